@@ -1,0 +1,53 @@
+# Shared build helpers.
+
+# suite_tests(<label> LIBS <libraries...>)
+# Every tests/*Test.cpp of the calling folder becomes one test program and one ctest test, labelled
+# <label>. Files in tests/support/ are compiled into a library the test programs share.
+# A test file may name further labels on a line "// ctest-labels: a b" in its first lines;
+# files ending in UiTest.cpp get the label "ui" and run on a virtual display when none is set.
+function(suite_tests label)
+  cmake_parse_arguments(ST "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  set(support_lib "")
+  if(support)
+    set(support_lib ${label}_testsupport)
+    add_library(${support_lib} STATIC ${support})
+    target_link_libraries(${support_lib} PUBLIC ${ST_LIBS} GTest::gtest)
+    suite_test_definitions(${support_lib})
+  endif()
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    set(target ${label}_${name})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${support_lib} ${ST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    suite_test_definitions(${target})
+    set(labels ${label})
+    file(STRINGS ${src} extra REGEX "^// ctest-labels:" LIMIT_COUNT 1)
+    if(extra)
+      string(REGEX REPLACE "^// ctest-labels:[ ]*" "" extra "${extra}")
+      string(REPLACE " " ";" extra "${extra}")
+      list(APPEND labels ${extra})
+    endif()
+    if(name MATCHES "UiTest$")
+      list(APPEND labels ui)
+      add_test(NAME ${target} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${target}>)
+    else()
+      add_test(NAME ${target} COMMAND ${target})
+    endif()
+    list(REMOVE_DUPLICATES labels)
+    set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 900)
+    if(TARGET suite_program_folder)
+      add_dependencies(${target} suite_program_folder)
+    endif()
+  endforeach()
+endfunction()
+
+# Tests find the source tree (fixtures), the program folder and the build folder through these.
+function(suite_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SUITE_PROGRAM_DIR="${SUITE_PROGRAM_DIR}"
+    SUITE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,106 @@
+#include "foundation/Exception.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace Tamrovel {
+
+namespace {
+
+constexpr size_t kMaxMessage = 1023;
+
+std::string FormatMessage1K(const char* format, va_list args)
+{
+    if (!format)
+        return {};
+    char buffer[kMaxMessage + 1];
+    int n = vsnprintf(buffer, sizeof buffer, format, args);
+    if (n < 0)
+        return {};
+    return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), kMaxMessage));
+}
+
+void AppendSystemText(std::string& message, int code)
+{
+    if (code != 0)
+        message += "(" + GetSystemErrorText(code) + ")";
+}
+
+}  // namespace
+
+std::string GetSystemErrorText(int code, const char* /*module*/)
+{
+    // glibc answers unknown codes with "Unknown error N"; the suite's text for that is fixed.
+    char buffer[256];
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    if (!text || !*text || std::strncmp(text, "Unknown error", 13) == 0)
+        return "Unknown Error!";
+    std::string result(text);
+    if (result.size() > kMaxMessage)
+        result.resize(kMaxMessage);
+    return result;
+}
+
+std::string GetLastErrorText(const char* module)
+{
+    return GetSystemErrorText(errno, module);
+}
+
+namespace File {
+
+CFileException::CFileException(const char* format, ...)
+{
+    const int code = errno;
+    va_list args;
+    va_start(args, format);
+    m_message = FormatMessage1K(format, args);
+    va_end(args);
+    AppendSystemText(m_message, code);
+}
+
+CFileException::CFileException(std::error_code error, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    m_message = FormatMessage1K(format, args);
+    va_end(args);
+    if (error) {
+        if (error.category() == std::system_category() || error.category() == std::generic_category())
+            AppendSystemText(m_message, error.value());
+        else
+            m_message += "(" + error.message() + ")";
+    }
+}
+
+}  // namespace File
+
+namespace Net {
+
+CHttpClientException::CHttpClientException() : CRunException(GetLastErrorText()) {}
+
+}  // namespace Net
+
+namespace COM {
+
+namespace {
+
+std::string ComMessage(long hr)
+{
+    const unsigned long code = static_cast<unsigned long>(hr) & 0xFFFFFFFFul;
+    char buffer[64];
+    if (code >= 0x80040200ul && code <= 0x8004FFFFul && (code & 0xFFFFul) != 0x0200ul)
+        snprintf(buffer, sizeof buffer, "IDispatch error #%d", static_cast<int>((code & 0xFFFFul) - 0x0200ul));
+    else
+        snprintf(buffer, sizeof buffer, "Unknown error 0x%0lX", code);
+    return buffer;
+}
+
+}  // namespace
+
+CCOMException::CCOMException(long hr) : CRunException(ComMessage(hr)), m_hr(hr) {}
+
+}  // namespace COM
+
+}  // namespace Tamrovel

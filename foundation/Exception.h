@@ -1,0 +1,72 @@
+#pragma once
+// The suite's exception family: every failure carries a ready-made text that a command handler
+// can show as it stands.
+
+#include <exception>
+#include <string>
+#include <system_error>
+
+namespace Tamrovel {
+
+class CException : public std::exception {
+public:
+    CException() = default;
+    explicit CException(std::string message) : m_message(std::move(message)) {}
+    const char* what() const noexcept override { return m_message.c_str(); }
+    const std::string& Message() const noexcept { return m_message; }
+
+protected:
+    std::string m_message;
+};
+
+class CRunException : public CException {
+public:
+    CRunException() = default;
+    explicit CRunException(const std::string& message) : CException(message) {}
+};
+
+// Text of a system error code (errno value). `module` names a library whose own codes are
+// looked up first; codes nobody knows give "Unknown Error!".
+std::string GetSystemErrorText(int code, const char* module = nullptr);
+// GetSystemErrorText of the calling thread's errno.
+std::string GetLastErrorText(const char* module = nullptr);
+
+namespace File {
+
+class CFileException : public CRunException {
+public:
+    // printf expansion of the format (at most 1023 characters), then "(system text)" when errno
+    // is not 0 at construction.
+    explicit CFileException(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same with the error given explicitly (0: nothing appended).
+    CFileException(std::error_code error, const char* format, ...) __attribute__((format(printf, 3, 4)));
+};
+
+}  // namespace File
+
+namespace Net {
+
+class CHttpClientException : public CRunException {
+public:
+    CHttpClientException();
+    explicit CHttpClientException(const std::string& message) : CRunException(message) {}
+};
+
+}  // namespace Net
+
+namespace COM {
+
+// Failure of a database or document call. `Error` keeps the code of the failed call.
+class CCOMException : public CRunException {
+public:
+    explicit CCOMException(long hr);
+    CCOMException(long hr, const std::string& message) : CRunException(message), m_hr(hr) {}
+    long Error() const noexcept { return m_hr; }
+
+private:
+    long m_hr = 0;
+};
+
+}  // namespace COM
+
+}  // namespace Tamrovel

@@ -1,0 +1,173 @@
+#include "foundation/Text.h"
+
+#include "foundation/Exception.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace Tamrovel {
+
+namespace {
+
+// iconv descriptors are not thread-safe; each thread keeps its own pair.
+class CConverter {
+public:
+    CConverter(const char* to, const char* from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw CRunException(std::string("无法转换文字编码：") + from + " -> " + to);
+    }
+    ~CConverter() { iconv_close(m_cd); }
+    CConverter(const CConverter&) = delete;
+    CConverter& operator=(const CConverter&) = delete;
+
+    // Converts as much as possible; returns false and leaves `in` at the offending sequence when
+    // it cannot go on.
+    bool Convert(const char*& in, size_t& inLeft, std::string& out)
+    {
+        char buffer[4096];
+        while (inLeft > 0) {
+            char* outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            char* inPtr = const_cast<char*>(in);
+            size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, static_cast<size_t>(outPtr - buffer));
+            in = inPtr;
+            if (rc == static_cast<size_t>(-1)) {
+                if (errno == E2BIG)
+                    continue;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+CConverter& ToCp936Converter()
+{
+    thread_local CConverter converter("CP936", "UTF-8");
+    return converter;
+}
+
+CConverter& FromCp936Converter()
+{
+    thread_local CConverter converter("UTF-8", "CP936");
+    return converter;
+}
+
+// Length of the UTF-8 sequence starting at p (1 for a stray byte), and its code point.
+size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t& cp)
+{
+    unsigned char c = p[0];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || len > left) {
+        cp = 0xFFFD;
+        return 1;
+    }
+    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            cp = 0xFFFD;
+            return 1;
+        }
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    return len;
+}
+
+enum class Unmappable { Refuse, CharRef };
+
+std::string Utf8ToCp936(std::string_view utf8, Unmappable mode)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const char* in = utf8.data();
+    size_t left = utf8.size();
+    CConverter& conv = ToCp936Converter();
+    while (!conv.Convert(in, left, out)) {
+        char32_t cp = 0;
+        size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(in), left, cp);
+        if (mode == Unmappable::Refuse || cp == 0xFFFD)
+            throw CRunException("文字“" + std::string(utf8) + "”含有无法保存的字符，请修改后重试。");
+        out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+        in += len;
+        left -= len;
+    }
+    return out;
+}
+
+bool IsCp936Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+}  // namespace
+
+std::string ToCp936(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::Refuse); }
+
+std::string ToCp936CharRefs(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::CharRef); }
+
+std::string FromCp936(std::string_view cp936)
+{
+    std::string out;
+    out.reserve(cp936.size() + cp936.size() / 2);
+    const char* in = cp936.data();
+    size_t left = cp936.size();
+    CConverter& conv = FromCp936Converter();
+    while (!conv.Convert(in, left, out)) {
+        out += "\xEF\xBF\xBD";
+        ++in;
+        --left;
+    }
+    return out;
+}
+
+bool FitsCp936(std::string_view utf8)
+{
+    try {
+        ToCp936(utf8);
+        return true;
+    } catch (const CRunException&) {
+        return false;
+    }
+}
+
+size_t Cp936Size(std::string_view utf8) { return ToCp936(utf8).size(); }
+
+std::string CutToCp936Bytes(std::string_view utf8, size_t maxBytes)
+{
+    std::string cp = ToCp936(utf8);
+    if (cp.size() <= maxBytes)
+        return std::string(utf8);
+    return FromCp936(CutCp936Bytes(cp, maxBytes));
+}
+
+std::string CutCp936Bytes(std::string_view cp936, size_t maxBytes)
+{
+    size_t i = 0;
+    while (i < cp936.size()) {
+        size_t len = IsCp936Lead(static_cast<unsigned char>(cp936[i])) && i + 1 < cp936.size() ? 2 : 1;
+        if (i + len > maxBytes)
+            break;
+        i += len;
+    }
+    return std::string(cp936.substr(0, i));
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t left = text.size();
+    while (left > 0) {
+        char32_t cp = 0;
+        size_t len = DecodeUtf8(p, left, cp);
+        if (cp == 0xFFFD && !(len == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD))
+            return false;
+        p += len;
+        left -= len;
+    }
+    return true;
+}
+
+}  // namespace Tamrovel

@@ -1,0 +1,31 @@
+#pragma once
+// The one place where text changes encoding. Inside the program text is UTF-8; files, pages and
+// server requests that fix their bytes are CP936.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Tamrovel {
+
+// UTF-8 to CP936. A character CP936 cannot hold is refused with a CRunException naming the text.
+std::string ToCp936(std::string_view utf8);
+// UTF-8 to CP936 for HTML and XML text: a character CP936 cannot hold becomes "&#N;".
+std::string ToCp936CharRefs(std::string_view utf8);
+// CP936 to UTF-8. A byte sequence that is not CP936 becomes U+FFFD; nothing is dropped silently.
+std::string FromCp936(std::string_view cp936);
+
+// Whether every character of the UTF-8 text has a CP936 form.
+bool FitsCp936(std::string_view utf8);
+// Number of CP936 bytes the UTF-8 text takes (throws like ToCp936).
+size_t Cp936Size(std::string_view utf8);
+// The longest leading part of the UTF-8 text whose CP936 form takes at most maxBytes bytes; a
+// character is never split.
+std::string CutToCp936Bytes(std::string_view utf8, size_t maxBytes);
+// The longest leading part of CP936 bytes of at most maxBytes bytes that ends on a character boundary.
+std::string CutCp936Bytes(std::string_view cp936, size_t maxBytes);
+
+// Whether the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace Tamrovel
