@@ -1,0 +1,62 @@
+#pragma once
+// Runs one job on a worker thread while the calling (UI) thread keeps dispatching its events,
+// and reports whether the job finished, failed or was cancelled.
+
+#include "foundation/ThreadCallBackBasic.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace Tamrovel {
+
+class CThreadTask {
+public:
+    // The worker procedure gets the task as its argument.
+    using ThreadProc = unsigned (*)(void* task);
+
+    enum State { stateFailed = 0, stateDone = 1, stateCancelled = 2 };
+
+    CThreadTask() = default;
+    CThreadTask(const CThreadTask&) = delete;
+    CThreadTask& operator=(const CThreadTask&) = delete;
+    virtual ~CThreadTask() = default;
+
+    // Runs proc(this) on a worker thread and returns once it has ended. The procedure calls
+    // SetDone (or leaves the result at failed). An exception escaping the worker is rethrown
+    // here after OnEnd.
+    virtual void Run(ThreadProc proc, Win32::MFC::CThreadCallBackBasic* cb);
+    // The same with a callable: its answer is the result (true: work done).
+    void Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC::CThreadCallBackBasic* cb);
+
+    // Worker side.
+    void ShowStatus(const char* text, int position = -1);
+    void ShowStatus(const std::string& text, int position = -1) { ShowStatus(text.c_str(), position); }
+    bool IsCancelled() const;
+    void SetDone(bool done = true) { m_nResult = done ? stateDone : stateFailed; }
+
+    // Caller side, after Run: done (1) when the worker completed its work, even when a cancel came
+    // after its last step; cancelled (2) when a cancel was asked and the work was not completed;
+    // failed (0) otherwise.
+    int GetState() const;
+    bool IsRunning() const { return m_bRunning; }
+    bool WasCancelRequested() const { return m_bCancelAsked; }
+
+protected:
+    Win32::MFC::CThreadCallBackBasic* m_pCallBack = nullptr;
+    std::atomic<int> m_nResult{stateFailed};
+    std::atomic<bool> m_bCancelAsked{false};
+    std::atomic<bool> m_bRunning{false};
+
+private:
+    void WorkerEnded();
+
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::exception_ptr m_error;
+};
+
+}  // namespace Tamrovel

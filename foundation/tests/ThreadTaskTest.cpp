@@ -1,0 +1,143 @@
+#include "foundation/ThreadTask.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace Tamrovel;
+using Tamrovel::Win32::MFC::CThreadCallBackBasic;
+
+namespace {
+
+// A callback without a window: it pumps nothing and records what it was told.
+class RecordingCallBack : public CThreadCallBackBasic {
+public:
+    void OnStart() override
+    {
+        CThreadCallBackBasic::OnStart();
+        Record("start");
+    }
+    void OnEnd() override { Record("end"); }
+    void OnStatus(const std::string& text, int position) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_status.emplace_back(text, position);
+        m_statusThread = std::this_thread::get_id();
+    }
+    bool PumpMessages() override
+    {
+        ++m_pumps;
+        if (m_cancelAfterPumps > 0 && m_pumps >= m_cancelAfterPumps)
+            Cancel();
+        return CThreadCallBackBasic::PumpMessages();
+    }
+
+    void Record(const std::string& what)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(what);
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+    std::vector<std::pair<std::string, int>> m_status;
+    std::thread::id m_statusThread;
+    std::atomic<int> m_pumps{0};
+    int m_cancelAfterPumps = 0;
+};
+
+unsigned FinishingProc(void* param)
+{
+    auto* task = static_cast<CThreadTask*>(param);
+    task->ShowStatus("正在导入");
+    task->SetDone();
+    return 0;
+}
+
+}  // namespace
+
+TEST(ThreadTask, WorkerThatFinishesAtOnceRunsStartAndEndAndIsDone)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    task.Run(&FinishingProc, &cb);
+    EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    EXPECT_FALSE(task.IsRunning());
+}
+
+TEST(ThreadTask, ShowStatusReachesTheCallBackFromTheWorker)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    task.Run(&FinishingProc, &cb);
+    ASSERT_EQ(cb.m_status.size(), 1u);
+    EXPECT_EQ(cb.m_status[0].first, "正在导入");
+    EXPECT_EQ(cb.m_status[0].second, -1);
+    EXPECT_NE(cb.m_statusThread, std::this_thread::get_id());
+}
+
+TEST(ThreadTask, CancelDuringALongStepStopsTheWorkerBeforeOnEnd)
+{
+    RecordingCallBack cb;
+    cb.m_cancelAfterPumps = 3;
+    CThreadTask task;
+    task.Run([&cb](CThreadTask& t) {
+        while (!t.IsCancelled())
+            std::this_thread::yield();
+        cb.Record("worker stopped");
+        return false;
+    }, &cb);
+    EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "worker stopped", "end"}));
+    EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
+    EXPECT_TRUE(task.WasCancelRequested());
+}
+
+TEST(ThreadTask, CancelAfterTheLastStepKeepsTheJobDone)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    std::atomic<bool> cancelSeen{false};
+    task.Run([&](CThreadTask& t) {
+        t.SetDone();
+        cb.Cancel();  // the user confirms a cancel just as the job ends
+        while (cb.m_pumps < 2)
+            std::this_thread::yield();
+        cancelSeen = t.IsCancelled();
+        return true;
+    }, &cb);
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+}
+
+TEST(ThreadTask, FailedWorkIsReportedAsFailed)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    task.Run([](CThreadTask&) { return false; }, &cb);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateFailed);
+}
+
+TEST(ThreadTask, ExceptionOfTheWorkerIsRethrownAfterOnEnd)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    EXPECT_THROW(task.Run([](CThreadTask&) -> bool { throw std::runtime_error("broken"); }, &cb),
+                 std::runtime_error);
+    EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(task.GetState(), CThreadTask::stateFailed);
+}
+
+TEST(ThreadTask, OnStartClearsAnEarlierCancelSoTheTaskCanRunAgain)
+{
+    RecordingCallBack cb;
+    cb.Cancel();
+    CThreadTask task;
+    task.Run(&FinishingProc, &cb);
+    EXPECT_FALSE(cb.IsCancelRequested());
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+}
