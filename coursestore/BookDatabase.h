@@ -1,0 +1,109 @@
+#pragma once
+// The section tree of one course: the table Book of the course's KTCourse.mdb (SQLite).
+// Rows 1 to 3 are fixed and hold the school, course and teacher names in plain text; row 3 is
+// the root of the section tree; every other row is a section whose Title is enciphered with the
+// course's title key. Titles are stored and compared exactly as given.
+//
+// No method throws or shows a message: each returns its failure value, and GetLastError gives
+// the reason of the last failure for the caller to show. One thread at a time.
+
+#include "coursestore/BookNodeInfo.h"
+#include "coursestore/NodeContentType.h"
+#include "coursestore/SqliteConnection.h"
+#include "coursestore/TitleCipher.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class CBookDatabase {
+public:
+    // Longest stored Title text; a title whose stored form is longer is refused.
+    static constexpr size_t TitleColumnSize = 255;
+    // Row 3, whose children are the top sections.
+    static constexpr int RootId = 3;
+
+    // Keeps the path and makes the title key; no connection yet.
+    CBookDatabase(std::filesystem::path path, int province, std::string_view schoolName, long courseId);
+    // The title key from the application settings' province and school name (CAppInfo).
+    CBookDatabase(std::filesystem::path path, long courseId);
+    ~CBookDatabase();
+    CBookDatabase(const CBookDatabase&) = delete;
+    CBookDatabase& operator=(const CBookDatabase&) = delete;
+
+    // Connects to the file, which must exist and hold the Book table; false when it cannot be
+    // opened or is locked.
+    bool Open();
+    // True when closed or never opened.
+    bool Close();
+    bool IsOpen() const;
+    const std::filesystem::path& GetDatabasePath() const { return m_strPath; }
+    // Why the last failing call failed ("" after a call that succeeded).
+    const std::string& GetLastError() const { return m_strLastError; }
+
+    // Queries. Failure values: GetNode and GetNodeByTitle {-1, "", -1}; GetChildren false (the
+    // rows read before the failure stay appended); GetChildCount 0; HasChildTitle false;
+    // GetNodeCount -1; GetTotalSize -1.0; GetFieldValue empty; the text getters "" and
+    // GetOpenType 0.
+    BookNodeInfo GetNode(int id);
+    // The first section (lowest Id) whose title is the given one; Title is the argument.
+    BookNodeInfo GetNodeByTitle(std::string_view title);
+    BookNodeInfo FindSectionByTitle(std::string_view title) { return GetNodeByTitle(title); }
+    // Appends the children of the parent in Index order.
+    bool GetChildren(int parentId, std::vector<BookNodeInfo>& children);
+    int GetChildCount(int parentId);
+    bool HasChildTitle(int parentId, std::string_view title);
+    // Sections: all rows but the three fixed ones.
+    int GetNodeCount();
+    // Sum of Size over all rows, in bytes.
+    double GetTotalSize();
+    // One column of one row; the column must be one of Book's columns.
+    CFieldValue GetFieldValue(int id, std::string_view column);
+    std::string GetPath(int id);
+    std::string GetFileName(int id);
+    std::string GetComment(int id);
+    int GetOpenType(int id);
+
+    // Edits. A write to an Id without a row changes nothing and returns false (AddNode -1).
+    // Appends a section as the last child of an existing parent; its Id, or -1.
+    int AddNode(int parentId, std::string_view title);
+    // Deletes one section row (not its children) and closes the gap among its siblings.
+    bool DeleteNode(int id);
+    // True also when the row already is first (last).
+    bool MoveUp(int id);
+    bool MoveDown(int id);
+    // Makes the section the first child of the new parent; refused under itself or a descendant.
+    bool MoveTo(int id, int newParentId);
+    // The content columns; each of these writes also sets TimeLastModified to the local time.
+    bool SetNodeContent(int id, int type, std::string_view path, int openType, std::string_view fileName,
+                        std::string_view comment);
+    bool SetTitle(int id, std::string_view title);
+    bool SetSize(int id, double size);
+    bool SetOpenType(int id, int openType);
+    // Sets TimeLastModified to the local time.
+    bool Touch(int id);
+    // Plain titles of rows 1 to 3, all three or none.
+    bool SetFixedTitles(std::string_view school, std::string_view course, std::string_view teacher);
+
+private:
+    const CTitleCipher& Cipher() const;
+    std::string StoredTitle(std::string_view title) const;
+    std::string ReadTitle(int id, const std::string& stored) const;
+    int CountChildren(int parentId);
+    bool IsTreeNode(int id);
+    std::pair<int, int> GetPlace(int id);
+    static void CheckSection(int id);
+    bool Swap(int id, int step);
+    bool UpdateRow(int id, std::string_view sql, const std::function<void(CSqliteStatement&)>& bind);
+    void Fail(const std::exception& error);
+    void Succeed() { m_strLastError.clear(); }
+
+    std::filesystem::path m_strPath;
+    std::unique_ptr<CTitleCipher> m_TitleCipher;
+    CSqliteConnection m_Connection;
+    std::string m_strLastError;
+};

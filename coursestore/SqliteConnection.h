@@ -1,0 +1,129 @@
+#pragma once
+// A small layer over SQLite for the course database and the composers' working copies: statements
+// bind their values, prepared statements are kept per connection, and a transaction rolls back
+// unless committed. Failures are raised as Tamrovel::COM::CCOMException carrying SQLite's code.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One column value: empty when there was no row, no value (NULL) or the query failed.
+class CFieldValue {
+public:
+    using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+    CFieldValue() = default;
+    CFieldValue(Value value) : m_value(std::move(value)) {}
+
+    bool IsEmpty() const { return std::holds_alternative<std::monostate>(m_value); }
+    const Value& Get() const { return m_value; }
+    // Text as it stands, numbers in the C locale; "" when empty.
+    std::string ToString() const;
+    // Numbers rounded to the nearest integer, text read as a decimal number; 0 when empty or
+    // when the text is no number. 32-bit results are clamped to the 32-bit range.
+    std::int64_t ToInt64() const;
+    int ToInt() const;
+    double ToDouble() const;
+
+private:
+    Value m_value;
+};
+
+class CSqliteConnection;
+
+// A prepared statement borrowed from its connection; reset and given back when destroyed.
+class CSqliteStatement {
+public:
+    CSqliteStatement(CSqliteStatement&& other) noexcept;
+    CSqliteStatement& operator=(CSqliteStatement&&) = delete;
+    ~CSqliteStatement();
+
+    // Parameters are numbered from 1 as they stand in the SQL text.
+    CSqliteStatement& Bind(int index, std::int64_t value);
+    CSqliteStatement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
+    CSqliteStatement& Bind(int index, long value) { return Bind(index, static_cast<std::int64_t>(value)); }
+    CSqliteStatement& Bind(int index, double value);
+    CSqliteStatement& Bind(int index, std::string_view text);
+    CSqliteStatement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+    CSqliteStatement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
+    CSqliteStatement& BindNull(int index);
+
+    // Advances to the next row: true while there is one. A statement that writes returns false.
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Execute();
+
+    // Columns of the current row, numbered from 0.
+    bool IsNull(int column) const;
+    std::int64_t ColumnInt64(int column) const;
+    int ColumnInt(int column) const;
+    double ColumnDouble(int column) const;
+    std::string ColumnText(int column) const;
+    CFieldValue ColumnValue(int column) const;
+
+private:
+    friend class CSqliteConnection;
+    CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool cached);
+
+    CSqliteConnection* m_pConnection;
+    sqlite3_stmt* m_pStatement;
+    bool m_bCached;
+};
+
+class CSqliteConnection {
+public:
+    CSqliteConnection() = default;
+    ~CSqliteConnection();
+    CSqliteConnection(const CSqliteConnection&) = delete;
+    CSqliteConnection& operator=(const CSqliteConnection&) = delete;
+
+    // Opens an existing database file (never creates one) with rollback journal (DELETE mode) and
+    // a short wait for locks held by other processes.
+    void Open(const std::filesystem::path& path, bool readOnly = false);
+    // Creates or opens a file for writing (tools that build databases).
+    void Create(const std::filesystem::path& path);
+    void Close() noexcept;
+    bool IsOpen() const { return m_pDatabase != nullptr; }
+    sqlite3* Handle() const { return m_pDatabase; }
+
+    // The statement for this SQL text, prepared once per connection.
+    CSqliteStatement Prepare(std::string_view sql);
+    // Runs SQL text without parameters (schema scripts, pragmas); several statements allowed.
+    void ExecuteScript(const char* sql);
+    std::int64_t LastInsertId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int Changes() const;
+
+    // Raises the connection's last error as CCOMException.
+    [[noreturn]] void Fail(int code) const;
+
+private:
+    friend class CSqliteStatement;
+    void GiveBack(sqlite3_stmt* statement) noexcept;
+
+    sqlite3* m_pDatabase = nullptr;
+    std::filesystem::path m_path;
+    std::map<std::string, sqlite3_stmt*, std::less<>> m_statements;
+    std::map<sqlite3_stmt*, bool> m_busy;
+};
+
+// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless Commit ran.
+class CSqliteTransaction {
+public:
+    explicit CSqliteTransaction(CSqliteConnection& connection);
+    ~CSqliteTransaction();
+    CSqliteTransaction(const CSqliteTransaction&) = delete;
+    CSqliteTransaction& operator=(const CSqliteTransaction&) = delete;
+    void Commit();
+
+private:
+    CSqliteConnection& m_connection;
+    bool m_bDone = false;
+};

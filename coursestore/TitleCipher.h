@@ -1,0 +1,29 @@
+#pragma once
+// The course's title key and the stored form of section titles: the CP936 bytes of a title,
+// zero-padded to whole blocks, enciphered with the suite's DES text cipher and written as
+// upper-case hexadecimal. Every program that reads course databases forms the same key.
+
+#include <string>
+#include <string_view>
+
+class CTitleCipher {
+public:
+    // Key from the suite's fixed text (shared header, AppInfo.ini may override it), the
+    // settings' province and school name, and the course Id. Throws Tamrovel::CRunException when
+    // the school name has no CP936 form.
+    CTitleCipher(int province, std::string_view schoolName, long courseId);
+    // The same with the fixed text given.
+    CTitleCipher(int province, std::string_view schoolName, long courseId, std::string_view fixedText);
+
+    // Stored form of a UTF-8 title. Throws Tamrovel::CRunException naming the title when a
+    // character has no CP936 form or the title holds a NUL.
+    std::string Encrypt(std::string_view plain) const;
+    // UTF-8 title of a stored form, up to the first zero byte of the deciphered bytes.
+    std::string Decrypt(std::string_view hex) const;
+
+    // 32 lower-case hexadecimal digits.
+    const std::string& GetKey() const { return m_strKey; }
+
+private:
+    std::string m_strKey;
+};
