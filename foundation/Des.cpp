@@ -1,0 +1,291 @@
+#include "foundation/Des.h"
+
+#include "foundation/Hex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Tamrovel {
+
+namespace Des {
+
+namespace {
+
+constexpr std::uint8_t kIP[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+                                  62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+                                  57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+                                  61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+constexpr std::uint8_t kIPInverse[64] = {40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 47, 15, 55, 23, 63, 31,
+                                         38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
+                                         36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
+                                         34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
+constexpr std::uint8_t kE[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
+                                 12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
+                                 22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                 2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+constexpr std::uint8_t kPC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
+                                   10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
+                                   63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
+                                   14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+constexpr std::uint8_t kPC2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                                   26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
+                                   51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+constexpr std::uint8_t kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+constexpr std::uint8_t kSBox[8][64] = {
+    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,  0, 15, 7,  4,  14, 2,
+     13, 1,  10, 6, 12, 11, 9,  5,  3,  8,  4,  1,  14, 8,  13, 6, 2,  11, 15, 12, 9,  7,
+     3,  10, 5,  0, 15, 12, 8,  2,  4,  9,  1,  7,  5,  11, 3,  14, 10, 0,  6,  13},
+    {15, 1,  8,  14, 6,  11, 3,  4,  9,  7,  2,  13, 12, 0, 5,  10, 3,  13, 4,  7, 15, 2,
+     8,  14, 12, 0,  1,  10, 6,  9,  11, 5,  0,  14, 7,  11, 10, 4, 13, 1,  5,  8, 12, 6,
+     9,  3,  2,  15, 13, 8,  10, 1,  3,  15, 4,  2,  11, 6,  7,  12, 0, 5,  14, 9},
+    {10, 0,  9,  14, 6,  3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,  13, 7,  0,  9,  3,  4,
+     6,  10, 2,  8,  5,  14, 12, 11, 15, 1,  13, 6,  4,  9,  8,  15, 3,  0,  11, 1,  2,  12,
+     5,  10, 14, 7,  1,  10, 13, 0,  6,  9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
+    {7,  13, 14, 3,  0,  6,  9,  10, 1,  2, 8,  5,  11, 12, 4,  15, 13, 8,  11, 5,  6,  15,
+     0,  3,  4,  7,  2,  12, 1,  10, 14, 9, 10, 6,  9,  0,  12, 11, 7,  13, 15, 1,  3,  14,
+     5,  2,  8,  4,  3,  15, 0,  6,  10, 1, 13, 8,  9,  4,  5,  11, 12, 7,  2,  14},
+    {2,  12, 4,  1,  7,  10, 11, 6, 8,  5,  3,  15, 13, 0,  14, 9,  14, 11, 2,  12, 4,  7,
+     13, 1,  5,  0,  15, 10, 3,  9, 8,  6,  4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,
+     6,  3,  0,  14, 11, 8,  12, 7, 1,  14, 2,  13, 6,  15, 0,  9,  10, 4,  5,  3},
+    {12, 1,  10, 15, 9,  2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11, 10, 15, 4,  2,  7,  12,
+     9,  5,  6,  1,  13, 14, 0,  11, 3,  8,  9,  14, 15, 5,  2,  8,  12, 3,  7,  0,  4,  10,
+     1,  13, 11, 6,  4,  3,  2,  12, 9,  5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
+    {4,  11, 2,  14, 15, 0,  8,  13, 3,  12, 9,  7,  5, 10, 6,  1,  13, 0,  11, 7,  4,  9,
+     1,  10, 14, 3,  5,  12, 2,  15, 8,  6,  1,  4,  11, 13, 12, 3, 7,  14, 10, 15, 6,  8,
+     0,  5,  9,  2,  6,  11, 13, 8,  1,  4,  10, 7,  9,  5,  0,  15, 14, 2,  3,  12},
+    {13, 2,  8,  4,  6,  15, 11, 1, 10, 9,  3,  14, 5,  0,  12, 7,  1,  15, 13, 8,  10, 3,
+     7,  4,  12, 5,  6,  11, 0,  14, 9, 2,  7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13,
+     15, 3,  5,  8,  2,  1,  14, 7,  4, 10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+
+// Bit arrays hold one bit per byte; index 0 is table bit 1.
+void BytesToBits(std::uint8_t* bits, const std::uint8_t* bytes, int count, bool lsbFirst)
+{
+    for (int n = 0; n < count; ++n) {
+        const int shift = lsbFirst ? n % 8 : 7 - n % 8;
+        bits[n] = (bytes[n / 8] >> shift) & 1;
+    }
+}
+
+void BitsToBytes(std::uint8_t* bytes, const std::uint8_t* bits, int count, bool lsbFirst)
+{
+    std::memset(bytes, 0, static_cast<std::size_t>(count / 8));
+    for (int n = 0; n < count; ++n) {
+        const int shift = lsbFirst ? n % 8 : 7 - n % 8;
+        bytes[n / 8] |= static_cast<std::uint8_t>(bits[n] << shift);
+    }
+}
+
+void Permute(std::uint8_t* out, const std::uint8_t* in, const std::uint8_t* table, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = in[table[i] - 1];
+}
+
+void XorBits(std::uint8_t* target, const std::uint8_t* other, int count)
+{
+    for (int i = 0; i < count; ++i)
+        target[i] ^= other[i];
+}
+
+void RotateLeft(std::uint8_t* bits, int count, int by)
+{
+    std::rotate(bits, bits + by, bits + count);
+}
+
+void Substitute(std::uint8_t out[32], const std::uint8_t in[48], bool lsbFirst)
+{
+    for (int j = 0; j < 8; ++j) {
+        const std::uint8_t* b = in + 6 * j;
+        const int row = 2 * b[0] + b[5];
+        const int column = 8 * b[1] + 4 * b[2] + 2 * b[3] + b[4];
+        const int value = kSBox[j][16 * row + column];
+        for (int k = 0; k < 4; ++k)
+            out[4 * j + k] = (value >> (lsbFirst ? k : 3 - k)) & 1;
+    }
+}
+
+void RoundFunction(std::uint8_t out[32], const std::uint8_t r[32], const std::uint8_t k[48], bool lsbFirstSBox)
+{
+    std::uint8_t expanded[48], substituted[32];
+    Permute(expanded, r, kE, 48);
+    XorBits(expanded, k, 48);
+    Substitute(substituted, expanded, lsbFirstSBox);
+    Permute(out, substituted, kP, 32);
+}
+
+}  // namespace
+
+Subkeys MakeSubkeys(const std::uint8_t key[8], const Variant& variant)
+{
+    std::uint8_t keyBits[64], cd[56];
+    BytesToBits(keyBits, key, 64, variant.lsbFirstBits);
+    Permute(cd, keyBits, kPC1, 56);
+    Subkeys subkeys{};
+    for (int i = 0; i < 16; ++i) {
+        RotateLeft(cd, 28, kShifts[i]);
+        RotateLeft(cd + 28, 28, kShifts[i]);
+        Permute(subkeys[i].data(), cd, kPC2, 48);
+    }
+    return subkeys;
+}
+
+void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys, bool decrypt, const Variant& variant)
+{
+    std::uint8_t bits[64], lr[64], f[32], next[32];
+    BytesToBits(bits, in, 64, variant.lsbFirstBits);
+    Permute(lr, bits, kIP, 64);
+    std::uint8_t* l = lr;
+    std::uint8_t* r = lr + 32;
+
+    if (variant.swapAfterLastRound || !decrypt) {
+        // Feistel rounds (L, R) -> (R, L ^ f(R, K)); decryption in the FIPS form runs the same
+        // rounds with the subkeys reversed.
+        for (int i = 0; i < 16; ++i) {
+            const auto& k = subkeys[decrypt ? 15 - i : i];
+            RoundFunction(f, r, k.data(), variant.lsbFirstSBoxOutput);
+            std::memcpy(next, l, 32);
+            XorBits(next, f, 32);
+            std::memcpy(l, r, 32);
+            std::memcpy(r, next, 32);
+        }
+    } else {
+        // Without the final exchange, decryption undoes the rounds one by one:
+        // (L, R) -> (R ^ f(L, K), L).
+        for (int i = 15; i >= 0; --i) {
+            RoundFunction(f, l, subkeys[i].data(), variant.lsbFirstSBoxOutput);
+            std::memcpy(next, r, 32);
+            XorBits(next, f, 32);
+            std::memcpy(r, l, 32);
+            std::memcpy(l, next, 32);
+        }
+    }
+    if (variant.swapAfterLastRound) {
+        std::uint8_t swapped[64];
+        std::memcpy(swapped, r, 32);
+        std::memcpy(swapped + 32, l, 32);
+        std::memcpy(lr, swapped, 64);
+    }
+    Permute(bits, lr, kIPInverse, 64);
+    BitsToBytes(out, bits, 64, variant.lsbFirstBits);
+}
+
+}  // namespace Des
+
+namespace {
+
+int PaddedLength(int len) { return (len + 7) / 8 * 8; }
+
+}  // namespace
+
+bool DesCrypt(std::uint8_t* out, const std::uint8_t* in, int len, const char* key, int keyLen, bool decrypt)
+{
+    if (!out || !in || !key || len <= 0)
+        return false;
+    std::uint8_t keyBuffer[16] = {};
+    std::memcpy(keyBuffer, key, static_cast<std::size_t>(std::clamp(keyLen, 0, 16)));
+    const bool triple = keyLen > 8;
+    const Des::Subkeys k1 = Des::MakeSubkeys(keyBuffer);
+    const Des::Subkeys k2 = triple ? Des::MakeSubkeys(keyBuffer + 8) : Des::Subkeys{};
+
+    for (int offset = 0; offset < PaddedLength(len); offset += 8) {
+        std::uint8_t block[8];
+        std::memcpy(block, in + offset, 8);
+        if (!triple) {
+            Des::Block(block, block, k1, decrypt);
+        } else {
+            Des::Block(block, block, k1, decrypt);
+            Des::Block(block, block, k2, !decrypt);
+            Des::Block(block, block, k1, decrypt);
+        }
+        std::memcpy(out + offset, block, 8);
+    }
+    return true;
+}
+
+int DesEncrypt(std::uint8_t* out, const std::uint8_t* in, int len, const char* key)
+{
+    return key && DesCrypt(out, in, len, key, static_cast<int>(std::strlen(key)), false) ? len : 0;
+}
+
+int DesDecrypt(std::uint8_t* out, const std::uint8_t* in, int len, const char* key)
+{
+    return key && DesCrypt(out, in, len, key, static_cast<int>(std::strlen(key)), true) ? len : 0;
+}
+
+namespace {
+
+int CryptText(char* out, const char* data, int len, const char* key, bool decrypt)
+{
+    if (!out || !data || !key)
+        return 0;
+    if (len == 0)
+        len = static_cast<int>(std::strlen(data));
+    if (len <= 0)
+        return 0;
+    const int padded = PaddedLength(len);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(padded), 0);
+    std::memcpy(buffer.data(), data, static_cast<std::size_t>(len));
+    const int done = decrypt ? DesDecrypt(buffer.data(), buffer.data(), padded, key)
+                             : DesEncrypt(buffer.data(), buffer.data(), padded, key);
+    if (done == 0)
+        return 0;
+    std::memcpy(out, buffer.data(), buffer.size());
+    out[padded] = '\0';
+    return padded;
+}
+
+}  // namespace
+
+int DesEncryptText(char* out, const char* text, int len, const char* key) { return CryptText(out, text, len, key, false); }
+
+int DesDecryptText(char* out, const char* data, int len, const char* key) { return CryptText(out, data, len, key, true); }
+
+void DesEncryptToHex(char* out, const char* text, const char* key)
+{
+    if (!out)
+        return;
+    out[0] = '\0';
+    if (!text || !*text)
+        return;
+    std::vector<char> scratch(std::strlen(text) + 9, 0);
+    const int padded = DesEncryptText(scratch.data(), text, 0, key);
+    if (padded > 0)
+        HexEncode(out, scratch.data(), padded);
+}
+
+void DesDecryptFromHex(char* out, const char* hex, const char* key)
+{
+    if (!out)
+        return;
+    out[0] = '\0';
+    if (!hex || !*hex)
+        return;
+    std::vector<char> bytes(std::strlen(hex) / 2 + 1, 0);
+    const int count = HexDecode(bytes.data(), hex, 0);
+    if (count > 0)
+        DesDecryptText(out, bytes.data(), count, key);
+}
+
+std::string DesEncryptToHex(std::string_view text, std::string_view key)
+{
+    const std::string plain(text.substr(0, text.find('\0')));
+    const std::string keyText(key.substr(0, key.find('\0')));
+    std::string out(plain.size() * 2 + 17, '\0');
+    DesEncryptToHex(out.data(), plain.c_str(), keyText.c_str());
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+std::string DesDecryptFromHex(std::string_view hex, std::string_view key)
+{
+    const std::string hexText(hex);
+    const std::string keyText(key.substr(0, key.find('\0')));
+    std::string out(hexText.size() / 2 + 9, '\0');
+    DesDecryptFromHex(out.data(), hexText.c_str(), keyText.c_str());
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+}  // namespace Tamrovel
