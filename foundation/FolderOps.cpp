@@ -1,0 +1,648 @@
+#include "foundation/FolderOps.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/PathUtil.h"
+#include "foundation/RandomSeed.h"
+#include "foundation/StringUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel::File {
+
+namespace {
+
+std::error_code Errno(int error) { return std::error_code(error, std::generic_category()); }
+
+FindData MakeFindData(std::string name, const struct stat& st)
+{
+    FindData data;
+    data.name = std::move(name);
+    data.isDirectory = S_ISDIR(st.st_mode);
+    data.isSymlink = S_ISLNK(st.st_mode);
+    data.isRegular = S_ISREG(st.st_mode);
+    data.size = data.isRegular ? static_cast<uint64_t>(st.st_size) : 0;
+    data.lastWriteTime = st.st_mtim;
+    data.mode = st.st_mode;
+    return data;
+}
+
+struct Walk {
+    IPathVisitor* onFile;
+    IPathVisitor* onEnter;
+    IPathVisitor* onLeave;
+    bool recurse;
+    CFolderWalkCallBack* cb;
+    bool skipHidden;
+    bool cancelled = false;
+
+    // parentFd < 0: the walk's own folder, opened by its path (a link given by the caller is
+    // followed); otherwise a sub-folder opened below its parent without following links.
+    int Folder(const fs::path& path, int parentFd, const std::string& name)
+    {
+        if (onEnter)
+            onEnter->Visit(path, nullptr);
+        int fd = parentFd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                              : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throw CFileException("无法打开目录 %s ！", path.c_str());
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            int error = errno;
+            ::close(fd);
+            throw CFileException(Errno(error), "无法打开目录 %s ！", path.c_str());
+        }
+        std::vector<FindData> entries;
+        try {
+            errno = 0;
+            while (dirent* entry = ::readdir(dir)) {
+                const char* n = entry->d_name;
+                if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
+                    continue;
+                if (skipHidden && IsHiddenName(n))
+                    continue;
+                struct stat st;
+                if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT)
+                        continue;
+                    throw CFileException("无法读取 %s ！", (path / n).c_str());
+                }
+                entries.push_back(MakeFindData(n, st));
+                errno = 0;
+            }
+            if (errno != 0)
+                throw CFileException("无法打开目录 %s ！", path.c_str());
+            std::sort(entries.begin(), entries.end(),
+                      [](const FindData& a, const FindData& b) { return LessNoCase(a.name, b.name); });
+            for (const FindData& entry : entries) {
+                if (cb && cb->IsCancelled())
+                    cancelled = true;
+                if (cancelled)
+                    break;
+                fs::path child = path / entry.name;
+                if (entry.isDirectory) {
+                    if (recurse && (!cb || cb->OnFolder(child)))
+                        Folder(child, fd, entry.name);
+                } else if (!cb || cb->OnFile(child)) {
+                    if (onFile)
+                        onFile->Visit(child, &entry);
+                }
+            }
+        } catch (...) {
+            ::closedir(dir);
+            throw;
+        }
+        ::closedir(dir);
+        if (cancelled)
+            return 0;
+        return onLeave ? onLeave->Visit(path, nullptr) : 0;
+    }
+};
+
+bool LStat(const fs::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+
+// Copies the whole content of in to out; false with errno set on failure.
+bool CopyData(int in, int out)
+{
+    for (;;) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return false;
+        break;
+    }
+    char buffer[131072];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+class CFd {
+public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() { if (m_fd >= 0) ::close(m_fd); }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { int fd = m_fd; m_fd = -1; return fd; }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void ThrowCopyFailed(const fs::path& src, const fs::path& dst, int error)
+{
+    throw CFileException(Errno(error), "无法拷贝文件 %s 到 %s！", src.c_str(), dst.c_str());
+}
+
+// Leaves the target of a move whole until the move is done: an existing folder is renamed
+// aside first and comes back when the move fails.
+fs::path AsideName(const fs::path& path, const char* tag)
+{
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".%s%d.%u", tag, static_cast<int>(getpid()), ++counter);
+    return path.parent_path() / ("." + path.filename().string() + suffix);
+}
+
+fs::path WithoutTrailingSlash(const fs::path& path)
+{
+    std::string s = path.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return fs::path(s);
+}
+
+// Copy of a whole tree for a move between file systems: hidden entries included, links
+// copied as links.
+class CMoveCopyVisitor : public IPathVisitor {
+public:
+    CMoveCopyVisitor(fs::path from, fs::path to) : m_from(std::move(from)), m_to(std::move(to)) {}
+    int Visit(const fs::path& path, const FindData* data) override
+    {
+        fs::path target = RebasePath(path, m_from, m_to);
+        if (data && data->isSymlink) {
+            std::error_code ec;
+            fs::copy_symlink(path, target, ec);
+            if (ec)
+                throw CFileException(ec, "无法拷贝文件 %s 到 %s！", path.c_str(), target.c_str());
+        } else if (data && data->isRegular) {
+            CopyOneFile(path, target, false);
+        }
+        return 0;
+    }
+
+private:
+    fs::path m_from, m_to;
+};
+
+// Makes folders enterable and writable before a delete walk lists them.
+class CResetFolderVisitor : public IPathVisitor {
+public:
+    int Visit(const fs::path& path, const FindData*) override
+    {
+        ResetAttributes(path);
+        return 0;
+    }
+};
+
+void DeleteTree(const fs::path& path, bool reset, CFolderWalkCallBack* cb, const fs::path& kept)
+{
+    struct stat st;
+    if (LStat(path, st) && S_ISLNK(st.st_mode) && kept.empty()) {
+        DeleteOneFile(path, reset);
+        return;
+    }
+    CDeleteFileVisitor files(reset);
+    CRemoveFolderVisitor folders(kept, reset);
+    CResetFolderVisitor enter;
+    WalkFolder(path, &files, reset ? &enter : nullptr, &folders, true, cb, false);
+}
+
+bool IsInside(const fs::path& inner, const fs::path& outer)
+{
+    std::error_code ec;
+    fs::path a = fs::weakly_canonical(inner, ec);
+    fs::path b = fs::weakly_canonical(outer, ec);
+    if (ec)
+        return false;
+    auto [bi, ai] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return bi == b.end();
+}
+
+enum class MoveKind { Move, Rename };
+
+void MoveFile(const fs::path& src, const fs::path& dst, bool overwrite, MoveKind kind)
+{
+    const char* existsFormat = kind == MoveKind::Move ? "移动文件出错 -- 文件 %s 已存在%s ！" : "重命名文件出错 -- 文件 %s 已存在%s ！";
+    const char* failFormat = kind == MoveKind::Move ? "无法移动文件 %s 到 %s！" : "无法将文件 %s 重命名为 %s ！";
+    struct stat st;
+    if (!overwrite && IsFile(dst))
+        throw CFileException(Errno(0), existsFormat, dst.c_str(), "");
+    int rc = overwrite ? ::rename(src.c_str(), dst.c_str())
+                       : ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && !overwrite && errno == EINVAL && !LStat(dst, st))
+        rc = ::rename(src.c_str(), dst.c_str());
+    if (rc == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST)
+        throw CFileException(Errno(0), existsFormat, dst.c_str(), "");
+    if (error != EXDEV)
+        throw CFileException(Errno(error), failFormat, src.c_str(), dst.c_str());
+    CopyOneFile(src, dst, overwrite);
+    if (::unlink(src.c_str()) != 0)
+        throw CFileException(failFormat, src.c_str(), dst.c_str());
+}
+
+}  // namespace
+
+int GetPathKind(const fs::path& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
+            return pathMissing;
+        throw CFileException("%s", "");
+    }
+    return S_ISDIR(st.st_mode) ? pathFolder : pathFile;
+}
+
+bool IsFile(const fs::path& path) { return GetPathKind(path) == pathFile; }
+
+bool IsFolder(const fs::path& path) { return GetPathKind(path) == pathFolder; }
+
+bool IsFolderEmpty(const fs::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return true;
+    bool empty = true;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view n = entry->d_name;
+        if (n != "." && n != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+bool IsHiddenName(std::string_view name)
+{
+    return (!name.empty() && name[0] == '.') || EqualsNoCase(name, "Thumbs.db") || EqualsNoCase(name, "desktop.ini");
+}
+
+int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter, IPathVisitor* onLeave,
+               bool recurse, CFolderWalkCallBack* cb, bool skipHidden)
+{
+    Walk walk{onFile, onEnter, onLeave, recurse, cb, skipHidden};
+    try {
+        return walk.Folder(WithoutTrailingSlash(folder), -1, {});
+    } catch (const CException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw CFileException("%s", "");
+    }
+}
+
+fs::path RebasePath(const fs::path& path, const fs::path& from, const fs::path& to)
+{
+    std::string rel = GetRelativePath(WithoutTrailingSlash(from).string(), path.string(), '/');
+    fs::path base = WithoutTrailingSlash(to);
+    return rel.empty() ? base : base / rel;
+}
+
+int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
+{
+    if (data && data->isRegular)
+        CopyOneFile(path, RebasePath(path, m_from, m_to), m_overwrite);
+    return 0;
+}
+
+int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
+{
+    CreateFolderPath(fs::absolute(RebasePath(path, m_from, m_to)));
+    return 0;
+}
+
+int CDeleteFileVisitor::Visit(const fs::path& path, const FindData*)
+{
+    DeleteOneFile(path, m_reset);
+    return 0;
+}
+
+CRemoveFolderVisitor::CRemoveFolderVisitor(fs::path keptRoot, bool resetAttributes)
+    : m_kept(keptRoot.empty() ? fs::path() : WithoutTrailingSlash(keptRoot)), m_reset(resetAttributes)
+{
+}
+
+int CRemoveFolderVisitor::Visit(const fs::path& path, const FindData*)
+{
+    if (!m_kept.empty() && WithoutTrailingSlash(path) == m_kept)
+        return 0;
+    if (::rmdir(path.c_str()) == 0)
+        return 0;
+    if (m_reset && (errno == EACCES || errno == EPERM)) {
+        ResetAttributes(path.parent_path());
+        if (::rmdir(path.c_str()) == 0)
+            return 0;
+    }
+    throw CFileException("无法删除目录%s！", path.c_str());
+}
+
+int CFolderSizeVisitor::Visit(const fs::path& path, const FindData* data)
+{
+    if (data) {
+        if (data->isRegular)
+            *m_total += static_cast<int64_t>(data->size);
+    } else {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            throw CFileException("无法打开文件 %s ！", path.c_str());
+        if (S_ISREG(st.st_mode))
+            *m_total += st.st_size;
+    }
+    return 0;
+}
+
+int CCopyChangedFileVisitor::Visit(const fs::path& path, const FindData* data)
+{
+    if (!data || !data->isRegular)
+        return 0;
+    fs::path target = RebasePath(path, m_from, m_to);
+    struct stat st;
+    if (LStat(target, st) && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == data->size &&
+        st.st_mtim.tv_sec == data->lastWriteTime.tv_sec && st.st_mtim.tv_nsec == data->lastWriteTime.tv_nsec)
+        return 0;
+    CopyOneFile(path, target, true);
+    return 0;
+}
+
+int CDeleteStaleFileVisitor::Visit(const fs::path& path, const FindData*)
+{
+    struct stat st;
+    if (LStat(RebasePath(path, m_from, m_to), st) && S_ISREG(st.st_mode))
+        return 0;
+    DeleteOneFile(path, true);
+    return 0;
+}
+
+void CopyFolder(const fs::path& src, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+{
+    if (!IsFolder(src))
+        throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", src.c_str());
+    if (IsInside(dst, src))
+        throw CFileException(Errno(0), "无法拷贝目录 %s 到其自身的子目录 %s！", src.c_str(), dst.c_str());
+    CCopyFileVisitor files(src, dst, overwrite);
+    CCreateFolderVisitor folders(src, dst);
+    WalkFolder(src, &files, &folders, nullptr, true, cb, true);
+}
+
+void DeleteFolder(const fs::path& path, bool resetAttributes, CFolderWalkCallBack* cb)
+{
+    DeleteTree(path, resetAttributes, cb, {});
+}
+
+void EmptyFolder(const fs::path& path, bool resetAttributes, CFolderWalkCallBack* cb)
+{
+    DeleteTree(path, resetAttributes, cb, path);
+}
+
+int64_t GetFolderSize(const fs::path& path)
+{
+    int64_t total = 0;
+    CFolderSizeVisitor size(&total);
+    WalkFolder(path, &size, nullptr, nullptr, true, nullptr, true);
+    return total;
+}
+
+void CreateFolderPath(const fs::path& path)
+{
+    if (GetPathKind(path) != pathMissing)
+        return;
+    std::string text = path.string();
+    size_t start = 0;
+    while (start < text.size() && text[start] == '/')
+        ++start;
+    size_t slash = text.find('/', start);
+    if (slash == std::string::npos)
+        throw CFileException(Errno(0), "路径 %s 无效！", text.c_str());
+    if (text.back() != '/')
+        text += '/';
+    for (; slash != std::string::npos; slash = text.find('/', slash + 1)) {
+        std::string prefix = text.substr(0, slash);
+        if (prefix.empty() || prefix.back() == '/' || GetPathKind(prefix) != pathMissing)
+            continue;
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            throw CFileException("无法创建目录 %s ！", prefix.c_str());
+    }
+}
+
+void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
+{
+    CFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
+        ThrowCopyFailed(src, dst, errno);
+    if (!S_ISREG(st.st_mode))
+        ThrowCopyFailed(src, dst, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const mode_t mode = st.st_mode & 07777;
+
+    CFd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR));
+    if (out.Get() >= 0) {
+        const bool ok = CopyData(in.Get(), out.Get()) && ::futimens(out.Get(), times) == 0 &&
+                        ::fchmod(out.Get(), mode) == 0;
+        const int error = errno;
+        if (!ok || ::close(out.Release()) != 0) {
+            ::unlink(dst.c_str());
+            ThrowCopyFailed(src, dst, ok ? errno : error);
+        }
+        return;
+    }
+    if (errno != EEXIST || !overwrite)
+        ThrowCopyFailed(src, dst, errno);
+    CAtomicFile file(dst);
+    if (!CopyData(in.Get(), file.Fd()) || ::futimens(file.Fd(), times) != 0)
+        ThrowCopyFailed(src, dst, errno);
+    file.KeepMode(mode);
+    file.Commit();
+}
+
+void DeleteOneFile(const fs::path& path, bool resetAttributes)
+{
+    if (::unlink(path.c_str()) == 0)
+        return;
+    if (resetAttributes && (errno == EACCES || errno == EPERM)) {
+        ResetAttributes(path.parent_path());
+        if (::unlink(path.c_str()) == 0)
+            return;
+    }
+    throw CFileException("无法删除文件 %s！", path.c_str());
+}
+
+void ResetAttributes(const fs::path& path)
+{
+    struct stat st;
+    if (!LStat(path, st) || S_ISLNK(st.st_mode))
+        return;
+    mode_t wanted = st.st_mode | S_IRUSR | S_IWUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
+    if (wanted != st.st_mode && ::chmod(path.c_str(), wanted & 07777) != 0)
+        throw CFileException("无法为路径 %s 设置属性！", path.c_str());
+}
+
+void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
+{
+    const fs::path from = WithoutTrailingSlash(src);
+    const fs::path to = WithoutTrailingSlash(dst);
+    fs::path aside;
+    if (IsFolder(to)) {
+        if (!overwrite)
+            throw CFileException(Errno(0), "移动目录出错 -- 目录 %s 已存在%s ！", to.c_str(), "");
+        aside = AsideName(to, "old");
+        if (::rename(to.c_str(), aside.c_str()) != 0)
+            throw CFileException("无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
+    }
+    auto restore = [&] {
+        if (!aside.empty())
+            ::rename(aside.c_str(), to.c_str());
+    };
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        if (error != EXDEV) {
+            restore();
+            throw CFileException(Errno(error), "无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
+        }
+        const fs::path staging = AsideName(to, "new");
+        try {
+            CMoveCopyVisitor files(from, staging);
+            CCreateFolderVisitor folders(from, staging);
+            WalkFolder(from, &files, &folders, nullptr, true, nullptr, false);
+        } catch (const CException& e) {
+            DeleteFolderNoThrow(staging);
+            restore();
+            throw CFileException(Errno(0), "无法移动目录 %s 到 %s！（%s）", from.c_str(), to.c_str(), e.what());
+        }
+        if (::rename(staging.c_str(), to.c_str()) != 0) {
+            const int renameError = errno;
+            DeleteFolderNoThrow(staging);
+            restore();
+            throw CFileException(Errno(renameError), "无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
+        }
+        if (!aside.empty())
+            DeleteFolderNoThrow(aside);
+        DeleteFolder(from, true);
+        return;
+    }
+    if (!aside.empty())
+        DeleteFolderNoThrow(aside);
+}
+
+void MoveOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
+{
+    MoveFile(src, dst, overwrite, MoveKind::Move);
+}
+
+int RenameFile(const fs::path& oldPath, const fs::path& newPath, bool overwrite)
+{
+    MoveFile(oldPath, newPath, overwrite, MoveKind::Rename);
+    return 0;
+}
+
+int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCallBack* cb)
+{
+    if (!IsFolder(source))
+        throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", source.c_str());
+    CCopyChangedFileVisitor copy(source, target);
+    CCreateFolderVisitor folders(source, target);
+    WalkFolder(source, &copy, &folders, nullptr, true, cb, true);
+    if (cb && cb->IsCancelled())
+        return 0;
+    CDeleteStaleFileVisitor stale(target, source);
+    return WalkFolder(target, &stale, nullptr, nullptr, true, cb, true);
+}
+
+std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)
+{
+    static CRandomSeed seed;
+    size_t slash = name.find_last_of("/\\");
+    std::string last(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    size_t dot = last.rfind('.');
+    std::string title = dot == std::string::npos ? last : last.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : last.substr(dot);
+    if (title.empty()) {
+        time_t now = time(nullptr);
+        tm local{};
+        localtime_r(&now, &local);
+        title = FormatString32("%d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                               local.tm_hour, local.tm_min);
+    }
+    std::string candidate = title + ext;
+    struct stat st;
+    while (LStat(folder / candidate, st))
+        candidate = title + "[" + std::to_string(std::rand() % 32768) + "]" + ext;
+    return candidate;
+}
+
+bool CopyFolderNoThrow(const fs::path& src, const fs::path& dst)
+{
+    try {
+        CopyFolder(src, dst, true, nullptr);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DeleteFolderNoThrow(const fs::path& path)
+{
+    try {
+        DeleteFolder(path, true, nullptr);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool EmptyFolderNoThrow(const fs::path& path)
+{
+    try {
+        EmptyFolder(path, true, nullptr);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CreateFolderPathNoThrow(const fs::path& path)
+{
+    try {
+        CreateFolderPath(path);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int64_t GetFolderSizeNoThrow(const fs::path& path)
+{
+    try {
+        return GetFolderSize(path);
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace Tamrovel::File

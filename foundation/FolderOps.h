@@ -1,0 +1,186 @@
+#pragma once
+// Folders: path kinds, one recursive walker with pluggable visitors, and on top of it copying,
+// deleting, emptying, measuring and mirroring folder trees, creating folder paths and moving
+// files and folders. Walks list entries sorted by name ignoring case and never follow a
+// symbolic link; a link inside a tree is an entry of its own that is deleted but never copied
+// or measured. Failures throw CFileException; the NoThrow forms return false (or -1).
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Tamrovel::File {
+
+enum PathKind { pathMissing = 0, pathFile = 1, pathFolder = 2 };
+
+// Kind of what the path names (a link counts as what it points to).
+int GetPathKind(const std::filesystem::path& path);
+bool IsFile(const std::filesystem::path& path);
+bool IsFolder(const std::filesystem::path& path);
+// No entry in the folder; a missing folder counts as empty.
+bool IsFolderEmpty(const std::filesystem::path& folder);
+// Names that walks with skipHidden pass over: a leading ".", Thumbs.db and desktop.ini.
+bool IsHiddenName(std::string_view name);
+
+// What a walk knows of an entry without opening it.
+struct FindData {
+    std::string name;
+    bool isDirectory = false;
+    bool isSymlink = false;
+    bool isRegular = false;
+    uint64_t size = 0;
+    timespec lastWriteTime{};
+    unsigned mode = 0;
+};
+inline bool IsDirectoryEntry(const FindData& data) { return data.isDirectory; }
+inline uint64_t GetFindDataSize(const FindData& data) { return data.size; }
+
+// A visitor serves as file visitor (data given), folder-enter or folder-leave visitor (data null).
+class IPathVisitor {
+public:
+    virtual ~IPathVisitor() = default;
+    virtual int Visit(const std::filesystem::path& path, const FindData* data) = 0;
+};
+
+// Supplied by callers that show progress or cancel.
+class CFolderWalkCallBack {
+public:
+    virtual ~CFolderWalkCallBack() = default;
+    // True stops the walk before its next entry.
+    virtual bool IsCancelled() { return false; }
+    // False skips the file.
+    virtual bool OnFile(const std::filesystem::path& path) { return true; }
+    // False skips the folder and everything below it.
+    virtual bool OnFolder(const std::filesystem::path& path) { return true; }
+};
+
+// Visits onEnter with the folder, then its entries in name order (sub-folders walked when
+// recurse is set and the callback allows, files given to onFile), then onLeave with the folder,
+// whose result is returned (0 without one). Any pointer may be null. A cancel ends the walk at
+// once, without leave visits.
+int WalkFolder(const std::filesystem::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter,
+               IPathVisitor* onLeave, bool recurse, CFolderWalkCallBack* cb, bool skipHidden);
+
+// path's place below `from` carried over to below `to`; names are kept as they are.
+std::filesystem::path RebasePath(const std::filesystem::path& path, const std::filesystem::path& from,
+                                 const std::filesystem::path& to);
+
+class CCopyFileVisitor : public IPathVisitor {
+public:
+    CCopyFileVisitor(std::filesystem::path from, std::filesystem::path to, bool overwrite)
+        : m_from(std::move(from)), m_to(std::move(to)), m_overwrite(overwrite) {}
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    std::filesystem::path m_from, m_to;
+    bool m_overwrite;
+};
+
+class CCreateFolderVisitor : public IPathVisitor {
+public:
+    CCreateFolderVisitor(std::filesystem::path from, std::filesystem::path to)
+        : m_from(std::move(from)), m_to(std::move(to)) {}
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    std::filesystem::path m_from, m_to;
+};
+
+class CDeleteFileVisitor : public IPathVisitor {
+public:
+    explicit CDeleteFileVisitor(bool resetAttributes) : m_reset(resetAttributes) {}
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    bool m_reset;
+};
+
+// Removes each folder it visits except keptRoot (empty: none kept).
+class CRemoveFolderVisitor : public IPathVisitor {
+public:
+    CRemoveFolderVisitor(std::filesystem::path keptRoot, bool resetAttributes);
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    std::filesystem::path m_kept;
+    bool m_reset;
+};
+
+// Adds the size of every regular file it visits.
+class CFolderSizeVisitor : public IPathVisitor {
+public:
+    explicit CFolderSizeVisitor(int64_t* total) : m_total(total) {}
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    int64_t* m_total;
+};
+
+// Copies a file onto the target tree unless a file of the same size and last-write time is there.
+class CCopyChangedFileVisitor : public IPathVisitor {
+public:
+    CCopyChangedFileVisitor(std::filesystem::path from, std::filesystem::path to)
+        : m_from(std::move(from)), m_to(std::move(to)) {}
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    std::filesystem::path m_from, m_to;
+};
+
+// Deletes a target file that has no file at its place in the source tree.
+class CDeleteStaleFileVisitor : public IPathVisitor {
+public:
+    CDeleteStaleFileVisitor(std::filesystem::path from, std::filesystem::path to)
+        : m_from(std::move(from)), m_to(std::move(to)) {}
+    int Visit(const std::filesystem::path& path, const FindData* data) override;
+
+private:
+    std::filesystem::path m_from, m_to;
+};
+
+// The content of src into dst (created when missing); hidden entries and links are not copied.
+// Files keep their last-write time. An existing target file is replaced only with overwrite,
+// and only once its new copy is complete.
+void CopyFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite,
+                CFolderWalkCallBack* cb = nullptr);
+// Every file and folder below path, then path itself. A link is removed, never followed.
+void DeleteFolder(const std::filesystem::path& path, bool resetAttributes, CFolderWalkCallBack* cb = nullptr);
+// The same, but path itself stays.
+void EmptyFolder(const std::filesystem::path& path, bool resetAttributes, CFolderWalkCallBack* cb = nullptr);
+// Bytes of all visible regular files below path.
+int64_t GetFolderSize(const std::filesystem::path& path);
+// Creates every missing level; nothing happens when the path exists. A path without any "/"
+// throws "路径 %s 无效！".
+void CreateFolderPath(const std::filesystem::path& path);
+
+// One file; the target keeps the source's permissions and last-write time. Without overwrite an
+// existing target fails; with it the target is replaced once the copy is complete.
+void CopyOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
+void DeleteOneFile(const std::filesystem::path& path, bool resetAttributes);
+// Gives the owner read and write permission (and entry into a folder); a missing path is no failure.
+void ResetAttributes(const std::filesystem::path& path);
+
+// Moves a folder. An existing target folder throws without overwrite; with overwrite it is
+// replaced, and stays whole until the moved folder is in place.
+void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
+// Moves a file; an existing target is replaced in one step with overwrite.
+void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
+int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath, bool overwrite);
+// Makes target hold every visible file of source, copying only files whose size or last-write
+// time differ, and deletes target files that have no source file (folders stay). Returns 0.
+int MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target,
+                 CFolderWalkCallBack* cb = nullptr);
+
+// A file name not yet taken in folder: name's last component, or title + "[n]" + extension with a
+// random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d").
+std::string MakeUniqueFileName(std::string_view name, const std::filesystem::path& folder);
+
+bool CopyFolderNoThrow(const std::filesystem::path& src, const std::filesystem::path& dst);
+bool DeleteFolderNoThrow(const std::filesystem::path& path);
+bool EmptyFolderNoThrow(const std::filesystem::path& path);
+bool CreateFolderPathNoThrow(const std::filesystem::path& path);
+int64_t GetFolderSizeNoThrow(const std::filesystem::path& path);
+
+}  // namespace Tamrovel::File

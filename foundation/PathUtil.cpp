@@ -1,0 +1,202 @@
+#include "foundation/PathUtil.h"
+
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel {
+
+namespace {
+
+size_t FindLast(std::string_view text, char ch)
+{
+    return text.rfind(ch);
+}
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool Exists(const fs::path& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string Printable(std::string_view text)
+{
+    return ReplaceAll(text, std::string_view("\0", 1), "\\0");
+}
+
+// Follows components one by one, taking an exact name when it exists and else the first entry
+// (in byte order) equal to it ignoring ASCII case.
+fs::path MatchComponents(fs::path current, const fs::path& relative)
+{
+    for (const fs::path& part : relative) {
+        const std::string name = part.string();
+        if (name.empty())
+            continue;
+        fs::path exact = current / part;
+        if (name == "." || name == ".." || Exists(exact)) {
+            current = std::move(exact);
+            continue;
+        }
+        std::error_code ec;
+        fs::directory_iterator it(current.empty() ? fs::path(".") : current, ec);
+        if (ec)
+            return {};
+        std::string best;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            std::string entry = it->path().filename().string();
+            if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
+                best = std::move(entry);
+        }
+        if (ec || best.empty())
+            return {};
+        current /= best;
+    }
+    return current;
+}
+
+}  // namespace
+
+std::string AppendSeparator(std::string_view path, char ch)
+{
+    std::string out(path);
+    if (out.empty() || out.back() != ch)
+        out += ch;
+    return out;
+}
+
+std::string RemoveSeparator(std::string_view path, char ch)
+{
+    if (!path.empty() && path.back() == ch)
+        path.remove_suffix(1);
+    return std::string(path);
+}
+
+std::string GetParentPath(std::string_view path, char ch)
+{
+    if (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    size_t at = FindLast(path, ch);
+    return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at));
+}
+
+std::string GetLastComponent(std::string_view path, char ch)
+{
+    size_t at = FindLast(path, ch);
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::string GetPathExtension(std::string_view path, char ch)
+{
+    std::string last = GetLastComponent(path, ch);
+    size_t dot = last.rfind('.');
+    return dot == std::string::npos ? std::string() : last.substr(dot);
+}
+
+std::string GetNameWithoutExt(std::string_view path, char ch)
+{
+    std::string last = GetLastComponent(path, ch);
+    size_t dot = last.rfind('.');
+    return dot == std::string::npos ? last : last.substr(0, dot);
+}
+
+std::string GetRelativePath(std::string_view base, std::string_view path, char ch)
+{
+    if (base.empty() || path.size() < base.size() || path.substr(0, base.size()) != base)
+        return {};
+    std::string_view rest = path.substr(base.size());
+    if (base.back() == ch)
+        return std::string(rest);
+    if (!rest.empty() && rest.front() == ch)
+        return std::string(rest.substr(1));
+    return {};
+}
+
+std::string CompactPath(std::string_view path, int maxLen, char ch)
+{
+    if (static_cast<long>(path.size()) < maxLen)
+        return std::string(path);
+    size_t start = 0;
+    while (start < path.size() && path[start] == ch)
+        ++start;
+    size_t headEnd = path.find(ch, start);
+    if (headEnd == std::string_view::npos)
+        return {};
+    long budget = static_cast<long>(maxLen) - static_cast<long>(headEnd) - 4;
+    if (budget <= 0)
+        return {};
+    size_t from = path.size() - static_cast<size_t>(budget);
+    size_t tailStart = path.find(ch, from);
+    if (tailStart == std::string_view::npos) {
+        tailStart = from;
+        while (tailStart < path.size() && IsUtf8Continuation(path[tailStart]))
+            ++tailStart;
+    }
+    return std::string(path.substr(0, headEnd)) + "\\..." + std::string(path.substr(tailStart));
+}
+
+fs::path FromStoredPath(std::string_view stored)
+{
+    std::string native(stored);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return fs::path(native);
+}
+
+std::string ToStoredPath(const fs::path& path)
+{
+    std::string stored = path.generic_string();
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    return stored;
+}
+
+void CheckRelativePath(std::string_view relative)
+{
+    if (relative.find('\0') != std::string_view::npos)
+        throw CRunException("路径“" + Printable(relative) + "”含有空字符，已拒绝。");
+    const bool drive = relative.size() >= 2 && relative[1] == ':' &&
+                       ((relative[0] >= 'A' && relative[0] <= 'Z') || (relative[0] >= 'a' && relative[0] <= 'z'));
+    if ((!relative.empty() && (relative[0] == '/' || relative[0] == '\\')) || drive)
+        throw CRunException("路径“" + std::string(relative) + "”不是相对路径，已拒绝。");
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        if (relative.substr(start, end - start) == "..")
+            throw CRunException("路径“" + std::string(relative) + "”指向所在文件夹之外，已拒绝。");
+        start = end + 1;
+    }
+}
+
+fs::path ConfinePath(const fs::path& base, std::string_view relative)
+{
+    CheckRelativePath(relative);
+    if (relative.empty())
+        return base;
+    return base / FromStoredPath(relative);
+}
+
+fs::path FindPathIgnoringCase(const fs::path& path)
+{
+    if (path.empty())
+        return {};
+    if (Exists(path))
+        return path;
+    return MatchComponents(path.root_path(), path.relative_path());
+}
+
+fs::path FindPathIgnoringCase(const fs::path& base, std::string_view relative)
+{
+    fs::path exact = ConfinePath(base, relative);
+    if (Exists(exact))
+        return exact;
+    return MatchComponents(base, FromStoredPath(relative));
+}
+
+}  // namespace Tamrovel

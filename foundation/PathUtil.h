@@ -1,0 +1,45 @@
+#pragma once
+// Path texts. The separator functions work on any text with the separator given (backslash for
+// stored paths, slash for URLs and native paths). Native paths are std::filesystem paths with
+// "/"; paths that are stored or sent keep "\" and change form only through ToStoredPath and
+// FromStoredPath.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Tamrovel {
+
+std::string AppendSeparator(std::string_view path, char ch);
+std::string RemoveSeparator(std::string_view path, char ch);
+// One trailing backslash dropped, then everything before the last ch; empty when ch is missing.
+std::string GetParentPath(std::string_view path, char ch);
+std::string GetLastComponent(std::string_view path, char ch);
+// From the last dot of the last component, dot included; empty when it has none.
+std::string GetPathExtension(std::string_view path, char ch);
+std::string GetNameWithoutExt(std::string_view path, char ch);
+// The rest of path after base (compared exactly), the separator after base skipped; empty when
+// path is not below base.
+std::string GetRelativePath(std::string_view base, std::string_view path, char ch);
+// A path of maxLen bytes or more shortened to head + "\..." + tail; never splits a character.
+std::string CompactPath(std::string_view path, int maxLen, char ch);
+
+// "Data\Courseware\a.htm" -> Data/Courseware/a.htm, and back.
+std::filesystem::path FromStoredPath(std::string_view stored);
+std::string ToStoredPath(const std::filesystem::path& path);
+
+// Refuses, with a CRunException naming the path, a relative path read from a file, a package, an
+// import or the server that could leave its base folder: an absolute path (also "C:..." and
+// "\..."), a ".." component or a NUL. Both "\" and "/" count as separators.
+void CheckRelativePath(std::string_view relative);
+// base / relative after CheckRelativePath.
+std::filesystem::path ConfinePath(const std::filesystem::path& base, std::string_view relative);
+
+// The path as it exists: exactly as given when it does, else each component matched ignoring
+// ASCII case (the first such entry in name order). Empty when nothing matches.
+std::filesystem::path FindPathIgnoringCase(const std::filesystem::path& path);
+// The same for a relative stored or native path below base; only the relative part is matched
+// ignoring case, and it is confined to base first.
+std::filesystem::path FindPathIgnoringCase(const std::filesystem::path& base, std::string_view relative);
+
+}  // namespace Tamrovel

@@ -1,0 +1,102 @@
+#include "foundation/TextFile.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/Text.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel::File {
+
+namespace {
+
+// Reads the whole file; false with errno set when it cannot be opened or read.
+bool ReadAll(const fs::path& path, std::string& out)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const fs::path& path)
+{
+    std::string text;
+    ReadAll(path, text);
+    return text;
+}
+
+std::string FromWindowsLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+std::string ToWindowsLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+std::string ReadTextFile(const fs::path& path)
+{
+    std::string bytes;
+    if (!ReadAll(path, bytes))
+        throw CFileException("无法打开文件 %s ！", path.c_str());
+    return FromWindowsLineEnds(bytes);
+}
+
+void WriteTextFile(const fs::path& path, std::string_view text)
+{
+    WriteWholeFile(path, ToWindowsLineEnds(text));
+}
+
+std::string ReadCp936TextFile(const fs::path& path) { return FromCp936(ReadTextFile(path)); }
+
+void WriteCp936TextFile(const fs::path& path, std::string_view utf8)
+{
+    WriteTextFile(path, ToCp936(utf8));
+}
+
+void SaveTextFile(const fs::path& path, std::string_view text)
+{
+    fs::path folder = path.parent_path();
+    if (!folder.empty())
+        CreateFolderPath(folder);
+    WriteWholeFile(path, text);
+}
+
+}  // namespace Tamrovel::File
