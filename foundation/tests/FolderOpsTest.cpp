@@ -1,0 +1,486 @@
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <functional>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::File;
+using Testing::CTempFolder;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Relative names of every entry below root (folders end with "/"), sorted.
+Strings Tree(const fs::path& root)
+{
+    Strings names;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        names.push_back(it->path().lexically_relative(root).string() + (it->is_directory() && !it->is_symlink() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CRecorder : public IPathVisitor {
+public:
+    CRecorder(Strings& log, std::string tag, fs::path root) : m_log(log), m_tag(std::move(tag)), m_root(std::move(root)) {}
+    int Visit(const fs::path& path, const FindData* data) override
+    {
+        std::string rel = path == m_root ? "." : path.lexically_relative(m_root).string();
+        m_log.push_back(m_tag + rel + (data && data->isSymlink ? "@" : ""));
+        return 7;
+    }
+
+private:
+    Strings& m_log;
+    std::string m_tag;
+    fs::path m_root;
+};
+
+class CCancelAfter : public CFolderWalkCallBack {
+public:
+    explicit CCancelAfter(int files) : m_left(files) {}
+    bool IsCancelled() override { return m_left <= 0; }
+    bool OnFile(const fs::path&) override
+    {
+        --m_left;
+        return true;
+    }
+
+private:
+    int m_left;
+};
+
+timespec MTime(const fs::path& path)
+{
+    struct stat st;
+    ::lstat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+ino_t Inode(const fs::path& path)
+{
+    struct stat st;
+    ::lstat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+void SetMTime(const fs::path& path, time_t seconds)
+{
+    timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const CFileException& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+}  // namespace
+
+TEST(FolderOps, PathKinds)
+{
+    CTempFolder temp;
+    temp.Write("dir/file.txt", "x");
+    fs::create_directory_symlink(temp / "dir", temp / "dirlink");
+    fs::create_symlink(temp / "gone", temp / "dangling");
+    struct Case {
+        const char* rel;
+        int kind;
+    } cases[] = {{"dir", pathFolder}, {"dir/", pathFolder}, {"dir/file.txt", pathFile}, {"missing", pathMissing},
+                 {"dir/file.txt/x", pathMissing}, {"dirlink", pathFolder}, {"dangling", pathMissing}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPathKind(temp / c.rel), c.kind) << c.rel;
+    EXPECT_TRUE(IsFile(temp / "dir/file.txt"));
+    EXPECT_TRUE(IsFolder(temp / "dir"));
+    EXPECT_FALSE(IsFolder(temp / "dir/file.txt"));
+    EXPECT_FALSE(IsFolderEmpty(temp / "dir"));
+    EXPECT_TRUE(IsFolderEmpty(temp / "missing"));
+    fs::create_directory(temp / "empty");
+    EXPECT_TRUE(IsFolderEmpty(temp / "empty"));
+    temp.Write("hidden/.x", "");
+    EXPECT_FALSE(IsFolderEmpty(temp / "hidden"));
+}
+
+TEST(FolderOps, HiddenNames)
+{
+    for (const char* name : {".cfg", ".", "..x", "Thumbs.db", "thumbs.DB", "Desktop.ini"})
+        EXPECT_TRUE(IsHiddenName(name)) << name;
+    for (const char* name : {"cfg", "a.", "Thumbs.db.bak", "x.ini", ""})
+        EXPECT_FALSE(IsHiddenName(name)) << name;
+}
+
+TEST(FolderOps, WalkIsSortedIgnoringCaseAndNeverFollowsLinks)
+{
+    CTempFolder temp;
+    CTempFolder outside;
+    outside.Write("secret.txt", "s");
+    const fs::path root = temp / "root";
+    temp.Write("root/b.txt", "");
+    temp.Write("root/A/x.txt", "");
+    temp.Write("root/a.txt", "");
+    temp.Write("root/C.txt", "");
+    temp.Write("root/.hidden/y.txt", "");
+    temp.Write("root/Thumbs.db", "");
+    fs::create_directory_symlink(outside.Path(), root / "link");
+
+    Strings log;
+    CRecorder files(log, "F ", root), enter(log, "> ", root), leave(log, "< ", root);
+    EXPECT_EQ(WalkFolder(root, &files, &enter, &leave, true, nullptr, true), 7) << "the leave visit's result";
+    EXPECT_EQ(log, (Strings{"> .", "> A", "F A/x.txt", "< A", "F a.txt", "F b.txt", "F C.txt", "F link@", "< ."}));
+
+    log.clear();
+    WalkFolder(root / "", &files, nullptr, nullptr, false, nullptr, false);
+    EXPECT_EQ(log, (Strings{"F a.txt", "F b.txt", "F C.txt", "F link@", "F Thumbs.db"}))
+        << "without recursion only files are visited; without skipHidden Thumbs.db is one";
+}
+
+TEST(FolderOps, WalkCallbackSkipsAndCancels)
+{
+    CTempFolder temp;
+    const fs::path root = temp / "r";
+    for (const char* name : {"a/1.txt", "a/2.txt", "b/3.txt", "c.txt", "skip/4.txt"})
+        temp.Write(fs::path("r") / name, "");
+
+    class CSkip : public CFolderWalkCallBack {
+    public:
+        bool OnFile(const fs::path& path) override { return path.filename() != "2.txt"; }
+        bool OnFolder(const fs::path& path) override { return path.filename() != "skip"; }
+    } skip;
+    Strings log;
+    CRecorder files(log, "F ", root), leave(log, "< ", root);
+    WalkFolder(root, &files, nullptr, &leave, true, &skip, true);
+    EXPECT_EQ(log, (Strings{"F a/1.txt", "< a", "F b/3.txt", "< b", "F c.txt", "< ."}));
+
+    log.clear();
+    CCancelAfter cancel(2);
+    EXPECT_EQ(WalkFolder(root, &files, nullptr, &leave, true, &cancel, true), 0);
+    EXPECT_EQ(log, (Strings{"F a/1.txt", "F a/2.txt", "< a"}))
+        << "the cancel is seen before the next entry and ends every level without leave visits";
+}
+
+TEST(FolderOps, WalkOfAMissingFolderFails)
+{
+    CTempFolder temp;
+    EXPECT_THAT(MessageOf([&] { WalkFolder(temp / "none", nullptr, nullptr, nullptr, true, nullptr, true); }),
+                HasSubstr("无法打开目录"));
+}
+
+TEST(FolderOps, RebaseKeepsNamesAsTheyAre)
+{
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/s/a/.cfg", "/t/.cfg"},
+        {"/s/a/..x/y", "/t/..x/y"},
+        {"/s/a/sub/x.txt", "/t/sub/x.txt"},
+        {"/s/a", "/t"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RebasePath(c.path, "/s/a", "/t"), fs::path(c.expected)) << c.path;
+        EXPECT_EQ(RebasePath(c.path, "/s/a/", "/t/"), fs::path(c.expected)) << c.path;
+    }
+
+    CTempFolder temp;
+    temp.Write("src/.cfg", "dot");
+    CCopyFileVisitor copy(temp / "src", temp / "dst", false);
+    CCreateFolderVisitor create(temp / "src", temp / "dst");
+    WalkFolder(temp / "src", &copy, &create, nullptr, true, nullptr, false);
+    EXPECT_EQ(temp.Read("dst/.cfg"), "dot");
+}
+
+TEST(FolderOps, CopyFolderCopiesVisibleFilesWithTheirTimes)
+{
+    CTempFolder temp;
+    temp.Write("a/x.txt", "x");
+    temp.Write("a/sub/deep/y.txt", "yy");
+    temp.Write("a/sub/.hidden", "h");
+    temp.Write("a/.git/config", "h");
+    temp.Write("a/sub/Thumbs.db", "h");
+    fs::create_directory(temp / "a/empty");
+    SetMTime(temp / "a/x.txt", 1000000000);
+
+    CopyFolder(temp / "a", temp / "b/c", false);
+    EXPECT_EQ(Tree(temp / "b/c"), (Strings{"empty/", "sub/", "sub/deep/", "sub/deep/y.txt", "x.txt"}));
+    EXPECT_EQ(temp.Read("b/c/sub/deep/y.txt"), "yy");
+    EXPECT_EQ(MTime(temp / "b/c/x.txt").tv_sec, 1000000000);
+
+    CopyFolder(temp / "a/", temp / "d/", false);
+    EXPECT_EQ(Tree(temp / "d"), Tree(temp / "b/c")) << "trailing separators change nothing";
+}
+
+TEST(FolderOps, CopyFolderOverwriteChoice)
+{
+    CTempFolder temp;
+    temp.Write("a/x.txt", "new");
+    temp.Write("b/x.txt", "old");
+    temp.Write("b/keep.txt", "k");
+    EXPECT_THAT(MessageOf([&] { CopyFolder(temp / "a", temp / "b", false); }), HasSubstr("无法拷贝文件"));
+    EXPECT_EQ(temp.Read("b/x.txt"), "old");
+    ::chmod((temp / "b/x.txt").c_str(), 0444);
+    CopyFolder(temp / "a", temp / "b", true);
+    EXPECT_EQ(temp.Read("b/x.txt"), "new") << "a read-only target is replaced";
+    EXPECT_EQ(temp.Read("b/keep.txt"), "k");
+}
+
+TEST(FolderOps, CopyFolderLeavesLinksBehind)
+{
+    CTempFolder temp;
+    CTempFolder outside;
+    outside.Write("secret/s.txt", "s");
+    temp.Write("a/x.txt", "x");
+    fs::create_directory_symlink(outside / "secret", temp / "a/dirlink");
+    fs::create_symlink(outside / "secret/s.txt", temp / "a/filelink");
+    CopyFolder(temp / "a", temp / "b", false);
+    EXPECT_EQ(Tree(temp / "b"), (Strings{"x.txt"}));
+    EXPECT_EQ(GetFolderSize(temp / "a"), 1);
+}
+
+TEST(FolderOps, CopyIntoItselfIsRefused)
+{
+    CTempFolder temp;
+    temp.Write("a/x.txt", "x");
+    EXPECT_THAT(MessageOf([&] { CopyFolder(temp / "a", temp / "a/inner", false); }), HasSubstr("子目录"));
+    EXPECT_EQ(Tree(temp / "a"), (Strings{"x.txt"}));
+    EXPECT_THAT(MessageOf([&] { CopyFolder(temp / "none", temp / "b", false); }), HasSubstr("无法打开目录"));
+    EXPECT_FALSE(fs::exists(temp / "b"));
+}
+
+TEST(FolderOps, FailedCopyKeepsTheOldTarget)
+{
+    CTempFolder temp;
+    temp.Write("a/big.bin", std::string(100000, 'n'));
+    temp.Write("b/big.bin", std::string(1000, 'o'));
+    {
+        Testing::CFileSizeLimit limit(50000);
+        EXPECT_THROW(CopyFolder(temp / "a", temp / "b", true), CFileException);
+        EXPECT_THROW(CopyOneFile(temp / "a/big.bin", temp / "c.bin", false), CFileException);
+    }
+    EXPECT_EQ(temp.Read("b/big.bin"), std::string(1000, 'o'));
+    EXPECT_EQ(temp.Read("a/big.bin").size(), 100000u);
+    EXPECT_FALSE(fs::exists(temp / "c.bin")) << "a partial new file is removed";
+    EXPECT_EQ(Tree(temp / "b"), (Strings{"big.bin"})) << "no temporary file is left";
+}
+
+TEST(FolderOps, CopyOneFileMessages)
+{
+    CTempFolder temp;
+    temp.Write("x.txt", "x");
+    temp.Write("y.txt", "y");
+    const std::string message = MessageOf([&] { CopyOneFile(temp / "x.txt", temp / "y.txt", false); });
+    EXPECT_THAT(message, HasSubstr("无法拷贝文件 " + (temp / "x.txt").string() + " 到 " + (temp / "y.txt").string() + "！("));
+    EXPECT_THAT(MessageOf([&] { CopyOneFile(temp / "none", temp / "z", true); }), HasSubstr("无法拷贝文件"));
+    CopyOneFile(temp / "x.txt", temp / "y.txt", true);
+    EXPECT_EQ(temp.Read("y.txt"), "x");
+}
+
+TEST(FolderOps, GetFolderSizeCountsVisibleRegularFiles)
+{
+    CTempFolder temp;
+    temp.Write("a/x", std::string(10, 'x'));
+    temp.Write("a/s/y", std::string(300, 'y'));
+    temp.Write("a/.h/z", std::string(5000, 'z'));
+    temp.Write("a/s/.z", std::string(5000, 'z'));
+    EXPECT_EQ(GetFolderSize(temp / "a"), 310);
+    EXPECT_EQ(GetFolderSizeNoThrow(temp / "missing"), -1);
+}
+
+TEST(FolderOps, DeleteFolderRemovesEverythingButFollowsNoLink)
+{
+    CTempFolder temp;
+    CTempFolder outside;
+    outside.Write("keep/k.txt", "k");
+    temp.Write("a/x", "");
+    temp.Write("a/.h/y", "");
+    temp.Write("a/s/.z", "");
+    temp.Write("a/s/t/Thumbs.db", "");
+    fs::create_directory_symlink(outside / "keep", temp / "a/s/link");
+    ::chmod((temp / "a/s/x").c_str(), 0444);
+    DeleteFolder(temp / "a", true);
+    EXPECT_FALSE(fs::exists(temp / "a"));
+    EXPECT_EQ(outside.Read("keep/k.txt"), "k");
+
+    fs::create_directory_symlink(outside / "keep", temp / "rootlink");
+    DeleteFolder(temp / "rootlink", true);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "rootlink")));
+    EXPECT_EQ(outside.Read("keep/k.txt"), "k") << "a link given as the folder is removed, not followed";
+
+    EXPECT_FALSE(DeleteFolderNoThrow(temp / "missing"));
+}
+
+TEST(FolderOps, EmptyFolderKeepsTheFolder)
+{
+    CTempFolder temp;
+    for (const char* root : {"data", "data2/"}) {
+        temp.Write(fs::path(root) / "x", "");
+        temp.Write(fs::path(root) / "s/.y", "");
+        EmptyFolder(temp / root, true);
+        EXPECT_TRUE(IsFolder(temp / root)) << root;
+        EXPECT_TRUE(IsFolderEmpty(temp / root)) << root;
+    }
+    EXPECT_TRUE(EmptyFolderNoThrow(temp / "data"));
+}
+
+TEST(FolderOps, CancelledDeleteReturnsQuietly)
+{
+    CTempFolder temp;
+    for (int i = 0; i < 6; ++i)
+        temp.Write("a/s" + std::to_string(i) + "/f", "");
+    CCancelAfter cancel(3);
+    EXPECT_NO_THROW(DeleteFolder(temp / "a", true, &cancel));
+    EXPECT_EQ(Tree(temp / "a"), (Strings{"s3/", "s3/f", "s4/", "s4/f", "s5/", "s5/f"}));
+}
+
+TEST(FolderOps, CreateFolderPath)
+{
+    CTempFolder temp;
+    CreateFolderPath(temp / "x/y/z");
+    EXPECT_TRUE(IsFolder(temp / "x/y/z"));
+    CreateFolderPath(temp / "x/y/z/");
+    temp.Write("file", "f");
+    EXPECT_NO_THROW(CreateFolderPath(temp / "file")) << "an existing file counts as existing";
+    EXPECT_EQ(MessageOf([] { CreateFolderPath("abc"); }), "路径 abc 无效！");
+    EXPECT_THAT(MessageOf([&] { CreateFolderPath(temp / "file/sub"); }),
+                HasSubstr("无法创建目录 " + (temp / "file/sub").string() + " ！("));
+    EXPECT_FALSE(CreateFolderPathNoThrow("abc"));
+}
+
+TEST(FolderOps, MoveFolderKeepsAnExistingTargetUnlessAsked)
+{
+    CTempFolder temp;
+    temp.Write("src/new.txt", "n");
+    temp.Write("dst/old.txt", "o");
+    EXPECT_EQ(MessageOf([&] { MoveFolder(temp / "src", temp / "dst", false); }),
+              "移动目录出错 -- 目录 " + (temp / "dst").string() + " 已存在 ！");
+    EXPECT_EQ(Tree(temp / "dst"), (Strings{"old.txt"}));
+    EXPECT_TRUE(fs::exists(temp / "src/new.txt"));
+
+    MoveFolder(temp / "src", temp / "dst", true);
+    EXPECT_EQ(Tree(temp / "dst"), (Strings{"new.txt"}));
+    EXPECT_FALSE(fs::exists(temp / "src"));
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"dst/", "dst/new.txt"})) << "the replaced folder is gone";
+
+    MoveFolder(temp / "dst", temp / "moved", false);
+    EXPECT_EQ(Tree(temp / "moved"), (Strings{"new.txt"}));
+}
+
+TEST(FolderOps, FailedMoveFolderRestoresTheTarget)
+{
+    CTempFolder temp;
+    temp.Write("dst/old.txt", "o");
+    EXPECT_THAT(MessageOf([&] { MoveFolder(temp / "missing", temp / "dst", true); }), HasSubstr("无法移动目录"));
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"dst/", "dst/old.txt"}));
+}
+
+TEST(FolderOps, MoveFolderAcrossFileSystems)
+{
+    CTempFolder temp;
+    struct stat a, b;
+    if (::stat(temp.Path().c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const fs::path target = fs::path("/dev/shm") / ("suite-move-" + std::to_string(getpid()));
+    temp.Write("src/a.txt", "a");
+    temp.Write("src/.hidden/b", "b");
+    fs::create_symlink("a.txt", temp / "src/link");
+    MoveFolder(temp / "src", target, false);
+    EXPECT_EQ(Tree(target), (Strings{".hidden/", ".hidden/b", "a.txt", "link"}));
+    EXPECT_EQ(fs::read_symlink(target / "link"), "a.txt");
+    EXPECT_FALSE(fs::exists(temp / "src"));
+    MoveFolder(target, temp / "back", false);
+    EXPECT_EQ(Tree(temp / "back"), (Strings{".hidden/", ".hidden/b", "a.txt", "link"}));
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(FolderOps, MoveAndRenameFiles)
+{
+    CTempFolder temp;
+    temp.Write("a.txt", "a");
+    temp.Write("b.txt", "b");
+    struct Case {
+        std::function<void(bool)> op;
+        const char* existsText;
+        const char* failText;
+    } cases[] = {
+        {[&](bool overwrite) { MoveOneFile(temp / "a.txt", temp / "b.txt", overwrite); }, "移动文件出错 -- 文件 ",
+         "无法移动文件 "},
+        {[&](bool overwrite) { RenameFile(temp / "a.txt", temp / "b.txt", overwrite); }, "重命名文件出错 -- 文件 ",
+         "无法将文件 "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MessageOf([&] { c.op(false); }), c.existsText + (temp / "b.txt").string() + " 已存在 ！");
+        EXPECT_EQ(temp.Read("a.txt"), "a");
+        EXPECT_EQ(temp.Read("b.txt"), "b");
+    }
+    MoveOneFile(temp / "a.txt", temp / "b.txt", true);
+    EXPECT_EQ(temp.Read("b.txt"), "a");
+    EXPECT_FALSE(fs::exists(temp / "a.txt"));
+    EXPECT_EQ(RenameFile(temp / "b.txt", temp / "c.txt", false), 0);
+    EXPECT_EQ(temp.Read("c.txt"), "a");
+    for (const Case& c : cases)
+        EXPECT_THAT(MessageOf([&] { c.op(true); }), HasSubstr(c.failText)) << "the source is missing";
+}
+
+TEST(FolderOps, MirrorFolderCopiesOnlyWhatDiffers)
+{
+    CTempFolder temp;
+    temp.Write("src/a.txt", "aaa");
+    temp.Write("src/sub/b.txt", "bb");
+    temp.Write("src/.hidden", "h");
+    temp.Write("dst/stale.txt", "s");
+    temp.Write("dst/.keep", "k");
+    temp.Write("dst/old/gone.txt", "g");
+
+    EXPECT_EQ(MirrorFolder(temp / "src", temp / "dst"), 0);
+    EXPECT_EQ(Tree(temp / "dst"), (Strings{".keep", "a.txt", "old/", "sub/", "sub/b.txt"}));
+    const ino_t a = Inode(temp / "dst/a.txt");
+    const ino_t b = Inode(temp / "dst/sub/b.txt");
+
+    MirrorFolder(temp / "src", temp / "dst");
+    EXPECT_EQ(Inode(temp / "dst/a.txt"), a) << "an unchanged file is not copied again";
+    EXPECT_EQ(Inode(temp / "dst/sub/b.txt"), b);
+
+    SetMTime(temp / "src/a.txt", 1000000000);
+    fs::remove(temp / "src/sub/b.txt");
+    MirrorFolder(temp / "src", temp / "dst");
+    EXPECT_NE(Inode(temp / "dst/a.txt"), a) << "same size, other time: copied again";
+    EXPECT_EQ(MTime(temp / "dst/a.txt").tv_sec, 1000000000);
+    EXPECT_EQ(Tree(temp / "dst"), (Strings{".keep", "a.txt", "old/", "sub/"})) << "the emptied folder stays";
+}
+
+TEST(FolderOps, MirrorFolderCancel)
+{
+    CTempFolder temp;
+    for (int i = 0; i < 5; ++i)
+        temp.Write("src/f" + std::to_string(i), "x");
+    temp.Write("dst/stale", "s");
+    CCancelAfter cancel(2);
+    MirrorFolder(temp / "src", temp / "dst", &cancel);
+    EXPECT_EQ(Tree(temp / "dst"), (Strings{"f0", "f1", "stale"}));
+}
+
+TEST(FolderOps, MakeUniqueFileName)
+{
+    CTempFolder temp;
+    EXPECT_EQ(MakeUniqueFileName("/tmp/a.htm", temp.Path()), "a.htm");
+    temp.Write("a.htm", "");
+    const std::string name = MakeUniqueFileName("C:\\tmp\\a.htm", temp.Path());
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(a\[\d{1,5}\]\.htm)"))) << name;
+    EXPECT_TRUE(std::regex_match(MakeUniqueFileName(".htm", temp.Path()), std::regex(R"(\d{12}\.htm)")));
+    EXPECT_EQ(MakeUniqueFileName("noext", temp.Path()), "noext");
+}
