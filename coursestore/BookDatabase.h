@@ -99,8 +99,10 @@ private:
     static void CheckSection(int id);
     bool Swap(int id, int step);
     bool UpdateRow(int id, std::string_view sql, const std::function<void(CSqliteStatement&)>& bind);
-    void Fail(const std::exception& error);
-    void Succeed() { m_strLastError.clear(); }
+    template <typename Result, typename Work>
+    Result Guarded(Result failure, Work&& work);
+    void MakeCipher(int province, std::string_view schoolName, long courseId);
+    void CloseGap(int parentId, int index);
 
     std::filesystem::path m_strPath;
     std::unique_ptr<CTitleCipher> m_TitleCipher;

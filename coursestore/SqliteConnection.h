@@ -48,7 +48,6 @@ public:
     // Parameters are numbered from 1 as they stand in the SQL text.
     CSqliteStatement& Bind(int index, std::int64_t value);
     CSqliteStatement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
-    CSqliteStatement& Bind(int index, long value) { return Bind(index, static_cast<std::int64_t>(value)); }
     CSqliteStatement& Bind(int index, double value);
     CSqliteStatement& Bind(int index, std::string_view text);
     CSqliteStatement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
@@ -106,6 +105,7 @@ public:
 
 private:
     friend class CSqliteStatement;
+    void Connect(const std::filesystem::path& path, int flags, const char* verb);
     void GiveBack(sqlite3_stmt* statement) noexcept;
 
     sqlite3* m_pDatabase = nullptr;

@@ -1,0 +1,445 @@
+#include "coursestore/BookDatabase.h"
+
+#include "coursestore/AppInfo.h"
+#include "foundation/Exception.h"
+
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <strings.h>
+
+using Tamrovel::CRunException;
+
+namespace {
+
+constexpr std::array<const char*, 11> BookColumns = {
+    "Id", "ParentId", "Index", "Title", "Type", "Path", "OpenType", "FileName", "Comment", "Size", "TimeLastModified",
+};
+
+// The canonical name of a Book column, given with or without brackets in any letter case.
+const char* FindColumn(std::string_view column)
+{
+    if (column.size() >= 2 && column.front() == '[' && column.back() == ']')
+        column = column.substr(1, column.size() - 2);
+    for (const char* name : BookColumns) {
+        if (column.size() == std::strlen(name) && strncasecmp(column.data(), name, column.size()) == 0)
+            return name;
+    }
+    return nullptr;
+}
+
+// Local time to the second, as the date columns hold it.
+std::string LocalTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string MissingRow(int id)
+{
+    return "栏目（编号" + std::to_string(id) + "）不存在。";
+}
+
+}  // namespace
+
+// Runs the work; a failure is recorded for GetLastError and gives the failure value.
+template <typename Result, typename Work>
+Result CBookDatabase::Guarded(Result failure, Work&& work)
+{
+    try {
+        Result result = work();
+        m_strLastError.clear();
+        return result;
+    } catch (const std::exception& e) {
+        m_strLastError = e.what();
+        return failure;
+    }
+}
+
+CBookDatabase::CBookDatabase(std::filesystem::path path, int province, std::string_view schoolName, long courseId)
+    : m_strPath(std::move(path))
+{
+    MakeCipher(province, schoolName, courseId);
+}
+
+CBookDatabase::CBookDatabase(std::filesystem::path path, long courseId) : m_strPath(std::move(path))
+{
+    const CAppInfo& settings = CAppInfo::GetInstance();
+    MakeCipher(settings.GetProvince(), settings.GetSchoolName(), courseId);
+}
+
+// Without a key the object stays unusable: Open fails with the reason.
+void CBookDatabase::MakeCipher(int province, std::string_view schoolName, long courseId)
+{
+    Guarded(false, [&] {
+        m_TitleCipher = std::make_unique<CTitleCipher>(province, schoolName, courseId);
+        return true;
+    });
+}
+
+CBookDatabase::~CBookDatabase()
+{
+    Close();
+}
+
+bool CBookDatabase::Open()
+{
+    Close();
+    if (!m_TitleCipher)
+        return false;  // the key could not be made; GetLastError tells why
+    const bool opened = Guarded(false, [&] {
+        m_Connection.Open(m_strPath);
+        // Every column the class uses must be there.
+        m_Connection.Prepare("SELECT Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, Size, "
+                             "TimeLastModified FROM Book WHERE Id = ?")
+            .Bind(1, RootId)
+            .Step();
+        return true;
+    });
+    if (!opened)
+        m_Connection.Close();
+    return opened;
+}
+
+bool CBookDatabase::Close()
+{
+    m_Connection.Close();
+    return true;
+}
+
+bool CBookDatabase::IsOpen() const
+{
+    return m_Connection.IsOpen();
+}
+
+const CTitleCipher& CBookDatabase::Cipher() const
+{
+    if (!m_TitleCipher)
+        throw CRunException("课程数据库没有标题密钥。");
+    return *m_TitleCipher;
+}
+
+std::string CBookDatabase::StoredTitle(std::string_view title) const
+{
+    std::string stored = Cipher().Encrypt(title);
+    if (stored.size() > TitleColumnSize)
+        throw CRunException("栏目标题“" + std::string(title) + "”太长。");
+    return stored;
+}
+
+std::string CBookDatabase::ReadTitle(int id, const std::string& stored) const
+{
+    if (id <= RootId)
+        return stored;
+    return Cipher().Decrypt(stored);
+}
+
+BookNodeInfo CBookDatabase::GetNode(int id)
+{
+    return Guarded(BookNodeInfo(), [&] {
+        BookNodeInfo info;
+        auto row = m_Connection.Prepare("SELECT Title, Type FROM Book WHERE Id = ?");
+        row.Bind(1, id);
+        if (row.Step()) {
+            info.Id = id;
+            info.Title = ReadTitle(id, row.ColumnText(0));
+            info.Type = row.IsNull(1) ? -1 : row.ColumnInt(1);
+        }
+        return info;
+    });
+}
+
+BookNodeInfo CBookDatabase::GetNodeByTitle(std::string_view title)
+{
+    return Guarded(BookNodeInfo(), [&] {
+        BookNodeInfo info;
+        auto row = m_Connection.Prepare("SELECT Id, Type FROM Book WHERE Title = ? AND Id > 3 ORDER BY Id LIMIT 1");
+        row.Bind(1, Cipher().Encrypt(title));
+        if (row.Step()) {
+            info.Id = row.ColumnInt(0);
+            info.Title = std::string(title);
+            info.Type = row.IsNull(1) ? -1 : row.ColumnInt(1);
+        }
+        return info;
+    });
+}
+
+bool CBookDatabase::GetChildren(int parentId, std::vector<BookNodeInfo>& children)
+{
+    return Guarded(false, [&] {
+        auto rows = m_Connection.Prepare("SELECT Id, Title, Type FROM Book WHERE ParentId = ? ORDER BY \"Index\" ASC, Id ASC");
+        rows.Bind(1, parentId);
+        while (rows.Step()) {
+            BookNodeInfo info;
+            info.Id = rows.ColumnInt(0);
+            info.Title = ReadTitle(info.Id, rows.ColumnText(1));
+            info.Type = rows.IsNull(2) ? -1 : rows.ColumnInt(2);
+            children.push_back(std::move(info));
+        }
+        return true;
+    });
+}
+
+int CBookDatabase::CountChildren(int parentId)
+{
+    auto row = m_Connection.Prepare("SELECT COUNT(*) FROM Book WHERE ParentId = ?");
+    row.Bind(1, parentId);
+    return row.Step() ? row.ColumnInt(0) : 0;
+}
+
+int CBookDatabase::GetChildCount(int parentId)
+{
+    return Guarded(0, [&] { return CountChildren(parentId); });
+}
+
+bool CBookDatabase::HasChildTitle(int parentId, std::string_view title)
+{
+    return Guarded(false, [&] {
+        auto row = m_Connection.Prepare("SELECT Id FROM Book WHERE ParentId = ? AND Title = ? AND Id > 3 LIMIT 1");
+        row.Bind(1, parentId).Bind(2, Cipher().Encrypt(title));
+        return row.Step();
+    });
+}
+
+int CBookDatabase::GetNodeCount()
+{
+    return Guarded(-1, [&] {
+        auto row = m_Connection.Prepare("SELECT COUNT(*) FROM Book");
+        return (row.Step() ? row.ColumnInt(0) : 0) - 3;
+    });
+}
+
+double CBookDatabase::GetTotalSize()
+{
+    return Guarded(-1.0, [&] {
+        auto row = m_Connection.Prepare("SELECT TOTAL(Size) FROM Book");
+        return row.Step() ? row.ColumnDouble(0) : 0.0;
+    });
+}
+
+CFieldValue CBookDatabase::GetFieldValue(int id, std::string_view column)
+{
+    return Guarded(CFieldValue(), [&] {
+        const char* name = FindColumn(column);
+        if (!name)
+            throw CRunException("课程数据库没有“" + std::string(column) + "”这一列。");
+        auto row = m_Connection.Prepare(std::string("SELECT \"") + name + "\" FROM Book WHERE Id = ?");
+        row.Bind(1, id);
+        return row.Step() ? row.ColumnValue(0) : CFieldValue();
+    });
+}
+
+std::string CBookDatabase::GetPath(int id)
+{
+    return GetFieldValue(id, "Path").ToString();
+}
+
+std::string CBookDatabase::GetFileName(int id)
+{
+    return GetFieldValue(id, "FileName").ToString();
+}
+
+std::string CBookDatabase::GetComment(int id)
+{
+    return GetFieldValue(id, "Comment").ToString();
+}
+
+int CBookDatabase::GetOpenType(int id)
+{
+    return GetFieldValue(id, "OpenType").ToInt();
+}
+
+// Row 3 and the sections are the nodes that can hold sections.
+bool CBookDatabase::IsTreeNode(int id)
+{
+    if (id < RootId)
+        return false;
+    auto row = m_Connection.Prepare("SELECT 1 FROM Book WHERE Id = ?");
+    row.Bind(1, id);
+    return row.Step();
+}
+
+std::pair<int, int> CBookDatabase::GetPlace(int id)
+{
+    auto row = m_Connection.Prepare("SELECT ParentId, \"Index\" FROM Book WHERE Id = ?");
+    row.Bind(1, id);
+    if (!row.Step())
+        throw CRunException(MissingRow(id));
+    return {row.ColumnInt(0), row.ColumnInt(1)};
+}
+
+void CBookDatabase::CheckSection(int id)
+{
+    if (id <= RootId)
+        throw CRunException("课程的固定栏目不能删除、移动或改名。");
+}
+
+int CBookDatabase::AddNode(int parentId, std::string_view title)
+{
+    return Guarded(-1, [&] {
+        const std::string stored = StoredTitle(title);
+        CSqliteTransaction transaction(m_Connection);
+        if (!IsTreeNode(parentId))
+            throw CRunException("上级栏目（编号" + std::to_string(parentId) + "）不存在。");
+        m_Connection
+            .Prepare("INSERT INTO Book (ParentId, \"Index\", Title) "
+                     "VALUES (?1, (SELECT COUNT(*) FROM Book WHERE ParentId = ?1) + 1, ?2)")
+            .Bind(1, parentId)
+            .Bind(2, stored)
+            .Execute();
+        const auto id = static_cast<int>(m_Connection.LastInsertId());
+        transaction.Commit();
+        return id;
+    });
+}
+
+void CBookDatabase::CloseGap(int parentId, int index)
+{
+    m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" - 1 WHERE ParentId = ? AND \"Index\" > ?")
+        .Bind(1, parentId)
+        .Bind(2, index)
+        .Execute();
+}
+
+bool CBookDatabase::DeleteNode(int id)
+{
+    return Guarded(false, [&] {
+        CheckSection(id);
+        CSqliteTransaction transaction(m_Connection);
+        const auto [parent, index] = GetPlace(id);
+        CloseGap(parent, index);
+        m_Connection.Prepare("DELETE FROM Book WHERE Id = ?").Bind(1, id).Execute();
+        transaction.Commit();
+        return true;
+    });
+}
+
+bool CBookDatabase::MoveUp(int id)
+{
+    return Swap(id, -1);
+}
+
+bool CBookDatabase::MoveDown(int id)
+{
+    return Swap(id, +1);
+}
+
+// Exchanges the row with its previous (-1) or next (+1) sibling; nothing at either end.
+bool CBookDatabase::Swap(int id, int step)
+{
+    return Guarded(false, [&] {
+        CSqliteTransaction transaction(m_Connection);
+        const auto [parent, index] = GetPlace(id);
+        const int other = index + step;
+        if (other >= 1 && (step < 0 || other <= CountChildren(parent))) {
+            m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" - ?3 WHERE ParentId = ?1 AND \"Index\" = ?2")
+                .Bind(1, parent)
+                .Bind(2, other)
+                .Bind(3, step)
+                .Execute();
+            m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" + ?2 WHERE Id = ?1").Bind(1, id).Bind(2, step).Execute();
+        }
+        transaction.Commit();
+        return true;
+    });
+}
+
+bool CBookDatabase::MoveTo(int id, int newParentId)
+{
+    return Guarded(false, [&] {
+        CheckSection(id);
+        CSqliteTransaction transaction(m_Connection);
+        const auto [parent, index] = GetPlace(id);
+        if (!IsTreeNode(newParentId))
+            throw CRunException("目标栏目（编号" + std::to_string(newParentId) + "）不存在。");
+        // Walk up from the new parent: the moved row must not be among its ancestors.
+        std::set<int> seen;
+        for (int ancestor = newParentId; ancestor > RootId; ancestor = GetPlace(ancestor).first) {
+            if (ancestor == id)
+                throw CRunException("不能把栏目移到它自己或它的下级栏目下面。");
+            if (!seen.insert(ancestor).second)
+                throw CRunException("课程数据库的栏目结构有环。");
+        }
+        CloseGap(parent, index);
+        m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" + 1 WHERE ParentId = ?").Bind(1, newParentId).Execute();
+        m_Connection.Prepare("UPDATE Book SET \"Index\" = 1, ParentId = ? WHERE Id = ?")
+            .Bind(1, newParentId)
+            .Bind(2, id)
+            .Execute();
+        transaction.Commit();
+        return true;
+    });
+}
+
+bool CBookDatabase::UpdateRow(int id, std::string_view sql, const std::function<void(CSqliteStatement&)>& bind)
+{
+    return Guarded(false, [&] {
+        auto statement = m_Connection.Prepare(sql);
+        statement.Bind(1, id).Bind(2, LocalTimeText());
+        bind(statement);
+        statement.Execute();
+        if (m_Connection.Changes() == 0)
+            throw CRunException(MissingRow(id));
+        return true;
+    });
+}
+
+bool CBookDatabase::SetNodeContent(int id, int type, std::string_view path, int openType, std::string_view fileName,
+                                   std::string_view comment)
+{
+    return UpdateRow(id,
+                     "UPDATE Book SET Type = ?3, Path = ?4, OpenType = ?5, FileName = ?6, Comment = ?7, "
+                     "TimeLastModified = ?2 WHERE Id = ?1",
+                     [&](CSqliteStatement& statement) {
+                         statement.Bind(3, type).Bind(4, path).Bind(5, openType).Bind(6, fileName).Bind(7, comment);
+                     });
+}
+
+bool CBookDatabase::SetTitle(int id, std::string_view title)
+{
+    std::string stored;
+    const bool valid = Guarded(false, [&] {
+        CheckSection(id);
+        stored = StoredTitle(title);
+        return true;
+    });
+    return valid && UpdateRow(id, "UPDATE Book SET Title = ?3, TimeLastModified = ?2 WHERE Id = ?1",
+                              [&](CSqliteStatement& statement) { statement.Bind(3, stored); });
+}
+
+bool CBookDatabase::SetSize(int id, double size)
+{
+    return UpdateRow(id, "UPDATE Book SET Size = ?3, TimeLastModified = ?2 WHERE Id = ?1",
+                     [&](CSqliteStatement& statement) { statement.Bind(3, size); });
+}
+
+bool CBookDatabase::SetOpenType(int id, int openType)
+{
+    return UpdateRow(id, "UPDATE Book SET OpenType = ?3, TimeLastModified = ?2 WHERE Id = ?1",
+                     [&](CSqliteStatement& statement) { statement.Bind(3, openType); });
+}
+
+bool CBookDatabase::Touch(int id)
+{
+    return UpdateRow(id, "UPDATE Book SET TimeLastModified = ?2 WHERE Id = ?1", [](CSqliteStatement&) {});
+}
+
+bool CBookDatabase::SetFixedTitles(std::string_view school, std::string_view course, std::string_view teacher)
+{
+    return Guarded(false, [&] {
+        CSqliteTransaction transaction(m_Connection);
+        const std::string_view titles[] = {school, course, teacher};
+        for (int id = 1; id <= RootId; ++id) {
+            m_Connection.Prepare("UPDATE Book SET Title = ? WHERE Id = ?").Bind(1, titles[id - 1]).Bind(2, id).Execute();
+            if (m_Connection.Changes() == 0)
+                throw CRunException(MissingRow(id));
+        }
+        transaction.Commit();
+        return true;
+    });
+}

@@ -1,0 +1,521 @@
+#include "coursestore/AppInfo.h"
+#include "coursestore/BookDatabase.h"
+#include "support/TempCourse.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+
+namespace {
+
+constexpr int Province = 11;
+constexpr const char* School = "砚湖实验中学";
+constexpr long CourseId = 42;
+
+// A second connection of the test's own, to look at and tamper with the file directly.
+class CRawDatabase {
+public:
+    explicit CRawDatabase(const std::filesystem::path& path)
+    {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~CRawDatabase() { sqlite3_close(m_db); }
+    void Exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    }
+    std::string Text(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+        std::string result;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class BookDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = CopyEmptyCourseDatabase(m_folder.Path());
+        m_db = std::make_unique<CBookDatabase>(m_path, Province, School, CourseId);
+        ASSERT_TRUE(m_db->Open()) << m_db->GetLastError();
+    }
+
+    // Title -> Index of the children of a parent, read straight from the file.
+    std::vector<std::pair<std::string, int>> Children(int parent)
+    {
+        std::vector<BookNodeInfo> nodes;
+        EXPECT_TRUE(m_db->GetChildren(parent, nodes));
+        std::vector<std::pair<std::string, int>> result;
+        for (const auto& node : nodes)
+            result.emplace_back(node.Title, m_db->GetFieldValue(node.Id, "Index").ToInt());
+        return result;
+    }
+
+    int Add(int parent, const std::string& title)
+    {
+        const int id = m_db->AddNode(parent, title);
+        EXPECT_GT(id, 3) << m_db->GetLastError();
+        return id;
+    }
+
+    std::string Modified(int id) { return m_db->GetFieldValue(id, "TimeLastModified").ToString(); }
+
+    CTempFolder m_folder;
+    std::filesystem::path m_path;
+    std::unique_ptr<CBookDatabase> m_db;
+};
+
+using Rows = std::vector<std::pair<std::string, int>>;
+
+}  // namespace
+
+TEST(BookDatabaseShipped, HoldsTheThreeFixedRowsInDeleteJournalMode)
+{
+    CTempFolder folder;
+    const auto path = CopyEmptyCourseDatabase(folder.Path());
+    CRawDatabase raw(path);
+    EXPECT_EQ(raw.Text("SELECT group_concat(Id || ':' || ParentId || ':' || \"Index\", ' ') FROM Book"), "1:0:1 2:1:1 3:2:1");
+    EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "delete");
+
+    CBookDatabase db(path, Province, School, CourseId);
+    ASSERT_TRUE(db.Open());
+    EXPECT_EQ(db.GetNodeCount(), 0);
+    EXPECT_EQ(db.GetChildCount(3), 0);
+    EXPECT_DOUBLE_EQ(db.GetTotalSize(), 0.0);
+    std::vector<BookNodeInfo> children;
+    EXPECT_TRUE(db.GetChildren(3, children));
+    EXPECT_TRUE(children.empty());
+}
+
+TEST_F(BookDatabaseTest, FixedTitlesAreStoredPlainAndExactly)
+{
+    ASSERT_TRUE(m_db->SetFixedTitles(School, "O'Brien's 课程", "张老师"));
+    EXPECT_EQ(m_db->GetNode(1).Title, School);
+    EXPECT_EQ(m_db->GetNode(2).Title, "O'Brien's 课程");
+    const BookNodeInfo root = m_db->GetNode(3);
+    EXPECT_EQ(root.Id, 3);
+    EXPECT_EQ(root.Title, "张老师");
+    EXPECT_EQ(root.Type, -1);
+    EXPECT_EQ(m_db->GetFieldValue(2, "Title").ToString(), "O'Brien's 课程");
+}
+
+TEST_F(BookDatabaseTest, FixedTitlesAreAllOrNothing)
+{
+    ASSERT_TRUE(m_db->SetFixedTitles("甲", "乙", "丙"));
+    const std::string tooLong(300, 'x');
+    EXPECT_FALSE(m_db->SetFixedTitles("新学校", "新课程", tooLong));
+    EXPECT_FALSE(m_db->GetLastError().empty());
+    EXPECT_EQ(m_db->GetNode(1).Title, "甲");
+    EXPECT_EQ(m_db->GetNode(2).Title, "乙");
+}
+
+TEST_F(BookDatabaseTest, AddNodeAppendsLastWithoutContent)
+{
+    const int a = Add(3, "第一章");
+    Add(3, "第二章");
+    Add(3, "第三章");
+    const int d = Add(3, "第四章");
+    EXPECT_EQ(m_db->GetFieldValue(d, "Index").ToInt(), 4);
+    const int child = Add(a, "第一节");
+    EXPECT_EQ(m_db->GetFieldValue(child, "Index").ToInt(), 1);
+    EXPECT_EQ(m_db->GetFieldValue(child, "ParentId").ToInt(), a);
+
+    const BookNodeInfo node = m_db->GetNode(child);
+    EXPECT_EQ(node.Id, child);
+    EXPECT_EQ(node.Title, "第一节");
+    EXPECT_EQ(node.Type, -1);
+    EXPECT_EQ(m_db->GetOpenType(child), 0);
+    EXPECT_EQ(m_db->GetPath(child), "");
+    EXPECT_EQ(m_db->GetFileName(child), "");
+    EXPECT_EQ(m_db->GetComment(child), "");
+    EXPECT_EQ(Modified(child), "") << "adding does not touch the row";
+    EXPECT_EQ(m_db->GetNodeCount(), 5);
+    EXPECT_EQ(m_db->GetChildCount(3), 4);
+}
+
+TEST_F(BookDatabaseTest, IdsAreNeverUsedTwice)
+{
+    Add(3, "甲");
+    const int second = Add(3, "乙");
+    ASSERT_TRUE(m_db->DeleteNode(second));
+    EXPECT_GT(Add(3, "丙"), second);
+}
+
+TEST_F(BookDatabaseTest, AddNodeRefusesAMissingOrFixedParent)
+{
+    for (int parent : {0, 1, 2, 999}) {
+        EXPECT_EQ(m_db->AddNode(parent, "无主"), -1) << parent;
+        EXPECT_FALSE(m_db->GetLastError().empty());
+    }
+    EXPECT_EQ(m_db->GetNodeCount(), 0);
+}
+
+TEST_F(BookDatabaseTest, TitlesComeBackExactlyAsGiven)
+{
+    const std::vector<std::string> titles = {
+        "课程介绍", "O'Neil's notes", "''", "8 bytes!", "nine byte", "第1章 绪论（上）", "", "a\"b%s\\c",
+        "' OR '1'='1",
+    };
+    std::map<int, std::string> ids;
+    for (const auto& title : titles)
+        ids[Add(3, title)] = title;
+
+    CTitleCipher cipher(Province, School, CourseId);
+    std::vector<BookNodeInfo> children;
+    ASSERT_TRUE(m_db->GetChildren(3, children));
+    ASSERT_EQ(children.size(), titles.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        EXPECT_EQ(children[i].Title, titles[i]);
+        EXPECT_EQ(m_db->GetNode(children[i].Id).Title, titles[i]);
+        EXPECT_EQ(m_db->GetFieldValue(children[i].Id, "Title").ToString(), cipher.Encrypt(titles[i]))
+            << "stored as the cipher of the title as given";
+        EXPECT_TRUE(m_db->HasChildTitle(3, titles[i])) << titles[i];
+    }
+}
+
+TEST_F(BookDatabaseTest, HasChildTitleLooksOnlyUnderTheParent)
+{
+    const int chapter = Add(3, "第一章");
+    Add(chapter, "It's here");
+    EXPECT_TRUE(m_db->HasChildTitle(chapter, "It's here"));
+    EXPECT_FALSE(m_db->HasChildTitle(3, "It's here"));
+    EXPECT_FALSE(m_db->HasChildTitle(chapter, "It''s here"));
+    EXPECT_FALSE(m_db->HasChildTitle(chapter, "it's here"));
+}
+
+TEST_F(BookDatabaseTest, TitleOutsideCp936IsRefusedWithItsText)
+{
+    const std::string title = "表情😀";
+    EXPECT_EQ(m_db->AddNode(3, title), -1);
+    EXPECT_NE(m_db->GetLastError().find(title), std::string::npos) << m_db->GetLastError();
+    EXPECT_FALSE(m_db->HasChildTitle(3, title));
+    const int id = Add(3, "正常");
+    EXPECT_FALSE(m_db->SetTitle(id, title));
+    EXPECT_EQ(m_db->GetNode(id).Title, "正常");
+    EXPECT_EQ(m_db->GetNodeCount(), 1);
+}
+
+TEST_F(BookDatabaseTest, TitleLongerThanTheColumnIsRefused)
+{
+    // 120 CP936 bytes fill 15 blocks (240 digits); one more byte needs 256 digits.
+    const std::string fits(120, 'a');
+    const std::string tooLong(121, 'a');
+    const int id = Add(3, fits);
+    EXPECT_EQ(m_db->AddNode(3, tooLong), -1);
+    EXPECT_FALSE(m_db->SetTitle(id, tooLong));
+    EXPECT_EQ(m_db->GetNode(id).Title, fits);
+    EXPECT_EQ(Modified(id), "");
+}
+
+TEST_F(BookDatabaseTest, GetChildrenAppendsInIndexOrder)
+{
+    Add(3, "甲");
+    Add(3, "乙");
+    std::vector<BookNodeInfo> children(1);
+    children[0].Title = "已有";
+    ASSERT_TRUE(m_db->GetChildren(3, children));
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0].Title, "已有");
+    EXPECT_EQ(children[1].Title, "甲");
+    EXPECT_EQ(children[2].Title, "乙");
+}
+
+TEST_F(BookDatabaseTest, DeleteClosesTheGap)
+{
+    Add(3, "一");
+    const int second = Add(3, "二");
+    Add(3, "三");
+    Add(3, "四");
+    ASSERT_TRUE(m_db->DeleteNode(second));
+    EXPECT_EQ(Children(3), (Rows{{"一", 1}, {"三", 2}, {"四", 3}}));
+    EXPECT_EQ(m_db->GetNode(second).Id, -1);
+}
+
+TEST_F(BookDatabaseTest, EditsOfAMissingRowChangeNothingAndFail)
+{
+    Add(3, "一");
+    Add(3, "二");
+    CRawDatabase raw(m_path);
+    const std::string before = raw.Text("SELECT group_concat(Id || ParentId || \"Index\" || Title || ifnull(TimeLastModified, '-')) FROM Book");
+    constexpr int missing = 777;
+    EXPECT_FALSE(m_db->DeleteNode(missing));
+    EXPECT_FALSE(m_db->MoveTo(missing, 3));
+    EXPECT_FALSE(m_db->MoveUp(missing));
+    EXPECT_FALSE(m_db->MoveDown(missing));
+    EXPECT_FALSE(m_db->SetNodeContent(missing, 0, "N777\\Content.htm", 0, "", ""));
+    EXPECT_FALSE(m_db->SetTitle(missing, "无"));
+    EXPECT_FALSE(m_db->SetSize(missing, 10));
+    EXPECT_FALSE(m_db->SetOpenType(missing, 1));
+    EXPECT_FALSE(m_db->Touch(missing));
+    EXPECT_NE(m_db->GetLastError().find("777"), std::string::npos);
+    EXPECT_EQ(raw.Text("SELECT group_concat(Id || ParentId || \"Index\" || Title || ifnull(TimeLastModified, '-')) FROM Book"), before);
+}
+
+TEST_F(BookDatabaseTest, FixedRowsCannotBeDeletedMovedOrRetitled)
+{
+    const int section = Add(3, "一");
+    for (int id : {1, 2, 3}) {
+        EXPECT_FALSE(m_db->DeleteNode(id)) << id;
+        EXPECT_FALSE(m_db->MoveTo(id, section)) << id;
+        EXPECT_FALSE(m_db->SetTitle(id, "改")) << id;
+    }
+    EXPECT_EQ(m_db->GetFieldValue(3, "ParentId").ToInt(), 2);
+}
+
+TEST_F(BookDatabaseTest, MoveUpAndDownExchangeNeighbours)
+{
+    const int a = Add(3, "A");
+    Add(3, "B");
+    const int c = Add(3, "C");
+    EXPECT_TRUE(m_db->MoveUp(a)) << "first stays first";
+    EXPECT_TRUE(m_db->MoveDown(c)) << "last stays last";
+    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}, {"C", 3}}));
+    EXPECT_TRUE(m_db->MoveUp(c));
+    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"C", 2}, {"B", 3}}));
+    EXPECT_TRUE(m_db->MoveDown(a));
+    EXPECT_EQ(Children(3), (Rows{{"C", 1}, {"A", 2}, {"B", 3}}));
+    EXPECT_EQ(Modified(a), "") << "moves do not touch the row";
+}
+
+TEST_F(BookDatabaseTest, MoveToMakesTheFirstChildOfTheNewParent)
+{
+    const int a = Add(3, "A");
+    const int b = Add(3, "B");
+    Add(a, "A1");
+    Add(a, "A2");
+    const int a3 = Add(a, "A3");
+    Add(a, "A4");
+    Add(a, "A5");
+    Add(b, "B1");
+    Add(b, "B2");
+    ASSERT_TRUE(m_db->MoveTo(a3, b));
+    EXPECT_EQ(Children(a), (Rows{{"A1", 1}, {"A2", 2}, {"A4", 3}, {"A5", 4}}));
+    EXPECT_EQ(Children(b), (Rows{{"A3", 1}, {"B1", 2}, {"B2", 3}}));
+    EXPECT_EQ(Modified(a3), "");
+}
+
+TEST_F(BookDatabaseTest, MoveToTheOwnParentMakesItFirst)
+{
+    Add(3, "A");
+    Add(3, "B");
+    const int c = Add(3, "C");
+    Add(3, "D");
+    ASSERT_TRUE(m_db->MoveTo(c, 3));
+    EXPECT_EQ(Children(3), (Rows{{"C", 1}, {"A", 2}, {"B", 3}, {"D", 4}}));
+}
+
+TEST_F(BookDatabaseTest, MoveToItselfOrBelowItselfIsRefused)
+{
+    const int a = Add(3, "A");
+    const int a1 = Add(a, "A1");
+    const int a11 = Add(a1, "A11");
+    Add(3, "B");
+    for (int target : {a, a1, a11, 999, 1}) {
+        EXPECT_FALSE(m_db->MoveTo(a, target)) << target;
+        EXPECT_FALSE(m_db->GetLastError().empty());
+    }
+    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}}));
+    EXPECT_EQ(Children(a), (Rows{{"A1", 1}}));
+    EXPECT_TRUE(m_db->MoveTo(a11, a)) << "moving up the own branch is fine";
+    EXPECT_EQ(Children(a), (Rows{{"A11", 1}, {"A1", 2}}));
+}
+
+TEST_F(BookDatabaseTest, AFailedMoveOrDeleteLeavesEveryRowAsItWas)
+{
+    const int a = Add(3, "A");
+    const int b = Add(3, "B");
+    Add(3, "C");
+    Add(b, "B1");
+    CRawDatabase raw(m_path);
+    // A trigger makes the last statement of each edit fail after the first ones ran.
+    raw.Exec("CREATE TRIGGER NoReparent BEFORE UPDATE OF ParentId ON Book BEGIN SELECT RAISE(ABORT, 'blocked'); END;"
+             "CREATE TRIGGER NoDelete BEFORE DELETE ON Book BEGIN SELECT RAISE(ABORT, 'blocked'); END;");
+    EXPECT_FALSE(m_db->MoveTo(a, b));
+    EXPECT_NE(m_db->GetLastError().find("blocked"), std::string::npos) << m_db->GetLastError();
+    EXPECT_FALSE(m_db->DeleteNode(a));
+    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}, {"C", 3}}));
+    EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
+}
+
+TEST_F(BookDatabaseTest, ContentWritesTouchTheRow)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(CBookDatabase&, int)> write;
+    };
+    const std::vector<Case> cases = {
+        {"content", [](CBookDatabase& db, int id) { return db.SetNodeContent(id, 1, "N5\\a.doc", 2, "报告.doc", "说明"); }},
+        {"title", [](CBookDatabase& db, int id) { return db.SetTitle(id, "新标题"); }},
+        {"size", [](CBookDatabase& db, int id) { return db.SetSize(id, 1234.0); }},
+        {"open type", [](CBookDatabase& db, int id) { return db.SetOpenType(id, 3); }},
+        {"touch", [](CBookDatabase& db, int id) { return db.Touch(id); }},
+    };
+    for (const auto& test : cases) {
+        const int id = Add(3, test.name);
+        ASSERT_TRUE(test.write(*m_db, id)) << test.name << ": " << m_db->GetLastError();
+        const std::string stamp = Modified(id);
+        EXPECT_EQ(stamp.size(), 19u) << test.name << ": " << stamp;
+        EXPECT_EQ(stamp[4], '-');
+        EXPECT_EQ(stamp[13], ':');
+    }
+}
+
+TEST_F(BookDatabaseTest, ContentColumnsReadBack)
+{
+    const int id = Add(3, "文件");
+    ASSERT_TRUE(m_db->SetNodeContent(id, NodeContentFile, "N4\\200612011230.doc", 2, "教案'一'.doc", "第一周"));
+    EXPECT_EQ(m_db->GetNode(id).Type, NodeContentFile);
+    EXPECT_EQ(m_db->GetPath(id), "N4\\200612011230.doc");
+    EXPECT_EQ(m_db->GetFileName(id), "教案'一'.doc");
+    EXPECT_EQ(m_db->GetComment(id), "第一周");
+    EXPECT_EQ(m_db->GetOpenType(id), 2);
+    ASSERT_TRUE(m_db->SetOpenType(id, 0));
+    EXPECT_EQ(m_db->GetOpenType(id), 0);
+    ASSERT_TRUE(m_db->SetTitle(id, "新文件"));
+    EXPECT_EQ(m_db->GetNode(id).Title, "新文件");
+}
+
+TEST_F(BookDatabaseTest, TotalSizeGoesBeyondTwoGigabytes)
+{
+    const int a = Add(3, "大");
+    const int b = Add(3, "更大");
+    ASSERT_TRUE(m_db->SetSize(a, 3.0e9));
+    ASSERT_TRUE(m_db->SetSize(b, 4.5e9));
+    EXPECT_DOUBLE_EQ(m_db->GetTotalSize(), 7.5e9);
+}
+
+TEST_F(BookDatabaseTest, FieldValuesByColumnName)
+{
+    const int id = Add(3, "一");
+    ASSERT_TRUE(m_db->SetSize(id, 2048.5));
+    EXPECT_DOUBLE_EQ(m_db->GetFieldValue(id, "Size").ToDouble(), 2048.5);
+    EXPECT_EQ(m_db->GetFieldValue(id, "[Index]").ToInt(), 1);
+    EXPECT_EQ(m_db->GetFieldValue(id, "parentid").ToInt(), 3);
+    EXPECT_TRUE(m_db->GetFieldValue(999, "Path").IsEmpty());
+    EXPECT_EQ(m_db->GetPath(999), "");
+    EXPECT_EQ(m_db->GetOpenType(999), 0);
+    for (const char* column : {"Nope", "Title FROM Book; DROP TABLE Book; --", "*", ""}) {
+        EXPECT_TRUE(m_db->GetFieldValue(id, column).IsEmpty()) << column;
+        EXPECT_FALSE(m_db->GetLastError().empty());
+    }
+    EXPECT_EQ(m_db->GetNode(id).Title, "一");
+}
+
+TEST_F(BookDatabaseTest, NodeByTitleFindsTheFirstSectionOnly)
+{
+    ASSERT_TRUE(m_db->SetFixedTitles("学校", "课程", "教师"));
+    const int first = Add(3, "课程介绍");
+    const int chapter = Add(3, "第一章");
+    Add(chapter, "课程介绍");
+    ASSERT_TRUE(m_db->SetNodeContent(first, NodeContentPage, "N4\\Content.htm", 0, "", ""));
+
+    const BookNodeInfo found = m_db->GetNodeByTitle("课程介绍");
+    EXPECT_EQ(found.Id, first);
+    EXPECT_EQ(found.Title, "课程介绍");
+    EXPECT_EQ(found.Type, NodeContentPage);
+    EXPECT_EQ(m_db->FindSectionByTitle("第一章").Id, chapter);
+    for (const char* title : {"没有", "教师", "学校"}) {
+        const BookNodeInfo none = m_db->GetNodeByTitle(title);
+        EXPECT_EQ(none.Id, -1) << title;
+        EXPECT_EQ(none.Title, "");
+        EXPECT_EQ(none.Type, -1);
+    }
+}
+
+TEST_F(BookDatabaseTest, AnotherKeyReadsOtherTitles)
+{
+    const int id = Add(3, "第一章 绪论");
+    m_db->Close();
+    for (auto [province, school, course] : {std::tuple{12, School, CourseId}, std::tuple{Province, "别的学校", CourseId},
+                                            std::tuple{Province, School, 43L}}) {
+        CBookDatabase other(m_path, province, school, course);
+        ASSERT_TRUE(other.Open());
+        EXPECT_NE(other.GetNode(id).Title, "第一章 绪论");
+        EXPECT_EQ(other.GetNodeByTitle("第一章 绪论").Id, -1);
+        EXPECT_FALSE(other.HasChildTitle(3, "第一章 绪论"));
+    }
+}
+
+TEST_F(BookDatabaseTest, KeyFromTheApplicationSettings)
+{
+    const int id = Add(3, "设置");
+    const CAppInfo& settings = CAppInfo::GetInstance();
+    CBookDatabase byCourse(m_path, CourseId);
+    CBookDatabase explicitKey(m_path, settings.GetProvince(), settings.GetSchoolName(), CourseId);
+    ASSERT_TRUE(byCourse.Open());
+    ASSERT_TRUE(explicitKey.Open());
+    const int added = byCourse.AddNode(3, "由设置");
+    EXPECT_EQ(explicitKey.GetNode(added).Title, "由设置");
+    EXPECT_EQ(byCourse.GetNode(id).Id, id);
+}
+
+TEST_F(BookDatabaseTest, EveryCallFailsCleanlyWhenClosed)
+{
+    const int id = Add(3, "一");
+    ASSERT_TRUE(m_db->Close());
+    EXPECT_TRUE(m_db->Close()) << "closing twice is fine";
+    EXPECT_FALSE(m_db->IsOpen());
+    EXPECT_EQ(m_db->GetNode(id).Id, -1);
+    EXPECT_EQ(m_db->GetNodeByTitle("一").Id, -1);
+    std::vector<BookNodeInfo> children;
+    EXPECT_FALSE(m_db->GetChildren(3, children));
+    EXPECT_EQ(m_db->GetChildCount(3), 0);
+    EXPECT_FALSE(m_db->HasChildTitle(3, "一"));
+    EXPECT_EQ(m_db->GetNodeCount(), -1);
+    EXPECT_DOUBLE_EQ(m_db->GetTotalSize(), -1.0);
+    EXPECT_TRUE(m_db->GetFieldValue(id, "Path").IsEmpty());
+    EXPECT_EQ(m_db->AddNode(3, "二"), -1);
+    EXPECT_FALSE(m_db->DeleteNode(id));
+    EXPECT_FALSE(m_db->MoveUp(id));
+    EXPECT_FALSE(m_db->MoveTo(id, 3));
+    EXPECT_FALSE(m_db->SetTitle(id, "三"));
+    EXPECT_FALSE(m_db->Touch(id));
+    EXPECT_FALSE(m_db->SetFixedTitles("a", "b", "c"));
+    EXPECT_FALSE(m_db->GetLastError().empty());
+    ASSERT_TRUE(m_db->Open()) << "the object opens again";
+    EXPECT_EQ(m_db->GetNode(id).Title, "一");
+}
+
+TEST(BookDatabaseOpen, RefusesMissingForeignAndLockedFiles)
+{
+    CTempFolder folder;
+    {
+        CBookDatabase db(folder / "missing.mdb", Province, School, CourseId);
+        EXPECT_FALSE(db.Open());
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_FALSE(db.GetLastError().empty());
+        EXPECT_FALSE(std::filesystem::exists(folder / "missing.mdb")) << "opening never creates a file";
+    }
+    {
+        WriteBytes(folder / "text.mdb", "Standard Jet DB, or so it says");
+        CBookDatabase db(folder / "text.mdb", Province, School, CourseId);
+        EXPECT_FALSE(db.Open());
+    }
+    {
+        CRawDatabase other(folder / "other.mdb");
+        other.Exec("CREATE TABLE Something (x)");
+        CBookDatabase db(folder / "other.mdb", Province, School, CourseId);
+        EXPECT_FALSE(db.Open()) << "a database without the Book table";
+    }
+    {
+        const auto path = CopyEmptyCourseDatabase(folder.Path());
+        CRawDatabase locker(path);
+        locker.Exec("BEGIN EXCLUSIVE; UPDATE Book SET Title = 'x' WHERE Id = 1;");
+        CBookDatabase db(path, Province, School, CourseId);
+        EXPECT_FALSE(db.Open());
+        EXPECT_FALSE(db.IsOpen());
+        locker.Exec("ROLLBACK");
+        EXPECT_TRUE(db.Open());
+    }
+}

@@ -1,0 +1,177 @@
+#include "coursestore/CourseProjectFile.h"
+#include "foundation/Text.h"
+#include "support/TempCourse.h"
+
+#include <gtest/gtest.h>
+
+using Tamrovel::ToCp936;
+
+namespace {
+
+const std::string FullFile = ToCp936(
+    "; 课程文件\r\n"
+    "[Course]\r\n"
+    "Id=42\r\n"
+    "Name=大学物理\r\n"
+    "TeacherName=张老师\r\n"
+    "[Template]\r\n"
+    "Name=蓝色经典\r\n"
+    "[TvkSynchro]\r\n"
+    "Server=http://127.0.0.1:8080/\r\n"
+    "UserName=zhang\r\n"
+    "[Compile]\r\n"
+    "LastDir=/home/zhang/合成\r\n");
+
+CCourseProjectFile Named(const std::filesystem::path& path)
+{
+    CCourseProjectFile file;
+    EXPECT_TRUE(file.SetFileName(path));
+    return file;
+}
+
+}  // namespace
+
+TEST(CourseProjectFile, ReadsEveryKey)
+{
+    CTempFolder folder;
+    WriteBytes(folder / "大学物理.ktp", FullFile);
+    CCourseProjectFile file = Named(folder / "大学物理.ktp");
+    ASSERT_TRUE(file.Read());
+    const CourseInfo info = file.GetCourseInfo();
+    EXPECT_EQ(info.Id, 42);
+    EXPECT_EQ(info.Name, "大学物理");
+    EXPECT_EQ(info.TeacherName, "张老师");
+    EXPECT_EQ(file.GetTemplateName(), "蓝色经典");
+    EXPECT_EQ(file.GetSynchroServer(), "http://127.0.0.1:8080/");
+    EXPECT_EQ(file.GetSynchroUserName(), "zhang");
+    EXPECT_EQ(file.GetLastDir(), "/home/zhang/合成");
+}
+
+TEST(CourseProjectFile, ValidWithoutTemplateSection)
+{
+    CTempFolder folder;
+    WriteBytes(folder / "a.ktp", "[Course]\r\nId=7\r\nName=Physics\r\nTeacherName=Li\r\n");
+    CCourseProjectFile file = Named(folder / "a.ktp");
+    EXPECT_TRUE(file.Read());
+    EXPECT_EQ(file.GetTemplateName(), "");
+}
+
+TEST(CourseProjectFile, InvalidCoursesDoNotRead)
+{
+    CTempFolder folder;
+    for (const char* course : {"Id=0\r\nName=a\r\nTeacherName=b", "Id=-3\r\nName=a\r\nTeacherName=b",
+                               "Id=abc\r\nName=a\r\nTeacherName=b", "Id=5\r\nTeacherName=b", "Id=5\r\nName=a\r\nTeacherName=",
+                               ""}) {
+        WriteBytes(folder / "c.ktp", std::string("[Course]\r\n") + course + "\r\n");
+        CCourseProjectFile file = Named(folder / "c.ktp");
+        EXPECT_FALSE(file.Read()) << course;
+    }
+    CCourseProjectFile missing = Named(folder / "missing.ktp");
+    EXPECT_FALSE(missing.Read());
+    EXPECT_EQ(missing.GetCourseInfo().Id, 0);
+}
+
+TEST(CourseProjectFile, SettersRefuseEmptyAndInvalidValues)
+{
+    CCourseProjectFile file;
+    EXPECT_FALSE(file.SetFileName(""));
+    ASSERT_TRUE(file.SetCourseInfo({9, "化学", "王老师"}));
+    EXPECT_FALSE(file.SetCourseInfo({0, "别的", "别人"}));
+    EXPECT_FALSE(file.SetCourseInfo({9, "", "别人"}));
+    EXPECT_EQ(file.GetCourseInfo().Name, "化学");
+    ASSERT_TRUE(file.SetTemplateName("默认"));
+    EXPECT_FALSE(file.SetTemplateName(""));
+    EXPECT_EQ(file.GetTemplateName(), "默认");
+    ASSERT_TRUE(file.SetSynchroServer("server"));
+    EXPECT_FALSE(file.SetSynchroServer(""));
+    EXPECT_EQ(file.GetSynchroServer(), "server");
+    ASSERT_TRUE(file.SetSynchroUserName("user"));
+    EXPECT_FALSE(file.SetSynchroUserName(""));
+    EXPECT_EQ(file.GetSynchroUserName(), "user");
+    ASSERT_TRUE(file.SetLastDir("/tmp/out"));
+    EXPECT_FALSE(file.SetLastDir(""));
+    EXPECT_EQ(file.GetLastDir(), "/tmp/out");
+}
+
+TEST(CourseProjectFile, RewriteKeepsTheOtherKeysAndLines)
+{
+    CTempFolder folder;
+    WriteBytes(folder / "p.ktp", FullFile);
+    CCourseProjectFile file = Named(folder / "p.ktp");
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(file.SetTemplateName("绿色"));
+    EXPECT_FALSE(file.SetSynchroServer(""));
+    ASSERT_TRUE(file.Write()) << file.GetLastError();
+
+    std::string expected = FullFile;
+    expected.replace(expected.find(ToCp936("蓝色经典")), ToCp936("蓝色经典").size(), ToCp936("绿色"));
+    EXPECT_EQ(ReadBytes(folder / "p.ktp"), expected);
+
+    CCourseProjectFile again = Named(folder / "p.ktp");
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetTemplateName(), "绿色");
+    EXPECT_EQ(again.GetSynchroServer(), "http://127.0.0.1:8080/");
+    EXPECT_EQ(again.GetLastDir(), "/home/zhang/合成");
+}
+
+TEST(CourseProjectFile, WritesANewFileFromScratch)
+{
+    CTempFolder folder;
+    CCourseProjectFile file = Named(folder / "新课程.ktp");
+    ASSERT_TRUE(file.SetCourseInfo({101, "O'Brien 英语", "李老师"}));
+    ASSERT_TRUE(file.SetTemplateName("默认模板"));
+    ASSERT_TRUE(file.Write()) << file.GetLastError();
+    const std::string bytes = ReadBytes(folder / "新课程.ktp");
+    EXPECT_NE(bytes.find("[Course]\r\nId=101\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(ToCp936("Name=O'Brien 英语\r\n")), std::string::npos);
+    EXPECT_NE(bytes.find("[Compile]\r\nLastDir=\r\n"), std::string::npos);
+
+    CCourseProjectFile again = Named(folder / "新课程.ktp");
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetCourseInfo().Name, "O'Brien 英语");
+    EXPECT_EQ(again.GetCourseInfo().TeacherName, "李老师");
+    EXPECT_EQ(again.GetTemplateName(), "默认模板");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no scratch file is left";
+}
+
+TEST(CourseProjectFile, AFailedWriteLeavesTheOldFile)
+{
+    CTempFolder folder;
+    struct Case {
+        const char* what;
+        std::function<void(CCourseProjectFile&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"line feed in a value", [](CCourseProjectFile& f) { f.SetSynchroUserName("zhang\r\n[Course]\r\nId=1"); }},
+        {"carriage return in a value", [](CCourseProjectFile& f) { f.SetLastDir("/a\rb"); }},
+        {"text outside CP936", [](CCourseProjectFile& f) { f.SetTemplateName("模板😀"); }},
+    };
+    for (const auto& test : cases) {
+        WriteBytes(folder / "p.ktp", FullFile);
+        CCourseProjectFile file = Named(folder / "p.ktp");
+        ASSERT_TRUE(file.Read());
+        ASSERT_TRUE(file.SetTemplateName("先改这个"));
+        test.change(file);
+        EXPECT_FALSE(file.Write()) << test.what;
+        EXPECT_FALSE(file.GetLastError().empty()) << test.what;
+        EXPECT_EQ(ReadBytes(folder / "p.ktp"), FullFile) << test.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << test.what;
+    }
+}
+
+TEST(CourseProjectFile, ReadOnlyFileOrMissingFolderIsNotWritten)
+{
+    CTempFolder folder;
+    WriteBytes(folder / "ro.ktp", FullFile);
+    std::filesystem::permissions(folder / "ro.ktp", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    CCourseProjectFile file = Named(folder / "ro.ktp");
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(file.SetTemplateName("新"));
+    EXPECT_FALSE(file.Write());
+    EXPECT_EQ(ReadBytes(folder / "ro.ktp"), FullFile);
+
+    CCourseProjectFile nowhere = Named(folder / "no" / "such" / "folder.ktp");
+    ASSERT_TRUE(nowhere.SetCourseInfo({1, "a", "b"}));
+    EXPECT_FALSE(nowhere.Write());
+    EXPECT_FALSE(std::filesystem::exists(folder / "no"));
+}

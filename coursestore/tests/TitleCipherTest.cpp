@@ -1,0 +1,92 @@
+#include "coursestore/TitleCipher.h"
+#include "foundation/Des.h"
+#include "foundation/Exception.h"
+#include "foundation/MD5Digest.h"
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+using Tamrovel::CRunException;
+
+namespace {
+constexpr const char* Fixed = "ABCDEFGHIJ";
+}
+
+TEST(TitleCipher, KeyIsTheDigestOfTheCp936KeyText)
+{
+    const CTitleCipher cipher(11, "砚湖中学", 42, Fixed);
+    EXPECT_EQ(cipher.GetKey(), Tamrovel::MD5HexOfBytes(std::string(Fixed) + "11" + Tamrovel::ToCp936("砚湖中学") + "42"));
+    EXPECT_EQ(cipher.GetKey().size(), 32u);
+    EXPECT_EQ(cipher.GetKey().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(cipher.Encrypt("第一章"), Tamrovel::DesEncryptToHex(Tamrovel::ToCp936("第一章"), cipher.GetKey()));
+}
+
+TEST(TitleCipher, StoredFormIsStable)
+{
+    // Stored course databases depend on these bytes: key text "ABCDEFGHIJ0SchoolA1".
+    const CTitleCipher cipher(0, "SchoolA", 1, Fixed);
+    EXPECT_EQ(cipher.GetKey(), "e2fe78d294af6731fb44aed3e68fda34");
+    EXPECT_EQ(cipher.Encrypt("Title"), "8624A2F3A22206E3");
+    EXPECT_EQ(cipher.Encrypt("第一章 绪论"), "800C1881AC9D49F470ED00E0C76A623D");
+    EXPECT_EQ(cipher.Decrypt("800C1881AC9D49F470ED00E0C76A623D"), "第一章 绪论");
+}
+
+TEST(TitleCipher, SixteenDigitsPerStartedBlock)
+{
+    const CTitleCipher cipher(3, "学校", 7, Fixed);
+    struct Case {
+        const char* title;
+        size_t digits;
+    };
+    for (const Case& test : {Case{"", 0}, Case{"a", 16}, Case{"12345678", 16}, Case{"123456789", 32},
+                             Case{"课程网站", 16}, Case{"课程网站a", 32}}) {
+        const std::string stored = cipher.Encrypt(test.title);
+        EXPECT_EQ(stored.size(), test.digits) << test.title;
+        EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos) << stored;
+        EXPECT_EQ(cipher.Decrypt(stored), test.title);
+    }
+}
+
+TEST(TitleCipher, RoundTripsTitlesAsGiven)
+{
+    const CTitleCipher cipher(11, "砚湖中学", 42);
+    for (const char* title : {"第1章 绪论（上）", "O'Neil's", "''", "a\"b\\c%d", "全角　空格", "Ｆｕｌｌ"})
+        EXPECT_EQ(cipher.Decrypt(cipher.Encrypt(title)), title);
+}
+
+TEST(TitleCipher, EachPartOfTheKeyMatters)
+{
+    const std::string stored = CTitleCipher(11, "砚湖中学", 42, Fixed).Encrypt("第一章 绪论");
+    for (const CTitleCipher& other : {CTitleCipher(12, "砚湖中学", 42, Fixed), CTitleCipher(11, "砚湖小学", 42, Fixed),
+                                      CTitleCipher(11, "砚湖中学", 43, Fixed), CTitleCipher(11, "砚湖中学", 42, "ABCDEFGHIK")}) {
+        EXPECT_NE(other.Encrypt("第一章 绪论"), stored);
+        EXPECT_NE(other.Decrypt(stored), "第一章 绪论");
+    }
+}
+
+TEST(TitleCipher, TheSharedFixedTextIsTheDefault)
+{
+    EXPECT_NE(CTitleCipher(1, "x", 1).GetKey(), CTitleCipher(1, "x", 1, "").GetKey());
+    EXPECT_EQ(CTitleCipher(1, "x", 1).GetKey(), CTitleCipher(1, "x", 1).GetKey());
+}
+
+TEST(TitleCipher, RefusesWhatItCannotStore)
+{
+    const CTitleCipher cipher(1, "学校", 1, Fixed);
+    try {
+        cipher.Encrypt("笑脸😀");
+        FAIL() << "a character outside CP936 is refused";
+    } catch (const CRunException& e) {
+        EXPECT_NE(std::string(e.what()).find("笑脸😀"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(cipher.Encrypt(std::string("a\0b", 3)), CRunException);
+    EXPECT_THROW(CTitleCipher(1, "学校😀", 1, Fixed), CRunException);
+}
+
+TEST(TitleCipher, GarbageDecipheresWithoutFailing)
+{
+    const CTitleCipher cipher(1, "学校", 1, Fixed);
+    EXPECT_NO_THROW(cipher.Decrypt("not hex at all"));
+    EXPECT_NO_THROW(cipher.Decrypt("ABC"));
+    EXPECT_EQ(cipher.Decrypt(""), "");
+}
