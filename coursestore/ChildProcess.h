@@ -1,0 +1,43 @@
+#pragma once
+// A program started by argv (never through a shell) in a process group of its own, so that a
+// wait that runs out of time can end it together with everything it started.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace Tamrovel {
+
+class CChildProcess {
+public:
+    CChildProcess() = default;
+    CChildProcess(const CChildProcess&) = delete;
+    CChildProcess& operator=(const CChildProcess&) = delete;
+    // A program still running is ended.
+    ~CChildProcess();
+
+    // Starts argv[0] (searched in PATH when it holds no "/"); standard input reads nothing and
+    // standard output and error go to outputFile ("" : discarded). False when it cannot start.
+    bool Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile = {});
+
+    // Waits for the end. pump (when given) runs about every 50 ms meanwhile, so a window stays
+    // alive. A zero timeout waits without limit. True with the exit code when the program ended
+    // by itself; false when the time ran out (the program group is then killed).
+    bool Wait(std::chrono::milliseconds timeout, int& exitCode, const std::function<void()>& pump = {});
+
+    void Kill();
+    bool IsRunning() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Start, wait and report in one call: true when the program ended by itself with exit code 0.
+// timedOut tells a time limit from a failure.
+bool RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, bool* timedOut = nullptr,
+                const std::filesystem::path& outputFile = {});
+
+}  // namespace Tamrovel

@@ -1,0 +1,323 @@
+#include "coursestore/DocBridge.h"
+
+#include "coursestore/ChildProcess.h"
+#include "coursestore/PageUtil.h"
+#include "coursestore/ScratchFolder.h"
+#include "foundation/StringUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel {
+
+namespace {
+
+std::atomic<long long> g_timeLimitSeconds{120};
+
+const std::map<std::string, OfficeDocumentKind>& KindsByExtension()
+{
+    static const std::map<std::string, OfficeDocumentKind> kinds = {
+        {".doc", OfficeDocumentKind::Text},         {".dot", OfficeDocumentKind::Text},
+        {".docx", OfficeDocumentKind::Text},        {".docm", OfficeDocumentKind::Text},
+        {".dotx", OfficeDocumentKind::Text},        {".rtf", OfficeDocumentKind::Text},
+        {".odt", OfficeDocumentKind::Text},         {".xls", OfficeDocumentKind::Spreadsheet},
+        {".xlt", OfficeDocumentKind::Spreadsheet},  {".xlsx", OfficeDocumentKind::Spreadsheet},
+        {".xlsm", OfficeDocumentKind::Spreadsheet}, {".xltx", OfficeDocumentKind::Spreadsheet},
+        {".ods", OfficeDocumentKind::Spreadsheet},  {".ppt", OfficeDocumentKind::Slides},
+        {".pps", OfficeDocumentKind::Slides},       {".pot", OfficeDocumentKind::Slides},
+        {".pptx", OfficeDocumentKind::Slides},      {".pptm", OfficeDocumentKind::Slides},
+        {".ppsx", OfficeDocumentKind::Slides},      {".potx", OfficeDocumentKind::Slides},
+        {".odp", OfficeDocumentKind::Slides},
+    };
+    return kinds;
+}
+
+// The container the extension promises must be what the file holds: the compound file of the
+// older formats, a zip package of the newer ones, or RTF text.
+bool HasOfficeSignature(const fs::path& path, const std::string& ext)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() < 5)
+        return false;
+    static const char ole[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    if (ext == ".rtf")
+        return std::memcmp(head, "{\\rtf", 5) == 0;
+    if (ext.size() == 4 && ext != ".odt" && ext != ".ods" && ext != ".odp")
+        return in.gcount() == 8 && std::memcmp(head, ole, 8) == 0;
+    return std::memcmp(head, "PK\x03\x04", 4) == 0;
+}
+
+std::string ReadWholeFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WriteWholeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// A fresh profile for one run: macros never run, whatever the document asks.
+bool WriteProfile(const fs::path& profile)
+{
+    std::error_code ec;
+    fs::create_directories(profile / "user", ec);
+    if (ec)
+        return false;
+    return WriteWholeFile(
+        profile / "user" / "registrymodifications.xcu",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+        "oor:op=\"fuse\"><value>3</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"DisableMacrosExecution\" "
+        "oor:op=\"fuse\"><value>true</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+        "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+        "</oor:items>\n");
+}
+
+// soffice --convert-to of the source into outDir; the converted file's path, or empty.
+fs::path RunOffice(const fs::path& work, const fs::path& source, const std::string& format, const std::string& ext)
+{
+    const fs::path profile = work / "profile";
+    const fs::path outDir = work / "out";
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (ec || !WriteProfile(profile))
+        return {};
+    const std::vector<std::string> argv = {
+        "soffice",
+        "-env:UserInstallation=" + PathToFileUrl(profile.string()),
+        "--headless",
+        "--invisible",
+        "--nologo",
+        "--norestore",
+        "--nolockcheck",
+        "--nodefault",
+        "--convert-to",
+        format,
+        "--outdir",
+        outDir.string(),
+        source.string(),
+    };
+    if (!RunProgram(argv, GetOfficeConversionTimeLimit(), nullptr, work / "office.log"))
+        return {};
+    const fs::path result = outDir / (source.stem().string() + ext);
+    return fs::is_regular_file(result, ec) ? result : fs::path{};
+}
+
+std::vector<fs::path> SortedFiles(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return LessNoCase(a.filename().string(), b.filename().string()); });
+    return files;
+}
+
+// Moves the page's pictures into "<page>.files" and points the page at them.
+bool PlaceTextPage(const fs::path& page, const fs::path& target)
+{
+    std::string html = ReadWholeFile(page);
+    const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
+    const std::string prefix = EscapeUrlPath(target.stem().string() + ".files") + "/";
+    std::error_code ec;
+    for (const auto& part : SortedFiles(page.parent_path())) {
+        if (part == page)
+            continue;
+        fs::create_directories(filesFolder, ec);
+        fs::copy_file(part, filesFolder / part.filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return false;
+        const std::string name = EscapeUrlPath(part.filename().string());
+        html = ReplaceAll(html, "\"" + name + "\"", "\"" + prefix + name + "\"");
+        html = ReplaceAll(html, "\"" + part.filename().string() + "\"", "\"" + prefix + name + "\"");
+    }
+    return WriteWholeFile(target, html);
+}
+
+std::string HtmlEscape(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string SlideName(size_t number, const char* ext)
+{
+    return FormatString32("slide%04zu%s", number, ext);
+}
+
+const char* const kPageHead =
+    "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n";
+
+// The slide-show parts written from the rendered slide pictures.
+bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& target, const std::string& title)
+{
+    const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
+    std::error_code ec;
+    fs::create_directories(filesFolder, ec);
+    if (ec)
+        return false;
+    const size_t count = pictures.size();
+    for (size_t i = 0; i < count; ++i) {
+        fs::copy_file(pictures[i], filesFolder / SlideName(i + 1, ".png"), fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return false;
+    }
+    const std::string caption = HtmlEscape(title);
+    const std::string folderLink = EscapeUrlPath(filesFolder.filename().string());
+
+    std::string main = std::string(kPageHead) + "<title>" + caption + "</title>\r\n</head>\r\n<body>\r\n";
+    main += "<p><a href=\"" + folderLink + "/fullscreen.htm\">&#x25B6;</a></p>\r\n";
+    std::string frame = std::string(kPageHead) + "<title>" + caption + "</title>\r\n</head>\r\n<body>\r\n";
+    std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<presentation title=\"" + caption + "\" slides=\"" +
+                       std::to_string(count) + "\">\r\n";
+    std::string show = std::string(kPageHead) + "<title>" + caption + "</title>\r\n<script>\r\nvar g_Slides = [";
+    for (size_t i = 1; i <= count; ++i) {
+        const std::string picture = SlideName(i, ".png");
+        const std::string page = SlideName(i, ".htm");
+        main += "<p><img src=\"" + folderLink + "/" + picture + "\" alt=\"" + std::to_string(i) + "\"></p>\r\n";
+        frame += "<p><a href=\"" + page + "\"><img src=\"" + picture + "\" width=\"160\" alt=\"" + std::to_string(i) +
+                 "\"></a></p>\r\n";
+        list += "<slide number=\"" + std::to_string(i) + "\" page=\"" + page + "\" picture=\"" + picture + "\"/>\r\n";
+        show += std::string(i > 1 ? "," : "") + "\"" + picture + "\"";
+
+        std::string slide = std::string(kPageHead) + "<title>" + caption + " - " + std::to_string(i) +
+                            "</title>\r\n</head>\r\n<body>\r\n<p><img src=\"" + picture + "\" alt=\"" +
+                            std::to_string(i) + "\"></p>\r\n<p>";
+        if (i > 1)
+            slide += "<a href=\"" + SlideName(i - 1, ".htm") + "\">&lt;</a> ";
+        slide += std::to_string(i) + "/" + std::to_string(count);
+        if (i < count)
+            slide += " <a href=\"" + SlideName(i + 1, ".htm") + "\">&gt;</a>";
+        slide += "</p>\r\n</body>\r\n</html>\r\n";
+        if (!WriteWholeFile(filesFolder / page, slide))
+            return false;
+    }
+    main += "</body>\r\n</html>\r\n";
+    frame += "</body>\r\n</html>\r\n";
+    list += "</presentation>\r\n";
+    show += "];\r\nvar g_Current = 0;\r\n"
+            "function GoToSlide(n) { if (n < 0 || n >= g_Slides.length) return; g_Current = n; "
+            "document.getElementById(\"slide\").src = g_Slides[n]; }\r\n"
+            "document.onkeydown = function (e) { if (e.keyCode == 37 || e.keyCode == 33) GoToSlide(g_Current - 1); "
+            "else GoToSlide(g_Current + 1); };\r\n"
+            "</script>\r\n<style>body { margin: 0; background: #000; } img { width: 100%; }</style>\r\n</head>\r\n"
+            "<body onclick=\"GoToSlide(g_Current + 1)\">\r\n<img id=\"slide\" src=\"" +
+            SlideName(1, ".png") + "\" alt=\"\">\r\n</body>\r\n</html>\r\n";
+    return WriteWholeFile(filesFolder / "frame.htm", frame) && WriteWholeFile(filesFolder / "pres.xml", list) &&
+           WriteWholeFile(filesFolder / "fullscreen.htm", show) && WriteWholeFile(target, main);
+}
+
+bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& target, const std::string& title)
+{
+    const fs::path pdf = RunOffice(work, input, "pdf", ".pdf");
+    if (pdf.empty())
+        return false;
+    const fs::path pictures = work / "slides";
+    std::error_code ec;
+    fs::create_directories(pictures, ec);
+    if (ec)
+        return false;
+    const std::vector<std::string> argv = {"pdftoppm", "-png", "-scale-to-x", "960", "-scale-to-y", "-1",
+                                           pdf.string(), (pictures / "slide").string()};
+    if (!RunProgram(argv, GetOfficeConversionTimeLimit(), nullptr, work / "render.log"))
+        return false;
+    // pdftoppm pads the page numbers to the width of the last one, so the name order is the page order.
+    const std::vector<fs::path> files = SortedFiles(pictures);
+    if (files.empty())
+        return false;
+    return WriteSlideShow(files, target, title);
+}
+
+}  // namespace
+
+void SetOfficeConversionTimeLimit(std::chrono::seconds limit)
+{
+    g_timeLimitSeconds = limit.count();
+}
+
+std::chrono::seconds GetOfficeConversionTimeLimit()
+{
+    return std::chrono::seconds(g_timeLimitSeconds.load());
+}
+
+OfficeDocumentKind GetOfficeDocumentKind(const fs::path& path)
+{
+    const std::string ext = ToLowerAscii(path.extension().string());
+    const auto& kinds = KindsByExtension();
+    const auto found = kinds.find(ext);
+    std::error_code ec;
+    if (found == kinds.end() || !fs::is_regular_file(path, ec) || !HasOfficeSignature(path, ext))
+        return OfficeDocumentKind::None;
+    return found->second;
+}
+
+bool IsOfficeFile(const fs::path& path)
+{
+    return GetOfficeDocumentKind(path) != OfficeDocumentKind::None;
+}
+
+bool SaveOfficeFileAsHtm(const fs::path& source, const fs::path& target, int)
+{
+    const OfficeDocumentKind kind = GetOfficeDocumentKind(source);
+    if (kind == OfficeDocumentKind::None || target.empty())
+        return false;
+    CScratchFolder work("docbridge");
+    if (!work.IsValid())
+        return false;
+    std::error_code ec;
+    // LibreOffice works on a copy under a plain name: it leaves lock files beside what it opens,
+    // and the caller uses the source again afterwards.
+    const fs::path input = work.Path() / ("source" + ToLowerAscii(source.extension().string()));
+    fs::copy_file(source, input, ec);
+    if (ec)
+        return false;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
+    const bool hadFilesFolder = fs::exists(fs::symlink_status(filesFolder, ec));
+
+    bool ok = false;
+    if (kind == OfficeDocumentKind::Slides) {
+        ok = ConvertSlides(work.Path(), input, target, source.stem().string());
+    } else {
+        const fs::path page = RunOffice(work.Path(), input, "html", ".html");
+        ok = !page.empty() && PlaceTextPage(page, target);
+    }
+    if (!ok) {
+        fs::remove(target, ec);
+        if (!hadFilesFolder)
+            fs::remove_all(filesFolder, ec);
+    }
+    return ok;
+}
+
+}  // namespace Tamrovel

@@ -1,0 +1,165 @@
+#include "coursestore/PageUtil.h"
+
+#include "coursestore/DocBridge.h"
+#include "coursestore/FileUtil.h"
+#include "foundation/Hex.h"
+#include "foundation/StringUtil.h"
+
+#include <cctype>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel {
+
+namespace {
+
+std::string UnescapeUrl(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += HexDecode(text.substr(i + 1, 2));
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part)
+{
+    return ToLowerAscii(text).find(ToLowerAscii(part)) != std::string::npos;
+}
+
+}  // namespace
+
+bool IsBrowserFileType(std::string_view extension)
+{
+    static const std::string_view types = ".gif.jpg.jpeg.png.swf.html.htm.txt.mht.asf.asx.wmv.avi.mpg.mpeg.rm.ra.ram.rmvb";
+    return types.find(ToLowerAscii(extension)) != std::string_view::npos;
+}
+
+bool IsHtmlFile(const fs::path& path)
+{
+    const std::string ext = ToLowerAscii(path.extension().string());
+    return ext == ".htm" || ext == ".html";
+}
+
+bool IsSlideHtmlFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    return fs::is_directory(folder, ec) && fs::is_regular_file(folder / "fullscreen.htm", ec) &&
+           fs::is_regular_file(folder / "pres.xml", ec);
+}
+
+std::string EscapeUrlPath(std::string_view path)
+{
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            const char byte = static_cast<char>(c);
+            out += '%' + HexEncode(std::string_view(&byte, 1));
+        }
+    }
+    return out;
+}
+
+std::string PathToFileUrl(std::string_view path)
+{
+    if (path.find("://") != std::string_view::npos)
+        return std::string(path);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec)
+        absolute = fs::path(path);
+    const std::string text = absolute.lexically_normal().string();
+    return "file://" + EscapeUrlPath(text.empty() || text[0] != '/' ? "/" + text : text);
+}
+
+std::string FileUrlToPath(std::string_view text)
+{
+    if (!StartsWithNoCase(text, "file:"))
+        return std::string(text);
+    std::string_view rest = text.substr(5);
+    if (rest.substr(0, 2) == "//") {
+        rest.remove_prefix(2);
+        const size_t slash = rest.find('/');
+        const std::string_view host = rest.substr(0, slash);
+        if (host.empty() || EqualsNoCase(host, "localhost"))
+            rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+        else
+            return "//" + UnescapeUrl(rest);
+    }
+    return UnescapeUrl(rest);
+}
+
+bool IsLocalFileLink(std::string_view text)
+{
+    if (ContainsNoCase(text, "file://"))
+        return true;
+    std::error_code ec;
+    return !text.empty() && text.find('\0') == std::string_view::npos && fs::exists(fs::path(text), ec);
+}
+
+std::string MakeRelativeLink(std::string_view link, const fs::path& base)
+{
+    if (!IsLocalFileLink(link))
+        return std::string(link);
+    const size_t hash = link.find('#');
+    const std::string_view address = link.substr(0, hash);
+    const std::string anchor = hash == std::string_view::npos ? std::string() : std::string(link.substr(hash));
+    const fs::path path = fs::path(FileUrlToPath(address)).lexically_normal();
+    const fs::path root = base.lexically_normal();
+
+    auto p = path.begin();
+    for (auto b = root.begin(); b != root.end(); ++b) {
+        if (b->empty() && std::next(b) == root.end())
+            break;  // the trailing separator of the base
+        if (p == path.end() || *p != *b)
+            return anchor;
+        ++p;
+    }
+    std::string relative;
+    for (; p != path.end(); ++p)
+        relative += (relative.empty() ? "" : "/") + p->string();
+    return relative + anchor;
+}
+
+bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base, const fs::path& officeTemplateFolder)
+{
+    const fs::path frame = resourceFolder / "tamroframe.htm";
+    std::error_code ec;
+    fs::copy_file(officeTemplateFolder / "tamroframe.htm", frame, fs::copy_options::overwrite_existing, ec);
+    if (ec || !fs::is_regular_file(frame, ec))
+        return false;
+    std::string text = ReadTextFile(frame);
+    const std::string name(base);
+    text = ReplaceAll(text, "<link id=Main-File rel=Main-File href=\"../%PPTName%.htm\">",
+                      "<link id=Main-File rel=Main-File href=\"../" + name + ".htm\">");
+    text = ReplaceAll(text, "var g_FrameFile = \"../%PPTName%.htm\";", "var g_FrameFile =\"../" + name + ".htm\";");
+    return WriteTextFile(frame, text + "\n");
+}
+
+bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder, std::string& pageName,
+                                  const fs::path& officeTemplateFolder)
+{
+    std::string name;
+    if (!ChooseUniqueFileName("a.htm", folder, name))
+        return false;
+    if (!SaveOfficeFileAsHtm(source, folder / name, 0))
+        return false;
+    pageName = name;
+    if (ToLowerAscii(source.extension().string()) == ".ppt") {
+        const std::string base = name.substr(0, name.size() - 4);
+        if (FixSlideFramePage(folder / (base + ".files"), base, officeTemplateFolder))
+            pageName = base + ".files/tamroframe.htm";
+    }
+    return true;
+}
+
+}  // namespace Tamrovel

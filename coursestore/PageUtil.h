@@ -1,0 +1,44 @@
+#pragma once
+// Pages and links: file kinds a browser shows, file:// addresses, links relative to a folder, and
+// the web-page form of Office documents inside a section folder.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Tamrovel {
+
+// Whether the lower-cased extension (with its dot) occurs anywhere in the browser types list
+// ".gif.jpg.jpeg.png.swf.html.htm.txt.mht.asf.asx.wmv.avi.mpg.mpeg.rm.ra.ram.rmvb" (a substring
+// test, so "" and ".m" count).
+bool IsBrowserFileType(std::string_view extension);
+// ".htm" or ".html" in any letter case.
+bool IsHtmlFile(const std::filesystem::path& path);
+// A folder holding "fullscreen.htm" and "pres.xml": a slide show saved as a web page.
+bool IsSlideHtmlFolder(const std::filesystem::path& folder);
+
+// The path in URL form: every byte but letters, digits, "-._~" and "/" as %XX.
+std::string EscapeUrlPath(std::string_view path);
+// "file:///..." for a path (made absolute); text holding "://" comes back unchanged.
+std::string PathToFileUrl(std::string_view path);
+// The local path of a file:// address, escapes undone; any other text comes back unchanged.
+std::string FileUrlToPath(std::string_view text);
+// True when the text names an existing file or contains "file://" in any letter case.
+bool IsLocalFileLink(std::string_view text);
+// A local file link as a path relative to the base folder with "/" separators, its "#" anchor
+// kept ("" + anchor when the file is not below the base); any other link unchanged.
+std::string MakeRelativeLink(std::string_view link, const std::filesystem::path& base);
+
+// Places the frame page "tamroframe.htm" of the Office template folder into the resource folder
+// of a converted slide show and points it at "../<base>.htm". False when the template is missing
+// or the page cannot be written.
+bool FixSlideFramePage(const std::filesystem::path& resourceFolder, std::string_view base,
+                       const std::filesystem::path& officeTemplateFolder);
+
+// Saves the Office file as a web page under a free time-stamp name in the folder. pageName gets
+// the page relative to the folder ("/" separators): for a ".ppt" source whose frame page could be
+// placed, "<base>.files/tamroframe.htm".
+bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                  std::string& pageName, const std::filesystem::path& officeTemplateFolder);
+
+}  // namespace Tamrovel

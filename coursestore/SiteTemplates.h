@@ -1,0 +1,47 @@
+#pragma once
+// The site-template library: one sub-folder per template under the templates folder (SysData/
+// Templates of the program folder), read only. The path getters do not look at the disk.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CSiteTemplates {
+public:
+    // Name of the general page, the template of every new blank section page.
+    static constexpr std::string_view GeneralPageName = "通用页面";
+    static constexpr std::uint32_t White = 0xFFFFFF;
+
+    explicit CSiteTemplates(std::filesystem::path root);
+
+    // Appends the title (name without its last extension) of every template folder, in name
+    // order ignoring case; files, hidden entries and symbolic links are left out.
+    void GetTemplateNames(std::vector<std::string>& names) const;
+    // Appends the title of every "*.htm" page template of the template, in the same order.
+    void GetPageNames(std::string_view templateName, std::vector<std::string>& names) const;
+
+    std::filesystem::path GetTemplateFolder(std::string_view templateName) const;
+    std::filesystem::path GetIconPath(std::string_view templateName) const;
+    std::filesystem::path GetPreviewPath(std::string_view templateName) const;
+    std::filesystem::path GetPageFolder(std::string_view templateName) const;
+    std::filesystem::path GetPagePreviewPath(std::string_view templateName, std::string_view page) const;
+    std::filesystem::path GetPagePath(std::string_view templateName, std::string_view page) const;
+    std::filesystem::path GetGeneralPagePath(std::string_view templateName) const;
+    std::filesystem::path GetSkinFolder(std::string_view templateName) const;
+    std::filesystem::path GetVideoFolder(std::string_view templateName) const;
+    std::filesystem::path GetTempLibFolder(std::string_view templateName) const;
+
+    // The course tree's background colour from "背景色.txt" as a COLORREF (red in the low byte):
+    // the text must be "#" and six hexadecimal digits; white otherwise or when the file is missing.
+    std::uint32_t GetTreeBackColor(std::string_view templateName) const;
+
+    // ParseHtmlColor of a colour text; white when it is not "#RRGGBB".
+    static std::uint32_t ParseHtmlColor(std::string_view text);
+
+    const std::filesystem::path& GetRoot() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+};

@@ -1,0 +1,146 @@
+// ctest-labels: office
+// Office documents through LibreOffice. The documents are made by LibreOffice itself from a page
+// and a flat presentation written here, once for the whole program.
+
+#include "coursestore/ChildProcess.h"
+#include "coursestore/DocBridge.h"
+#include "coursestore/PageUtil.h"
+#include "support/TempCourse.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel;
+
+namespace {
+
+const char* const kPage =
+    "<html><head><meta charset=\"utf-8\"><title>t</title></head><body><h1>Heading 标题</h1>"
+    "<p>First paragraph</p><table border=\"1\"><tr><td>cell-a1</td><td>42</td></tr></table></body></html>";
+
+const char* const kDeck =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>"
+    "<draw:page draw:name=\"p1\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" svg:height=\"3cm\">"
+    "<draw:text-box><text:p>Slide one</text:p></draw:text-box></draw:frame></draw:page>"
+    "<draw:page draw:name=\"p2\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" svg:height=\"3cm\">"
+    "<draw:text-box><text:p>Slide two</text:p></draw:text-box></draw:frame></draw:page>"
+    "</office:presentation></office:body></office:document>\n";
+
+// soffice --convert-to of one input, with a profile of its own.
+fs::path Convert(const fs::path& work, const fs::path& input, const std::string& format, const std::string& ext,
+                 const std::string& inputFilter = "")
+{
+    const fs::path profile = work / ("profile-" + input.stem().string() + ext.substr(1));
+    std::vector<std::string> argv = {"soffice", "-env:UserInstallation=" + PathToFileUrl(profile.string()),
+                                     "--headless", "--norestore"};
+    if (!inputFilter.empty())
+        argv.push_back("--infilter=" + inputFilter);
+    argv.insert(argv.end(), {"--convert-to", format, "--outdir", (work / "made").string(), input.string()});
+    EXPECT_TRUE(RunProgram(argv, std::chrono::seconds(120)));
+    const fs::path made = work / "made" / (input.stem().string() + ext);
+    EXPECT_TRUE(fs::exists(made)) << made;
+    return made;
+}
+
+class OfficeConversion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_inputs = new CTempFolder();
+        const fs::path work = s_inputs->Path();
+        WriteBytes(work / "letter.html", kPage);
+        WriteBytes(work / "sheet.html", kPage);
+        WriteBytes(work / "Deck.fodp", kDeck);
+        s_docx = Convert(work, work / "letter.html", "docx:MS Word 2007 XML", ".docx");
+        s_xlsx = Convert(work, work / "sheet.html", "xlsx", ".xlsx", "HTML (StarCalc)");
+        s_ppt = Convert(work, work / "Deck.fodp", "ppt:MS PowerPoint 97", ".ppt");
+        fs::rename(s_ppt, work / "made" / "Deck.PPT");
+        s_ppt = work / "made" / "Deck.PPT";
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_inputs;
+        s_inputs = nullptr;
+    }
+
+    static CTempFolder* s_inputs;
+    static fs::path s_docx, s_xlsx, s_ppt;
+    CTempFolder m_out;
+};
+
+CTempFolder* OfficeConversion::s_inputs = nullptr;
+fs::path OfficeConversion::s_docx, OfficeConversion::s_xlsx, OfficeConversion::s_ppt;
+
+TEST_F(OfficeConversion, MadeDocumentsAreOfficeFilesOfTheirKind)
+{
+    EXPECT_EQ(GetOfficeDocumentKind(s_docx), OfficeDocumentKind::Text);
+    EXPECT_EQ(GetOfficeDocumentKind(s_xlsx), OfficeDocumentKind::Spreadsheet);
+    EXPECT_EQ(GetOfficeDocumentKind(s_ppt), OfficeDocumentKind::Slides);
+}
+
+TEST_F(OfficeConversion, TextDocumentBecomesOnePageAndTheSourceStaysAsItWas)
+{
+    const std::string before = ReadBytes(s_docx);
+    const fs::path target = m_out / "page.htm";
+    ASSERT_TRUE(SaveOfficeFileAsHtm(s_docx, target, 0));
+    const std::string page = ReadBytes(target);
+    EXPECT_NE(page.find("First paragraph"), std::string::npos);
+    EXPECT_NE(page.find("cell-a1"), std::string::npos);
+    EXPECT_EQ(ReadBytes(s_docx), before);
+    for (const auto& entry : fs::directory_iterator(s_docx.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".~lock", 0), 0u) << entry.path();
+}
+
+TEST_F(OfficeConversion, SpreadsheetBecomesAPageWithItsCells)
+{
+    const fs::path target = m_out / "sheet.htm";
+    ASSERT_TRUE(SaveOfficeFileAsHtm(s_xlsx, target, 0));
+    const std::string page = ReadBytes(target);
+    EXPECT_NE(page.find("cell-a1"), std::string::npos);
+    EXPECT_NE(page.find("42"), std::string::npos);
+}
+
+TEST_F(OfficeConversion, SlideShowInAFolderGetsItsPartsAndTheFramePage)
+{
+    const fs::path templates = m_out / "OfficeTemplate";
+    fs::create_directories(templates);
+    WriteBytes(templates / "tamroframe.htm",
+               "<html><head>\r\n<link id=Main-File rel=Main-File href=\"../%PPTName%.htm\">\r\n<script>\r\n"
+               "var g_FrameFile = \"../%PPTName%.htm\";\r\n</script></head></html>\r\n");
+    const fs::path section = m_out / "N5";
+    fs::create_directories(section);
+
+    std::string pageName;
+    ASSERT_TRUE(SaveOfficeFileAsHtmlInFolder(s_ppt, section, pageName, templates));
+    ASSERT_EQ(pageName.size(), std::string("yyyymmddhhmm.files/tamroframe.htm").size()) << pageName;
+    const std::string base = pageName.substr(0, 12);
+    EXPECT_EQ(pageName, base + ".files/tamroframe.htm");
+    const fs::path parts = section / (base + ".files");
+    EXPECT_TRUE(fs::is_regular_file(section / (base + ".htm")));
+    EXPECT_TRUE(IsSlideHtmlFolder(parts));
+    EXPECT_TRUE(fs::is_regular_file(parts / "slide0001.png"));
+    EXPECT_TRUE(fs::is_regular_file(parts / "slide0002.png"));
+    EXPECT_FALSE(fs::exists(parts / "slide0003.png"));
+    const std::string frame = ReadBytes(parts / "tamroframe.htm");
+    EXPECT_NE(frame.find("<link id=Main-File rel=Main-File href=\"../" + base + ".htm\">"), std::string::npos);
+    EXPECT_NE(frame.find("var g_FrameFile =\"../" + base + ".htm\";"), std::string::npos);
+}
+
+TEST_F(OfficeConversion, DamagedDocumentFailsAndLeavesNothing)
+{
+    const fs::path broken = m_out / "broken.docx";
+    WriteBytes(broken, std::string("PK\x03\x04", 4) + std::string(200, '\x01'));
+    const fs::path target = m_out / "broken.htm";
+    EXPECT_FALSE(SaveOfficeFileAsHtm(broken, target, 0));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(m_out / "broken.files"));
+}
+
+}  // namespace
