@@ -1,0 +1,453 @@
+#include "htmlpane/WebBrowser2.h"
+
+#include "htmlpane/EventWait.h"
+
+#include <glib.h>
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+#include <wx/window.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct PendingScript {
+    bool done = false;
+    bool ok = false;
+    CScriptValue value;
+};
+
+CScriptValue ConvertValue(JSCValue* v)
+{
+    CScriptValue out;
+    if (!v || jsc_value_is_undefined(v))
+        return out;
+    if (jsc_value_is_null(v)) {
+        out.kind = CScriptValue::nullValue;
+    } else if (jsc_value_is_boolean(v)) {
+        out.kind = CScriptValue::boolValue;
+        out.flag = jsc_value_to_boolean(v);
+    } else if (jsc_value_is_number(v)) {
+        out.kind = CScriptValue::numberValue;
+        out.number = jsc_value_to_double(v);
+    } else if (jsc_value_is_string(v)) {
+        out.kind = CScriptValue::stringValue;
+        char* s = jsc_value_to_string(v);
+        out.text = s ? s : "";
+        g_free(s);
+    } else if (jsc_value_is_array(v)) {
+        out.kind = CScriptValue::arrayValue;
+        JSCValue* length = jsc_value_object_get_property(v, "length");
+        const int n = length ? jsc_value_to_int32(length) : 0;
+        if (length)
+            g_object_unref(length);
+        for (int i = 0; i < n; ++i) {
+            JSCValue* item = jsc_value_object_get_property_at_index(v, static_cast<guint>(i));
+            out.items.push_back(ConvertValue(item));
+            if (item)
+                g_object_unref(item);
+        }
+    }
+    return out;
+}
+
+template <JSCValue* (*Finish)(WebKitWebView*, GAsyncResult*, GError**)>
+void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<std::shared_ptr<PendingScript>> holder(static_cast<std::shared_ptr<PendingScript>*>(data));
+    PendingScript& state = **holder;
+    GError* error = nullptr;
+    JSCValue* value = Finish(WEBKIT_WEB_VIEW(source), result, &error);
+    state.done = true;
+    state.ok = value != nullptr;
+    if (value) {
+        state.value = ConvertValue(value);
+        g_object_unref(value);
+    }
+    if (error)
+        g_error_free(error);
+}
+
+std::string ValidUtf8(const std::string& text)
+{
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text;
+    char* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out = fixed;
+    g_free(fixed);
+    return out;
+}
+
+// WebKit passes no lists into a function call: a list goes as JSON text.
+std::string JsonList(const std::vector<std::string>& list)
+{
+    std::string out = "[";
+    for (const auto& item : list) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        for (char c : ValidUtf8(item)) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (u < 0x20) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", u);
+                out += esc;
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+GVariant* MakeArguments(const ScriptArguments& args)
+{
+    if (args.empty())
+        return nullptr;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    for (const auto& [name, value] : args) {
+        GVariant* v = nullptr;
+        if (const auto* s = std::get_if<std::string>(&value)) {
+            v = g_variant_new_string(ValidUtf8(*s).c_str());
+        } else if (const auto* i = std::get_if<int>(&value)) {
+            v = g_variant_new_int32(*i);
+        } else if (const auto* b = std::get_if<bool>(&value)) {
+            // WebKit passes no booleans into a function call; 1 and 0 test the same in a script.
+            v = g_variant_new_int32(*b ? 1 : 0);
+        } else {
+            v = g_variant_new_string(JsonList(std::get<std::vector<std::string>>(value)).c_str());
+        }
+        g_variant_builder_add(&builder, "{sv}", name.c_str(), v);
+    }
+    return g_variant_builder_end(&builder);
+}
+
+WebKitWebView* NativeView(wxWebView* view)
+{
+    return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
+}
+
+}  // namespace
+
+CWebBrowser2::CWebBrowser2() = default;
+
+CWebBrowser2::~CWebBrowser2()
+{
+    DestroyWindow();
+}
+
+const std::string& CWebBrowser2::GetClsid()
+{
+    static const std::string clsid = "{8856F961-340A-11D0-A96B-00C04FD705A2}";
+    return clsid;
+}
+
+bool CWebBrowser2::Create(const char*, const char*, long, const wxRect& rect, wxWindow* parent, int id, void*)
+{
+    return DoCreate(rect, parent, id);
+}
+
+bool CWebBrowser2::Create(const char*, long, const wxRect& rect, wxWindow* parent, int id, const char*, bool,
+                          const char*)
+{
+    return DoCreate(rect, parent, id);
+}
+
+bool CWebBrowser2::DoCreate(const wxRect& rect, wxWindow* parent, int id)
+{
+    DestroyWindow();
+    if (!parent || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+        return false;
+    wxWebView* view = wxWebView::New(wxWebViewBackendDefault);
+    if (!view)
+        return false;
+    if (!view->Create(parent, id, wxWebViewDefaultURLStr, rect.GetPosition(), rect.GetSize())) {
+        delete view;
+        return false;
+    }
+    m_pView = view;
+    m_bDocument = false;
+    m_nPendingLoads = 1;
+    m_pView->EnableContextMenu(true);
+    ApplySettings();
+    m_pView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser2::OnLoaded, this);
+    m_pView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnLoadError, this);
+    m_pView->Bind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
+    return true;
+}
+
+void CWebBrowser2::DestroyWindow()
+{
+    if (!m_pView)
+        return;
+    wxWebView* view = m_pView;
+    view->Unbind(wxEVT_WEBVIEW_LOADED, &CWebBrowser2::OnLoaded, this);
+    view->Unbind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnLoadError, this);
+    view->Unbind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
+    m_pView = nullptr;
+    m_bDocument = false;
+    m_nPendingLoads = 0;
+    view->Destroy();
+}
+
+void CWebBrowser2::OnViewDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() == m_pView) {
+        // The parent took the window with it.
+        m_pView = nullptr;
+        m_bDocument = false;
+        m_nPendingLoads = 0;
+    }
+}
+
+void CWebBrowser2::SetPageScripts(bool on)
+{
+    m_bPageScripts = on;
+    ApplySettings();
+}
+
+void CWebBrowser2::SetFileAccessFromFiles(bool on)
+{
+    m_bFileAccess = on;
+    ApplySettings();
+}
+
+void CWebBrowser2::ApplySettings()
+{
+    WebKitWebView* native = NativeView(m_pView);
+    if (!native)
+        return;
+    WebKitSettings* settings = webkit_web_view_get_settings(native);
+    webkit_settings_set_enable_javascript_markup(settings, m_bPageScripts);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, m_bFileAccess);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+}
+
+void CWebBrowser2::SetNavigateCompleteHandler(std::function<void(const std::string&)> handler)
+{
+    m_onNavigateComplete = std::move(handler);
+}
+
+void CWebBrowser2::OnLoaded(wxWebViewEvent& event)
+{
+    event.Skip();
+    // WebKit ends every load, failed or superseded ones included, with this event.
+    m_bDocument = true;
+    if (m_nPendingLoads > 0)
+        --m_nPendingLoads;
+    if (m_onNavigateComplete)
+        m_onNavigateComplete(event.GetURL().utf8_string());
+}
+
+void CWebBrowser2::OnLoadError(wxWebViewEvent& event)
+{
+    event.Skip();
+}
+
+void CWebBrowser2::GoBack()
+{
+    if (m_pView && m_pView->CanGoBack())
+        m_pView->GoBack();
+}
+
+void CWebBrowser2::GoForward()
+{
+    if (m_pView && m_pView->CanGoForward())
+        m_pView->GoForward();
+}
+
+void CWebBrowser2::GoHome()
+{
+    Navigate("about:blank");
+}
+
+void CWebBrowser2::GoSearch()
+{
+    Navigate("about:blank");
+}
+
+void CWebBrowser2::Navigate(const std::string& url)
+{
+    if (!m_pView)
+        return;
+    ++m_nPendingLoads;
+    // A local path is taken as the file it names, as the control took it.
+    std::string address = url;
+    if (!url.empty() && url.front() == '/') {
+        if (char* uri = g_filename_to_uri(url.c_str(), nullptr, nullptr)) {
+            address = uri;
+            g_free(uri);
+        }
+    }
+    m_pView->LoadURL(wxString::FromUTF8(address));
+}
+
+void CWebBrowser2::Refresh()
+{
+    if (m_pView) {
+        ++m_nPendingLoads;
+        m_pView->Reload();
+    }
+}
+
+void CWebBrowser2::Refresh2(int level)
+{
+    if (m_pView) {
+        ++m_nPendingLoads;
+        m_pView->Reload(level >= 3 ? wxWEBVIEW_RELOAD_NO_CACHE : wxWEBVIEW_RELOAD_DEFAULT);
+    }
+}
+
+void CWebBrowser2::Stop()
+{
+    if (m_pView)
+        m_pView->Stop();
+}
+
+std::string CWebBrowser2::GetType() const
+{
+    return GetDocument() ? "HTML Document" : "";
+}
+
+long CWebBrowser2::GetLeft() const { return m_pView ? m_pView->GetPosition().x : 0; }
+void CWebBrowser2::SetLeft(long value) { if (m_pView) m_pView->Move(static_cast<int>(value), m_pView->GetPosition().y); }
+long CWebBrowser2::GetTop() const { return m_pView ? m_pView->GetPosition().y : 0; }
+void CWebBrowser2::SetTop(long value) { if (m_pView) m_pView->Move(m_pView->GetPosition().x, static_cast<int>(value)); }
+long CWebBrowser2::GetWidth() const { return m_pView ? m_pView->GetSize().x : 0; }
+void CWebBrowser2::SetWidth(long value) { if (m_pView) m_pView->SetSize(static_cast<int>(value), m_pView->GetSize().y); }
+long CWebBrowser2::GetHeight() const { return m_pView ? m_pView->GetSize().y : 0; }
+void CWebBrowser2::SetHeight(long value) { if (m_pView) m_pView->SetSize(m_pView->GetSize().x, static_cast<int>(value)); }
+
+std::string CWebBrowser2::GetLocationName() const
+{
+    return m_pView ? m_pView->GetCurrentTitle().utf8_string() : "";
+}
+
+std::string CWebBrowser2::GetLocationURL() const
+{
+    return m_pView ? m_pView->GetCurrentURL().utf8_string() : "";
+}
+
+bool CWebBrowser2::GetBusy() const
+{
+    return m_pView && (m_nPendingLoads > 0 || m_pView->IsBusy());
+}
+
+long CWebBrowser2::GetReadyState() const
+{
+    if (!m_pView)
+        return READYSTATE_UNINITIALIZED;
+    return GetDocument() && !GetBusy() ? READYSTATE_COMPLETE : READYSTATE_LOADING;
+}
+
+bool CWebBrowser2::GetVisible() const
+{
+    return m_pView && m_pView->IsShown();
+}
+
+void CWebBrowser2::SetVisible(bool value)
+{
+    if (m_pView)
+        m_pView->Show(value);
+}
+
+long CWebBrowser2::QueryStatusWB(long command) const
+{
+    if (!m_pView)
+        return 0;
+    switch (command) {
+    case OLECMDID_SAVEAS:
+    case OLECMDID_PRINT:
+    case OLECMDID_SELECTALL:
+    case OLECMDID_REFRESH:
+    case OLECMDID_STOP:
+        return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
+    case OLECMDID_CUT: return OLECMDF_SUPPORTED | (m_pView->CanCut() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_COPY: return OLECMDF_SUPPORTED | (m_pView->CanCopy() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_PASTE: return OLECMDF_SUPPORTED | (m_pView->CanPaste() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_UNDO: return OLECMDF_SUPPORTED | (m_pView->CanUndo() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_REDO: return OLECMDF_SUPPORTED | (m_pView->CanRedo() ? OLECMDF_ENABLED : 0);
+    default: return 0;
+    }
+}
+
+void CWebBrowser2::ExecWB(long command, long)
+{
+    if (!m_pView)
+        return;
+    switch (command) {
+    case OLECMDID_SAVEAS: OnSaveAsCommand(); break;
+    case OLECMDID_PRINT: m_pView->Print(); break;
+    case OLECMDID_CUT: m_pView->Cut(); break;
+    case OLECMDID_COPY: m_pView->Copy(); break;
+    case OLECMDID_PASTE: m_pView->Paste(); break;
+    case OLECMDID_UNDO: m_pView->Undo(); break;
+    case OLECMDID_REDO: m_pView->Redo(); break;
+    case OLECMDID_SELECTALL: m_pView->SelectAll(); break;
+    case OLECMDID_REFRESH: Refresh(); break;
+    case OLECMDID_STOP: Stop(); break;
+    default: break;
+    }
+}
+
+bool CWebBrowser2::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return Tamrovel::Control::MFC::WaitWithEvents(done, limit);
+}
+
+bool CWebBrowser2::WaitForLoad()
+{
+    wxBusyCursor busy;
+    return WaitUntil([this] { return !m_pView || GetReadyState() == READYSTATE_COMPLETE; }, m_waitLimit) &&
+           m_pView != nullptr;
+}
+
+bool CWebBrowser2::Evaluate(const std::string& body, const ScriptArguments& args, const char* world, bool asFunction,
+                            CScriptValue* result)
+{
+    WebKitWebView* native = NativeView(m_pView);
+    if (!native || !GetDocument())
+        return false;
+    auto state = std::make_shared<PendingScript>();
+    GCancellable* cancel = g_cancellable_new();
+    const std::string code = ValidUtf8(body);
+    if (asFunction) {
+        webkit_web_view_call_async_javascript_function(
+            native, code.c_str(), -1, MakeArguments(args), world, nullptr, cancel,
+            OnScriptDone<webkit_web_view_call_async_javascript_function_finish>,
+            new std::shared_ptr<PendingScript>(state));
+    } else {
+        webkit_web_view_evaluate_javascript(native, code.c_str(), -1, world, nullptr, cancel,
+                                            OnScriptDone<webkit_web_view_evaluate_javascript_finish>,
+                                            new std::shared_ptr<PendingScript>(state));
+    }
+    const bool finished = WaitUntil([&state] { return state->done; }, m_waitLimit);
+    if (!finished)
+        g_cancellable_cancel(cancel);
+    g_object_unref(cancel);
+    if (!finished || !state->ok)
+        return false;
+    if (result)
+        *result = std::move(state->value);
+    return true;
+}
+
+bool CWebBrowser2::CallScript(const std::string& body, const ScriptArguments& args, CScriptValue* result)
+{
+    return Evaluate(body, args, "tamrovel", true, result);
+}
+
+bool CWebBrowser2::RunPageScript(const std::string& code, CScriptValue* result)
+{
+    return Evaluate(code, {}, nullptr, false, result);
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The browser control of the suite's windows: a WebKit view (wxWebView) with the operations the
+// programs know from the WebBrowser control. The object outlives its window: the holder may destroy
+// the window and create it again under the same id.
+
+#include <wx/gdicmn.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class wxWebView;
+class wxWindow;
+class wxWebViewEvent;
+class wxWindowDestroyEvent;
+
+// A value handed back by a script: nothing, null, a flag, a number, a text or a list.
+struct CScriptValue {
+    enum Kind { undefinedValue, nullValue, boolValue, numberValue, stringValue, arrayValue };
+    Kind kind = undefinedValue;
+    bool flag = false;
+    double number = 0;
+    std::string text;
+    std::vector<CScriptValue> items;
+
+    bool IsString() const { return kind == stringValue; }
+    bool IsArray() const { return kind == arrayValue; }
+    bool IsTrue() const { return kind == boolValue && flag; }
+};
+
+// An argument of one of our scripts; it reaches the script as a variable, never as script text.
+// A flag arrives as 1 or 0, a list as JSON text (JSON.parse gives the array).
+using ScriptArgument = std::variant<std::string, int, bool, std::vector<std::string>>;
+using ScriptArguments = std::vector<std::pair<std::string, ScriptArgument>>;
+
+class CWebBrowser2 {
+public:
+    // Commands of ExecWB and QueryStatusWB.
+    enum {
+        OLECMDID_OPEN = 1, OLECMDID_SAVEAS = 4, OLECMDID_PRINT = 6, OLECMDID_CUT = 11,
+        OLECMDID_COPY = 12, OLECMDID_PASTE = 13, OLECMDID_UNDO = 15, OLECMDID_REDO = 16,
+        OLECMDID_SELECTALL = 17, OLECMDID_REFRESH = 22, OLECMDID_STOP = 23
+    };
+    // Answers of QueryStatusWB.
+    enum { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2 };
+    // GetReadyState: nothing loaded, loading, complete.
+    enum { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_COMPLETE = 4 };
+
+    CWebBrowser2();
+    CWebBrowser2(const CWebBrowser2&) = delete;
+    CWebBrowser2& operator=(const CWebBrowser2&) = delete;
+    virtual ~CWebBrowser2();
+
+    static const std::string& GetClsid();
+
+    // The class name and the creation context are not used: the window is always a browser.
+    virtual bool Create(const char* className, const char* windowName, long style, const wxRect& rect,
+                        wxWindow* parent, int id, void* context = nullptr);
+    bool Create(const char* windowName, long style, const wxRect& rect, wxWindow* parent, int id,
+                const char* persistFile = nullptr, bool storage = false, const char* licence = nullptr);
+    // Ends the window; the object stays usable for a later Create.
+    void DestroyWindow();
+    bool IsWindow() const { return m_pView != nullptr; }
+    wxWebView* GetWebView() const { return m_pView; }
+
+    // Settings taken by the next Create and applied at once to a window that exists. Page scripts
+    // on by default; a design pane turns them off. Pages from files reach other files only when a
+    // caller needs the frames of the same page.
+    void SetPageScripts(bool on);
+    void SetFileAccessFromFiles(bool on);
+    // The time limit of every wait on the page (loads, design mode, our scripts).
+    void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
+    std::chrono::milliseconds GetWaitLimit() const { return m_waitLimit; }
+
+    // Called after each completed load of the main document, with its address.
+    void SetNavigateCompleteHandler(std::function<void(const std::string& url)> handler);
+
+    void GoBack();
+    void GoForward();
+    void GoHome();
+    void GoSearch();
+    void Navigate(const std::string& url);
+    void Navigate2(const std::string& url) { Navigate(url); }
+    void Refresh();
+    void Refresh2(int level);
+    void Stop();
+
+    // Whether a document has been loaded (none before the first load completes).
+    bool GetDocument() const { return m_pView != nullptr && m_bDocument; }
+    bool GetTopLevelContainer() const { return true; }
+    std::string GetType() const;
+    long GetLeft() const;
+    void SetLeft(long value);
+    long GetTop() const;
+    void SetTop(long value);
+    long GetWidth() const;
+    void SetWidth(long value);
+    long GetHeight() const;
+    void SetHeight(long value);
+    std::string GetLocationName() const;
+    std::string GetLocationURL() const;
+    bool GetBusy() const;
+    long GetReadyState() const;
+    std::string GetName() const { return "TamrovelBrowser"; }
+    bool GetVisible() const;
+    void SetVisible(bool value);
+    std::string GetStatusText() const { return m_strStatusText; }
+    void SetStatusText(const std::string& value) { m_strStatusText = value; }
+    bool GetSilent() const { return m_bSilent; }
+    void SetSilent(bool value) { m_bSilent = value; }
+    bool GetOffline() const { return m_bOffline; }
+    void SetOffline(bool value) { m_bOffline = value; }
+    bool GetRegisterAsDropTarget() const { return m_bDropTarget; }
+    void SetRegisterAsDropTarget(bool value) { m_bDropTarget = value; }
+
+    long QueryStatusWB(long command) const;
+    void ExecWB(long command, long option);
+
+    // Runs a function body of ours in the page (in a world of its own, apart from the page's
+    // scripts) with the arguments as variables and waits, within the time limit, for its value.
+    bool CallScript(const std::string& body, const ScriptArguments& args, CScriptValue* result);
+    // Runs code in the page's own world, as the page's scripts would.
+    bool RunPageScript(const std::string& code, CScriptValue* result = nullptr);
+
+protected:
+    // Keeps the UI thread's events flowing until done() answers true or the time limit passes.
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // Waits for the load in flight; false when the limit passed first.
+    bool WaitForLoad();
+    // Saving the page is the document layer's work (CWebBrowser2Ex::SaveAs).
+    virtual void OnSaveAsCommand() {}
+
+private:
+    bool DoCreate(const wxRect& rect, wxWindow* parent, int id);
+    bool Evaluate(const std::string& body, const ScriptArguments& args, const char* world, bool asFunction,
+                  CScriptValue* result);
+    void ApplySettings();
+    void OnLoaded(wxWebViewEvent& event);
+    void OnLoadError(wxWebViewEvent& event);
+    void OnViewDestroyed(wxWindowDestroyEvent& event);
+
+    wxWebView* m_pView = nullptr;
+    bool m_bDocument = false;
+    // Loads asked for (and the first one of a new window) whose end has not been seen yet.
+    int m_nPendingLoads = 0;
+    bool m_bPageScripts = true;
+    bool m_bFileAccess = false;
+    bool m_bSilent = false;
+    bool m_bOffline = false;
+    bool m_bDropTarget = true;
+    std::string m_strStatusText;
+    std::chrono::milliseconds m_waitLimit{30000};
+    std::function<void(const std::string&)> m_onNavigateComplete;
+};

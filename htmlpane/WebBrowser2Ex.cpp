@@ -1,0 +1,550 @@
+#include "htmlpane/WebBrowser2Ex.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <wx/filedlg.h>
+#include <wx/textdlg.h>
+#include <wx/webview.h>
+
+namespace Tamrovel::Control::MFC {
+
+namespace {
+
+// Our helpers in the page, kept per document in a script world of their own. WebKit has no
+// selection of whole objects, so a click on a picture, a form field or a table's own area in design
+// mode selects that element as one object (T.control) for as long as the selection wraps it.
+const char* const kHelpers = R"JS(
+const T = window.__tamrovel || (window.__tamrovel = (function () {
+  const t = { control: null, installed: false };
+  const objectTags = new Set(['IMG', 'INPUT', 'TEXTAREA', 'SELECT', 'BUTTON', 'HR', 'OBJECT', 'EMBED',
+                              'IFRAME', 'MARQUEE', 'APPLET', 'TABLE']);
+  t.designOn = function () { return String(document.designMode || '').toLowerCase() === 'on'; };
+  t.selectControl = function (el) {
+    const r = document.createRange();
+    r.selectNode(el);
+    const s = window.getSelection();
+    s.removeAllRanges();
+    s.addRange(r);
+    t.control = el;
+  };
+  t.currentControl = function () {
+    const c = t.control;
+    if (!c) return null;
+    const s = window.getSelection();
+    let keep = c.isConnected && s && s.rangeCount > 0 && !s.isCollapsed;
+    if (keep) {
+      const r = s.getRangeAt(0), w = document.createRange();
+      w.selectNode(c);
+      keep = r.intersectsNode(c) && r.toString() === w.toString();
+    }
+    if (!keep) t.control = null;
+    return t.control;
+  };
+  t.install = function () {
+    if (t.installed) return;
+    t.installed = true;
+    document.addEventListener('mousedown', function (e) {
+      const el = e.target;
+      if (!t.designOn() || e.button !== 0 || !(el instanceof Element) || !objectTags.has(el.tagName)) return;
+      e.preventDefault();
+      t.selectControl(el);
+    }, true);
+  };
+  // The selection as one range: {control: element}, {text: Range}, or null when there is none.
+  t.range = function () {
+    const c = t.currentControl();
+    if (c) return { control: c };
+    const s = window.getSelection();
+    if (!s || s.rangeCount === 0) return null;
+    return { text: s.getRangeAt(0) };
+  };
+  t.rangeHtml = function (r) {
+    const d = document.createElement('div');
+    d.appendChild(r.cloneContents());
+    return d.innerHTML;
+  };
+  t.parentElementOf = function (r) {
+    let n = r.commonAncestorContainer;
+    return n.nodeType === 1 ? n : n.parentElement;
+  };
+  t.selectedTable = function () {
+    const sel = t.range();
+    if (!sel) return null;
+    for (let el = sel.control || t.parentElementOf(sel.text); el; el = el.parentElement)
+      if (el.tagName && el.tagName.toLowerCase() === 'table') return el;
+    return null;
+  };
+  t.tableCols = function (tb) {
+    let n = 0;
+    for (const row of tb.rows) n = Math.max(n, row.cells.length);
+    return n;
+  };
+  t.attr = function (el, name) { const v = el.getAttribute(name); return v === null ? '' : v; };
+  t.playerKind = function (o) {
+    const id = t.attr(o, 'classid').toLowerCase().replace(/^clsid:/, '').replace(/[{}]/g, '');
+    if (id === '6bf52a52-394a-11d3-b153-00c04f79faa6') return 'url';
+    if (id === 'cfcdaa03-8be4-11cf-b84b-0020afbbccfa') return 'src';
+    return null;
+  };
+  t.playerParam = function (o, name) {
+    for (const p of o.querySelectorAll('param'))
+      if (t.attr(p, 'name').toLowerCase() === name) return p;
+    return null;
+  };
+  t.players = function (kinds) {
+    const out = [];
+    for (const o of document.querySelectorAll('object')) {
+      const k = t.playerKind(o);
+      if (!k || !kinds.includes(k)) continue;
+      const p = t.playerParam(o, k);
+      if (p) out.push(p);
+    }
+    return out;
+  };
+  t.frames = function () { return Array.from(document.querySelectorAll('frame, iframe')); };
+  t.install();
+  return t;
+})());
+)JS";
+
+std::vector<std::string> Texts(const CScriptValue& value)
+{
+    std::vector<std::string> out;
+    for (const auto& item : value.items)
+        out.push_back(item.text);
+    return out;
+}
+
+bool IsGbCharset(std::string charset)
+{
+    charset = ToLowerAscii(charset);
+    return charset == "gbk" || charset == "gb2312" || charset == "gb18030" || charset == "cp936";
+}
+
+}  // namespace
+
+bool CWebBrowser2Ex::_CallHelpers(const std::string& body, const ScriptArguments& args, CScriptValue* result)
+{
+    return CallScript(std::string(kHelpers) + body, args, result);
+}
+
+bool CWebBrowser2Ex::_GetText(const std::string& body, std::string& out)
+{
+    CScriptValue v;
+    if (!_CallHelpers(body, {}, &v) || !v.IsString())
+        return false;
+    out = v.text;
+    return true;
+}
+
+bool CWebBrowser2Ex::_AppendList(const std::string& body, std::vector<std::string>& list)
+{
+    CScriptValue v;
+    if (!_CallHelpers(body, {}, &v) || !v.IsArray())
+        return false;
+    for (auto& text : Texts(v))
+        list.push_back(std::move(text));
+    return true;
+}
+
+void CWebBrowser2Ex::_WaitForComplete()
+{
+    WaitForLoad();
+}
+
+void CWebBrowser2Ex::NavigateAndWait(const std::string& url)
+{
+    Navigate(url);
+    _WaitForComplete();
+}
+
+bool CWebBrowser2Ex::GetURL(std::string& url)
+{
+    return _GetText("return document.URL;", url);
+}
+
+bool CWebBrowser2Ex::GetTitle(std::string* title)
+{
+    return title && _GetText("return document.title;", *title);
+}
+
+bool CWebBrowser2Ex::GetBrowserBodyInnerHTML(std::string& html)
+{
+    return _GetText("return document.body ? document.body.innerHTML : null;", html);
+}
+
+bool CWebBrowser2Ex::SetBrowserBodyInnerHTML(const std::string& html)
+{
+    CScriptValue v;
+    return _CallHelpers("if (!document.body) return false; T.control = null; document.body.innerHTML = html; return true;",
+                        {{"html", html}}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::GetBrowserBodyInnerText(std::string& text)
+{
+    return _GetText("return document.body ? document.body.innerText : null;", text);
+}
+
+bool CWebBrowser2Ex::SetBrowserDesignMode(bool on)
+{
+    CScriptValue v;
+    if (!_CallHelpers("document.designMode = on ? 'on' : 'off'; return true;", {{"on", on}}, &v) || !v.IsTrue())
+        return false;
+    _WaitForComplete();
+    if (!on)
+        return true;
+    bool hasBody = false;
+    WaitUntil([&] {
+        CScriptValue b;
+        hasBody = !IsWindow() || (CallScript("return !!document.body;", {}, &b) && b.IsTrue());
+        return hasBody;
+    }, GetWaitLimit());
+    return hasBody && IsWindow();
+}
+
+bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool showUI, CommandValue& value)
+{
+    const DocumentCommandPlan plan = PlanDocumentCommand(command, value);
+    value = std::monostate{};
+    if (!GetDocument())
+        return false;
+    CScriptValue v;
+    switch (plan.kind) {
+    case DocumentCommandPlan::unknownCommand:
+        return false;
+    case DocumentCommandPlan::editingCommand:
+        if (plan.name == "cut")
+            GetWebView()->Cut();
+        else if (plan.name == "copy")
+            GetWebView()->Copy();
+        else
+            GetWebView()->Paste();
+        return true;
+    case DocumentCommandPlan::insertHtml:
+        return InsertBrowserText(plan.html);
+    case DocumentCommandPlan::unselect:
+        return _CallHelpers("T.control = null; const s = window.getSelection(); if (s.rangeCount) s.collapseToEnd(); return true;",
+                            {}, &v) && v.IsTrue();
+    case DocumentCommandPlan::createLink: {
+        std::string url = plan.value;
+        if (showUI && !_AskLinkAddress(url))
+            return false;
+        if (url.empty())
+            return false;
+        return _CallHelpers("document.execCommand('createLink', false, url); return true;", {{"url", url}}, &v) &&
+               v.IsTrue();
+    }
+    case DocumentCommandPlan::pageCommand:
+        return _CallHelpers("if (!document.queryCommandSupported(name)) return false;"
+                            "document.execCommand(name, false, value); return true;",
+                            {{"name", plan.name}, {"value", plan.value}}, &v) && v.IsTrue();
+    }
+    return false;
+}
+
+bool CWebBrowser2Ex::_AskLinkAddress(std::string& url)
+{
+    wxTextEntryDialog dialog(GetWebView(), wxString::FromUTF8("URL(&U):"), wxString::FromUTF8("超级链接"),
+                             wxString::FromUTF8(url.empty() ? "http://" : url));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    url = dialog.GetValue().utf8_string();
+    return true;
+}
+
+bool CWebBrowser2Ex::ExecuteScript(const std::string& code)
+{
+    return RunPageScript(code);
+}
+
+bool CWebBrowser2Ex::SetBodyBgColor(const char* value)
+{
+    CScriptValue v;
+    return value &&
+           _CallHelpers("if (!document.body) return false; document.body.setAttribute('background', value); return true;",
+                        {{"value", std::string(value)}}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::InsertBrowserText(const std::string& html)
+{
+    CScriptValue v;
+    return _CallHelpers(R"JS(
+const body = document.body;
+const sel = T.range();
+if (sel && sel.control) {
+  sel.control.outerHTML = html;
+  T.control = null;
+  return true;
+}
+if (sel && sel.text && body && body.contains(sel.text.commonAncestorContainer)) {
+  const r = sel.text;
+  r.deleteContents();
+  const fragment = r.createContextualFragment(html);
+  const last = fragment.lastChild;
+  r.insertNode(fragment);
+  if (last) {
+    const caret = document.createRange();
+    caret.setStartAfter(last);
+    caret.collapse(true);
+    const s = window.getSelection();
+    s.removeAllRanges();
+    s.addRange(caret);
+  }
+  return true;
+}
+if (!body) return false;
+body.insertAdjacentHTML('beforeend', html);
+return true;
+)JS", {{"html", html}}, &v) && v.IsTrue();
+}
+
+void CWebBrowser2Ex::OnSaveAsCommand()
+{
+    SaveAs(SaveType::webPageComplete, "");
+}
+
+bool CWebBrowser2Ex::SaveAs(SaveType, const char* path)
+{
+    if (!GetWebView())
+        return true;
+    const std::filesystem::path initial = path ? path : "";
+    wxFileDialog dialog(wxGetTopLevelParent(GetWebView()), wxString::FromUTF8("保存网页"),
+                        wxString::FromUTF8(initial.parent_path().string()),
+                        wxString::FromUTF8(initial.filename().string()),
+                        wxString::FromUTF8("网页(*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() == wxID_OK)
+        SavePageTo(std::filesystem::path(dialog.GetPath().utf8_string()));
+    return true;
+}
+
+bool CWebBrowser2Ex::SavePageTo(const std::filesystem::path& path)
+{
+    CScriptValue v;
+    if (!_CallHelpers(R"JS(
+const d = document.doctype;
+const type = d ? '<!DOCTYPE ' + d.name + (d.publicId ? ' PUBLIC "' + d.publicId + '"' : '') +
+                 (d.systemId ? (d.publicId ? '' : ' SYSTEM') + ' "' + d.systemId + '"' : '') + '>\n' : '';
+return [document.characterSet || '', type + document.documentElement.outerHTML];
+)JS", {}, &v) || v.items.size() != 2)
+        return false;
+    try {
+        const std::string& html = v.items[1].text;
+        File::WriteWholeFile(path, IsGbCharset(v.items[0].text) ? ToCp936CharRefs(html) : html);
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+bool CWebBrowser2Ex::HasSelection()
+{
+    CScriptValue v;
+    return _CallHelpers("const s = T.range(); if (!s) return false; return !!s.control || T.rangeHtml(s.text).length > 0;",
+                        {}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::HasSelectTextRange()
+{
+    CScriptValue v;
+    return _CallHelpers("const s = T.range(); return !!(s && s.text);", {}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::GetSelectedText(std::string* text)
+{
+    return text && _GetText("const s = T.range(); if (!s) return null;"
+                            "return s.control ? (s.control.outerText || '') : s.text.toString();", *text);
+}
+
+bool CWebBrowser2Ex::GetSelectedHtml(std::string* html)
+{
+    return html && _GetText("const s = T.range(); if (!s) return null;"
+                            "return s.control ? s.control.outerHTML : T.rangeHtml(s.text);", *html);
+}
+
+bool CWebBrowser2Ex::HasSelectTable()
+{
+    CScriptValue v;
+    return _CallHelpers("return !!T.selectedTable();", {}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::GetSelectedTableInfo(int* rows, int* cols, std::string* width, std::string* bgColor,
+                                          std::string* borderColor, std::string* border, std::string* cellSpacing,
+                                          std::string* cellPadding)
+{
+    CScriptValue v;
+    if (!_CallHelpers(R"JS(
+const tb = T.selectedTable();
+if (!tb) return null;
+return [String(tb.rows.length), String(T.tableCols(tb))].concat(
+  ['width', 'bgcolor', 'bordercolor', 'border', 'cellspacing', 'cellpadding'].map(n => T.attr(tb, n)));
+)JS", {}, &v) || v.items.size() != 8)
+        return false;
+    std::string* texts[] = {width, bgColor, borderColor, border, cellSpacing, cellPadding};
+    if (rows)
+        *rows = static_cast<int>(LeadingLong(v.items[0].text));
+    if (cols)
+        *cols = static_cast<int>(LeadingLong(v.items[1].text));
+    for (size_t i = 0; i < 6; ++i)
+        if (texts[i])
+            *texts[i] = v.items[i + 2].text;
+    return true;
+}
+
+bool CWebBrowser2Ex::EditSelectedTable(int rows, int cols, const std::string& width, const std::string& bgColor,
+                                       const std::string& borderColor, const std::string& border,
+                                       const std::string& cellSpacing, const std::string& cellPadding)
+{
+    if (rows < 0 || cols < 0)
+        return false;
+    // A table with no rows left grows again with rows of no cells, which the column step fills.
+    CScriptValue v;
+    return _CallHelpers(R"JS(
+const tb = T.selectedTable();
+if (!tb) return false;
+const r = tb.rows.length, c = T.tableCols(tb);
+function modifyRow(dir) {
+  if (dir === 1) {
+    const n = tb.rows.length;
+    const bg = n > 0 ? tb.rows[n - 1].getAttribute('bgcolor') : null;
+    const row = tb.insertRow(-1);
+    if (bg !== null) row.setAttribute('bgcolor', bg);
+    for (let i = 0; i < c; ++i) row.insertCell(-1).innerHTML = '&nbsp;';
+    return true;
+  }
+  if (tb.rows.length === 0) return false;
+  tb.deleteRow(-1);
+  return true;
+}
+function modifyCol(dir) {
+  for (const row of Array.from(tb.rows)) {
+    if (dir === 1) row.insertCell(-1).innerHTML = '&nbsp;';
+    else if (row.cells.length > 0) row.deleteCell(-1);
+  }
+  return true;
+}
+for (let i = 0; i < Math.abs(rows - r); ++i) if (!modifyRow(rows - r >= 1 ? 1 : -1)) return false;
+for (let i = 0; i < Math.abs(cols - c); ++i) if (!modifyCol(cols - c >= 1 ? 1 : -1)) return false;
+tb.style.width = /^\d+$/.test(width) ? width + 'px' : width;
+tb.setAttribute('bgcolor', bgColor);
+tb.setAttribute('bordercolor', borderColor);
+tb.setAttribute('border', border);
+tb.setAttribute('cellspacing', cellSpacing);
+tb.setAttribute('cellpadding', cellPadding);
+return true;
+)JS",
+                        {{"rows", rows}, {"cols", cols}, {"width", width}, {"bgColor", bgColor},
+                         {"borderColor", borderColor}, {"border", border}, {"cellSpacing", cellSpacing},
+                         {"cellPadding", cellPadding}},
+                        &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::GetAllImageSrc(std::vector<std::string>& list)
+{
+    return _AppendList("return Array.from(document.images, e => e.src);", list);
+}
+
+bool CWebBrowser2Ex::GetAllEmbededSrc(std::vector<std::string>& list)
+{
+    return _AppendList("return Array.from(document.embeds, e => e.src);", list);
+}
+
+bool CWebBrowser2Ex::GetAllMediaSrc(std::vector<std::string>& list)
+{
+    return _AppendList("return T.players(['url', 'src']).map(p => T.attr(p, 'value'));", list);
+}
+
+bool CWebBrowser2Ex::GetAllAnchorName(std::vector<std::string>& list)
+{
+    return _AppendList("return Array.from(document.querySelectorAll('a[name], a[id]'), a => T.attr(a, 'name'))"
+                       ".filter(v => v.length > 0);",
+                       list);
+}
+
+bool CWebBrowser2Ex::GetAllAnchorHref(std::vector<std::string>& list)
+{
+    return _AppendList("return Array.from(document.querySelectorAll('a[name], a[id]'), a => a.href || '')"
+                       ".filter(v => v.length > 0);",
+                       list);
+}
+
+bool CWebBrowser2Ex::_RewriteAddresses(const std::string& elements, const std::string& address,
+                                       const std::string& attribute, const char* oldPrefix, const char* newPrefix)
+{
+    std::vector<std::string> addresses, indexes, values;
+    if (!oldPrefix || !newPrefix ||
+        !_AppendList("return " + elements + ".map(el => " + address + ");", addresses))
+        return false;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        if (auto rewritten = RewriteAddressPrefix(addresses[i], oldPrefix, newPrefix)) {
+            indexes.push_back(std::to_string(i));
+            values.push_back(*rewritten);
+        }
+    }
+    if (indexes.empty())
+        return true;
+    CScriptValue v;
+    return _CallHelpers("const all = " + elements + ", at = JSON.parse(indexes), to = JSON.parse(values);"
+                        "for (let i = 0; i < at.length; ++i) {"
+                        "  const el = all[Number(at[i])]; if (!el) return false; el.setAttribute(attribute, to[i]); }"
+                        "return true;",
+                        {{"indexes", indexes}, {"values", values}, {"attribute", attribute}}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::ChangeEmbeddedSrc(const char* oldPrefix, const char* newPrefix)
+{
+    return _RewriteAddresses("Array.from(document.embeds)", "el.src", "src", oldPrefix, newPrefix);
+}
+
+bool CWebBrowser2Ex::ChangeMediaPlayerSrc(const char* oldPrefix, const char* newPrefix)
+{
+    return _RewriteAddresses("T.players(['url'])", "T.attr(el, 'value')", "value", oldPrefix, newPrefix);
+}
+
+bool CWebBrowser2Ex::GetSlideFrame(CFrameWindowRef& frame)
+{
+    std::vector<std::string> names;
+    if (!_AppendList(R"JS(
+return T.frames().map(f => {
+  try { if (f.contentWindow && typeof f.contentWindow.name === 'string') return f.contentWindow.name; } catch (e) {}
+  return T.attr(f, 'name');
+});
+)JS", names))
+        return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "PPTSld") {
+            frame = CFrameWindowRef(static_cast<int>(i), names[i]);
+            break;
+        }
+    }
+    return true;
+}
+
+bool CWebBrowser2Ex::GetWindowLocation(const CFrameWindowRef& frame, std::string& url)
+{
+    if (!frame)
+        return false;
+    CScriptValue v;
+    if (!_CallHelpers(R"JS(
+const f = T.frames()[index];
+if (!f) return null;
+try { if (f.contentDocument) return f.contentDocument.URL; } catch (e) {}
+return f.src || null;
+)JS", {{"index", frame.GetIndex()}}, &v) || !v.IsString())
+        return false;
+    url = v.text;
+    return true;
+}
+
+bool CWebBrowser2Ex::SelectElement(const std::string& selector)
+{
+    CScriptValue v;
+    return _CallHelpers("let el = null; try { el = document.querySelector(selector); } catch (e) {}"
+                        "if (!el) return false; T.selectControl(el); return true;",
+                        {{"selector", selector}}, &v) && v.IsTrue();
+}
+
+}  // namespace Tamrovel::Control::MFC

@@ -1,0 +1,488 @@
+#include "htmlpane/WebBrowser2Ex.h"
+
+#include "support/UiTestApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/sizer.h>
+#include <wx/textdlg.h>
+#include <wx/webview.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace Tamrovel::Control::MFC;
+using namespace Tamrovel::Test;
+using namespace std::chrono_literals;
+
+int main(int argc, char** argv)
+{
+    return RunUiTests(argc, argv);
+}
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string FileUrl(const std::filesystem::path& path)
+{
+    return "file://" + path.string();
+}
+
+class HtmlPane : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = MakeTempFolder("htmlpane");
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("HtmlPane 设计"), wxDefaultPosition, wxSize(800, 600));
+        ASSERT_TRUE(m_pane.Create("", "", 0, wxRect(0, 0, 800, 600), m_frame, 1036));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_pane.GetWebView(), 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_frame->Show();
+        m_pane.SetWaitLimit(20s);
+    }
+
+    void TearDown() override
+    {
+        m_pane.DestroyWindow();
+        m_frame->Destroy();
+        PumpEvents(50ms);
+    }
+
+    // Writes the page into the test's folder and loads it.
+    void Load(const std::string& body, const std::string& name = "page.htm", const std::string& head = "")
+    {
+        const auto path = m_folder / name;
+        WriteFile(path, "<html><head><meta charset=\"utf-8\"><title>T</title>" + head + "</head><body>" + body +
+                            "</body></html>");
+        m_pane.NavigateAndWait(FileUrl(path));
+        ASSERT_TRUE(m_pane.GetDocument());
+    }
+
+    void LoadForEditing(const std::string& body)
+    {
+        // As the editor does; before the first page there is no document to switch.
+        m_pane.SetPageScripts(false);
+        m_pane.SetBrowserDesignMode(false);
+        Load(body);
+        ASSERT_TRUE(m_pane.SetBrowserDesignMode(true));
+    }
+
+    // Runs a script of the test in the page and hands back its text value.
+    std::string Eval(const std::string& body)
+    {
+        CScriptValue v;
+        EXPECT_TRUE(m_pane.CallScript(body, {}, &v)) << body;
+        return v.kind == CScriptValue::stringValue ? v.text : v.kind == CScriptValue::boolValue ? (v.flag ? "true" : "false") : "";
+    }
+
+    // Puts a caret (or a text selection) into the first text node under the selector.
+    void Caret(const std::string& selector, int start, int end = -1)
+    {
+        CScriptValue v;
+        ASSERT_TRUE(m_pane.CallScript(
+            "const el = document.querySelector(sel); let n = el; while (n.firstChild) n = n.firstChild;"
+            "const r = document.createRange(); r.setStart(n, start); r.setEnd(n, end < 0 ? start : end);"
+            "const s = getSelection(); s.removeAllRanges(); s.addRange(r); return true;",
+            {{"sel", selector}, {"start", start}, {"end", end}}, &v));
+        ASSERT_TRUE(v.IsTrue());
+    }
+
+    std::string Body()
+    {
+        std::string html;
+        EXPECT_TRUE(m_pane.GetBrowserBodyInnerHTML(html));
+        return html;
+    }
+
+    std::filesystem::path m_folder;
+    wxFrame* m_frame = nullptr;
+    CWebBrowser2Ex m_pane;
+};
+
+// Answers every modal dialog the code under test opens.
+class DialogAnswer : public wxModalDialogHook {
+public:
+    explicit DialogAnswer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) { Register(); }
+    ~DialogAnswer() override { Unregister(); }
+    int count = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++count;
+        return m_answer(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<int(wxDialog*)> m_answer;
+};
+
+}  // namespace
+
+TEST(HtmlPaneWindow, NoDocumentBeforeTheFirstLoadAndAboutBlankCompletes)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "blank");
+    CWebBrowser2Ex pane;
+    std::string url = "unchanged";
+    EXPECT_FALSE(pane.GetDocument());
+    EXPECT_FALSE(pane.GetURL(url));
+    ASSERT_TRUE(pane.Create("any class name", "", 0, wxRect(0, 0, 200, 200), frame, 1042));
+    EXPECT_EQ(CWebBrowser2::GetClsid(), "{8856F961-340A-11D0-A96B-00C04FD705A2}");
+    pane.NavigateAndWait("about:blank");
+    EXPECT_TRUE(pane.GetDocument());
+    EXPECT_EQ(pane.GetReadyState(), CWebBrowser2::READYSTATE_COMPLETE);
+    ASSERT_TRUE(pane.GetURL(url));
+    EXPECT_EQ(url, "about:blank");
+
+    // The holder may end the window and make it again under the same id.
+    pane.DestroyWindow();
+    EXPECT_FALSE(pane.GetDocument());
+    ASSERT_TRUE(pane.Create("", 0, wxRect(0, 0, 200, 200), frame, 1042));
+    pane.NavigateAndWait("about:blank");
+    EXPECT_TRUE(pane.GetDocument());
+    frame->Destroy();
+    // The frame took the window with it; the object knows.
+    EXPECT_TRUE(PumpUntil([&] { return !pane.IsWindow(); }, 5s));
+    EXPECT_FALSE(pane.GetURL(url));
+}
+
+TEST_F(HtmlPane, BodyTitleAndUrl)
+{
+    Load("<p id=\"a\">课程 <b>内容</b></p>");
+    std::string title, text, url;
+    ASSERT_TRUE(m_pane.GetTitle(&title));
+    EXPECT_EQ(title, "T");
+    ASSERT_TRUE(m_pane.GetURL(url));
+    EXPECT_EQ(url, FileUrl(m_folder / "page.htm"));
+    EXPECT_EQ(Body(), "<p id=\"a\">课程 <b>内容</b></p>");
+    ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+    EXPECT_EQ(text, "课程 内容");
+    ASSERT_TRUE(m_pane.SetBrowserBodyInnerHTML("<i>新</i>"));
+    EXPECT_EQ(Body(), "<i>新</i>");
+    ASSERT_TRUE(m_pane.SetBodyBgColor("bg.gif"));
+    EXPECT_EQ(Eval("return document.body.getAttribute('background');"), "bg.gif");
+}
+
+TEST_F(HtmlPane, AFailedLoadEndsTheWait)
+{
+    m_pane.NavigateAndWait(FileUrl(m_folder / "missing.htm"));
+    EXPECT_FALSE(m_pane.GetBusy());
+}
+
+TEST_F(HtmlPane, LocalPathsLoadAsFiles)
+{
+    WriteFile(m_folder / "local.htm", "<html><body>x</body></html>");
+    m_pane.NavigateAndWait((m_folder / "local.htm").string());
+    std::string url;
+    ASSERT_TRUE(m_pane.GetURL(url));
+    EXPECT_EQ(url, FileUrl(m_folder / "local.htm"));
+}
+
+TEST_F(HtmlPane, DesignModeSwitchesAndOffWithoutDesignModeSucceeds)
+{
+    Load("<p>x</p>");
+    EXPECT_TRUE(m_pane.SetBrowserDesignMode(false));
+    EXPECT_EQ(Eval("return document.designMode;"), "off");
+    EXPECT_TRUE(m_pane.SetBrowserDesignMode(true));
+    EXPECT_EQ(Eval("return document.designMode;"), "on");
+    EXPECT_TRUE(m_pane.SetBrowserDesignMode(false));
+    EXPECT_EQ(Eval("return document.designMode;"), "off");
+}
+
+TEST_F(HtmlPane, PageScriptsStayOffInTheDesignPaneButOurScriptsRun)
+{
+    LoadForEditing("<p id=\"p\">x</p><script>document.title = 'ran';</script>");
+    std::string title;
+    ASSERT_TRUE(m_pane.GetTitle(&title));
+    EXPECT_EQ(title, "T");
+    EXPECT_TRUE(m_pane.ExecuteScript("document.getElementById('p').setAttribute('data-x', '1');"));
+    EXPECT_EQ(Eval("return document.getElementById('p').getAttribute('data-x');"), "1");
+    EXPECT_FALSE(m_pane.ExecuteScript("this is not a script ("));
+}
+
+TEST_F(HtmlPane, PageScriptsRunInABrowsingPane)
+{
+    Load("<p>x</p><script>function hello() { document.title = 'hello'; }</script>");
+    EXPECT_TRUE(m_pane.ExecuteScript("hello();"));
+    std::string title;
+    ASSERT_TRUE(m_pane.GetTitle(&title));
+    EXPECT_EQ(title, "hello");
+}
+
+TEST_F(HtmlPane, DocumentCommandsRunOnTheSelection)
+{
+    LoadForEditing("<p id=\"p\">abcdef</p>");
+    Caret("#p", 1, 3);
+    CommandValue none;
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("bold", false, none));
+    EXPECT_EQ(Body(), "<p id=\"p\">a<b>bc</b>def</p>");
+
+    Caret("#p", 0, 1);
+    CommandValue red = 0x0000FFL;
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("ForeColor", false, red));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(red));
+    EXPECT_EQ(Body(), "<p id=\"p\"><font color=\"#ff0000\">a</font><b>bc</b>def</p>");
+
+    CommandValue unknown = std::string("x");
+    EXPECT_FALSE(m_pane.ExecuteIHTMLDocumentCmd("NoSuchCommand", false, unknown));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(unknown));
+}
+
+TEST_F(HtmlPane, FormFieldCommandsAndUnselect)
+{
+    LoadForEditing("<p id=\"p\">ab</p>");
+    Caret("#p", 1);
+    CommandValue id = std::string("name");
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("InsertInputText", false, id));
+    EXPECT_EQ(Body(), "<p id=\"p\">a<input type=\"text\" id=\"name\">b</p>");
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("InsertTextArea"));
+    EXPECT_NE(Body().find("<textarea></textarea>b"), std::string::npos) << Body();
+
+    Caret("#p", 0, 1);
+    EXPECT_TRUE(m_pane.HasSelection());
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("UnSelect"));
+    EXPECT_FALSE(m_pane.HasSelection());
+}
+
+TEST_F(HtmlPane, CreateLinkAsksForTheAddressWithItsUserInterface)
+{
+    LoadForEditing("<p id=\"p\">link</p>");
+    Caret("#p", 0, 4);
+    DialogAnswer answer([](wxDialog* dialog) {
+        static_cast<wxTextEntryDialog*>(dialog)->SetValue("http://example.org/");
+        return wxID_OK;
+    });
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("CreateLink", true));
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(Body(), "<p id=\"p\"><a href=\"http://example.org/\">link</a></p>");
+}
+
+TEST_F(HtmlPane, InsertBrowserTextAtCaretOverControlAndAtTheEnd)
+{
+    LoadForEditing("<p id=\"p\">abcd</p><img id=\"old\" src=\"old.png\"><p>z</p>");
+    Caret("#p", 2);
+    EXPECT_TRUE(m_pane.InsertBrowserText("<b>插入</b>"));
+    EXPECT_EQ(Eval("return document.getElementById('p').innerHTML;"), "ab<b>插入</b>cd");
+
+    // A click on the picture selects it whole; the HTML replaces it.
+    EXPECT_EQ(Eval("document.getElementById('old').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));"
+                   "return 'clicked';"), "clicked");
+    EXPECT_TRUE(m_pane.HasSelection());
+    EXPECT_TRUE(m_pane.InsertBrowserText("<img id=\"new\" src=\"new.png\">"));
+    EXPECT_EQ(Eval("return String(!!document.getElementById('new') && !document.getElementById('old'));"), "true");
+
+    Eval("getSelection().removeAllRanges(); return '';");
+    EXPECT_TRUE(m_pane.InsertBrowserText("<hr id=\"end\">"));
+    EXPECT_EQ(Eval("return document.body.lastElementChild.id;"), "end");
+}
+
+TEST_F(HtmlPane, SelectionKinds)
+{
+    LoadForEditing("<p id=\"p\">abc<b>de</b></p><img id=\"i\" src=\"i.png\" alt=\"pic\">");
+    Caret("#p", 1);
+    EXPECT_FALSE(m_pane.HasSelection());
+    EXPECT_TRUE(m_pane.HasSelectTextRange());
+    std::string text = "unchanged", html;
+    ASSERT_TRUE(m_pane.GetSelectedText(&text));
+    EXPECT_EQ(text, "");
+
+    Eval("const p = document.getElementById('p'); const r = document.createRange();"
+         "r.setStart(p.firstChild, 1); r.setEnd(p.lastChild.firstChild, 1);"
+         "getSelection().removeAllRanges(); getSelection().addRange(r); return '';");
+    EXPECT_TRUE(m_pane.HasSelection());
+    ASSERT_TRUE(m_pane.GetSelectedText(&text));
+    EXPECT_EQ(text, "bcd");
+    ASSERT_TRUE(m_pane.GetSelectedHtml(&html));
+    EXPECT_EQ(html, "bc<b>d</b>");
+
+    ASSERT_TRUE(m_pane.SelectElement("#i"));
+    EXPECT_TRUE(m_pane.HasSelection());
+    EXPECT_FALSE(m_pane.HasSelectTextRange());
+    ASSERT_TRUE(m_pane.GetSelectedHtml(&html));
+    EXPECT_EQ(html, "<img id=\"i\" src=\"i.png\" alt=\"pic\">");
+    ASSERT_TRUE(m_pane.GetSelectedText(&text));
+    EXPECT_EQ(text, "");
+
+    // Moving the caret elsewhere ends the object selection.
+    Caret("#p", 2);
+    EXPECT_TRUE(m_pane.HasSelectTextRange());
+}
+
+TEST_F(HtmlPane, TableOfTheSelectionIsTheInnermost)
+{
+    LoadForEditing("<table id=\"outer\" border=\"1\"><tr><td>"
+                   "<table id=\"inner\" width=\"200\" bgcolor=\"#ffffff\" bordercolor=\"red\" border=\"2\" "
+                   "cellspacing=\"3\" cellpadding=\"4\"><tr><td id=\"c\">x</td><td>y</td></tr></table>"
+                   "</td></tr></table><p id=\"out\">none</p>");
+    Caret("#out", 1);
+    EXPECT_FALSE(m_pane.HasSelectTable());
+    int rows = -1, cols = -1;
+    std::string w = "u", bg = "u", bc = "u", b = "u", cs = "u", cp = "u";
+    EXPECT_FALSE(m_pane.GetSelectedTableInfo(&rows, &cols, &w, &bg, &bc, &b, &cs, &cp));
+    EXPECT_EQ(rows, -1);
+    EXPECT_EQ(w, "u");
+
+    Caret("#c", 0);
+    EXPECT_TRUE(m_pane.HasSelectTable());
+    ASSERT_TRUE(m_pane.GetSelectedTableInfo(&rows, &cols, &w, &bg, &bc, &b, &cs, &cp));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(cols, 2);
+    EXPECT_EQ((std::vector<std::string>{w, bg, bc, b, cs, cp}),
+              (std::vector<std::string>{"200", "#ffffff", "red", "2", "3", "4"}));
+
+    ASSERT_TRUE(m_pane.EditSelectedTable(2, 3, "300", "#eeeeee", "blue", "1", "0", "5"));
+    EXPECT_EQ(Eval("const t = document.getElementById('inner');"
+                   "return [t.rows.length, t.rows[0].cells.length, t.rows[1].cells.length, t.style.width,"
+                   "t.getAttribute('bgcolor'), t.getAttribute('bordercolor'), t.getAttribute('border'),"
+                   "t.getAttribute('cellspacing'), t.getAttribute('cellpadding'),"
+                   "document.getElementById('outer').rows.length].join('|');"),
+              "2|3|3|300px|#eeeeee|blue|1|0|5|1");
+    // The width goes into the style; the attribute still answers.
+    ASSERT_TRUE(m_pane.GetSelectedTableInfo(&rows, &cols, &w, &bg, &bc, &b, &cs, &cp));
+    EXPECT_EQ(w, "200");
+}
+
+TEST_F(HtmlPane, TableGrowsShrinksToNothingAndGrowsAgain)
+{
+    LoadForEditing("<table id=\"t\"><tr bgcolor=\"#111111\"><td>a</td></tr>"
+                   "<tr bgcolor=\"#222222\"><td>b</td><td>c</td><td>d</td></tr></table>");
+    ASSERT_TRUE(m_pane.SelectElement("#t"));
+    int rows = 0, cols = 0;
+    ASSERT_TRUE(m_pane.GetSelectedTableInfo(&rows, &cols, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(cols, 3);
+
+    // New rows copy the last row's colour and take the column count from before the column change;
+    // a new column goes to every row, so the rows keep their differences.
+    ASSERT_TRUE(m_pane.EditSelectedTable(3, 4, "", "", "", "", "", ""));
+    EXPECT_EQ(Eval("const t = document.getElementById('t');"
+                   "return Array.from(t.rows, r => r.cells.length + ':' + r.getAttribute('bgcolor')).join(' ');"),
+              "2:#111111 4:#222222 4:#222222");
+    EXPECT_EQ(Eval("return document.getElementById('t').rows[2].cells[0].innerHTML;"), "&nbsp;");
+
+    ASSERT_TRUE(m_pane.EditSelectedTable(0, 4, "", "", "", "", "", ""));
+    EXPECT_EQ(Eval("return String(document.getElementById('t').rows.length);"), "0");
+    ASSERT_TRUE(m_pane.EditSelectedTable(2, 2, "50%", "", "", "", "", ""));
+    EXPECT_EQ(Eval("const t = document.getElementById('t');"
+                   "return Array.from(t.rows, r => String(r.cells.length)).join(' ') + '|' + t.style.width;"),
+              "2 2|50%");
+
+    EXPECT_FALSE(m_pane.EditSelectedTable(-1, 2, "", "", "", "", "", ""));
+}
+
+TEST_F(HtmlPane, PicturesEmbedsAndAnchorsAreListed)
+{
+    std::vector<std::string> list{"kept"};
+    Load("<p>no pictures</p>");
+    ASSERT_TRUE(m_pane.GetAllImageSrc(list));
+    EXPECT_EQ(list, std::vector<std::string>{"kept"});
+
+    Load("<img src=\"a.png\"><img src=\"sub/b.jpg\"><embed src=\"m.swf\">"
+         "<a name=\"top\"></a><a id=\"innerfile\" href=\"doc.doc\">f</a><a href=\"plain.htm\">p</a>");
+    list.clear();
+    ASSERT_TRUE(m_pane.GetAllImageSrc(list));
+    EXPECT_EQ(list, (std::vector<std::string>{FileUrl(m_folder / "a.png"), FileUrl(m_folder / "sub/b.jpg")}));
+    list.clear();
+    ASSERT_TRUE(m_pane.GetAllEmbededSrc(list));
+    EXPECT_EQ(list, std::vector<std::string>{FileUrl(m_folder / "m.swf")});
+    list.clear();
+    ASSERT_TRUE(m_pane.GetAllAnchorName(list));
+    EXPECT_EQ(list, std::vector<std::string>{"top"});
+    list.clear();
+    ASSERT_TRUE(m_pane.GetAllAnchorHref(list));
+    EXPECT_EQ(list, std::vector<std::string>{FileUrl(m_folder / "doc.doc")});
+}
+
+TEST_F(HtmlPane, MediaPlayersOfBothKindsAreListedAndRewritten)
+{
+    Load("<object classid=\"clsid:6BF52A52-394A-11D3-B153-00C04F79FAA6\"><param name=\"URL\" value=\"file:///C:/Course/A/v.wmv\"></object>"
+         "<object classid=\"clsid:CFCDAA03-8BE4-11cf-B84B-0020AFBBCCFA\"><param name=\"SRC\" value=\"r.rm\"></object>"
+         "<object classid=\"clsid:6BF52A52-394A-11D3-B153-00C04F79FAA6\"></object>"
+         "<object classid=\"clsid:00000000-0000-0000-0000-000000000000\"><param name=\"url\" value=\"no.wmv\"></object>"
+         "<embed src=\"file:///C:/Course/A/b/c.swf\"><embed src=\"http://host/x.swf\">");
+    std::vector<std::string> list;
+    ASSERT_TRUE(m_pane.GetAllMediaSrc(list));
+    EXPECT_EQ(list, (std::vector<std::string>{"file:///C:/Course/A/v.wmv", "r.rm"}));
+
+    ASSERT_TRUE(m_pane.ChangeMediaPlayerSrc("FILE:///c:/course/a", "res\\"));
+    list.clear();
+    ASSERT_TRUE(m_pane.GetAllMediaSrc(list));
+    EXPECT_EQ(list, (std::vector<std::string>{"res//v.wmv", "r.rm"}));
+
+    ASSERT_TRUE(m_pane.ChangeEmbeddedSrc("file:///C:/course/a", "res"));
+    list.clear();
+    ASSERT_TRUE(m_pane.GetAllEmbededSrc(list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], FileUrl(m_folder / "res/b/c.swf"));
+    EXPECT_EQ(list[1], "http://host/x.swf");
+    EXPECT_EQ(Eval("return document.embeds[0].getAttribute('src');"), "res/b/c.swf");
+}
+
+TEST_F(HtmlPane, SlideFrameAndItsLocation)
+{
+    Load("<p>no frames</p>");
+    CFrameWindowRef frame;
+    ASSERT_TRUE(m_pane.GetSlideFrame(frame));
+    EXPECT_FALSE(frame);
+    std::string url = "unchanged";
+    EXPECT_FALSE(m_pane.GetWindowLocation(frame, url));
+    EXPECT_EQ(url, "unchanged");
+
+    m_pane.SetFileAccessFromFiles(true);
+    WriteFile(m_folder / "slide0001.htm", "<html><body>slide 1</body></html>");
+    WriteFile(m_folder / "outline.htm", "<html><body>outline</body></html>");
+    WriteFile(m_folder / "show.htm", "<html><frameset cols=\"20%,*\"><frame name=\"PPTOtl\" src=\"outline.htm\">"
+                                     "<frame name=\"PPTSld\" src=\"slide0001.htm\"></frameset></html>");
+    m_pane.NavigateAndWait(FileUrl(m_folder / "show.htm"));
+    ASSERT_TRUE(m_pane.GetSlideFrame(frame));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame.GetName(), "PPTSld");
+    ASSERT_TRUE(m_pane.GetWindowLocation(frame, url));
+    EXPECT_EQ(url, FileUrl(m_folder / "slide0001.htm"));
+}
+
+TEST_F(HtmlPane, SaveAsWritesThePageThroughOurDialog)
+{
+    Load("<p>保存</p>");
+    ASSERT_TRUE(m_pane.SavePageTo(m_folder / "saved.htm"));
+    const std::string saved = ReadFile(m_folder / "saved.htm");
+    EXPECT_NE(saved.find("<p>保存</p>"), std::string::npos) << saved;
+
+    DialogAnswer cancel([](wxDialog*) { return wxID_CANCEL; });
+    EXPECT_TRUE(m_pane.SaveAs(SaveType::webPageComplete, (m_folder / "never.htm").c_str()));
+    EXPECT_EQ(cancel.count, 1);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "never.htm"));
+}
+
+TEST_F(HtmlPane, PagesDeclaringGb2312AreSavedInTheirOwnCode)
+{
+    // "课程" in CP936.
+    WriteFile(m_folder / "gb.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                                   "</head><body><p>\xBF\xCE\xB3\xCC</p></body></html>");
+    m_pane.NavigateAndWait(FileUrl(m_folder / "gb.htm"));
+    EXPECT_EQ(Body(), "<p>课程</p>");
+    ASSERT_TRUE(m_pane.SavePageTo(m_folder / "gb-saved.htm"));
+    EXPECT_NE(ReadFile(m_folder / "gb-saved.htm").find("<p>\xBF\xCE\xB3\xCC</p>"), std::string::npos);
+}
+
+TEST_F(HtmlPane, DesignModeWithChineseTextScreenshot)
+{
+    LoadForEditing("<h2>课程网站设计模式</h2><p id=\"p\">砚湖课程开发系统：栏目、页面与图片。中文显示测试。</p>"
+                   "<table border=\"1\"><tr><td>第一行</td><td>第二列</td></tr></table>");
+    Caret("#p", 0, 4);
+    ASSERT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("bold"));
+    PumpEvents(1500ms);
+    const auto png = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "HtmlPaneDesignMode.png";
+    ASSERT_TRUE(SaveWindowScreenshot(m_pane.GetWebView(), png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
