@@ -13,6 +13,9 @@ using Tamrovel::CRunException;
 
 namespace {
 
+// How TimeLastModified holds the local time.
+constexpr const char* TimeFormat = "%Y-%m-%d %H:%M:%S";
+
 constexpr std::array<const char*, 11> BookColumns = {
     "Id", "ParentId", "Index", "Title", "Type", "Path", "OpenType", "FileName", "Comment", "Size", "TimeLastModified",
 };
@@ -36,7 +39,7 @@ std::string LocalTimeText()
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::strftime(text, sizeof text, TimeFormat, &local);
     return text;
 }
 
@@ -47,10 +50,21 @@ std::string MissingRow(int id)
 
 }  // namespace
 
+std::time_t ParseBookTime(const std::string& text)
+{
+    std::tm local{};
+    const char* end = strptime(text.c_str(), TimeFormat, &local);
+    if (!end || *end != '\0')
+        return -1;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
 // Runs the work; a failure is recorded for GetLastError and gives the failure value.
 template <typename Result, typename Work>
 Result CBookDatabase::Guarded(Result failure, Work&& work)
 {
+    const std::lock_guard lock(m_mutex);
     try {
         Result result = work();
         m_strLastError.clear();
@@ -89,7 +103,8 @@ CBookDatabase::~CBookDatabase()
 
 bool CBookDatabase::Open()
 {
-    Close();
+    const std::lock_guard lock(m_mutex);
+    m_Connection.Close();
     if (!m_TitleCipher)
         return false;  // the key could not be made; GetLastError tells why
     const bool opened = Guarded(false, [&] {
@@ -108,13 +123,21 @@ bool CBookDatabase::Open()
 
 bool CBookDatabase::Close()
 {
+    const std::lock_guard lock(m_mutex);
     m_Connection.Close();
     return true;
 }
 
 bool CBookDatabase::IsOpen() const
 {
+    const std::lock_guard lock(m_mutex);
     return m_Connection.IsOpen();
+}
+
+std::string CBookDatabase::GetLastError() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_strLastError;
 }
 
 const CTitleCipher& CBookDatabase::Cipher() const

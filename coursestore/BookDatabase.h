@@ -5,7 +5,10 @@
 // course's title key. Titles are stored and compared exactly as given.
 //
 // No method throws or shows a message: each returns its failure value, and GetLastError gives
-// the reason of the last failure for the caller to show. One thread at a time.
+// the reason of the last failure for the caller to show. Calls from several threads are taken
+// one at a time (a worker may use the object while the UI thread waits for it).
+//
+// TimeLastModified holds the local time as text "YYYY-MM-DD HH:MM:SS" (ParseBookTime reads it).
 
 #include "coursestore/BookNodeInfo.h"
 #include "coursestore/NodeContentType.h"
@@ -14,7 +17,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +48,7 @@ public:
     bool IsOpen() const;
     const std::filesystem::path& GetDatabasePath() const { return m_strPath; }
     // Why the last failing call failed ("" after a call that succeeded).
-    const std::string& GetLastError() const { return m_strLastError; }
+    std::string GetLastError() const;
 
     // Queries. Failure values: GetNode and GetNodeByTitle {-1, "", -1}; GetChildren false (the
     // rows read before the failure stay appended); GetChildCount 0; HasChildTitle false;
@@ -108,4 +113,8 @@ private:
     std::unique_ptr<CTitleCipher> m_TitleCipher;
     CSqliteConnection m_Connection;
     std::string m_strLastError;
+    mutable std::recursive_mutex m_mutex;
 };
+
+// Seconds since 1970 of a TimeLastModified value read as local time; -1 when it holds none.
+std::time_t ParseBookTime(const std::string& text);

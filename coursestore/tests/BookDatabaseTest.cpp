@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -517,5 +518,40 @@ TEST(BookDatabaseOpen, RefusesMissingForeignAndLockedFiles)
         EXPECT_FALSE(db.IsOpen());
         locker.Exec("ROLLBACK");
         EXPECT_TRUE(db.Open());
+    }
+}
+
+TEST_F(BookDatabaseTest, TimeLastModifiedReadsAsLocalTime)
+{
+    const int id = Add(3, "一");
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(m_db->Touch(id));
+    const std::time_t stamp = ParseBookTime(Modified(id));
+    EXPECT_GE(stamp, before - 1);
+    EXPECT_LE(stamp, std::time(nullptr));
+    EXPECT_EQ(ParseBookTime(""), -1);
+    EXPECT_EQ(ParseBookTime("2006-13-45 99:00:00"), -1);
+    EXPECT_EQ(ParseBookTime("2006-12-01 08:30:00 extra"), -1);
+}
+
+TEST_F(BookDatabaseTest, CallsFromTwoThreadsAreTakenOneAtATime)
+{
+    const int a = Add(3, "A");
+    const int b = Add(3, "B");
+    auto fill = [&](int parent) {
+        for (int i = 0; i < 100; ++i) {
+            m_db->AddNode(parent, "节" + std::to_string(i));
+            std::vector<BookNodeInfo> children;
+            m_db->GetChildren(3, children);
+        }
+    };
+    std::thread worker(fill, a);
+    fill(b);
+    worker.join();
+    for (int parent : {a, b}) {
+        const Rows rows = Children(parent);
+        ASSERT_EQ(rows.size(), 100u);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(rows[i], (std::pair<std::string, int>("节" + std::to_string(i), i + 1)));
     }
 }
