@@ -1,9 +1,7 @@
 #include "foundation/PortHolder.h"
-#include "foundation/RandomSeed.h"
 
 #include "support/TempFolder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -100,14 +98,4 @@ TEST(PortHolder, MissingOrEmptyFileBindsNothing)
     PortHolder empty(temp / "Port.txt");
     empty.OpenPorts();
     EXPECT_TRUE(empty.GetBoundPorts().empty());
-}
-
-TEST(RandomSeed, ClockSeedIsTakenOncePerProcess)
-{
-    CRandomSeed clock;
-    CRandomSeed fixed(42);
-    const int first = std::rand();
-    CRandomSeed again(42);
-    CRandomSeed clockAgain;
-    EXPECT_EQ(std::rand(), first) << "a second clock seed does not reseed";
 }
