@@ -1,0 +1,498 @@
+#include "foundation/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <string_view>
+
+namespace Tamrovel::Net {
+
+namespace {
+
+constexpr char kBoundaryAlphabet[] =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`~!@#$%^&*()-_=+[{]}\\|;:'\",<.>/?";
+static_assert(sizeof kBoundaryAlphabet - 1 == 94);
+
+// One curl handle per thread, reset before every request.
+class CurlHandle {
+public:
+    CurlHandle()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        m_handle = curl_easy_init();
+    }
+    ~CurlHandle()
+    {
+        if (m_handle)
+            curl_easy_cleanup(m_handle);
+    }
+    CURL* Get()
+    {
+        if (!m_handle)
+            throw CHttpClientException("无法初始化网络连接");
+        curl_easy_reset(m_handle);
+        return m_handle;
+    }
+
+private:
+    CURL* m_handle = nullptr;
+};
+
+CURL* ThreadHandle()
+{
+    thread_local CurlHandle handle;
+    return handle.Get();
+}
+
+class CurlList {
+public:
+    ~CurlList() { curl_slist_free_all(m_list); }
+    void Add(const std::string& line) { m_list = curl_slist_append(m_list, line.c_str()); }
+    curl_slist* Get() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
+};
+
+class CurlUrl {
+public:
+    CurlUrl() : m_url(curl_url()) {}
+    ~CurlUrl() { curl_url_cleanup(m_url); }
+    CURLU* Get() const { return m_url; }
+    std::string Part(CURLUPart part, unsigned flags = 0) const
+    {
+        char* text = nullptr;
+        if (curl_url_get(m_url, part, &text, flags) != CURLUE_OK || !text)
+            return {};
+        std::string result(text);
+        curl_free(text);
+        return result;
+    }
+
+private:
+    CURLU* m_url;
+};
+
+std::mt19937& BoundaryRandom()
+{
+    thread_local std::mt19937 generator([] {
+        std::random_device device;
+        return static_cast<std::mt19937::result_type>(
+            device() ^ static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    }());
+    return generator;
+}
+
+bool Contains(std::string_view haystack, std::string_view needle)
+{
+    return haystack.size() >= needle.size() &&
+           memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+void CheckFieldText(const std::string& text)
+{
+    if (text.find_first_of(std::string_view("\r\n\"\0", 4)) != std::string::npos)
+        throw CRunException("表单字段名中不能有引号、换行或空字符：" + text);
+}
+
+// Host and port of a URL for messages; the path and query may carry request values.
+std::string Endpoint(const std::string& url)
+{
+    CurlUrl parsed;
+    if (curl_url_set(parsed.Get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return url;
+    return parsed.Part(CURLUPART_HOST) + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
+}  // namespace
+
+// What one transfer reads and writes while curl runs.
+struct CHttpClient::Transfer {
+    CHttpClient* client = nullptr;
+    CURL* curl = nullptr;
+    bool headersTooLong = false;
+    bool bodyReserved = false;
+    std::vector<std::string_view> upload;  // the request body in pieces
+    std::size_t piece = 0;
+    std::size_t offset = 0;
+    // Stall watch: the last time a byte moved either way.
+    std::chrono::steady_clock::duration stallLimit{};
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    curl_off_t lastDown = 0, lastUp = 0;
+    bool stalled = false;
+
+    static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        curl_off_t connected = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
+        if (connected == 0 || down != t->lastDown || up != t->lastUp) {
+            t->lastDown = down;
+            t->lastUp = up;
+            t->lastMove = now;
+            return 0;
+        }
+        if (now - t->lastMove < t->stallLimit)
+            return 0;
+        t->stalled = true;
+        return 1;
+    }
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const std::string_view line(data, size * count);
+        std::string& headers = t->client->m_headers;
+        if (line.starts_with("HTTP/"))
+            headers.clear();  // a new response (after an interim one) replaces what was kept
+        if (headers.size() + line.size() > kMaxHeaderBytes) {
+            t->headersTooLong = true;
+            return 0;
+        }
+        headers.append(line);
+        return line.size();
+    }
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const std::size_t len = size * count;
+        if (!t->bodyReserved) {
+            t->bodyReserved = true;
+            curl_off_t expected = -1;
+            if (curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK && expected > 0 &&
+                expected < (curl_off_t{1} << 32))
+                t->client->m_body.Reserve(static_cast<std::size_t>(expected));
+        }
+        t->client->m_body.Append(data, len);
+        return len;
+    }
+
+    static std::size_t OnUpload(char* buffer, std::size_t size, std::size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const std::size_t room = size * count;
+        std::size_t written = 0;
+        while (written < room && t->piece < t->upload.size()) {
+            const std::string_view current = t->upload[t->piece];
+            const std::size_t n = std::min(room - written, current.size() - t->offset);
+            std::memcpy(buffer + written, current.data() + t->offset, n);
+            written += n;
+            t->offset += n;
+            if (t->offset == current.size()) {
+                ++t->piece;
+                t->offset = 0;
+            }
+        }
+        return written;
+    }
+};
+
+void CHttpClient::AddField(const std::string& name, const std::string& value)
+{
+    CheckFieldText(name);
+    CHttpFormField field;
+    field.name = name;
+    field.kind = CHttpFormField::kindText;
+    field.value = value;
+    m_fields.push_back(std::move(field));
+}
+
+void CHttpClient::AddField(const std::string& name, long value) { AddField(name, std::to_string(value)); }
+
+void CHttpClient::AddFileField(const std::string& name, const std::uint8_t* data, std::uint32_t length,
+                               const std::string& fileName)
+{
+    CheckFieldText(name);
+    CheckFieldText(fileName);
+    CHttpFormField field;
+    field.name = name;
+    field.kind = CHttpFormField::kindFile;
+    if (data && length > 0)
+        field.data.Append(data, length);
+    field.fileName = fileName;
+    m_fields.push_back(std::move(field));
+}
+
+void CHttpClient::SetTimeLimits(int connectSeconds, int stallSeconds)
+{
+    m_connectSeconds = std::max(1, connectSeconds);
+    m_stallSeconds = std::max(1, stallSeconds);
+}
+
+std::string CHttpClient::UrlEncode(const char* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    static const char digits[] = "0123456789ABCDEF";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        const unsigned char c = *p;
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += static_cast<char>(c);
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            out += '+';
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 0x0f];
+        }
+    }
+    return out;
+}
+
+std::string CHttpClient::MakeFormBody() const
+{
+    std::string body;
+    for (const auto& field : m_fields) {
+        if (!body.empty())
+            body += '&';
+        body += field.name + "=" + UrlEncode(field.value);
+    }
+    return body;
+}
+
+std::string CHttpClient::MakeBoundary() const
+{
+    std::uniform_int_distribution<int> pick(0, 93);
+    for (;;) {
+        std::string boundary(15, '-');
+        for (int i = 0; i < 16; ++i)
+            boundary += kBoundaryAlphabet[pick(BoundaryRandom())];
+        const bool used = std::any_of(m_fields.begin(), m_fields.end(), [&boundary](const CHttpFormField& field) {
+            return Contains(field.kind == CHttpFormField::kindFile ? field.data.View() : std::string_view(field.value),
+                            boundary);
+        });
+        if (!used)
+            return boundary;
+    }
+}
+
+namespace {
+
+// Lays the multipart body out as pieces; the field bytes are referenced, not copied.
+void LayOutMultipart(const std::vector<CHttpFormField>& fields, const std::string& boundary,
+                     std::deque<std::string>& texts, std::vector<std::string_view>& pieces)
+{
+    auto text = [&](std::string piece) {
+        texts.push_back(std::move(piece));
+        pieces.emplace_back(texts.back());
+    };
+    for (const auto& field : fields) {
+        text("--" + boundary + "\r\n");
+        if (field.kind == CHttpFormField::kindText) {
+            text("Content-Disposition: form-data; name=\"" + field.name + "\"\r\n\r\n");
+            pieces.emplace_back(field.value);
+            text("\r\n");
+        } else if (field.kind == CHttpFormField::kindFile) {
+            text("Content-Disposition: form-data; name=\"" + field.name + "\"; filename=\"" + field.fileName +
+                 "\"\r\nContent-Length: " + std::to_string(field.data.Length()) + "\r\n\r\n");
+            pieces.emplace_back(field.data.View());
+            text("\r\n");
+        }
+    }
+    text("--" + boundary + "--\r\n");
+}
+
+}  // namespace
+
+std::string CHttpClient::MakeMultipartBody(const std::string& boundary) const
+{
+    std::deque<std::string> texts;
+    std::vector<std::string_view> pieces;
+    LayOutMultipart(m_fields, boundary, texts, pieces);
+    std::string body;
+    for (const auto& piece : pieces)
+        body.append(piece);
+    return body;
+}
+
+int CHttpClient::ParseStatusCode(const std::string& rawHeaders)
+{
+    const auto lineEnd = rawHeaders.find('\n');
+    if (lineEnd == std::string::npos)
+        return 400;
+    std::string_view line(rawHeaders.data(), lineEnd);
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return 400;
+    const auto blank = line.find(' ', first);
+    if (blank == std::string_view::npos)
+        return 400;
+    const auto start = line.find_first_not_of(' ', blank);
+    if (start == std::string_view::npos || line.substr(start).find_first_not_of("\r") == std::string_view::npos)
+        return 400;
+    return std::atoi(std::string(line.substr(start)).c_str());
+}
+
+int CHttpClient::GetStatusCode() const { return ParseStatusCode(m_headers); }
+
+std::uint32_t CHttpClient::Request(const char* url, RequestType type, const char* userAgent, int rangeStart,
+                                   int rangeLength)
+{
+    const std::string given = url ? url : "";
+    CurlUrl parsed;
+    const CURLUcode parseError =
+        curl_url_set(parsed.Get(), CURLUPART_URL, given.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS);
+    const std::string host = parseError == CURLUE_OK ? parsed.Part(CURLUPART_HOST) : std::string();
+    if (parseError != CURLUE_OK || host.empty()) {
+        const char* reason = parseError != CURLUE_OK ? curl_url_strerror(parseError) : "No host part in the URL";
+        char message[2300];
+        std::snprintf(message, sizeof message, "对不起，无效的Url（%s）：\n%s", reason, given.c_str());
+        throw CRunException(message);
+    }
+    // The scheme plays no part: the request is plain HTTP to the URL's port.
+    std::string target = "http://" + host + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT) +
+                         parsed.Part(CURLUPART_PATH);
+    const std::string query = parsed.Part(CURLUPART_QUERY);
+    if (!query.empty())
+        target += "?" + query;
+
+    try {
+        return Send(target, type, userAgent, rangeStart, rangeLength, nullptr);
+    } catch (const CHttpClientException&) {
+        if (GetStatusCode() != 407)
+            throw;
+    }
+    ProxyCredentials credentials;
+    if (!m_proxyPrompt || !m_proxyPrompt(given, credentials))
+        return 0;
+    return Send(target, type, userAgent, rangeStart, rangeLength, &credentials);
+}
+
+std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
+                                int rangeLength, const ProxyCredentials* proxy)
+{
+    CURL* curl = ThreadHandle();
+    m_headers.clear();
+    m_body.Clear();
+
+    Transfer transfer;
+    transfer.client = this;
+    transfer.curl = curl;
+    char errorText[CURL_ERROR_SIZE] = {};
+    CurlList headers;
+    headers.Add("Accept: */*");
+    headers.Add("Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectSeconds));
+    transfer.stallLimit = std::chrono::seconds(m_stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    if (userAgent)
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
+    if (proxy) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
+    }
+
+    std::string formBody;
+    std::deque<std::string> multipartTexts;
+    switch (type) {
+    case requestGet:
+        if (rangeStart >= 0 && rangeLength > 0)
+            headers.Add("Range: bytes=" + std::to_string(rangeStart) + "-" +
+                        std::to_string(static_cast<long long>(rangeStart) + rangeLength - 1));
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case requestPostForm:
+        formBody = MakeFormBody();
+        headers.Add("Content-Type: application/x-www-form-urlencoded");
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody.c_str());
+        break;
+    case requestPostMultipart: {
+        const std::string boundary = MakeBoundary();
+        LayOutMultipart(m_fields, boundary, multipartTexts, transfer.upload);
+        curl_off_t length = 0;
+        for (const auto& piece : transfer.upload)
+            length += static_cast<curl_off_t>(piece.size());
+        headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
+        break;
+    }
+    case requestHead:
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        break;
+    default:
+        throw CRunException("未知的请求类型：" + std::to_string(static_cast<int>(type)));
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (transfer.headersTooLong)
+        throw CHttpClientException("服务器应答头超过" + std::to_string(kMaxHeaderBytes) + "字节：" + Endpoint(url));
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        throw CHttpClientException("连接服务器超时（" + std::to_string(m_connectSeconds) + "秒）：" + Endpoint(url));
+    if (transfer.stalled)
+        throw CHttpClientException("服务器" + std::to_string(m_stallSeconds) + "秒没有传送数据，请求已中止：" +
+                                   Endpoint(url));
+    if (result != CURLE_OK) {
+        std::string message = curl_easy_strerror(result);
+        if (errorText[0])
+            message += std::string(" (") + errorText + ")";
+        throw CHttpClientException(message);
+    }
+
+    const int status = GetStatusCode();
+    if (status < 200 || status > 399) {
+        char message[64];
+        std::snprintf(message, sizeof message, "Http %d 错误", status);
+        throw CHttpClientException(message);
+    }
+    if (type != requestHead)
+        return static_cast<std::uint32_t>(m_body.Length());
+
+    std::string_view rest(m_headers);
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        if (StartsWithNoCase(line, "Content-Length:")) {
+            const std::string value(line.substr(15));
+            char* stop = nullptr;
+            const unsigned long long length = std::strtoull(value.c_str(), &stop, 10);
+            if (stop != value.c_str())
+                return static_cast<std::uint32_t>(length);
+        }
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    throw CHttpClientException("服务器应答中没有Content-Length：" + Endpoint(url));
+}
+
+}  // namespace Tamrovel::Net

@@ -1,0 +1,90 @@
+#pragma once
+// The suite's HTTP transport to the course server: one request at a time per object, HTTP/1.0,
+// request bodies laid out byte for byte by this class. Runs on libcurl with one handle per thread.
+
+#include "foundation/ByteBuffer.h"
+#include "foundation/Exception.h"
+#include "foundation/HttpFormField.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tamrovel::Net {
+
+class CHttpClient {
+public:
+    enum RequestType { requestGet = 1, requestPostForm = 2, requestPostMultipart = 3, requestHead = 4 };
+
+    // Proxy credentials asked for when a proxy answers 407; the prompt returns false to decline.
+    struct ProxyCredentials {
+        std::string user;
+        std::string password;
+    };
+    using ProxyPrompt = std::function<bool(const std::string& url, ProxyCredentials& credentials)>;
+
+    static constexpr int kDefaultConnectSeconds = 20;
+    static constexpr int kDefaultStallSeconds = 60;
+    // The raw response headers are held in 1024 bytes: longer headers fail the request.
+    static constexpr std::size_t kMaxHeaderBytes = 1023;
+
+    CHttpClient() = default;
+    virtual ~CHttpClient() = default;
+    CHttpClient(const CHttpClient&) = delete;
+    CHttpClient& operator=(const CHttpClient&) = delete;
+
+    // Sends one request and returns the body length (requestHead: the Content-Length), or 0 when
+    // a proxy asked for a password and the prompt was declined. A GET sends a byte range when
+    // rangeStart >= 0 and rangeLength > 0. Status 200 to 399 is success; other codes throw
+    // CHttpClientException "Http %d 错误"; transport failures and expired time limits throw
+    // CHttpClientException; an unusable URL throws CRunException.
+    std::uint32_t Request(const char* url, RequestType type, const char* userAgent, int rangeStart = -1,
+                          int rangeLength = 0);
+
+    std::string GetResponseText() const { return std::string(m_body.View()); }
+    std::string GetResponseHeaders() const { return m_headers; }
+    const CByteBuffer& GetResponseBody() const { return m_body; }
+    // The status code of the last response as read from its first header line (400 when none).
+    int GetStatusCode() const;
+
+    // Form fields sent by the two POST kinds, in the order added; they stay until ClearFields.
+    void ClearFields() { m_fields.clear(); }
+    void AddField(const std::string& name, const std::string& value);
+    void AddField(const std::string& name, const char* value) { AddField(name, std::string(value ? value : "")); }
+    void AddField(const std::string& name, long value);
+    void AddFileField(const std::string& name, const std::uint8_t* data, std::uint32_t length, const std::string& fileName);
+    const std::vector<CHttpFormField>& GetFields() const { return m_fields; }
+
+    // Time limits of every request: for the connection, and for a transfer that moves no byte.
+    void SetTimeLimits(int connectSeconds, int stallSeconds);
+    void SetProxyPrompt(ProxyPrompt prompt) { m_proxyPrompt = std::move(prompt); }
+
+    // Letters and digits stay, white space becomes "+", every other byte "%XX" (upper case).
+    static std::string UrlEncode(const char* text);
+    static std::string UrlEncode(const std::string& text) { return UrlEncode(text.c_str()); }
+    // The url-encoded body of the fields: name=UrlEncode(value) joined with "&".
+    std::string MakeFormBody() const;
+    // A boundary of 15 hyphens and 16 printable characters that occurs in no field.
+    std::string MakeBoundary() const;
+    // The multipart body of the fields with the given boundary, as one text.
+    std::string MakeMultipartBody(const std::string& boundary) const;
+
+    // Status code of raw headers: the second blank-separated piece of the first line; 400 when
+    // the headers have no line feed or the line fewer than two pieces.
+    static int ParseStatusCode(const std::string& rawHeaders);
+
+private:
+    struct Transfer;
+    std::uint32_t Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
+                       int rangeLength, const ProxyCredentials* proxy);
+
+    std::string m_headers;
+    CByteBuffer m_body;
+    std::vector<CHttpFormField> m_fields;
+    int m_connectSeconds = kDefaultConnectSeconds;
+    int m_stallSeconds = kDefaultStallSeconds;
+    ProxyPrompt m_proxyPrompt;
+};
+
+}  // namespace Tamrovel::Net

@@ -1,0 +1,166 @@
+#include "foundation/ByteBuffer.h"
+#include "foundation/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Net;
+
+TEST(HttpForm, UrlEncodeKeepsLettersAndDigitsOnly)
+{
+    EXPECT_EQ(CHttpClient::UrlEncode("a b&c"), "a+b%26c");
+    EXPECT_EQ(CHttpClient::UrlEncode("\xD6\xD0"), "%D6%D0");  // one GBK character, two escapes
+    EXPECT_EQ(CHttpClient::UrlEncode("x\ty\nz\r\v\f"), "x+y+z+++");
+    EXPECT_EQ(CHttpClient::UrlEncode("-_.~=%"), "%2D%5F%2E%7E%3D%25");
+    EXPECT_EQ(CHttpClient::UrlEncode(static_cast<const char*>(nullptr)), "");
+}
+
+TEST(HttpForm, FormBodyKeepsOrderAndLeavesNamesAlone)
+{
+    CHttpClient client;
+    client.AddField("Name", "a b&c");
+    client.AddField("CourseId", 42L);
+    client.AddField("Neg", -7L);
+    const std::uint8_t bytes[] = {1, 2, 3};
+    client.AddFileField("File", bytes, 3, "f.bin");
+    EXPECT_EQ(client.MakeFormBody(), "Name=a+b%26c&CourseId=42&Neg=%2D7&File=");
+    client.ClearFields();
+    EXPECT_EQ(client.MakeFormBody(), "");
+    EXPECT_TRUE(client.GetFields().empty());
+}
+
+TEST(HttpForm, MultipartBodyLayout)
+{
+    CHttpClient client;
+    client.AddField("x", "1");
+    const std::string boundary = client.MakeBoundary();
+    EXPECT_EQ(client.MakeMultipartBody(boundary), "--" + boundary + "\r\n" +
+                                                      "Content-Disposition: form-data; name=\"x\"\r\n"
+                                                      "\r\n"
+                                                      "1\r\n"
+                                                      "--" + boundary + "--\r\n");
+
+    const std::uint8_t data[] = {'a', 0, '\r', '\n'};
+    client.AddFileField("f", data, 4, "n.xml");
+    const std::string body = client.MakeMultipartBody("B");
+    EXPECT_EQ(body, "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n"
+                    "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"n.xml\"\r\nContent-Length: 4\r\n\r\n" +
+                        std::string("a\0\r\n", 4) + "\r\n--B--\r\n");
+}
+
+TEST(HttpForm, BoundaryIsFifteenHyphensAndSixteenPrintableCharacters)
+{
+    CHttpClient client;
+    for (int i = 0; i < 50; ++i) {
+        const std::string boundary = client.MakeBoundary();
+        ASSERT_EQ(boundary.size(), 31u);
+        EXPECT_EQ(boundary.substr(0, 15), std::string(15, '-'));
+        for (char c : boundary.substr(15))
+            EXPECT_TRUE(c > ' ' && c < 127) << boundary;
+    }
+}
+
+TEST(HttpForm, FieldNamesThatWouldBreakTheLayoutAreRefused)
+{
+    CHttpClient client;
+    EXPECT_THROW(client.AddField("a\"b", "v"), CRunException);
+    EXPECT_THROW(client.AddField("a\r\nb", "v"), CRunException);
+    EXPECT_THROW(client.AddFileField("f", nullptr, 0, "x\".txt"), CRunException);
+    EXPECT_TRUE(client.GetFields().empty());
+}
+
+TEST(HttpForm, StatusCodeOfRawHeaders)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"HTTP/1.0 404 Not Found\r\nServer: x\r\n", 404},
+        {"HTTP/1.1 200 OK\r\n", 200},
+        {"HTTP/1.0 302\r\n", 302},
+        {"no line feed at all", 400},
+        {"HTTP/1.0\r\n", 400},
+        {"", 400},
+    };
+    for (const auto& [headers, code] : cases)
+        EXPECT_EQ(CHttpClient::ParseStatusCode(headers), code) << headers;
+}
+
+TEST(HttpForm, UnusableUrlThrowsRunException)
+{
+    CHttpClient client;
+    try {
+        client.Request("not a url", CHttpClient::requestGet, "TamrovelAgent");
+        FAIL() << "no exception";
+    } catch (const CHttpClientException&) {
+        FAIL() << "wrong exception";
+    } catch (const CRunException& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("对不起，无效的Url（", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("\nnot a url"), std::string::npos);
+    }
+}
+
+TEST(HttpForm, RefusedConnectionThrowsHttpClientException)
+{
+    // A port that was free a moment ago and has no listener.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    CHttpClient client;
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+    EXPECT_THROW(client.Request(url.c_str(), CHttpClient::requestGet, "TamrovelAgent"), CHttpClientException);
+}
+
+TEST(ByteBuffer, ReserveDoublesFromTwoHundredFiftySixAndZeroFills)
+{
+    CByteBuffer buffer;
+    buffer.Reserve(1);
+    EXPECT_EQ(buffer.Capacity(), 256u);
+    buffer.Append("abc", 3);
+    buffer.SetFlag(5);
+    buffer.Reserve(1000);
+    EXPECT_EQ(buffer.Capacity(), 1024u);
+    EXPECT_EQ(buffer.Flag(), 0);
+    EXPECT_EQ(buffer.View(), "abc");
+    EXPECT_EQ(buffer.Data()[3], 0);
+    EXPECT_EQ(buffer.Data()[1023], 0);
+}
+
+TEST(ByteBuffer, CopyIsDeepAndSizedToTheLength)
+{
+    CByteBuffer source;
+    source.Append("hello", 5);
+    source.SetFlag(3);
+    CByteBuffer copy;
+    copy.Append("something longer", 16);
+    copy = source;
+    EXPECT_EQ(copy.View(), "hello");
+    EXPECT_EQ(copy.Length(), 5u);
+    EXPECT_EQ(copy.Capacity(), 5u);
+    EXPECT_EQ(copy.Flag(), 3);
+    EXPECT_NE(copy.Data(), source.Data());
+    source.Data()[0] = 'J';
+    EXPECT_EQ(copy.View(), "hello");
+
+    const CByteBuffer constructed(source);
+    EXPECT_EQ(constructed.View(), "Jello");
+
+    CByteBuffer& self = copy;
+    copy = self;
+    EXPECT_EQ(copy.View(), "hello");
+    EXPECT_EQ(copy.Capacity(), 5u);
+
+    CByteBuffer other;
+    other.Append("xy", 2);
+    other.Swap(copy);
+    EXPECT_EQ(other.View(), "hello");
+    EXPECT_EQ(copy.View(), "xy");
+}

@@ -1,0 +1,259 @@
+#include "Server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace Tamrovel::CourseServer {
+
+namespace {
+
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+constexpr int kReceiveSeconds = 60;
+// A stalled reply is held at most this long, so a forgotten client does not keep a thread forever.
+constexpr auto kMaxStall = std::chrono::minutes(5);
+
+bool SendAll(int fd, const char* data, std::size_t len)
+{
+    while (len > 0) {
+        const ssize_t sent = ::send(fd, data, len, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        len -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool SendFileRange(int fd, const std::string& path, unsigned long long offset, unsigned long long length)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    off_t position = static_cast<off_t>(offset);
+    bool ok = true;
+    while (length > 0) {
+        const ssize_t sent = ::sendfile(fd, file, &position, static_cast<std::size_t>(std::min<unsigned long long>(length, 1 << 30)));
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            ok = false;
+            break;
+        }
+        length -= static_cast<unsigned long long>(sent);
+    }
+    ::close(file);
+    return ok;
+}
+
+// Reads up to and including the empty line that ends the head; what follows stays in rest.
+bool ReadHead(int fd, std::string& head, std::string& rest)
+{
+    char buffer[8192];
+    std::string data;
+    for (;;) {
+        const auto end = data.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            head = data.substr(0, end + 4);
+            rest = data.substr(end + 4);
+            return true;
+        }
+        if (data.size() > kMaxHeadBytes)
+            return false;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool ParseHead(const std::string& head, HttpRequest& request)
+{
+    const auto lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    const auto first = line.find(' ');
+    const auto second = line.rfind(' ');
+    if (first == std::string::npos || second == first)
+        return false;
+    request.method = line.substr(0, first);
+    request.target = line.substr(first + 1, second - first - 1);
+    if (!line.substr(second + 1).starts_with("HTTP/"))
+        return false;
+    request.headers.emplace_back(":version", line.substr(second + 1));
+    std::size_t pos = lineEnd + 2;
+    while (pos < head.size()) {
+        const auto end = head.find("\r\n", pos);
+        if (end == std::string::npos || end == pos)
+            break;
+        const std::string header = head.substr(pos, end - pos);
+        const auto colon = header.find(':');
+        if (colon == std::string::npos)
+            return false;
+        std::string value = header.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        request.headers.emplace_back(header.substr(0, colon), value);
+        pos = end + 2;
+    }
+    return true;
+}
+
+std::string ReplyHead(const HttpResponse& response, unsigned long long contentLength)
+{
+    std::string head = "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
+    head += "Server: courseserver\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+    for (const auto& line : response.headerLines)
+        head += line + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    return head;
+}
+
+}  // namespace
+
+Server::Server(DataFolder& data, PageRegistry& pages, std::size_t maxBodyBytes)
+    : m_data(data), m_pages(pages), m_maxBodyBytes(maxBodyBytes)
+{
+}
+
+int Server::Listen(int port)
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0)
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    const int yes = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
+        throw std::runtime_error("bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
+    if (::listen(m_listenFd, 64) < 0)
+        throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
+    socklen_t length = sizeof address;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+void Server::Serve()
+{
+    while (!m_stop) {
+        pollfd waiting{m_listenFd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, 200);
+        if (ready <= 0)
+            continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::thread([this, fd] {
+            HandleConnection(fd);
+            ::close(fd);
+        }).detach();
+    }
+    ::close(m_listenFd);
+}
+
+HttpResponse Server::Answer(HttpRequest& request)
+{
+    ServerContext context{m_data, m_faults};
+    try {
+        ParseTarget(request);
+        if (!ParseBody(request))
+            return HttpResponse::Text(400, "malformed request body");
+        if (const PageHandler* page = m_pages.Find(request.path))
+            return (*page)(request, context);
+        return ServeFile(request, context);
+    } catch (const std::exception& error) {
+        return HttpResponse::Text(500, std::string("server error: ") + error.what());
+    }
+}
+
+void Server::WaitForClientToLeave(int fd)
+{
+    const auto until = std::chrono::steady_clock::now() + kMaxStall;
+    char buffer[4096];
+    while (!m_stop && std::chrono::steady_clock::now() < until) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 200) > 0 && ::recv(fd, buffer, sizeof buffer, 0) <= 0)
+            return;
+    }
+}
+
+void Server::HandleConnection(int fd)
+{
+    timeval limit{kReceiveSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+
+    std::string head, body;
+    HttpRequest request;
+    if (!ReadHead(fd, head, body) || !ParseHead(head, request)) {
+        const std::string reply = ReplyHead(HttpResponse::Text(400, ""), 0);
+        SendAll(fd, reply.data(), reply.size());
+        return;
+    }
+    const std::string lengthText = request.Header("Content-Length");
+    const unsigned long long length = lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
+    if (length > m_maxBodyBytes) {
+        const HttpResponse refused = HttpResponse::Text(413, "request body too large");
+        const std::string reply = ReplyHead(refused, refused.body.size()) + refused.body;
+        SendAll(fd, reply.data(), reply.size());
+        return;
+    }
+    body.reserve(static_cast<std::size_t>(length));
+    std::vector<char> buffer(256 * 1024);
+    while (body.size() < length) {
+        const ssize_t got = ::recv(fd, buffer.data(), std::min<std::size_t>(buffer.size(), length - body.size()), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        body.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (body.size() > length)
+        body.resize(static_cast<std::size_t>(length));
+    request.body = std::move(body);
+
+    const HttpResponse response = Answer(request);
+    const Fault fault = request.path == "test/misbehave" ? Fault::none : m_faults.Take();
+    if (fault == Fault::stall) {
+        WaitForClientToLeave(fd);
+        return;
+    }
+
+    const bool fromFile = !response.filePath.empty();
+    const unsigned long long bodyLength = fromFile ? response.fileLength : response.body.size();
+    const std::string replyHead = ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength);
+    if (!SendAll(fd, replyHead.data(), replyHead.size()) || response.headOnly)
+        return;
+    if (fault == Fault::stallBody || fault == Fault::shortReply) {
+        const unsigned long long half = bodyLength / 2;
+        if (fromFile)
+            SendFileRange(fd, response.filePath, response.fileOffset, half);
+        else
+            SendAll(fd, response.body.data(), static_cast<std::size_t>(half));
+        if (fault == Fault::stallBody)
+            WaitForClientToLeave(fd);
+        return;
+    }
+    if (fromFile)
+        SendFileRange(fd, response.filePath, response.fileOffset, response.fileLength);
+    else
+        SendAll(fd, response.body.data(), response.body.size());
+}
+
+}  // namespace Tamrovel::CourseServer

@@ -1,0 +1,85 @@
+// courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
+// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
+
+#include "DataFolder.h"
+#include "PageRegistry.h"
+#include "Server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+Tamrovel::CourseServer::Server* g_server = nullptr;
+
+void OnSignal(int) { g_server->Stop(); }
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace Tamrovel::CourseServer;
+    int port = -1;
+    std::string dataDir;
+    bool testPages = false;
+    std::size_t maxBody = std::size_t{1} << 30;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else if (arg == "--data" && i + 1 < argc)
+            dataDir = argv[++i];
+        else if (arg == "--test-pages")
+            testPages = true;
+        else if (arg == "--max-body" && i + 1 < argc)
+            maxBody = static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10));
+        else
+            return Usage();
+    }
+    if (port < 0 || port > 65535 || dataDir.empty())
+        return Usage();
+
+    std::error_code error;
+    if (!std::filesystem::is_directory(dataDir, error)) {
+        std::fprintf(stderr, "courseserver: no data folder %s\n", dataDir.c_str());
+        return 1;
+    }
+    DataFolder data(dataDir);
+    for (const char* folder : {"www", "received"})
+        std::filesystem::create_directories(data.Folder(folder), error);
+
+    PageRegistry pages;
+    if (testPages)
+        AddTestPages(pages);
+
+    Server server(data, pages, maxBody);
+    g_server = &server;
+    try {
+        const int taken = server.Listen(port);
+        std::printf("%d\n", taken);
+        std::fflush(stdout);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "courseserver: %s\n", failure.what());
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    server.Serve();
+    // Connection threads may still hold stalled clients: leave without running destructors.
+    std::fflush(stdout);
+    _exit(0);
+}

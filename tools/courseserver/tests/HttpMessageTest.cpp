@@ -1,0 +1,160 @@
+#include "DataFolder.h"
+#include "HttpMessage.h"
+#include "PageRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace Tamrovel::CourseServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "courseserver-unit-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+HttpRequest Target(const std::string& target)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.target = target;
+    ParseTarget(request);
+    return request;
+}
+
+}  // namespace
+
+TEST(CourseServerMessage, TargetsSplitIntoPathCommandAndParameters)
+{
+    auto request = Target("/ISAPI/Login.dll?RefreshSession?SessionId=12&Name=a+b%D6%D0");
+    EXPECT_EQ(request.path, "ISAPI/Login.dll");
+    EXPECT_EQ(request.command, "RefreshSession");
+    ASSERT_EQ(request.params.size(), 2u);
+    EXPECT_EQ(request.params[0], (std::pair<std::string, std::string>{"SessionId", "12"}));
+    EXPECT_EQ(request.params[1].second, "a b\xD6\xD0");
+    EXPECT_EQ(request.Param("sessionid").value_or(""), "12");
+
+    request = Target("/test/echo?mode=stall&count=2");
+    EXPECT_EQ(request.command, "");
+    EXPECT_EQ(request.Param("count").value_or(""), "2");
+
+    request = Target("/Down/TemplateList.asp");
+    EXPECT_EQ(request.path, "Down/TemplateList.asp");
+    EXPECT_TRUE(request.params.empty());
+}
+
+TEST(CourseServerMessage, MultipartOfTheSuiteAndOfRfcClientsBothParse)
+{
+    const std::string b = "---------------Ab;\"\\`~xyz0123456";
+    const std::string suite = "--" + b + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n" +
+                              "--" + b + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.xml\"\r\n"
+                              "Content-Length: 5\r\n\r\nab\r\nc\r\n--" + b + "--\r\n";
+    std::vector<FormField> fields;
+    ASSERT_TRUE(ParseMultipart(suite, MultipartBoundary("multipart/form-data; boundary=--" + b), fields));
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].name, "x");
+    EXPECT_EQ(fields[0].value, "1");
+    EXPECT_FALSE(fields[0].isFile);
+    EXPECT_EQ(fields[1].name, "f");
+    EXPECT_EQ(fields[1].fileName, "a.xml");
+    EXPECT_EQ(fields[1].value, "ab\r\nc");
+
+    const std::string rfc = "--XYZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"d.bin\"\r\n"
+                            "Content-Type: application/octet-stream\r\n\r\nDATA\r\n--XYZ--\r\n";
+    fields.clear();
+    ASSERT_TRUE(ParseMultipart(rfc, MultipartBoundary("multipart/form-data; boundary=XYZ"), fields));
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].value, "DATA");
+}
+
+TEST(CourseServerMessage, MalformedMultipartIsRefused)
+{
+    const std::string cases[] = {
+        "",
+        "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n",             // no closing line
+        "--B\r\nContent-Disposition: form-data\r\n\r\n1\r\n--B--\r\n",                 // no name
+        "--B\r\nContent-Disposition: form-data; name=\"x\"\r\nContent-Length: 9\r\n\r\n1\r\n--B--\r\n",  // wrong length
+        "junk--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n--B--\r\n",
+        "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n--B--\r\ntrailing",
+    };
+    for (const auto& body : cases) {
+        std::vector<FormField> fields;
+        EXPECT_FALSE(ParseMultipart(body, "B", fields)) << body;
+    }
+}
+
+TEST(CourseServerDataFolder, PathsStayInsideTheirBase)
+{
+    TempDir dir;
+    DataFolder data(dir.path);
+    const fs::path www = data.Folder("www");
+    fs::create_directories(www / "Down");
+    EXPECT_EQ(data.Resolve(www, "Down/a.zip").value(), www / "Down" / "a.zip");
+    EXPECT_EQ(data.Resolve(www, "Down\\a.zip").value(), www / "Down" / "a.zip");
+    for (const char* bad : {"../secret", "Down/../../x", "..\\x", "/etc/passwd", "\\x", "C:\\x", "", "./.."})
+        EXPECT_FALSE(data.Resolve(www, bad).has_value()) << bad;
+    EXPECT_FALSE(data.Resolve(www, std::string_view("a\0b", 3)).has_value());
+
+    fs::create_directory_symlink("/", www / "root");
+    EXPECT_FALSE(data.Resolve(www, "root/etc/passwd").has_value());
+}
+
+TEST(CourseServerFiles, RangesAndHead)
+{
+    TempDir dir;
+    DataFolder data(dir.path);
+    fs::create_directories(data.Folder("www"));
+    std::ofstream(data.Folder("www") / "f.bin", std::ios::binary) << "0123456789";
+    Misbehaviour faults;
+    ServerContext context{data, faults};
+
+    auto request = Target("/f.bin");
+    const std::pair<const char*, std::pair<int, std::string>> cases[] = {
+        {"bytes=2-4", {206, "bytes 2-4/10"}},
+        {"bytes=7-", {206, "bytes 7-9/10"}},
+        {"bytes=-3", {206, "bytes 7-9/10"}},
+        {"bytes=5-100", {206, "bytes 5-9/10"}},
+        {"bytes=10-12", {416, "bytes */10"}},
+        {"bytes=4-2", {416, "bytes */10"}},
+        {"lines=1-2", {416, "bytes */10"}},
+    };
+    for (const auto& [range, expected] : cases) {
+        request.headers = {{"Range", range}};
+        const HttpResponse response = ServeFile(request, context);
+        EXPECT_EQ(response.status, expected.first) << range;
+        ASSERT_FALSE(response.headerLines.empty()) << range;
+        EXPECT_EQ(response.headerLines[0], "Content-Range: " + expected.second);
+    }
+    request.headers.clear();
+    request.method = "HEAD";
+    HttpResponse response = ServeFile(request, context);
+    EXPECT_TRUE(response.headOnly);
+    EXPECT_EQ(response.fileLength, 10u);
+    request.method = "PUT";
+    EXPECT_EQ(ServeFile(request, context).status, 405);
+    EXPECT_EQ(ServeFile(Target("/none.bin"), context).status, 404);
+}
+
+TEST(CourseServerPages, RegistryIgnoresCaseAndSeparator)
+{
+    PageRegistry pages;
+    pages.Add("ISAPI/CourseMgr.dll", [](const HttpRequest&, ServerContext&) { return HttpResponse::Text(200, "x"); });
+    EXPECT_NE(pages.Find("isapi/coursemgr.DLL"), nullptr);
+    EXPECT_NE(pages.Find("ISAPI\\CourseMgr.dll"), nullptr);
+    EXPECT_EQ(pages.Find("ISAPI/Login.dll"), nullptr);
+
+    HttpResponse reply;
+    reply.SetReplyStatus("GetCourseList", true, 0);
+    EXPECT_EQ(reply.headerLines,
+              (std::vector<std::string>{"Operation Type: GetCourseList", "Successful: 1", "Error Code: 0"}));
+}
