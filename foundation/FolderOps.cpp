@@ -565,6 +565,8 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
 {
     if (!IsFolder(source))
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", source.c_str());
+    if (IsInside(target, source) || IsInside(source, target))
+        throw CFileException(Errno(0), "无法将目录 %s 同步到 %s：两者互相包含！", source.c_str(), target.c_str());
     CCopyChangedFileVisitor copy(source, target);
     CCreateFolderVisitor folders(source, target);
     WalkFolder(source, &copy, &folders, nullptr, true, cb, true);

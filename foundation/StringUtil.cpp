@@ -46,12 +46,21 @@ std::string FormatLimited(size_t limit, const char* format, va_list args)
     va_end(copy);
     if (n < 0)
         return {};
-    size_t want = std::min(static_cast<size_t>(n), limit);
-    if (static_cast<size_t>(n) < sizeof small)
-        return std::string(small, want);
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    vsnprintf(out.data(), out.size(), format, args);
-    out.resize(want);
+    std::string out;
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<size_t>(n));
+    } else {
+        out.assign(static_cast<size_t>(n) + 1, '\0');
+        vsnprintf(out.data(), out.size(), format, args);
+        out.resize(static_cast<size_t>(n));
+    }
+    if (out.size() > limit) {
+        // A cut never leaves half a UTF-8 character behind.
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
     return out;
 }
 

@@ -474,6 +474,15 @@ TEST(FolderOps, MirrorFolderCancel)
     EXPECT_EQ(Tree(temp / "dst"), (Strings{"f0", "f1", "stale"}));
 }
 
+TEST(FolderOps, MirrorFolderRefusesNestedFolders)
+{
+    CTempFolder temp;
+    temp.Write("src/a.txt", "a");
+    EXPECT_THAT(MessageOf([&] { MirrorFolder(temp / "src", temp / "src/inner"); }), HasSubstr("互相包含"));
+    EXPECT_THAT(MessageOf([&] { MirrorFolder(temp / "src", temp.Path()); }), HasSubstr("互相包含"));
+    EXPECT_EQ(Tree(temp / "src"), (Strings{"a.txt"}));
+}
+
 TEST(FolderOps, MakeUniqueFileName)
 {
     CTempFolder temp;

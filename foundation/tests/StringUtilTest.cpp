@@ -69,6 +69,8 @@ TEST(StringUtil, FormatLimitsCutTheText)
     EXPECT_EQ(FormatString32("%s", longText.c_str()).size(), 31u);
     EXPECT_EQ(FormatText("%s", longText.c_str()).size(), 3000u);
     EXPECT_EQ(FormatString1K("%d-%s", 7, "a"), "7-a");
+    EXPECT_EQ(FormatString32("%s", "abcdefghijklmnopqrstuvwxyz1234课程"), "abcdefghijklmnopqrstuvwxyz1234")
+        << "a cut never splits a character";
     EXPECT_EQ(LongToString(-1234567890L), "-1234567890");
 }
 
