@@ -598,53 +598,46 @@ std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)
     return candidate;
 }
 
-bool CopyFolderNoThrow(const fs::path& src, const fs::path& dst)
+namespace {
+
+// Runs the operation; false instead of any exception.
+template <typename Operation>
+bool NoThrow(Operation operation)
 {
     try {
-        CopyFolder(src, dst, true, nullptr);
+        operation();
         return true;
     } catch (...) {
         return false;
     }
+}
+
+}  // namespace
+
+bool CopyFolderNoThrow(const fs::path& src, const fs::path& dst)
+{
+    return NoThrow([&] { CopyFolder(src, dst, true, nullptr); });
 }
 
 bool DeleteFolderNoThrow(const fs::path& path)
 {
-    try {
-        DeleteFolder(path, true, nullptr);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return NoThrow([&] { DeleteFolder(path, true, nullptr); });
 }
 
 bool EmptyFolderNoThrow(const fs::path& path)
 {
-    try {
-        EmptyFolder(path, true, nullptr);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return NoThrow([&] { EmptyFolder(path, true, nullptr); });
 }
 
 bool CreateFolderPathNoThrow(const fs::path& path)
 {
-    try {
-        CreateFolderPath(path);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return NoThrow([&] { CreateFolderPath(path); });
 }
 
 int64_t GetFolderSizeNoThrow(const fs::path& path)
 {
-    try {
-        return GetFolderSize(path);
-    } catch (...) {
-        return -1;
-    }
+    int64_t size = -1;
+    return NoThrow([&] { size = GetFolderSize(path); }) ? size : -1;
 }
 
 }  // namespace Tamrovel::File
