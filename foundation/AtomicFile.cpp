@@ -30,6 +30,11 @@ std::string TempSuffix()
 
 CAtomicFile::CAtomicFile(fs::path target) : m_target(std::move(target))
 {
+    // A link keeps pointing where it did: the file it names is the one replaced.
+    std::error_code ec;
+    if (fs::is_symlink(m_target, ec))
+        if (fs::path resolved = fs::weakly_canonical(m_target, ec); !ec)
+            m_target = resolved;
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = m_target.parent_path() / ("." + m_target.filename().string() + TempSuffix());
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -65,8 +65,14 @@ struct Walk {
         }
         std::vector<FindData> entries;
         try {
-            errno = 0;
-            while (dirent* entry = ::readdir(dir)) {
+            for (;;) {
+                errno = 0;
+                dirent* entry = ::readdir(dir);
+                if (!entry) {
+                    if (errno != 0)
+                        throw CFileException("无法打开目录 %s ！", path.c_str());
+                    break;
+                }
                 const char* n = entry->d_name;
                 if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
                     continue;
@@ -79,10 +85,7 @@ struct Walk {
                     throw CFileException("无法读取 %s ！", (path / n).c_str());
                 }
                 entries.push_back(MakeFindData(n, st));
-                errno = 0;
             }
-            if (errno != 0)
-                throw CFileException("无法打开目录 %s ！", path.c_str());
             std::sort(entries.begin(), entries.end(),
                       [](const FindData& a, const FindData& b) { return LessNoCase(a.name, b.name); });
             for (const FindData& entry : entries) {

@@ -148,6 +148,14 @@ std::string DoubleToString(double value, int decimals)
     return FormatText("%.*f", std::max(decimals, 0), value);
 }
 
+std::string FormatLocalTime(time_t time)
+{
+    tm local{};
+    localtime_r(&time, &local);
+    return FormatString32("%d-%d-%d %d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour, local.tm_min, local.tm_sec);
+}
+
 template <typename T>
 bool ParseWhole(std::string_view text, T& value)
 {

@@ -3,6 +3,7 @@
 // whatever locale the user runs.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 std::string LongToString(long value);
 // The number with the given count of decimals, "." as decimal point.
 std::string DoubleToString(double value, int decimals);
+// A local time in the system's format of the suite, "yyyy-M-d H:mm:ss".
+std::string FormatLocalTime(time_t time);
 // A number written in the C locale; false when the whole text is not one.
 bool ParseDouble(std::string_view text, double& value);
 bool ParseLong(std::string_view text, long& value);

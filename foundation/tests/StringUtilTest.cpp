@@ -100,6 +100,21 @@ TEST(StringUtil, NumbersUseTheCLocale)
     unsetenv("LOCPATH");
 }
 
+TEST(StringUtil, LocalTimesInTheSystemFormat)
+{
+    const char* old = getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(FormatLocalTime(0), "1970-1-1 0:00:00");
+    EXPECT_EQ(FormatLocalTime(1700000000), "2023-11-14 22:13:20");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST(StringUtil, ParseNumbers)
 {
     long n = 0;

@@ -98,3 +98,13 @@ TEST(TextFile, SavedFilesGetTheUsualPermissions)
     ASSERT_EQ(::stat((temp / "new.htm").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
+
+TEST(TextFile, WritingThroughALinkKeepsTheLink)
+{
+    Testing::CTempFolder temp;
+    temp.Write("real/AppInfo.ini", "old");
+    fs::create_symlink(temp / "real/AppInfo.ini", temp / "AppInfo.ini");
+    WriteTextFile(temp / "AppInfo.ini", "new\n");
+    EXPECT_TRUE(fs::is_symlink(temp / "AppInfo.ini"));
+    EXPECT_EQ(temp.Read("real/AppInfo.ini"), "new\r\n");
+}
