@@ -76,6 +76,12 @@ size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t& cp)
         }
         cp = (cp << 6) | (p[i] & 0x3F);
     }
+    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        cp = 0xFFFD;
+        return 1;
+    }
     return len;
 }
 

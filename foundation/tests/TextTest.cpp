@@ -59,4 +59,7 @@ TEST(Text, Utf8Validity)
     EXPECT_TRUE(IsValidUtf8("中文 \xEF\xBF\xBD"));
     EXPECT_FALSE(IsValidUtf8("\xC4\x80\x80"));
     EXPECT_FALSE(IsValidUtf8("\xB0\xA1"));
+    for (const char* bad : {"\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << "overlong, surrogate or beyond U+10FFFF";
+    EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
 }
