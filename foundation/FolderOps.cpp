@@ -38,6 +38,15 @@ FindData MakeFindData(std::string name, const struct stat& st)
     return data;
 }
 
+std::string UpperAscii(std::string_view name)
+{
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 struct Walk {
     IPathVisitor* onFile;
     IPathVisitor* onEnter;
@@ -63,7 +72,8 @@ struct Walk {
             ::close(fd);
             throw CFileException(Errno(error), "无法打开目录 %s ！", path.c_str());
         }
-        std::vector<FindData> entries;
+        // Each entry carries its name folded to upper case, so sorting compares plain bytes.
+        std::vector<std::pair<std::string, FindData>> entries;
         try {
             for (;;) {
                 errno = 0;
@@ -84,16 +94,18 @@ struct Walk {
                         continue;
                     throw CFileException("无法读取 %s ！", (path / n).c_str());
                 }
-                entries.push_back(MakeFindData(n, st));
+                entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
             }
-            std::sort(entries.begin(), entries.end(),
-                      [](const FindData& a, const FindData& b) { return LessNoCase(a.name, b.name); });
-            for (const FindData& entry : entries) {
+            std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+            });
+            const std::string prefix = path.native() == "/" ? "/" : path.native() + "/";
+            for (const auto& [key, entry] : entries) {
                 if (cb && cb->IsCancelled())
                     cancelled = true;
                 if (cancelled)
                     break;
-                fs::path child = path / entry.name;
+                fs::path child(prefix + entry.name);
                 if (entry.isDirectory) {
                     if (recurse && (!cb || cb->OnFolder(child)))
                         Folder(child, fd, entry.name);
