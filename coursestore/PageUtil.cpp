@@ -1,5 +1,6 @@
 #include "coursestore/PageUtil.h"
 
+#include "coursestore/AppInfo.h"
 #include "coursestore/DocBridge.h"
 #include "coursestore/FileUtil.h"
 #include "foundation/Hex.h"
@@ -160,6 +161,16 @@ bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder
             pageName = base + ".files/tamroframe.htm";
     }
     return true;
+}
+
+bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder, std::string& pageName)
+{
+    return SaveOfficeFileAsHtmlInFolder(source, folder, pageName, CAppInfo::GetInstance().GetOfficeTemplateFolder());
+}
+
+bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base)
+{
+    return FixSlideFramePage(resourceFolder, base, CAppInfo::GetInstance().GetOfficeTemplateFolder());
 }
 
 }  // namespace Tamrovel

@@ -40,5 +40,9 @@ bool FixSlideFramePage(const std::filesystem::path& resourceFolder, std::string_
 // placed, "<base>.files/tamroframe.htm".
 bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                   std::string& pageName, const std::filesystem::path& officeTemplateFolder);
+// The same with the Office template folder of the program's settings.
+bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                  std::string& pageName);
+bool FixSlideFramePage(const std::filesystem::path& resourceFolder, std::string_view base);
 
 }  // namespace Tamrovel

@@ -5,7 +5,8 @@
 #include "coursestore/ChildProcess.h"
 #include "coursestore/DocBridge.h"
 #include "coursestore/PageUtil.h"
-#include "support/TempCourse.h"
+#include "coursestore/NodeFile.h"
+#include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,27 @@ TEST_F(OfficeConversion, DamagedDocumentFailsAndLeavesNothing)
     EXPECT_FALSE(SaveOfficeFileAsHtm(broken, target, 0));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(fs::exists(m_out / "broken.files"));
+}
+
+TEST_F(OfficeConversion, SectionFileAnsweredYesBecomesAPage)
+{
+    CTestCourse course;
+    CNodeFile section = course.Root().AddChild("文档");
+    course.answers.push_back({true, false});
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.strOutsideFile = s_docx.string();
+    section.CreateContent(param);
+    EXPECT_EQ(course.questions.size(), 1u);
+    CBookDatabase& db = course.GetDatabase();
+    EXPECT_EQ(db.GetNode(section.GetId()).Type, NodeContentFile);
+    EXPECT_EQ(db.GetFileName(section.GetId()), "letter.docx");
+    const std::string path = db.GetPath(section.GetId());
+    EXPECT_EQ(path.size(), std::string("N4\\yyyymmddhhmm.htm").size() + std::to_string(section.GetId()).size() - 1)
+        << path;
+    EXPECT_NE(ReadBytes(section.GetContentPath()).find("First paragraph"), std::string::npos);
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewShowContent);
+    EXPECT_TRUE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "coursestore/FolderImport.h"
+
+#include "coursestore/CourseContext.h"
+#include "coursestore/FileUtil.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/UserPrompt.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <fcntl.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::time_t CreationSeconds(const fs::path& path)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info) != 0)
+        return 0;
+    return (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+}
+
+std::string TitleOf(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// A "<page>.files" folder beside its page "<page>.htm" or "<page>.html" belongs to that page.
+bool IsPageCompanion(const fs::path& folder)
+{
+    const std::string name = folder.filename().string();
+    if (name.size() <= 6 || Tamrovel::ToLowerAscii(name.substr(name.size() - 6)) != ".files")
+        return false;
+    const std::string page = name.substr(0, name.size() - 6);
+    const fs::path parent = folder.parent_path();
+    return Tamrovel::File::IsFile(parent / (page + ".htm")) || Tamrovel::File::IsFile(parent / (page + ".html"));
+}
+
+}  // namespace
+
+bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::string_view filter, int openType,
+                                Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    SetFilter(filter);
+    m_nOpenType = openType;
+    m_bResult = false;
+    m_bCancelled = false;
+    IUserPrompt* prompt = parent.GetCourse().GetPrompt();
+    Run(
+        [&](CThreadTask&) {
+            try {
+                m_bResult = ImportTree(parent, folder);
+            } catch (const Tamrovel::CException& error) {
+                if (prompt)
+                    prompt->ShowMessage(error.what(), "错误", IUserPrompt::Icon::Error);
+                m_bResult = false;
+            }
+            return true;
+        },
+        callBack);
+    return m_bResult;
+}
+
+void CImportFolderTask::SetFilter(std::string_view filter)
+{
+    m_filters.clear();
+    m_bFilterActive = true;
+    std::vector<std::string> pieces;
+    Tamrovel::SplitToStringArray(filter, pieces, ';');
+    for (auto& piece : pieces) {
+        if (piece == "*.*")
+            m_bFilterActive = false;
+        else if (piece.rfind("*.", 0) == 0)
+            m_filters.push_back(piece.substr(1));
+        else
+            m_filters.push_back(piece);
+    }
+}
+
+bool CImportFolderTask::MatchFilter(std::string_view extension) const
+{
+    if (!m_bFilterActive)
+        return true;
+    return std::any_of(m_filters.begin(), m_filters.end(),
+                       [&](const std::string& piece) { return Tamrovel::EqualsNoCase(piece, extension); });
+}
+
+std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs::path& folder) const
+{
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code sec;
+        const fs::file_status status = it->symlink_status(sec);
+        if (sec || Tamrovel::File::IsHiddenName(name))
+            continue;
+        Entry entry{TitleOf(name), it->path(), fs::is_directory(status), 0};
+        if (entry.isFolder) {
+            if (IsPageCompanion(entry.path))
+                continue;
+        } else if (!fs::is_regular_file(status) || !MatchFilter(it->path().extension().string())) {
+            continue;
+        }
+        entry.created = CreationSeconds(entry.path);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.created != b.created)
+            return a.created < b.created;
+        return Tamrovel::LessNoCase(a.path.filename().string(), b.path.filename().string());
+    });
+    return entries;
+}
+
+bool CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder)
+{
+    if (IsCancelled()) {
+        m_bCancelled = true;
+        return true;
+    }
+    IUserPrompt* prompt = parent.GetCourse().GetPrompt();
+    for (const Entry& entry : CollectEntries(folder)) {
+        if (IsCancelled()) {
+            m_bCancelled = true;
+            return true;
+        }
+        ShowStatus("正在导入\n" + Tamrovel::CompactPath(entry.path.string(), 50, '/'));
+        if (parent.FindChild(entry.title)) {
+            if (prompt)
+                prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！", entry.title.c_str()),
+                                    "提示", IUserPrompt::Icon::Warning);
+            continue;
+        }
+        CNodeFile child = parent.AddChild(entry.title);
+        if (entry.isFolder) {
+            if (!ImportTree(child, entry.path))
+                return false;
+            if (m_bCancelled)
+                return true;
+            continue;
+        }
+        NodeFileParam param;
+        param.nCreateType = CreateOutsideFile;
+        param.nOpenType = m_nOpenType;
+        param.strOutsideFile = entry.path.string();
+        try {
+            child.CreateContent(param);
+        } catch (const Tamrovel::CException&) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A folder tree becomes child sections: one section per accepted file (its content a copy of the
+// file) and one per sub-folder (whose entries become its children). Runs as a worker task; the
+// callback (the thread status box "导入目录") shows the current file and offers Cancel.
+//
+// The worker uses the course database of the section while the calling thread only dispatches
+// its events: nothing else may use that database until Execute returns.
+
+#include "foundation/ThreadTask.h"
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CNodeFile;
+
+class CImportFolderTask : public Tamrovel::CThreadTask {
+public:
+    // One entry of a folder as collected before sections are made.
+    struct Entry {
+        std::string title;  // the name without its last extension
+        std::filesystem::path path;
+        bool isFolder = false;
+        std::time_t created = 0;  // seconds; the last change time where the file system keeps no birth time
+    };
+
+    // Imports below the parent; true when the import ran to its end or was cancelled (what was
+    // imported before a cancel stays), false when a file could not be imported or an error was
+    // shown. callBack may be null.
+    bool Execute(CNodeFile& parent, const std::filesystem::path& folder, std::string_view filter, int openType,
+                 Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
+
+    // ";"-separated patterns: "*.*" anywhere turns the filter off; "*.doc" keeps ".doc"; any
+    // other piece (an empty one too) is kept as it stands.
+    void SetFilter(std::string_view filter);
+    // True when the filter is off or the extension (with its dot) equals a kept piece ignoring case.
+    bool MatchFilter(std::string_view extension) const;
+    // The accepted entries of the folder, oldest first (name order ignoring case among equal times).
+    std::vector<Entry> CollectEntries(const std::filesystem::path& folder) const;
+    bool WasCancelled() const { return m_bCancelled; }
+
+private:
+    bool ImportTree(CNodeFile& parent, const std::filesystem::path& folder);
+
+    std::vector<std::string> m_filters;
+    bool m_bFilterActive = true;
+    bool m_bResult = false;
+    bool m_bCancelled = false;
+    int m_nOpenType = 0;
+};

@@ -1,0 +1,584 @@
+#include "coursestore/NodeFile.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseContext.h"
+#include "coursestore/DocBridge.h"
+#include "coursestore/FileType.h"
+#include "coursestore/FileUtil.h"
+#include "coursestore/FolderImport.h"
+#include "coursestore/FolderWatch.h"
+#include "coursestore/PageUtil.h"
+#include "coursestore/SiteTemplates.h"
+#include "coursestore/UserPrompt.h"
+#include "coursestore/VideoNode.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+using Tamrovel::CRunException;
+namespace File = Tamrovel::File;
+
+namespace {
+
+constexpr const char* kPageName = "Content.htm";
+
+bool IsRealFolder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// A free name in the folder; CRunException with the text when none can be had.
+std::string FreeName(std::string_view name, const fs::path& folder, const char* failure)
+{
+    std::string result;
+    if (!Tamrovel::ChooseUniqueFileName(name, folder, result))
+        throw CRunException(failure);
+    return result;
+}
+
+// New content is copied into a fresh name of its stage, which is dropped whole when the creation
+// fails, so the copy needs no temporary file of its own.
+void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, const char* failure)
+{
+    std::error_code ec;
+    fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+    if (ec)
+        throw CRunException(failure);
+}
+
+void CopyFolderOrFail(const fs::path& from, const fs::path& to, const char* failure)
+{
+    if (!IsRealFolder(from))
+        throw CRunException(failure);
+    try {
+        File::CopyFolder(from, to, true, nullptr);
+    } catch (const std::exception&) {
+        throw CRunException(failure);
+    }
+}
+
+CRunException DatabaseFailure(const CBookDatabase& database)
+{
+    const std::string& reason = database.GetLastError();
+    return CRunException("数据库操作失败！" + (reason.empty() ? std::string() : "\n" + reason));
+}
+
+std::vector<fs::path> EntriesOf(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    return entries;
+}
+
+}  // namespace
+
+struct CNodeFile::NewContent {
+    int type = NodeContentNone;
+    std::string path;  // stored form
+    std::string fileName;
+    std::string comment;
+};
+
+// Where new content is made before it replaces the old. An empty section folder takes it
+// directly; otherwise it grows in a hidden folder beside the old content, which stays until the
+// new content and its row are in place.
+class CNodeFile::CContentStage {
+public:
+    explicit CContentStage(const fs::path& sectionFolder) : m_section(sectionFolder)
+    {
+        std::error_code ec;
+        fs::create_directories(m_section, ec);
+        if (File::IsFolderEmpty(m_section)) {
+            m_build = m_section;
+            return;
+        }
+        m_build = MakeHidden(".new-");
+        if (m_build.empty())
+            throw CRunException("创建文件夹失败！");
+    }
+    ~CContentStage()
+    {
+        std::error_code ec;
+        if (m_committed) {
+            if (!m_old.empty())
+                fs::remove_all(m_old, ec);
+        } else if (m_build == m_section) {
+            File::EmptyFolderNoThrow(m_section);
+        } else {
+            fs::remove_all(m_build, ec);
+        }
+    }
+    const fs::path& Folder() const { return m_build; }
+    // The content is made in the section folder itself (it was empty).
+    bool IsDirect() const { return m_build == m_section; }
+
+    // Puts the new content in place of the old one; false (with the old content kept) when the
+    // files cannot be moved.
+    bool Commit()
+    {
+        if (m_build == m_section) {
+            m_committed = true;
+            return true;
+        }
+        m_old = MakeHidden(".old-");
+        if (m_old.empty())
+            return false;
+        std::error_code ec;
+        std::vector<std::pair<fs::path, fs::path>> moved;
+        auto undo = [&] {
+            std::error_code ignore;
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+                fs::rename(it->second, it->first, ignore);
+        };
+        for (const auto& entry : EntriesOf(m_section)) {
+            if (entry == m_build || entry == m_old)
+                continue;
+            fs::rename(entry, m_old / entry.filename(), ec);
+            if (ec) {
+                undo();
+                return false;
+            }
+            moved.emplace_back(entry, m_old / entry.filename());
+        }
+        for (const auto& entry : EntriesOf(m_build)) {
+            fs::rename(entry, m_section / entry.filename(), ec);
+            if (ec) {
+                undo();
+                return false;
+            }
+            moved.emplace_back(entry, m_section / entry.filename());
+        }
+        fs::remove(m_build, ec);
+        m_committed = true;
+        return true;
+    }
+
+private:
+    fs::path MakeHidden(const char* prefix) const
+    {
+        std::string pattern = (m_section / (std::string(prefix) + "XXXXXX")).string();
+        return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+    }
+
+    fs::path m_section;
+    fs::path m_build;
+    fs::path m_old;
+    bool m_committed = false;
+};
+
+CNodeFile::CNodeFile(ICourseContext& course, int id, std::string title, int type)
+    : m_pCourse(&course), m_nId(id), m_strTitle(std::move(title)), m_nType(type)
+{
+}
+
+CNodeFile::CNodeFile(CNodeFile&& other) noexcept
+    : m_pCourse(other.m_pCourse), m_nId(other.m_nId), m_strTitle(std::move(other.m_strTitle)),
+      m_nType(other.m_nType), m_pWatch(std::move(other.m_pWatch))
+{
+}
+
+CNodeFile::~CNodeFile() = default;
+
+CBookDatabase& CNodeFile::GetDatabase() const
+{
+    return m_pCourse->GetDatabase();
+}
+
+std::string CNodeFile::GetPath() const
+{
+    return GetDatabase().GetPath(m_nId);
+}
+
+std::string CNodeFile::GetContentPath() const
+{
+    const std::string path = GetPath();
+    if (m_nType == NodeContentNone || path.find("://") != std::string::npos)
+        return path;
+    return (m_pCourse->GetNodeResourceFolder() / Tamrovel::FromStoredPath(path)).string();
+}
+
+int CNodeFile::GetViewKind() const
+{
+    switch (m_nType) {
+    case NodeContentPage:
+    case NodeContentSite:
+    case NodeContentLink:
+    case NodeContentCourseware:
+    case NodeContentInSiteLink:
+        return ViewShowContent;
+    case NodeContentFile:
+        return Tamrovel::IsBrowserFileType(fs::path(GetContentPath()).extension().string()) ? ViewShowContent
+                                                                                             : ViewToolButtons;
+    case NodeContentVideo:
+        return ViewToolButtons;
+    default:
+        return ViewNothing;
+    }
+}
+
+fs::path CNodeFile::GetFolder() const
+{
+    return m_pCourse->GetNodeResourceFolder() / ("N" + std::to_string(m_nId));
+}
+
+bool CNodeFile::FindChild(std::string_view title) const
+{
+    return GetDatabase().HasChildTitle(m_nId, title);
+}
+
+CNodeFile CNodeFile::AddChild(std::string_view title)
+{
+    CBookDatabase& database = GetDatabase();
+    const int id = database.AddNode(m_nId, title);
+    if (id < 0)
+        throw DatabaseFailure(database);
+    CNodeFile child(*m_pCourse, id, std::string(title), NodeContentNone);
+    std::error_code ec;
+    fs::create_directories(child.GetFolder(), ec);
+    if (ec) {
+        database.DeleteNode(id);
+        throw CRunException("创建文件夹失败！");
+    }
+    return child;
+}
+
+bool CNodeFile::GetChildren(CNodeFileList& children) const
+{
+    std::vector<BookNodeInfo> rows;
+    const bool read = GetDatabase().GetChildren(m_nId, rows);
+    for (auto& row : rows)
+        children.push_back(std::make_unique<CNodeFile>(*m_pCourse, row.Id, std::move(row.Title), row.Type));
+    return read;
+}
+
+bool CNodeFile::Delete()
+{
+    CNodeFileList children;
+    GetChildren(children);
+    bool ok = true;
+    for (auto& child : children)
+        ok = child->Delete() && ok;
+    m_pWatch.reset();
+    if (!GetDatabase().DeleteNode(m_nId))
+        return false;
+    File::DeleteFolderNoThrow(GetFolder());
+    return ok;
+}
+
+bool CNodeFile::ClearContent()
+{
+    ClearFolder();
+    if (!GetDatabase().SetNodeContent(m_nId, NodeContentNone, "", 0, "", ""))
+        return false;
+    m_nType = NodeContentNone;
+    return true;
+}
+
+bool CNodeFile::ClearFolder()
+{
+    return File::EmptyFolderNoThrow(GetFolder());
+}
+
+std::string CNodeFile::StoredPath(const std::string& relative) const
+{
+    return "N" + std::to_string(m_nId) + "\\" + Tamrovel::ToStoredPath(fs::path(relative));
+}
+
+void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    if (param.nCreateType == CreateFromFolderTree) {
+        ImportFolder(param.strImportFolder, param.strImportFilter, param.nOpenType, callBack);
+        return;
+    }
+    CContentStage stage(GetFolder());
+    NewContent content;
+    switch (param.nCreateType) {
+    case CreateBlankPage:
+        content = MakeBlankPage(stage.Folder());
+        break;
+    case CreateOutsideFile:
+        content = ImportFile(stage.Folder(), param);
+        break;
+    case CreateOfficeDocument:
+        content = MakeOfficeDocument(stage.Folder(), param.nOfficeType, param.bSaveAsWebPage);
+        break;
+    case CreateSite:
+        content = ImportSite(stage.Folder(), param.strSiteFolder, param.strSiteHomePage);
+        break;
+    case CreateOutsideLink:
+        content = {NodeContentLink, param.strOutsideLink, "", ""};
+        break;
+    case CreateCourseware:
+        content = ImportAuthorCourseware(stage.Folder(), param.strCoursewareFolder);
+        break;
+    case CreateVideo:
+        content = MakeVideo(stage.Folder());
+        break;
+    case CreateInSiteLink:
+        content = SetSiteLink(param.strInSiteLink);
+        break;
+    default:
+        throw CRunException("无效的栏目内容类型！");
+    }
+    StoreContent(stage, content, param.nOpenType);
+}
+
+void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, int openType)
+{
+    CBookDatabase& database = GetDatabase();
+    // The old row is read back only when the new files still have to take the old ones' place.
+    struct OldRow {
+        int type, openType;
+        std::string path, fileName, comment;
+    } old{};
+    if (!stage.IsDirect())
+        old = {database.GetNode(m_nId).Type, database.GetOpenType(m_nId), database.GetPath(m_nId),
+               database.GetFileName(m_nId), database.GetComment(m_nId)};
+    if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment))
+        throw DatabaseFailure(database);
+    if (!stage.Commit()) {
+        database.SetNodeContent(m_nId, old.type, old.path, old.openType, old.fileName, old.comment);
+        throw CRunException("拷贝文件失败！");
+    }
+    m_nType = content.type;
+    UpdateSize();
+}
+
+CNodeFile::NewContent CNodeFile::MakeBlankPage(const fs::path& stage)
+{
+    std::error_code ec;
+    fs::create_directories(stage / "res", ec);
+    CopyTemplatePage(m_pCourse->GetTemplateName(), CSiteTemplates::GeneralPageName, stage);
+    return {NodeContentPage, StoredPath(kPageName), "", ""};
+}
+
+bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view pageName, const fs::path& folder) const
+{
+    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    std::error_code ec;
+    fs::path page = templates.GetPagePath(templateName, pageName);
+    if (!fs::is_regular_file(page, ec))
+        page = templates.GetGeneralPagePath(templateName);
+    if (!fs::is_regular_file(page, ec))
+        return false;
+    return Tamrovel::WriteTextFile(folder / kPageName, Tamrovel::ReadTextFile(page) + "\n");
+}
+
+bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageName)
+{
+    try {
+        CContentStage stage(GetFolder());
+        std::error_code ec;
+        fs::create_directories(stage.Folder() / "res", ec);
+        if (ec)
+            return false;
+        CopyTemplatePage(templateName, pageName, stage.Folder());
+        StoreContent(stage, {NodeContentPage, StoredPath(kPageName), "", ""}, 0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CNodeFile::SavePage(std::string_view text)
+{
+    if (!Tamrovel::WriteTextFile(GetFolder() / kPageName, text))
+        return false;
+    return UpdateSize();
+}
+
+bool CNodeFile::UpdateSize()
+{
+    return UpdateNodeSize(*m_pCourse, m_nId);
+}
+
+bool CNodeFile::UpdateNodeSize(ICourseContext& course, int nodeId)
+{
+    const fs::path folder = course.GetNodeResourceFolder() / ("N" + std::to_string(nodeId));
+    const int64_t size = IsRealFolder(folder) ? File::GetFolderSizeNoThrow(folder) : -1;
+    return course.GetDatabase().SetSize(nodeId, static_cast<double>(size));
+}
+
+CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFileParam& param)
+{
+    const fs::path source = param.strOutsideFile;
+    const std::string name = source.filename().string();
+    std::error_code ec;
+    if (name.empty() || !fs::is_regular_file(source, ec))
+        throw CRunException("拷贝文件出错!");
+    std::string finalName;
+
+    if (Tamrovel::IsOfficeFile(source)) {
+        CAppInfo& settings = m_pCourse->GetAppInfo();
+        bool convert = settings.GetSaveOfficeAsHtml();
+        IUserPrompt* prompt = m_pCourse->GetPrompt();
+        if (settings.GetQueryUserSaveOfficeAsHtml() && prompt) {
+            bool always = false;
+            convert = prompt->QueryYesNoAll(
+                Tamrovel::FormatText("%s是一个Office文件，为加快显示速度，系统推荐您将其转化为Web页引入。您确定将其转化为Web页吗?",
+                                     source.c_str()),
+                always);
+            if (always) {
+                try {
+                    settings.SetQueryUserSaveOfficeAsHtml(false);
+                    settings.SetSaveOfficeAsHtml(convert);
+                } catch (const std::exception&) {
+                    // The answer still holds for this run.
+                }
+            }
+        }
+        if (convert) {
+            if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, finalName,
+                                                        settings.GetOfficeTemplateFolder()))
+                throw CRunException("另存为HTML时发生异常!");
+        } else {
+            finalName = FreeName(name, stage, "获取文件名失败!");
+            CopyFileOrFail(source, stage / finalName, false, "拷贝文件夹失败!");
+        }
+    } else {
+        const fs::path companion = Tamrovel::IsHtmlFile(source)
+                                       ? Tamrovel::FindPathIgnoringCase(source.parent_path() /
+                                                                        (source.stem().string() + ".files"))
+                                       : fs::path();
+        if (!companion.empty() && IsRealFolder(companion)) {
+            CopyFileOrFail(source, stage / name, true, "拷贝文件失败!");
+            finalName = name;
+            const fs::path copied = stage / companion.filename();
+            CopyFolderOrFail(companion, copied, "拷贝文件夹失败!");
+            if (Tamrovel::IsSlideHtmlFolder(copied) &&
+                Tamrovel::FixSlideFramePage(copied, source.stem().string(),
+                                            m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
+                finalName = companion.filename().string() + "/tamroframe.htm";
+        } else {
+            finalName = FreeName(name, stage, "获取文件名失败!");
+            CopyFileOrFail(source, stage / finalName, false, "拷贝文件出错!");
+        }
+    }
+    return {NodeContentFile, StoredPath(finalName), name, param.strComment};
+}
+
+CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)
+{
+    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
+    std::string name;
+    if (kind == OfficeWord || kind == OfficePowerPoint || kind == OfficeExcel) {
+        const char* templateName = kind == OfficeWord ? (webPage ? "TemplateDoc.htm" : "Template.doc")
+                                   : kind == OfficePowerPoint ? "Template.ppt"
+                                                              : "Template.xls";
+        const fs::path source = templates / templateName;
+        if (webPage && kind != OfficeWord) {
+            if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates))
+                throw CRunException("另存为HTML失败！");
+        } else {
+            name = FreeName(templateName, stage, "获取文件名失败！");
+            CopyFileOrFail(source, stage / name, false, "拷贝文件失败！");
+        }
+    }
+    return {NodeContentFile, StoredPath(name), "", ""};
+}
+
+CNodeFile::NewContent CNodeFile::ImportSite(const fs::path& stage, const fs::path& site, const fs::path& homePage)
+{
+    const std::string folder = FreeName("", stage, "获取文件名失败！");
+    CopyFolderOrFail(site, stage / folder, "拷贝文件夹失败！");
+    const std::string home = Tamrovel::GetRelativePath(site.lexically_normal().string(),
+                                                       homePage.lexically_normal().string(), '/');
+    return {NodeContentSite, StoredPath(folder + "/" + home), "", ""};
+}
+
+CNodeFile::NewContent CNodeFile::ImportAuthorCourseware(const fs::path& stage, const fs::path& folder)
+{
+    const std::string sub = FreeName("", stage, "获取文件名失败!");
+    CopyFolderOrFail(folder, stage / sub, "拷贝文件夹失败!");
+    std::vector<std::string> pages;
+    for (const auto& entry : EntriesOf(stage / sub)) {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(entry, ec)) &&
+            Tamrovel::EqualsNoCase(entry.extension().string(), ".htm"))
+            pages.push_back(entry.filename().string());
+    }
+    if (pages.empty())
+        throw CRunException("查找首页失败！");
+    std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return Tamrovel::LessNoCase(a, b); });
+    return {NodeContentCourseware, StoredPath(sub + "/" + pages.front()), "", ""};
+}
+
+CNodeFile::NewContent CNodeFile::MakeVideo(const fs::path& stage)
+{
+    const std::string sub = FreeName("", stage, "获取文件名失败！");
+    std::error_code ec;
+    if (!fs::create_directory(stage / sub, ec) || ec)
+        throw CRunException("创建文件夹失败！");
+    if (!CreateVideoCourseware(stage / sub, true, m_pCourse->GetCourseInfo(), m_pCourse->GetAppInfo().GetAppFolder(),
+                               m_pCourse->GetPrompt()))
+        throw CRunException("创建视频失败！");
+    return {NodeContentVideo, StoredPath(sub), "", ""};
+}
+
+CNodeFile::NewContent CNodeFile::SetSiteLink(std::string_view link)
+{
+    if (!Tamrovel::IsLocalFileLink(link))
+        return {NodeContentInSiteLink, std::string(link), "", ""};
+    std::string relative = Tamrovel::MakeRelativeLink(link, m_pCourse->GetNodeResourceFolder());
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    return {NodeContentInSiteLink, relative, "", ""};
+}
+
+void CNodeFile::CopyFolderTo(const fs::path& target) const
+{
+    try {
+        File::CreateFolderPath(target);
+        if (IsRealFolder(GetFolder()))
+            File::CopyFolder(GetFolder(), target, true, nullptr);
+    } catch (const std::exception&) {
+        throw CRunException("拷贝资源文件失败！");
+    }
+}
+
+bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType)
+{
+    if (!IsRealFolder(resourceFolder) || !File::CopyFolderNoThrow(resourceFolder, GetFolder()))
+        return false;
+    std::string stored(path);
+    if (type != NodeContentNone && type != NodeContentLink) {
+        const size_t slash = stored.find('\\');
+        stored = "N" + std::to_string(m_nId) + (slash == std::string::npos ? std::string() : stored.substr(slash));
+    }
+    if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", ""))
+        return false;
+    m_nType = type;
+    return true;
+}
+
+bool CNodeFile::ImportFolder(const fs::path& folder, std::string_view filter, int openType,
+                             Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    if (!IsRealFolder(folder) || File::IsFolderEmpty(folder))
+        return true;
+    CImportFolderTask task;
+    return task.Execute(*this, folder, filter, openType, callBack);
+}
+
+void CNodeFile::EditWithOutsideProgram()
+{
+    if (!m_pWatch) {
+        ICourseContext* course = m_pCourse;
+        const int id = m_nId;
+        m_pWatch = std::make_unique<Tamrovel::CFolderWatch>(GetFolder(), [course, id] { course->PostNodeFolderChanged(id); });
+    }
+    Tamrovel::OpenWithEditor(GetContentPath());
+}
+
+bool CNodeFile::IsWatching() const
+{
+    return m_pWatch && m_pWatch->IsRunning();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// One section of the open course: its Book row and its content folder N<Id> below the course's
+// NodeResource folder. Content is made in one of nine ways (NodeCreateType); a creation that
+// fails leaves the section's old content and row as they were. Paths in Book.Path keep the
+// stored "\" form; the getters give native paths.
+
+#include "coursestore/NodeContentType.h"
+#include "coursestore/NodeFileParam.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CBookDatabase;
+class ICourseContext;
+class CNodeFile;
+
+namespace Tamrovel {
+class CFolderWatch;
+namespace Win32::MFC {
+class CThreadCallBackBasic;
+}
+}  // namespace Tamrovel
+
+// An owning list of section objects.
+using CNodeFileList = std::vector<std::unique_ptr<CNodeFile>>;
+
+class CNodeFile {
+public:
+    // Right-pane views a section's content calls for.
+    enum ViewKind : int { ViewShowContent = 0, ViewToolButtons = 3, ViewNothing = 5 };
+
+    // A handle on the row Id of the course; title and type are the values read with the row.
+    CNodeFile(ICourseContext& course, int id, std::string title, int type);
+    CNodeFile(CNodeFile&& other) noexcept;
+    CNodeFile& operator=(CNodeFile&&) = delete;
+    // Stops the section's folder watch.
+    ~CNodeFile();
+
+    int GetId() const { return m_nId; }
+    const std::string& GetTitle() const { return m_strTitle; }
+    int GetType() const { return m_nType; }
+    ICourseContext& GetCourse() const { return *m_pCourse; }
+    CBookDatabase& GetDatabase() const;
+
+    // Book.Path as stored.
+    std::string GetPath() const;
+    // The content's native path below the NodeResource folder; Book.Path as it stands when the
+    // section has no content or the path is an address ("://").
+    std::string GetContentPath() const;
+    int GetViewKind() const;
+    // NodeResource/N<Id>.
+    std::filesystem::path GetFolder() const;
+
+    bool FindChild(std::string_view title) const;
+    // Adds a section as the last child, with its folder; throws CRunException when the row or
+    // the folder cannot be made (the row is then not left behind).
+    CNodeFile AddChild(std::string_view title);
+    // Appends one object per child row in Index order; false when the rows cannot be read.
+    bool GetChildren(CNodeFileList& children) const;
+    // Deletes the descendants (depth first), then the row and the folder. False when a row could
+    // not be deleted; what was deleted before stays deleted.
+    bool Delete();
+    // Empties the folder and stores "no content".
+    bool ClearContent();
+    // Deletes everything inside the folder; the folder stays.
+    bool ClearFolder();
+
+    // Makes the content; failures are CRunExceptions with the text to show. Folder trees go to
+    // ImportFolder with the given callback (null: the import runs without a status box).
+    void CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
+    // A page made from a page template of the template; Type 0. Used for a new course's sections.
+    bool CreatePage(std::string_view templateName, std::string_view pageName);
+    // Writes Content.htm and stores the size.
+    bool SavePage(std::string_view text);
+    // Stores the folder's size in bytes in Book.Size (-1 when it cannot be measured).
+    bool UpdateSize();
+    // The same for any section of the course, on the owner's thread (after PostNodeFolderChanged).
+    static bool UpdateNodeSize(ICourseContext& course, int nodeId);
+
+    // Copies the folder's content into target; CRunException "拷贝资源文件失败！" on failure.
+    void CopyFolderTo(const std::filesystem::path& target) const;
+    // Takes over exported content: the resource folder's files, and Type, Path (its first
+    // component made this section's folder) and OpenType. False when the copy or the store fails.
+    bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
+                               int openType);
+    // Child sections from a folder tree; true also for an empty or missing folder and after a
+    // cancel.
+    bool ImportFolder(const std::filesystem::path& folder, std::string_view filter, int openType,
+                      Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
+    // Opens the content file in its own program and watches the folder, so that Book.Size follows
+    // what that program writes. One watch per object.
+    void EditWithOutsideProgram();
+    bool IsWatching() const;
+
+private:
+    struct NewContent;
+    class CContentStage;
+
+    std::string StoredPath(const std::string& relative) const;
+    NewContent MakeBlankPage(const std::filesystem::path& stage);
+    bool CopyTemplatePage(std::string_view templateName, std::string_view pageName,
+                          const std::filesystem::path& folder) const;
+    NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param);
+    NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage);
+    NewContent ImportSite(const std::filesystem::path& stage, const std::filesystem::path& site,
+                          const std::filesystem::path& homePage);
+    NewContent ImportAuthorCourseware(const std::filesystem::path& stage, const std::filesystem::path& folder);
+    NewContent MakeVideo(const std::filesystem::path& stage);
+    NewContent SetSiteLink(std::string_view link);
+    void StoreContent(CContentStage& stage, const NewContent& content, int openType);
+
+    ICourseContext* m_pCourse;
+    int m_nId;
+    std::string m_strTitle;
+    int m_nType;
+    std::unique_ptr<Tamrovel::CFolderWatch> m_pWatch;
+};

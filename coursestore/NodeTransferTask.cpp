@@ -1,0 +1,126 @@
+#include "coursestore/NodeTransferTask.h"
+
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseContext.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/UserPrompt.h"
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+
+namespace fs = std::filesystem;
+using Tamrovel::CRunException;
+
+namespace {
+
+// Thrown when the user cancels; ends the task without a message.
+struct CTransferCancelled {};
+
+}  // namespace
+
+bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path& folder,
+                                Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    m_bExport = bExport;
+    m_pSection = &section;
+    m_folder = folder;
+    m_bCancelled = false;
+    m_strError.clear();
+    IUserPrompt* prompt = section.GetCourse().GetPrompt();
+    Run(
+        [&](CThreadTask&) {
+            try {
+                if (m_bExport)
+                    Export();
+                else
+                    Import();
+                return true;
+            } catch (const CTransferCancelled&) {
+                m_bCancelled = true;
+            } catch (const Tamrovel::CException& error) {
+                m_strError = error.what();
+                if (prompt)
+                    prompt->ShowMessage(m_strError, "错误", IUserPrompt::Icon::Error);
+            }
+            return false;
+        },
+        callBack);
+    return GetState() == stateDone;
+}
+
+void CNodeTransferTask::Step(const std::string& status)
+{
+    ShowStatus(status);
+    if (IsCancelled())
+        throw CTransferCancelled();
+}
+
+void CNodeTransferTask::Export()
+{
+    Step("正在分析导出栏目信息");
+    std::vector<NodeInfoRecord> records;
+    ExportNode(*m_pSection, records);
+    WriteNodeInfoFile(m_folder / NodeInfoFileName, records);
+}
+
+void CNodeTransferTask::ExportNode(CNodeFile& section, std::vector<NodeInfoRecord>& records)
+{
+    Step(Tamrovel::FormatText("正在导出栏目\"%s\"", section.GetTitle().c_str()));
+    NodeInfoRecord record;
+    record.Index = static_cast<int>(records.size());
+    record.Id = section.GetId();
+    record.Title = section.GetTitle();
+    record.Type = section.GetType();
+    record.Path = section.GetPath();
+    record.OpenType = section.GetDatabase().GetOpenType(section.GetId());
+    record.CheckWritable();
+    const size_t self = records.size();
+    records.push_back(record);
+
+    section.CopyFolderTo(m_folder / std::to_string(record.Index));
+
+    CNodeFileList children;
+    if (!section.GetChildren(children))
+        throw CRunException("读取数据库失败！");
+    if (children.empty())
+        return;
+    records[self].FirstChild = static_cast<int>(records.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        const size_t k = records.size();
+        ExportNode(*children[i], records);
+        records[k].NextSibling = i + 1 < children.size() ? static_cast<int>(records.size()) : -1;
+    }
+}
+
+void CNodeTransferTask::Import()
+{
+    Step("正在分析文件夹合法性...");
+    std::error_code ec;
+    if (!fs::is_directory(m_folder, ec))
+        throw CRunException("指定的文件夹不存在！");
+    if (!fs::is_regular_file(m_folder / NodeInfoFileName, ec))
+        throw CRunException("指定的文件夹不合法！");
+    Step("正在分析导入信息...");
+    const std::vector<NodeInfoRecord> records = ReadNodeInfoFile(m_folder / NodeInfoFileName);
+    if (records.empty())
+        return;
+    ImportNodeContent(*m_pSection, records[0]);
+    ImportChildren(records, records[0], *m_pSection);
+}
+
+void CNodeTransferTask::ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
+                                       CNodeFile& parent)
+{
+    for (int i = parentRecord.FirstChild; i > 0; i = records[i].NextSibling) {
+        Step(Tamrovel::FormatText("正在导入栏目\"%s\"", records[i].Title.c_str()));
+        CNodeFile child = parent.AddChild(records[i].Title);
+        ImportNodeContent(child, records[i]);
+        ImportChildren(records, records[i], child);
+    }
+}
+
+void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record)
+{
+    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
+                                       record.OpenType))
+        throw CRunException("数据库操作失败！");
+}

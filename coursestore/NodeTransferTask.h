@@ -1,0 +1,43 @@
+#pragma once
+// Section export and import: a section with all its descendants goes into a folder (NodeInfo.tni
+// and one resource folder per section, named by its line) and comes back below a section of the
+// same or another course. Runs as a worker task under the callback (the thread status box
+// "导入目录" in both directions). The worker uses the course database while the calling thread
+// only dispatches its events.
+
+#include "coursestore/NodeInfoRecord.h"
+#include "foundation/ThreadTask.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class CNodeFile;
+
+class CNodeTransferTask : public Tamrovel::CThreadTask {
+public:
+    // Exports the section into the folder (bExport) or imports the folder below the section (the
+    // section takes line 0's content and keeps its title). True when the work was done; a failure
+    // is shown through the course's prompt ("错误"); a cancel is no failure and is shown nowhere:
+    // it gives false with WasCancelled().
+    bool Execute(bool bExport, CNodeFile& section, const std::filesystem::path& folder,
+                 Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
+    bool WasCancelled() const { return m_bCancelled; }
+    // The text of the failure of the last run ("" when it did not fail).
+    const std::string& GetError() const { return m_strError; }
+
+private:
+    void Export();
+    void ExportNode(CNodeFile& section, std::vector<NodeInfoRecord>& records);
+    void Import();
+    void ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
+                        CNodeFile& parent);
+    void ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record);
+    void Step(const std::string& status);
+
+    bool m_bExport = true;
+    CNodeFile* m_pSection = nullptr;
+    std::filesystem::path m_folder;
+    bool m_bCancelled = false;
+    std::string m_strError;
+};

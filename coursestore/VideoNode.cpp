@@ -1,0 +1,77 @@
+#include "coursestore/VideoNode.h"
+
+#include "coursestore/ChildProcess.h"
+#include "coursestore/UserPrompt.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/FolderOps.h"
+#include "foundation/IniFile.h"
+#include "foundation/StringUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Report(IUserPrompt* prompt, const std::string& text)
+{
+    if (prompt)
+        prompt->ShowMessage(text, "错误", IUserPrompt::Icon::Error);
+}
+
+bool HoldsStream(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (fs::is_regular_file(it->symlink_status(sec)) &&
+            Tamrovel::EqualsNoCase(it->path().extension().string(), ".asf"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WriteRecorderProject(const fs::path& path, const CourseInfo& course)
+{
+    try {
+        Tamrovel::File::WriteWholeFile(path, "");
+        const Tamrovel::CIniFile project(path);
+        project.WriteIniValue("Project", "Name", "Template");
+        project.WriteIniValue("Course", "Name", course.Name);
+        project.WriteIniValue("Course", "TeacherName", course.TeacherName);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+fs::path GetRecorderPath(const fs::path& appFolder)
+{
+    const fs::path inCapture = appFolder / "Capture" / "LectureCapture";
+    return Tamrovel::File::IsFile(inCapture) ? inCapture : appFolder / "LectureCapture";
+}
+
+bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const CourseInfo& course, const fs::path& appFolder,
+                           IUserPrompt* prompt, std::chrono::hours timeLimit)
+{
+    const fs::path project = videoFolder / RecorderProjectName;
+    if (isNew && !WriteRecorderProject(project, course)) {
+        Report(prompt, "创建视频课件文件失败！");
+        return false;
+    }
+    Tamrovel::CChildProcess recorder;
+    if (!recorder.Start({GetRecorderPath(appFolder).string(), project.string()})) {
+        Report(prompt, "启动视频录制工具失败！");
+        return false;
+    }
+    int exitCode = 0;
+    if (!recorder.Wait(timeLimit, exitCode, [prompt] {
+            if (prompt)
+                prompt->PumpWhileWaiting();
+        })) {
+        Report(prompt, Tamrovel::FormatText("视频录制工具在%ld小时内没有结束，已被终止。",
+                                            static_cast<long>(timeLimit.count())));
+        return false;
+    }
+    return HoldsStream(videoFolder);
+}

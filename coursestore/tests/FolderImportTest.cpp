@@ -1,0 +1,184 @@
+#include "coursestore/FolderImport.h"
+#include "coursestore/NodeFile.h"
+#include "support/TestCourse.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Titles of the children of a section, in Index order.
+std::vector<std::string> ChildTitles(const CNodeFile& section)
+{
+    CNodeFileList children;
+    section.GetChildren(children);
+    std::vector<std::string> titles;
+    for (const auto& child : children)
+        titles.push_back(child->GetTitle());
+    return titles;
+}
+
+std::unique_ptr<CNodeFile> Child(const CNodeFile& section, const std::string& title)
+{
+    CNodeFileList children;
+    section.GetChildren(children);
+    for (auto& child : children)
+        if (child->GetTitle() == title)
+            return std::move(child);
+    return nullptr;
+}
+
+// Records the status texts; asks for a cancel at the given status.
+class CRecordingCallBack : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
+public:
+    explicit CRecordingCallBack(size_t cancelAt = 0) : m_cancelAt(cancelAt) {}
+    void OnStatus(const std::string& text, int position) override
+    {
+        statuses.push_back(text);
+        if (statuses.size() == m_cancelAt)
+            Cancel();
+    }
+    std::vector<std::string> statuses;
+
+private:
+    size_t m_cancelAt;
+};
+
+class FolderImportTest : public ::testing::Test {
+protected:
+    CTestCourse course;
+    CNodeFile section = course.Root().AddChild("导入");
+};
+
+TEST_F(FolderImportTest, FilterPiecesAndTheStarDotStarSwitch)
+{
+    CImportFolderTask task;
+    task.SetFilter("*.htm;*.htm;");
+    EXPECT_TRUE(task.MatchFilter(".htm"));
+    EXPECT_TRUE(task.MatchFilter(".HTM"));
+    EXPECT_FALSE(task.MatchFilter(".html"));
+    EXPECT_TRUE(task.MatchFilter(""));
+    task.SetFilter("*.doc;*.*");
+    EXPECT_TRUE(task.MatchFilter(".anything"));
+    task.SetFilter("doc");
+    EXPECT_TRUE(task.MatchFilter("DOC"));
+    EXPECT_FALSE(task.MatchFilter(".doc"));
+}
+
+TEST_F(FolderImportTest, FilesFoldersAndTheFilesFolderRule)
+{
+    MakeFile(course / "in/a.htm", "a");
+    MakeFile(course / "in/b.html", "b");
+    MakeFile(course / "in/noext", "n");
+    MakeFile(course / "in/c.doc", "c");
+    MakeFile(course / "in/lesson.htm", "<img src=\"lesson.files/p.png\">");
+    MakeFile(course / "in/lesson.files/p.png", "png");
+    MakeFile(course / "in/unit 1.2/inner.txt", "skipped by the filter");
+    MakeFile(course / "in/.hidden.htm", "h");
+    fs::create_symlink(course / "in/a.htm", course / "in/link.htm");
+    fs::create_directory_symlink(course / "in/unit 1.2", course / "in/linked folder");
+
+    NodeFileParam param;
+    param.nCreateType = CreateFromFolderTree;
+    param.nOpenType = 2;
+    param.strImportFolder = (course / "in").string();
+    param.strImportFilter = "*.htm;*.htm;";
+    section.CreateContent(param);
+
+    std::vector<std::string> titles = ChildTitles(section);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"a", "lesson", "noext", "unit 1"}));
+    EXPECT_EQ(course.GetDatabase().GetNode(section.GetId()).Type, NodeContentNone);
+
+    const auto a = Child(section, "a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetType(), NodeContentFile);
+    EXPECT_EQ(course.GetDatabase().GetFileName(a->GetId()), "a.htm");
+    EXPECT_EQ(course.GetDatabase().GetOpenType(a->GetId()), 2);
+    EXPECT_EQ(ReadBytes(a->GetContentPath()), "a");
+
+    const auto lesson = Child(section, "lesson");
+    ASSERT_TRUE(lesson);
+    EXPECT_EQ(course.GetDatabase().GetPath(lesson->GetId()), "N" + std::to_string(lesson->GetId()) + "\\lesson.htm");
+    EXPECT_EQ(ReadBytes(lesson->GetFolder() / "lesson.files/p.png"), "png");
+
+    const auto unit = Child(section, "unit 1");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->GetType(), NodeContentNone);
+    EXPECT_TRUE(ChildTitles(*unit).empty());
+}
+
+TEST_F(FolderImportTest, EveryFileWithStarDotStarAndSubFoldersBecomeSubTrees)
+{
+    MakeFile(course / "in/x.doc", "x");
+    MakeFile(course / "in/sub/y.txt", "y");
+    MakeFile(course / "in/sub/deeper/z.bin", "z");
+    EXPECT_TRUE(section.ImportFolder(course / "in", "*.txt;*.*", 0));
+    std::vector<std::string> titles = ChildTitles(section);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"sub", "x"}));
+    const auto sub = Child(section, "sub");
+    ASSERT_TRUE(sub);
+    std::vector<std::string> inner = ChildTitles(*sub);
+    std::sort(inner.begin(), inner.end());
+    EXPECT_EQ(inner, (std::vector<std::string>{"deeper", "y"}));
+    const auto deeper = Child(*sub, "deeper");
+    ASSERT_TRUE(deeper);
+    EXPECT_EQ(ChildTitles(*deeper), std::vector<std::string>{"z"});
+}
+
+TEST_F(FolderImportTest, OlderOfTwoEqualTitlesWinsAndTheOtherIsReported)
+{
+    MakeFile(course / "in/a.ppt", "older");
+    // Creation times count in seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    MakeFile(course / "in/a.doc", "newer");
+    EXPECT_TRUE(section.ImportFolder(course / "in", "*.*", 0));
+    EXPECT_EQ(ChildTitles(section), std::vector<std::string>{"a"});
+    EXPECT_EQ(course.GetDatabase().GetFileName(Child(section, "a")->GetId()), "a.ppt");
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_EQ(course.messages[0].first, "已有名为a的节点存在，该文件导入失败！");
+    EXPECT_EQ(course.messages[0].second, "提示");
+}
+
+TEST_F(FolderImportTest, EntriesOfOneSecondComeInNameOrder)
+{
+    for (const char* name : {"c.txt", "B.txt", "a.txt"})
+        MakeFile(course / "in" / name);
+    CImportFolderTask task;
+    task.SetFilter("*.*");
+    const auto entries = task.CollectEntries(course / "in");
+    ASSERT_EQ(entries.size(), 3u);
+    if (entries[0].created == entries[2].created) {
+        EXPECT_EQ(entries[0].title, "a");
+        EXPECT_EQ(entries[1].title, "B");
+        EXPECT_EQ(entries[2].title, "c");
+    }
+}
+
+TEST_F(FolderImportTest, CancelKeepsWhatWasImportedAndIsNoFailure)
+{
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"})
+        MakeFile(course / "in" / name);
+    CRecordingCallBack callBack(2);
+    CImportFolderTask task;
+    EXPECT_TRUE(task.Execute(section, course / "in", "*.*", 0, &callBack));
+    EXPECT_TRUE(task.WasCancelled());
+    EXPECT_EQ(ChildTitles(section).size(), 2u);
+    ASSERT_EQ(callBack.statuses.size(), 2u);
+    EXPECT_EQ(callBack.statuses[0].rfind("正在导入\n", 0), 0u);
+    EXPECT_TRUE(course.messages.empty());
+}
+
+TEST_F(FolderImportTest, EmptyOrMissingFolderImportsNothing)
+{
+    fs::create_directories(course / "in");
+    EXPECT_TRUE(section.ImportFolder(course / "in", "*.*", 0));
+    EXPECT_TRUE(section.ImportFolder(course / "missing", "*.*", 0));
+    EXPECT_TRUE(ChildTitles(section).empty());
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+#include "coursestore/DocBridge.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/PageUtil.h"
+#include "coursestore/VideoNode.h"
+#include "foundation/Exception.h"
+#include "foundation/IniFile.h"
+#include "foundation/Text.h"
+#include "support/TestCourse.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Row {
+    int type;
+    std::string path;
+    int openType;
+    std::string fileName;
+    std::string comment;
+    double size;
+};
+
+Row ReadRow(CTestCourse& course, int id)
+{
+    CBookDatabase& db = course.GetDatabase();
+    return {db.GetNode(id).Type, db.GetPath(id), db.GetOpenType(id), db.GetFileName(id), db.GetComment(id),
+            db.GetFieldValue(id, "Size").ToDouble()};
+}
+
+NodeFileParam FileParam(const fs::path& file, const std::string& comment = "")
+{
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.nOpenType = 1;
+    param.strOutsideFile = file.string();
+    param.strComment = comment;
+    return param;
+}
+
+// "N<id>\" followed by a minute's time stamp and the extension.
+void ExpectStampedPath(const std::string& path, int id, const std::string& ext)
+{
+    const std::string prefix = "N" + std::to_string(id) + "\\";
+    ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
+    const std::string name = path.substr(prefix.size());
+    EXPECT_EQ(name.size(), 12 + ext.size()) << path;
+    EXPECT_EQ(name.substr(12), ext) << path;
+}
+
+class NodeFileTest : public ::testing::Test {
+protected:
+    CTestCourse course;
+    CNodeFile section = course.Root().AddChild("第一章");
+};
+
+TEST_F(NodeFileTest, AddChildMakesRowAndFolder)
+{
+    EXPECT_GT(section.GetId(), 3);
+    EXPECT_TRUE(fs::is_directory(section.GetFolder()));
+    EXPECT_EQ(section.GetFolder(), course.GetNodeResourceFolder() / ("N" + std::to_string(section.GetId())));
+    EXPECT_EQ(section.GetType(), NodeContentNone);
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewNothing);
+    EXPECT_TRUE(course.Root().FindChild("第一章"));
+    EXPECT_FALSE(course.Root().FindChild("第二章"));
+}
+
+TEST_F(NodeFileTest, BlankPageFromTheTemplatesGeneralPage)
+{
+    NodeFileParam param;
+    param.nCreateType = CreateBlankPage;
+    section.CreateContent(param);
+    const int id = section.GetId();
+    const Row row = ReadRow(course, id);
+    EXPECT_EQ(row.type, NodeContentPage);
+    EXPECT_EQ(row.path, "N" + std::to_string(id) + "\\Content.htm");
+    EXPECT_EQ(row.openType, 0);
+    EXPECT_TRUE(fs::is_directory(section.GetFolder() / "res"));
+    const std::string page = ReadBytes(section.GetFolder() / "Content.htm");
+    EXPECT_NE(page.find("general page"), std::string::npos);
+    EXPECT_EQ(page.find("\r\r"), std::string::npos);
+    EXPECT_EQ(row.size, static_cast<double>(page.size()));
+    EXPECT_EQ(section.GetType(), NodeContentPage);
+    EXPECT_EQ(section.GetContentPath(), (section.GetFolder() / "Content.htm").string());
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewShowContent);
+}
+
+TEST_F(NodeFileTest, PageFromANamedPageTemplateOrTheGeneralPage)
+{
+    ASSERT_TRUE(section.CreatePage("蓝天", "课程介绍"));
+    EXPECT_NE(ReadBytes(section.GetFolder() / "Content.htm").find("course introduction"), std::string::npos);
+    ASSERT_TRUE(section.CreatePage("蓝天", "没有这页"));
+    EXPECT_NE(ReadBytes(section.GetFolder() / "Content.htm").find("general page"), std::string::npos);
+    EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentPage);
+}
+
+TEST_F(NodeFileTest, OutsideFileIsCopiedUnderTheMinutesName)
+{
+    const fs::path source = MakeFile(course / "in/notes.txt", "some notes");
+    section.CreateContent(FileParam(source, "备注"));
+    const Row row = ReadRow(course, section.GetId());
+    EXPECT_EQ(row.type, NodeContentFile);
+    ExpectStampedPath(row.path, section.GetId(), ".txt");
+    EXPECT_EQ(row.openType, 1);
+    EXPECT_EQ(row.fileName, "notes.txt");
+    EXPECT_EQ(row.comment, "备注");
+    EXPECT_EQ(row.size, 10.0);
+    EXPECT_EQ(ReadBytes(section.GetContentPath()), "some notes");
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewShowContent);
+
+    section.CreateContent(FileParam(MakeFile(course / "in/data.zip", "zip")));
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+    // The new content replaced the old one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(section.GetFolder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(NodeFileTest, OfficeFileAnsweredNoIsCopiedAndAlwaysIsRemembered)
+{
+    const fs::path source = MakeFile(course / "in/report.doc", FakeOfficeBytes());
+    course.answers.push_back({false, true});
+    section.CreateContent(FileParam(source));
+    ASSERT_EQ(course.questions.size(), 1u);
+    EXPECT_EQ(course.questions[0], source.string() +
+                                       "是一个Office文件，为加快显示速度，系统推荐您将其转化为Web页引入。您确定将其转化为Web页吗?");
+    const Row row = ReadRow(course, section.GetId());
+    EXPECT_EQ(row.type, NodeContentFile);
+    ExpectStampedPath(row.path, section.GetId(), ".doc");
+    EXPECT_EQ(row.fileName, "report.doc");
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+
+    EXPECT_FALSE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
+    const Tamrovel::CIniFile ini(course.ProgramFolder() / "AppInfo.ini");
+    EXPECT_EQ(ini.GetIniValue("SysInfo", "QueryUserSaveOfficeAsHtml"), "0");
+    EXPECT_EQ(ini.GetIniValue("SysInfo", "SaveOfficeAsHtml"), "0");
+
+    CNodeFile second = course.Root().AddChild("第二章");
+    second.CreateContent(FileParam(source));
+    EXPECT_EQ(course.questions.size(), 1u);
+    EXPECT_EQ(ReadRow(course, second.GetId()).fileName, "report.doc");
+}
+
+TEST_F(NodeFileTest, HtmlPageKeepsItsNameAndBringsItsFilesFolder)
+{
+    MakeFile(course / "in/lesson.htm", "<img src=\"lesson.files/a.png\">");
+    MakeFile(course / "in/lesson.files/a.png", "png");
+    section.CreateContent(FileParam(course / "in/lesson.htm"));
+    EXPECT_EQ(ReadRow(course, section.GetId()).path, "N" + std::to_string(section.GetId()) + "\\lesson.htm");
+    EXPECT_EQ(ReadBytes(section.GetFolder() / "lesson.files/a.png"), "png");
+}
+
+TEST_F(NodeFileTest, SavedSlideShowPointsAtItsFramePage)
+{
+    MakeFile(course / "in/deck.htm", "<frameset></frameset>");
+    MakeFile(course / "in/deck.files/fullscreen.htm", "x");
+    MakeFile(course / "in/deck.files/pres.xml", "x");
+    section.CreateContent(FileParam(course / "in/deck.htm"));
+    EXPECT_EQ(ReadRow(course, section.GetId()).path,
+              "N" + std::to_string(section.GetId()) + "\\deck.files\\tamroframe.htm");
+    EXPECT_NE(ReadBytes(section.GetFolder() / "deck.files/tamroframe.htm").find("href=\"../deck.htm\""),
+              std::string::npos);
+}
+
+TEST_F(NodeFileTest, FailedCreationKeepsTheOldContentAndRow)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/old.txt", "old content")));
+    const Row before = ReadRow(course, section.GetId());
+
+    const struct {
+        NodeFileParam param;
+        const char* message;
+    } failures[] = {
+        {FileParam(course / "in/missing.txt"), "拷贝文件出错!"},
+        {[&] {
+             NodeFileParam p;
+             p.nCreateType = CreateCourseware;
+             p.strCoursewareFolder = MakeFile(course / "in/nopages/a.txt").parent_path().string();
+             return p;
+         }(),
+         "查找首页失败！"},
+        {[&] {
+             NodeFileParam p;
+             p.nCreateType = CreateSite;
+             p.strSiteFolder = (course / "in/nosite").string();
+             return p;
+         }(),
+         "拷贝文件夹失败！"},
+    };
+    for (const auto& failure : failures) {
+        try {
+            section.CreateContent(failure.param);
+            ADD_FAILURE() << failure.message;
+        } catch (const Tamrovel::CRunException& error) {
+            EXPECT_STREQ(error.what(), failure.message);
+        }
+        const Row after = ReadRow(course, section.GetId());
+        EXPECT_EQ(after.type, before.type);
+        EXPECT_EQ(after.path, before.path);
+        EXPECT_EQ(after.fileName, before.fileName);
+        EXPECT_EQ(ReadBytes(section.GetContentPath()), "old content");
+        EXPECT_EQ(std::distance(fs::directory_iterator(section.GetFolder()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(NodeFileTest, NewOfficeDocumentsFromTheTemplates)
+{
+    const struct {
+        int kind;
+        const char* ext;
+    } kinds[] = {{OfficeWord, ".doc"}, {OfficePowerPoint, ".ppt"}, {OfficeExcel, ".xls"}};
+    for (const auto& kind : kinds) {
+        NodeFileParam param;
+        param.nCreateType = CreateOfficeDocument;
+        param.nOfficeType = kind.kind;
+        section.CreateContent(param);
+        const Row row = ReadRow(course, section.GetId());
+        EXPECT_EQ(row.type, NodeContentFile);
+        ExpectStampedPath(row.path, section.GetId(), kind.ext);
+        EXPECT_TRUE(Tamrovel::IsOfficeFile(section.GetContentPath())) << section.GetContentPath();
+    }
+    NodeFileParam web;
+    web.nCreateType = CreateOfficeDocument;
+    web.nOfficeType = OfficeWord;
+    web.bSaveAsWebPage = true;
+    section.CreateContent(web);
+    ExpectStampedPath(ReadRow(course, section.GetId()).path, section.GetId(), ".htm");
+
+    NodeFileParam unknown;
+    unknown.nCreateType = CreateOfficeDocument;
+    unknown.nOfficeType = 7;
+    section.CreateContent(unknown);
+    EXPECT_EQ(ReadRow(course, section.GetId()).path, "N" + std::to_string(section.GetId()) + "\\");
+}
+
+TEST_F(NodeFileTest, SiteKeepsTheHomePagesSubFolder)
+{
+    MakeFile(course / "in/site/pages/index.htm", "home");
+    MakeFile(course / "in/site/img/a.png", "png");
+    fs::create_directory_symlink("/etc", course / "in/site/outside");
+    NodeFileParam param;
+    param.nCreateType = CreateSite;
+    param.strSiteFolder = (course / "in/site").string();
+    param.strSiteHomePage = (course / "in/site/pages/index.htm").string();
+    section.CreateContent(param);
+    const Row row = ReadRow(course, section.GetId());
+    EXPECT_EQ(row.type, NodeContentSite);
+    const std::string prefix = "N" + std::to_string(section.GetId()) + "\\";
+    ASSERT_EQ(row.path.rfind(prefix, 0), 0u);
+    const std::string sub = row.path.substr(prefix.size(), 12);
+    EXPECT_EQ(row.path, prefix + sub + "\\pages\\index.htm");
+    EXPECT_EQ(ReadBytes(section.GetContentPath()), "home");
+    EXPECT_TRUE(fs::exists(section.GetFolder() / sub / "img/a.png"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(section.GetFolder() / sub / "outside")));
+}
+
+TEST_F(NodeFileTest, CoursewareHomeIsItsFirstPage)
+{
+    MakeFile(course / "in/ware/b.htm", "b");
+    MakeFile(course / "in/ware/A.htm", "a");
+    MakeFile(course / "in/ware/0.html", "html");
+    NodeFileParam param;
+    param.nCreateType = CreateCourseware;
+    param.strCoursewareFolder = (course / "in/ware").string();
+    section.CreateContent(param);
+    EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentCourseware);
+    EXPECT_EQ(ReadBytes(section.GetContentPath()), "a");
+}
+
+TEST_F(NodeFileTest, OutsideLinkIsStoredAsTypedAndEmptiesTheFolder)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/a.txt")));
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideLink;
+    param.strOutsideLink = "http://Example.com/Course?a=1";
+    section.CreateContent(param);
+    const Row row = ReadRow(course, section.GetId());
+    EXPECT_EQ(row.type, NodeContentLink);
+    EXPECT_EQ(row.path, "http://Example.com/Course?a=1");
+    EXPECT_EQ(section.GetContentPath(), "http://Example.com/Course?a=1");
+    EXPECT_TRUE(fs::is_empty(section.GetFolder()));
+}
+
+TEST_F(NodeFileTest, InSiteLinkRelativeToTheNodeResourceFolder)
+{
+    CNodeFile target = course.Root().AddChild("目标");
+    NodeFileParam page;
+    page.nCreateType = CreateBlankPage;
+    target.CreateContent(page);
+
+    NodeFileParam link;
+    link.nCreateType = CreateInSiteLink;
+    link.strInSiteLink = Tamrovel::PathToFileUrl(target.GetContentPath()) + "#top";
+    section.CreateContent(link);
+    EXPECT_EQ(ReadRow(course, section.GetId()).path, "N" + std::to_string(target.GetId()) + "\\Content.htm#top");
+    EXPECT_EQ(section.GetType(), NodeContentInSiteLink);
+
+    link.strInSiteLink = "http://example.com/x.htm";
+    section.CreateContent(link);
+    EXPECT_EQ(ReadRow(course, section.GetId()).path, "http://example.com/x.htm");
+}
+
+TEST_F(NodeFileTest, VideoIsMadeByTheRecorder)
+{
+    const fs::path recorder = MakeFile(course.ProgramFolder() / "Capture/LectureCapture",
+                                       "#!/bin/sh\nd=$(dirname \"$1\")\necho \"$1\" > \"$d/args.txt\"\n"
+                                       "printf asf > \"$d/lecture.asf\"\n");
+    fs::permissions(recorder, fs::perms::owner_all);
+    NodeFileParam param;
+    param.nCreateType = CreateVideo;
+    section.CreateContent(param);
+    const Row row = ReadRow(course, section.GetId());
+    EXPECT_EQ(row.type, NodeContentVideo);
+    ExpectStampedPath(row.path, section.GetId(), "");
+    const fs::path video = section.GetContentPath();
+    EXPECT_EQ(ReadBytes(video / "args.txt"), (video / "Template.prj").string() + "\n");
+    EXPECT_EQ(ReadBytes(video / "Template.prj"),
+              Tamrovel::ToCp936("[Project]\r\nName=Template\r\n\r\n[Course]\r\nName=物理\r\nTeacherName=王老师\r\n"));
+    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+}
+
+TEST(VideoNode, RecorderProjectWithEmptyNames)
+{
+    CTempFolder temp;
+    ASSERT_TRUE(WriteRecorderProject(temp / "Template.prj", CourseInfo{3, "", ""}));
+    const Tamrovel::CIniFile project(temp / "Template.prj");
+    EXPECT_EQ(project.GetIniValue("Project", "Name"), "Template");
+    EXPECT_TRUE(project.HasKey("Course", "Name"));
+    EXPECT_EQ(project.GetIniValue("Course", "TeacherName", "missing"), "");
+    EXPECT_FALSE(WriteRecorderProject(temp / "no/such/Template.prj", CourseInfo{}));
+}
+
+TEST_F(NodeFileTest, RecordingWithoutAStreamFailsAndKeepsTheOldContent)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/old.txt", "old content")));
+    const fs::path recorder = MakeFile(course.ProgramFolder() / "Capture/LectureCapture", "#!/bin/sh\nexit 0\n");
+    fs::permissions(recorder, fs::perms::owner_all);
+    NodeFileParam param;
+    param.nCreateType = CreateVideo;
+    EXPECT_THROW(section.CreateContent(param), Tamrovel::CRunException);
+    EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentFile);
+    EXPECT_EQ(ReadBytes(section.GetContentPath()), "old content");
+
+    fs::remove(recorder);
+    try {
+        section.CreateContent(param);
+        ADD_FAILURE();
+    } catch (const Tamrovel::CRunException& error) {
+        EXPECT_STREQ(error.what(), "创建视频失败！");
+    }
+    ASSERT_FALSE(course.messages.empty());
+    EXPECT_EQ(course.messages.back().first, "启动视频录制工具失败！");
+}
+
+TEST_F(NodeFileTest, ChildrenInIndexOrderAndDeleteDepthFirst)
+{
+    CNodeFile a = section.AddChild("a");
+    CNodeFile b = section.AddChild("b");
+    CNodeFile a1 = a.AddChild("a1");
+    MakeFile(a1.GetFolder() / "x.txt");
+    CNodeFileList children;
+    ASSERT_TRUE(section.GetChildren(children));
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->GetTitle(), "a");
+    EXPECT_EQ(children[1]->GetTitle(), "b");
+
+    const fs::path folders[] = {section.GetFolder(), a.GetFolder(), b.GetFolder(), a1.GetFolder()};
+    const int ids[] = {section.GetId(), a.GetId(), b.GetId(), a1.GetId()};
+    EXPECT_TRUE(section.Delete());
+    for (const auto& folder : folders)
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    for (int id : ids)
+        EXPECT_EQ(course.GetDatabase().GetNode(id).Id, -1) << id;
+    EXPECT_EQ(course.GetDatabase().GetNodeCount(), 0);
+}
+
+TEST_F(NodeFileTest, ClearContentEmptiesTheFolderAndTheRow)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/a.txt"), "c"));
+    EXPECT_TRUE(section.ClearContent());
+    const Row row = ReadRow(course, section.GetId());
+    EXPECT_EQ(row.type, NodeContentNone);
+    EXPECT_EQ(row.path, "");
+    EXPECT_EQ(row.fileName, "");
+    EXPECT_EQ(row.comment, "");
+    EXPECT_TRUE(fs::is_directory(section.GetFolder()));
+    EXPECT_TRUE(fs::is_empty(section.GetFolder()));
+}
+
+TEST_F(NodeFileTest, SavePageStoresTheSize)
+{
+    ASSERT_TRUE(section.SavePage("<p>\n</p>\n"));
+    EXPECT_EQ(ReadBytes(section.GetFolder() / "Content.htm"), "<p>\r\n</p>\r\n");
+    EXPECT_EQ(ReadRow(course, section.GetId()).size, 11.0);
+}
+
+TEST_F(NodeFileTest, CopyFolderToAndImportExportedContent)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/a.txt", "abc")));
+    section.CopyFolderTo(course / "out/0");
+    CNodeFile other = course.Root().AddChild("other");
+    MakeFile(other.GetFolder() / "kept.txt");
+    ASSERT_TRUE(other.ImportExportedContent(course / "out/0", NodeContentFile, section.GetPath(), 2));
+    const Row row = ReadRow(course, other.GetId());
+    EXPECT_EQ(row.path, "N" + std::to_string(other.GetId()) + section.GetPath().substr(section.GetPath().find('\\')));
+    EXPECT_EQ(row.openType, 2);
+    EXPECT_EQ(ReadBytes(other.GetContentPath()), "abc");
+    EXPECT_TRUE(fs::exists(other.GetFolder() / "kept.txt"));
+    EXPECT_FALSE(other.ImportExportedContent(course / "out/missing", NodeContentFile, "N1\\a.txt", 0));
+}
+
+}  // namespace

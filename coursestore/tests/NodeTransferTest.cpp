@@ -1,0 +1,190 @@
+#include "coursestore/NodeFile.h"
+#include "coursestore/NodeTransferTask.h"
+#include "foundation/Text.h"
+#include "support/TestCourse.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Tree {
+    std::string title;
+    int type;
+    std::vector<Tree> children;
+    bool operator==(const Tree&) const = default;
+};
+
+Tree Shape(const CNodeFile& section)
+{
+    Tree tree{section.GetTitle(), section.GetType(), {}};
+    CNodeFileList children;
+    section.GetChildren(children);
+    for (const auto& child : children)
+        tree.children.push_back(Shape(*child));
+    return tree;
+}
+
+std::unique_ptr<CNodeFile> ChildAt(const CNodeFile& section, size_t index)
+{
+    CNodeFileList children;
+    section.GetChildren(children);
+    return index < children.size() ? std::move(children[index]) : nullptr;
+}
+
+class CCancellingCallBack : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
+public:
+    void OnStatus(const std::string&, int) override { Cancel(); }
+};
+
+// Section "导出" of the first course: a page, with a file child that has a link child, and a
+// second child without content.
+class NodeTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NodeFileParam page;
+        page.nCreateType = CreateBlankPage;
+        top.CreateContent(page);
+        CNodeFile first = top.AddChild("第一节");
+        NodeFileParam file;
+        file.nCreateType = CreateOutsideFile;
+        file.nOpenType = 1;
+        file.strOutsideFile = MakeFile(source / "in/notes.txt", "notes").string();
+        first.CreateContent(file);
+        CNodeFile link = first.AddChild("链接");
+        NodeFileParam address;
+        address.nCreateType = CreateOutsideLink;
+        address.nOpenType = 3;
+        address.strOutsideLink = "http://example.com/N9\\x";
+        link.CreateContent(address);
+        top.AddChild("第二节");
+        exportFolder = source / "export";
+        fs::create_directories(exportFolder);
+    }
+
+    bool Transfer(bool exporting, CNodeFile& section, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr)
+    {
+        CNodeTransferTask task;
+        const bool done = task.Execute(exporting, section, exportFolder, callBack);
+        cancelled = task.WasCancelled();
+        return done;
+    }
+
+    CTestCourse source;
+    CTestCourse target;
+    CNodeFile top = source.Root().AddChild("导出");
+    fs::path exportFolder;
+    bool cancelled = false;
+};
+
+TEST_F(NodeTransferTest, ExportWritesTheIndexInPreOrder)
+{
+    ASSERT_TRUE(Transfer(true, top));
+    const std::string index = ReadBytes(exportFolder / "NodeInfo.tni");
+    const auto first = ChildAt(top, 0);
+    const auto link = ChildAt(*first, 0);
+    const auto second = ChildAt(top, 1);
+    const std::string expected = Tamrovel::ToCp936(
+        "0," + std::to_string(top.GetId()) + ",导出,0," + top.GetPath() + ",0,1,-1\r\r\n" +
+        "1," + std::to_string(first->GetId()) + ",第一节,1," + first->GetPath() + ",1,2,3\r\r\n" +
+        "2," + std::to_string(link->GetId()) + ",链接,3,http://example.com/N9\\x,3,-1,-1\r\r\n" +
+        "3," + std::to_string(second->GetId()) + ",第二节,-1,,0,-1,-1\r\r\n");
+    EXPECT_EQ(index, expected);
+    for (const char* folder : {"0", "1", "2", "3"})
+        EXPECT_TRUE(fs::is_directory(exportFolder / folder)) << folder;
+    EXPECT_TRUE(fs::is_regular_file(exportFolder / "0/Content.htm"));
+    EXPECT_TRUE(fs::is_empty(exportFolder / "3"));
+}
+
+TEST_F(NodeTransferTest, ImportIntoAnotherCourseGivesTheSameTree)
+{
+    ASSERT_TRUE(Transfer(true, top));
+    CNodeFile receiver = target.Root().AddChild("接收");
+    CNodeFile existing = receiver.AddChild("原有");
+    ASSERT_TRUE(Transfer(false, receiver));
+
+    const Tree expected{"接收", NodeContentPage,
+                        {{"原有", NodeContentNone, {}},
+                         {"第一节", NodeContentFile, {{"链接", NodeContentLink, {}}}},
+                         {"第二节", NodeContentNone, {}}}};
+    EXPECT_EQ(Shape(receiver), expected);
+
+    CBookDatabase& db = target.GetDatabase();
+    EXPECT_EQ(db.GetPath(receiver.GetId()), "N" + std::to_string(receiver.GetId()) + "\\Content.htm");
+    EXPECT_EQ(ReadBytes(receiver.GetContentPath()), ReadBytes(top.GetContentPath()));
+    const auto first = ChildAt(receiver, 1);
+    const auto sourceFirst = ChildAt(top, 0);
+    EXPECT_EQ(ReadBytes(first->GetContentPath()), "notes");
+    EXPECT_EQ(fs::path(first->GetContentPath()).filename(), fs::path(sourceFirst->GetContentPath()).filename());
+    EXPECT_EQ(db.GetOpenType(first->GetId()), 1);
+    EXPECT_EQ(db.GetFileName(first->GetId()), "");
+    const auto link = ChildAt(*first, 0);
+    EXPECT_EQ(db.GetPath(link->GetId()), "http://example.com/N9\\x");
+    EXPECT_EQ(db.GetOpenType(link->GetId()), 3);
+}
+
+TEST_F(NodeTransferTest, FolderWithoutIndexOrMissingIsRefused)
+{
+    CNodeFile receiver = target.Root().AddChild("接收");
+    ASSERT_FALSE(Transfer(false, receiver));
+    ASSERT_EQ(target.messages.size(), 1u);
+    EXPECT_EQ(target.messages[0], std::make_pair(std::string("指定的文件夹不合法！"), std::string("错误")));
+    exportFolder = source / "missing";
+    ASSERT_FALSE(Transfer(false, receiver));
+    EXPECT_EQ(target.messages.back().first, "指定的文件夹不存在！");
+    EXPECT_FALSE(cancelled);
+}
+
+TEST_F(NodeTransferTest, MalformedIndexIsRefusedAndChangesNothing)
+{
+    const char* const indexes[] = {
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,-1\r\n",                         // seven fields
+        "0,4,a,-1,,0,0,-1\r\n",                                          // child not after its line
+        "0,4,a,-1,,0,5,-1\r\n1,5,b,-1,,0,-1,-1\r\n",                     // beyond the last line
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,-1,1\r\n",                      // its own sibling
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,0,N5\\..\\..\\x.htm,0,-1,-1\r\n",     // leaves its folder
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,1,/etc/passwd,0,-1,-1\r\n",           // absolute
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,2,2\r\n2,6,c,-1,,0,-1,-1\r\n",  // reached twice
+        "0,4,a,-1,,0,1,-1\r\n2,5,b,-1,,0,-1,-1\r\n",                     // Index is not its line
+        "0,4,a,-1,,0,x,-1\r\n",                                          // not a number
+    };
+    CNodeFile receiver = target.Root().AddChild("接收");
+    for (const char* index : indexes) {
+        WriteBytes(exportFolder / "NodeInfo.tni", index);
+        target.messages.clear();
+        EXPECT_FALSE(Transfer(false, receiver)) << index;
+        ASSERT_EQ(target.messages.size(), 1u) << index;
+        EXPECT_NE(target.messages[0].first.find("栏目信息文件格式错误"), std::string::npos) << target.messages[0].first;
+        EXPECT_EQ(Shape(receiver), (Tree{"接收", NodeContentNone, {}})) << index;
+    }
+}
+
+TEST_F(NodeTransferTest, EmptyIndexImportsNothing)
+{
+    WriteBytes(exportFolder / "NodeInfo.tni", "");
+    CNodeFile receiver = target.Root().AddChild("接收");
+    EXPECT_TRUE(Transfer(false, receiver));
+    EXPECT_EQ(Shape(receiver), (Tree{"接收", NodeContentNone, {}}));
+}
+
+TEST_F(NodeTransferTest, CommaInATitleIsRefusedAtExport)
+{
+    top.AddChild("一，二,三");
+    EXPECT_FALSE(Transfer(true, top));
+    ASSERT_EQ(source.messages.size(), 1u);
+    EXPECT_NE(source.messages[0].first.find("一，二,三"), std::string::npos);
+    EXPECT_FALSE(fs::exists(exportFolder / "NodeInfo.tni"));
+}
+
+TEST_F(NodeTransferTest, CancelIsReportedAsCancelNotAsError)
+{
+    CCancellingCallBack callBack;
+    EXPECT_FALSE(Transfer(true, top, &callBack));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(source.messages.empty());
+    EXPECT_FALSE(fs::exists(exportFolder / "NodeInfo.tni"));
+}
+
+}  // namespace
