@@ -1,26 +1,19 @@
 #include "coursestore/TitleCipher.h"
 
+#include "coursestore/AppInfo.h"
+
 #include "foundation/Des.h"
 #include "foundation/Exception.h"
 #include "foundation/MD5Digest.h"
+#include "foundation/ServerValues.h"
 #include "foundation/Text.h"
 
 #include <cstdio>
 
 using namespace Tamrovel;
 
-namespace {
-
-// The fixed first part of every course's key text; all programs that read course databases share it.
-std::string GetTitleCipherText()
-{
-    return "TmrvTitle8";
-}
-
-}  // namespace
-
 CTitleCipher::CTitleCipher(int province, std::string_view schoolName, long courseId)
-    : CTitleCipher(province, schoolName, courseId, GetTitleCipherText())
+    : CTitleCipher(province, schoolName, courseId, LoadTitleCipherText(CAppInfo::GetInstance().GetIniPath()))
 {
 }
 

@@ -8,9 +8,10 @@
 
 class CTitleCipher {
 public:
-    // Key from the suite's fixed text (shared header, AppInfo.ini may override it), the
-    // settings' province and school name, and the course Id. Throws Tamrovel::CRunException when
-    // the school name has no CP936 form.
+    // Key from the suite's fixed text (foundation/ServerValues.h; AppInfo.ini of the running
+    // program may override it), the settings' province and school name, and the course Id.
+    // Throws Tamrovel::CRunException when the school name has no CP936 form or the override is
+    // not a valid fixed text.
     CTitleCipher(int province, std::string_view schoolName, long courseId);
     // The same with the fixed text given.
     CTitleCipher(int province, std::string_view schoolName, long courseId, std::string_view fixedText);

@@ -67,3 +67,30 @@ inline std::string MakeServerProof(unsigned tickCount, unsigned randomValue, con
 }
 
 }  // namespace Tamrovel
+
+// ---- The title cipher's fixed text ----
+// The first part of every course's title key: 10 printable ASCII characters without blanks, the
+// same in every program that reads course databases. The key TitleCipherText of the
+// [ServerValues] section overrides it.
+
+namespace Tamrovel {
+
+inline constexpr const char* kTitleCipherTextKey = "TitleCipherText";
+inline constexpr const char* kDefaultTitleCipherText = "TmrvTitle8";
+
+// The fixed text of the INI file, or the built-in one when the file or the key is missing.
+inline std::string LoadTitleCipherText(const std::filesystem::path& appInfoIni)
+{
+    const CIniFile ini(appInfoIni);
+    if (!ini.HasKey(kServerValuesSection, kTitleCipherTextKey))
+        return kDefaultTitleCipherText;
+    const std::string text = ini.GetIniValue(kServerValuesSection, kTitleCipherTextKey);
+    bool printable = text.size() == 10;
+    for (unsigned char c : text)
+        printable = printable && c > ' ' && c < 127;
+    if (!printable)
+        throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + kTitleCipherTextKey + " 必须是10个可打印字符");
+    return text;
+}
+
+}  // namespace Tamrovel

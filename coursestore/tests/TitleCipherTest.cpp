@@ -2,7 +2,9 @@
 #include "foundation/Des.h"
 #include "foundation/Exception.h"
 #include "foundation/MD5Digest.h"
+#include "foundation/ServerValues.h"
 #include "foundation/Text.h"
+#include "support/TempCourse.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +68,29 @@ TEST(TitleCipher, EachPartOfTheKeyMatters)
 
 TEST(TitleCipher, TheSharedFixedTextIsTheDefault)
 {
-    EXPECT_NE(CTitleCipher(1, "x", 1).GetKey(), CTitleCipher(1, "x", 1, "").GetKey());
-    EXPECT_EQ(CTitleCipher(1, "x", 1).GetKey(), CTitleCipher(1, "x", 1).GetKey());
+    EXPECT_EQ(std::string(Tamrovel::kDefaultTitleCipherText).size(), 10u);
+    EXPECT_EQ(CTitleCipher(1, "x", 1).GetKey(), CTitleCipher(1, "x", 1, Tamrovel::kDefaultTitleCipherText).GetKey());
+}
+
+TEST(TitleCipher, AppInfoCanOverrideTheFixedText)
+{
+    CTempFolder folder;
+    const auto ini = folder / "AppInfo.ini";
+    EXPECT_EQ(Tamrovel::LoadTitleCipherText(ini), Tamrovel::kDefaultTitleCipherText) << "no file";
+    WriteBytes(ini, "[ServerValues]\r\nTitleCipherText=0123456789\r\n");
+    EXPECT_EQ(Tamrovel::LoadTitleCipherText(ini), "0123456789");
+    for (const char* bad : {"012345678", "01234567890", "01234 6789", ""}) {
+        WriteBytes(ini, std::string("[ServerValues]\r\nTitleCipherText=") + bad + "\r\n");
+        try {
+            Tamrovel::LoadTitleCipherText(ini);
+            FAIL() << bad;
+        } catch (const CRunException& e) {
+            EXPECT_NE(std::string(e.what()).find("TitleCipherText"), std::string::npos);
+            if (*bad) {
+                EXPECT_EQ(std::string(e.what()).find(bad), std::string::npos) << "the value is never shown";
+            }
+        }
+    }
 }
 
 TEST(TitleCipher, RefusesWhatItCannotStore)
