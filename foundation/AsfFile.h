@@ -1,0 +1,180 @@
+#pragma once
+// Our own reader and writer of Advanced Systems Format streams. Only the header objects that carry
+// script commands, markers and the file's sizes are rewritten; the data packets and the indexes
+// are copied byte for byte. Every object size read from a file is checked against the file.
+
+#include "foundation/Exception.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tamrovel::Asf {
+
+// A damaged, hostile or unsupported stream. The text names the file and what is wrong.
+class CAsfFormatException : public CRunException {
+public:
+    explicit CAsfFormatException(const std::string& message) : CRunException(message) {}
+};
+
+struct Guid {
+    std::array<uint8_t, 16> bytes{};
+
+    // "75B22630-668E-11CF-A6D9-00AA0062CE6C" in the usual text form (first three fields little-endian on disk).
+    static Guid Parse(const char* text);
+    static Guid FromBytes(const uint8_t* data);
+    std::string ToString() const;
+    bool operator==(const Guid&) const = default;
+};
+
+namespace Guids {
+extern const Guid HeaderObject;
+extern const Guid DataObject;
+extern const Guid SimpleIndexObject;
+extern const Guid IndexObject;
+extern const Guid FilePropertiesObject;
+extern const Guid StreamPropertiesObject;
+extern const Guid HeaderExtensionObject;
+extern const Guid ExtendedStreamPropertiesObject;
+extern const Guid ScriptCommandObject;
+extern const Guid MarkerObject;
+extern const Guid ScriptCommandReserved;
+extern const Guid MarkerReserved;
+extern const Guid CommandMedia;  // stream type of a script stream
+extern const Guid AudioMedia;
+extern const Guid VideoMedia;
+}  // namespace Guids
+
+// Times below are in 100-nanosecond units from the start of play (the preroll is not counted);
+// the file keeps them with the preroll added, as it does for the samples.
+struct ScriptCommand {
+    uint64_t time = 0;
+    std::string type;     // UTF-8
+    std::string command;  // UTF-8
+    bool operator==(const ScriptCommand&) const = default;
+};
+
+struct Marker {
+    uint64_t time = 0;
+    std::string name;  // UTF-8
+    bool operator==(const Marker&) const = default;
+};
+
+struct FileProperties {
+    Guid fileId;
+    uint64_t fileSize = 0;
+    uint64_t creationDate = 0;
+    uint64_t packetCount = 0;
+    uint64_t playDuration = 0;  // 100 ns, preroll included
+    uint64_t sendDuration = 0;
+    uint64_t preroll = 0;       // milliseconds
+    uint32_t flags = 0;
+    uint32_t minPacketSize = 0;
+    uint32_t maxPacketSize = 0;
+    uint32_t maxBitrate = 0;
+
+    static constexpr uint32_t kBroadcast = 1;
+    static constexpr uint32_t kSeekable = 2;
+};
+
+struct StreamInfo {
+    uint16_t number = 0;
+    Guid type;
+};
+
+// One whole media object (sample) of the data packets, put together from its payloads.
+struct Sample {
+    uint16_t stream = 0;
+    uint32_t presentationTime = 0;  // milliseconds, preroll included, as the packets keep it
+    bool keyFrame = false;
+    std::string data;
+};
+
+// Texts of a script-stream sample: UTF-16 type, NUL, UTF-16 command. The last character is taken
+// as a terminator; without a NUL before it the command is a single space. nullopt for an empty sample.
+std::optional<std::pair<std::string, std::string>> ParseScriptSample(const std::string& data);
+
+class CAsfFile {
+public:
+    // Reads and checks the layout of the file: every object size, the header objects, the packet
+    // size. Throws CAsfFormatException for a damaged file and File::CFileException when it cannot be read.
+    explicit CAsfFile(const std::filesystem::path& path);
+    ~CAsfFile();
+    CAsfFile(const CAsfFile&) = delete;
+    CAsfFile& operator=(const CAsfFile&) = delete;
+
+    const std::filesystem::path& GetPath() const { return m_path; }
+    const FileProperties& GetFileProperties() const { return m_fileProperties; }
+    const std::vector<StreamInfo>& GetStreams() const { return m_streams; }
+    bool HasScriptStream() const;
+    // Play time without the preroll as the header gives it (100 ns); 0 when the header gives none.
+    uint64_t GetDuration() const;
+    uint64_t GetPacketCount() const { return m_packetCount; }
+    uint32_t GetPacketSize() const { return m_fileProperties.minPacketSize; }
+
+    const std::vector<ScriptCommand>& GetScriptCommands() const { return m_scriptCommands; }
+    const std::vector<Marker>& GetMarkers() const { return m_markers; }
+
+    // Calls back for every whole sample of the wanted streams, in file order. Throws for damaged packets.
+    void ReadSamples(const std::function<bool(uint16_t stream)>& wanted,
+                     const std::function<void(const Sample&)>& onSample) const;
+    // Play time without the preroll measured from the last samples of each stream (100 ns).
+    uint64_t MeasureDuration() const;
+
+    // Changes made to the copy that Save writes.
+    void SetScriptCommands(std::vector<ScriptCommand> commands);
+    void SetMarkers(std::vector<Marker> markers);
+    // Puts the measured play time into the header when the header's own is missing or wrong.
+    void RepairDuration();
+
+    // Writes the stream with the changed header objects; data packets and indexes are copied byte
+    // for byte. The file appears under its name only when complete (written beside it, then renamed).
+    void Save(const std::filesystem::path& output) const;
+
+    static constexpr size_t kMaxCommands = 0xFFFF;
+
+private:
+    struct ObjectRange {
+        Guid id;
+        uint64_t offset = 0;
+        uint64_t size = 0;
+    };
+
+    void _ReadLayout();
+    void _ReadHeaderChildren(const uint8_t* data, uint64_t size);
+    void _ReadHeaderExtension(const uint8_t* data, uint64_t size);
+    void _ReadStreamProperties(const uint8_t* data, uint64_t size);
+    void _ReadScriptCommands(const uint8_t* data, uint64_t size);
+    void _ReadMarkers(const uint8_t* data, uint64_t size);
+    void _ReadAt(uint64_t offset, void* into, size_t size) const;
+    uint64_t _FindPacketAt(uint32_t presentationMs) const;
+    std::string _BuildHeader() const;
+    std::string _BuildScriptCommandObject() const;
+    std::string _BuildMarkerObject() const;
+    [[noreturn]] void _Fail(const std::string& what) const;
+
+    std::filesystem::path m_path;
+    int m_fd = -1;
+    uint64_t m_fileSize = 0;
+    std::vector<uint8_t> m_header;          // the whole Header Object as read
+    std::vector<ObjectRange> m_children;    // header objects, offsets within m_header
+    size_t m_filePropertiesIndex = 0;
+    FileProperties m_fileProperties;
+    std::vector<StreamInfo> m_streams;
+    std::vector<ScriptCommand> m_scriptCommands;
+    std::vector<Marker> m_markers;
+    bool m_commandsChanged = false;
+    bool m_markersChanged = false;
+    uint64_t m_dataOffset = 0;              // Data Object in the file
+    uint64_t m_dataSize = 0;                // including its 50-byte head
+    uint64_t m_packetCount = 0;
+    bool m_dataSizeRepaired = false;        // a live-written Data Object whose size was left open
+    bool m_durationRepaired = false;
+    std::vector<ObjectRange> m_trailing;    // indexes and other objects after the data
+};
+
+}  // namespace Tamrovel::Asf

@@ -1,0 +1,275 @@
+// Reading the data packets: payloads, whole samples, the measured play time and the packet of a time.
+
+#include "foundation/AsfBytes.h"
+#include "foundation/AsfFile.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace Tamrovel::Asf {
+
+namespace {
+
+using namespace Bytes;
+
+struct Payload {
+    uint16_t stream = 0;
+    bool keyFrame = false;
+    uint32_t objectNumber = 0;
+    uint32_t offset = 0;       // within the media object
+    uint32_t objectSize = 0;   // 0 when the payload does not say
+    bool hasTime = false;
+    uint32_t time = 0;         // milliseconds, preroll included
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
+class CPacketError : public std::exception {
+public:
+    explicit CPacketError(std::string what) : m_what(std::move(what)) {}
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    std::string m_what;
+};
+
+class CPacketCursor {
+public:
+    CPacketCursor(const uint8_t* data, uint32_t end) : m_data(data), m_end(end) {}
+
+    const uint8_t* Take(uint32_t n)
+    {
+        if (n > m_end - m_pos)
+            throw CPacketError("a field runs past the end of the packet");
+        const uint8_t* p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+    uint32_t Field(unsigned type)
+    {
+        switch (type & 3) {
+        case 0: return 0;
+        case 1: return *Take(1);
+        case 2: return Get16(Take(2));
+        default: return Get32(Take(4));
+        }
+    }
+    uint32_t Pos() const { return m_pos; }
+    void Shrink(uint32_t end)
+    {
+        if (end < m_pos)
+            throw CPacketError("the padding does not fit the packet");
+        m_end = end;
+    }
+    uint32_t End() const { return m_end; }
+
+private:
+    const uint8_t* m_data;
+    uint32_t m_end;
+    uint32_t m_pos = 0;
+};
+
+// Splits one packet into its payloads; a compressed payload gives one payload per sample it holds.
+template <typename F>
+void ParsePacket(const uint8_t* packet, uint32_t packetSize, F&& onPayload)
+{
+    CPacketCursor c(packet, packetSize);
+    uint8_t lengthFlags = *c.Take(1);
+    if (lengthFlags & 0x80) {
+        if (lengthFlags & 0x60)
+            throw CPacketError("unsupported error correction data");
+        c.Take(lengthFlags & 0x0F);
+        lengthFlags = *c.Take(1);
+    }
+    const uint8_t propertyFlags = *c.Take(1);
+    const uint32_t packetLength = c.Field(lengthFlags >> 5);
+    c.Field(lengthFlags >> 1);
+    const uint32_t padding = c.Field(lengthFlags >> 3);
+    c.Take(6);  // send time and duration
+    uint32_t end = ((lengthFlags >> 5) & 3) ? packetLength : packetSize;
+    if (end > packetSize || end == 0)
+        throw CPacketError("the packet length does not fit the packet size");
+    // Padding either fills the packet after a shorter declared length or ends the declared length.
+    if (end + padding != packetSize) {
+        if (padding > end)
+            throw CPacketError("the padding does not fit the packet");
+        end -= padding;
+    }
+    c.Shrink(end);
+
+    const bool multiple = lengthFlags & 1;
+    uint32_t count = 1;
+    unsigned lengthType = 0;
+    if (multiple) {
+        const uint8_t payloadFlags = *c.Take(1);
+        count = payloadFlags & 0x3F;
+        lengthType = payloadFlags >> 6;
+        if (lengthType == 0)
+            throw CPacketError("payloads without lengths");
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        Payload p;
+        const uint8_t streamByte = *c.Take(1);
+        p.stream = streamByte & 0x7F;
+        p.keyFrame = streamByte & 0x80;
+        p.objectNumber = c.Field(propertyFlags >> 4);
+        p.offset = c.Field(propertyFlags >> 2);
+        const uint32_t replicated = c.Field(propertyFlags);
+        const uint8_t* rep = c.Take(replicated);
+        uint32_t length = multiple ? c.Field(lengthType) : c.End() - c.Pos();
+        const uint8_t* data = c.Take(length);
+        if (replicated == 1) {
+            // Compressed: the offset field is the time, each sub-payload a whole sample.
+            const uint32_t delta = rep[0];
+            uint32_t time = p.offset;
+            uint32_t pos = 0;
+            while (pos < length) {
+                const uint32_t size = data[pos];
+                if (size > length - pos - 1)
+                    throw CPacketError("a compressed payload runs past its end");
+                Payload sub = p;
+                sub.offset = 0;
+                sub.objectSize = size;
+                sub.hasTime = true;
+                sub.time = time;
+                sub.data = data + pos + 1;
+                sub.length = size;
+                onPayload(sub);
+                pos += 1 + size;
+                time += delta;
+                ++p.objectNumber;
+            }
+            continue;
+        }
+        if (replicated >= 8) {
+            p.objectSize = Get32(rep);
+            p.time = Get32(rep + 4);
+            p.hasTime = true;
+        }
+        p.data = data;
+        p.length = length;
+        onPayload(p);
+    }
+}
+
+}  // namespace
+
+void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
+                           const std::function<void(const Sample&)>& onSample) const
+{
+    struct Pending {
+        uint32_t objectNumber = 0;
+        uint32_t objectSize = 0;
+        Sample sample;
+        bool active = false;
+    };
+    std::map<uint16_t, Pending> pending;
+    const uint32_t packetSize = GetPacketSize();
+    const uint64_t first = m_dataOffset + 50;
+    constexpr uint64_t kBatch = 256;
+    std::vector<uint8_t> buffer;
+    for (uint64_t index = 0; index < m_packetCount; index += kBatch) {
+        const uint64_t n = std::min(kBatch, m_packetCount - index);
+        buffer.resize(n * packetSize);
+        _ReadAt(first + index * packetSize, buffer.data(), buffer.size());
+        for (uint64_t k = 0; k < n; ++k) {
+            try {
+                ParsePacket(buffer.data() + k * packetSize, packetSize, [&](const Payload& p) {
+                    if (!wanted(p.stream))
+                        return;
+                    Pending& s = pending[p.stream];
+                    if (p.offset == 0) {
+                        s.active = true;
+                        s.objectNumber = p.objectNumber;
+                        s.objectSize = p.objectSize;
+                        s.sample = Sample{p.stream, p.time, p.keyFrame, {}};
+                    } else if (!s.active || s.objectNumber != p.objectNumber || s.sample.data.size() != p.offset) {
+                        s.active = false;  // a piece of a sample whose start was lost
+                        return;
+                    }
+                    s.sample.data.append(reinterpret_cast<const char*>(p.data), p.length);
+                    if (s.objectSize == 0 || s.sample.data.size() >= s.objectSize) {
+                        s.active = false;
+                        onSample(s.sample);
+                    }
+                });
+            } catch (const CPacketError& e) {
+                _Fail("packet " + std::to_string(index + k) + ": " + e.what());
+            }
+        }
+    }
+}
+
+uint64_t CAsfFile::MeasureDuration() const
+{
+    // The last samples of each stream lie in the last packets; the gap between a stream's two
+    // latest sample times stands for the length of its last sample.
+    const uint32_t packetSize = GetPacketSize();
+    const uint64_t first = m_dataOffset + 50;
+    std::map<uint16_t, std::set<uint32_t>> times;
+    std::vector<uint8_t> packet(packetSize);
+    constexpr uint64_t kAtLeast = 256;
+    uint64_t scanned = 0;
+    for (uint64_t index = m_packetCount; index-- > 0;) {
+        _ReadAt(first + index * packetSize, packet.data(), packetSize);
+        try {
+            ParsePacket(packet.data(), packetSize, [&](const Payload& p) {
+                if (p.hasTime && p.offset == 0) {
+                    auto& set = times[p.stream];
+                    set.insert(p.time);
+                    if (set.size() > 2)
+                        set.erase(set.begin());
+                }
+            });
+        } catch (const CPacketError& e) {
+            _Fail("packet " + std::to_string(index) + ": " + e.what());
+        }
+        ++scanned;
+        const bool enough = !times.empty() && std::all_of(times.begin(), times.end(), [](const auto& t) {
+            return t.second.size() >= 2;
+        });
+        if (scanned >= kAtLeast && enough)
+            break;
+    }
+    uint64_t endMs = 0;
+    for (const auto& [stream, set] : times) {
+        const uint32_t last = *set.rbegin();
+        const uint32_t gap = set.size() >= 2 ? last - *set.begin() : 0;
+        endMs = std::max<uint64_t>(endMs, static_cast<uint64_t>(last) + gap);
+    }
+    const uint64_t preroll = m_fileProperties.preroll;
+    return endMs > preroll ? (endMs - preroll) * 10000 : 0;
+}
+
+uint64_t CAsfFile::_FindPacketAt(uint32_t presentationMs) const
+{
+    // Presentation times grow along the packets: the marker points at the first packet that
+    // carries a sample of its time or later. A packet that cannot be read counts as earlier.
+    const uint32_t packetSize = GetPacketSize();
+    const uint64_t first = m_dataOffset + 50;
+    std::vector<uint8_t> packet(packetSize);
+    auto reaches = [&](uint64_t index) {
+        _ReadAt(first + index * packetSize, packet.data(), packetSize);
+        bool reached = false;
+        try {
+            ParsePacket(packet.data(), packetSize, [&](const Payload& p) {
+                if (p.hasTime && p.time >= presentationMs)
+                    reached = true;
+            });
+        } catch (const CPacketError&) {
+        }
+        return reached;
+    };
+    uint64_t lo = 0, hi = m_packetCount;
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (reaches(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return m_packetCount == 0 ? 0 : std::min(lo, m_packetCount - 1);
+}
+
+}  // namespace Tamrovel::Asf

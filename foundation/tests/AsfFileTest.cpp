@@ -1,0 +1,278 @@
+// ctest-labels: asf
+#include "foundation/AsfFile.h"
+#include "foundation/tests/support/AsfFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Asf;
+using namespace Tamrovel::Testing::AsfFixtures;
+
+namespace {
+
+HandStream ThreeSamples()
+{
+    HandStream s;
+    s.samples = {{1, 3000, "first"}, {1, 3500, "second"}, {1, 4000, "third"}};
+    return s;
+}
+
+std::string ScriptCommandObject(uint16_t commands, uint16_t types, const std::string& rest)
+{
+    std::string b;
+    PutGuid(b, "4B1ACBE3-100B-11D0-A39B-00A0C90348F6");
+    Put16(b, commands);
+    Put16(b, types);
+    return Object(kScriptCommandGuid, b + rest);
+}
+
+std::string MarkerObject(uint32_t count, const std::string& rest)
+{
+    std::string b;
+    PutGuid(b, "4CFEDB20-75F6-11CF-9C0F-00A0C90349CB");
+    Put32(b, count);
+    Put16(b, 0);
+    Put16(b, 0);
+    return Object(kMarkerGuid, b + rest);
+}
+
+void Patch64(std::string& bytes, size_t at, uint64_t v)
+{
+    std::string t;
+    Put64(t, v);
+    bytes.replace(at, 8, t);
+}
+
+uint64_t HeaderSize(const std::string& bytes)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[16 + i]);
+    return v;
+}
+
+}  // namespace
+
+TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)
+{
+    CScratch dir;
+    const std::string original = ThreeSamples().Build();
+    WriteBytes(dir / "in.asf", original);
+
+    const std::vector<ScriptCommand> commands = {
+        {5000000, "Script", "NavigateSlide('第二页')"}, {10000, "-1", "30"}, {12340000, "0", "345"}};
+    const std::vector<Marker> markers = {{0, "第一页"}, {5000000, "Slide \"two\""}};
+    {
+        CAsfFile file(dir / "in.asf");
+        EXPECT_TRUE(file.GetScriptCommands().empty());
+        EXPECT_TRUE(file.GetMarkers().empty());
+        file.SetScriptCommands(commands);
+        file.SetMarkers(markers);
+        file.Save(dir / "out.asf");
+    }
+    CAsfFile back(dir / "out.asf");
+    // Commands come back in time order.
+    const std::vector<ScriptCommand> sorted = {commands[1], commands[0], commands[2]};
+    EXPECT_EQ(back.GetScriptCommands(), sorted);
+    EXPECT_EQ(back.GetMarkers(), markers);
+    EXPECT_EQ(back.GetFileProperties().fileSize, std::filesystem::file_size(dir / "out.asf"));
+
+    const std::string written = ReadBytes(dir / "out.asf");
+    EXPECT_EQ(written.substr(HeaderSize(written)), original.substr(HeaderSize(original)))
+        << "data packets and index are copied unchanged";
+
+    // Replacing them again drops the old objects instead of adding a second set.
+    CAsfFile again(dir / "out.asf");
+    again.SetScriptCommands({});
+    again.SetMarkers({{0, "only"}});
+    again.Save(dir / "again.asf");
+    CAsfFile third(dir / "again.asf");
+    EXPECT_TRUE(third.GetScriptCommands().empty());
+    ASSERT_EQ(third.GetMarkers().size(), 1u);
+    EXPECT_EQ(third.GetMarkers()[0].name, "only");
+}
+
+TEST(AsfFile, DamagedStreamsGiveAClearError)
+{
+    const std::string good = ThreeSamples().Build();
+    const uint64_t header = HeaderSize(good);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty file", "", "too short"});
+    cases.push_back({"not ASF", std::string(100, 'x'), "does not begin"});
+    cases.push_back({"cut inside the data", good.substr(0, header + 60), "does not fit"});
+    {
+        std::string b = good;
+        Patch64(b, 16, good.size() + 10);
+        cases.push_back({"header larger than the file", b, "does not fit the file"});
+    }
+    {
+        std::string b = good;
+        Patch64(b, 30 + 16, 1u << 20);
+        cases.push_back({"header object larger than the header", b, "does not fit the header"});
+    }
+    {
+        std::string b = good;
+        b[24] = 7;
+        cases.push_back({"wrong object count", b, "declares 7 objects"});
+    }
+    {
+        std::string b = good;
+        Patch64(b, header + 16, good.size());
+        cases.push_back({"data object past the end", b, "does not fit the file"});
+    }
+    cases.push_back({"stray bytes after the index", good + "xyz", "stray bytes"});
+    {
+        HandStream s = ThreeSamples();
+        s.extraHeaderObjects = ScriptCommandObject(3, 0, "");
+        cases.push_back({"command count past the object", s.Build(), "runs past the end"});
+    }
+    {
+        HandStream s = ThreeSamples();
+        std::string rest;
+        Put16(rest, 7);
+        rest += Utf16("Script");
+        Put32(rest, 1000);
+        Put16(rest, 4);  // type 4 of 1
+        Put16(rest, 2);
+        rest += Utf16("x");
+        s.extraHeaderObjects = ScriptCommandObject(1, 1, rest);
+        cases.push_back({"command type outside the type list", s.Build(), "names type 4 of 1"});
+    }
+    {
+        HandStream s = ThreeSamples();
+        std::string rest;
+        Put64(rest, 0);
+        Put64(rest, 1000);
+        Put16(rest, 12);
+        Put32(rest, 0);
+        Put32(rest, 0);
+        Put32(rest, 0x7FFFFFFF);  // name length far past the object
+        s.extraHeaderObjects = MarkerObject(1, rest);
+        cases.push_back({"marker name past the object", s.Build(), "runs past the end"});
+    }
+    {
+        HandStream s = ThreeSamples();
+        s.extraHeaderObjects = MarkerObject(1000000, "");
+        cases.push_back({"marker count past the object", s.Build(), "runs past the end"});
+    }
+
+    CScratch dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "bad.asf", c.bytes);
+        try {
+            CAsfFile file(dir / "bad.asf");
+            FAIL() << "a damaged stream was accepted";
+        } catch (const CAsfFormatException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("bad.asf"), std::string::npos) << "the message names the file";
+        }
+    }
+}
+
+TEST(AsfFile, DamagedPacketIsReportedWhenSamplesAreRead)
+{
+    HandStream s = ThreeSamples();
+    std::string bytes = s.Build();
+    const uint64_t firstPacket = HeaderSize(bytes) + 50;
+    bytes[firstPacket + 2] = char(0xFF);  // padding longer than the packet
+    bytes[firstPacket + 3] = char(0xFF);
+    CScratch dir;
+    WriteBytes(dir / "bad.asf", bytes);
+    CAsfFile file(dir / "bad.asf");
+    EXPECT_THROW(file.ReadSamples([](uint16_t) { return true; }, [](const Sample&) {}), CAsfFormatException);
+}
+
+TEST(AsfFile, ReadsSamplesAndScriptStreamTexts)
+{
+    HandStream s;
+    s.scriptStream = true;
+    s.samples = {{1, 3000, "audio"},
+                 {2, 3100, ScriptSample("-1", "345")},
+                 {2, 3200, Utf16("NoNul", false) + Utf16("x", false)},
+                 {2, 3300, ""}};
+    CScratch dir;
+    WriteBytes(dir / "s.asf", s.Build());
+    CAsfFile file(dir / "s.asf");
+    EXPECT_TRUE(file.HasScriptStream());
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<uint32_t> times;
+    file.ReadSamples([](uint16_t stream) { return stream == 2; },
+                     [&](const Sample& sample) {
+                         times.push_back(sample.presentationTime);
+                         if (auto t = ParseScriptSample(sample.data))
+                             texts.push_back(*t);
+                     });
+    EXPECT_EQ(times, (std::vector<uint32_t>{3100, 3200, 3300}));
+    ASSERT_EQ(texts.size(), 2u) << "an empty sample gives no command";
+    EXPECT_EQ(texts[0], (std::pair<std::string, std::string>{"-1", "345"}));
+    EXPECT_EQ(texts[1].second, " ") << "without a NUL before the last character the command is a blank";
+}
+
+TEST(AsfFile, TooManyCommandsAreRefused)
+{
+    CScratch dir;
+    WriteBytes(dir / "in.asf", ThreeSamples().Build());
+    CAsfFile file(dir / "in.asf");
+    std::vector<ScriptCommand> many(CAsfFile::kMaxCommands + 1, ScriptCommand{0, "-1", "0"});
+    try {
+        file.SetScriptCommands(many);
+        FAIL();
+    } catch (const CRunException& e) {
+        EXPECT_NE(std::string(e.what()).find("65535"), std::string::npos) << e.what();
+    }
+    many.pop_back();
+    file.SetScriptCommands(many);
+    file.Save(dir / "out.asf");
+    EXPECT_EQ(CAsfFile(dir / "out.asf").GetScriptCommands().size(), CAsfFile::kMaxCommands);
+}
+
+TEST(AsfFile, WrongDurationIsRepairedFromTheSamples)
+{
+    HandStream s = ThreeSamples();
+    s.playDuration = 999ull * 3600 * 10000000;
+    CScratch dir;
+    WriteBytes(dir / "in.asf", s.Build());
+    CAsfFile file(dir / "in.asf");
+    // Last sample at 4000 ms, 500 ms after the one before; the preroll of 3000 ms is not play time.
+    EXPECT_EQ(file.MeasureDuration(), 15000000u);
+    file.RepairDuration();
+    file.Save(dir / "out.asf");
+    EXPECT_EQ(CAsfFile(dir / "out.asf").GetDuration(), 15000000u);
+}
+
+TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
+{
+    CScratch dir;
+    ASSERT_TRUE(MakeRecording(dir / "rec.asf"));
+    CAsfFile file(dir / "rec.asf");
+    ASSERT_EQ(file.GetStreams().size(), 2u);
+    const std::vector<ScriptCommand> commands = {{10000000, "-1", "30"}, {20000000, "0", "500"}};
+    const std::vector<Marker> markers = {{0, "开始"}, {15000000, "Second"}};
+    file.SetScriptCommands(commands);
+    file.SetMarkers(markers);
+    file.RepairDuration();
+    file.Save(dir / "out.asf");
+
+    CAsfFile back(dir / "out.asf");
+    EXPECT_EQ(back.GetScriptCommands(), commands);
+    EXPECT_EQ(back.GetMarkers(), markers);
+
+    const auto duration = ProbeDuration(dir / "out.asf");
+    ASSERT_TRUE(duration);
+    EXPECT_NEAR(*duration, 3.48, 0.1);
+    const auto chapters = ProbeChapters(dir / "out.asf");
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_NEAR(chapters[1].start, 1.5, 0.001);
+    EXPECT_EQ(chapters[0].title, "开始");
+
+    const DecodeResult decoded = DecodeWithGStreamer(dir / "out.asf");
+    EXPECT_TRUE(decoded.ok) << decoded.output;
+    EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
+    EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+}
