@@ -1,0 +1,158 @@
+// ctest-labels: asf
+#include "foundation/AsfFile.h"
+#include "foundation/Text.h"
+#include "foundation/tests/support/AsfFixtures.h"
+#include "tools/asfstamp/StampScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Asf;
+using namespace Tamrovel::Testing::AsfFixtures;
+
+namespace {
+
+const std::string kProgram = std::string(SUITE_PROGRAM_DIR) + "/asfstamp";
+
+// The script file as the recorder writes it: CP936 with CR LF.
+std::string ScriptFile(const std::vector<std::string>& markerLines, const std::vector<std::string>& scriptLines)
+{
+    std::string text = ";Markers\r\nstart_marker_table\r\n";
+    for (const std::string& line : markerLines)
+        text += line + "\r\n";
+    text += "end_marker_table\r\n\r\n;Script Commands\r\nstart_script_table\r\n";
+    for (const std::string& line : scriptLines)
+        text += line + "\r\n";
+    text += "end_script_table";
+    return ToCp936(text);
+}
+
+}  // namespace
+
+TEST(AsfStamp, TimeTexts)
+{
+    EXPECT_EQ(ParseTimeText("00:00:00:000"), 0u);
+    EXPECT_EQ(ParseTimeText("01:02:03:045"), 3723045u);
+    EXPECT_EQ(ParseTimeText("100:00:00:001"), 360000001u);
+    for (const char* bad : {"", "1:02:03:045", "01:2:03:045", "01:02:03:45", "01:60:00:000", "01:02:60:000",
+                            "01:02:03", "01:02:03:045:1", "0a:02:03:045", "01:02:03:04x"})
+        EXPECT_FALSE(ParseTimeText(bad)) << bad;
+}
+
+TEST(AsfStamp, ScriptFileGivesMarkersAndCommandsAtWholeSeconds)
+{
+    const StampScript script = ParseStampScript(ScriptFile(
+        {"00:00:00:000 第一页", "00:00:01:500 Slide \"two\" with blanks"},
+        {"00:00:00:030 -1 30", "00:00:02:345 -2 345", "00:01:02:345 0 345"}));
+    ASSERT_EQ(script.markers.size(), 2u);
+    EXPECT_EQ(script.markers[0], (Marker{0, "第一页"}));
+    EXPECT_EQ(script.markers[1], (Marker{15000000, "Slide \"two\" with blanks"}));
+    ASSERT_EQ(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[0], (ScriptCommand{0, "-1", "30"}));
+    EXPECT_EQ(script.commands[1], (ScriptCommand{20000000, "-2", "345"}));
+    EXPECT_EQ(script.commands[2], (ScriptCommand{620000000, "0", "345"}));
+
+    const StampScript empty = ParseStampScript(ScriptFile({}, {}));
+    EXPECT_TRUE(empty.markers.empty());
+    EXPECT_TRUE(empty.commands.empty());
+}
+
+TEST(AsfStamp, BadScriptFilesAreRefusedNamingTheLine)
+{
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {ScriptFile({"00:00:01:000"}, {}), "line 3"},
+        {ScriptFile({"1:00 name"}, {}), "hh:mm:ss:mmm"},
+        {ScriptFile({}, {"00:00:01:000 -1"}), "list index and milliseconds"},
+        {ScriptFile({}, {"00:00:01:000 x 10"}), "list index"},
+        {ScriptFile({}, {"00:00:01:000 -1 1x"}), "milliseconds"},
+        {"start_script_table\r\n00:00:01:000 -1 10\r\n", "end_script_table is missing"},
+        {"hello\r\n", "unexpected line"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseStampScript(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const CRunException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AsfStamp, MoreCommandsThanAStreamHoldsAreRefused)
+{
+    std::string text = "start_script_table\r\n";
+    for (size_t i = 0; i <= CAsfFile::kMaxCommands; ++i)
+        text += "00:00:01:000 -1 5\r\n";
+    text += "end_script_table\r\n";
+    try {
+        ParseStampScript(text);
+        FAIL();
+    } catch (const CRunException& e) {
+        EXPECT_NE(std::string(e.what()).find("65535"), std::string::npos) << e.what();
+    }
+}
+
+class AsfStampProgram : public ::testing::TestWithParam<bool> {};
+
+// Stamping a raw recording: asfmux written for a file, and written as for a live stream (no
+// sizes, no play duration), which the stamped stream must carry right.
+TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
+{
+    CScratch dir;
+    ASSERT_TRUE(MakeRecording(dir / "Original.asf", 75, GetParam()));
+    WriteBytes(dir / "script.txt",
+               ScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
+                          {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500", "00:00:02:345 0 345"}));
+    const ProgramResult r = RunProgram({kProgram, "-in", (dir / "Original.asf").string(), "-out",
+                                        (dir / "final.asf").string(), "-script", (dir / "script.txt").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    CAsfFile stamped(dir / "final.asf");
+    const std::vector<ScriptCommand> expected = {
+        {0, "-1", "30"}, {0, "-2", "50"}, {10000000, "-3", "500"}, {20000000, "0", "345"}};
+    EXPECT_EQ(stamped.GetScriptCommands(), expected);
+    EXPECT_EQ(stamped.GetMarkers(), (std::vector<Marker>{{0, "第一页"}, {15000000, "第二页"}}));
+    EXPECT_NEAR(stamped.GetDuration() / 1e7, 3.48, 0.1);
+
+    const auto duration = ProbeDuration(dir / "final.asf");
+    ASSERT_TRUE(duration);
+    EXPECT_NEAR(*duration, 3.48, 0.1);
+    const DecodeResult decoded = DecodeWithGStreamer(dir / "final.asf");
+    EXPECT_TRUE(decoded.ok) << decoded.output;
+    EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
+    EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Live" : "File"; });
+
+TEST(AsfStamp, FailureLeavesNoFinalStream)
+{
+    CScratch dir;
+    WriteBytes(dir / "script.txt", ScriptFile({}, {"00:00:00:030 -1 30"}));
+    WriteBytes(dir / "Original.asf", std::string(4096, 'x'));
+    ProgramResult r = RunProgram({kProgram, "-in", (dir / "Original.asf").string(), "-out",
+                                  (dir / "final.asf").string(), "-script", (dir / "script.txt").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("does not begin with an ASF header"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "final.asf"));
+
+    r = RunProgram({kProgram, "-in", (dir / "missing.asf").string(), "-out", (dir / "final.asf").string(), "-script",
+                    (dir / "script.txt").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "final.asf"));
+
+    r = RunProgram({kProgram, "-in", (dir / "Original.asf").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("usage"), std::string::npos);
+
+    // Nothing but the (missing) final stream is left behind in the folder.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
+}
