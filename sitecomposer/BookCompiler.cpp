@@ -1,0 +1,157 @@
+#include "sitecomposer/BookCompiler.h"
+
+#include "sitecomposer/AsfScriptCopier.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/EncodedScriptReader.h"
+#include "coursestore/SiteTemplates.h"
+#include "coursestore/TitleCipher.h"
+#include "foundation/Exception.h"
+#include "foundation/IniFile.h"
+#include "foundation/PathUtil.h"
+#include "foundation/Text.h"
+
+#include <system_error>
+
+using namespace Tamrovel;
+
+namespace {
+constexpr size_t kMaxTitleBytes = 1023;
+}
+
+int ProgressPercent(uint64_t done, uint64_t total)
+{
+    if (total == 0)
+        return 0;
+    if (done >= total)
+        return 100;
+    return static_cast<int>(static_cast<long double>(done) * 100 / static_cast<long double>(total));
+}
+
+CBookCompiler::CBookCompiler() = default;
+CBookCompiler::~CBookCompiler() = default;
+
+void CBookCompiler::SetSchoolInfo(int province, const std::string& schoolName)
+{
+    m_nProvince = province;
+    m_strSchoolName = schoolName;
+    m_pTitleCipher.reset();
+}
+
+void CBookCompiler::SetTemplateName(const std::string& name)
+{
+    m_strTemplate = name;
+}
+
+unsigned CBookCompiler::CompileThreadProc(void* task)
+{
+    auto* self = static_cast<CBookCompiler*>(task);
+    bool failed = false;
+    try {
+        self->DoWork();
+    } catch (const CRunException& e) {
+        self->m_strErrorText = e.what();
+        failed = true;
+    } catch (const std::exception& e) {
+        self->m_strErrorText = e.what();
+        failed = true;
+    } catch (...) {
+        self->m_strErrorText.clear();
+        failed = true;
+    }
+    // A run that stopped for a cancel is no completed run, even when DoWork returned normally.
+    const bool done = !failed && !self->IsCancelled();
+    if (!done) {
+        try {
+            self->DiscardWork();
+        } catch (const std::exception& e) {
+            self->AddMessage(e.what());
+        }
+    }
+    self->SetDone(done);
+    return 0;
+}
+
+int CBookCompiler::Compose(Win32::MFC::CThreadCallBackBasic* cb)
+{
+    Run(&CBookCompiler::CompileThreadProc, cb);
+    return GetState();
+}
+
+bool CBookCompiler::OnFile(const std::filesystem::path& path)
+{
+    if (m_dwTotalBytes == 0)
+        return true;
+    const std::string text = "正在处理文件 " + CompactPath(path.string(), 60, '/');
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        m_dwDoneBytes += size;
+    ShowProgress(text, ProgressPercent(m_dwDoneBytes, m_dwTotalBytes));
+    return true;
+}
+
+void CBookCompiler::ShowProgress(const std::string& text, int position)
+{
+    ShowStatus(text, position);
+}
+
+void CBookCompiler::AddMessage(const std::string& text)
+{
+    if (text.empty())
+        return;
+    m_strErrorText += text;
+    m_strErrorText += "\r\n";
+}
+
+std::filesystem::path CBookCompiler::GetTemplatesFolder() const
+{
+    if (!m_strTemplatesFolder.empty())
+        return m_strTemplatesFolder;
+    return CAppInfo::GetInstance().GetTemplatesFolder();
+}
+
+std::string CBookCompiler::DecryptTitle(const std::string& cipherText)
+{
+    if (!m_pTitleCipher) {
+        const long courseId = m_pParam ? m_pParam->Project.GetCourseInfo().Id : 0;
+        m_pTitleCipher = std::make_unique<CTitleCipher>(m_nProvince, m_strSchoolName, courseId);
+    }
+    return CutToCp936Bytes(m_pTitleCipher->Decrypt(cipherText), kMaxTitleBytes);
+}
+
+void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)
+{
+    try {
+        const std::filesystem::path folder = projectFile.parent_path();
+        const std::string name = CIniFile(projectFile).GetIniValue("OutputStream", "FileName", "");
+        // The stream name comes from a file of the course: it names a file in the recording folder.
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+            throw CRunException("视频文件被损坏！");
+        const std::filesystem::path stream = folder / (name + ".asf");
+        const std::filesystem::path temp = folder / File::MakeUniqueFileName("temp.asf", folder);
+
+        CopyRecordingScript(folder, stream, temp);
+        File::DeleteOneFile(stream, true);
+        File::MoveOneFile(temp, stream, true);
+
+        const std::filesystem::path player = CSiteTemplates(GetTemplatesFolder()).GetVideoFolder(m_strTemplate);
+        if (File::IsFolder(player))
+            File::CopyFolder(player, folder, true);
+    } catch (...) {
+        throw CRunException("视频文件被损坏！");
+    }
+}
+
+void CBookCompiler::CopyRecordingScript(const std::filesystem::path& folder, const std::filesystem::path& stream,
+                                        const std::filesystem::path& temp)
+{
+    std::vector<std::string> mainCommands, pointerCommands;
+    CEncodedScriptReader::Read(folder, mainCommands, pointerCommands);
+    CAsfScriptCopier copier;
+    if (copier.Run(stream, temp, mainCommands, pointerCommands) < 0) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        throw CRunException(copier.GetErrorText());
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The base of the course-site composers: a worker task that is at the same time the callback of
+// its own folder copies (every copied file moves the bar, a cancel stops between two files). It
+// holds the job, the progress and message conventions, the reading of enciphered section titles
+// and the video step applied to a recorded lecture.
+
+#include "sitecomposer/BookCompileParam.h"
+
+#include "foundation/FolderOps.h"
+#include "foundation/ThreadTask.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTitleCipher;
+
+class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {
+public:
+    CBookCompiler();
+    ~CBookCompiler() override;
+
+    void SetSchoolInfo(int province, const std::string& schoolName);
+    void SetTemplateName(const std::string& name);
+    void SetCompileParam(BookCompileParam* param) { m_pParam = param; }
+    // The site-template library; the program folder's SysData/Templates unless set.
+    void SetTemplatesFolder(const std::filesystem::path& folder) { m_strTemplatesFolder = folder; }
+    std::string GetErrorText() const { return m_strErrorText; }
+
+    // The worker procedure handed to Run.
+    static unsigned CompileThreadProc(void* task);
+
+    // Runs the composition under the callback and returns its state: 1 done, 0 failed, 2 cancelled.
+    int Compose(Tamrovel::Win32::MFC::CThreadCallBackBasic* cb);
+
+    // Folder-copy callback.
+    bool IsCancelled() override { return Tamrovel::CThreadTask::IsCancelled(); }
+    bool OnFile(const std::filesystem::path& path) override;
+    bool OnFolder(const std::filesystem::path& path) override { return true; }
+
+    // The plain text of a stored section title.
+    std::string DecryptTitle(const std::string& cipherText);
+    // The video step of one section whose recording folder is already in the target: the stream
+    // gets the script commands rebuilt from the recording's script file, and the template's player
+    // page is copied beside it. Every failure becomes CRunException "视频文件被损坏！".
+    void ComposeVideoNode(const std::filesystem::path& projectFile);
+
+protected:
+    virtual void DoWork() = 0;
+    // After a failed or cancelled run: remove what must not stay behind in the target.
+    virtual void DiscardWork() {}
+
+    void ShowProgress(const std::string& text, int position);
+    void AddMessage(const std::string& text);
+    std::filesystem::path GetTemplatesFolder() const;
+
+    BookCompileParam* m_pParam = nullptr;
+    std::filesystem::path m_strTarget;
+    std::string m_strErrorText;
+    std::string m_strTemplate;
+    int m_nProvince = 0;
+    std::string m_strSchoolName;
+    // Bytes of the copy step in progress (0: the copy shows no progress) and bytes copied so far.
+    uint64_t m_dwTotalBytes = 0;
+    uint64_t m_dwDoneBytes = 0;
+
+private:
+    // Writes the stream with the rebuilt script commands into temp; throws on failure.
+    static void CopyRecordingScript(const std::filesystem::path& folder, const std::filesystem::path& stream,
+                                    const std::filesystem::path& temp);
+
+    std::filesystem::path m_strTemplatesFolder;
+    std::unique_ptr<CTitleCipher> m_pTitleCipher;
+};
+
+// The percentage of done in total, truncated; 100 at most.
+int ProgressPercent(uint64_t done, uint64_t total);

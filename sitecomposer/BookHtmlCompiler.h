@@ -1,0 +1,71 @@
+#pragma once
+// The HTML course site: the template's skin at the top of the target, every section folder of
+// the course under Content, a private working copy of the course database in which the titles are
+// deciphered and the recorded lectures prepared, one content page per section and one tree-loading
+// page per section with children, and the school, course and teacher names filled into the skin.
+// The working copy is deleted at the end, and also after a failed or cancelled run.
+
+#include "sitecomposer/BookCompiler.h"
+
+#include "coursestore/SqliteConnection.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class CBookHtmlCompiler : public CBookCompiler {
+public:
+    // Name of the working copy at the top of the target.
+    static constexpr const char* SiteDatabaseName = "KTCourse.mdb";
+
+    CBookHtmlCompiler() = default;
+    ~CBookHtmlCompiler() override;
+
+    // The standard page around a body (CR LF line ends).
+    static std::string WrapPage(std::string_view body);
+    static std::string MakeNewWindowPage(int openType, std::string_view link);
+    static std::string MakeFramePage(std::string_view link);
+    // Every UTF-16 unit of the text as "&#N;".
+    static std::string EncodeCharRefs(std::string_view text);
+    // The local time of a TimeLastModified value in the suite's fixed format "yyyy-M-d H:mm:ss";
+    // the value as it stands when it holds no time.
+    static std::string FormatFileTime(const std::string& value);
+    // Each placeholder of the text replaced by its value in one pass: a value is never searched
+    // for placeholders again.
+    static std::string FillPlaceholders(std::string_view text,
+                                        std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+
+protected:
+    void DoWork() override;
+    void DiscardWork() override;
+
+private:
+    void CopySiteFiles();
+    void ResetSiteDatabaseAttributes();
+    void OpenSiteDatabase();
+    void CloseSiteDatabase();
+    long CountNodes();
+    void PrepareNodes();
+
+    void WriteNodePages(long id);
+    long CountChildren(long id);
+    int GetNodeType(long id);
+    std::string MakeContentPage(long id);
+    std::string MakeFileInfoPage(const std::string& fileName, double size, const std::string& comment,
+                                 std::string_view link, const std::string& timeLastModified);
+    std::string MakeChildrenListPage(long id);
+    std::string MakeLoadNodePage(long id);
+    void FillCourseNames();
+
+    std::filesystem::path SiteDatabasePath() const { return m_strTarget / SiteDatabaseName; }
+    std::filesystem::path ContentFolder() const { return m_strTarget / "Content"; }
+    std::filesystem::path TempLibFolder() const;
+    // Writes a page as CP936 bytes (characters CP936 lacks as character references).
+    static void SavePage(const std::filesystem::path& path, std::string_view utf8);
+    // A template file as UTF-8 text, lines joined by LF, no final line end; "" when missing.
+    static std::string ReadTemplateText(const std::filesystem::path& path);
+
+    CSqliteConnection m_pConnection;
+    long m_nNodeCount = 0;
+    long m_nNodesDone = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// SiteComposer's one argument: a course project followed by "|H" (HTML course site) or "|S"
+// (classroom package), or an application-website project alone.
+
+#include <string>
+#include <string_view>
+
+struct ComposeCommandLine {
+    enum Mode { ModeClassroomPackage = 0, ModeHtmlSite = 1 };
+
+    std::string m_strApplyProject;
+    std::string m_strBookProject;
+    int m_nMode = ModeHtmlSite;
+
+    // Fills the fields; false when the argument is not one of the three forms. Paths are not
+    // tested for existence here.
+    bool Parse(std::string_view arg);
+
+    // Which kind of run the argument asks for.
+    bool IsApplySiteRun() const { return !m_strApplyProject.empty() && m_strBookProject.empty(); }
+    bool IsHtmlSiteRun() const { return !m_strBookProject.empty() && m_nMode == ModeHtmlSite; }
+    bool IsClassroomPackageRun() const { return !m_strBookProject.empty() && m_nMode == ModeClassroomPackage; }
+};

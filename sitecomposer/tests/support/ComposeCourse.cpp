@@ -1,0 +1,147 @@
+#include "ComposeCourse.h"
+
+#include "sitecomposer/BookHtmlCompiler.h"
+
+#include "coursestore/CourseFolder.h"
+#include "coursestore/CourseProjectFile.h"
+#include "coursestore/SqliteConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+CTempDir::CTempDir()
+{
+    std::random_device device;
+    for (;;) {
+        m_path = fs::temp_directory_path() /
+                 ("sitecomposer-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
+        if (fs::create_directory(m_path))
+            break;
+    }
+}
+
+CTempDir::~CTempDir()
+{
+    std::error_code ec;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_path, ec);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+fs::path ShippedTemplatesFolder()
+{
+    return fs::path(SUITE_PROGRAM_DIR) / "SysData" / "Templates";
+}
+
+fs::path SourceFolder()
+{
+    return fs::path(SUITE_SOURCE_DIR);
+}
+
+void CRecordingCallBack::OnStatus(const std::string& text, int position)
+{
+    std::lock_guard lock(m_mutex);
+    m_reports.emplace_back(text, position);
+    if (cancelWhen && cancelWhen(text, position))
+        Cancel();
+}
+
+std::vector<std::pair<std::string, int>> CRecordingCallBack::Reports() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reports;
+}
+
+CCourseBuilder::CCourseBuilder(const fs::path& parent, const std::string& folderName, const CourseInfo& info,
+                               const std::string& templateName, const std::string& projectName)
+{
+    const fs::path folder = parent / folderName;
+    m_project = folder / ((projectName.empty() ? info.Name : projectName) + ".ktp");
+    const CCourseFolder course(m_project);
+    fs::create_directories(course.GetNodeResourceFolder());
+    fs::create_directories(course.GetDatabasePath().parent_path());
+    fs::copy_file(fs::path(SUITE_PROGRAM_DIR) / "SysData" / "Data" / "DataBase" / "KTCourse.mdb",
+                  course.GetDatabasePath());
+    CCourseProjectFile project;
+    project.SetFileName(m_project);
+    project.SetCourseInfo(info);
+    project.SetTemplateName(templateName);
+    if (!project.Write())
+        ADD_FAILURE() << project.GetLastError();
+    m_database = std::make_unique<CBookDatabase>(course.GetDatabasePath(), Province, School, info.Id);
+    if (!m_database->Open() || !m_database->SetFixedTitles(School, info.Name, info.TeacherName))
+        ADD_FAILURE() << m_database->GetLastError();
+}
+
+int CCourseBuilder::Add(const SectionSpec& spec)
+{
+    const int id = m_database->AddNode(spec.Parent, spec.Title);
+    EXPECT_GT(id, 3) << m_database->GetLastError();
+    if (spec.Type != -1 || !spec.Path.empty()) {
+        EXPECT_TRUE(m_database->SetNodeContent(id, spec.Type, spec.Path, spec.OpenType, spec.FileName, spec.Comment));
+    }
+    EXPECT_TRUE(m_database->SetSize(id, spec.Size));
+    m_database->Close();
+    CSqliteConnection connection;
+    connection.Open(m_database->GetDatabasePath());
+    auto st = connection.Prepare("UPDATE Book SET TimeLastModified = ?1, Path = ?2 WHERE Id = ?3");
+    st.Bind(1, spec.Time);
+    if (spec.PathNull)
+        st.BindNull(2);
+    else
+        st.Bind(2, spec.Path);
+    st.Bind(3, id);
+    st.Execute();
+    connection.Close();
+    m_database->Open();
+    return id;
+}
+
+void CCourseBuilder::AddFile(const std::string& relative, const std::string& bytes)
+{
+    WriteBytes(NodeResource() / relative, bytes);
+}
+
+fs::path CCourseBuilder::NodeResource() const
+{
+    return CCourseFolder(m_project).GetNodeResourceFolder();
+}
+
+ComposeResult ComposeHtmlSite(const fs::path& project, const fs::path& target, CRecordingCallBack* callback)
+{
+    CRecordingCallBack own;
+    BookCompileParam param;
+    param.Project.SetFileName(project);
+    if (param.Project.Read())
+        param.BookProject = project;
+    param.TargetFolder = target;
+    CBookHtmlCompiler compiler;
+    compiler.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+    compiler.SetTemplateName(param.Project.GetTemplateName());
+    compiler.SetTemplatesFolder(ShippedTemplatesFolder());
+    compiler.SetCompileParam(&param);
+    ComposeResult result;
+    result.State = compiler.Compose(callback ? callback : &own);
+    result.Error = compiler.GetErrorText();
+    return result;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Courses built in a test and composed into a site: a course folder with its project file and
+// database, sections added with their files, the HTML composer run under a recording callback.
+
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseInfo.h"
+#include "foundation/ThreadCallBackBasic.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class CTempDir {
+public:
+    CTempDir();
+    ~CTempDir();
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::filesystem::path ShippedTemplatesFolder();
+std::filesystem::path SourceFolder();
+
+// Status reports of a composer, and a cancel asked after a given number of them.
+class CRecordingCallBack : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
+public:
+    void OnStatus(const std::string& text, int position) override;
+    std::vector<std::pair<std::string, int>> Reports() const;
+    // Asks for a cancel once the report matches.
+    std::function<bool(const std::string& text, int position)> cancelWhen;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, int>> m_reports;
+};
+
+struct SectionSpec {
+    int Parent = CBookDatabase::RootId;
+    std::string Title;
+    int Type = -1;
+    std::string Path;      // stored form, "\" separators; empty with pathNull for NULL
+    bool PathNull = false;
+    int OpenType = 0;
+    std::string FileName;
+    std::string Comment;
+    double Size = 0;
+    std::string Time = "2026-09-01 08:05:00";
+};
+
+class CCourseBuilder {
+public:
+    static constexpr int Province = 11;
+    static constexpr const char* School = "示范大学";
+
+    // A course folder <parent>/<folderName> with <projectName>.ktp and an empty database.
+    CCourseBuilder(const std::filesystem::path& parent, const std::string& folderName, const CourseInfo& info,
+                   const std::string& templateName = "简约蓝", const std::string& projectName = "");
+    int Add(const SectionSpec& spec);
+    // A file of the section folders (relative to NodeResource, "/" separators).
+    void AddFile(const std::string& relative, const std::string& bytes);
+    const std::filesystem::path& ProjectPath() const { return m_project; }
+    std::filesystem::path NodeResource() const;
+    CBookDatabase& Database() { return *m_database; }
+    void Close() { m_database->Close(); }
+
+private:
+    std::filesystem::path m_project;
+    std::unique_ptr<CBookDatabase> m_database;
+};
+
+struct ComposeResult {
+    int State = -1;
+    std::string Error;
+};
+
+// Runs the HTML composer over the project into target with the shipped templates.
+ComposeResult ComposeHtmlSite(const std::filesystem::path& project, const std::filesystem::path& target,
+                              CRecordingCallBack* callback = nullptr);
