@@ -1,0 +1,162 @@
+// ctest-labels: asf
+#include "coursestore/EncodedScriptReader.h"
+#include "coursestore/EncodedScriptWriter.h"
+#include "foundation/tests/support/AsfFixtures.h"
+#include "sitecomposer/AsfScriptCopier.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Asf;
+using namespace Tamrovel::Testing::AsfFixtures;
+
+namespace {
+
+const std::vector<std::string> kMain = {"SetScale(800, 600)", "ShowMouse(true)", "NavigateSlide('第二页')"};
+const std::vector<std::string> kPointer = {"MoveMouse(120, 88)", "MoveMouse(-1000, -1000)"};
+
+uint64_t HeaderSize(const std::string& bytes)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[16 + i]);
+    return v;
+}
+
+}  // namespace
+
+TEST(AsfScriptCopier, MapsIndexesToListEntriesAndAddsTheMilliseconds)
+{
+    struct Case {
+        ScriptCommand recorded;
+        std::optional<ScriptCommand> expected;
+    };
+    const uint64_t t = 70000000;
+    const std::vector<Case> cases = {
+        {{t, "-1", "345"}, ScriptCommand{t + 3450000, "Script", kMain[0]}},
+        {{t, "0", "0"}, ScriptCommand{t, "Script", kPointer[0]}},
+        {{t, "-2", "7"}, ScriptCommand{t + 70000, "Script", kMain[1]}},
+        {{t, "1", " "}, ScriptCommand{t, "Script", kPointer[1]}},  // no digits: no milliseconds
+        {{t, "-3", "999x"}, ScriptCommand{t + 9990000, "Script", kMain[2]}},
+        {{t, "-4", "0"}, std::nullopt},
+        {{t, "2", "0"}, std::nullopt},
+        {{t, "Script", "0"}, std::nullopt},
+        {{t, "", "0"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded.type + " " + c.recorded.command);
+        EXPECT_EQ(CAsfScriptCopier::MapCommand(c.recorded, kMain, kPointer), c.expected);
+    }
+}
+
+TEST(AsfScriptCopier, CopiesAStampedRecordingWithItsCommandsRebuilt)
+{
+    CScratch dir;
+    ASSERT_TRUE(MakeRecording(dir / "raw.asf"));
+    // What stamping leaves: index texts and milliseconds at whole seconds.
+    const std::vector<Marker> markers = {{0, "第一页"}, {15000000, "第二页"}};
+    {
+        CAsfFile raw(dir / "raw.asf");
+        raw.SetScriptCommands({{0, "-1", "30"}, {0, "-2", "50"}, {10000000, "-3", "500"}, {20000000, "0", "345"},
+                               {20000000, "1", "900"}});
+        raw.SetMarkers(markers);
+        raw.Save(dir / "Lecture.asf");
+    }
+    std::filesystem::create_directories(dir / "CourseInfo");
+    CEncodedScriptWriter::Write(CEncodedScriptReader::GetFilePath(dir.Path()), kMain, kPointer);
+    std::vector<std::string> mainList, pointerList;
+    CEncodedScriptReader::Read(dir.Path(), mainList, pointerList);
+
+    CAsfScriptCopier copier;
+    ASSERT_EQ(copier.Run((dir / "Lecture.asf").c_str(), (dir / "temp.asf").c_str(), mainList, pointerList), S_OK)
+        << copier.GetErrorText();
+
+    CAsfFile copy(dir / "temp.asf");
+    const std::vector<ScriptCommand> expected = {{300000, "Script", kMain[0]},
+                                                 {500000, "Script", kMain[1]},
+                                                 {15000000, "Script", kMain[2]},
+                                                 {23450000, "Script", kPointer[0]},
+                                                 {29000000, "Script", kPointer[1]}};
+    EXPECT_EQ(copy.GetScriptCommands(), expected);
+    EXPECT_EQ(copy.GetMarkers(), markers);
+
+    const std::string in = ReadBytes(dir / "Lecture.asf");
+    const std::string out = ReadBytes(dir / "temp.asf");
+    EXPECT_EQ(out.substr(HeaderSize(out)), in.substr(HeaderSize(in))) << "samples and index are copied unchanged";
+
+    const auto duration = ProbeDuration(dir / "temp.asf");
+    ASSERT_TRUE(duration);
+    EXPECT_NEAR(*duration, 3.48, 0.1);
+    const DecodeResult decoded = DecodeWithGStreamer(dir / "temp.asf");
+    EXPECT_TRUE(decoded.ok) << decoded.output;
+    EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
+    EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+}
+
+TEST(AsfScriptCopier, RecordingWithoutCommandsOrMarkersIsCopiedUnchanged)
+{
+    HandStream s;
+    s.samples = {{1, 3000, "a"}, {1, 3040, "b"}};
+    CScratch dir;
+    WriteBytes(dir / "in.asf", s.Build());
+    CAsfScriptCopier copier;
+    ASSERT_EQ(copier.Run(dir / "in.asf", dir / "out.asf", kMain, kPointer), S_OK) << copier.GetErrorText();
+    EXPECT_EQ(ReadBytes(dir / "out.asf"), ReadBytes(dir / "in.asf"));
+}
+
+TEST(AsfScriptCopier, CommandsOfAScriptStreamMoveIntoTheHeader)
+{
+    HandStream s;
+    s.scriptStream = true;
+    s.samples = {{1, 3000, "audio"},
+                 {2, 3100, ScriptSample("-1", "345")},
+                 {2, 3200, Utf16("05", false)},  // no NUL before the last character: command " "
+                 {1, 3300, "audio"}};
+    CScratch dir;
+    WriteBytes(dir / "in.asf", s.Build());
+    CAsfScriptCopier copier;
+    ASSERT_EQ(copier.Run(dir / "in.asf", dir / "out.asf", kMain, kPointer), S_OK) << copier.GetErrorText();
+    CAsfFile copy(dir / "out.asf");
+    EXPECT_EQ(copy.GetScriptCommands(),
+              (std::vector<ScriptCommand>{{2000000, "Script", kPointer[0]}, {4450000, "Script", kMain[0]}}));
+}
+
+TEST(AsfScriptCopier, FailuresAreReportedAndLeaveNoOutput)
+{
+    CScratch dir;
+    HandStream good;
+    good.samples = {{1, 3000, "a"}, {1, 3040, "b"}};
+    HandStream noDuration = good;
+    noDuration.playDuration = noDuration.preroll * 10000;
+    WriteBytes(dir / "noduration.asf", noDuration.Build());
+    WriteBytes(dir / "damaged.asf", good.Build().substr(0, 100));
+    {
+        WriteBytes(dir / "good.asf", good.Build());
+        CAsfFile file(dir / "good.asf");
+        file.SetScriptCommands({{0, "-1", "0"}, {10000, "-9", "0"}});
+        file.Save(dir / "outside.asf");
+    }
+
+    struct Case {
+        const char* input;
+        HRESULT expected;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"noduration.asf", E_INVALIDARG, "no play duration"},
+        {"outside.asf", E_INVALIDARG, "names entry \"-9\", which is not in the command lists"},
+        {"damaged.asf", E_INVALID_DATA, "Damaged ASF stream"},
+        {"missing.asf", E_FILE_NOT_FOUND, "missing.asf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        CAsfScriptCopier copier;
+        EXPECT_EQ(copier.Run(dir / c.input, dir / "out.asf", kMain, kPointer), c.expected);
+        EXPECT_NE(copier.GetErrorText().find(c.text), std::string::npos) << copier.GetErrorText();
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.asf"));
+    }
+
+    CAsfScriptCopier copier;
+    EXPECT_EQ(copier.Run(nullptr, (dir / "out.asf").c_str(), kMain, kPointer), E_INVALIDARG);
+    EXPECT_EQ(copier.Run((dir / "good.asf").c_str(), nullptr, kMain, kPointer), E_INVALIDARG);
+}
