@@ -357,7 +357,9 @@ CNodeFile::NewContent CNodeFile::MakeBlankPage(const fs::path& stage)
 {
     std::error_code ec;
     fs::create_directories(stage / "res", ec);
-    CopyTemplatePage(m_pCourse->GetTemplateName(), CSiteTemplates::GeneralPageName, stage);
+    // A page that could not be made is reported rather than left as a row pointing at nothing.
+    if (ec || !CopyTemplatePage(m_pCourse->GetTemplateName(), CSiteTemplates::GeneralPageName, stage))
+        throw CRunException("拷贝文件失败！");
     return {NodeContentPage, StoredPath(kPageName), "", ""};
 }
 
@@ -379,9 +381,8 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
         CContentStage stage(GetFolder());
         std::error_code ec;
         fs::create_directories(stage.Folder() / "res", ec);
-        if (ec)
+        if (ec || !CopyTemplatePage(templateName, pageName, stage.Folder()))
             return false;
-        CopyTemplatePage(templateName, pageName, stage.Folder());
         StoreContent(stage, {NodeContentPage, StoredPath(kPageName), "", ""}, 0);
         return true;
     } catch (const std::exception&) {

@@ -1,8 +1,10 @@
 #include "coursestore/VideoNode.h"
 
 #include "coursestore/ChildProcess.h"
+#include "coursestore/EncodedScriptReader.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/IniFile.h"
 #include "foundation/StringUtil.h"
@@ -74,4 +76,20 @@ bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const Course
         return false;
     }
     return HoldsStream(videoFolder);
+}
+
+bool ReadVideoScript(const fs::path& videoFolder, std::vector<std::string>& commands,
+                     std::vector<std::string>& pointerCommands, IUserPrompt* prompt)
+{
+    std::vector<std::string> mainList, pointerList;
+    try {
+        Tamrovel::CEncodedScriptReader::Read(videoFolder, mainList, pointerList);
+    } catch (const Tamrovel::CException& error) {
+        if (prompt)
+            prompt->ShowMessage(error.what(), "错误信息", IUserPrompt::Icon::Error);
+        return false;
+    }
+    commands.insert(commands.end(), mainList.begin(), mainList.end());
+    pointerCommands.insert(pointerCommands.end(), pointerList.begin(), pointerList.end());
+    return true;
 }

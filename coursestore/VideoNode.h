@@ -28,3 +28,9 @@ std::filesystem::path GetRecorderPath(const std::filesystem::path& appFolder);
 bool CreateVideoCourseware(const std::filesystem::path& videoFolder, bool isNew, const CourseInfo& course,
                            const std::filesystem::path& appFolder, IUserPrompt* prompt,
                            std::chrono::hours timeLimit = std::chrono::hours(8));
+
+// Appends the main commands and the pointer commands of the recording's CourseInfo/s.esf, in
+// file order. A missing or damaged file is shown through the prompt (caption "错误信息") and
+// gives false.
+bool ReadVideoScript(const std::filesystem::path& videoFolder, std::vector<std::string>& commands,
+                     std::vector<std::string>& pointerCommands, IUserPrompt* prompt);

@@ -1,4 +1,6 @@
 #include "coursestore/DocBridge.h"
+#include "coursestore/EncodedScriptReader.h"
+#include "coursestore/EncodedScriptWriter.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/VideoNode.h"
@@ -95,6 +97,18 @@ TEST_F(NodeFileTest, PageFromANamedPageTemplateOrTheGeneralPage)
     ASSERT_TRUE(section.CreatePage("蓝天", "没有这页"));
     EXPECT_NE(ReadBytes(section.GetFolder() / "Content.htm").find("general page"), std::string::npos);
     EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentPage);
+}
+
+TEST_F(NodeFileTest, BlankPageWithoutItsTemplateIsReportedAndStoresNothing)
+{
+    course.m_templateName = "无此模板";
+    NodeFileParam param;
+    param.nCreateType = CreateBlankPage;
+    EXPECT_THROW(section.CreateContent(param), Tamrovel::CRunException);
+    EXPECT_FALSE(section.CreatePage("无此模板", "课程介绍"));
+    EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentNone);
+    EXPECT_EQ(ReadRow(course, section.GetId()).path, "");
+    EXPECT_TRUE(fs::is_empty(section.GetFolder()));
 }
 
 TEST_F(NodeFileTest, OutsideFileIsCopiedUnderTheMinutesName)
@@ -329,6 +343,24 @@ TEST(VideoNode, RecorderProjectWithEmptyNames)
     EXPECT_TRUE(project.HasKey("Course", "Name"));
     EXPECT_EQ(project.GetIniValue("Course", "TeacherName", "missing"), "");
     EXPECT_FALSE(WriteRecorderProject(temp / "no/such/Template.prj", CourseInfo{}));
+}
+
+TEST(VideoNode, ScriptIsAppendedAndAMissingOneIsShown)
+{
+    CTestCourse course;
+    const fs::path video = course / "video";
+    fs::create_directories(video / "CourseInfo");
+    Tamrovel::CEncodedScriptWriter::WriteLists(Tamrovel::CEncodedScriptReader::GetFilePath(video), "Go(1);;Go(2);",
+                                               "(10, 20);");
+    std::vector<std::string> commands{"kept"}, pointers;
+    ASSERT_TRUE(ReadVideoScript(video, commands, pointers, &course));
+    EXPECT_EQ(commands, (std::vector<std::string>{"kept", "Go(1)", "", "Go(2)"}));
+    EXPECT_EQ(pointers, std::vector<std::string>{"MoveMouse(10, 20)"});
+
+    EXPECT_FALSE(ReadVideoScript(course / "none", commands, pointers, &course));
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_EQ(course.messages[0], std::make_pair(std::string("对不起，无法打开视频文件！"), std::string("错误信息")));
+    EXPECT_EQ(commands.size(), 4u);
 }
 
 TEST_F(NodeFileTest, RecordingWithoutAStreamFailsAndKeepsTheOldContent)
