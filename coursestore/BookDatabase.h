@@ -15,9 +15,9 @@
 #include "coursestore/SqliteConnection.h"
 #include "coursestore/TitleCipher.h"
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>

@@ -1,8 +1,8 @@
 -- The empty course database shipped in SysData/Data/DataBase/KTCourse.mdb.
 -- One row per node of the course tree. Rows 1 to 3 are fixed: the school, the course and the
 -- teacher, chained one under the other; row 3 is the root of the section tree. Every section
--- row has an Id above 3, never reused (section folders are named after it).
-PRAGMA journal_mode = DELETE;
+-- row has an Id above 3, never reused (section folders are named after it). The file keeps the
+-- rollback journal (DELETE mode, SQLite's default); the programs set it again when they connect.
 
 CREATE TABLE Book (
     Id               INTEGER PRIMARY KEY AUTOINCREMENT,
