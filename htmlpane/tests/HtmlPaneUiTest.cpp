@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/modalhook.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 #include <wx/webview.h>
@@ -106,25 +105,6 @@ protected:
     std::filesystem::path m_folder;
     wxFrame* m_frame = nullptr;
     CWebBrowser2Ex m_pane;
-};
-
-// Answers every modal dialog the code under test opens.
-class DialogAnswer : public wxModalDialogHook {
-public:
-    explicit DialogAnswer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) { Register(); }
-    ~DialogAnswer() override { Unregister(); }
-    int count = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++count;
-        return m_answer(dialog);
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> m_answer;
 };
 
 }  // namespace
@@ -258,12 +238,14 @@ TEST_F(HtmlPane, CreateLinkAsksForTheAddressWithItsUserInterface)
 {
     LoadForEditing("<p id=\"p\">link</p>");
     Caret("#p", 0, 4);
-    DialogAnswer answer([](wxDialog* dialog) {
+    std::string caption;
+    CDialogHook answer(wxID_OK, [&](wxDialog* dialog) {
+        caption = dialog->GetTitle().utf8_string();
         static_cast<wxTextEntryDialog*>(dialog)->SetValue("http://example.org/");
-        return wxID_OK;
+        return static_cast<int>(wxID_OK);
     });
     EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("CreateLink", true));
-    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(caption, "超级链接");
     EXPECT_EQ(Body(), "<p id=\"p\"><a href=\"http://example.org/\">link</a></p>");
 }
 
@@ -458,9 +440,13 @@ TEST_F(HtmlPane, SaveAsWritesThePageThroughOurDialog)
     const std::string saved = ReadFile(m_folder / "saved.htm");
     EXPECT_NE(saved.find("<p>保存</p>"), std::string::npos) << saved;
 
-    DialogAnswer cancel([](wxDialog*) { return wxID_CANCEL; });
+    int asked = 0;
+    CDialogHook cancel(wxID_OK, [&](wxDialog*) {
+        ++asked;
+        return static_cast<int>(wxID_CANCEL);
+    });
     EXPECT_TRUE(m_pane.SaveAs(SaveType::webPageComplete, (m_folder / "never.htm").c_str()));
-    EXPECT_EQ(cancel.count, 1);
+    EXPECT_EQ(asked, 1);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "never.htm"));
 }
 

@@ -1,0 +1,91 @@
+#include "promptkit/ShowStatusDlg.h"
+
+#include "promptkit/UiWait.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dialog.h>
+
+namespace Tamrovel::Dialog::MFC {
+
+namespace {
+// How long a status change may take to reach the screen before the caller's work goes on.
+constexpr std::chrono::milliseconds kPaintLimit{1000};
+// The box's size in dialog units.
+constexpr int kWidthDlu = 186, kHeightDlu = 52;
+}  // namespace
+
+CShowStatusDlg::CShowStatusDlg(wxWindow* parent) : m_pParent(parent) {}
+
+CShowStatusDlg::~CShowStatusDlg()
+{
+    DestroyWindow();
+}
+
+bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
+{
+    DestroyWindow();
+    if (parent)
+        m_pParent = parent;
+    auto* box = new wxDialog(m_pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+    box->SetClientSize(box->ConvertDialogToPixels(wxSize(kWidthDlu, kHeightDlu)));
+    box->SetBackgroundColour(wxColour(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff));
+    box->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The text is drawn by the box itself: transparent on the box's colour, and every change
+    // shows in one paint of the box.
+    box->Bind(wxEVT_PAINT, [state = m_pState, box](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(box);
+        dc.SetBackground(wxBrush(box->GetBackgroundColour()));
+        dc.Clear();
+        dc.SetFont(box->GetFont());
+        dc.SetTextForeground(*wxBLACK);
+        const wxSize client = box->GetClientSize();
+        const int margin = box->ConvertDialogToPixels(wxSize(7, 0)).x;
+        const wxString text = wxString::FromUTF8(state->text);
+        const wxSize extent = dc.GetMultiLineTextExtent(text);
+        dc.DrawText(text, margin, (client.y - extent.y) / 2);
+        ++state->paints;
+    });
+    m_pWnd = box;
+    if (m_pParent)
+        box->CentreOnParent();
+    else
+        box->CentreOnScreen();
+    box->Show();
+    Repaint();
+    return true;
+}
+
+void CShowStatusDlg::ShowStatus(const char* text)
+{
+    m_pState->text = text ? text : "";
+    if (m_pWnd && m_pWnd->IsShown())
+        Repaint();
+}
+
+void CShowStatusDlg::Repaint()
+{
+    const unsigned before = m_pState->paints;
+    m_pWnd->Refresh();
+    m_pWnd->Update();
+    PaintUntil([this, before] { return !m_pWnd || m_pState->paints != before; }, kPaintLimit);
+}
+
+void CShowStatusDlg::ShowWindow(bool show)
+{
+    if (!m_pWnd)
+        return;
+    m_pWnd->Show(show);
+    if (show)
+        Repaint();
+}
+
+void CShowStatusDlg::DestroyWindow()
+{
+    if (!m_pWnd)
+        return;
+    wxDialog* box = m_pWnd;
+    m_pWnd = nullptr;
+    box->Destroy();
+}
+
+}  // namespace Tamrovel::Dialog::MFC

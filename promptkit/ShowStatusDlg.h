@@ -1,0 +1,56 @@
+#pragma once
+// A caption-less box with one line of text, shown around a long call on the UI thread.
+
+#include "promptkit/DialogResult.h"
+
+#include <memory>
+#include <string>
+
+class wxDialog;
+class wxWindow;
+
+namespace Tamrovel::Dialog::MFC {
+
+class IShowStatus {
+public:
+    virtual void ShowStatus(const char* text) = 0;
+
+protected:
+    ~IShowStatus() = default;
+};
+
+class CShowStatusDlg : public IShowStatus {
+public:
+    // Control id of the text.
+    enum { IDC_STATUS_TEXT = 1021 };
+
+    explicit CShowStatusDlg(wxWindow* parent = nullptr);
+    CShowStatusDlg(const CShowStatusDlg&) = delete;
+    CShowStatusDlg& operator=(const CShowStatusDlg&) = delete;
+    virtual ~CShowStatusDlg();
+
+    // Creates the box over parent (centred on it when given), shows it and lets it paint before
+    // returning. The programs pass RGB(212,208,200).
+    bool Initialize(wxWindow* parent, COLORREF colour);
+    void ShowStatus(const char* text) override;
+    void ShowWindow(bool show);
+    void DestroyWindow();
+
+    bool IsWindow() const { return m_pWnd != nullptr; }
+    wxDialog* GetWindow() const { return m_pWnd; }
+    const std::string& GetStatusText() const { return m_pState->text; }
+
+private:
+    void Repaint();
+
+    wxWindow* m_pParent;
+    wxDialog* m_pWnd = nullptr;
+    // Shared with the window, which may outlive this object until its deferred deletion.
+    struct State {
+        std::string text;
+        unsigned paints = 0;
+    };
+    std::shared_ptr<State> m_pState = std::make_shared<State>();
+};
+
+}  // namespace Tamrovel::Dialog::MFC

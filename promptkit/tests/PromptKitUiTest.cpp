@@ -1,0 +1,538 @@
+#include "foundation/ThreadTask.h"
+#include "promptkit/QueryYesNoAllDlg.h"
+#include "promptkit/ReusePropertyPage.h"
+#include "promptkit/ReusePropertySheet.h"
+#include "promptkit/SelectDir.h"
+#include "promptkit/SelectFolderDlg.h"
+#include "promptkit/ShowStatusDlg.h"
+#include "promptkit/ThreadStatusDlg.h"
+
+#include "support/DialogDriver.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <atomic>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Dialog::MFC;
+using namespace Tamrovel::Test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    return RunUiTests(argc, argv);
+}
+
+namespace {
+
+// A main window for the boxes that disable it.
+class PromptWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("主窗口"), wxDefaultPosition, wxSize(600, 400));
+        wxTheApp->SetTopWindow(m_frame);
+        m_frame->Show();
+    }
+    void TearDown() override
+    {
+        wxTheApp->SetTopWindow(nullptr);
+        m_frame->Destroy();
+        PumpUntil([] { return false; }, 20ms);
+    }
+    wxFrame* m_frame = nullptr;
+};
+
+// A status box that records what it showed, with the value its controls held at that moment.
+class CRecordingStatusDlg : public CThreadStatusDlg {
+public:
+    using CThreadStatusDlg::CThreadStatusDlg;
+    std::atomic<int> shown{0};
+    std::vector<std::string> labels;
+    std::vector<int> gaugeValues;
+    bool gaugeVisible = false;
+
+protected:
+    void OnStatusShown(const std::string& text, int position) override
+    {
+        labels.push_back(static_cast<wxStaticText*>(GetWindow()->FindWindow(IDC_STATUS))->GetLabel().utf8_string());
+        auto* gauge = static_cast<wxGauge*>(GetWindow()->FindWindow(IDC_PROGRESS));
+        gaugeValues.push_back(gauge->GetValue());
+        gaugeVisible = gauge->IsShown();
+        ++shown;
+    }
+};
+
+// Waits on the worker side, with a limit, for the box to have shown n statuses.
+bool WaitShown(const std::atomic<int>& shown, int n)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (shown < n && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return shown >= n;
+}
+
+}  // namespace
+
+TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
+{
+    {
+        CShowStatusDlg box;
+        EXPECT_TRUE(box.Initialize(m_frame, RGB(212, 208, 200)));
+        ASSERT_TRUE(box.IsWindow());
+        EXPECT_TRUE(box.GetWindow()->IsShown());
+        EXPECT_EQ(box.GetWindow()->GetBackgroundColour(), wxColour(212, 208, 200));
+        box.ShowStatus("正在打开课程……");
+        EXPECT_EQ(box.GetStatusText(), "正在打开课程……");
+        box.ShowWindow(false);
+        EXPECT_FALSE(box.GetWindow()->IsShown());
+        box.ShowWindow(true);
+        EXPECT_TRUE(box.GetWindow()->IsShown());
+    }
+    // The object took its window with it.
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.size() == 1; }, 5s));
+
+    CShowStatusDlg closed;
+    closed.Initialize(nullptr, RGB(212, 208, 200));
+    closed.DestroyWindow();
+    EXPECT_FALSE(closed.IsWindow());
+    closed.ShowStatus("no window");
+}
+
+TEST_F(PromptWindow, ThreadStatusBoxShowsTheWorkersProgress)
+{
+    CRecordingStatusDlg box(nullptr, true);
+    box.SetTitle("导入文件夹");
+    CThreadTask task;
+    bool ownerDisabledDuringRun = false, titled = false;
+    wxTheApp->CallAfter([&] {
+        ownerDisabledDuringRun = !m_frame->IsEnabled();
+        titled = box.GetWindow() && box.GetWindow()->GetTitle() == wxString::FromUTF8("导入文件夹");
+    });
+    task.Run([&box](CThreadTask& t) {
+        t.ShowStatus("第一步", 10);
+        if (!WaitShown(box.shown, 1))
+            return false;
+        t.ShowStatus("第二步", 60);
+        return WaitShown(box.shown, 2);
+    }, &box);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    EXPECT_EQ(box.labels, (std::vector<std::string>{"第一步", "第二步"}));
+    EXPECT_EQ(box.gaugeValues, (std::vector<int>{10, 60}));
+    EXPECT_TRUE(box.gaugeVisible);
+    EXPECT_TRUE(ownerDisabledDuringRun);
+    EXPECT_TRUE(titled);
+    EXPECT_FALSE(box.IsWindow());
+    EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST_F(PromptWindow, WithoutProgressOnlyTheTextChanges)
+{
+    CRecordingStatusDlg box;
+    CThreadTask task;
+    task.Run([&box](CThreadTask& t) {
+        t.ShowStatus("文字", 50);
+        return WaitShown(box.shown, 1);
+    }, &box);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    EXPECT_EQ(box.labels, std::vector<std::string>{"文字"});
+    EXPECT_EQ(box.gaugeValues, std::vector<int>{0});
+    EXPECT_FALSE(box.gaugeVisible);
+}
+
+TEST_F(PromptWindow, ConfirmedCancelStopsTheWorker)
+{
+    CRecordingStatusDlg box(nullptr, true);
+    CDialogHook hook(wxID_OK);
+    CThreadTask task;
+    std::atomic<bool> sawCancel{false};
+    wxTheApp->CallAfter([&] { Click(box.GetWindow(), CThreadStatusDlg::IDC_BUTTON_CANCEL); });
+    task.Run([&](CThreadTask& t) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            if (t.IsCancelled()) {
+                sawCancel = true;
+                return false;
+            }
+            t.ShowStatus("工作中", i % 100);
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }, &box);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "您确定终止操作吗？");
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_QUESTION);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
+    EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST_F(PromptWindow, DeclinedCancelLeavesTheJobRunning)
+{
+    CRecordingStatusDlg box;
+    CDialogHook hook(wxID_CANCEL);
+    CThreadTask task;
+    std::atomic<bool> asked{false};
+    hook.onMessage = [&] { asked = true; };
+    wxTheApp->CallAfter([&] { Click(box.GetWindow(), CThreadStatusDlg::IDC_BUTTON_CANCEL); });
+    bool cancelledInside = true;
+    task.Run([&](CThreadTask& t) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!asked && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);
+        cancelledInside = t.IsCancelled();
+        return asked.load();
+    }, &box);
+    EXPECT_EQ(hook.messages.size(), 1u);
+    EXPECT_FALSE(cancelledInside);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+}
+
+TEST_F(PromptWindow, TheWorkerMayEndWhileTheCancelQuestionIsUp)
+{
+    CRecordingStatusDlg box;
+    CThreadTask task;
+    std::atomic<bool> asked{false};
+    // The question stays up until the worker has ended; then the user confirms.
+    CDialogHook hook(wxID_OK);
+    hook.onMessage = [&] {
+        asked = true;
+        PumpUntil([&] { return !task.IsRunning(); }, 10s);
+    };
+    wxTheApp->CallAfter([&] { Click(box.GetWindow(), CThreadStatusDlg::IDC_BUTTON_CANCEL); });
+    task.Run([&](CThreadTask&) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!asked && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return true;
+    }, &box);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    EXPECT_FALSE(box.IsWindow());
+    EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST_F(PromptWindow, AMainWindowDisabledBeforeStaysDisabled)
+{
+    m_frame->Disable();
+    CThreadStatusDlg box;
+    CThreadTask task;
+    task.Run([](CThreadTask&) { return true; }, &box);
+    EXPECT_FALSE(m_frame->IsEnabled());
+    m_frame->Enable();
+}
+
+TEST_F(PromptWindow, DestroyingTheBoxObjectEnablesTheOwner)
+{
+    {
+        CThreadStatusDlg box;
+        ASSERT_TRUE(box.Create(m_frame));
+        EXPECT_FALSE(m_frame->IsEnabled());
+    }
+    EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST_F(PromptWindow, SelectDirShowsTheDesktopBrowserAndACancelEmptiesTheResult)
+{
+    std::string title;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        if (auto* browser = dynamic_cast<wxDirDialog*>(dialog))
+            title = browser->GetMessage().utf8_string();
+        return static_cast<int>(wxID_CANCEL);
+    });
+    fs::path result = "/old";
+    EXPECT_FALSE(SelectDir(result, m_frame, "选择", "/tmp"));
+    EXPECT_TRUE(result.empty());
+    EXPECT_EQ(title, "选择");
+}
+
+// Answers the folder browser with a folder of the test's choice.
+class ChosenFolder {
+public:
+    explicit ChosenFolder(fs::path folder)
+    {
+        m_previous = SetFolderBrowser([this, folder](fs::path& chosen, wxWindow*, const std::string& title,
+                                                     const fs::path& initial) {
+            calls.push_back(title + "|" + initial.string());
+            if (folder.empty())
+                return false;
+            chosen = folder;
+            return true;
+        });
+    }
+    ~ChosenFolder() { SetFolderBrowser(m_previous); }
+    std::vector<std::string> calls;
+
+private:
+    FolderBrowser m_previous;
+};
+
+TEST_F(PromptWindow, SelectNotExistDirNamesAFolderThatIsNotThere)
+{
+    const fs::path folder = MakeTempFolder("selectdir");
+    ChosenFolder chosen(folder);
+    fs::path result;
+    ASSERT_TRUE(SelectDir(result, m_frame, "选择课程文件夹", "/start"));
+    EXPECT_EQ(result, folder);
+    EXPECT_EQ(chosen.calls, std::vector<std::string>{"选择课程文件夹|/start"});
+
+    fs::create_directory(folder / "Course");
+    fs::create_directory(folder / "Course2");
+    ASSERT_TRUE(SelectNotExistDir(result, m_frame, "选择", folder, "Course"));
+    EXPECT_EQ(result, folder / "Course3");
+    // Without a new name the chosen folder itself.
+    result = "/old";
+    ASSERT_TRUE(SelectNotExistDir(result, m_frame, "选择", folder, ""));
+    EXPECT_EQ(result, folder);
+    result = "/old";
+    EXPECT_FALSE(SelectNotExistDir(result, m_frame, "选择", folder, "../escape"));
+    EXPECT_EQ(result, "/old");
+}
+
+TEST_F(PromptWindow, SelectNotExistDirCancelledLeavesTheResult)
+{
+    ChosenFolder cancelled{fs::path()};
+    fs::path result = "/old";
+    EXPECT_FALSE(SelectNotExistDir(result, m_frame, "选择", "/", "Course"));
+    EXPECT_EQ(result, "/old");
+}
+
+TEST_F(PromptWindow, SelectFolderDialogChecksItsPath)
+{
+    const fs::path folder = MakeTempFolder("selectfolderdlg");
+    // The browser is cancelled: the path box empties, and OK then asks for a folder.
+    int result = 0;
+    std::string afterBrowse = "unchanged";
+    ChosenFolder cancelled{fs::path()};
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        dialog->CallAfter([&, dialog] {
+            auto* path = static_cast<wxTextCtrl*>(dialog->FindWindow(CSelectFolderDlg::IDC_PATH));
+            path->ChangeValue(wxString::FromUTF8(folder.string()));
+            Click(dialog, CSelectFolderDlg::IDC_BROWSE);
+            afterBrowse = path->GetValue().utf8_string();
+            Click(dialog, wxID_OK);
+            path->ChangeValue(wxString::FromUTF8((folder / "missing").string()));
+            Click(dialog, wxID_OK);
+            path->ChangeValue(wxString::FromUTF8(folder.string()));
+            Click(dialog, wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    CSelectFolderDlg dialog(true, "", m_frame);
+    result = dialog.DoModal();
+    EXPECT_EQ(afterBrowse, "");
+    ASSERT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(hook.messages[0].text, "请您选择一个文件夹");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_EXCLAMATION);
+    EXPECT_EQ(hook.messages[1].text, "您选择的文件夹不存在，请您重新选择!");
+    EXPECT_TRUE(hook.messages[1].style & wxICON_INFORMATION);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetPath(), folder);
+}
+
+TEST_F(PromptWindow, SelectFolderDialogForANewFolder)
+{
+    const fs::path folder = MakeTempFolder("newfolderdlg");
+    fs::create_directory(folder / "Course");
+    ChosenFolder chosen(folder);
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        dialog->CallAfter([&, dialog] {
+            auto* path = static_cast<wxTextCtrl*>(dialog->FindWindow(CSelectFolderDlg::IDC_PATH));
+            path->ChangeValue(wxString::FromUTF8(folder.string()));
+            Click(dialog, CSelectFolderDlg::IDC_BROWSE);
+            EXPECT_EQ(path->GetValue().utf8_string(), (folder / "Course2").string());
+            path->ChangeValue(wxString::FromUTF8((folder / "Course").string()));
+            Click(dialog, wxID_OK);
+            path->ChangeValue(wxString::FromUTF8((folder / "Course2").string()));
+            Click(dialog, wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    CSelectFolderDlg dialog(false, "Course", m_frame);
+    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("选择文件夹"));
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "已有同名文件夹存在，请您重新选择!");
+    EXPECT_EQ(dialog.GetPath(), folder / "Course2");
+}
+
+TEST_F(PromptWindow, YesNoAllReportsTheAnswerAndTheBox)
+{
+    struct Case {
+        int button;
+        bool tick;
+        int result;
+        int selectAll;
+    };
+    for (const Case c : {Case{wxID_CANCEL, true, IDCANCEL, 1}, Case{wxID_OK, false, IDOK, 0},
+                         Case{wxID_OK, true, IDOK, 1}, Case{wxID_CANCEL, false, IDCANCEL, 0}}) {
+        std::string question;
+        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            dialog->CallAfter([&, dialog] {
+                question = static_cast<wxStaticText*>(dialog->FindWindow(CQueryYesNoAllDlg::IDC_QUESTION))
+                               ->GetLabel().utf8_string();
+                static_cast<wxCheckBox*>(dialog->FindWindow(CQueryYesNoAllDlg::IDC_SELECT_ALL))->SetValue(c.tick);
+                Click(dialog, c.button);
+            });
+            return static_cast<int>(wxID_NONE);
+        });
+        CQueryYesNoAllDlg dialog(m_frame);
+        dialog.SetQuestion("文件已存在，是否覆盖？");
+        EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("提示"));
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.GetSelectAll(), c.selectAll);
+        EXPECT_EQ(question, "文件已存在，是否覆盖？");
+    }
+}
+
+namespace {
+
+class CCountingPage : public CReusePropertyPage {
+public:
+    explicit CCountingPage(unsigned id) : CReusePropertyPage(id) {}
+    int nextChecks = 0;
+    bool allowNext = true;
+
+protected:
+    bool _OnPageNext() override
+    {
+        ++nextChecks;
+        return allowNext;
+    }
+};
+
+// A three-page wizard whose sheet decides: page 0 only goes on, page 2 finishes, and page 0 jumps
+// to the page of template 300 once asked to.
+class CThreePageSheet : public CReusePropertySheet {
+public:
+    CThreePageSheet() : CReusePropertySheet("向导", nullptr, 0) {}
+    bool custom = true;
+    bool jump = false;
+    bool mayFinish = true;
+    std::vector<std::string> calls;
+
+    unsigned long OnPageQueryWizardButton(unsigned index) override
+    {
+        if (!custom)
+            return CReusePropertySheet::OnPageQueryWizardButton(index);
+        return index == 0 ? PSWIZB_NEXT : index == 1 ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_FINISH;
+    }
+    bool OnPageActive(unsigned index) override
+    {
+        calls.push_back("active " + std::to_string(index));
+        return true;
+    }
+    long OnPageNext(unsigned index) override
+    {
+        calls.push_back("next " + std::to_string(index));
+        return jump && index == 0 ? 300 : 0;
+    }
+    bool OnPageFinish(unsigned index) override
+    {
+        calls.push_back("finish " + std::to_string(index));
+        return mayFinish;
+    }
+};
+
+struct Buttons {
+    bool back, next, nextShown, finish, finishShown;
+    bool operator==(const Buttons&) const = default;
+};
+
+Buttons ButtonsOf(wxWindow* sheet)
+{
+    auto* back = sheet->FindWindow(ID_WIZBACK);
+    auto* next = sheet->FindWindow(ID_WIZNEXT);
+    auto* finish = sheet->FindWindow(ID_WIZFINISH);
+    return {back->IsEnabled(), next->IsEnabled(), next->IsShown(), finish->IsEnabled(), finish->IsShown()};
+}
+
+// Runs the steps one after another inside the sheet's modal loop; each step runs after the events
+// posted by the step before it.
+void Drive(CReusePropertySheet& sheet, std::vector<std::function<void()>> steps)
+{
+    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto index = std::make_shared<size_t>(0);
+    auto run = std::make_shared<std::function<void()>>();
+    *run = [&sheet, shared, index, run] {
+        if (*index >= shared->size())
+            return;
+        (*shared)[(*index)++]();
+        sheet.CallAfter([run] { (*run)(); });
+    };
+    // Twice, so that the first step comes after what the sheet posts as it opens.
+    sheet.CallAfter([&sheet, run] { sheet.CallAfter([run] { (*run)(); }); });
+}
+
+}  // namespace
+
+TEST_F(PromptWindow, WizardMovesAndVetoesAsItsPagesAsk)
+{
+    CThreePageSheet sheet;
+    CCountingPage p0(100), p1(200), p2(300);
+    for (auto* page : {&p0, &p1, &p2})
+        sheet.AddPage(page);
+    EXPECT_EQ(p2.GetPageIndex(), 2u);
+    std::vector<int> active;
+    std::vector<Buttons> buttons;
+    auto record = [&] {
+        active.push_back(sheet.GetActiveIndex());
+        buttons.push_back(ButtonsOf(&sheet));
+    };
+    Drive(sheet, {
+        record,
+        [&] { p0.allowNext = false; Click(&sheet, ID_WIZNEXT); },
+        record,
+        [&] { p0.allowNext = true; Click(&sheet, ID_WIZNEXT); },
+        record,
+        [&] { Click(&sheet, ID_WIZBACK); },
+        record,
+        [&] { sheet.jump = true; Click(&sheet, ID_WIZNEXT); },
+        record,
+        [&] { sheet.mayFinish = false; Click(&sheet, ID_WIZFINISH); },
+        record,
+        [&] { sheet.mayFinish = true; Click(&sheet, ID_WIZFINISH); },
+    });
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(active, (std::vector<int>{0, 0, 1, 0, 2, 2}));
+    const Buttons first{false, true, true, false, false}, middle{true, true, true, false, false},
+        last{true, false, false, true, true};
+    EXPECT_EQ(buttons, (std::vector<Buttons>{first, first, middle, first, last, last}));
+    // The vetoed Next never reached the sheet.
+    EXPECT_EQ(sheet.calls, (std::vector<std::string>{"active 0", "next 0", "active 1", "active 0", "next 0",
+                                                      "active 2", "finish 2", "finish 2"}));
+    EXPECT_EQ(p0.nextChecks, 3);
+}
+
+TEST_F(PromptWindow, WizardWithoutOverridesShowsBackAndNextEverywhere)
+{
+    CThreePageSheet sheet;
+    sheet.custom = false;
+    CCountingPage p0(100), p1(200), p2(300);
+    for (auto* page : {&p0, &p1, &p2})
+        sheet.AddPage(page);
+    std::vector<int> active;
+    std::vector<Buttons> buttons;
+    auto record = [&] {
+        active.push_back(sheet.GetActiveIndex());
+        buttons.push_back(ButtonsOf(&sheet));
+    };
+    Drive(sheet, {record, [&] { Click(&sheet, ID_WIZNEXT); }, record, [&] { Click(&sheet, ID_WIZNEXT); }, record,
+                  [&] { Click(&sheet, ID_WIZNEXT); }, record, [&] { Click(&sheet, ID_WIZBACK); }, record,
+                  [&] { Click(&sheet, wxID_CANCEL); }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(active, (std::vector<int>{0, 1, 2, 2, 1}));
+    const Buttons both{true, true, true, false, false};
+    EXPECT_EQ(buttons, (std::vector<Buttons>(5, both)));
+}

@@ -1,0 +1,100 @@
+#include "DialogDriver.h"
+
+#include "promptkit/UiWait.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace Tamrovel::Test {
+
+namespace {
+
+// Runs the tests from a timer of the application's main loop, as the programs' handlers run.
+class CTestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        m_start.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            m_result = RUN_ALL_TESTS();
+            ExitMainLoop();
+        });
+        m_start.StartOnce(1);
+        return true;
+    }
+    int OnExit() override { return m_result; }
+
+private:
+    wxTimer m_start;
+    int m_result = 1;
+};
+
+}  // namespace
+
+int RunUiTests(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new CTestApp);
+    return wxEntry(argc, argv);
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Dialog::MFC::DispatchWaitingEvents();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::filesystem::path MakeTempFolder(const std::string& name)
+{
+    static std::atomic<int> counter{0};
+    const auto folder = std::filesystem::path(SUITE_BINARY_DIR) / "tmp" /
+                        (name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void Click(wxWindow* dialog, int buttonId)
+{
+    wxWindow* button = wxWindow::FindWindowById(buttonId, dialog);
+    ASSERT_NE(button, nullptr) << "button " << buttonId;
+    wxCommandEvent click(wxEVT_BUTTON, buttonId);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+CDialogHook::CDialogHook(int answer, std::function<int(wxDialog*)> other)
+    : messageAnswer(answer), m_other(std::move(other))
+{
+    Register();
+}
+
+CDialogHook::~CDialogHook()
+{
+    Unregister();
+}
+
+int CDialogHook::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (!box)
+        return m_other ? m_other(dialog) : wxID_NONE;
+    messages.push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(), box->GetMessageDialogStyle()});
+    if (onMessage)
+        onMessage();
+    return messageAnswer;
+}
+
+}  // namespace Tamrovel::Test
