@@ -44,6 +44,15 @@ bool IsReadOnly(const std::filesystem::path& path)
            (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
 }
 
+// The setters of texts refuse an empty one.
+bool SetText(std::string& member, const std::string& value)
+{
+    if (value.empty())
+        return false;
+    member = value;
+    return true;
+}
+
 }  // namespace
 
 bool CCourseProjectFile::SetFileName(const std::filesystem::path& path)
@@ -61,18 +70,6 @@ bool CCourseProjectFile::SetCourseInfo(const CourseInfo& info)
     m_CourseInfo = info;
     return true;
 }
-
-namespace {
-
-bool SetText(std::string& member, const std::string& value)
-{
-    if (value.empty())
-        return false;
-    member = value;
-    return true;
-}
-
-}  // namespace
 
 bool CCourseProjectFile::SetTemplateName(const std::string& name)
 {
@@ -130,7 +127,10 @@ bool CCourseProjectFile::Write()
         ini.WriteIniValue("TvkSynchro", "Server", m_strSynchroServer);
         ini.WriteIniValue("TvkSynchro", "UserName", m_strSynchroUserName);
         ini.WriteIniValue("Compile", "LastDir", m_strLastDir);
-        File::WriteWholeFile(m_strFileName, File::ReadWholeFile(scratch.Path()));
+        const std::string content = File::ReadWholeFile(scratch.Path());
+        if (content.empty())
+            throw CRunException("无法写入课程文件“" + m_strFileName.string() + "”。");
+        File::WriteWholeFile(m_strFileName, content);
         m_strLastError.clear();
         return true;
     } catch (const std::exception& e) {
