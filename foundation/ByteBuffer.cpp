@@ -1,9 +1,21 @@
 #include "foundation/ByteBuffer.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Tamrovel::Net {
+
+void ByteBufferFree::operator()(std::uint8_t* p) const noexcept { std::free(p); }
+
+CByteBuffer::Storage CByteBuffer::ZeroedStorage(std::size_t n)
+{
+    auto* storage = static_cast<std::uint8_t*>(std::calloc(n, 1));
+    if (!storage)
+        throw std::bad_alloc();
+    return Storage(storage);
+}
 
 CByteBuffer::CByteBuffer(const CByteBuffer& other)
 {
@@ -14,9 +26,9 @@ CByteBuffer& CByteBuffer::operator=(const CByteBuffer& other)
 {
     if (this == &other)
         return *this;
-    std::unique_ptr<std::uint8_t[]> copy;
+    Storage copy;
     if (other.m_length > 0) {
-        copy = std::make_unique<std::uint8_t[]>(other.m_length);
+        copy = ZeroedStorage(other.m_length);
         std::memcpy(copy.get(), other.m_data.get(), other.m_length);
     }
     Release();
@@ -51,7 +63,7 @@ void CByteBuffer::Reserve(std::size_t n)
     std::size_t capacity = m_capacity ? m_capacity : 256;
     while (capacity < n)
         capacity *= 2;
-    auto storage = std::make_unique<std::uint8_t[]>(capacity);  // value-initialised: zeroed
+    Storage storage = ZeroedStorage(capacity);
     if (m_length > 0)
         std::memcpy(storage.get(), m_data.get(), m_length);
     const std::size_t length = m_length;

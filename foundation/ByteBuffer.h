@@ -8,6 +8,10 @@
 
 namespace Tamrovel::Net {
 
+struct ByteBufferFree {
+    void operator()(std::uint8_t* p) const noexcept;
+};
+
 class CByteBuffer {
 public:
     CByteBuffer() = default;
@@ -37,7 +41,10 @@ public:
 private:
     void Release() noexcept;
 
-    std::unique_ptr<std::uint8_t[]> m_data;
+    using Storage = std::unique_ptr<std::uint8_t, ByteBufferFree>;
+    // calloc storage: large blocks come zeroed from the system without a pass over them.
+    static Storage ZeroedStorage(std::size_t n);
+    Storage m_data;
     std::size_t m_length = 0;
     std::size_t m_capacity = 0;
     int m_flag = 0;

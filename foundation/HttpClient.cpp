@@ -2,12 +2,18 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -107,6 +113,44 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+// Whether the file holds the bytes; read through a mapping, so the file is never copied.
+bool FileContains(const std::filesystem::path& path, std::string_view needle)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CRunException("无法读取上传的文件：" + path.string());
+    struct stat info {};
+    bool found = false;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            ::close(fd);
+            throw CRunException("无法读取上传的文件：" + path.string());
+        }
+        ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_SEQUENTIAL);
+        found = Contains(std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(info.st_size)), needle);
+        ::munmap(mapped, static_cast<std::size_t>(info.st_size));
+    }
+    ::close(fd);
+    return found;
+}
+
+std::uint64_t SourceFileSize(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        throw CRunException("无法读取上传的文件：" + path.string());
+    return size;
+}
+
+// One piece of a request body: bytes in memory, or a whole file read while sending.
+struct BodyPiece {
+    std::string_view bytes;
+    const std::filesystem::path* file = nullptr;
+    std::uint64_t size = 0;
+};
+
 void CheckFieldText(const std::string& text)
 {
     if (text.find_first_of(std::string_view("\r\n\"\0", 4)) != std::string::npos)
@@ -130,9 +174,17 @@ struct CHttpClient::Transfer {
     CURL* curl = nullptr;
     bool headersTooLong = false;
     bool bodyReserved = false;
-    std::vector<std::string_view> upload;  // the request body in pieces
+    std::vector<BodyPiece> upload;  // the request body in pieces
     std::size_t piece = 0;
-    std::size_t offset = 0;
+    std::uint64_t offset = 0;
+    int fileFd = -1;
+    bool fileChanged = false;
+
+    ~Transfer()
+    {
+        if (fileFd >= 0)
+            ::close(fileFd);
+    }
     // Stall watch: the last time a byte moved either way.
     std::chrono::steady_clock::duration stallLimit{};
     std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
@@ -193,12 +245,37 @@ struct CHttpClient::Transfer {
         const std::size_t room = size * count;
         std::size_t written = 0;
         while (written < room && t->piece < t->upload.size()) {
-            const std::string_view current = t->upload[t->piece];
-            const std::size_t n = std::min(room - written, current.size() - t->offset);
-            std::memcpy(buffer + written, current.data() + t->offset, n);
+            const BodyPiece& current = t->upload[t->piece];
+            const std::uint64_t length = current.file ? current.size : current.bytes.size();
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(room - written, length - t->offset));
+            if (!current.file) {
+                std::memcpy(buffer + written, current.bytes.data() + t->offset, n);
+            } else if (n > 0) {
+                if (t->fileFd < 0)
+                    t->fileFd = ::open(current.file->c_str(), O_RDONLY | O_CLOEXEC);
+                const ssize_t got = t->fileFd < 0 ? -1 : ::read(t->fileFd, buffer + written, n);
+                if (got <= 0) {
+                    t->fileChanged = true;
+                    return CURL_READFUNC_ABORT;
+                }
+                written += static_cast<std::size_t>(got);
+                t->offset += static_cast<std::uint64_t>(got);
+                if (t->offset < length)
+                    continue;
+                char extra;
+                if (::read(t->fileFd, &extra, 1) != 0) {
+                    t->fileChanged = true;
+                    return CURL_READFUNC_ABORT;
+                }
+                ::close(t->fileFd);
+                t->fileFd = -1;
+                ++t->piece;
+                t->offset = 0;
+                continue;
+            }
             written += n;
             t->offset += n;
-            if (t->offset == current.size()) {
+            if (t->offset == length) {
                 ++t->piece;
                 t->offset = 0;
             }
@@ -230,6 +307,32 @@ void CHttpClient::AddFileField(const std::string& name, const std::uint8_t* data
     if (data && length > 0)
         field.data.Append(data, length);
     field.fileName = fileName;
+    m_fields.push_back(std::move(field));
+}
+
+void CHttpClient::AddFileField(const std::string& name, CByteBuffer&& data, const std::string& fileName)
+{
+    CheckFieldText(name);
+    CheckFieldText(fileName);
+    CHttpFormField field;
+    field.name = name;
+    field.kind = CHttpFormField::kindFile;
+    field.data = std::move(data);
+    field.fileName = fileName;
+    m_fields.push_back(std::move(field));
+}
+
+void CHttpClient::AddFileFieldFromPath(const std::string& name, const std::filesystem::path& path,
+                                       const std::string& fileName)
+{
+    CheckFieldText(name);
+    CheckFieldText(fileName);
+    SourceFileSize(path);
+    CHttpFormField field;
+    field.name = name;
+    field.kind = CHttpFormField::kindFile;
+    field.fileName = fileName;
+    field.sourcePath = path;
     m_fields.push_back(std::move(field));
 }
 
@@ -279,8 +382,10 @@ std::string CHttpClient::MakeBoundary() const
         for (int i = 0; i < 16; ++i)
             boundary += kBoundaryAlphabet[pick(BoundaryRandom())];
         const bool used = std::any_of(m_fields.begin(), m_fields.end(), [&boundary](const CHttpFormField& field) {
-            return Contains(field.kind == CHttpFormField::kindFile ? field.data.View() : std::string_view(field.value),
-                            boundary);
+            if (field.kind != CHttpFormField::kindFile)
+                return Contains(field.value, boundary);
+            return field.sourcePath.empty() ? Contains(field.data.View(), boundary)
+                                            : FileContains(field.sourcePath, boundary);
         });
         if (!used)
             return boundary;
@@ -291,22 +396,27 @@ namespace {
 
 // Lays the multipart body out as pieces; the field bytes are referenced, not copied.
 void LayOutMultipart(const std::vector<CHttpFormField>& fields, const std::string& boundary,
-                     std::deque<std::string>& texts, std::vector<std::string_view>& pieces)
+                     std::deque<std::string>& texts, std::vector<BodyPiece>& pieces)
 {
     auto text = [&](std::string piece) {
         texts.push_back(std::move(piece));
-        pieces.emplace_back(texts.back());
+        pieces.push_back(BodyPiece{texts.back()});
     };
     for (const auto& field : fields) {
         text("--" + boundary + "\r\n");
         if (field.kind == CHttpFormField::kindText) {
             text("Content-Disposition: form-data; name=\"" + field.name + "\"\r\n\r\n");
-            pieces.emplace_back(field.value);
+            pieces.push_back(BodyPiece{field.value});
             text("\r\n");
         } else if (field.kind == CHttpFormField::kindFile) {
+            const bool fromFile = !field.sourcePath.empty();
+            const std::uint64_t size = fromFile ? SourceFileSize(field.sourcePath) : field.data.Length();
             text("Content-Disposition: form-data; name=\"" + field.name + "\"; filename=\"" + field.fileName +
-                 "\"\r\nContent-Length: " + std::to_string(field.data.Length()) + "\r\n\r\n");
-            pieces.emplace_back(field.data.View());
+                 "\"\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+            if (fromFile)
+                pieces.push_back(BodyPiece{{}, &field.sourcePath, size});
+            else
+                pieces.push_back(BodyPiece{field.data.View()});
             text("\r\n");
         }
     }
@@ -318,11 +428,21 @@ void LayOutMultipart(const std::vector<CHttpFormField>& fields, const std::strin
 std::string CHttpClient::MakeMultipartBody(const std::string& boundary) const
 {
     std::deque<std::string> texts;
-    std::vector<std::string_view> pieces;
+    std::vector<BodyPiece> pieces;
     LayOutMultipart(m_fields, boundary, texts, pieces);
     std::string body;
-    for (const auto& piece : pieces)
-        body.append(piece);
+    for (const auto& piece : pieces) {
+        if (!piece.file) {
+            body.append(piece.bytes);
+            continue;
+        }
+        std::ifstream in(*piece.file, std::ios::binary);
+        std::string bytes(static_cast<std::size_t>(piece.size), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!in)
+            throw CRunException("无法读取上传的文件：" + piece.file->string());
+        body += bytes;
+    }
     return body;
 }
 
@@ -400,6 +520,8 @@ std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectSeconds));
     transfer.stallLimit = std::chrono::seconds(m_stallSeconds);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -437,7 +559,7 @@ std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const 
         LayOutMultipart(m_fields, boundary, multipartTexts, transfer.upload);
         curl_off_t length = 0;
         for (const auto& piece : transfer.upload)
-            length += static_cast<curl_off_t>(piece.size());
+            length += static_cast<curl_off_t>(piece.file ? piece.size : piece.bytes.size());
         headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
@@ -454,6 +576,8 @@ std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const 
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
 
     const CURLcode result = curl_easy_perform(curl);
+    if (transfer.fileChanged)
+        throw CHttpClientException("上传的文件在发送时发生了变化：" + Endpoint(url));
     if (transfer.headersTooLong)
         throw CHttpClientException("服务器应答头超过" + std::to_string(kMaxHeaderBytes) + "字节：" + Endpoint(url));
     if (result == CURLE_OPERATION_TIMEDOUT)

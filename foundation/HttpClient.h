@@ -54,6 +54,12 @@ public:
     void AddField(const std::string& name, const char* value) { AddField(name, std::string(value ? value : "")); }
     void AddField(const std::string& name, long value);
     void AddFileField(const std::string& name, const std::uint8_t* data, std::uint32_t length, const std::string& fileName);
+    // The same taking over a buffer the caller filled, without a copy.
+    void AddFileField(const std::string& name, CByteBuffer&& data, const std::string& fileName);
+    // A file field whose bytes are read from the file while the request is sent, so that large
+    // files are never held in memory. The body is the same byte for byte; a file that cannot be
+    // read, or that changes size before it is sent, fails the request.
+    void AddFileFieldFromPath(const std::string& name, const std::filesystem::path& path, const std::string& fileName);
     const std::vector<CHttpFormField>& GetFields() const { return m_fields; }
 
     // Time limits of every request: for the connection, and for a transfer that moves no byte.

@@ -3,6 +3,7 @@
 
 #include "foundation/ByteBuffer.h"
 
+#include <filesystem>
 #include <string>
 
 namespace Tamrovel::Net {
@@ -15,6 +16,8 @@ struct CHttpFormField {
     std::string value;     // text fields
     CByteBuffer data;      // file fields
     std::string fileName;  // file fields
+    // File fields whose bytes stay in a file until the request sends them (large uploads).
+    std::filesystem::path sourcePath;
 };
 
 }  // namespace Tamrovel::Net

@@ -155,6 +155,21 @@ TEST_F(CourseServerTest, MultipartWithAMegabyteFileArrivesByteForByte)
     EXPECT_EQ(contentType.size(), std::string("multipart/form-data; boundary=").size() + 33);
 }
 
+TEST_F(CourseServerTest, FileFieldSentFromItsPathArrivesByteForByte)
+{
+    const std::string file = RandomBytes(3 << 20, 11);
+    server.WriteWwwFile("upload.bin", file);
+    CHttpClient client;
+    client.AddField("CourseId", 7L);
+    client.AddFileFieldFromPath("Video", server.DataDir() / "www" / "upload.bin", "lecture.wmv");
+    client.Request(server.Url("test/echo").c_str(), CHttpClient::requestPostMultipart, kAgent);
+    const auto lines = EchoLines(client.GetResponseText());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        std::vector<std::string>{"file", "Video", "lecture.wmv", std::to_string(file.size()), MD5HexOfBytes(file)}),
+              lines.end());
+    EXPECT_EQ(server.ReceivedFile("Video"), file);
+}
+
 TEST_F(CourseServerTest, HeadReturnsTheContentLength)
 {
     server.WriteWwwFile("big.bin", std::string(123456, 'x'));

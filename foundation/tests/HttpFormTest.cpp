@@ -1,5 +1,6 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/HttpClient.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,20 @@ TEST(HttpForm, MultipartBodyLayout)
     EXPECT_EQ(body, "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n"
                     "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"n.xml\"\r\nContent-Length: 4\r\n\r\n" +
                         std::string("a\0\r\n", 4) + "\r\n--B--\r\n");
+}
+
+TEST(HttpForm, FileFieldFromAPathLaysOutLikeOneInMemory)
+{
+    Testing::CTempFolder folder;
+    const std::string bytes = std::string("first\r\n--line\0", 15) + std::string(5000, 'z');
+    const auto path = folder.Write("data.bin", bytes);
+    CHttpClient fromPath, inMemory;
+    fromPath.AddFileFieldFromPath("f", path, "data.bin");
+    inMemory.AddFileField("f", reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
+                          "data.bin");
+    EXPECT_EQ(fromPath.MakeMultipartBody("B"), inMemory.MakeMultipartBody("B"));
+    EXPECT_EQ(fromPath.MakeFormBody(), "f=");
+    EXPECT_THROW(fromPath.AddFileFieldFromPath("g", folder / "missing.bin", "x"), CRunException);
 }
 
 TEST(HttpForm, BoundaryIsFifteenHyphensAndSixteenPrintableCharacters)

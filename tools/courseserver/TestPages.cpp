@@ -58,6 +58,15 @@ HttpResponse Echo(const HttpRequest& request, ServerContext& context)
     return HttpResponse::Text(200, body);
 }
 
+// Only the sizes of the fields: for timing uploads without work on the data.
+HttpResponse Size(const HttpRequest& request, ServerContext&)
+{
+    std::string body;
+    for (const auto& field : request.fields)
+        body += field.name + kSep + std::to_string(field.value.size()) + '\n';
+    return HttpResponse::Text(200, body);
+}
+
 HttpResponse Status(const HttpRequest& request, ServerContext&)
 {
     const int code = IntParam(request, "code", 200);
@@ -92,6 +101,7 @@ HttpResponse Misbehave(const HttpRequest& request, ServerContext& context)
 void AddTestPages(PageRegistry& pages)
 {
     pages.Add("test/echo", Echo);
+    pages.Add("test/size", Size);
     pages.Add("test/status", Status);
     pages.Add("test/reply", Reply);
     pages.Add("test/headers", Headers);

@@ -1,6 +1,7 @@
 // courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
 // Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
 
+#include "CourseMgrPages.h"
 #include "DataFolder.h"
 #include "PageRegistry.h"
 #include "Server.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(data.Folder(folder), error);
 
     PageRegistry pages;
+    AddCourseMgrPages(pages);
     if (testPages)
         AddTestPages(pages);
 
