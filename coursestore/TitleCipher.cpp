@@ -4,10 +4,12 @@
 
 #include "foundation/Des.h"
 #include "foundation/Exception.h"
+#include "foundation/Hex.h"
 #include "foundation/MD5Digest.h"
 #include "foundation/ServerValues.h"
 #include "foundation/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Tamrovel;
@@ -24,16 +26,34 @@ CTitleCipher::CTitleCipher(int province, std::string_view schoolName, long cours
     std::snprintf(text, sizeof text, "%s%d%s%ld", ToCp936(fixedText).c_str(), province, ToCp936(schoolName).c_str(),
                   courseId);
     m_strKey = MD5HexOfBytes(text);
+    // The 32-character key text selects the triple form: K1 from its first 8 bytes, K2 from the
+    // next 8. The schedules are made once; titles are deciphered by the thousand.
+    m_K1 = Des::MakeSubkeys(reinterpret_cast<const std::uint8_t*>(m_strKey.data()));
+    m_K2 = Des::MakeSubkeys(reinterpret_cast<const std::uint8_t*>(m_strKey.data() + 8));
+}
+
+std::string CTitleCipher::Crypt(std::string bytes, bool decrypt) const
+{
+    bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
+    for (size_t offset = 0; offset < bytes.size(); offset += 8) {
+        auto* block = reinterpret_cast<std::uint8_t*>(bytes.data() + offset);
+        Des::Block(block, block, m_K1, decrypt);
+        Des::Block(block, block, m_K2, !decrypt);
+        Des::Block(block, block, m_K1, decrypt);
+    }
+    return bytes;
 }
 
 std::string CTitleCipher::Encrypt(std::string_view plain) const
 {
     if (plain.find('\0') != std::string_view::npos)
         throw CRunException("栏目标题含有不能保存的空字符。");
-    return DesEncryptToHex(ToCp936(plain), m_strKey);
+    return HexEncode(Crypt(ToCp936(plain), false));
 }
 
 std::string CTitleCipher::Decrypt(std::string_view hex) const
 {
-    return FromCp936(DesDecryptFromHex(hex, m_strKey));
+    std::string bytes = Crypt(HexDecode(hex), true);
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    return FromCp936(bytes);
 }

@@ -3,6 +3,8 @@
 // zero-padded to whole blocks, enciphered with the suite's DES text cipher and written as
 // upper-case hexadecimal. Every program that reads course databases forms the same key.
 
+#include "foundation/Des.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,9 @@ public:
     const std::string& GetKey() const { return m_strKey; }
 
 private:
+    std::string Crypt(std::string bytes, bool decrypt) const;
+
     std::string m_strKey;
+    Tamrovel::Des::Subkeys m_K1{};
+    Tamrovel::Des::Subkeys m_K2{};
 };

@@ -23,6 +23,18 @@ TEST(TitleCipher, KeyIsTheDigestOfTheCp936KeyText)
     EXPECT_EQ(cipher.Encrypt("第一章"), Tamrovel::DesEncryptToHex(Tamrovel::ToCp936("第一章"), cipher.GetKey()));
 }
 
+TEST(TitleCipher, SameBytesAsTheDesTextCipher)
+{
+    const CTitleCipher cipher(11, "砚湖中学", 42, Fixed);
+    for (const char* title : {"a", "1234567", "12345678", "123456789", "第一章 绪论（上）", "O'Neil's notes"}) {
+        const std::string cp936 = Tamrovel::ToCp936(title);
+        EXPECT_EQ(cipher.Encrypt(title), Tamrovel::DesEncryptToHex(cp936, cipher.GetKey())) << title;
+    }
+    for (const char* hex : {"8624A2F3A22206E3", "8624A2F3A22206E", "8624A2F3", "ZZ24A2F3A22206E3", "0000000000000000"}) {
+        EXPECT_EQ(cipher.Decrypt(hex), Tamrovel::FromCp936(Tamrovel::DesDecryptFromHex(hex, cipher.GetKey()))) << hex;
+    }
+}
+
 TEST(TitleCipher, StoredFormIsStable)
 {
     // Stored course databases depend on these bytes: key text "ABCDEFGHIJ0SchoolA1".
