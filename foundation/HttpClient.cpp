@@ -470,9 +470,21 @@ std::uint32_t CHttpClient::Request(const char* url, RequestType type, const char
                                    int rangeLength)
 {
     const std::string given = url ? url : "";
+    // Callers put values into URLs as they stand (blanks, CP936 bytes, "#"); a request line
+    // cannot carry them raw, so they travel percent-escaped and the server reads the same bytes.
+    std::string escaped;
+    for (unsigned char c : given) {
+        if (c <= 0x20 || c >= 0x7F || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += hex;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
     CurlUrl parsed;
     const CURLUcode parseError =
-        curl_url_set(parsed.Get(), CURLUPART_URL, given.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS);
+        curl_url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
     const std::string host = parseError == CURLUE_OK ? parsed.Part(CURLUPART_HOST) : std::string();
     if (parseError != CURLUE_OK || host.empty()) {
         const char* reason = parseError != CURLUE_OK ? curl_url_strerror(parseError) : "No host part in the URL";

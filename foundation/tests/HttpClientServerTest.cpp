@@ -108,6 +108,13 @@ TEST_F(CourseServerTest, IsapiQueryReachesThePageAndPathsStayInTheDataFolder)
     EXPECT_TRUE(has({"param", "Province", "3"}));
     EXPECT_TRUE(has({"param", "SchoolName", "a b"}));
 
+    // Values the course client inserts as they stand: blanks, CP936 bytes, "#".
+    client.Request(server.Url("test/echo?GetCourseList?Province=3&SchoolName=\xB1\xB1\xBE\xA9 No.1#2").c_str(),
+                   CHttpClient::requestGet, kAgent);
+    const auto raw = EchoLines(client.GetResponseText());
+    EXPECT_NE(std::find(raw.begin(), raw.end(), std::vector<std::string>{"param", "SchoolName", "\xB1\xB1\xBE\xA9 No.1#2"}),
+              raw.end());
+
     server.WriteWwwFile("inside.txt", "in");
     EXPECT_EQ(ExpectHttpFailure(client, server.Url("sub/../inside.txt"), CHttpClient::requestGet), "Http 404 错误");
     EXPECT_EQ(ExpectHttpFailure(client, server.Url("%2e%2e/received/x"), CHttpClient::requestGet), "Http 404 错误");
