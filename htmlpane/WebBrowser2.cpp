@@ -2,12 +2,16 @@
 
 #include "htmlpane/EventWait.h"
 
+#include "foundation/ProgramFolder.h"
+#include "foundation/StringUtil.h"
+
 #include <glib.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <cstdio>
@@ -182,6 +186,7 @@ bool CWebBrowser2::DoCreate(const wxRect& rect, wxWindow* parent, int id)
     m_pView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser2::OnLoaded, this);
     m_pView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnLoadError, this);
     m_pView->Bind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
+    m_pView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindow, this);
     return true;
 }
 
@@ -193,6 +198,7 @@ void CWebBrowser2::DestroyWindow()
     view->Unbind(wxEVT_WEBVIEW_LOADED, &CWebBrowser2::OnLoaded, this);
     view->Unbind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnLoadError, this);
     view->Unbind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
+    view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindow, this);
     m_pView = nullptr;
     m_bDocument = false;
     m_nPendingLoads = 0;
@@ -238,6 +244,17 @@ void CWebBrowser2::SetNavigateCompleteHandler(std::function<void(const std::stri
     m_onNavigateComplete = std::move(handler);
 }
 
+void CWebBrowser2::SetNewWindowHandler(std::function<void(const std::string&)> handler)
+{
+    m_onNewWindow = std::move(handler);
+}
+
+void CWebBrowser2::OnNewWindow(wxWebViewEvent& event)
+{
+    if (m_onNewWindow)
+        m_onNewWindow(event.GetURL().utf8_string());
+}
+
 void CWebBrowser2::OnLoaded(wxWebViewEvent& event)
 {
     event.Skip();
@@ -281,6 +298,7 @@ void CWebBrowser2::Navigate(const std::string& url)
     if (!m_pView)
         return;
     ++m_nPendingLoads;
+    m_strLoading = url;
     // A local path is taken as the file it names, as the control took it.
     std::string address = url;
     if (!url.empty() && url.front() == '/') {
@@ -361,6 +379,43 @@ void CWebBrowser2::SetVisible(bool value)
         m_pView->Show(value);
 }
 
+long CWebBrowser2::FrameFlag(int dispatchId) const
+{
+    const auto it = m_frameFlags.find(dispatchId);
+    return it == m_frameFlags.end() ? 0 : it->second;
+}
+
+std::string CWebBrowser2::GetProperty_(const std::string& name) const
+{
+    const auto it = m_properties.find(name);
+    return it == m_properties.end() ? "" : it->second;
+}
+
+wxWindow* CWebBrowser2::GetParent() const
+{
+    return m_pView ? m_pView->GetParent() : nullptr;
+}
+
+wxWindow* CWebBrowser2::GetApplication() const
+{
+    return m_pView ? wxGetTopLevelParent(m_pView) : nullptr;
+}
+
+long CWebBrowser2::GetHwnd() const
+{
+    return m_pView ? m_pView->GetId() : 0;
+}
+
+std::string CWebBrowser2::GetFullName() const
+{
+    return Tamrovel::GetProgramPath().string();
+}
+
+std::string CWebBrowser2::GetPath() const
+{
+    return Tamrovel::GetProgramFolder().string();
+}
+
 long CWebBrowser2::QueryStatusWB(long command) const
 {
     if (!m_pView)
@@ -408,8 +463,11 @@ bool CWebBrowser2::WaitUntil(const std::function<bool()>& done, std::chrono::mil
 bool CWebBrowser2::WaitForLoad()
 {
     wxBusyCursor busy;
-    return WaitUntil([this] { return !m_pView || GetReadyState() == READYSTATE_COMPLETE; }, m_waitLimit) &&
-           m_pView != nullptr;
+    const bool loaded = WaitUntil([this] { return !m_pView || GetReadyState() == READYSTATE_COMPLETE; }, m_waitLimit);
+    SetWaitExpired(loaded ? ""
+                          : Tamrovel::FormatText("页面在 %ld 毫秒内未载入完成：%s",
+                                                 static_cast<long>(m_waitLimit.count()), m_strLoading.c_str()));
+    return loaded && m_pView != nullptr;
 }
 
 bool CWebBrowser2::Evaluate(const std::string& body, const ScriptArguments& args, const char* world, bool asFunction,
@@ -432,6 +490,8 @@ bool CWebBrowser2::Evaluate(const std::string& body, const ScriptArguments& args
                                             new std::shared_ptr<PendingScript>(state));
     }
     const bool finished = WaitUntil([&state] { return state->done; }, m_waitLimit);
+    SetWaitExpired(finished ? ""
+                            : Tamrovel::FormatText("页面脚本在 %ld 毫秒内未运行完成", static_cast<long>(m_waitLimit.count())));
     if (!finished)
         g_cancellable_cancel(cancel);
     g_object_unref(cancel);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -77,6 +78,11 @@ public:
 
     // Called after each completed load of the main document, with its address.
     void SetNavigateCompleteHandler(std::function<void(const std::string& url)> handler);
+    // Called when the page asks for a new window (a link with a target, window.open); the pane
+    // opens none itself.
+    void SetNewWindowHandler(std::function<void(const std::string& url)> handler);
+    // What the last wait that ran out of time was waiting for; empty after a wait that ended in time.
+    const std::string& GetWaitExpired() const { return m_strWaitExpired; }
 
     void GoBack();
     void GoForward();
@@ -116,6 +122,39 @@ public:
     bool GetRegisterAsDropTarget() const { return m_bDropTarget; }
     void SetRegisterAsDropTarget(bool value) { m_bDropTarget = value; }
 
+    // Properties of a browser's own frame, which a pane inside our windows does not have: they
+    // keep the value last set.
+    bool GetRegisterAsBrowser() const { return FrameFlag(552); }
+    void SetRegisterAsBrowser(bool value) { m_frameFlags[552] = value; }
+    bool GetStatusBar() const { return FrameFlag(403); }
+    void SetStatusBar(bool value) { m_frameFlags[403] = value; }
+    long GetToolBar() const { return FrameFlag(405); }
+    void SetToolBar(long value) { m_frameFlags[405] = value; }
+    bool GetMenuBar() const { return FrameFlag(406); }
+    void SetMenuBar(bool value) { m_frameFlags[406] = value; }
+    bool GetFullScreen() const { return FrameFlag(407); }
+    void SetFullScreen(bool value) { m_frameFlags[407] = value; }
+    bool GetTheaterMode() const { return FrameFlag(554); }
+    void SetTheaterMode(bool value) { m_frameFlags[554] = value; }
+    bool GetAddressBar() const { return FrameFlag(555); }
+    void SetAddressBar(bool value) { m_frameFlags[555] = value; }
+    bool GetResizable() const { return FrameFlag(556); }
+    void SetResizable(bool value) { m_frameFlags[556] = value; }
+    void ClientToWindow(long*, long*) const {}
+    void ShowBrowserBar() {}
+    void Quit() {}
+    void PutProperty(const std::string& name, const std::string& value) { m_properties[name] = value; }
+    std::string GetProperty_(const std::string& name) const;
+
+    wxWindow* GetParent() const;
+    wxWindow* GetContainer() const { return GetParent(); }
+    // The top-level window that holds the pane.
+    wxWindow* GetApplication() const;
+    long GetHwnd() const;
+    // The running program and its folder.
+    std::string GetFullName() const;
+    std::string GetPath() const;
+
     long QueryStatusWB(long command) const;
     void ExecWB(long command, long option);
 
@@ -130,10 +169,13 @@ protected:
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Waits for the load in flight; false when the limit passed first.
     bool WaitForLoad();
+    // Notes the expired wait for GetWaitExpired (empty what: the wait ended in time).
+    void SetWaitExpired(const std::string& what) { m_strWaitExpired = what; }
     // Saving the page is the document layer's work (CWebBrowser2Ex::SaveAs).
     virtual void OnSaveAsCommand() {}
 
 private:
+    long FrameFlag(int dispatchId) const;
     bool DoCreate(const wxRect& rect, wxWindow* parent, int id);
     bool Evaluate(const std::string& body, const ScriptArguments& args, const char* world, bool asFunction,
                   CScriptValue* result);
@@ -141,6 +183,7 @@ private:
     void OnLoaded(wxWebViewEvent& event);
     void OnLoadError(wxWebViewEvent& event);
     void OnViewDestroyed(wxWindowDestroyEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
 
     wxWebView* m_pView = nullptr;
     bool m_bDocument = false;
@@ -151,7 +194,12 @@ private:
     bool m_bSilent = false;
     bool m_bOffline = false;
     bool m_bDropTarget = true;
+    std::map<int, long> m_frameFlags;
+    std::map<std::string, std::string> m_properties;
     std::string m_strStatusText;
     std::chrono::milliseconds m_waitLimit{30000};
     std::function<void(const std::string&)> m_onNavigateComplete;
+    std::function<void(const std::string&)> m_onNewWindow;
+    std::string m_strWaitExpired;
+    std::string m_strLoading;
 };

@@ -150,15 +150,15 @@ bool CWebBrowser2Ex::_AppendList(const std::string& body, std::vector<std::strin
     return true;
 }
 
-void CWebBrowser2Ex::_WaitForComplete()
+bool CWebBrowser2Ex::_WaitForComplete()
 {
-    WaitForLoad();
+    return WaitForLoad();
 }
 
-void CWebBrowser2Ex::NavigateAndWait(const std::string& url)
+bool CWebBrowser2Ex::NavigateAndWait(const std::string& url)
 {
     Navigate(url);
-    _WaitForComplete();
+    return _WaitForComplete();
 }
 
 bool CWebBrowser2Ex::GetURL(std::string& url)
@@ -193,7 +193,8 @@ bool CWebBrowser2Ex::SetBrowserDesignMode(bool on)
     CScriptValue v;
     if (!_CallHelpers("document.designMode = on ? 'on' : 'off'; return true;", {{"on", on}}, &v) || !v.IsTrue())
         return false;
-    _WaitForComplete();
+    if (!_WaitForComplete())
+        return false;
     if (!on)
         return true;
     bool hasBody = false;
@@ -202,6 +203,8 @@ bool CWebBrowser2Ex::SetBrowserDesignMode(bool on)
         hasBody = !IsWindow() || (CallScript("return !!document.body;", {}, &b) && b.IsTrue());
         return hasBody;
     }, GetWaitLimit());
+    if (!hasBody)
+        SetWaitExpired("编辑模式的页面没有正文");
     return hasBody && IsWindow();
 }
 

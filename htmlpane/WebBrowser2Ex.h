@@ -36,7 +36,8 @@ public:
     ~CWebBrowser2Ex() override = default;
 
     // Navigation and the body.
-    void NavigateAndWait(const std::string& url);
+    // False when the page did not complete within the wait limit (GetWaitExpired says so).
+    bool NavigateAndWait(const std::string& url);
     bool GetURL(std::string& url);
     bool GetTitle(std::string* title);
     bool GetBrowserBodyInnerHTML(std::string& html);
@@ -90,7 +91,7 @@ protected:
     void OnSaveAsCommand() override;
 
 private:
-    void _WaitForComplete();
+    bool _WaitForComplete();
     bool _CallHelpers(const std::string& body, const ScriptArguments& args, CScriptValue* result);
     bool _GetText(const std::string& body, std::string& out);
     bool _AppendList(const std::string& body, std::vector<std::string>& list);

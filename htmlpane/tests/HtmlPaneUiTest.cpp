@@ -8,6 +8,11 @@
 #include <wx/textdlg.h>
 #include <wx/webview.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -118,7 +123,8 @@ TEST(HtmlPaneWindow, NoDocumentBeforeTheFirstLoadAndAboutBlankCompletes)
     EXPECT_FALSE(pane.GetURL(url));
     ASSERT_TRUE(pane.Create("any class name", "", 0, wxRect(0, 0, 200, 200), frame, 1042));
     EXPECT_EQ(CWebBrowser2::GetClsid(), "{8856F961-340A-11D0-A96B-00C04FD705A2}");
-    pane.NavigateAndWait("about:blank");
+    EXPECT_TRUE(pane.NavigateAndWait("about:blank"));
+    EXPECT_TRUE(pane.GetWaitExpired().empty());
     EXPECT_TRUE(pane.GetDocument());
     EXPECT_EQ(pane.GetReadyState(), CWebBrowser2::READYSTATE_COMPLETE);
     ASSERT_TRUE(pane.GetURL(url));
@@ -157,6 +163,29 @@ TEST_F(HtmlPane, AFailedLoadEndsTheWait)
 {
     m_pane.NavigateAndWait(FileUrl(m_folder / "missing.htm"));
     EXPECT_FALSE(m_pane.GetBusy());
+}
+
+TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
+{
+    // A server that takes the connection and never answers.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow.htm";
+
+    Load("<p>before</p>");
+    m_pane.SetWaitLimit(1s);
+    EXPECT_FALSE(m_pane.NavigateAndWait(url));
+    EXPECT_NE(m_pane.GetWaitExpired().find(url), std::string::npos) << m_pane.GetWaitExpired();
+    EXPECT_TRUE(m_pane.GetBusy());
+    m_pane.Stop();
+    close(listener);
 }
 
 TEST_F(HtmlPane, LocalPathsLoadAsFiles)

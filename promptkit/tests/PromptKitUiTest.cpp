@@ -13,6 +13,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
@@ -72,6 +74,19 @@ protected:
     }
 };
 
+// What the screen shows at a point.
+wxColour ScreenColour(const wxPoint& point)
+{
+    wxBitmap pixel(1, 1);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(pixel);
+        memory.Blit(0, 0, 1, 1, &screen, point.x, point.y);
+    }
+    const wxImage image = pixel.ConvertToImage();
+    return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
 // Waits on the worker side, with a limit, for the box to have shown n statuses.
 bool WaitShown(const std::atomic<int>& shown, int n)
 {
@@ -89,6 +104,8 @@ TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
         CShowStatusDlg box;
         EXPECT_TRUE(box.Initialize(m_frame, RGB(212, 208, 200)));
         ASSERT_TRUE(box.IsWindow());
+        // On the screen already, before the caller's work would start.
+        EXPECT_EQ(ScreenColour(box.GetWindow()->GetScreenPosition() + wxPoint(3, 3)), wxColour(212, 208, 200));
         EXPECT_TRUE(box.GetWindow()->IsShown());
         EXPECT_EQ(box.GetWindow()->GetBackgroundColour(), wxColour(212, 208, 200));
         box.ShowStatus("正在打开课程……");
