@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -545,6 +546,14 @@ std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const 
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     if (userAgent)
         curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
+    // The system's proxy settings apply, but never to the loopback address.
+    std::string noProxy = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        if (const char* value = std::getenv(name); value && *value) {
+            noProxy = noProxy + "," + value;
+            break;
+        }
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
     if (proxy) {
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
