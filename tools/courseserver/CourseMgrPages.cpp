@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 namespace Tamrovel::CourseServer {
 
@@ -48,22 +49,24 @@ HttpResponse Reply(const std::string& operation, bool successful, int code, cons
     return response;
 }
 
-long LongParam(const HttpRequest& request, const char* name)
+template <typename T>
+T NumberParam(const HttpRequest& request, const char* name)
 {
-    long value = 0;
+    T value = 0;
     const auto text = request.Param(name);
-    if (!text || !ParseLong(*text, value))
+    bool read = false;
+    if constexpr (std::is_same_v<T, double>)
+        read = text && ParseDouble(*text, value);
+    else
+        read = text && ParseLong(*text, value);
+    if (!read)
         throw ReplyFailure{kParameterError, {}};
     return value;
 }
 
-double DoubleParam(const HttpRequest& request, const char* name)
+long LongParam(const HttpRequest& request, const char* name)
 {
-    double value = 0;
-    const auto text = request.Param(name);
-    if (!text || !ParseDouble(*text, value))
-        throw ReplyFailure{kParameterError, {}};
-    return value;
+    return NumberParam<long>(request, name);
 }
 
 RequestValue ValueParam(const HttpRequest& request, const char* name, const CourseData& data)
@@ -145,7 +148,7 @@ HttpResponse CheckCourseInfo(const HttpRequest& request, const CourseData& data)
     const int type = static_cast<int>(LongParam(request, "Type"));
     const long count = LongParam(request, "Count");
     const long changed = LongParam(request, "Changed");
-    const double size = DoubleParam(request, "Size");
+    const double size = NumberParam<double>(request, "Size");
     const RequestValue key = ValueParam(request, "Key", data);
 
     // The course holds as the client knows it only while its names are the server's.

@@ -1,0 +1,55 @@
+#pragma once
+// The paths of a course folder, all derived from the project file inside it:
+//   <course folder>/<name>.ktp
+//   <course folder>/Data/DataInfo.dti
+//   <course folder>/Data/DataBase/KTCourse.mdb
+//   <course folder>/Data/Courseware/NodeResource/N<Id>, ... and Data/Courseware/Css
+// A new course's folder sits in a course root beside "申报网站" and "合成".
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct NewCourseParams;
+
+class CCourseFolder {
+public:
+    static constexpr std::string_view CourseSiteFolderName = "课程网站";
+    static constexpr std::string_view ApplicationSiteFolderName = "申报网站";
+    static constexpr std::string_view ComposeFolderName = "合成";
+    static constexpr std::string_view ProjectExtension = ".ktp";
+
+    CCourseFolder() = default;
+    explicit CCourseFolder(std::filesystem::path projectPath) : m_strProjectPath(std::move(projectPath)) {}
+
+    void SetProjectPath(std::filesystem::path projectPath) { m_strProjectPath = std::move(projectPath); }
+    const std::filesystem::path& GetProjectPath() const { return m_strProjectPath; }
+
+    // Each folder getter ends in exactly one "/" when asked, else in none.
+    std::filesystem::path GetFolder(bool trailingSlash = false) const;
+    std::filesystem::path GetDataFolder(bool trailingSlash = false) const;
+    std::filesystem::path GetNodeResourceFolder(bool trailingSlash = false) const;
+    std::filesystem::path GetDataInfoPath() const;
+    std::filesystem::path GetDatabasePath() const;
+
+    // The project file of a new course: <course folder>/<project name>.ktp. The name must be a
+    // usable file name (CheckFolderName).
+    static std::filesystem::path MakeProjectPath(const std::filesystem::path& courseFolder, std::string_view projectName);
+    // The course folder proposed for a server course: <projects folder>/<course name>/课程网站.
+    // CRunException with a clear text when the name cannot be a folder name.
+    static std::filesystem::path ProposeCourseFolder(const std::filesystem::path& projectsFolder,
+                                                     std::string_view courseName);
+    // Refuses, with a CRunException naming it, a name that is empty, ".", "..", or holds "/",
+    // "\" or a NUL.
+    static void CheckFolderName(std::string_view name);
+    static bool IsUsableFolderName(std::string_view name);
+
+    // The course root (the parent of the course folder, made with its missing parents) and its
+    // three sub-folders "课程网站", "申报网站" and "合成". Returns the folders it made, in the order
+    // made; on failure removes them again and throws CRunException "创建课程文件夹失败!".
+    static std::vector<std::filesystem::path> CreateCourseFolders(const NewCourseParams& params);
+
+private:
+    std::filesystem::path m_strProjectPath;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the course session needs of its user: a status box around long steps, message boxes,
+// the course-password and change-password dialogs, and the choice of another site template.
+// The authoring program answers with its windows; tests answer with a scripted fake. Everything
+// is called on the thread that owns the session.
+
+#include "coursestore/CourseInfo.h"
+
+#include <string>
+
+class ISessionPrompt {
+public:
+    enum class Icon { Information, Warning, Error, Question };
+    enum class Buttons { Ok, OkCancel, RetryCancel };
+    enum class Answer { Ok, Cancel, Retry };
+
+    virtual ~ISessionPrompt() = default;
+
+    // The status box: BeginStatus shows an empty box (over the main window, background
+    // RGB(212,208,200)); boxes nest, and ShowStatus, HideStatus and EndStatus concern the
+    // innermost one.
+    virtual void BeginStatus() = 0;
+    virtual void ShowStatus(const std::string& text) = 0;
+    virtual void HideStatus() = 0;
+    virtual void EndStatus() = 0;
+    // Keeps the status box as it is for a while (windows keep painting).
+    virtual void HoldStatus(int milliseconds) = 0;
+
+    // A message box over the main window; the answer is one of the buttons offered.
+    virtual Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) = 0;
+
+    // The course-password dialog showing the course's name and teacher; false for Cancel.
+    virtual bool AskPassword(const CourseInfo& course, std::string& password) = 0;
+    // The change-password dialog (it checks its entries itself); false for Cancel.
+    virtual bool AskPasswordChange(std::string& oldPassword, std::string& newPassword) = 0;
+    // The set-template dialog; false for Cancel.
+    virtual bool ChooseTemplate(std::string& templateName) = 0;
+};

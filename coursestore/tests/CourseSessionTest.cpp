@@ -1,0 +1,428 @@
+// ctest-labels: courseserver
+#include "coursestore/CourseProjectFile.h"
+#include "coursestore/CourseSession.h"
+#include "coursestore/SiteTemplates.h"
+#include "foundation/Exception.h"
+#include "coursestore/SqliteConnection.h"
+#include "foundation/StringUtil.h"
+
+#include "support/SessionKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using Tamrovel::CRunException;
+using Answer = ISessionPrompt::Answer;
+using Buttons = ISessionPrompt::Buttons;
+using Icon = ISessionPrompt::Icon;
+
+namespace {
+
+constexpr long CourseId = 101;
+
+// A course tree: 课程简介 (leaf, page named like it), 教学团队 (leaf, general page), an unselected
+// 教学资源 whose selected child 课件 must not appear, and 教学内容 with two leaves.
+std::vector<InitialNode> InitialTree()
+{
+    std::vector<InitialNode> nodes(7);
+    nodes[0] = {"课程简介", -1, 1, "", true};
+    nodes[1] = {"教学团队", -1, 2, "通用页面", true};
+    nodes[2] = {"教学资源", 3, 4, "", false};
+    nodes[3] = {"课件", -1, -1, "通用页面", true};
+    nodes[4] = {"教学内容", 5, -1, "", true};
+    nodes[5] = {"第一章", -1, 6, "通用页面", true};
+    nodes[6] = {"第二章", -1, -1, "通用页面", true};
+    return nodes;
+}
+
+std::string ErrorText(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const CRunException& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+class CourseSessionTest : public ::testing::Test {
+protected:
+    CourseSessionTest()
+    {
+        kit.PutCourse({CourseId, "大学物理", "王老师", "secret1"});
+        params.Course = {CourseId, "大学物理", "王老师"};
+        params.ProjectName = "大学物理";
+        params.CourseFolder = CCourseFolder::ProposeCourseFolder(kit.ProjectsFolder(), "大学物理");
+        params.InitialNodes = InitialTree();
+        params.TemplateName = CSessionKit::Template;
+    }
+
+    fs::path ProjectPath() const { return CCourseFolder::MakeProjectPath(params.CourseFolder, params.ProjectName); }
+
+    void CreateCourse()
+    {
+        CCourseSession session(ProjectPath(), &kit.AppInfo(), &prompt);
+        session.Create(params);
+    }
+
+    std::unique_ptr<CCourseSession> OpenSession()
+    {
+        auto session = std::make_unique<CCourseSession>(ProjectPath(), &kit.AppInfo(), &prompt);
+        opened = session->Open();
+        return session;
+    }
+
+    std::vector<std::string> Children(CCourseSession& session, int parentId)
+    {
+        std::vector<BookNodeInfo> rows;
+        session.GetDatabase().GetChildren(parentId, rows);
+        std::vector<std::string> titles;
+        for (const auto& row : rows)
+            titles.push_back(row.Title);
+        return titles;
+    }
+
+    std::string ReadDataInfo() const { return ReadBytes(CCourseFolder(ProjectPath()).GetDataInfoPath()); }
+
+    CSessionKit kit;
+    CFakeSessionPrompt prompt;
+    NewCourseParams params;
+    bool opened = false;
+};
+
+}  // namespace
+
+TEST_F(CourseSessionTest, CreatesACourseFromSysDataWithItsInitialSections)
+{
+    CreateCourse();
+    const fs::path root = kit.ProjectsFolder() / "大学物理";
+    for (const char* name : {"课程网站", "申报网站", "合成"})
+        EXPECT_TRUE(fs::is_directory(root / name)) << name;
+    const CCourseFolder folder(ProjectPath());
+    EXPECT_TRUE(fs::is_regular_file(folder.GetDatabasePath()));
+    // Every sub-folder of the template's "eht" lands in NodeResource, its Skin/Css beside it.
+    const fs::path eht = kit.SysData() / "Templates" / CSessionKit::Template / "eht";
+    for (const auto& entry : fs::directory_iterator(eht)) {
+        if (entry.is_directory()) {
+            EXPECT_TRUE(fs::is_directory(folder.GetNodeResourceFolder() / entry.path().filename()));
+        }
+    }
+    EXPECT_TRUE(fs::exists(folder.GetDataFolder() / "Courseware" / "Css" / "Site.css"));
+
+    CCourseProjectFile project;
+    project.SetFileName(ProjectPath());
+    ASSERT_TRUE(project.Read());
+    EXPECT_EQ(project.GetCourseInfo().Name, "大学物理");
+    EXPECT_EQ(project.GetTemplateName(), CSessionKit::Template);
+    EXPECT_EQ(prompt.openStatusBoxes, 0);
+    EXPECT_EQ(prompt.statusTexts,
+              (std::vector<std::string>{"正在建立数据文件...", "正在记录课程信息...", "正在建立初始栏目..."}));
+
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    CBookDatabase& database = session->GetDatabase();
+    EXPECT_EQ(database.GetNode(1).Title, CSessionKit::School);
+    EXPECT_EQ(database.GetNode(2).Title, "大学物理");
+    EXPECT_EQ(database.GetNode(3).Title, "王老师");
+    EXPECT_EQ(Children(*session, 3), (std::vector<std::string>{"课程简介", "教学团队", "教学内容"}));
+    const BookNodeInfo content = database.GetNodeByTitle("教学内容");
+    EXPECT_EQ(content.Type, NodeContentNone);
+    EXPECT_EQ(Children(*session, content.Id), (std::vector<std::string>{"第一章", "第二章"}));
+    EXPECT_EQ(database.GetNodeByTitle("课件").Id, -1);
+    // Leaves get their page; the page named like the title when none is given.
+    const BookNodeInfo intro = database.GetNodeByTitle("课程简介");
+    EXPECT_EQ(intro.Type, NodeContentPage);
+    EXPECT_TRUE(fs::exists(folder.GetNodeResourceFolder() / ("N" + std::to_string(intro.Id)) / "Content.htm"));
+}
+
+TEST_F(CourseSessionTest, OpensChecksPeriodicallyAndClosesWithItsStatistics)
+{
+    CreateCourse();
+    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    prompt.passwords = {"wrong", "secret1"};
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(session->IsOpen());
+    EXPECT_EQ(prompt.MessageTexts(), (std::vector<std::string>{"密码错误，请您重新输入!"}));
+    EXPECT_EQ(prompt.messages[0].caption, "错误");
+    EXPECT_EQ(prompt.messages[0].icon, Icon::Error);
+    ASSERT_EQ(prompt.passwordCourses.size(), 2u);
+    EXPECT_EQ(prompt.passwordCourses[0].Name, "大学物理");
+    EXPECT_EQ(prompt.openStatusBoxes, 0);
+    // The opening check carried the counts of the database (no DataInfo.dti yet), no changes.
+    auto log = kit.CheckLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].substr(0, 13), "101,264,5,-1,");
+    EXPECT_TRUE(log[0].ends_with(",0"));
+    EXPECT_TRUE(log[1].ends_with(",1"));
+
+    EXPECT_TRUE(session->CheckPeriodically());
+    for (int i = 0; i < 3; ++i)
+        session->MarkChanged();
+    const double size = session->GetDatabase().GetTotalSize();
+    EXPECT_TRUE(session->Close());
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(session->GetOpenDatabase(), nullptr);
+    log = kit.CheckLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], "101,8,-1,-1,-1.000000,1");
+    EXPECT_EQ(log[3], "101,520,5,3," + Tamrovel::FormatText("%f", size) + ",1");
+    EXPECT_EQ(ReadDataInfo(), "5,-1," + Tamrovel::FormatText("%f", size));
+    EXPECT_TRUE(session->Close());
+}
+
+TEST_F(CourseSessionTest, ChangesWithoutTheServerAreSentAtTheNextOpening)
+{
+    CreateCourse();
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    for (int i = 0; i < 3; ++i)
+        session->MarkChanged();
+    kit.SetCourseValue(CourseId, "Refuse", "4");
+    EXPECT_TRUE(session->Close());
+    // No message box at close: the failure is a status line held for a second.
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(prompt.statusTexts.back(), "更新服务器信息失败。");
+    EXPECT_EQ(prompt.heldMilliseconds, 1000);
+    EXPECT_TRUE(ReadDataInfo().starts_with("5,3,"));
+
+    kit.SetCourseValue(CourseId, "Refuse", "0");
+    session = OpenSession();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(kit.CheckLog().back().starts_with("101,264,5,3,"));
+}
+
+TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
+{
+    CreateCourse();
+    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    kit.SetCourseValue(CourseId, "InitialPassword", "1");
+    prompt.passwords = {"secret1"};
+    prompt.answers = {Answer::Ok};
+    prompt.changes = {std::pair<std::string, std::string>{"wrong", "newpass1"},
+                      std::pair<std::string, std::string>{"secret1", "newpass1"}};
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(prompt.messages.size(), 3u);
+    EXPECT_EQ(prompt.messages[0].text, "您的密码为初始密码，我们推荐您更改密码，以保证您课程的安全！\n您要修改密码吗？");
+    EXPECT_EQ(prompt.messages[0].caption, "提示");
+    EXPECT_EQ(prompt.messages[0].buttons, Buttons::OkCancel);
+    EXPECT_EQ(prompt.messages[0].icon, Icon::Question);
+    EXPECT_EQ(prompt.messages[1].text, "修改密码失败，请检查原密码输入是否正确！");
+    EXPECT_EQ(prompt.messages[1].icon, Icon::Error);
+    EXPECT_EQ(prompt.messages[2].text, "密码已修改，请您牢记！");
+    EXPECT_EQ(prompt.messages[2].icon, Icon::Information);
+    EXPECT_EQ(kit.GetCourseValue(CourseId, "Password"), PasswordDigest("newpass1"));
+    EXPECT_EQ(kit.GetCourseValue(CourseId, "InitialPassword"), "0");
+}
+
+TEST_F(CourseSessionTest, DecliningThePasswordChangeKeepsTheCourseOpening)
+{
+    CreateCourse();
+    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    kit.SetCourseValue(CourseId, "InitialPassword", "1");
+    prompt.passwords = {"secret1"};
+    auto session = OpenSession();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(prompt.passwordChangeDialogs, 0);
+    EXPECT_EQ(kit.GetCourseValue(CourseId, "Password"), PasswordDigest("secret1"));
+}
+
+TEST_F(CourseSessionTest, AServerRenameReachesTheProjectFileAndTheFixedRows)
+{
+    CreateCourse();
+    kit.SetCourseValue(CourseId, "Name", "大学物理（上）");
+    kit.SetCourseValue(CourseId, "Teacher", "王教授");
+    prompt.passwords = {"secret1"};
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(prompt.passwordCourses.size(), 1u);
+    EXPECT_EQ(session->GetCourseInfo().Name, "大学物理（上）");
+    CCourseProjectFile project;
+    project.SetFileName(ProjectPath());
+    ASSERT_TRUE(project.Read());
+    EXPECT_EQ(project.GetCourseInfo().Name, "大学物理（上）");
+    EXPECT_EQ(project.GetCourseInfo().TeacherName, "王教授");
+    EXPECT_EQ(project.GetTemplateName(), CSessionKit::Template);
+    EXPECT_EQ(session->GetDatabase().GetNode(1).Title, CSessionKit::School);
+    EXPECT_EQ(session->GetDatabase().GetNode(2).Title, "大学物理（上）");
+    EXPECT_EQ(session->GetDatabase().GetNode(3).Title, "王教授");
+}
+
+TEST_F(CourseSessionTest, ServerStoppedRetryThenCancel)
+{
+    CreateCourse();
+    kit.StopServer();
+    prompt.answers = {Answer::Retry, Answer::Cancel};
+    auto session = OpenSession();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(session->IsOpen());
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    for (const auto& message : prompt.messages) {
+        EXPECT_EQ(message.caption, "错误");
+        EXPECT_EQ(message.buttons, Buttons::RetryCancel);
+        EXPECT_FALSE(message.text.empty());
+    }
+    EXPECT_EQ(prompt.openStatusBoxes, 0);
+}
+
+TEST_F(CourseSessionTest, PeriodicCheckWithTheServerGoneRetriesThenGivesUp)
+{
+    CreateCourse();
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    kit.StopServer();
+    prompt.answers = {Answer::Retry, Answer::Cancel};
+    EXPECT_FALSE(session->CheckPeriodically());
+    EXPECT_EQ(prompt.messages.size(), 2u);
+    // Closing without the server shows nothing and keeps the count.
+    prompt.messages.clear();
+    session->MarkChanged();
+    EXPECT_TRUE(session->Close());
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(ReadDataInfo().starts_with("5,1,"));
+}
+
+TEST_F(CourseSessionTest, AServerThatRefusesTheCourse)
+{
+    CreateCourse();
+    const struct {
+        const char* code;
+        const char* text;
+        Buttons buttons;
+    } cases[] = {
+        {"8", "对不起，无此课程或此课程未获得授权，请您与系统管理员联系！", Buttons::RetryCancel},
+        {"17", "对不起，多人无法同时使用本课程！", Buttons::RetryCancel},
+        {"4", "对不起，无法打开服务器端数据库，请您与系统管理员联系！", Buttons::RetryCancel},
+        {"16", "与服务器的连接意外中断，请您重新打开课程。", Buttons::Ok},
+    };
+    for (const auto& c : cases) {
+        kit.SetCourseValue(CourseId, "Refuse", c.code);
+        prompt.messages.clear();
+        auto session = OpenSession();
+        EXPECT_FALSE(opened) << c.code;
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.code;
+        EXPECT_EQ(prompt.messages[0].text, c.text);
+        EXPECT_EQ(prompt.messages[0].caption, "错误");
+        EXPECT_EQ(prompt.messages[0].buttons, c.buttons);
+    }
+}
+
+TEST_F(CourseSessionTest, CancelledPasswordDialogEndsTheOpening)
+{
+    CreateCourse();
+    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    prompt.passwords = {"wrong", std::nullopt};
+    auto session = OpenSession();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompt.MessageTexts(), (std::vector<std::string>{"密码错误，请您重新输入!"}));
+}
+
+TEST_F(CourseSessionTest, AnAddressOfAnotherSchemeIsShownNotRewritten)
+{
+    CreateCourse();
+    kit.SetSysInfo("ServerURL", "https://127.0.0.1:1/");
+    auto session = OpenSession();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompt.MessageTexts(),
+              (std::vector<std::string>{"服务器地址“https://127.0.0.1:1/”不是以“http://”开头的地址，请您重新设置服务器地址。"}));
+}
+
+TEST_F(CourseSessionTest, OpeningFailuresThrowTheirTexts)
+{
+    EXPECT_EQ(ErrorText([&] { OpenSession(); }), "找不到课程文件，该课程可能已被移动或删除!");
+    CreateCourse();
+    const CCourseFolder folder(ProjectPath());
+    fs::rename(folder.GetDatabasePath(), folder.GetDatabasePath().string() + ".away");
+    EXPECT_EQ(ErrorText([&] { OpenSession(); }), "连接课程数据库失败!");
+    WriteBytes(ProjectPath(), "[Course]\r\nId=0\r\n");
+    EXPECT_EQ(ErrorText([&] { OpenSession(); }), "读取课程文件失败！");
+}
+
+TEST_F(CourseSessionTest, AMissingTemplateIsChosenAgain)
+{
+    CreateCourse();
+    fs::rename(kit.SysData() / "Templates" / CSessionKit::Template, kit.SysData() / "Templates" / "新模板");
+    prompt.templates = {std::nullopt, "新模板"};
+    auto session = OpenSession();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text, "系统检测到课程模板不存在，可能是模板文件夹被更名或移动，\n请您重新选择");
+    EXPECT_EQ(prompt.messages[0].icon, Icon::Warning);
+
+    session = OpenSession();
+    EXPECT_TRUE(opened);
+    CCourseProjectFile project;
+    project.SetFileName(ProjectPath());
+    ASSERT_TRUE(project.Read());
+    EXPECT_EQ(project.GetTemplateName(), "新模板");
+}
+
+TEST_F(CourseSessionTest, AFailedCreateTakesBackWhatItMade)
+{
+    const fs::path css = kit.SysData() / "Templates" / CSessionKit::Template / "Skin" / "Css";
+    fs::rename(css, css.string() + ".away");
+    EXPECT_EQ(ErrorText([&] { CreateCourse(); }), "拷贝Css失败！");
+    EXPECT_FALSE(fs::exists(kit.ProjectsFolder()));
+    fs::rename(css.string() + ".away", css);
+
+    // The folder the wizard made stays; the course can be made in it now.
+    fs::create_directories(params.CourseFolder);
+    params.InitialNodes[4].FirstChild = 99;
+    EXPECT_EQ(ErrorText([&] { CreateCourse(); }), "建立初始栏目失败!");
+    EXPECT_TRUE(fs::is_directory(params.CourseFolder));
+    EXPECT_TRUE(fs::is_empty(params.CourseFolder));
+    EXPECT_FALSE(fs::exists(kit.ProjectsFolder() / "大学物理" / "合成"));
+
+    params.InitialNodes[4].FirstChild = 5;
+    CreateCourse();
+    EXPECT_TRUE(fs::exists(ProjectPath()));
+    // A second course never lands on the first one.
+    EXPECT_EQ(ErrorText([&] { CreateCourse(); }), "课程文件夹中已经有课程，请您重新选择课程文件夹！");
+    EXPECT_TRUE(fs::exists(ProjectPath()));
+}
+
+TEST_F(CourseSessionTest, CreateFailureTexts)
+{
+    const struct {
+        std::function<void()> arrange;
+        const char* text;
+    } cases[] = {
+        {[this] {
+             fs::create_directories(kit.ProjectsFolder());
+             WriteBytes(kit.ProjectsFolder() / "大学物理", "a file where the course root goes");
+         },
+         "创建课程文件夹失败!"},
+        {[this] { fs::rename(kit.SysData() / "Data", kit.SysData() / "Data.away"); },
+         "拷贝初始数据失败！"},
+        {[this] { params.TemplateName = "../简约蓝"; }, "拷贝Skin文件夹失败！"},
+        {[this] { params.Course.Id = 0; }, "记录课程信息失败!"},
+        {[this] { fs::remove(kit.SysData() / "Data" / "DataBase" / "KTCourse.mdb"); },
+         "打开课程数据库失败！"},
+        {[this] {
+             CSqliteConnection connection;
+             connection.Open(kit.SysData() / "Data" / "DataBase" / "KTCourse.mdb");
+             connection.ExecuteScript("DELETE FROM Book WHERE Id = 2;");
+         },
+         "数据库写入失败!"},
+        {[this] { params.InitialNodes[4].FirstChild = 99; }, "建立初始栏目失败!"},
+        {[this] { params.InitialNodes[6].NextSibling = 4; }, "建立初始栏目失败!"},
+    };
+    const fs::path shippedData = fs::path(SUITE_PROGRAM_DIR) / "SysData" / "Data";
+    for (const auto& c : cases) {
+        std::error_code error;
+        fs::remove_all(kit.ProjectsFolder(), error);
+        fs::remove_all(kit.SysData() / "Data", error);
+        fs::remove_all(kit.SysData() / "Data.away", error);
+        fs::copy(shippedData, kit.SysData() / "Data", fs::copy_options::recursive);
+        const NewCourseParams saved = params;
+        c.arrange();
+        EXPECT_EQ(ErrorText([&] { CreateCourse(); }), c.text);
+        EXPECT_FALSE(fs::exists(ProjectPath())) << c.text;
+        EXPECT_FALSE(fs::exists(kit.ProjectsFolder() / "大学物理" / "申报网站")) << c.text;
+        params = saved;
+    }
+}

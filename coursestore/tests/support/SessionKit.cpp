@@ -1,0 +1,154 @@
+#include "SessionKit.h"
+
+#include "foundation/IniFile.h"
+#include "foundation/MD5Digest.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+
+namespace fs = std::filesystem;
+using Tamrovel::CIniFile;
+
+void CFakeSessionPrompt::BeginStatus()
+{
+    ++openStatusBoxes;
+}
+
+void CFakeSessionPrompt::ShowStatus(const std::string& text)
+{
+    statusTexts.push_back(text);
+}
+
+void CFakeSessionPrompt::HideStatus() {}
+
+void CFakeSessionPrompt::EndStatus()
+{
+    --openStatusBoxes;
+}
+
+void CFakeSessionPrompt::HoldStatus(int milliseconds)
+{
+    heldMilliseconds += milliseconds;
+}
+
+ISessionPrompt::Answer CFakeSessionPrompt::MessageBox(const std::string& text, const std::string& caption,
+                                                      Buttons buttons, Icon icon)
+{
+    messages.push_back({text, caption, buttons, icon});
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    if (answers.empty())
+        return Answer::Cancel;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+namespace {
+
+// The next scripted dialog answer: false for Cancel or when the script has run out.
+template <typename T>
+bool TakeNext(std::deque<std::optional<T>>& script, T& value)
+{
+    if (script.empty())
+        return false;
+    const auto next = script.front();
+    script.pop_front();
+    if (next)
+        value = *next;
+    return next.has_value();
+}
+
+}  // namespace
+
+bool CFakeSessionPrompt::AskPassword(const CourseInfo& course, std::string& password)
+{
+    passwordCourses.push_back(course);
+    return TakeNext(passwords, password);
+}
+
+bool CFakeSessionPrompt::AskPasswordChange(std::string& oldPassword, std::string& newPassword)
+{
+    ++passwordChangeDialogs;
+    std::pair<std::string, std::string> change;
+    if (!TakeNext(changes, change))
+        return false;
+    oldPassword = change.first;
+    newPassword = change.second;
+    return true;
+}
+
+bool CFakeSessionPrompt::ChooseTemplate(std::string& templateName)
+{
+    ++templateDialogs;
+    return TakeNext(templates, templateName);
+}
+
+std::vector<std::string> CFakeSessionPrompt::MessageTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& message : messages)
+        texts.push_back(message.text);
+    return texts;
+}
+
+std::string PasswordDigest(const std::string& password)
+{
+    return Tamrovel::MakeMD5Hex(Tamrovel::ToCp936(password));
+}
+
+CSessionKit::CSessionKit() : m_server(std::make_unique<Tamrovel::Testing::CourseServer>())
+{
+    m_programFolder = m_folder / "bin";
+    const fs::path shipped = fs::path(SUITE_PROGRAM_DIR) / "SysData";
+    fs::create_directories(SysData() / "Templates");
+    fs::copy(shipped / "Data", SysData() / "Data", fs::copy_options::recursive);
+    fs::copy(shipped / "Templates" / Template, SysData() / "Templates" / Template, fs::copy_options::recursive);
+
+    const CIniFile ini(m_programFolder / "AppInfo.ini");
+    ini.WriteIniValue("SysInfo", "ServerURL", m_server->BaseUrl());
+    ini.WriteIniInt("SysInfo", "Province", Province);
+    ini.WriteIniValue("SysInfo", "SchoolName", School);
+    ReloadAppInfo();
+}
+
+void CSessionKit::ReloadAppInfo()
+{
+    m_appInfo = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio");
+}
+
+void CSessionKit::SetSysInfo(const std::string& key, const std::string& value)
+{
+    CIniFile(m_programFolder / "AppInfo.ini").WriteIniValue("SysInfo", key, value);
+    ReloadAppInfo();
+}
+
+void CSessionKit::PutCourse(const ServerCourse& course) const
+{
+    const std::string section = std::to_string(course.id);
+    SetCourseValue(course.id, "Province", std::to_string(course.province));
+    SetCourseValue(course.id, "School", course.school);
+    SetCourseValue(course.id, "Name", course.name);
+    SetCourseValue(course.id, "Teacher", course.teacher);
+    SetCourseValue(course.id, "Password", PasswordDigest(course.password));
+    SetCourseValue(course.id, "InitialPassword", course.initialPassword ? "1" : "0");
+    SetCourseValue(course.id, "AskPassword", course.askPassword ? "1" : "0");
+    SetCourseValue(course.id, "Refuse", std::to_string(course.refuse));
+}
+
+void CSessionKit::SetCourseValue(long id, const std::string& key, const std::string& value) const
+{
+    const fs::path file = m_server->DataDir() / "CourseMgr" / "Courses.ini";
+    fs::create_directories(file.parent_path());
+    CIniFile(file).WriteIniValue(std::to_string(id), key, value);
+}
+
+std::string CSessionKit::GetCourseValue(long id, const std::string& key) const
+{
+    return CIniFile(m_server->DataDir() / "CourseMgr" / "Courses.ini").GetIniValue(std::to_string(id), key);
+}
+
+std::vector<std::string> CSessionKit::CheckLog() const
+{
+    return Tamrovel::SplitLines(ReadBytes(m_server->DataDir() / "CourseMgr" / "Checks.log"));
+}

@@ -1,0 +1,109 @@
+#pragma once
+// What the course-session tests share: the course server (tools/courseserver on a free port)
+// with courses of its own, a program folder whose AppInfo.ini points at it and whose SysData
+// holds the shipped Data folder and site template, and a scripted stand-in for the session's
+// windows.
+
+#include "TempCourse.h"
+#include "coursestore/AppInfo.h"
+#include "coursestore/SessionPrompt.h"
+#include "foundation/tests/support/CourseServer.h"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The session's windows as a script: answers are taken in order; when none is left a message
+// box answers Cancel (Ok when it only has OK) and every dialog Cancel. Everything shown is kept.
+class CFakeSessionPrompt : public ISessionPrompt {
+public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        Buttons buttons;
+        Icon icon;
+    };
+
+    void BeginStatus() override;
+    void ShowStatus(const std::string& text) override;
+    void HideStatus() override;
+    void EndStatus() override;
+    void HoldStatus(int milliseconds) override;
+    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override;
+    bool AskPassword(const CourseInfo& course, std::string& password) override;
+    bool AskPasswordChange(std::string& oldPassword, std::string& newPassword) override;
+    bool ChooseTemplate(std::string& templateName) override;
+
+    // Scripts.
+    std::deque<Answer> answers;
+    std::deque<std::optional<std::string>> passwords;                       // nullopt: Cancel
+    std::deque<std::optional<std::pair<std::string, std::string>>> changes;  // old, new
+    std::deque<std::optional<std::string>> templates;
+
+    // What was shown.
+    std::vector<Message> messages;
+    std::vector<std::string> statusTexts;
+    std::vector<CourseInfo> passwordCourses;  // the course each password dialog showed
+    int passwordChangeDialogs = 0;
+    int templateDialogs = 0;
+    int heldMilliseconds = 0;
+    int openStatusBoxes = 0;
+
+    std::vector<std::string> MessageTexts() const;
+};
+
+// One course of the server's data folder.
+struct ServerCourse {
+    long id = 0;
+    std::string name;
+    std::string teacher;
+    std::string password;
+    bool initialPassword = false;
+    bool askPassword = false;
+    int refuse = 0;
+    long province = 11;
+    std::string school = "砚湖大学";
+};
+
+class CSessionKit {
+public:
+    static constexpr long Province = 11;
+    static constexpr const char* School = "砚湖大学";
+    static constexpr const char* Template = "简约蓝";
+
+    CSessionKit();
+
+    Tamrovel::Testing::CourseServer& Server() { return *m_server; }
+    // Writes (or rewrites) a course of the server's data.
+    void PutCourse(const ServerCourse& course) const;
+    // A single key of a course in the server's data.
+    void SetCourseValue(long id, const std::string& key, const std::string& value) const;
+    std::string GetCourseValue(long id, const std::string& key) const;
+    // The server's log of course checks, one line each: Id,Type,Count,Changed,Size,Accepted.
+    std::vector<std::string> CheckLog() const;
+    // Stops the server; later requests fail to connect.
+    void StopServer() { m_server->Stop(); }
+    // The settings of the program folder (made anew from AppInfo.ini).
+    CAppInfo& AppInfo() { return *m_appInfo; }
+    void ReloadAppInfo();
+    // A [SysInfo] value of AppInfo.ini, then reloaded.
+    void SetSysInfo(const std::string& key, const std::string& value);
+
+    const std::filesystem::path& Folder() const { return m_folder.Path(); }
+    const std::filesystem::path& ProgramFolder() const { return m_programFolder; }
+    std::filesystem::path SysData() const { return m_programFolder / "SysData"; }
+    std::filesystem::path ProjectsFolder() const { return m_programFolder / "Projects"; }
+
+private:
+    CTempFolder m_folder;
+    std::filesystem::path m_programFolder;
+    std::unique_ptr<Tamrovel::Testing::CourseServer> m_server;
+    std::unique_ptr<CAppInfo> m_appInfo;
+};
+
+// "0" to "9", "a" to "f" digest of the CP936 text (the server stores passwords so).
+std::string PasswordDigest(const std::string& password);
