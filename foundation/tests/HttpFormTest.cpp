@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Net;
@@ -132,6 +133,37 @@ TEST(HttpForm, RefusedConnectionThrowsHttpClientException)
     CHttpClient client;
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
     EXPECT_THROW(client.Request(url.c_str(), CHttpClient::requestGet, "TamrovelAgent"), CHttpClientException);
+}
+
+TEST(HttpForm, ConnectThatGetsNoAnswerFailsAtTheConnectLimit)
+{
+    // A listener that never accepts, with its queue filled: further connects get no answer.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    CHttpClient client;
+    client.SetTimeLimits(1, 30);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+    try {
+        client.Request(url.c_str(), CHttpClient::requestGet, "TamrovelAgent");
+        ADD_FAILURE() << "no exception";
+    } catch (const CHttpClientException& error) {
+        EXPECT_NE(std::string(error.what()).find("连接服务器超时（1秒）"), std::string::npos) << error.what();
+    }
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }
 
 TEST(ByteBuffer, ReserveDoublesFromTwoHundredFiftySixAndZeroFills)
