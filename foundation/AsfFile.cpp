@@ -186,10 +186,14 @@ void CopyRange(int in, uint64_t offset, uint64_t size, int out, const std::files
 {
     loff_t from = static_cast<loff_t>(offset);
     while (size > 0) {
-        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(size, 1ull << 30));
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(size, 32ull << 20));
+        const off_t written = ::lseek(out, 0, SEEK_CUR);
         const ssize_t n = ::copy_file_range(in, &from, out, nullptr, chunk, 0);
         if (n > 0) {
             size -= static_cast<uint64_t>(n);
+            // Start writing the copied part to the disk now, so the flush before the rename
+            // waits for less.
+            ::sync_file_range(out, written, n, SYNC_FILE_RANGE_WRITE);
             continue;
         }
         if (n < 0 && errno == EINTR)
