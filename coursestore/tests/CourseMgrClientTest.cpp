@@ -106,14 +106,6 @@ TEST(CourseMgrClient, CourseReplyTakesNamesOnlyWithItsProof)
 
 class CourseMgrClientServer : public ::testing::Test {
 protected:
-    CourseMgrClientServer()
-    {
-        kit.PutCourse({101, "大学物理", "王老师", "secret1"});
-        kit.PutCourse({102, "高等数学", "李老师", "secret2", true});
-        kit.PutCourse({103, "别校课程", "赵老师", "x", false, false, 0, 11, "别的学校"});
-        kit.PutCourse({104, "停用课程", "钱老师", "x", false, false, 8});
-    }
-
     std::string Base() { return kit.Server().BaseUrl(); }
 
     CSessionKit kit;

@@ -52,7 +52,6 @@ class CourseSessionTest : public ::testing::Test {
 protected:
     CourseSessionTest()
     {
-        kit.PutCourse({CourseId, "大学物理", "王老师", "secret1"});
         params.Course = {CourseId, "大学物理", "王老师"};
         params.ProjectName = "大学物理";
         params.CourseFolder = CCourseFolder::ProposeCourseFolder(kit.ProjectsFolder(), "大学物理");
@@ -319,6 +318,34 @@ TEST_F(CourseSessionTest, CancelledPasswordDialogEndsTheOpening)
     auto session = OpenSession();
     EXPECT_FALSE(opened);
     EXPECT_EQ(prompt.MessageTexts(), (std::vector<std::string>{"密码错误，请您重新输入!"}));
+}
+
+TEST_F(CourseSessionTest, ServerFailuresDuringThePasswordDialog)
+{
+    CreateCourse();
+    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    // The first answer meets a busy course: Retry brings the dialog back.
+    prompt.onPasswordDialog = [this](int dialog) { kit.SetCourseValue(CourseId, "Refuse", dialog == 0 ? "17" : "0"); };
+    prompt.passwords = {"secret1", "secret1"};
+    prompt.answers = {Answer::Retry};
+    auto session = OpenSession();
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text, "对不起，多人无法同时使用本课程！");
+    EXPECT_EQ(prompt.messages[0].buttons, Buttons::RetryCancel);
+    session.reset();
+
+    // A session the server no longer knows ends the check with its own message.
+    prompt.messages.clear();
+    prompt.onPasswordDialog = [this](int) { kit.SetCourseValue(CourseId, "Refuse", "16"); };
+    prompt.passwords = {"secret1"};
+    session = OpenSession();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text, "与服务器的连接意外中断，请您重新打开课程。");
+    EXPECT_EQ(prompt.messages[0].caption, "错误");
+    EXPECT_EQ(prompt.messages[0].buttons, Buttons::Ok);
+    EXPECT_EQ(prompt.openStatusBoxes, 0);
 }
 
 TEST_F(CourseSessionTest, AnAddressOfAnotherSchemeIsShownNotRewritten)

@@ -63,6 +63,8 @@ bool TakeNext(std::deque<std::optional<T>>& script, T& value)
 
 bool CFakeSessionPrompt::AskPassword(const CourseInfo& course, std::string& password)
 {
+    if (onPasswordDialog)
+        onPasswordDialog(static_cast<int>(passwordCourses.size()));
     passwordCourses.push_back(course);
     return TakeNext(passwords, password);
 }
@@ -110,6 +112,9 @@ CSessionKit::CSessionKit() : m_server(std::make_unique<Tamrovel::Testing::Course
     ini.WriteIniInt("SysInfo", "Province", Province);
     ini.WriteIniValue("SysInfo", "SchoolName", School);
     ReloadAppInfo();
+
+    fs::copy(fs::path(SUITE_SOURCE_DIR) / "coursestore/tests/fixtures/courseserver", m_server->DataDir(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 void CSessionKit::ReloadAppInfo()
@@ -121,19 +126,6 @@ void CSessionKit::SetSysInfo(const std::string& key, const std::string& value)
 {
     CIniFile(m_programFolder / "AppInfo.ini").WriteIniValue("SysInfo", key, value);
     ReloadAppInfo();
-}
-
-void CSessionKit::PutCourse(const ServerCourse& course) const
-{
-    const std::string section = std::to_string(course.id);
-    SetCourseValue(course.id, "Province", std::to_string(course.province));
-    SetCourseValue(course.id, "School", course.school);
-    SetCourseValue(course.id, "Name", course.name);
-    SetCourseValue(course.id, "Teacher", course.teacher);
-    SetCourseValue(course.id, "Password", PasswordDigest(course.password));
-    SetCourseValue(course.id, "InitialPassword", course.initialPassword ? "1" : "0");
-    SetCourseValue(course.id, "AskPassword", course.askPassword ? "1" : "0");
-    SetCourseValue(course.id, "Refuse", std::to_string(course.refuse));
 }
 
 void CSessionKit::SetCourseValue(long id, const std::string& key, const std::string& value) const

@@ -1,6 +1,7 @@
 #pragma once
 // What the course-session tests share: the course server (tools/courseserver on a free port)
-// with courses of its own, a program folder whose AppInfo.ini points at it and whose SysData
+// with the courses of fixtures/courseserver (101 大学物理 of 王老师, password "secret1"; 102 高等数学
+// with its initial password "secret2", asked at opening; 103 of another school; 104 refused), a program folder whose AppInfo.ini points at it and whose SysData
 // holds the shipped Data folder and site template, and a scripted stand-in for the session's
 // windows.
 
@@ -10,6 +11,7 @@
 #include "foundation/tests/support/CourseServer.h"
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,6 +45,9 @@ public:
     std::deque<std::optional<std::string>> passwords;                       // nullopt: Cancel
     std::deque<std::optional<std::pair<std::string, std::string>>> changes;  // old, new
     std::deque<std::optional<std::string>> templates;
+    // Called as each password dialog opens, with its number from 0 (the test may change the
+    // server's data there).
+    std::function<void(int)> onPasswordDialog;
 
     // What was shown.
     std::vector<Message> messages;
@@ -56,19 +61,6 @@ public:
     std::vector<std::string> MessageTexts() const;
 };
 
-// One course of the server's data folder.
-struct ServerCourse {
-    long id = 0;
-    std::string name;
-    std::string teacher;
-    std::string password;
-    bool initialPassword = false;
-    bool askPassword = false;
-    int refuse = 0;
-    long province = 11;
-    std::string school = "砚湖大学";
-};
-
 class CSessionKit {
 public:
     static constexpr long Province = 11;
@@ -78,8 +70,6 @@ public:
     CSessionKit();
 
     Tamrovel::Testing::CourseServer& Server() { return *m_server; }
-    // Writes (or rewrites) a course of the server's data.
-    void PutCourse(const ServerCourse& course) const;
     // A single key of a course in the server's data.
     void SetCourseValue(long id, const std::string& key, const std::string& value) const;
     std::string GetCourseValue(long id, const std::string& key) const;
