@@ -1,0 +1,155 @@
+#include "sitecomposer/ProgressPageLogic.h"
+
+#include "sitecomposer/BookHtmlCompiler.h"
+
+#include "coursestore/AppInfo.h"
+#include "foundation/PathUtil.h"
+
+#include <chrono>
+
+namespace fs = std::filesystem;
+
+CProgressPageLogic::CProgressPageLogic(const CCompilerWizardLogic& wizard, IView* view)
+    : m_wizard(wizard), m_pView(view)
+{
+    const CAppInfo& info = CAppInfo::GetInstance();
+    m_nProvince = info.GetProvince();
+    m_strSchoolName = info.GetSchoolName();
+}
+
+CProgressPageLogic::~CProgressPageLogic()
+{
+    if (m_thread.joinable()) {
+        Cancel();
+        m_thread.join();
+    }
+}
+
+void CProgressPageLogic::SetSchoolInfo(int province, const std::string& schoolName)
+{
+    m_nProvince = province;
+    m_strSchoolName = schoolName;
+}
+
+void CProgressPageLogic::LoadComposeSettings(const CApplySettingPageLogic& apply,
+                                             const CBookHtmlSettingPageLogic& bookHtml,
+                                             const CSelectDestDirPageLogic& destDir)
+{
+    const ComposeCommandLine& line = m_wizard.GetCommandLine();
+    if (!line.m_strApplyProject.empty()) {
+        m_strApplyProject = line.m_strApplyProject;
+        m_nLinkMode = apply.m_nLinkMode;
+        m_strBookProject = apply.m_strBookProject;
+        m_strLinkUrl = apply.m_strLinkUrl;
+    } else if (line.m_nMode == ComposeCommandLine::ModeHtmlSite) {
+        m_strApplyProject = bookHtml.m_strApplyProject;
+        m_strBookProject = line.m_strBookProject;
+        m_nLinkMode = 1;
+    } else {
+        m_strBookProject = line.m_strBookProject;
+    }
+    m_strDestDir = destDir.m_strDestDir;
+}
+
+std::array<CProgressPageLogic::RowState, CProgressPageLogic::StepCount> CProgressPageLogic::StepRows() const
+{
+    std::array<RowState, StepCount> rows{};
+    if (m_strApplyProject.empty())
+        rows[0].Enabled = rows[1].Enabled = false;
+    if (m_strBookProject.empty())
+        rows[2].Enabled = rows[3].Enabled = rows[4].Enabled = false;
+    else if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage)
+        rows[4].Shown = false;
+    return rows;
+}
+
+void CProgressPageLogic::Start()
+{
+    m_bComposing = true;
+    m_thread = std::thread([this] {
+        RunCompileThread();
+        m_bComposing = false;
+    });
+}
+
+void CProgressPageLogic::RunCompileThread()
+{
+    m_bCancel = false;
+    if (!m_strApplyProject.empty())
+        ComposeApplySite();
+    if (!m_strBookProject.empty() && !m_bCancel)
+        ComposeBookSite();
+    if (!m_bCancel && m_pView)
+        m_pView->ComposeEnded();
+}
+
+void CProgressPageLogic::CancelAndWait(const std::function<void()>& pump)
+{
+    Cancel();
+    while (m_bComposing) {
+        if (pump)
+            pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int CProgressPageLogic::StepOfText(const std::string& text)
+{
+    for (int i = 0; i < StepCount; ++i) {
+        if (text == StepTexts[i])
+            return i;
+    }
+    return -1;
+}
+
+void CProgressPageLogic::OnStatus(const std::string& text, int position)
+{
+    if (!m_pView)
+        return;
+    if (position != -1) {
+        m_pView->ShowStatusLine(text, position);
+        return;
+    }
+    if (const int step = StepOfText(text); step >= 0)
+        m_pView->MarkStep(step);
+}
+
+void CProgressPageLogic::ComposeApplySite()
+{
+    if (m_pView)
+        m_pView->MarkStep(0);
+    SetResult(Tamrovel::CThreadTask::stateFailed, "申报网站的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+}
+
+void CProgressPageLogic::ComposeBookSite()
+{
+    if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage) {
+        SetResult(Tamrovel::CThreadTask::stateFailed, "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+        return;
+    }
+    CBookHtmlCompiler compiler;
+    compiler.SetSchoolInfo(m_nProvince, m_strSchoolName);
+    if (!m_templatesFolder.empty())
+        compiler.SetTemplatesFolder(m_templatesFolder);
+
+    BookCompileParam param;
+    param.Project.SetFileName(m_strBookProject);
+    if (param.Project.Read())
+        param.BookProject = m_strBookProject;
+    compiler.SetTemplateName(param.Project.GetTemplateName());
+    param.Mode = m_wizard.GetCommandLine().m_nMode;
+    param.TargetFolder = m_strApplyProject.empty()
+                             ? fs::path(m_strDestDir)
+                             : fs::path(Tamrovel::RemoveSeparator(m_strDestDir, '/')) / "Course";
+    compiler.SetCompileParam(&param);
+    const int state = compiler.Compose(this);
+    SetResult(state, compiler.GetErrorText());
+}
+
+void CProgressPageLogic::SetResult(int state, const std::string& text)
+{
+    m_bSuccess = state == Tamrovel::CThreadTask::stateDone;
+    m_strError = text;
+}

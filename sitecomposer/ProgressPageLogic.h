@@ -1,0 +1,90 @@
+#pragma once
+// The progress page without its window: the job gathered from the other pages, one compose
+// thread that runs the application-website composer and then the course-site composer, each on a
+// worker of its own with this object as callback, the step marks and the result.
+
+#include "sitecomposer/ApplySettingPageLogic.h"
+#include "sitecomposer/BookHtmlSettingPageLogic.h"
+#include "sitecomposer/CompilerWizardLogic.h"
+#include "sitecomposer/SelectDestDirPageLogic.h"
+
+#include "foundation/ThreadCallBackBasic.h"
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+class CProgressPageLogic : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
+public:
+    static constexpr int StepCount = 5;
+    static constexpr std::array<const char*, StepCount> StepTexts = {
+        "正在拷贝申报网站模板...", "正在合成申报网站页面...", "正在拷贝课程网站文件到目标目录...",
+        "正在合成内容...", "正在转换为HTML格式..."};
+
+    // The window side; called from the compose thread and the workers, so an implementation
+    // carries each call over to the UI thread.
+    class IView {
+    public:
+        virtual ~IView() = default;
+        virtual void ShowStatusLine(const std::string& text, int position) = 0;
+        // Step i runs now (the status line is cleared and the bar set to 0); step i-1 is done.
+        virtual void MarkStep(int step) = 0;
+        // The composition ended without a cancel: on to the finish page.
+        virtual void ComposeEnded() = 0;
+    };
+
+    struct RowState {
+        bool Enabled = true;
+        bool Shown = true;
+    };
+
+    CProgressPageLogic(const CCompilerWizardLogic& wizard, IView* view);
+    ~CProgressPageLogic() override;
+
+    void SetSchoolInfo(int province, const std::string& schoolName);
+    void SetTemplatesFolder(const std::filesystem::path& folder) { m_templatesFolder = folder; }
+
+    void LoadComposeSettings(const CApplySettingPageLogic& apply, const CBookHtmlSettingPageLogic& bookHtml,
+                             const CSelectDestDirPageLogic& destDir);
+    std::array<RowState, StepCount> StepRows() const;
+    // Starts the compose thread.
+    void Start();
+    // Runs the composition on the calling thread (the compose thread's body).
+    void RunCompileThread();
+    // Asks for a cancel and waits for the compose thread, running pump meanwhile.
+    void CancelAndWait(const std::function<void()>& pump);
+    bool IsComposing() const { return m_bComposing; }
+    // The step a status text names, -1 for none.
+    static int StepOfText(const std::string& text);
+
+    void OnStatus(const std::string& text, int position) override;
+    // The flag is cleared once, when the compose thread starts: a cancel asked between two
+    // composers must stop the second.
+    void OnStart() override {}
+
+    // The job.
+    std::string m_strApplyProject;
+    std::string m_strBookProject;
+    int m_nLinkMode = 0;
+    std::string m_strLinkUrl;
+    std::string m_strDestDir;
+    // The result of the last composer that ran.
+    bool m_bSuccess = false;
+    std::string m_strError;
+
+private:
+    void ComposeApplySite();
+    void ComposeBookSite();
+    void SetResult(int state, const std::string& text);
+
+    const CCompilerWizardLogic& m_wizard;
+    IView* m_pView;
+    int m_nProvince = 0;
+    std::string m_strSchoolName;
+    std::filesystem::path m_templatesFolder;
+    std::thread m_thread;
+    std::atomic<bool> m_bComposing{false};
+};

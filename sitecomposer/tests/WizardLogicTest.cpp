@@ -1,0 +1,344 @@
+// The compose wizard's pages without windows: page sequences, checks, the remembered target, the
+// compose thread with its step marks, and the finish page's Upload.ini and CourseMirror start.
+#include "support/ComposeCourse.h"
+
+#include "sitecomposer/ApplySettingPageLogic.h"
+#include "sitecomposer/BookHtmlSettingPageLogic.h"
+#include "sitecomposer/CompilerWizardLogic.h"
+#include "sitecomposer/FinishPageLogic.h"
+#include "sitecomposer/ProgressPageLogic.h"
+#include "sitecomposer/SelectDestDirPageLogic.h"
+
+#include "coursestore/CourseProjectFile.h"
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Page = CCompilerWizardLogic::PageId;
+
+namespace {
+
+ComposeCommandLine Line(const std::string& arg)
+{
+    ComposeCommandLine line;
+    EXPECT_TRUE(line.Parse(arg)) << arg;
+    return line;
+}
+
+void WriteProject(const fs::path& path, const CourseInfo& info)
+{
+    fs::create_directories(path.parent_path());
+    CCourseProjectFile project;
+    project.SetFileName(path);
+    project.SetCourseInfo(info);
+    project.SetTemplateName("简约蓝");
+    ASSERT_TRUE(project.Write()) << project.GetLastError();
+}
+
+class RecordingView : public CProgressPageLogic::IView {
+public:
+    void ShowStatusLine(const std::string& text, int position) override
+    {
+        std::lock_guard lock(mutex);
+        lastPosition = position;
+    }
+    void MarkStep(int step) override
+    {
+        std::lock_guard lock(mutex);
+        steps.push_back(step);
+        if (onStep)
+            onStep(step);
+    }
+    void ComposeEnded() override { ended = true; }
+
+    std::mutex mutex;
+    std::vector<int> steps;
+    int lastPosition = -1;
+    std::atomic<bool> ended{false};
+    std::function<void(int)> onStep;
+};
+
+TEST(WizardLogicTest, PagesShownByArgument)
+{
+    const fs::path program = "/opt/suite";
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.dcp"), program).ShownPages(),
+              (std::vector<Page>{Page::PageApplySetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|H"), program).ShownPages(),
+              (std::vector<Page>{Page::PageBookHtmlSetting, Page::PageSelectDestDir, Page::PageProgress,
+                                 Page::PageFinish}));
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|S"), program).ShownPages(),
+              (std::vector<Page>{Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
+}
+
+TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
+{
+    CTempDir temp;
+    const fs::path own = temp / "Old" / "课程网站" / "X.ktp";
+    WriteProject(own, {5, "Y", "T"});
+    WriteProject(temp / "Old" / "课程网站" / "Y.ktp", {5, "Y", "T"});
+    WriteProject(temp / "Old" / "申报网站" / "Y.dcp", {5, "Y", "T"});
+    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path());
+    EXPECT_EQ(wizard.GetCourseName(), "Y");
+    EXPECT_TRUE(wizard.SaveLastDir("/data/合成 结果"));
+    for (const fs::path& path : {temp / "Old" / "课程网站" / "Y.ktp", temp / "Old" / "申报网站" / "Y.dcp"}) {
+        CCourseProjectFile project;
+        project.SetFileName(path);
+        project.Read();
+        EXPECT_EQ(project.GetLastDir(), "/data/合成 结果") << path;
+    }
+    EXPECT_EQ(wizard.GetLastDir(), "");
+
+    CSelectDestDirPageLogic dest(wizard);
+    EXPECT_EQ(dest.InitialDir(), (temp / "Projects" / "Y" / "合成").string());
+    EXPECT_EQ(dest.Next("").Text, "请您选择导出路径！");
+    EXPECT_FALSE(dest.Next("/data/a"));
+    EXPECT_EQ(CSelectDestDirPageLogic::ChosenFolderText("/media/usb/"), "/media/usb");
+    EXPECT_EQ(CSelectDestDirPageLogic::ChosenFolderText("/"), "/");
+}
+
+TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
+{
+    CTempDir temp;
+    const fs::path dcp = temp / "A" / "申报网站" / "A.dcp";
+    WriteProject(dcp, {5, "A", "T"});
+    WriteProject(temp / "B.ktp", {6, "B", "T"});
+    fs::create_directories(temp / "bad");
+    WriteBytes(temp / "bad" / "C.ktp", "not a project");
+    CCompilerWizardLogic wizard(Line(dcp.string()), temp.Path());
+    CApplySettingPageLogic page(wizard);
+    EXPECT_TRUE(page.IsShown());
+
+    auto view = page.Choose(CApplySettingPageLogic::ChoiceHtml);
+    EXPECT_EQ(view.EditText, (temp / "Projects" / "A" / "课程网站" / "A.ktp").string());
+    EXPECT_EQ(page.Next("").Text, "请您选择课程网站工程!");
+    EXPECT_EQ(page.Next((temp / "none.ktp").string()).Text, "您选择的课程网站工程不存在！");
+    EXPECT_EQ(page.Next((temp / "B.ktp").string()).Text, "您选择的申报网站和课程网站工程不是同一门课程！\n请您重新选择！");
+    EXPECT_FALSE(page.Next((temp / "bad" / "C.ktp").string()));
+    EXPECT_EQ(page.m_nLinkMode, 1);
+    EXPECT_EQ(page.m_strBookProject, (temp / "bad" / "C.ktp").string());
+
+    view = page.Choose(CApplySettingPageLogic::ChoiceCustom);
+    EXPECT_EQ(view.EditText, "http://");
+    EXPECT_FALSE(view.ButtonShown);
+    EXPECT_FALSE(page.Next("http://"));
+    EXPECT_EQ(page.m_nLinkMode, 2);
+    EXPECT_EQ(page.m_strBookProject, "");
+    EXPECT_EQ(page.Choose(CApplySettingPageLogic::ChoiceClassroom).ButtonLabel, "设置(&B)");
+    EXPECT_EQ(page.Next("").Text, "请您设置翠岭课堂链接网址!");
+    view = page.Choose(CApplySettingPageLogic::ChoiceNone);
+    EXPECT_FALSE(view.EditShown);
+    EXPECT_FALSE(page.Next(""));
+    EXPECT_EQ(page.m_nLinkMode, 0);
+}
+
+TEST(WizardLogicTest, BookHtmlSettingChecksTheApplicationWebsite)
+{
+    CTempDir temp;
+    const fs::path ktp = temp / "A" / "课程网站" / "A.ktp";
+    WriteProject(ktp, {5, "A", "T"});
+    WriteProject(temp / "A" / "申报网站" / "A.dcp", {5, "A", "T"});
+    WriteProject(temp / "B.dcp", {6, "B", "T"});
+    CCompilerWizardLogic wizard(Line(ktp.string() + "|H"), temp.Path());
+    CBookHtmlSettingPageLogic page(wizard);
+    EXPECT_EQ(page.InitialApplyProject(), (temp / "Projects" / "A" / "申报网站" / "A.dcp").string());
+    EXPECT_EQ(page.Next(true, (temp / "x.dcp").string()).Text, "您选择的工程文件不存在！");
+    EXPECT_EQ(page.Next(true, (temp / "B.dcp").string()).Kind, WizardMessage::Information);
+    EXPECT_FALSE(page.Next(true, (temp / "A" / "申报网站" / "A.dcp").string()));
+    EXPECT_FALSE(page.Next(false, (temp / "B.dcp").string()));
+    EXPECT_EQ(page.m_strApplyProject, "");
+}
+
+TEST(WizardLogicTest, StepTextsAndRows)
+{
+    EXPECT_EQ(CProgressPageLogic::StepOfText("正在合成内容..."), 3);
+    EXPECT_EQ(CProgressPageLogic::StepOfText("正在合成内容"), -1);
+    CCompilerWizardLogic package(Line("a.ktp|S"), "/opt");
+    CProgressPageLogic progress(package, nullptr);
+    CApplySettingPageLogic apply(package);
+    CBookHtmlSettingPageLogic html(package);
+    CSelectDestDirPageLogic dest(package);
+    progress.LoadComposeSettings(apply, html, dest);
+    const auto rows = progress.StepRows();
+    EXPECT_FALSE(rows[0].Enabled);
+    EXPECT_FALSE(rows[1].Enabled);
+    EXPECT_TRUE(rows[2].Enabled);
+    EXPECT_FALSE(rows[4].Shown);
+}
+
+class WizardRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCourseBuilder course(temp / "课程 A", "课程网站", {42, "课程 A", "王 老师"});
+        course.AddFile("N4/Content.htm", "<html><body>一</body></html>");
+        course.Add({3, "第一节", 0, "N4\\Content.htm"});
+        course.Close();
+        project = course.ProjectPath();
+        // CourseMirror stub in the program folder: records its arguments.
+        WriteBytes(temp / "CourseMirror", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/mirror-args.txt\"\n");
+        fs::permissions(temp / "CourseMirror", fs::perms::owner_all);
+    }
+
+    CTempDir temp;
+    fs::path project;
+};
+
+TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCourseMirror)
+{
+    const fs::path dcp = temp / "课程 A" / "申报网站" / "课程 A.dcp";
+    WriteProject(dcp, {42, "课程 A", "王 老师"});
+    CCompilerWizardLogic wizard(Line(project.string() + "|H"), temp.Path());
+    CApplySettingPageLogic apply(wizard);
+    CBookHtmlSettingPageLogic html(wizard);
+    CSelectDestDirPageLogic dest(wizard);
+    ASSERT_FALSE(html.Next(true, dcp.string()));
+    const std::string target = (temp / "out").string() + "/";
+    ASSERT_FALSE(dest.Next(target));
+
+    RecordingView view;
+    CProgressPageLogic again(wizard, &view);
+    again.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+    again.SetTemplatesFolder(ShippedTemplatesFolder());
+    again.LoadComposeSettings(apply, html, dest);
+    again.RunCompileThread();
+    ASSERT_TRUE(view.ended);
+    ASSERT_TRUE(again.m_bSuccess) << again.m_strError;
+    EXPECT_TRUE(fs::exists(temp / "out" / "Course" / "Content" / "ViewContent4.htm"));
+    EXPECT_EQ(view.steps.front(), 0);
+    EXPECT_EQ(view.steps.back(), 4);
+    EXPECT_EQ(view.lastPosition, 100);
+
+    CFinishPageLogic finish(wizard, again, html, dest);
+    const auto shown = finish.OnSetActive();
+    EXPECT_EQ(shown.ResultText, "合成成功完成！");
+    EXPECT_TRUE(shown.SyncShown);
+    EXPECT_TRUE(shown.SyncChecked);
+    EXPECT_TRUE(shown.ViewButtonShown);
+    ASSERT_FALSE(finish.Finish(true));
+
+    EXPECT_EQ(ReadBytes(temp / "out" / "Upload.ini"),
+              Tamrovel::ToCp936("[Course]\r\nId=42\r\nName=课程 A\r\nTeacherName=王 老师\r\n"));
+    const fs::path args = temp / "mirror-args.txt";
+    for (int i = 0; i < 500 && ReadBytes(args).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadBytes(args), "42,课程 A,王 老师," + target + "\n");
+}
+
+TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
+{
+    CCompilerWizardLogic wizard(Line(project.string() + "|H"), temp.Path());
+    CApplySettingPageLogic apply(wizard);
+    CBookHtmlSettingPageLogic html(wizard);
+    CSelectDestDirPageLogic dest(wizard);
+    ASSERT_FALSE(dest.Next((temp / "out").string()));
+    RecordingView view;
+    CProgressPageLogic progress(wizard, &view);
+    progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+    progress.SetTemplatesFolder(ShippedTemplatesFolder());
+    progress.LoadComposeSettings(apply, html, dest);
+    view.onStep = [&](int step) {
+        if (step == 3)
+            progress.Cancel();
+    };
+    progress.Start();
+    int pumps = 0;
+    progress.CancelAndWait([&] { ++pumps; });
+    EXPECT_FALSE(progress.IsComposing());
+    EXPECT_FALSE(view.ended);
+    EXPECT_FALSE(progress.m_bSuccess);
+    EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
+}
+
+TEST_F(WizardRunTest, HtmlSiteAloneOffersNoSyncAndOpensIndex)
+{
+    CCompilerWizardLogic wizard(Line(project.string() + "|H"), temp.Path());
+    CApplySettingPageLogic apply(wizard);
+    CBookHtmlSettingPageLogic html(wizard);
+    CSelectDestDirPageLogic dest(wizard);
+    ASSERT_FALSE(html.Next(false, ""));
+    ASSERT_FALSE(dest.Next((temp / "out").string()));
+    RecordingView view;
+    CProgressPageLogic progress(wizard, &view);
+    progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+    progress.SetTemplatesFolder(ShippedTemplatesFolder());
+    progress.LoadComposeSettings(apply, html, dest);
+    progress.RunCompileThread();
+    ASSERT_TRUE(progress.m_bSuccess) << progress.m_strError;
+    EXPECT_TRUE(fs::exists(temp / "out" / "Index.htm"));
+
+    CFinishPageLogic finish(wizard, progress, html, dest);
+    EXPECT_FALSE(finish.OnSetActive().SyncShown);
+    std::vector<std::string> started;
+    finish.SetLauncher([&](const std::vector<std::string>& argv) {
+        started = argv;
+        return true;
+    });
+    fs::path opened;
+    finish.SetOpener([&](const fs::path& file) {
+        opened = file;
+        return false;
+    });
+    EXPECT_FALSE(finish.Finish(true));
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(fs::exists(temp / "out" / "Upload.ini"));
+    EXPECT_NE(finish.ViewResult().Text.find("Index.htm"), std::string::npos);
+    EXPECT_EQ(opened, temp / "out" / "Index.htm");
+}
+
+TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReportedAndPackagesSayTheyAreNotBuilt)
+{
+    CCompilerWizardLogic package(Line(project.string() + "|S"), temp.Path());
+    CApplySettingPageLogic apply(package);
+    CBookHtmlSettingPageLogic html(package);
+    CSelectDestDirPageLogic dest(package);
+    ASSERT_FALSE(dest.Next((temp / "pkg").string()));
+    RecordingView view;
+    CProgressPageLogic progress(package, &view);
+    progress.LoadComposeSettings(apply, html, dest);
+    progress.RunCompileThread();
+    EXPECT_FALSE(progress.m_bSuccess);
+    EXPECT_NE(progress.m_strError.find("尚未实现"), std::string::npos);
+    CFinishPageLogic finish(package, progress, html, dest);
+    EXPECT_EQ(finish.OnSetActive().ResultText, "合成出现如下错误:\n" + progress.m_strError);
+    EXPECT_FALSE(finish.OnSetActive().SyncShown);
+
+    const fs::path dcp = temp / "A.dcp";
+    WriteProject(dcp, {42, "课程 A", "王 老师"});
+    CCompilerWizardLogic applyRun(Line(dcp.string()), temp / "nowhere");
+    CApplySettingPageLogic applyPage(applyRun);
+    CBookHtmlSettingPageLogic htmlPage(applyRun);
+    CSelectDestDirPageLogic destPage(applyRun);
+    ASSERT_FALSE(destPage.Next((temp / "apply").string()));
+    CProgressPageLogic applyProgress(applyRun, &view);
+    applyProgress.LoadComposeSettings(applyPage, htmlPage, destPage);
+    applyProgress.RunCompileThread();
+    EXPECT_NE(applyProgress.m_strError.find("尚未实现"), std::string::npos);
+    CFinishPageLogic applyFinish(applyRun, applyProgress, htmlPage, destPage);
+    EXPECT_FALSE(applyFinish.Finish(true));
+    EXPECT_FALSE(fs::exists(temp / "apply" / "Upload.ini"));
+
+    // A successful run whose program folder has no CourseMirror reports the failed start.
+    CCompilerWizardLogic html2(Line(project.string() + "|H"), temp / "nowhere");
+    CApplySettingPageLogic apply2(html2);
+    CBookHtmlSettingPageLogic htmlPage2(html2);
+    CSelectDestDirPageLogic dest2(html2);
+    ASSERT_FALSE(htmlPage2.Next(true, dcp.string()));
+    ASSERT_FALSE(dest2.Next((temp / "out2").string()));
+    CProgressPageLogic progress2(html2, &view);
+    progress2.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+    progress2.SetTemplatesFolder(ShippedTemplatesFolder());
+    progress2.LoadComposeSettings(apply2, htmlPage2, dest2);
+    progress2.RunCompileThread();
+    ASSERT_TRUE(progress2.m_bSuccess) << progress2.m_strError;
+    CFinishPageLogic finish2(html2, progress2, htmlPage2, dest2);
+    EXPECT_NE(finish2.Finish(true).Text.find("CourseMirror"), std::string::npos);
+    EXPECT_TRUE(fs::exists(temp / "out2" / "Upload.ini"));
+}
+
+}  // namespace
