@@ -1,6 +1,7 @@
 #include "coursestore/EncodedScriptReader.h"
 
 #include "foundation/Exception.h"
+#include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
@@ -53,7 +54,11 @@ std::filesystem::path CEncodedScriptReader::GetFilePath(const std::filesystem::p
 void CEncodedScriptReader::Read(const std::filesystem::path& folder, std::vector<std::string>& mainList,
                                 std::vector<std::string>& pointerList)
 {
-    std::ifstream in(GetFilePath(folder), std::ios::binary);
+    // Recordings made on Windows may spell the folder or the file in another case.
+    std::filesystem::path file = FindPathIgnoringCase(folder, "CourseInfo/s.esf");
+    if (file.empty())
+        throw CRunException(kCannotOpen);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         throw CRunException(kCannotOpen);
     std::ostringstream bytes;

@@ -64,6 +64,16 @@ TEST(EncodedScript, ReadsBothListsBack)
     EXPECT_EQ(pointerBack, pointer);
 }
 
+TEST(EncodedScript, FindsTheFileWrittenInAnotherCase)
+{
+    CScratch dir;
+    std::filesystem::create_directories(dir / "courseinfo");
+    WriteBytes(dir / "courseinfo/S.ESF", "A();" + Trailer(4));
+    std::vector<std::string> mainList, pointerList;
+    CEncodedScriptReader::Read(dir.Path(), mainList, pointerList);
+    EXPECT_EQ(mainList, std::vector<std::string>{"A()"});
+}
+
 TEST(EncodedScript, SplitsItemsAsTheRecorderWroteThem)
 {
     struct Case {
@@ -102,6 +112,8 @@ TEST(EncodedScript, DamagedFilesAreReported)
 
     CScratch dir;
     std::vector<std::string> m, p;
+    std::filesystem::create_directories(dir / "CourseInfo");
+    WriteBytes(dir / "CourseInfo/other.esf", "A();" + Trailer(4));
     try {
         CEncodedScriptReader::Read(dir.Path(), m, p);
         FAIL();
