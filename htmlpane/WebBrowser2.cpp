@@ -5,6 +5,8 @@
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
 
+#include <string>
+
 #include <glib.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
@@ -135,12 +137,43 @@ GVariant* MakeArguments(const ScriptArguments& args)
     return g_variant_builder_end(&builder);
 }
 
+bool IsTagEnd(char c)
+{
+    return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/';
+}
+
 WebKitWebView* NativeView(wxWebView* view)
 {
     return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
 }
 
 }  // namespace
+
+std::string WithScriptsBlocked(std::string html)
+{
+    const std::string lower = Tamrovel::ToLowerAscii(html);
+    size_t at = std::string::npos;
+    for (const char* tag : {"<head", "<html"}) {
+        const size_t length = std::char_traits<char>::length(tag);
+        for (size_t pos = lower.find(tag); pos != std::string::npos; pos = lower.find(tag, pos + 1)) {
+            if (pos + length < lower.size() && IsTagEnd(lower[pos + length])) {
+                const size_t end = lower.find('>', pos);
+                at = end == std::string::npos ? std::string::npos : end + 1;
+                break;
+            }
+        }
+        if (at != std::string::npos)
+            break;
+    }
+    if (at == std::string::npos) {
+        const size_t doctype = lower.find("<!doctype");
+        const size_t end = doctype == std::string::npos ? std::string::npos : lower.find('>', doctype);
+        at = end == std::string::npos ? 0 : end + 1;
+    }
+    html.insert(at, std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"") +
+                        kNoScriptsPolicyId + "\">");
+    return html;
+}
 
 CWebBrowser2::CWebBrowser2() = default;
 
@@ -307,7 +340,41 @@ void CWebBrowser2::Navigate(const std::string& url)
             g_free(uri);
         }
     }
+    if (!m_bPageScripts && LoadFileWithoutScripts(address))
+        return;
+    // Pages from elsewhere lose their script markup when scripts are off.
+    SetScriptMarkup(m_bPageScripts);
     m_pView->LoadURL(wxString::FromUTF8(address));
+}
+
+void CWebBrowser2::SetScriptMarkup(bool on)
+{
+    if (WebKitWebView* native = NativeView(m_pView))
+        webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(native), on);
+}
+
+bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
+{
+    if (!Tamrovel::StartsWithNoCase(address, "file:"))
+        return false;
+    char* file = g_filename_from_uri(address.substr(0, address.find_first_of("?#")).c_str(), nullptr, nullptr);
+    if (!file)
+        return false;
+    gchar* contents = nullptr;
+    gsize length = 0;
+    const bool read = g_file_get_contents(file, &contents, &length, nullptr);
+    g_free(file);
+    if (!read)
+        return false;
+    const std::string page = WithScriptsBlocked(std::string(contents, length));
+    g_free(contents);
+    // The page keeps its scripts, handlers and script links in the document, so that nothing of
+    // them is lost when it is saved; the policy keeps them from running.
+    SetScriptMarkup(true);
+    GBytes* bytes = g_bytes_new(page.data(), page.size());
+    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", nullptr, address.c_str());
+    g_bytes_unref(bytes);
+    return true;
 }
 
 void CWebBrowser2::Refresh()

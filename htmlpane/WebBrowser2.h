@@ -18,6 +18,12 @@ class wxWindow;
 class wxWebViewEvent;
 class wxWindowDestroyEvent;
 
+// The element id of the policy a page gets when it is shown with its scripts off; saving leaves it out.
+inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
+// The page with a policy at the start of its head that keeps every script of it from running
+// (elements, handlers and script links alike), while the document keeps them.
+std::string WithScriptsBlocked(std::string html);
+
 // A value handed back by a script: nothing, null, a flag, a number, a text or a list.
 struct CScriptValue {
     enum Kind { undefinedValue, nullValue, boolValue, numberValue, stringValue, arrayValue };
@@ -68,8 +74,9 @@ public:
     wxWebView* GetWebView() const { return m_pView; }
 
     // Settings taken by the next Create and applied at once to a window that exists. Page scripts
-    // on by default; a design pane turns them off. Pages from files reach other files only when a
-    // caller needs the frames of the same page.
+    // on by default; a design pane turns them off: a page from a file then keeps its scripts in the
+    // document without running them, a page from elsewhere loses them. Pages from files reach other
+    // files only when a caller needs the frames of the same page.
     void SetPageScripts(bool on);
     void SetFileAccessFromFiles(bool on);
     // The time limit of every wait on the page (loads, design mode, our scripts).
@@ -180,6 +187,8 @@ private:
     bool Evaluate(const std::string& body, const ScriptArguments& args, const char* world, bool asFunction,
                   CScriptValue* result);
     void ApplySettings();
+    void SetScriptMarkup(bool on);
+    bool LoadFileWithoutScripts(const std::string& address);
     void OnLoaded(wxWebViewEvent& event);
     void OnLoadError(wxWebViewEvent& event);
     void OnViewDestroyed(wxWindowDestroyEvent& event);

@@ -331,8 +331,11 @@ bool CWebBrowser2Ex::SavePageTo(const std::filesystem::path& path)
 const d = document.doctype;
 const type = d ? '<!DOCTYPE ' + d.name + (d.publicId ? ' PUBLIC "' + d.publicId + '"' : '') +
                  (d.systemId ? (d.publicId ? '' : ' SYSTEM') + ' "' + d.systemId + '"' : '') + '>\n' : '';
-return [document.characterSet || '', type + document.documentElement.outerHTML];
-)JS", {}, &v) || v.items.size() != 2)
+const root = document.documentElement.cloneNode(true);
+const policy = root.querySelector('meta[id="' + policyId + '"]');
+if (policy) policy.remove();
+return [document.characterSet || '', type + root.outerHTML];
+)JS", {{"policyId", std::string(kNoScriptsPolicyId)}}, &v) || v.items.size() != 2)
         return false;
     try {
         const std::string& html = v.items[1].text;

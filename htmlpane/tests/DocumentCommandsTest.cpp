@@ -1,4 +1,5 @@
 #include "htmlpane/DocumentCommands.h"
+#include "htmlpane/WebBrowser2.h"
 
 #include <gtest/gtest.h>
 
@@ -77,5 +78,27 @@ TEST(DocumentCommands, PrefixRewriteIgnoresCaseAndWritesSlashes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(RewriteAddressPrefix(c.address, c.oldPrefix, c.newPrefix), c.expected);
+    }
+}
+
+TEST(ScriptsBlocked, ThePolicyGoesFirstIntoTheHead)
+{
+    const std::string policy = std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"") +
+                               kNoScriptsPolicyId + "\">";
+    struct Case {
+        const char* page;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"<html><head><script>x()</script></head></html>", "<html><head>" + policy + "<script>x()</script></head></html>"},
+        {"<HTML><HEAD lang=\"zh\"><title>t</title>", "<HTML><HEAD lang=\"zh\">" + policy + "<title>t</title>"},
+        {"<html><body><header>h</header></body>", "<html>" + policy + "<body><header>h</header></body>"},
+        {"<!DOCTYPE html><p>x</p>", "<!DOCTYPE html>" + policy + "<p>x</p>"},
+        {"text only", policy + "text only"},
+        {"", policy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(WithScriptsBlocked(c.page), c.expected);
     }
 }

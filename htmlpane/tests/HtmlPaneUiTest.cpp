@@ -210,13 +210,28 @@ TEST_F(HtmlPane, DesignModeSwitchesAndOffWithoutDesignModeSucceeds)
 
 TEST_F(HtmlPane, PageScriptsStayOffInTheDesignPaneButOurScriptsRun)
 {
-    LoadForEditing("<p id=\"p\">x</p><script>document.title = 'ran';</script>");
+    LoadForEditing("<p id=\"p\" onclick=\"document.title = 'clicked'\">x</p>"
+                   "<a href=\"javascript:void(document.title = 'link')\">j</a><script>document.title = 'ran';</script>");
     std::string title;
     ASSERT_TRUE(m_pane.GetTitle(&title));
     EXPECT_EQ(title, "T");
     EXPECT_TRUE(m_pane.ExecuteScript("document.getElementById('p').setAttribute('data-x', '1');"));
     EXPECT_EQ(Eval("return document.getElementById('p').getAttribute('data-x');"), "1");
     EXPECT_FALSE(m_pane.ExecuteScript("this is not a script ("));
+    // Nothing of the page's scripts is lost from the document, and nothing of them ran.
+    EXPECT_EQ(Body(), "<p id=\"p\" onclick=\"document.title = 'clicked'\" data-x=\"1\">x</p>"
+                      "<a href=\"javascript:void(document.title = 'link')\">j</a>"
+                      "<script>document.title = 'ran';</script>");
+    Eval("document.getElementById('p').click(); return '';");
+    ASSERT_TRUE(m_pane.GetTitle(&title));
+    EXPECT_EQ(title, "T");
+    std::string url;
+    ASSERT_TRUE(m_pane.GetURL(url));
+    EXPECT_EQ(url, FileUrl(m_folder / "page.htm"));
+    ASSERT_TRUE(m_pane.SavePageTo(m_folder / "saved.htm"));
+    const std::string saved = ReadFile(m_folder / "saved.htm");
+    EXPECT_EQ(saved.find(kNoScriptsPolicyId), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<script>document.title = 'ran';</script>"), std::string::npos) << saved;
 }
 
 TEST_F(HtmlPane, PageScriptsRunInABrowsingPane)
