@@ -113,11 +113,11 @@ HRESULT CAsfScriptCopier::Run(const std::filesystem::path& input, const std::fil
                                  std::to_string(pointerList.size()) + " pointer commands).");
             commands.push_back(std::move(*mapped));
         }
-        if (commands.size() > CAsfFile::kMaxCommands)
-            return _Fail(E_INVALIDARG, "The stream has " + std::to_string(commands.size()) +
-                                           " script commands; a stream's header holds at most " +
-                                           std::to_string(CAsfFile::kMaxCommands) + ".");
-        stream.SetScriptCommands(std::move(commands));
+        try {
+            stream.SetScriptCommands(std::move(commands));
+        } catch (const CRunException& e) {
+            return _Fail(E_INVALIDARG, e.what());  // more commands or later times than a header holds
+        }
         stream.Save(output);
     } catch (const CAsfFormatException& e) {
         return _Fail(E_INVALID_DATA, e.what());

@@ -131,6 +131,13 @@ TEST(AsfScriptCopier, FailuresAreReportedAndLeaveNoOutput)
     WriteBytes(dir / "noduration.asf", noDuration.Build());
     WriteBytes(dir / "damaged.asf", good.Build().substr(0, 100));
     {
+        HandStream script = good;
+        script.scriptStream = true;
+        for (int i = 0; i < 65536; ++i)
+            script.samples.push_back({2, 3100, ScriptSample("0", "0")});
+        WriteBytes(dir / "toomany.asf", script.Build());
+    }
+    {
         WriteBytes(dir / "good.asf", good.Build());
         CAsfFile file(dir / "good.asf");
         file.SetScriptCommands({{0, "-1", "0"}, {10000, "-9", "0"}});
@@ -146,6 +153,7 @@ TEST(AsfScriptCopier, FailuresAreReportedAndLeaveNoOutput)
         {"noduration.asf", E_INVALIDARG, "no play duration"},
         {"outside.asf", E_INVALIDARG, "names entry \"-9\", which is not in the command lists"},
         {"damaged.asf", E_INVALID_DATA, "Damaged ASF stream"},
+        {"toomany.asf", E_INVALIDARG, "at most 65535"},
         {"missing.asf", E_FILE_NOT_FOUND, "missing.asf"},
     };
     for (const Case& c : cases) {
