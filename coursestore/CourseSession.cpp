@@ -31,10 +31,13 @@ struct CSecretText {
     ~CSecretText() { std::fill(text.begin(), text.end(), '\0'); }
 };
 
-// The sub-folders of a folder in name order ignoring case; hidden entries and links left out.
+// The sub-folders of a folder in name order ignoring case; hidden entries and links left out;
+// none for a missing folder.
 std::vector<fs::path> ListSubFolders(const fs::path& folder)
 {
     std::vector<fs::path> folders;
+    if (!File::IsFolder(folder))
+        return folders;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();

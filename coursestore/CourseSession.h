@@ -50,7 +50,8 @@ public:
     // closing); true when the course server accepted the course. Never throws a server failure:
     // it is shown (with Retry) when showErrors, else it makes the result false.
     bool CheckCourseInfo(int type, long count, long changed, double size, bool showErrors);
-    // The periodic check: type 8 without statistics, errors shown.
+    // The periodic check: type 8 without statistics, errors shown. It may wait on dialogs, so the
+    // caller's timer must not start another check while one runs.
     bool CheckPeriodically() { return CheckCourseInfo(8, -1, -1, -1.0, true); }
     bool VerifyPassword();
     bool ChangePassword();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -96,8 +97,12 @@ protected:
 
 TEST_F(CourseSessionTest, CreatesACourseFromSysDataWithItsInitialSections)
 {
-    CreateCourse();
     const fs::path root = kit.ProjectsFolder() / "大学物理";
+    // The application website of the same course may be there already.
+    fs::create_directories(root / "申报网站");
+    WriteBytes(root / "申报网站" / "申报.dcp", "kept");
+    CreateCourse();
+    EXPECT_EQ(ReadBytes(root / "申报网站" / "申报.dcp"), "kept");
     for (const char* name : {"课程网站", "申报网站", "合成"})
         EXPECT_TRUE(fs::is_directory(root / name)) << name;
     const CCourseFolder folder(ProjectPath());
@@ -192,6 +197,28 @@ TEST_F(CourseSessionTest, ChangesWithoutTheServerAreSentAtTheNextOpening)
     session = OpenSession();
     ASSERT_TRUE(opened);
     EXPECT_TRUE(kit.CheckLog().back().starts_with("101,264,5,3,"));
+}
+
+TEST_F(CourseSessionTest, StatisticsWithoutThreeFieldsAreCountedFromTheDatabase)
+{
+    CreateCourse();
+    WriteBytes(CCourseFolder(ProjectPath()).GetDataInfoPath(), "9,3");
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(kit.CheckLog().back().starts_with("101,264,5,-1,"));
+}
+
+TEST_F(CourseSessionTest, ATemplateWithoutPageFoldersStillMakesACourse)
+{
+    const fs::path templates = kit.SysData() / "Templates";
+    fs::create_directories(templates / "无页面" / "Skin");
+    fs::copy(templates / CSessionKit::Template / "Skin" / "Css", templates / "无页面" / "Skin" / "Css");
+    params.TemplateName = "无页面";
+    params.InitialNodes.clear();
+    CreateCourse();
+    EXPECT_TRUE(fs::is_empty(CCourseFolder(ProjectPath()).GetNodeResourceFolder()));
+    EXPECT_TRUE(fs::exists(CCourseFolder(ProjectPath()).GetDataFolder() / "Courseware" / "Css" / "Site.css"));
+    EXPECT_EQ(std::count(prompt.statusTexts.begin(), prompt.statusTexts.end(), "正在建立初始栏目..."), 0);
 }
 
 TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
