@@ -19,7 +19,9 @@ namespace {
 
 const char* const kPage =
     "<html><head><meta charset=\"utf-8\"><title>t</title></head><body><h1>Heading 标题</h1>"
-    "<p>First paragraph</p><table border=\"1\"><tr><td>cell-a1</td><td>42</td></tr></table></body></html>";
+    "<p>First paragraph</p><table border=\"1\"><tr><td>cell-a1</td><td>42</td></tr></table>"
+    "<p><img width=\"40\" height=\"40\" src=\"data:image/png;base64,"
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC\"></p></body></html>";
 
 const char* const kDeck =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -86,7 +88,7 @@ TEST_F(OfficeConversion, MadeDocumentsAreOfficeFilesOfTheirKind)
     EXPECT_EQ(GetOfficeDocumentKind(s_ppt), OfficeDocumentKind::Slides);
 }
 
-TEST_F(OfficeConversion, TextDocumentBecomesOnePageAndTheSourceStaysAsItWas)
+TEST_F(OfficeConversion, TextDocumentBecomesOnePageWithItsPicturesBesideIt)
 {
     const std::string before = ReadBytes(s_docx);
     const fs::path target = m_out / "page.htm";
@@ -94,6 +96,14 @@ TEST_F(OfficeConversion, TextDocumentBecomesOnePageAndTheSourceStaysAsItWas)
     const std::string page = ReadBytes(target);
     EXPECT_NE(page.find("First paragraph"), std::string::npos);
     EXPECT_NE(page.find("cell-a1"), std::string::npos);
+    ASSERT_TRUE(fs::is_directory(m_out / "page.files"));
+    size_t pictures = 0;
+    for (const auto& entry : fs::directory_iterator(m_out / "page.files")) {
+        ++pictures;
+        EXPECT_NE(page.find("src=\"page.files/" + entry.path().filename().string() + "\""), std::string::npos);
+    }
+    EXPECT_EQ(pictures, 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_out.Path()), fs::directory_iterator()), 2);
     EXPECT_EQ(ReadBytes(s_docx), before);
     for (const auto& entry : fs::directory_iterator(s_docx.parent_path()))
         EXPECT_NE(entry.path().filename().string().rfind(".~lock", 0), 0u) << entry.path();
