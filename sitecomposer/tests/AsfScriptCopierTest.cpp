@@ -52,16 +52,15 @@ TEST(AsfScriptCopier, MapsIndexesToListEntriesAndAddsTheMilliseconds)
 TEST(AsfScriptCopier, CopiesAStampedRecordingWithItsCommandsRebuilt)
 {
     CScratch dir;
-    ASSERT_TRUE(MakeRecording(dir / "raw.asf"));
-    // What stamping leaves: index texts and milliseconds at whole seconds.
+    ASSERT_TRUE(MakeRecording(dir / "Original.asf"));
+    WriteBytes(dir / "script.txt",
+               StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
+                               {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500",
+                                "00:00:02:345 0 345", "00:00:02:900 1 900"}));
+    const ProgramResult stamped = RunProgram({AsfStampPath(), "-in", (dir / "Original.asf").string(), "-out",
+                                              (dir / "Lecture.asf").string(), "-script", (dir / "script.txt").string()});
+    ASSERT_EQ(stamped.exitCode, 0) << stamped.output;
     const std::vector<Marker> markers = {{0, "第一页"}, {15000000, "第二页"}};
-    {
-        CAsfFile raw(dir / "raw.asf");
-        raw.SetScriptCommands({{0, "-1", "30"}, {0, "-2", "50"}, {10000000, "-3", "500"}, {20000000, "0", "345"},
-                               {20000000, "1", "900"}});
-        raw.SetMarkers(markers);
-        raw.Save(dir / "Lecture.asf");
-    }
     std::filesystem::create_directories(dir / "CourseInfo");
     CEncodedScriptWriter::Write(CEncodedScriptReader::GetFilePath(dir.Path()), kMain, kPointer);
     std::vector<std::string> mainList, pointerList;

@@ -3,6 +3,8 @@
 // small hand-built streams for damaged cases, and the outside tools that check a result (ffprobe,
 // gst-launch). Header only, so the tests of several folders can share it.
 
+#include "foundation/Text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -181,6 +183,22 @@ inline DecodeResult DecodeWithGStreamer(const std::filesystem::path& path)
     }
     return result;
 }
+
+// The script file the recorder hands to asfstamp: CP936 with CR LF.
+inline std::string StampScriptFile(const std::vector<std::string>& markerLines,
+                                   const std::vector<std::string>& scriptLines)
+{
+    std::string text = ";Markers\r\nstart_marker_table\r\n";
+    for (const std::string& line : markerLines)
+        text += line + "\r\n";
+    text += "end_marker_table\r\n\r\n;Script Commands\r\nstart_script_table\r\n";
+    for (const std::string& line : scriptLines)
+        text += line + "\r\n";
+    text += "end_script_table";
+    return ToCp936(text);
+}
+
+inline std::string AsfStampPath() { return std::string(SUITE_PROGRAM_DIR) + "/asfstamp"; }
 
 // Hand-built streams ----------------------------------------------------------------------------
 

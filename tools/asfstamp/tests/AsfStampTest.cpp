@@ -1,6 +1,5 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
-#include "foundation/Text.h"
 #include "foundation/tests/support/AsfFixtures.h"
 #include "tools/asfstamp/StampScript.h"
 
@@ -12,20 +11,7 @@ using namespace Tamrovel::Testing::AsfFixtures;
 
 namespace {
 
-const std::string kProgram = std::string(SUITE_PROGRAM_DIR) + "/asfstamp";
-
-// The script file as the recorder writes it: CP936 with CR LF.
-std::string ScriptFile(const std::vector<std::string>& markerLines, const std::vector<std::string>& scriptLines)
-{
-    std::string text = ";Markers\r\nstart_marker_table\r\n";
-    for (const std::string& line : markerLines)
-        text += line + "\r\n";
-    text += "end_marker_table\r\n\r\n;Script Commands\r\nstart_script_table\r\n";
-    for (const std::string& line : scriptLines)
-        text += line + "\r\n";
-    text += "end_script_table";
-    return ToCp936(text);
-}
+const std::string kProgram = AsfStampPath();
 
 }  // namespace
 
@@ -41,7 +27,7 @@ TEST(AsfStamp, TimeTexts)
 
 TEST(AsfStamp, ScriptFileGivesMarkersAndCommandsAtWholeSeconds)
 {
-    const StampScript script = ParseStampScript(ScriptFile(
+    const StampScript script = ParseStampScript(StampScriptFile(
         {"00:00:00:000 第一页", "00:00:01:500 Slide \"two\" with blanks"},
         {"00:00:00:030 -1 30", "00:00:02:345 -2 345", "00:01:02:345 0 345"}));
     ASSERT_EQ(script.markers.size(), 2u);
@@ -52,7 +38,7 @@ TEST(AsfStamp, ScriptFileGivesMarkersAndCommandsAtWholeSeconds)
     EXPECT_EQ(script.commands[1], (ScriptCommand{20000000, "-2", "345"}));
     EXPECT_EQ(script.commands[2], (ScriptCommand{620000000, "0", "345"}));
 
-    const StampScript empty = ParseStampScript(ScriptFile({}, {}));
+    const StampScript empty = ParseStampScript(StampScriptFile({}, {}));
     EXPECT_TRUE(empty.markers.empty());
     EXPECT_TRUE(empty.commands.empty());
 }
@@ -64,11 +50,11 @@ TEST(AsfStamp, BadScriptFilesAreRefusedNamingTheLine)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {ScriptFile({"00:00:01:000"}, {}), "line 3"},
-        {ScriptFile({"1:00 name"}, {}), "hh:mm:ss:mmm"},
-        {ScriptFile({}, {"00:00:01:000 -1"}), "list index and milliseconds"},
-        {ScriptFile({}, {"00:00:01:000 x 10"}), "list index"},
-        {ScriptFile({}, {"00:00:01:000 -1 1x"}), "milliseconds"},
+        {StampScriptFile({"00:00:01:000"}, {}), "line 3"},
+        {StampScriptFile({"1:00 name"}, {}), "hh:mm:ss:mmm"},
+        {StampScriptFile({}, {"00:00:01:000 -1"}), "list index and milliseconds"},
+        {StampScriptFile({}, {"00:00:01:000 x 10"}), "list index"},
+        {StampScriptFile({}, {"00:00:01:000 -1 1x"}), "milliseconds"},
         {"start_script_table\r\n00:00:01:000 -1 10\r\n", "end_script_table is missing"},
         {"hello\r\n", "unexpected line"},
     };
@@ -105,7 +91,7 @@ TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
     CScratch dir;
     ASSERT_TRUE(MakeRecording(dir / "Original.asf", 75, GetParam()));
     WriteBytes(dir / "script.txt",
-               ScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
+               StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
                           {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500", "00:00:02:345 0 345"}));
     const ProgramResult r = RunProgram({kProgram, "-in", (dir / "Original.asf").string(), "-out",
                                         (dir / "final.asf").string(), "-script", (dir / "script.txt").string()});
@@ -133,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, t
 TEST(AsfStamp, FailureLeavesNoFinalStream)
 {
     CScratch dir;
-    WriteBytes(dir / "script.txt", ScriptFile({}, {"00:00:00:030 -1 30"}));
+    WriteBytes(dir / "script.txt", StampScriptFile({}, {"00:00:00:030 -1 30"}));
     WriteBytes(dir / "Original.asf", std::string(4096, 'x'));
     ProgramResult r = RunProgram({kProgram, "-in", (dir / "Original.asf").string(), "-out",
                                   (dir / "final.asf").string(), "-script", (dir / "script.txt").string()});
