@@ -36,10 +36,9 @@ std::map<std::string, PageHandler>& Commands()
     return commands;
 }
 
-// A failure the reply reports with its code (and, for 64, the body as its text).
+// A failure the reply reports with its code.
 struct ReplyFailure {
     int code;
-    std::string text;
 };
 
 HttpResponse Reply(const std::string& operation, bool successful, int code, const std::string& body)
@@ -60,7 +59,7 @@ T NumberParam(const HttpRequest& request, const char* name)
     else
         read = text && ParseLong(*text, value);
     if (!read)
-        throw ReplyFailure{kParameterError, {}};
+        throw ReplyFailure{kParameterError};
     return value;
 }
 
@@ -73,11 +72,11 @@ RequestValue ValueParam(const HttpRequest& request, const char* name, const Cour
 {
     const auto text = request.Param(name);
     if (!text)
-        throw ReplyFailure{kParameterError, {}};
+        throw ReplyFailure{kParameterError};
     try {
         return DecryptRequestValue(*text, data.Values());
     } catch (const CException&) {
-        throw ReplyFailure{kParameterError, {}};
+        throw ReplyFailure{kParameterError};
     }
 }
 
@@ -85,9 +84,9 @@ CourseRecord CourseOf(const HttpRequest& request, const CourseData& data)
 {
     const auto course = data.Find(LongParam(request, "CourseId"));
     if (!course)
-        throw ReplyFailure{kNoCourse, {}};
+        throw ReplyFailure{kNoCourse};
     if (course->refuse != 0)
-        throw ReplyFailure{course->refuse, {}};
+        throw ReplyFailure{course->refuse};
     return *course;
 }
 
@@ -134,7 +133,7 @@ HttpResponse EditPassword(const HttpRequest& request, const CourseData& data)
     const RequestValue password = ValueParam(request, "Password", data);
     const std::string digest = ToLowerAscii(request.Param("New").value_or(""));
     if (digest.size() != 32 || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
-        throw ReplyFailure{kParameterError, {}};
+        throw ReplyFailure{kParameterError};
     if (password.md5Hex != StoredDigest(course))
         return Reply("EditPassword", true, 0, CourseReplyBody(course, "", false));
     data.SetPasswordDigest(course.id, digest);
@@ -180,7 +179,7 @@ PageHandler Locked(HttpResponse (*command)(const HttpRequest&, const CourseData&
         try {
             return command(request, CourseData(context.data));
         } catch (const ReplyFailure& failure) {
-            return Reply(operation, false, failure.code, ToCp936(failure.text));
+            return Reply(operation, false, failure.code, "");
         } catch (const CException& failure) {
             return Reply(operation, false, 64, ToCp936CharRefs(failure.what()));
         }
