@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <arpa/inet.h>
@@ -310,6 +311,28 @@ TEST_F(HtmlPane, InsertBrowserTextAtCaretOverControlAndAtTheEnd)
     Eval("getSelection().removeAllRanges(); return '';");
     EXPECT_TRUE(m_pane.InsertBrowserText("<hr id=\"end\">"));
     EXPECT_EQ(Eval("return document.body.lastElementChild.id;"), "end");
+}
+
+TEST_F(HtmlPane, AClickOnAPictureSelectsItWhole)
+{
+    LoadForEditing("<p id=\"p\">text</p><img id=\"i\" src=\"i.png\" width=\"120\" height=\"80\" "
+                   "style=\"border: 1px solid black\">");
+    PumpEvents(300ms);
+    CScriptValue box;
+    ASSERT_TRUE(m_pane.CallScript("const r = document.getElementById('i').getBoundingClientRect();"
+                                  "return [String(Math.round(r.left + r.width / 2)), String(Math.round(r.top + r.height / 2))];",
+                                  {}, &box));
+    ASSERT_EQ(box.items.size(), 2u);
+    const wxPoint inside = m_pane.GetWebView()->ClientToScreen(
+        wxPoint(std::stoi(box.items[0].text), std::stoi(box.items[1].text)));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(inside);
+    mouse.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return m_pane.HasSelection(); }, 5s));
+    EXPECT_FALSE(m_pane.HasSelectTextRange());
+    std::string html;
+    ASSERT_TRUE(m_pane.GetSelectedHtml(&html));
+    EXPECT_EQ(html.rfind("<img id=\"i\"", 0), 0u) << html;
 }
 
 TEST_F(HtmlPane, SelectionKinds)
