@@ -145,6 +145,7 @@ TEST_F(CourseSessionTest, CreatesACourseFromSysDataWithItsInitialSections)
 TEST_F(CourseSessionTest, OpensChecksPeriodicallyAndClosesWithItsStatistics)
 {
     CreateCourse();
+    prompt.statusTexts.clear();
     kit.SetCourseValue(CourseId, "AskPassword", "1");
     prompt.passwords = {"wrong", "secret1"};
     auto session = OpenSession();
@@ -153,6 +154,8 @@ TEST_F(CourseSessionTest, OpensChecksPeriodicallyAndClosesWithItsStatistics)
     EXPECT_EQ(prompt.MessageTexts(), (std::vector<std::string>{"密码错误，请您重新输入!"}));
     EXPECT_EQ(prompt.messages[0].caption, "错误");
     EXPECT_EQ(prompt.messages[0].icon, Icon::Error);
+    EXPECT_EQ(prompt.statusTexts, (std::vector<std::string>{"正在读取课程信息...", "正在连接课程数据库...", "正在验证课程信息...",
+                                                         "正在验证密码...", "正在验证密码...", "正在检查模板文件..."}));
     ASSERT_EQ(prompt.passwordCourses.size(), 2u);
     EXPECT_EQ(prompt.passwordCourses[0].Name, "大学物理");
     EXPECT_EQ(prompt.openStatusBoxes, 0);
@@ -174,6 +177,8 @@ TEST_F(CourseSessionTest, OpensChecksPeriodicallyAndClosesWithItsStatistics)
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], "101,8,-1,-1,-1.000000,1");
     EXPECT_EQ(log[3], "101,520,5,3," + Tamrovel::FormatText("%f", size) + ",1");
+    EXPECT_EQ(prompt.statusTexts.back(), "正在关闭课程...");
+    EXPECT_EQ(prompt.openStatusBoxes, 0);
     EXPECT_EQ(ReadDataInfo(), "5,-1," + Tamrovel::FormatText("%f", size));
     EXPECT_TRUE(session->Close());
 }
@@ -243,6 +248,7 @@ TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
     EXPECT_EQ(prompt.messages[2].icon, Icon::Information);
     EXPECT_EQ(kit.GetCourseValue(CourseId, "Password"), PasswordDigest("newpass1"));
     EXPECT_EQ(kit.GetCourseValue(CourseId, "InitialPassword"), "0");
+    EXPECT_EQ(std::count(prompt.statusTexts.begin(), prompt.statusTexts.end(), "正在修改密码..."), 2);
 }
 
 TEST_F(CourseSessionTest, DecliningThePasswordChangeKeepsTheCourseOpening)
