@@ -182,7 +182,8 @@ void WriteAll(int fd, const void* data, size_t size, const std::filesystem::path
 }
 
 // Copies a byte range of one file into another: in the kernel where it can, through a buffer otherwise.
-void CopyRange(int in, uint64_t offset, uint64_t size, int out, const std::filesystem::path& outPath)
+void CopyRange(int in, const std::filesystem::path& inPath, uint64_t offset, uint64_t size, int out,
+               const std::filesystem::path& outPath)
 {
     loff_t from = static_cast<loff_t>(offset);
     while (size > 0) {
@@ -209,7 +210,7 @@ void CopyRange(int in, uint64_t offset, uint64_t size, int out, const std::files
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw File::CFileException("无法读取文件 %s ！", outPath.c_str());
+            throw File::CFileException("无法读取文件 %s ！", inPath.c_str());
         WriteAll(out, buffer.data(), static_cast<size_t>(n), outPath);
         from += n;
         size -= static_cast<uint64_t>(n);
@@ -734,9 +735,9 @@ void CAsfFile::Save(const std::filesystem::path& output) const
     File::CAtomicFile file(output);
     file.Write(header);
     file.Write(dataHead);
-    CopyRange(m_fd, m_dataOffset + kDataHead, m_dataSize - kDataHead, file.Fd(), output);
+    CopyRange(m_fd, m_path, m_dataOffset + kDataHead, m_dataSize - kDataHead, file.Fd(), output);
     for (const ObjectRange& object : m_trailing)
-        CopyRange(m_fd, object.offset, object.size, file.Fd(), output);
+        CopyRange(m_fd, m_path, object.offset, object.size, file.Fd(), output);
     file.Commit();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Tamrovel;
 using namespace Tamrovel::Asf;
 using namespace Tamrovel::Testing::AsfFixtures;
@@ -275,4 +277,46 @@ TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
     EXPECT_TRUE(decoded.ok) << decoded.output;
     EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
     EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+}
+
+TEST(AsfFile, RandomDamageNeverReadsOutOfBounds)
+{
+    HandStream s;
+    s.scriptStream = true;
+    s.samples = {{1, 3000, "audio"}, {2, 3100, ScriptSample("-1", "345")}, {1, 3300, "audio"}};
+    std::string rest;
+    Put16(rest, 7);
+    rest += Utf16("Script");
+    Put32(rest, 4000);
+    Put16(rest, 0);
+    Put16(rest, 2);
+    rest += Utf16("x");
+    std::string marker;
+    Put64(marker, 0);
+    Put64(marker, 30000000);
+    Put16(marker, 16);
+    Put32(marker, 3000);
+    Put32(marker, 0);
+    Put32(marker, 2);
+    marker += Utf16("m");
+    s.extraHeaderObjects = ScriptCommandObject(1, 1, rest) + MarkerObject(1, marker);
+    const std::string good = s.Build();
+
+    CScratch dir;
+    std::mt19937 random(8);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < flips; ++i)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        WriteBytes(dir / "fuzz.asf", bytes);
+        try {
+            CAsfFile file(dir / "fuzz.asf");
+            file.ReadSamples([](uint16_t) { return true; }, [](const Sample& sample) { ParseScriptSample(sample.data); });
+            file.MeasureDuration();
+            file.SetMarkers(file.GetMarkers());
+            file.Save(dir / "out.asf");
+        } catch (const CRunException&) {
+        }
+    }
 }
