@@ -68,6 +68,13 @@ protected:
         session.Create(params);
     }
 
+    // The server wants the password when the course opens (and says when it is still the initial one).
+    void AskPasswordAtOpening(bool initialPassword)
+    {
+        kit.SetCourseValue(CourseId, "AskPassword", "1");
+        kit.SetCourseValue(CourseId, "InitialPassword", initialPassword ? "1" : "0");
+    }
+
     std::unique_ptr<CCourseSession> OpenSession()
     {
         auto session = std::make_unique<CCourseSession>(ProjectPath(), &kit.AppInfo(), &prompt);
@@ -229,8 +236,7 @@ TEST_F(CourseSessionTest, ATemplateWithoutPageFoldersStillMakesACourse)
 TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
 {
     CreateCourse();
-    kit.SetCourseValue(CourseId, "AskPassword", "1");
-    kit.SetCourseValue(CourseId, "InitialPassword", "1");
+    AskPasswordAtOpening(true);
     prompt.passwords = {"secret1"};
     prompt.answers = {Answer::Ok};
     prompt.changes = {std::pair<std::string, std::string>{"wrong", "newpass1"},
@@ -254,8 +260,7 @@ TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
 TEST_F(CourseSessionTest, DecliningThePasswordChangeKeepsTheCourseOpening)
 {
     CreateCourse();
-    kit.SetCourseValue(CourseId, "AskPassword", "1");
-    kit.SetCourseValue(CourseId, "InitialPassword", "1");
+    AskPasswordAtOpening(true);
     prompt.passwords = {"secret1"};
     auto session = OpenSession();
     EXPECT_TRUE(opened);
@@ -346,7 +351,7 @@ TEST_F(CourseSessionTest, AServerThatRefusesTheCourse)
 TEST_F(CourseSessionTest, CancelledPasswordDialogEndsTheOpening)
 {
     CreateCourse();
-    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    AskPasswordAtOpening(false);
     prompt.passwords = {"wrong", std::nullopt};
     auto session = OpenSession();
     EXPECT_FALSE(opened);
@@ -356,7 +361,7 @@ TEST_F(CourseSessionTest, CancelledPasswordDialogEndsTheOpening)
 TEST_F(CourseSessionTest, ServerFailuresDuringThePasswordDialog)
 {
     CreateCourse();
-    kit.SetCourseValue(CourseId, "AskPassword", "1");
+    AskPasswordAtOpening(false);
     // The first answer meets a busy course: Retry brings the dialog back.
     prompt.onPasswordDialog = [this](int dialog) { kit.SetCourseValue(CourseId, "Refuse", dialog == 0 ? "17" : "0"); };
     prompt.passwords = {"secret1", "secret1"};
