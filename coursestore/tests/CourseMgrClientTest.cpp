@@ -92,6 +92,10 @@ TEST(CourseMgrClient, CourseReplyTakesNamesOnlyWithItsProof)
     EXPECT_TRUE(client.ParseCourseReply(course, &flags, Proof(1, 2) + names + "16\n", 1, 2));
     EXPECT_EQ(flags, 16);
     EXPECT_TRUE(client.ParseCourseReply(course, nullptr, Proof(1, 2) + names, 1, 2));
+    // Line breaks never reach the names (and so never a project file).
+    EXPECT_TRUE(client.ParseCourseReply(course, nullptr, Proof(1, 2) + "\n" + Cp936("新\r名") + "\x07\r" + Cp936("教师"), 1, 2));
+    EXPECT_EQ(course.Name, "新名");
+    EXPECT_EQ(course.TeacherName, "教师");
 
     EXPECT_FALSE(client.ParseCourseReply(course, &flags, "", 1, 2));
     for (const std::string& body : {Proof(1, 2), Proof(1, 2) + "\nonlyname", Proof(1, 2) + "\n\n"}) {
