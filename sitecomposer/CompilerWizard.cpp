@@ -1,0 +1,139 @@
+#include "sitecomposer/CompilerWizard.h"
+
+#include "sitecomposer/ApplySettingPropPage.h"
+#include "sitecomposer/BookHtmlSettingPropPage.h"
+#include "sitecomposer/FinishPropertyPage.h"
+#include "sitecomposer/ProgressPropertyPage.h"
+#include "sitecomposer/SelectDestDirPropertyPage.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+
+using namespace Tamrovel::Dialog::MFC;
+
+namespace {
+
+unsigned FirstPageIndex(const ComposeCommandLine& line, const std::filesystem::path& programFolder)
+{
+    const auto first = CCompilerWizardLogic(line, programFolder).ShownPages().front();
+    for (unsigned i = 0; i < std::size(CCompilerWizardLogic::PageOrder); ++i) {
+        if (CCompilerWizardLogic::PageOrder[i] == first)
+            return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CCompilerWizard::CCompilerWizard(const char* caption, wxWindow* parent, const ComposeCommandLine& commandLine,
+                                 const std::filesystem::path& programFolder)
+    : CReusePropertySheet(caption, parent, FirstPageIndex(commandLine, programFolder)),
+      m_logic(commandLine, programFolder), m_applyLogic(m_logic), m_bookHtmlLogic(m_logic), m_destDirLogic(m_logic)
+{
+    m_pApply = std::make_unique<CApplySettingPropPage>(*this);
+    m_pBookHtml = std::make_unique<CBookHtmlSettingPropPage>(*this);
+    m_pDestDir = std::make_unique<CSelectDestDirPropertyPage>(*this);
+    m_pProgress = std::make_unique<CProgressPropertyPage>(*this);
+    m_pFinish = std::make_unique<CFinishPropertyPage>(*this);
+    AddPage(m_pApply.get());
+    AddPage(m_pBookHtml.get());
+    AddPage(m_pDestDir.get());
+    AddPage(m_pProgress.get());
+    AddPage(m_pFinish.get());
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancelCommand(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (!event.CanVeto()) {
+            event.Skip();
+            return;
+        }
+        event.Veto();
+        OnCancelCommand();
+    });
+}
+
+CCompilerWizard::~CCompilerWizard()
+{
+    // A compose thread still running must end before the pages go.
+    if (m_pProgress && m_pProgress->Logic().IsComposing())
+        m_pProgress->CancelAndWait();
+}
+
+int CCompilerWizard::PageIndex(unsigned pageId) const
+{
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (GetPage(i) && GetPage(i)->GetTemplateId() == pageId)
+            return i;
+    }
+    return -1;
+}
+
+void CCompilerWizard::GoToPage(unsigned pageId)
+{
+    SetActivePage(PageIndex(pageId));
+}
+
+bool CCompilerWizard::ConfirmCancel()
+{
+    if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
+        return true;
+    if (wxMessageBox(wxString::FromUTF8("您确定取消操作吗？"), wxString::FromUTF8("提示"),
+                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return false;
+    m_pProgress->CancelAndWait();
+    return true;
+}
+
+void CCompilerWizard::OnCancelCommand()
+{
+    // While a cancel waits for the compose thread, a second cancel or close is ignored.
+    if (m_bCancelling)
+        return;
+    if (GetActiveIndex() == PageIndex(CCompilerWizardLogic::PageFinish))
+        return;
+    m_bCancelling = true;
+    const bool close = ConfirmCancel();
+    m_bCancelling = false;
+    if (close)
+        EndModal(IDCANCEL);
+}
+
+void CCompilerWizard::ShowMessage(const WizardMessage& message, wxWindow* owner)
+{
+    long style = wxOK;
+    if (message.Kind == WizardMessage::Exclamation)
+        style |= wxICON_EXCLAMATION;
+    else if (message.Kind == WizardMessage::Information)
+        style |= wxICON_INFORMATION;
+    wxMessageBox(wxString::FromUTF8(message.Text), wxString::FromUTF8("提示"), style, owner ? owner : this);
+}
+
+void CCompilerWizard::SetNextLabel(const char* label)
+{
+    if (auto* next = dynamic_cast<wxButton*>(FindWindow(ID_WIZNEXT)))
+        next->SetLabel(wxString::FromUTF8(label));
+}
+
+void CCompilerWizard::EnableCancel(bool enable)
+{
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
+        cancel->Enable(enable);
+}
+
+unsigned long CCompilerWizard::OnPageQueryWizardButton(unsigned index)
+{
+    const CReusePropertyPage* page = GetPage(static_cast<int>(index));
+    switch (page ? page->GetTemplateId() : 0) {
+    case CCompilerWizardLogic::PageApplySetting:
+    case CCompilerWizardLogic::PageBookHtmlSetting:
+        return PSWIZB_NEXT;
+    case CCompilerWizardLogic::PageSelectDestDir:
+        return m_destDirLogic.IsFirstPage() ? PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_NEXT;
+    case CCompilerWizardLogic::PageProgress:
+        return 0;
+    case CCompilerWizardLogic::PageFinish:
+        return PSWIZB_FINISH;
+    default:
+        return PSWIZB_BACK | PSWIZB_NEXT;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The finish page "合成向导--完成".
+
+#include "sitecomposer/CompilerWizard.h"
+
+#include "promptkit/ReusePropertyPage.h"
+
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class CFinishPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
+public:
+    explicit CFinishPropertyPage(CCompilerWizard& wizard);
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    bool OnWizardFinish() override;
+    void OnViewResult();
+    CFinishPageLogic& Logic() { return m_logic; }
+    wxStaticText* ResultText() const { return m_pResult; }
+
+private:
+    CCompilerWizard& m_wizard;
+    CFinishPageLogic m_logic;
+    wxStaticText* m_pResult = nullptr;
+    wxCheckBox* m_pSync = nullptr;
+    wxButton* m_pView = nullptr;
+};

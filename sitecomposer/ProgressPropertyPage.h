@@ -1,0 +1,43 @@
+#pragma once
+// The progress page "合成向导--合成中...": five step rows with marks, a status line and a bar.
+
+#include "sitecomposer/CompilerWizard.h"
+
+#include "promptkit/ReusePropertyPage.h"
+#include "sitecomposer/IconButton.h"
+
+#include <array>
+
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class CProgressPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage,
+                              public CProgressPageLogic::IView {
+public:
+    explicit CProgressPropertyPage(CCompilerWizard& wizard);
+    ~CProgressPropertyPage() override;
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    // Stops the composition and waits for the compose thread, keeping the window alive.
+    void CancelAndWait();
+    CProgressPageLogic& Logic() { return m_logic; }
+
+    void ShowStatusLine(const std::string& text, int position) override;
+    void MarkStep(int step) override;
+    void ComposeEnded() override;
+
+private:
+    void SetStep(int step);
+
+    CCompilerWizard& m_wizard;
+    CProgressPageLogic m_logic;
+    std::array<wxStaticText*, CProgressPageLogic::StepCount> m_rows{};
+    std::array<CIconButton*, CProgressPageLogic::StepCount> m_pStepMark{};
+    wxStaticText* m_pStatus = nullptr;
+    wxGauge* m_progress = nullptr;
+    bool m_bCancelled = false;
+};

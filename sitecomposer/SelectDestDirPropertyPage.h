@@ -1,0 +1,28 @@
+#pragma once
+// The target page "合成向导--选择目标文件夹".
+
+#include "sitecomposer/CompilerWizard.h"
+
+#include "promptkit/ReusePropertyPage.h"
+
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class CSelectDestDirPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
+public:
+    explicit CSelectDestDirPropertyPage(CCompilerWizard& wizard)
+        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir), m_wizard(wizard) {}
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    long OnWizardBack() override;
+    long OnWizardNext() override;
+    wxTextCtrl* DirEdit() const { return m_pEdit; }
+
+private:
+    CCompilerWizard& m_wizard;
+    wxTextCtrl* m_pEdit = nullptr;
+};

@@ -1,0 +1,1 @@
+var g_sOutputStreamName = "Lecture.asf";
