@@ -15,7 +15,8 @@ CWizardLogic::ButtonState CWizardLogic::Buttons(unsigned long flags)
 
 CWizardLogic::ButtonState CWizardLogic::DefaultButtons(int index) const
 {
-    return Buttons((index > 0 ? PSWIZB_BACK : 0) | PSWIZB_NEXT);
+    const unsigned long back = index > 0 ? static_cast<unsigned long>(PSWIZB_BACK) : 0UL;
+    return Buttons(back | PSWIZB_NEXT);
 }
 
 std::optional<int> CWizardLogic::Target(int index, long answer, bool forward) const
