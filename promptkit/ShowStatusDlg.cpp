@@ -30,6 +30,14 @@ bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
     box->SetClientSize(box->ConvertDialogToPixels(wxSize(kWidthDlu, kHeightDlu)));
     box->SetBackgroundColour(wxColour(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff));
     box->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The box goes with the work it stands for, not by a key or the desktop.
+    box->SetEscapeId(wxID_NONE);
+    box->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+        if (event.CanVeto())
+            event.Veto();
+        else
+            event.Skip();
+    });
     // The text is drawn by the box itself: transparent on the box's colour, and every change
     // shows in one paint of the box.
     box->Bind(wxEVT_PAINT, [state = m_pState, box](wxPaintEvent&) {

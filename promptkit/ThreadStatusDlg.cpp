@@ -78,6 +78,17 @@ bool CThreadStatusDlg::OnInitDialog()
     m_pProgress = new wxGauge(box, IDC_PROGRESS, 100);
     auto* cancel = new wxButton(box, IDC_BUTTON_CANCEL, wxString::FromUTF8("取消(&C)"));
     cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButtonCancel(); });
+    // Escape and a close asked by the desktop go the way of the Cancel button: the job decides
+    // when the box goes.
+    box->SetEscapeId(IDC_BUTTON_CANCEL);
+    box->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (!event.CanVeto()) {
+            event.Skip();
+            return;
+        }
+        event.Veto();
+        OnButtonCancel();
+    });
 
     const int margin = box->ConvertDialogToPixels(wxSize(7, 7)).x;
     auto* column = new wxBoxSizer(wxVERTICAL);

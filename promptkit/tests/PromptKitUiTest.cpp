@@ -110,6 +110,9 @@ TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
         EXPECT_EQ(box.GetWindow()->GetBackgroundColour(), wxColour(212, 208, 200));
         box.ShowStatus("正在打开课程……");
         EXPECT_EQ(box.GetStatusText(), "正在打开课程……");
+        // Only the work ends the box.
+        box.GetWindow()->Close();
+        EXPECT_TRUE(box.GetWindow()->IsShown());
         box.ShowWindow(false);
         EXPECT_FALSE(box.GetWindow()->IsShown());
         box.ShowWindow(true);
@@ -192,6 +195,23 @@ TEST_F(PromptWindow, ConfirmedCancelStopsTheWorker)
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
     EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST_F(PromptWindow, ClosingTheBoxAsksLikeCancel)
+{
+    CRecordingStatusDlg box;
+    CDialogHook hook(wxID_OK);
+    CThreadTask task;
+    wxTheApp->CallAfter([&] { box.GetWindow()->Close(); });
+    task.Run([&](CThreadTask& t) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!t.IsCancelled() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return false;
+    }, &box);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "您确定终止操作吗？");
+    EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
 }
 
 TEST_F(PromptWindow, DeclinedCancelLeavesTheJobRunning)
