@@ -59,116 +59,151 @@ constexpr std::uint8_t kSBox[8][64] = {
      7,  4,  12, 5,  6,  11, 0,  14, 9, 2,  7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13,
      15, 3,  5,  8,  2,  1,  14, 7,  4, 10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
 
-// Bit arrays hold one bit per byte; index 0 is table bit 1.
-void BytesToBits(std::uint8_t* bits, const std::uint8_t* bytes, int count, bool lsbFirst)
-{
-    for (int n = 0; n < count; ++n) {
-        const int shift = lsbFirst ? n % 8 : 7 - n % 8;
-        bits[n] = (bytes[n / 8] >> shift) & 1;
+// Blocks, halves and subkeys are words in which table bit n sits at bit n - 1. Every permutation
+// is a lookup per input byte, built once; the bit order inside raw block and key bytes is folded
+// into the tables that read or write them.
+struct Tables {
+    std::uint64_t ip[8][256];
+    std::uint64_t ipInverse[8][256];
+    std::uint64_t e[4][256];
+    std::uint64_t pc1[8][256];
+    std::uint64_t pc2[7][256];
+    std::uint32_t sp[8][64];  // S-box j of a six-bit group, followed by P
+
+    Tables(bool lsbFirstBits, bool lsbFirstSBoxOutput)
+    {
+        const auto raw = [lsbFirstBits](int n) { return n / 8 * 8 + (lsbFirstBits ? n % 8 : 7 - n % 8); };
+        const auto same = [](int n) { return n; };
+        Build(ip, kIP, 64, raw, same);
+        Build(ipInverse, kIPInverse, 64, same, raw);
+        Build(e, kE, 48, same, same);
+        Build(pc1, kPC1, 56, raw, same);
+        Build(pc2, kPC2, 48, same, same);
+        for (int j = 0; j < 8; ++j) {
+            for (int v = 0; v < 64; ++v) {
+                const int row = 2 * (v & 1) + (v >> 5 & 1);
+                const int column = 8 * (v >> 1 & 1) + 4 * (v >> 2 & 1) + 2 * (v >> 3 & 1) + (v >> 4 & 1);
+                const int value = kSBox[j][16 * row + column];
+                std::uint32_t substituted = 0;
+                for (int k = 0; k < 4; ++k)
+                    substituted |= static_cast<std::uint32_t>(value >> (lsbFirstSBoxOutput ? k : 3 - k) & 1) << (4 * j + k);
+                std::uint32_t permuted = 0;
+                for (int i = 0; i < 32; ++i)
+                    permuted |= (substituted >> (kP[i] - 1) & 1) << i;
+                sp[j][v] = permuted;
+            }
+        }
     }
-}
 
-void BitsToBytes(std::uint8_t* bytes, const std::uint8_t* bits, int count, bool lsbFirst)
-{
-    std::memset(bytes, 0, static_cast<std::size_t>(count / 8));
-    for (int n = 0; n < count; ++n) {
-        const int shift = lsbFirst ? n % 8 : 7 - n % 8;
-        bytes[n / 8] |= static_cast<std::uint8_t>(bits[n] << shift);
+    // Output bit i takes input bit table[i] - 1; inPos and outPos say where a bit number sits
+    // in the word read and written.
+    template <std::size_t Chunks, class InPos, class OutPos>
+    static void Build(std::uint64_t (&lookup)[Chunks][256], const std::uint8_t* table, int count, InPos inPos,
+                      OutPos outPos)
+    {
+        std::memset(lookup, 0, sizeof lookup);
+        for (int i = 0; i < count; ++i) {
+            const int from = inPos(table[i] - 1);
+            for (int v = 0; v < 256; ++v)
+                if (v >> (from % 8) & 1)
+                    lookup[from / 8][v] |= std::uint64_t{1} << outPos(i);
+        }
     }
+};
+
+template <std::size_t Chunks>
+std::uint64_t Apply(const std::uint64_t (&lookup)[Chunks][256], std::uint64_t x)
+{
+    std::uint64_t out = 0;
+    for (std::size_t c = 0; c < Chunks; ++c)
+        out |= lookup[c][x >> (8 * c) & 0xff];
+    return out;
 }
 
-void Permute(std::uint8_t* out, const std::uint8_t* in, const std::uint8_t* table, int count)
+const Tables& TablesFor(const Variant& variant)
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = in[table[i] - 1];
-}
-
-void XorBits(std::uint8_t* target, const std::uint8_t* other, int count)
-{
-    for (int i = 0; i < count; ++i)
-        target[i] ^= other[i];
-}
-
-void RotateLeft(std::uint8_t* bits, int count, int by)
-{
-    std::rotate(bits, bits + by, bits + count);
-}
-
-void Substitute(std::uint8_t out[32], const std::uint8_t in[48], bool lsbFirst)
-{
-    for (int j = 0; j < 8; ++j) {
-        const std::uint8_t* b = in + 6 * j;
-        const int row = 2 * b[0] + b[5];
-        const int column = 8 * b[1] + 4 * b[2] + 2 * b[3] + b[4];
-        const int value = kSBox[j][16 * row + column];
-        for (int k = 0; k < 4; ++k)
-            out[4 * j + k] = (value >> (lsbFirst ? k : 3 - k)) & 1;
+    if (variant.lsbFirstBits && variant.lsbFirstSBoxOutput) {
+        static const Tables stored(true, true);
+        return stored;
     }
+    if (variant.lsbFirstBits) {
+        static const Tables tables(true, false);
+        return tables;
+    }
+    if (variant.lsbFirstSBoxOutput) {
+        static const Tables tables(false, true);
+        return tables;
+    }
+    static const Tables fips(false, false);
+    return fips;
 }
 
-void RoundFunction(std::uint8_t out[32], const std::uint8_t r[32], const std::uint8_t k[48], bool lsbFirstSBox)
+std::uint64_t Load(const std::uint8_t bytes[8])
 {
-    std::uint8_t expanded[48], substituted[32];
-    Permute(expanded, r, kE, 48);
-    XorBits(expanded, k, 48);
-    Substitute(substituted, expanded, lsbFirstSBox);
-    Permute(out, substituted, kP, 32);
+    std::uint64_t word = 0;
+    for (int c = 0; c < 8; ++c)
+        word |= std::uint64_t{bytes[c]} << (8 * c);
+    return word;
+}
+
+std::uint32_t RoundFunction(const Tables& t, std::uint32_t r, std::uint64_t k)
+{
+    const std::uint64_t x = Apply(t.e, r) ^ k;
+    std::uint32_t out = 0;
+    for (int j = 0; j < 8; ++j)
+        out |= t.sp[j][x >> (6 * j) & 0x3f];
+    return out;
+}
+
+std::uint32_t RotateLeft28(std::uint32_t half, int by)
+{
+    // Bit n - 1 holds half bit n, so a left rotation of the bit sequence is a right shift.
+    return (half >> by | half << (28 - by)) & 0x0fffffff;
 }
 
 }  // namespace
 
 Subkeys MakeSubkeys(const std::uint8_t key[8], const Variant& variant)
 {
-    std::uint8_t keyBits[64], cd[56];
-    BytesToBits(keyBits, key, 64, variant.lsbFirstBits);
-    Permute(cd, keyBits, kPC1, 56);
+    const Tables& t = TablesFor(variant);
+    const std::uint64_t cd = Apply(t.pc1, Load(key));
+    auto c = static_cast<std::uint32_t>(cd & 0x0fffffff), d = static_cast<std::uint32_t>(cd >> 28);
     Subkeys subkeys{};
     for (int i = 0; i < 16; ++i) {
-        RotateLeft(cd, 28, kShifts[i]);
-        RotateLeft(cd + 28, 28, kShifts[i]);
-        Permute(subkeys[i].data(), cd, kPC2, 48);
+        c = RotateLeft28(c, kShifts[i]);
+        d = RotateLeft28(d, kShifts[i]);
+        subkeys[i] = Apply(t.pc2, c | std::uint64_t{d} << 28);
     }
     return subkeys;
 }
 
 void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys, bool decrypt, const Variant& variant)
 {
-    std::uint8_t bits[64], lr[64], f[32], next[32];
-    BytesToBits(bits, in, 64, variant.lsbFirstBits);
-    Permute(lr, bits, kIP, 64);
-    std::uint8_t* l = lr;
-    std::uint8_t* r = lr + 32;
+    const Tables& t = TablesFor(variant);
+    const std::uint64_t lr = Apply(t.ip, Load(in));
+    auto l = static_cast<std::uint32_t>(lr), r = static_cast<std::uint32_t>(lr >> 32);
 
     if (variant.swapAfterLastRound || !decrypt) {
         // Feistel rounds (L, R) -> (R, L ^ f(R, K)); decryption in the FIPS form runs the same
         // rounds with the subkeys reversed.
         for (int i = 0; i < 16; ++i) {
-            const auto& k = subkeys[decrypt ? 15 - i : i];
-            RoundFunction(f, r, k.data(), variant.lsbFirstSBoxOutput);
-            std::memcpy(next, l, 32);
-            XorBits(next, f, 32);
-            std::memcpy(l, r, 32);
-            std::memcpy(r, next, 32);
+            const std::uint32_t next = l ^ RoundFunction(t, r, subkeys[decrypt ? 15 - i : i]);
+            l = r;
+            r = next;
         }
     } else {
         // Without the final exchange, decryption undoes the rounds one by one:
         // (L, R) -> (R ^ f(L, K), L).
         for (int i = 15; i >= 0; --i) {
-            RoundFunction(f, l, subkeys[i].data(), variant.lsbFirstSBoxOutput);
-            std::memcpy(next, r, 32);
-            XorBits(next, f, 32);
-            std::memcpy(r, l, 32);
-            std::memcpy(l, next, 32);
+            const std::uint32_t next = r ^ RoundFunction(t, l, subkeys[i]);
+            r = l;
+            l = next;
         }
     }
-    if (variant.swapAfterLastRound) {
-        std::uint8_t swapped[64];
-        std::memcpy(swapped, r, 32);
-        std::memcpy(swapped + 32, l, 32);
-        std::memcpy(lr, swapped, 64);
-    }
-    Permute(bits, lr, kIPInverse, 64);
-    BitsToBytes(out, bits, 64, variant.lsbFirstBits);
+    const std::uint64_t joined = variant.swapAfterLastRound ? (r | std::uint64_t{l} << 32) : (l | std::uint64_t{r} << 32);
+    const std::uint64_t word = Apply(t.ipInverse, joined);
+    for (int c = 0; c < 8; ++c)
+        out[c] = static_cast<std::uint8_t>(word >> (8 * c));
 }
 
 }  // namespace Des

@@ -46,7 +46,8 @@ struct Variant {
     bool swapAfterLastRound = false;
 };
 
-using Subkeys = std::array<std::array<std::uint8_t, 48>, 16>;
+// Sixteen 48-bit subkeys; bit n - 1 of each holds subkey bit n.
+using Subkeys = std::array<std::uint64_t, 16>;
 
 Subkeys MakeSubkeys(const std::uint8_t key[8], const Variant& variant = {});
 void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys, bool decrypt,
