@@ -16,6 +16,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -173,6 +174,29 @@ std::string WithScriptsBlocked(std::string html)
     html.insert(at, std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"") +
                         kNoScriptsPolicyId + "\">");
     return html;
+}
+
+std::string DeclaredCharset(const std::string& html)
+{
+    // Where a browser looks for it: the start of the page.
+    const std::string lower = Tamrovel::ToLowerAscii(std::string_view(html).substr(0, 4096));
+    for (size_t pos = lower.find("charset"); pos != std::string::npos; pos = lower.find("charset", pos + 1)) {
+        size_t at = pos + 7;
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
+            ++at;
+        if (at >= lower.size() || lower[at] != '=')
+            continue;
+        ++at;
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '"' || lower[at] == '\''))
+            ++at;
+        size_t end = at;
+        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' ||
+                                      lower[end] == '_' || lower[end] == '.' || lower[end] == ':'))
+            ++end;
+        if (end > at)
+            return lower.substr(at, end - at);
+    }
+    return "";
 }
 
 CWebBrowser2::CWebBrowser2() = default;
@@ -368,11 +392,14 @@ bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
         return false;
     const std::string page = WithScriptsBlocked(std::string(contents, length));
     g_free(contents);
+    // WebKit takes bytes handed to it as UTF-8 unless told: the page's own declaration tells.
+    const std::string charset = DeclaredCharset(page);
     // The page keeps its scripts, handlers and script links in the document, so that nothing of
     // them is lost when it is saved; the policy keeps them from running.
     SetScriptMarkup(true);
     GBytes* bytes = g_bytes_new(page.data(), page.size());
-    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", nullptr, address.c_str());
+    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.empty() ? nullptr : charset.c_str(),
+                               address.c_str());
     g_bytes_unref(bytes);
     return true;
 }

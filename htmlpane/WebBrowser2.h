@@ -23,6 +23,8 @@ inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
 // The page with a policy at the start of its head that keeps every script of it from running
 // (elements, handlers and script links alike), while the document keeps them.
 std::string WithScriptsBlocked(std::string html);
+// The character set the page declares near its start (lower case), empty when it declares none.
+std::string DeclaredCharset(const std::string& html);
 
 // A value handed back by a script: nothing, null, a flag, a number, a text or a list.
 struct CScriptValue {

@@ -102,3 +102,16 @@ TEST(ScriptsBlocked, ThePolicyGoesFirstIntoTheHead)
         EXPECT_EQ(WithScriptsBlocked(c.page), c.expected);
     }
 }
+
+TEST(ScriptsBlocked, TheDeclaredCharsetTellsHowToReadThePage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "gb2312"},
+        {"<meta charset=\"UTF-8\">", "utf-8"},
+        {"<META CHARSET = 'GBK'>", "gbk"},
+        {"<p>charset is a word</p>", ""},
+        {"", ""},
+    };
+    for (const auto& [page, charset] : cases)
+        EXPECT_EQ(DeclaredCharset(page), charset) << page;
+}

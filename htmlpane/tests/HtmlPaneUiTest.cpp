@@ -526,6 +526,12 @@ TEST_F(HtmlPane, PagesDeclaringGb2312AreSavedInTheirOwnCode)
     EXPECT_EQ(Body(), "<p>课程</p>");
     ASSERT_TRUE(m_pane.SavePageTo(m_folder / "gb-saved.htm"));
     EXPECT_NE(ReadFile(m_folder / "gb-saved.htm").find("<p>\xBF\xCE\xB3\xCC</p>"), std::string::npos);
+
+    // The same in a design pane, where the page's bytes come through our policy.
+    m_pane.SetPageScripts(false);
+    m_pane.NavigateAndWait(FileUrl(m_folder / "gb.htm"));
+    ASSERT_TRUE(m_pane.SetBrowserDesignMode(true));
+    EXPECT_EQ(Body(), "<p>课程</p>");
 }
 
 TEST_F(HtmlPane, DesignModeWithChineseTextScreenshot)
