@@ -619,8 +619,14 @@ std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const 
         std::snprintf(message, sizeof message, "Http %d 错误", status);
         throw CHttpClientException(message);
     }
+    // The length travels as 32 bits: a larger one is refused rather than wrapped.
+    const auto wireLength = [&url](unsigned long long length) {
+        if (length > UINT32_MAX)
+            throw CHttpClientException("应答长度" + std::to_string(length) + "字节超过4GB，无法处理：" + Endpoint(url));
+        return static_cast<std::uint32_t>(length);
+    };
     if (type != requestHead)
-        return static_cast<std::uint32_t>(m_body.Length());
+        return wireLength(m_body.Length());
 
     std::string_view rest(m_headers);
     while (!rest.empty()) {
@@ -628,10 +634,9 @@ std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const 
         const std::string_view line = rest.substr(0, end);
         if (StartsWithNoCase(line, "Content-Length:")) {
             const std::string value(line.substr(15));
-            char* stop = nullptr;
-            const unsigned long long length = std::strtoull(value.c_str(), &stop, 10);
-            if (stop != value.c_str())
-                return static_cast<std::uint32_t>(length);
+            const auto digits = value.find_first_not_of(" \t");
+            if (digits != std::string::npos && value[digits] >= '0' && value[digits] <= '9')
+                return wireLength(std::strtoull(value.c_str() + digits, nullptr, 10));
         }
         if (end == std::string_view::npos)
             break;

@@ -187,6 +187,16 @@ TEST_F(CourseServerTest, HeadReturnsTheContentLength)
     EXPECT_EQ(ExpectHttpFailure(client, server.Url("missing.bin"), CHttpClient::requestHead), "Http 404 错误");
 }
 
+TEST_F(CourseServerTest, HeadOfAFileOver4GiBIsRefusedNotWrapped)
+{
+    // A sparse file: its length is announced, none of it is read.
+    server.WriteWwwFile("huge.bin", "");
+    std::filesystem::resize_file(server.DataDir() / "www" / "huge.bin", (std::uint64_t{1} << 32) + 5);
+    CHttpClient client;
+    const std::string message = ExpectHttpFailure(client, server.Url("huge.bin"), CHttpClient::requestHead);
+    EXPECT_NE(message.find("4294967301"), std::string::npos) << message;
+}
+
 TEST_F(CourseServerTest, StatusOutside200To399Throws)
 {
     CHttpClient client;
