@@ -275,8 +275,8 @@ TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
 
     const DecodeResult decoded = DecodeWithGStreamer(dir / "out.asf");
     EXPECT_TRUE(decoded.ok) << decoded.output;
-    EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
-    EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+    EXPECT_EQ(decoded.videoFrames, 75u);
+    EXPECT_NEAR(decoded.audioSeconds, 3.48, 0.06);
 }
 
 TEST(AsfFile, RandomDamageNeverReadsOutOfBounds)

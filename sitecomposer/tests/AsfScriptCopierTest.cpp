@@ -88,8 +88,8 @@ TEST(AsfScriptCopier, CopiesAStampedRecordingWithItsCommandsRebuilt)
     EXPECT_NEAR(*duration, 3.48, 0.1);
     const DecodeResult decoded = DecodeWithGStreamer(dir / "temp.asf");
     EXPECT_TRUE(decoded.ok) << decoded.output;
-    EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
-    EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+    EXPECT_EQ(decoded.videoFrames, 75u);
+    EXPECT_NEAR(decoded.audioSeconds, 3.48, 0.06);
 }
 
 TEST(AsfScriptCopier, RecordingWithoutCommandsOrMarkersIsCopiedUnchanged)

@@ -1,4 +1,4 @@
-// asfstamp -in <raw stream> -out <final stream> -script <script file>
+// AsfStamp -in <raw stream> -out <final stream> -script <script file>
 // Exit code 0 when the final stream was written; otherwise the reason goes to standard error and
 // no final stream is left.
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "-script") == 0)
             target = &script;
         if (!target || i + 1 >= argc) {
-            std::fprintf(stderr, "usage: asfstamp -in <stream> -out <stream> -script <script file>\n");
+            std::fprintf(stderr, "usage: AsfStamp -in <stream> -out <stream> -script <script file>\n");
             return 2;
         }
         *target = argv[++i];
@@ -29,13 +29,13 @@ int main(int argc, char** argv)
             *target = target->substr(1, target->size() - 2);
     }
     if (in.empty() || out.empty() || script.empty()) {
-        std::fprintf(stderr, "usage: asfstamp -in <stream> -out <stream> -script <script file>\n");
+        std::fprintf(stderr, "usage: AsfStamp -in <stream> -out <stream> -script <script file>\n");
         return 2;
     }
     try {
         Tamrovel::Asf::StampStream(in, out, script);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "asfstamp: %s\n", e.what());
+        std::fprintf(stderr, "AsfStamp: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -155,32 +154,34 @@ inline std::vector<Chapter> ProbeChapters(const std::filesystem::path& path)
 
 struct DecodeResult {
     bool ok = false;
-    double lastVideo = -1;  // time of the last decoded picture, seconds
-    double lastAudio = -1;  // time of the last decoded sound buffer
+    size_t videoFrames = 0;   // 320x240 pictures decoded
+    double audioSeconds = 0;  // sound decoded, at 44100 Hz
     std::string output;
 };
 
-// Decodes the whole stream with GStreamer and reports the time of the last picture and sound.
+// Decodes the whole recording with GStreamer into raw pictures and sound beside it, and counts
+// what came out.
 inline DecodeResult DecodeWithGStreamer(const std::filesystem::path& path)
 {
+    const std::filesystem::path video = path.string() + ".yuv", audio = path.string() + ".pcm";
     const ProgramResult r = RunProgram(
-        {"gst-launch-1.0", "-v", "filesrc", "location=" + path.string(), "!", "decodebin", "name=d", "d.", "!",
-         "queue", "!", "videoconvert", "!", "fakesink", "name=video", "silent=false", "d.", "!", "queue", "!",
-         "audioconvert", "!", "fakesink", "name=audio", "silent=false"});
+        {"gst-launch-1.0", "-q", "filesrc", "location=" + path.string(), "!", "decodebin", "name=d", "d.", "!",
+         "videoconvert", "!", "video/x-raw,format=I420,width=320,height=240", "!", "queue", "!", "filesink",
+         "location=" + video.string(), "d.", "!", "audioconvert", "!", "audioresample", "!",
+         "audio/x-raw,format=S16LE,channels=2,rate=44100", "!", "queue", "!", "filesink",
+         "location=" + audio.string()});
     DecodeResult result;
     result.ok = r.exitCode == 0;
     result.output = r.output;
-    static const std::regex chain(R"(GstFakeSink:(video|audio): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
-    std::istringstream lines(r.output);
-    std::string line;
-    std::smatch m;
-    while (std::getline(lines, line)) {
-        if (!std::regex_search(line, m, chain))
-            continue;
-        const double t = std::stod(m[2]) * 3600 + std::stod(m[3]) * 60 + std::stod(m[4]);
-        double& last = m[1] == "video" ? result.lastVideo : result.lastAudio;
-        last = std::max(last, t);
-    }
+    std::error_code ec;
+    const auto videoBytes = std::filesystem::file_size(video, ec);
+    if (!ec)
+        result.videoFrames = videoBytes / (320 * 240 * 3 / 2);
+    const auto audioBytes = std::filesystem::file_size(audio, ec);
+    if (!ec)
+        result.audioSeconds = static_cast<double>(audioBytes) / (44100 * 4);
+    std::filesystem::remove(video, ec);
+    std::filesystem::remove(audio, ec);
     return result;
 }
 
@@ -198,7 +199,7 @@ inline std::string StampScriptFile(const std::vector<std::string>& markerLines,
     return ToCp936(text);
 }
 
-inline std::string AsfStampPath() { return std::string(SUITE_PROGRAM_DIR) + "/asfstamp"; }
+inline std::string AsfStampPath() { return std::string(SUITE_PROGRAM_DIR) + "/AsfStamp"; }
 
 // Hand-built streams ----------------------------------------------------------------------------
 

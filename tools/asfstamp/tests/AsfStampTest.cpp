@@ -109,8 +109,8 @@ TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
     EXPECT_NEAR(*duration, 3.48, 0.1);
     const DecodeResult decoded = DecodeWithGStreamer(dir / "final.asf");
     EXPECT_TRUE(decoded.ok) << decoded.output;
-    EXPECT_NEAR(decoded.lastVideo, 2.96, 0.05);
-    EXPECT_NEAR(decoded.lastAudio, 3.43, 0.06);
+    EXPECT_EQ(decoded.videoFrames, 75u);
+    EXPECT_NEAR(decoded.audioSeconds, 3.48, 0.06);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, true),
