@@ -355,6 +355,9 @@ void CAsfFile::_ReadLayout()
         _Fail("the data object does not hold whole packets of " + std::to_string(packetSize) + " bytes");
     m_packetCount = (m_dataSize - kDataHead) / packetSize;
     const uint64_t declaredPackets = Get64(data + 40);
+    // A count of 0, or any count while the broadcast flag is set, means "not known".
+    if (declaredPackets != m_packetCount && (declaredPackets == 0 || broadcast))
+        m_dataSizeRepaired = true;
     if (!m_dataSizeRepaired && declaredPackets != m_packetCount)
         _Fail("the data object declares " + std::to_string(declaredPackets) + " packets but holds " +
               std::to_string(m_packetCount));
@@ -711,7 +714,7 @@ std::string CAsfFile::_BuildHeader() const
     FileProperties fp = m_fileProperties;
     fp.fileSize = fileSize;
     fp.packetCount = m_packetCount;
-    if (m_durationRepaired || m_dataSizeRepaired)
+    if (m_durationRepaired)
         fp.flags &= ~FileProperties::kBroadcast;
     const size_t body = at + kObjectHead;
     Set64(header, body + 16, fp.fileSize);

@@ -248,6 +248,19 @@ TEST(AsfFile, WrongDurationIsRepairedFromTheSamples)
     EXPECT_EQ(CAsfFile(dir / "out.asf").GetDuration(), 15000000u);
 }
 
+TEST(AsfFile, UnknownPacketCountIsFilledIn)
+{
+    std::string bytes = ThreeSamples().Build();
+    Patch64(bytes, HeaderSize(bytes) + 40, 0);
+    CScratch dir;
+    WriteBytes(dir / "in.asf", bytes);
+    CAsfFile file(dir / "in.asf");
+    EXPECT_EQ(file.GetPacketCount(), 3u);
+    file.Save(dir / "out.asf");
+    const std::string out = ReadBytes(dir / "out.asf");
+    EXPECT_EQ(out, ThreeSamples().Build());
+}
+
 TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
 {
     CScratch dir;
