@@ -44,7 +44,6 @@ constexpr uint64_t kFilePropertiesSize = 104;
 constexpr uint64_t kMaxHeaderSize = 64ull << 20;
 constexpr uint64_t kMsTo100ns = 10000;
 
-
 void Put16(std::string& out, uint16_t v) { out += static_cast<char>(v & 0xFF); out += static_cast<char>(v >> 8); }
 void Put32(std::string& out, uint32_t v) { Put16(out, v & 0xFFFF); Put16(out, static_cast<uint16_t>(v >> 16)); }
 void Put64(std::string& out, uint64_t v) { Put32(out, static_cast<uint32_t>(v)); Put32(out, static_cast<uint32_t>(v >> 32)); }

@@ -172,7 +172,7 @@ private:
     uint64_t m_dataOffset = 0;              // Data Object in the file
     uint64_t m_dataSize = 0;                // including its 50-byte head
     uint64_t m_packetCount = 0;
-    bool m_dataSizeRepaired = false;        // a live-written Data Object whose size was left open
+    bool m_dataSizeRepaired = false;        // Data Object size or packet count left open by a live writer
     bool m_durationRepaired = false;
     std::vector<ObjectRange> m_trailing;    // indexes and other objects after the data
 };
