@@ -15,11 +15,16 @@ std::string FormatMessage1K(const char* format, va_list args)
 {
     if (!format)
         return {};
-    char buffer[kMaxMessage + 1];
+    // One byte beyond the limit is kept, so that a cut can see whether it splits a character.
+    char buffer[kMaxMessage + 2];
     int n = vsnprintf(buffer, sizeof buffer, format, args);
     if (n < 0)
         return {};
-    return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), kMaxMessage));
+    size_t length = std::min<size_t>(static_cast<size_t>(n), kMaxMessage);
+    if (length < static_cast<size_t>(n))
+        while (length > 0 && (static_cast<unsigned char>(buffer[length]) & 0xC0) == 0x80)
+            --length;
+    return std::string(buffer, length);
 }
 
 void AppendSystemText(std::string& message, int code)

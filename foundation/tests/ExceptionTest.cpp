@@ -1,4 +1,5 @@
 #include "foundation/Exception.h"
+#include "foundation/Text.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -21,6 +22,16 @@ TEST(Exception, LongTextIsCutThenSystemTextAppended)
     const std::string message = File::CFileException("%s", longText.c_str()).what();
     EXPECT_EQ(message.substr(0, 1023), std::string(1023, 'a'));
     EXPECT_EQ(message.substr(1023), "(" + GetSystemErrorText(EACCES) + ")");
+}
+
+TEST(Exception, CutNeverSplitsACharacter)
+{
+    // A long path ending in Chinese text: the cut at 1023 bytes falls inside a character.
+    errno = 0;
+    const std::string path = std::string(1021, 'a') + "课程";
+    const std::string message = File::CFileException("%s", path.c_str()).what();
+    EXPECT_TRUE(IsValidUtf8(message)) << message.size();
+    EXPECT_EQ(message, std::string(1021, 'a'));
 }
 
 TEST(Exception, UnknownCodesAndComTexts)
