@@ -134,6 +134,35 @@ bool CBookDatabase::IsOpen() const
     return m_Connection.IsOpen();
 }
 
+CBookDatabase::CBatch::CBatch(CBookDatabase& database) : m_database(database)
+{
+    const std::lock_guard lock(m_database.m_mutex);
+    if (!m_database.m_Connection.IsOpen() || m_database.m_Connection.InTransaction())
+        return;
+    try {
+        m_database.m_Connection.ExecuteScript("BEGIN IMMEDIATE;");
+        m_bOpen = true;
+    } catch (const Tamrovel::CException&) {
+        // Without the batch every edit simply commits on its own.
+    }
+}
+
+CBookDatabase::CBatch::~CBatch()
+{
+    if (!m_bOpen)
+        return;
+    const std::lock_guard lock(m_database.m_mutex);
+    try {
+        m_database.m_Connection.ExecuteScript("COMMIT;");
+    } catch (const Tamrovel::CException& e) {
+        m_database.m_strLastError = e.what();
+        try {
+            m_database.m_Connection.ExecuteScript("ROLLBACK;");
+        } catch (const Tamrovel::CException&) {
+        }
+    }
+}
+
 std::string CBookDatabase::GetLastError() const
 {
     const std::lock_guard lock(m_mutex);

@@ -94,6 +94,21 @@ public:
     // Plain titles of rows 1 to 3, all three or none.
     bool SetFixedTitles(std::string_view school, std::string_view course, std::string_view teacher);
 
+    // Holds one transaction around many edits (an import of thousands of sections), so the file
+    // is synced once instead of once per edit. Each edit still rolls back its own rows when it
+    // fails; what the batch wrote is kept when it ends, also after a failure or a cancel.
+    class CBatch {
+    public:
+        explicit CBatch(CBookDatabase& database);
+        ~CBatch();
+        CBatch(const CBatch&) = delete;
+        CBatch& operator=(const CBatch&) = delete;
+
+    private:
+        CBookDatabase& m_database;
+        bool m_bOpen = false;
+    };
+
 private:
     const CTitleCipher& Cipher() const;
     std::string StoredTitle(std::string_view title) const;

@@ -1,5 +1,6 @@
 #include "coursestore/FolderImport.h"
 
+#include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
 #include "coursestore/FileUtil.h"
 #include "coursestore/NodeFile.h"
@@ -55,6 +56,7 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
     Run(
         [&](CThreadTask&) {
             try {
+                CBookDatabase::CBatch batch(parent.GetDatabase());
                 m_bResult = ImportTree(parent, folder);
             } catch (const Tamrovel::CException& error) {
                 if (prompt)

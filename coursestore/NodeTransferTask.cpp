@@ -103,6 +103,7 @@ void CNodeTransferTask::Import()
     const std::vector<NodeInfoRecord> records = ReadNodeInfoFile(m_folder / NodeInfoFileName);
     if (records.empty())
         return;
+    CBookDatabase::CBatch batch(m_pSection->GetDatabase());
     ImportNodeContent(*m_pSection, records[0]);
     ImportChildren(records, records[0], *m_pSection);
 }

@@ -312,9 +312,15 @@ void CSqliteConnection::Fail(int code) const
     throw CCOMException(code, "数据库“" + m_path.string() + "”操作失败：" + message);
 }
 
-CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection) : m_connection(connection)
+bool CSqliteConnection::InTransaction() const
 {
-    m_connection.ExecuteScript("BEGIN IMMEDIATE;");
+    return m_pDatabase && !sqlite3_get_autocommit(m_pDatabase);
+}
+
+CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection)
+    : m_connection(connection), m_bNested(connection.InTransaction())
+{
+    m_connection.ExecuteScript(m_bNested ? "SAVEPOINT edit;" : "BEGIN IMMEDIATE;");
 }
 
 CSqliteTransaction::~CSqliteTransaction()
@@ -322,13 +328,13 @@ CSqliteTransaction::~CSqliteTransaction()
     if (m_bDone)
         return;
     try {
-        m_connection.ExecuteScript("ROLLBACK;");
+        m_connection.ExecuteScript(m_bNested ? "ROLLBACK TO edit; RELEASE edit;" : "ROLLBACK;");
     } catch (...) {
     }
 }
 
 void CSqliteTransaction::Commit()
 {
-    m_connection.ExecuteScript("COMMIT;");
+    m_connection.ExecuteScript(m_bNested ? "RELEASE edit;" : "COMMIT;");
     m_bDone = true;
 }

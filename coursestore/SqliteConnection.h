@@ -100,6 +100,9 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
 
+    // True while a transaction is open on the connection.
+    bool InTransaction() const;
+
     // Raises the connection's last error as CCOMException.
     [[noreturn]] void Fail(int code) const;
 
@@ -114,7 +117,8 @@ private:
     std::map<sqlite3_stmt*, bool> m_busy;
 };
 
-// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless Commit ran.
+// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless Commit ran. Inside an open
+// transaction it becomes a savepoint, so an edit can roll back its own rows within a batch.
 class CSqliteTransaction {
 public:
     explicit CSqliteTransaction(CSqliteConnection& connection);
@@ -125,5 +129,6 @@ public:
 
 private:
     CSqliteConnection& m_connection;
+    bool m_bNested = false;
     bool m_bDone = false;
 };

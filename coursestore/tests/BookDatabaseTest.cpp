@@ -349,6 +349,31 @@ TEST_F(BookDatabaseTest, AFailedMoveOrDeleteLeavesEveryRowAsItWas)
     EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
 }
 
+TEST_F(BookDatabaseTest, ABatchKeepsItsEditsAndAFailedEditInsideRollsBackAlone)
+{
+    const int b = Add(3, "B");
+    {
+        CRawDatabase raw(m_path);
+        raw.Exec("CREATE TRIGGER NoDelete BEFORE DELETE ON Book BEGIN SELECT RAISE(ABORT, 'blocked'); END;");
+    }
+    int a = -1;
+    {
+        CBookDatabase::CBatch batch(*m_db);
+        a = Add(3, "A");
+        Add(b, "B1");
+        EXPECT_FALSE(m_db->DeleteNode(b));
+        EXPECT_TRUE(m_db->MoveUp(a));
+        {
+            CRawDatabase other(m_path);
+            EXPECT_EQ(other.Text("SELECT COUNT(*) FROM Book"), "4") << "nothing reaches the file before the batch ends";
+        }
+    }
+    CRawDatabase after(m_path);
+    EXPECT_EQ(after.Text("SELECT COUNT(*) FROM Book"), "6");
+    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}}));
+    EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
+}
+
 TEST_F(BookDatabaseTest, ContentWritesTouchTheRow)
 {
     struct Case {
