@@ -9,17 +9,26 @@ namespace Tamrovel {
 
 namespace {
 
-void ReadKeyText(const CIniFile& ini, const char* key, std::string& value)
+// The key's value when it is there: printable ASCII without blanks, of the given length (any
+// length but 0 when length is 0); anything else is refused naming the key, never the value.
+bool ReadPrintableText(const CIniFile& ini, const char* key, std::size_t length, std::string& value)
 {
     if (!ini.HasKey(kServerValuesSection, key))
-        return;
+        return false;
     const std::string text = ini.GetIniValue(kServerValuesSection, key);
-    bool printable = text.size() == 14;
+    bool printable = length == 0 ? !text.empty() : text.size() == length;
     for (unsigned char c : text)
         printable = printable && c > ' ' && c < 127;
     if (!printable)
-        throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + key + " 必须是14个可打印字符");
+        throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + key + " 必须是" +
+                            (length == 0 ? std::string() : std::to_string(length) + "个") + "可打印字符");
     value = text;
+    return true;
+}
+
+void ReadKeyText(const CIniFile& ini, const char* key, std::string& value)
+{
+    ReadPrintableText(ini, key, 14, value);
 }
 
 }  // namespace
@@ -45,6 +54,20 @@ ServerValues LoadServerValues(const std::filesystem::path& appInfoIni)
         values.requestStartExponent = exponent;
     }
     return values;
+}
+
+std::string LoadProofText(const std::filesystem::path& appInfoIni)
+{
+    std::string text = kDefaultProofText;
+    ReadPrintableText(CIniFile(appInfoIni), kProofTextKey, 0, text);
+    return text;
+}
+
+std::string LoadTitleCipherText(const std::filesystem::path& appInfoIni)
+{
+    std::string text = kDefaultTitleCipherText;
+    ReadPrintableText(CIniFile(appInfoIni), kTitleCipherTextKey, 10, text);
+    return text;
 }
 
 }  // namespace Tamrovel

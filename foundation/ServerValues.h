@@ -47,19 +47,7 @@ inline constexpr const char* kProofTextKey = "ProofText";
 inline constexpr const char* kDefaultProofText = "Tamrovel/CourseMgr/Proof";
 
 // The proof text of the INI file, or the built-in one when the file or the key is missing.
-inline std::string LoadProofText(const std::filesystem::path& appInfoIni)
-{
-    const CIniFile ini(appInfoIni);
-    if (!ini.HasKey(kServerValuesSection, kProofTextKey))
-        return kDefaultProofText;
-    const std::string text = ini.GetIniValue(kServerValuesSection, kProofTextKey);
-    bool printable = !text.empty();
-    for (unsigned char c : text)
-        printable = printable && c > ' ' && c < 127;
-    if (!printable)
-        throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + kProofTextKey + " 必须是可打印字符");
-    return text;
-}
+std::string LoadProofText(const std::filesystem::path& appInfoIni);
 
 inline std::string MakeServerProof(unsigned tickCount, unsigned randomValue, const std::string& proofText)
 {
@@ -79,18 +67,6 @@ inline constexpr const char* kTitleCipherTextKey = "TitleCipherText";
 inline constexpr const char* kDefaultTitleCipherText = "TmrvTitle8";
 
 // The fixed text of the INI file, or the built-in one when the file or the key is missing.
-inline std::string LoadTitleCipherText(const std::filesystem::path& appInfoIni)
-{
-    const CIniFile ini(appInfoIni);
-    if (!ini.HasKey(kServerValuesSection, kTitleCipherTextKey))
-        return kDefaultTitleCipherText;
-    const std::string text = ini.GetIniValue(kServerValuesSection, kTitleCipherTextKey);
-    bool printable = text.size() == 10;
-    for (unsigned char c : text)
-        printable = printable && c > ' ' && c < 127;
-    if (!printable)
-        throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + kTitleCipherTextKey + " 必须是10个可打印字符");
-    return text;
-}
+std::string LoadTitleCipherText(const std::filesystem::path& appInfoIni);
 
 }  // namespace Tamrovel
