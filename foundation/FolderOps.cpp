@@ -476,7 +476,14 @@ void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const mode_t mode = st.st_mode & 07777;
 
-    CFd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR));
+    const auto createNew = [&] { return ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR); };
+    int fd = createNew();
+    // A link at the target is replaced by the copy; what it names is never written.
+    struct stat target;
+    if (fd < 0 && errno == EEXIST && overwrite && LStat(dst, target) && S_ISLNK(target.st_mode) &&
+        ::unlink(dst.c_str()) == 0)
+        fd = createNew();
+    CFd out(fd);
     if (out.Get() >= 0) {
         const bool ok = CopyData(in.Get(), out.Get()) && ::futimens(out.Get(), times) == 0 &&
                         ::fchmod(out.Get(), mode) == 0;

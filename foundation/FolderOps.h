@@ -156,7 +156,8 @@ int64_t GetFolderSize(const std::filesystem::path& path);
 void CreateFolderPath(const std::filesystem::path& path);
 
 // One file; the target keeps the source's permissions and last-write time. Without overwrite an
-// existing target fails; with it the target is replaced once the copy is complete.
+// existing target fails; with it the target is replaced once the copy is complete (a link at
+// the target is replaced itself, never written through).
 void CopyOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 void DeleteOneFile(const std::filesystem::path& path, bool resetAttributes);
 // Gives the owner read and write permission (and entry into a folder); a missing path is no failure.

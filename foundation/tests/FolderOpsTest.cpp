@@ -252,6 +252,25 @@ TEST(FolderOps, CopyFolderLeavesLinksBehind)
     EXPECT_EQ(GetFolderSize(temp / "a"), 1);
 }
 
+TEST(FolderOps, CopyOverALinkInTheTargetReplacesTheLinkNotWhatItNames)
+{
+    CTempFolder temp;
+    CTempFolder outside;
+    outside.Write("s.txt", "outside");
+    temp.Write("a/x.txt", "new");
+    temp.Write("b/keep.txt", "k");
+    fs::create_symlink(outside / "s.txt", temp / "b/x.txt");
+    CopyFolder(temp / "a", temp / "b", true);
+    EXPECT_EQ(outside.Read("s.txt"), "outside");
+    EXPECT_FALSE(fs::is_symlink(temp / "b/x.txt"));
+    EXPECT_EQ(temp.Read("b/x.txt"), "new");
+
+    fs::create_symlink(outside / "s.txt", temp / "c.txt");
+    CopyOneFile(temp / "a/x.txt", temp / "c.txt", true);
+    EXPECT_EQ(outside.Read("s.txt"), "outside");
+    EXPECT_EQ(temp.Read("c.txt"), "new");
+}
+
 TEST(FolderOps, CopyIntoItselfIsRefused)
 {
     CTempFolder temp;
