@@ -5,6 +5,8 @@
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
+#include <climits>
+
 using namespace Tamrovel;
 
 namespace {
@@ -27,7 +29,9 @@ CourseServerReply CourseServerReply::Parse(std::string_view rawHeaders, std::str
             reply.Successful = line.size() > SuccessfulPrefix.size() && line[SuccessfulPrefix.size()] == '1';
         } else if (line.starts_with(ErrorCodePrefix)) {
             reply.HasErrorCode = true;
-            reply.Code = static_cast<int>(LeadingLong(line.substr(ErrorCodePrefix.size())));
+            // A code beyond int stays beyond the table instead of wrapping onto one of its codes.
+            const long code = LeadingLong(line.substr(ErrorCodePrefix.size()));
+            reply.Code = code < INT_MIN || code > INT_MAX ? INT_MAX : static_cast<int>(code);
         }
     }
     return reply;

@@ -61,6 +61,9 @@ TEST(CourseServerReply, FailuresThrowTheTextsOfTheErrorTable)
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 3\r\n", serverError},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 65\r\n", serverError},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: -8\r\n", serverError},
+        // A code beyond the range of int is none of the table's codes, not the one it wraps to.
+        {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 4294967312\r\n", serverError},
+        {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 4294967313\r\n", serverError},
         // Without an operation the reply fails with 128, whatever else it says.
         {"Successful: 1\r\nError Code: 0\r\n", serverError},
         {"Operation Type: \r\nSuccessful: 1\r\n", serverError},
