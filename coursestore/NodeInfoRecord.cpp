@@ -23,11 +23,13 @@ bool ParseInt(const std::string& text, int& value)
     return true;
 }
 
+// Every stored path is later joined to the NodeResource folder unless it holds "://"; only an
+// outside link may be an address, so every other kind is checked whatever it holds.
 bool HoldsPath(int type, const std::string& path)
 {
-    if (type == NodeContentNone || type == NodeContentLink)
+    if (type == NodeContentNone)
         return false;
-    return path.find("://") == std::string::npos;
+    return type != NodeContentLink || path.find("://") == std::string::npos;
 }
 
 [[noreturn]] void Malformed(size_t line, const std::string& why)

@@ -146,6 +146,8 @@ TEST_F(NodeTransferTest, MalformedIndexIsRefusedAndChangesNothing)
         "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,-1,1\r\n",                      // its own sibling
         "0,4,a,-1,,0,1,-1\r\n1,5,b,0,N5\\..\\..\\x.htm,0,-1,-1\r\n",     // leaves its folder
         "0,4,a,-1,,0,1,-1\r\n1,5,b,1,/etc/passwd,0,-1,-1\r\n",           // absolute
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,1,N5\\..\\..\\x://y,0,-1,-1\r\n",  // leaves its folder behind "://"
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,3,..\\..\\secret.txt,0,-1,-1\r\n",  // a link that is no address
         "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,2,2\r\n2,6,c,-1,,0,-1,-1\r\n",  // reached twice
         "0,4,a,-1,,0,1,-1\r\n2,5,b,-1,,0,-1,-1\r\n",                     // Index is not its line
         "0,4,a,-1,,0,x,-1\r\n",                                          // not a number
