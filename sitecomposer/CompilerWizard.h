@@ -30,6 +30,7 @@ public:
     CApplySettingPageLogic& ApplyLogic() { return m_applyLogic; }
     CBookHtmlSettingPageLogic& BookHtmlLogic() { return m_bookHtmlLogic; }
     CSelectDestDirPageLogic& DestDirLogic() { return m_destDirLogic; }
+    CSelectDestDirPropertyPage& DestDirPage() { return *m_pDestDir; }
     CProgressPropertyPage& ProgressPage() { return *m_pProgress; }
     CFinishPropertyPage& FinishPage() { return *m_pFinish; }
 

@@ -4,6 +4,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/settings.h>
 
 namespace {
@@ -36,17 +37,35 @@ CIconButton::CIconButton(wxWindow* parent, wxWindowID id, const wxSize& size)
     Bind(wxEVT_LEFT_UP, &CIconButton::OnMouse, this);
 }
 
+namespace {
+std::filesystem::path& PictureFolderSetting()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
 std::filesystem::path CIconButton::PictureFolder()
 {
-    return Tamrovel::GetProgramFolder() / "SiteComposerRes";
+    const std::filesystem::path& set = PictureFolderSetting();
+    return set.empty() ? Tamrovel::GetProgramFolder() / "SiteComposerRes" : set;
+}
+
+void CIconButton::SetPictureFolder(const std::filesystem::path& folder)
+{
+    PictureFolderSetting() = folder;
 }
 
 unsigned long CIconButton::SetBitmaps(unsigned idActive, COLORREF transparentActive, unsigned idNormal,
                                       COLORREF transparentNormal)
 {
-    wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    // A missing picture is this call's failure result, not a message box of the library.
+    wxLogNull quiet;
     const auto load = [](unsigned id) {
-        return wxBitmap(wxString((PictureFolder() / (std::to_string(id) + ".png")).string()), wxBITMAP_TYPE_PNG);
+        const std::filesystem::path file = PictureFolder() / (std::to_string(id) + ".png");
+        return std::filesystem::exists(file) ? wxBitmap(wxString(file.string()), wxBITMAP_TYPE_PNG) : wxBitmap();
     };
     return SetBitmaps(load(idActive), transparentActive, idNormal ? load(idNormal) : wxBitmap(), transparentNormal);
 }

@@ -31,8 +31,9 @@ public:
     // A disabled button draws its bitmap greyed unless this is false.
     bool m_bShowDisabledBitmap = true;
 
-    // Folder of the numbered pictures, beside the program.
+    // Folder of the numbered pictures: SiteComposerRes beside the program unless set.
     static std::filesystem::path PictureFolder();
+    static void SetPictureFolder(const std::filesystem::path& folder);
 
 protected:
     virtual void OnDrawBackground(wxDC& dc, const wxRect& rect);

@@ -1,0 +1,132 @@
+// The compose wizard's real windows on a virtual display: the sample course composed through every
+// page to the finish page, and Cancel on the progress page asking first and leaving no database.
+#include "support/ComposeCourse.h"
+
+#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/FinishPropertyPage.h"
+#include "sitecomposer/ProgressPropertyPage.h"
+#include "sitecomposer/SelectDestDirPropertyPage.h"
+
+#include "../../promptkit/tests/support/DialogDriver.h"
+
+#include "coursestore/AppInfo.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel::Dialog::MFC;
+using Tamrovel::Test::CDialogHook;
+using Tamrovel::Test::Click;
+using Tamrovel::Test::PumpUntil;
+
+namespace {
+
+const fs::path kProgram = SUITE_PROGRAM_DIR;
+
+class SiteComposerUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(kProgram / "SampleCourse" / "数据结构", temp / "数据结构", fs::copy_options::recursive);
+        project = temp / "数据结构" / "课程网站" / "数据结构.ktp";
+        ASSERT_TRUE(line.Parse(project.string() + "|H"));
+    }
+
+    // The wizard with the program folder's templates and settings.
+    void Prepare(CCompilerWizard& wizard)
+    {
+        CIconButton::SetPictureFolder(kProgram / "SiteComposerRes");
+        const CAppInfo settings(kProgram / "SiteComposer");
+        wizard.ProgressPage().Logic().SetSchoolInfo(settings.GetProvince(), settings.GetSchoolName());
+        wizard.ProgressPage().Logic().SetTemplatesFolder(settings.GetTemplatesFolder());
+    }
+
+    // From the course-site settings page to the progress page, composing into target.
+    void StartComposing(CCompilerWizard& wizard, const fs::path& target)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; },
+                              std::chrono::seconds(20)));
+        auto* withApply = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(1023, &wizard));
+        ASSERT_NE(withApply, nullptr);
+        withApply->SetValue(false);
+        Click(&wizard, ID_WIZNEXT);
+        ASSERT_EQ(wizard.GetActiveIndex(), 2);
+        wizard.DestDirPage().DirEdit()->SetValue(wxString::FromUTF8(target.string()));
+        Click(&wizard, ID_WIZNEXT);
+        ASSERT_EQ(wizard.GetActiveIndex(), 3);
+    }
+
+    CTempDir temp;
+    fs::path project;
+    ComposeCommandLine line;
+};
+
+TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
+{
+    CDialogHook hook;
+    const fs::path target = temp / "合成 结果";
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    Prepare(wizard);
+    std::string result;
+    wizard.CallAfter([&] {
+        StartComposing(wizard, target);
+        EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        result = wizard.FinishPage().ResultText()->GetLabel().utf8_string();
+        Click(&wizard, ID_WIZFINISH);
+    });
+    EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(result, "合成成功完成！");
+    EXPECT_TRUE(hook.messages.empty());
+    EXPECT_TRUE(fs::exists(target / "Index.htm"));
+    EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
+    EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));
+    EXPECT_FALSE(fs::exists(target / "Upload.ini"));
+}
+
+TEST_F(SiteComposerUiTest, CancelOnTheProgressPageAsksFirstAndLeavesNoDatabase)
+{
+    // Enough bytes that the copy is still running when Cancel comes.
+    WriteBytes(temp / "数据结构" / "课程网站" / "Data" / "Courseware" / "NodeResource" / "N9" / "big.bin",
+               std::string(64 << 20, 'x'));
+    CDialogHook hook(wxID_OK);
+    const fs::path target = temp / "out";
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    Prepare(wizard);
+    wizard.CallAfter([&] {
+        StartComposing(wizard, target);
+        Click(&wizard, wxID_CANCEL);
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_FALSE(wizard.ProgressPage().Logic().IsComposing());
+    EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));
+    EXPECT_FALSE(fs::exists(target / "Index.htm") && fs::exists(target / "Content" / "ViewContent3.htm"));
+}
+
+TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)
+{
+    CDialogHook hook(wxID_OK);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    wizard.CallAfter([&] {
+        ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; },
+                              std::chrono::seconds(20)));
+        Click(&wizard, wxID_CANCEL);
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    EXPECT_TRUE(hook.messages.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Library messages go to the test's output, never into a box that waits for a user.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}
