@@ -530,6 +530,9 @@ CNodeFile::NewContent CNodeFile::SetSiteLink(std::string_view link)
     if (!Tamrovel::IsLocalFileLink(link))
         return {NodeContentInSiteLink, std::string(link), "", ""};
     std::string relative = Tamrovel::MakeRelativeLink(link, m_pCourse->GetNodeResourceFolder());
+    // A local page outside the course leaves no path behind; storing that would be a link to nothing.
+    if (relative.empty() || relative.front() == '#')
+        throw CRunException("链接的页面不在本课程之中，请您重新选择！");
     std::replace(relative.begin(), relative.end(), '/', '\\');
     return {NodeContentInSiteLink, relative, "", ""};
 }

@@ -313,6 +313,18 @@ TEST_F(NodeFileTest, InSiteLinkRelativeToTheNodeResourceFolder)
     link.strInSiteLink = "http://example.com/x.htm";
     section.CreateContent(link);
     EXPECT_EQ(ReadRow(course, section.GetId()).path, "http://example.com/x.htm");
+
+    // A local page outside the course is refused and the link before it stays.
+    const fs::path outside = MakeFile(course.Folder() / "outside.htm", "<p>x</p>");
+    link.strInSiteLink = Tamrovel::PathToFileUrl(outside.string()) + "#top";
+    try {
+        section.CreateContent(link);
+        ADD_FAILURE() << "an outside page was stored as an in-site link";
+    } catch (const Tamrovel::CRunException& error) {
+        EXPECT_STREQ(error.what(), "链接的页面不在本课程之中，请您重新选择！");
+    }
+    EXPECT_EQ(ReadRow(course, section.GetId()).path, "http://example.com/x.htm");
+    EXPECT_EQ(section.GetType(), NodeContentInSiteLink);
 }
 
 TEST_F(NodeFileTest, VideoIsMadeByTheRecorder)
