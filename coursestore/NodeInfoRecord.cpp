@@ -117,20 +117,25 @@ std::vector<NodeInfoRecord> ReadNodeInfoFile(const fs::path& file)
         }
     }
     // Each line below line 0 must be reached once through the FirstChild and NextSibling chains.
+    // The import walks the tree recursively, so a chain of children deeper than any course has
+    // is refused here rather than running the worker out of stack.
+    constexpr int MaxDepth = 1000;
     std::vector<bool> reached(records.size(), false);
-    std::vector<int> pending;
+    std::vector<std::pair<int, int>> pending;  // line and its depth below line 0
     if (!records.empty()) {
         reached[0] = true;
-        pending.push_back(0);
+        pending.emplace_back(0, 0);
     }
     while (!pending.empty()) {
-        const int parent = pending.back();
+        const auto [parent, depth] = pending.back();
         pending.pop_back();
         for (int i = records[parent].FirstChild; i > 0; i = records[i].NextSibling) {
             if (reached[i])
                 Malformed(static_cast<size_t>(i), "栏目被引用了多次");
+            if (depth + 1 > MaxDepth)
+                Malformed(static_cast<size_t>(i), "栏目层次过深");
             reached[i] = true;
-            pending.push_back(i);
+            pending.emplace_back(i, depth + 1);
         }
     }
     return records;

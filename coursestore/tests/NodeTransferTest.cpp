@@ -163,6 +163,22 @@ TEST_F(NodeTransferTest, MalformedIndexIsRefusedAndChangesNothing)
     }
 }
 
+TEST_F(NodeTransferTest, ChainOfChildrenDeeperThanACourseIsRefused)
+{
+    // Each line the only child of the one before: the import would recurse once per line.
+    std::string index;
+    const int lines = 1002;
+    for (int i = 0; i < lines; ++i)
+        index += std::to_string(i) + "," + std::to_string(i + 4) + ",t,-1,,0," + std::to_string(i + 1 < lines ? i + 1 : -1) +
+                 ",-1\r\n";
+    WriteBytes(exportFolder / "NodeInfo.tni", index);
+    CNodeFile receiver = target.Root().AddChild("接收");
+    EXPECT_FALSE(Transfer(false, receiver));
+    ASSERT_EQ(target.messages.size(), 1u);
+    EXPECT_NE(target.messages[0].first.find("栏目层次过深"), std::string::npos) << target.messages[0].first;
+    EXPECT_EQ(Shape(receiver), (Tree{"接收", NodeContentNone, {}}));
+}
+
 TEST_F(NodeTransferTest, EmptyIndexImportsNothing)
 {
     WriteBytes(exportFolder / "NodeInfo.tni", "");
