@@ -202,6 +202,16 @@ TEST_F(CourseMgrClientServer, ARequestWithoutItsValueIsAParameterError)
     }
 }
 
+TEST_F(CourseMgrClientServer, AnUnknownCommandCannotAddHeaderLines)
+{
+    Tamrovel::Net::CHttpClient http;
+    http.Request(kit.Server().Url("ISAPI/CourseMgr.dll?X%0D%0AInjected:%201?").c_str(),
+                 Tamrovel::Net::CHttpClient::requestGet, "TamrovelAgent");
+    const std::string headers = http.GetResponseHeaders();
+    EXPECT_EQ(headers.find("\r\nInjected: 1"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("\r\nError Code: 2\r\n"), std::string::npos) << headers;
+}
+
 TEST_F(CourseMgrClientServer, RepliesOfTheConventionReachTheCaller)
 {
     CFixedClient client(Base());

@@ -167,7 +167,8 @@ HttpResponse CourseMgr(const HttpRequest& request, ServerContext& context)
 {
     const auto found = Commands().find(ToLowerAscii(request.command));
     if (found == Commands().end())
-        return Reply(request.command.empty() ? "CourseMgr" : request.command, false, kParameterError, "");
+        // The unknown name is not echoed: it arrives decoded and could carry line breaks into the headers.
+        return Reply("CourseMgr", false, kParameterError, "");
     return found->second(request, context);
 }
 
