@@ -14,6 +14,7 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
+#include <fstream>
 #include <ctime>
 #include <system_error>
 #include <unordered_set>
@@ -131,42 +132,52 @@ void CBookHtmlCompiler::CopySiteFiles()
     if (!File::IsFile(database))
         throw CRunException("找不到课程数据库 " + database.string() + " ！");
 
-    // Section folders in name order; the page-template folder "htm" stays in the course.
-    std::vector<fs::path> folders;
-    std::error_code ec;
-    for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_symlink() || !it->is_directory() || File::IsHiddenName(name) || EqualsNoCase(name, "htm"))
-            continue;
-        folders.push_back(it->path());
-    }
-    if (ec)
-        throw File::CFileException("无法读取文件夹 %s ！", nodeResource.c_str());
-    std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-        return LessNoCase(a.filename().string(), b.filename().string());
-    });
-
-    // The total counts exactly what passes through OnFile, so the bar ends at 100.
-    uint64_t total = static_cast<uint64_t>(File::GetFolderSize(skin)) + fs::file_size(database);
-    for (const fs::path& folder : folders)
-        total += static_cast<uint64_t>(File::GetFolderSize(folder));
-    m_dwTotalBytes = total;
+    // The total counts every byte the copy passes to OnFile, so the bar ends at 100.
+    m_dwTotalBytes = static_cast<uint64_t>(File::GetFolderSize(skin)) + fs::file_size(database) +
+                     static_cast<uint64_t>(File::GetFolderSize(nodeResource));
     m_dwDoneBytes = 0;
 
     if (IsCancelled())
         return;
     File::CopyFolder(skin, m_strTarget, true, this);
 
-    for (const fs::path& folder : folders) {
-        if (IsCancelled())
-            return;
-        File::CopyFolder(folder, ContentFolder() / folder.filename(), true, this);
+    // One copy of the section folders into Content; OnFile and OnFolder leave out what stays.
+    if (IsCancelled())
+        return;
+    m_nodeResource = nodeResource;
+    try {
+        File::CopyFolder(nodeResource, ContentFolder(), true, this);
+    } catch (...) {
+        m_nodeResource.clear();
+        throw;
     }
+    m_nodeResource.clear();
     if (IsCancelled())
         return;
     File::CopyOneFile(database, SiteDatabasePath(), true);
     OnFile(SiteDatabasePath());
     m_dwTotalBytes = 0;
+}
+
+bool CBookHtmlCompiler::OnFile(const fs::path& path)
+{
+    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource) {
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        m_dwDoneBytes += ec ? 0 : size;
+        return false;
+    }
+    return CBookCompiler::OnFile(path);
+}
+
+bool CBookHtmlCompiler::OnFolder(const fs::path& path)
+{
+    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource &&
+        EqualsNoCase(path.filename().string(), "htm")) {
+        m_dwDoneBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
+        return false;
+    }
+    return true;
 }
 
 void CBookHtmlCompiler::ResetSiteDatabaseAttributes()
@@ -558,7 +569,30 @@ fs::path CBookHtmlCompiler::TempLibFolder() const
 
 void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 {
-    File::SaveTextFile(path, ToCp936CharRefs(utf8));
+    // Pages are output that a new run makes again, so they are not flushed to the disk one by one;
+    // a page still appears whole or not at all (written beside, then renamed).
+    const std::string bytes = ToCp936CharRefs(utf8);
+    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            File::CreateFolderPath(path.parent_path());
+            out.open(temp, std::ios::binary | std::ios::trunc);
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            throw File::CFileException("无法写入文件 %s ！", path.c_str());
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw File::CFileException("无法写入文件 %s ！", path.c_str());
+    }
 }
 
 std::string CBookHtmlCompiler::ReadTemplateText(const fs::path& path)

@@ -35,6 +35,11 @@ public:
     static std::string FillPlaceholders(std::string_view text,
                                         std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
+    // While the section folders are copied: files at the top of NodeResource and its "htm" folder
+    // stay in the course (their bytes still count as done, so the bar ends at 100).
+    bool OnFile(const std::filesystem::path& path) override;
+    bool OnFolder(const std::filesystem::path& path) override;
+
 protected:
     void DoWork() override;
     void DiscardWork() override;
@@ -65,6 +70,7 @@ private:
     // A template file as UTF-8 text, lines joined by LF, no final line end; "" when missing.
     static std::string ReadTemplateText(const std::filesystem::path& path);
 
+    std::filesystem::path m_nodeResource;  // set while the section folders are copied
     CSqliteConnection m_pConnection;
     long m_nNodeCount = 0;
     long m_nNodesDone = 0;

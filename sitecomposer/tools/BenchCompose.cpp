@@ -1,0 +1,123 @@
+// Helper of bench/compose.
+//   BenchCompose make <folder> <sections> <bytes>   a course <folder>/课程网站/Bench.ktp of that many
+//                                                   page sections holding that many resource bytes
+//   BenchCompose compose <project> <target>         composes it as SiteComposer does
+#include "sitecomposer/BookHtmlCompiler.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseFolder.h"
+#include "coursestore/CourseProjectFile.h"
+#include "foundation/FolderOps.h"
+#include "foundation/ProgramFolder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Prints the time of each step with BENCH_STEPS set.
+class CQuietCallBack : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
+public:
+    void OnStatus(const std::string& text, int position) override
+    {
+        if (position == -1 && std::getenv("BENCH_STEPS"))
+            std::cerr << std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() << "s "
+                      << text << "\n";
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+int Make(const fs::path& root, long sections, long long bytes)
+{
+    const CourseInfo info{2026, "Bench", "Teacher"};
+    const fs::path project = root / "课程网站" / "Bench.ktp";
+    const CCourseFolder folder(project);
+    fs::create_directories(folder.GetNodeResourceFolder());
+    fs::create_directories(folder.GetDatabasePath().parent_path());
+    const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
+    fs::copy_file(program / "SysData" / "Data" / "DataBase" / "KTCourse.mdb", folder.GetDatabasePath(),
+                  fs::copy_options::overwrite_existing);
+    CCourseProjectFile projectFile;
+    projectFile.SetFileName(project);
+    projectFile.SetCourseInfo(info);
+    projectFile.SetTemplateName("简约蓝");
+    if (!projectFile.Write())
+        return 1;
+
+    const CAppInfo settings(program / "SiteComposer");
+    CBookDatabase db(folder.GetDatabasePath(), settings.GetProvince(), settings.GetSchoolName(), info.Id);
+    if (!db.Open())
+        return 1;
+    std::mt19937 random(7);
+    std::string block(1 << 20, '\0');
+    for (char& c : block)
+        c = static_cast<char>(random());
+    const long long perSection = bytes / sections;
+    // Chapters of fifty sections, the sections of a chapter under it.
+    int chapter = CBookDatabase::RootId;
+    for (long i = 0; i < sections; ++i) {
+        const int parent = i % 50 == 0 ? CBookDatabase::RootId : chapter;
+        const int id = db.AddNode(parent, "第" + std::to_string(i + 1) + "节 测试栏目");
+        if (id < 0)
+            return 1;
+        if (i % 50 == 0)
+            chapter = id;
+        const fs::path node = folder.GetNodeResourceFolder() / ("N" + std::to_string(id));
+        fs::create_directories(node / "res");
+        std::ofstream(node / "Content.htm", std::ios::binary)
+            << "<html><body><img src=\"res/pic.bin\"></body></html>\r\n";
+        std::ofstream out(node / "res" / "pic.bin", std::ios::binary);
+        for (long long left = perSection; left > 0; left -= static_cast<long long>(block.size()))
+            out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+        db.SetNodeContent(id, 0, "N" + std::to_string(id) + "\\Content.htm", 0, "", "");
+    }
+    db.Close();
+    std::cout << project.string() << "\n";
+    return 0;
+}
+
+int Compose(const fs::path& project, const fs::path& target)
+{
+    const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
+    const CAppInfo settings(program / "SiteComposer");
+    BookCompileParam param;
+    param.Project.SetFileName(project);
+    if (!param.Project.Read())
+        return 1;
+    param.BookProject = project;
+    param.TargetFolder = target;
+    CBookHtmlCompiler compiler;
+    compiler.SetSchoolInfo(settings.GetProvince(), settings.GetSchoolName());
+    compiler.SetTemplateName(param.Project.GetTemplateName());
+    compiler.SetTemplatesFolder(settings.GetTemplatesFolder());
+    compiler.SetCompileParam(&param);
+    CQuietCallBack callback;
+    if (compiler.Compose(&callback) != 1) {
+        std::cerr << compiler.GetErrorText() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 4 && args[0] == "make")
+        return Make(args[1], std::stol(args[2]), std::stoll(args[3]));
+    if (args.size() == 3 && args[0] == "compose")
+        return Compose(args[1], args[2]);
+    std::cerr << "usage: BenchCompose make <folder> <sections> <bytes> | compose <project> <target>\n";
+    return 2;
+}
