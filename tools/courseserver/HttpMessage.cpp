@@ -82,7 +82,10 @@ const FormField* HttpRequest::Field(std::string_view name) const
 
 void HttpResponse::SetReplyStatus(const std::string& operation, bool successful, int errorCode)
 {
-    headerLines.push_back("Operation Type: " + operation);
+    // A line break in the operation would let a request add header lines of its own.
+    std::string name = operation;
+    std::erase_if(name, [](char c) { return c == '\r' || c == '\n'; });
+    headerLines.push_back("Operation Type: " + name);
     headerLines.push_back(std::string("Successful: ") + (successful ? "1" : "0"));
     headerLines.push_back("Error Code: " + std::to_string(errorCode));
 }

@@ -157,4 +157,8 @@ TEST(CourseServerPages, RegistryIgnoresCaseAndSeparator)
     reply.SetReplyStatus("GetCourseList", true, 0);
     EXPECT_EQ(reply.headerLines,
               (std::vector<std::string>{"Operation Type: GetCourseList", "Successful: 1", "Error Code: 0"}));
+
+    HttpResponse forged;
+    forged.SetReplyStatus("X\r\nInjected: 1", false, 4);
+    EXPECT_EQ(forged.headerLines.front(), "Operation Type: XInjected: 1");
 }
