@@ -114,7 +114,8 @@ void CProgressPropertyPage::SetStep(int step)
     mark->SetBitmaps(kRunningBitmap, kWhite);
     mark->m_bShowDisabledBitmap = false;
     mark->Show();
-    if (step > 0) {
+    // A step whose row is disabled never ran: it gets no done mark.
+    if (step > 0 && m_rows[step - 1]->IsEnabled()) {
         m_pStepMark[step - 1]->SetBitmaps(kDoneBitmap, kWhite);
         m_pStepMark[step - 1]->m_bShowDisabledBitmap = false;
         m_pStepMark[step - 1]->Show();
