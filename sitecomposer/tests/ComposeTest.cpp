@@ -163,6 +163,28 @@ TEST_F(ComposeTest, AVideoWithoutItsScriptIsReportedAndKeepsItsFolderPath)
     EXPECT_EQ(ReadBytes(site / "Content" / "N4" / "Rec" / "Rec.asf"), "not a stream");
 }
 
+TEST_F(ComposeTest, AVideoWhoseFolderHoldsTempAsfIsRewrittenUnderAnotherTemporaryName)
+{
+    CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
+    const fs::path recording = SourceFolder() / "sitecomposer" / "tests" / "fixtures" / "handsite" / "Content" / "N11";
+    fs::copy(recording, course.NodeResource() / "N4", fs::copy_options::recursive);
+    course.AddFile("N4/Lecture/temp.asf", "keep me");
+    const int video = course.Add({3, "录像", 4, "N4\\Lecture"});
+    course.Close();
+    const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    EXPECT_EQ(result.Error, "");
+    const fs::path copy = site / "Content" / "N4" / "Lecture";
+    EXPECT_EQ(ReadBytes(copy / "temp.asf"), "keep me");
+    EXPECT_GT(fs::file_size(copy / "Lecture.asf"), 0u);
+    EXPECT_TRUE(fs::exists(copy / "index.htm"));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(copy))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 4);  // Template.prj, Lecture.asf, temp.asf and the player page
+    EXPECT_NE(Page(site, video).find("src='N4/Lecture/index.htm'"), std::string::npos);
+}
+
 TEST_F(ComposeTest, CancelInEveryStepLeavesNoDatabaseCopy)
 {
     for (const std::string step : {"正在拷贝课程网站文件到目标目录...", "正在合成内容...", "正在处理节点 二",
