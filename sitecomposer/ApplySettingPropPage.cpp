@@ -14,38 +14,31 @@
 
 using Choice = CApplySettingPageLogic::Choice;
 
-namespace {
-wxString U(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-}  // namespace
-
 bool CApplySettingPropPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U("申报网站工程"));
+    auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("申报网站工程"));
     projectBox->Add(new wxStaticText(page, 1019,
-                                     U(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strApplyProject, 50, '/'))),
+                                     U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strApplyProject, 50, '/'))),
                     0, wxALL, 5);
     column->Add(projectBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* linkBox = new wxStaticBoxSizer(wxVERTICAL, page, U("课程网站链接设置"));
-    linkBox->Add(new wxStaticText(page, wxID_ANY, U("链接方式")), 0, wxALL, 5);
+    auto* linkBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("课程网站链接设置"));
+    linkBox->Add(new wxStaticText(page, wxID_ANY, U8("链接方式")), 0, wxALL, 5);
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
-    m_pHtml = new wxRadioButton(page, Choice::ChoiceHtml, U("HTML格式(&H)"), wxDefaultPosition, wxDefaultSize,
+    m_pHtml = new wxRadioButton(page, Choice::ChoiceHtml, U8("HTML格式(&H)"), wxDefaultPosition, wxDefaultSize,
                                 wxRB_GROUP);
     radios->Add(m_pHtml, 0, wxALL, 5);
-    radios->Add(new wxRadioButton(page, Choice::ChoiceClassroom, U("翠岭课堂格式(&S)")), 0, wxALL, 5);
-    radios->Add(new wxRadioButton(page, Choice::ChoiceCustom, U("自定义链接(&U)")), 0, wxALL, 5);
-    radios->Add(new wxRadioButton(page, Choice::ChoiceNone, U("无(&N)")), 0, wxALL, 5);
+    radios->Add(new wxRadioButton(page, Choice::ChoiceClassroom, U8("翠岭课堂格式(&S)")), 0, wxALL, 5);
+    radios->Add(new wxRadioButton(page, Choice::ChoiceCustom, U8("自定义链接(&U)")), 0, wxALL, 5);
+    radios->Add(new wxRadioButton(page, Choice::ChoiceNone, U8("无(&N)")), 0, wxALL, 5);
     linkBox->Add(radios);
     m_pExplain = new wxStaticText(page, 1020, wxString());
     linkBox->Add(m_pExplain, 0, wxEXPAND | wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pEdit = new wxTextCtrl(page, 1002, wxString(), wxDefaultPosition, wxSize(380, -1));
-    m_pButton = new wxButton(page, 1003, U("浏览(&B)"));
+    m_pButton = new wxButton(page, 1003, U8("浏览(&B)"));
     row->Add(m_pEdit, 1, wxALL, 5);
     row->Add(m_pButton, 0, wxALL, 5);
     linkBox->Add(row, 0, wxEXPAND);
@@ -63,12 +56,12 @@ bool CApplySettingPropPage::OnInitDialog()
 void CApplySettingPropPage::Choose(Choice choice)
 {
     const auto view = m_wizard.ApplyLogic().Choose(choice);
-    m_pExplain->SetLabel(U(view.Explanation));
+    m_pExplain->SetLabel(U8(view.Explanation));
     m_pEdit->Show(view.EditShown);
-    m_pEdit->SetValue(U(view.EditText));
+    m_pEdit->SetValue(U8(view.EditText));
     m_pButton->Show(view.ButtonShown);
     if (view.ButtonShown)
-        m_pButton->SetLabel(U(view.ButtonLabel));
+        m_pButton->SetLabel(U8(view.ButtonLabel));
     GetWindow()->Layout();
 }
 
@@ -78,8 +71,8 @@ void CApplySettingPropPage::OnButton()
         m_wizard.ShowMessage({"翠岭课堂链接的设置尚未实现，请使用自定义链接。", WizardMessage::Information}, GetWindow());
         return;
     }
-    wxFileDialog dialog(GetWindow(), wxString(), U((m_wizard.Logic().GetProgramFolder() / "Projects").string()),
-                        wxString(), U("课程网站工程文件 (*.ktp)|*.ktp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(GetWindow(), wxString(), U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()),
+                        wxString(), U8("课程网站工程文件 (*.ktp)|*.ktp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_pEdit->SetValue(dialog.GetPath());
 }

@@ -6,8 +6,6 @@
 #include "promptkit/ReusePropertyPage.h"
 
 class wxButton;
-class wxCheckBox;
-class wxGauge;
 class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;

@@ -599,3 +599,21 @@ std::string CBookHtmlCompiler::ReadTemplateText(const fs::path& path)
 {
     return FromCp936(Tamrovel::ReadTextFile(path));
 }
+
+int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback, std::string& errorText)
+{
+    BookCompileParam param;
+    param.Project.SetFileName(job.Project);
+    if (param.Project.Read())
+        param.BookProject = job.Project;
+    param.TargetFolder = job.Target;
+    CBookHtmlCompiler compiler;
+    compiler.SetSchoolInfo(job.Province, job.SchoolName);
+    compiler.SetTemplateName(param.Project.GetTemplateName());
+    if (!job.TemplatesFolder.empty())
+        compiler.SetTemplatesFolder(job.TemplatesFolder);
+    compiler.SetCompileParam(&param);
+    const int state = compiler.Compose(callback);
+    errorText = compiler.GetErrorText();
+    return state;
+}

@@ -75,3 +75,15 @@ private:
     long m_nNodeCount = 0;
     long m_nNodesDone = 0;
 };
+
+// One HTML composition as the progress page runs it: the project read, the composer set up from
+// it and run under the callback. Returns the composer's state (1 done, 0 failed, 2 cancelled).
+struct HtmlSiteJob {
+    std::filesystem::path Project;
+    std::filesystem::path Target;
+    int Province = 0;
+    std::string SchoolName;
+    std::filesystem::path TemplatesFolder;  // empty: the program folder's
+};
+int ComposeHtmlCourseSite(const HtmlSiteJob& job, Tamrovel::Win32::MFC::CThreadCallBackBasic* callback,
+                          std::string& errorText);

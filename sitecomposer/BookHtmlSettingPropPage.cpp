@@ -10,32 +10,25 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
-wxString U(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-}  // namespace
-
 bool CBookHtmlSettingPropPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U("课程网站工程"));
+    auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("课程网站工程"));
     projectBox->Add(new wxStaticText(page, 1021,
-                                     U(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strBookProject, 50, '/'))),
+                                     U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strBookProject, 50, '/'))),
                     0, wxALL, 5);
     column->Add(projectBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* applyBox = new wxStaticBoxSizer(wxVERTICAL, page, U("申报网站工程(可选)"));
-    m_pWithApply = new wxCheckBox(page, 1023, U("合申报网站一起合成"));
+    auto* applyBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("申报网站工程(可选)"));
+    m_pWithApply = new wxCheckBox(page, 1023, U8("合申报网站一起合成"));
     applyBox->Add(m_pWithApply, 0, wxALL, 5);
-    applyBox->Add(new wxStaticText(page, wxID_ANY, U("请您选择申报网站工程，例如C:\\Projects\\大学语文\\大学语文.ktp")), 0,
+    applyBox->Add(new wxStaticText(page, wxID_ANY, U8("请您选择申报网站工程，例如C:\\Projects\\大学语文\\大学语文.ktp")), 0,
                   wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_pEdit = new wxTextCtrl(page, 1000, U(m_wizard.BookHtmlLogic().InitialApplyProject()), wxDefaultPosition,
+    m_pEdit = new wxTextCtrl(page, 1000, U8(m_wizard.BookHtmlLogic().InitialApplyProject()), wxDefaultPosition,
                              wxSize(380, -1));
-    m_pBrowse = new wxButton(page, 1005, U("浏览(&B)"));
+    m_pBrowse = new wxButton(page, 1005, U8("浏览(&B)"));
     row->Add(m_pEdit, 1, wxALL, 5);
     row->Add(m_pBrowse, 0, wxALL, 5);
     applyBox->Add(row, 0, wxEXPAND);
@@ -48,8 +41,8 @@ bool CBookHtmlSettingPropPage::OnInitDialog()
         m_pBrowse->Enable(m_pWithApply->GetValue());
     });
     m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxFileDialog dialog(GetWindow(), wxString(), U((m_wizard.Logic().GetProgramFolder() / "Projects").string()),
-                            wxString(), U("申报网站工程文件 (*.dcp)|*.dcp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        wxFileDialog dialog(GetWindow(), wxString(), U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()),
+                            wxString(), U8("申报网站工程文件 (*.dcp)|*.dcp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() == wxID_OK)
             m_pEdit->SetValue(dialog.GetPath());
     });

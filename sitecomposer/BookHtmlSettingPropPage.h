@@ -7,9 +7,6 @@
 
 class wxButton;
 class wxCheckBox;
-class wxGauge;
-class wxRadioButton;
-class wxStaticText;
 class wxTextCtrl;
 
 class CBookHtmlSettingPropPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {

@@ -14,6 +14,12 @@
 
 #include <memory>
 
+// UTF-8 text for a control.
+inline wxString U8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
 class CApplySettingPropPage;
 class CBookHtmlSettingPropPage;
 class CSelectDestDirPropertyPage;

@@ -7,13 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-namespace {
-wxString U(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-}  // namespace
-
 CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
     : CReusePropertyPage(CCompilerWizardLogic::PageFinish), m_wizard(wizard),
       m_logic(wizard.Logic(), wizard.ProgressPage().Logic(), wizard.BookHtmlLogic(), wizard.DestDirLogic())
@@ -25,8 +18,8 @@ bool CFinishPropertyPage::OnInitDialog()
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_pResult = new wxStaticText(page, 1009, wxString(), wxDefaultPosition, wxSize(420, 120));
-    m_pSync = new wxCheckBox(page, 1014, U("同步到服务器(&S)"));
-    m_pView = new wxButton(page, 1001, U("查看合成结果(&V)"));
+    m_pSync = new wxCheckBox(page, 1014, U8("同步到服务器(&S)"));
+    m_pView = new wxButton(page, 1001, U8("查看合成结果(&V)"));
     column->Add(m_pResult, 1, wxEXPAND | wxALL, 10);
     column->Add(m_pSync, 0, wxALL, 10);
     column->Add(m_pView, 0, wxALL, 10);
@@ -40,7 +33,7 @@ bool CFinishPropertyPage::OnSetActive()
     const bool active = CReusePropertyPage::OnSetActive();
     m_wizard.EnableCancel(false);
     const auto view = m_logic.OnSetActive();
-    m_pResult->SetLabel(U(view.ResultText));
+    m_pResult->SetLabel(U8(view.ResultText));
     m_pView->Show(view.ViewButtonShown);
     m_pSync->SetValue(view.SyncChecked);
     m_pSync->Show(view.SyncShown);

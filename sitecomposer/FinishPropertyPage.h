@@ -7,10 +7,7 @@
 
 class wxButton;
 class wxCheckBox;
-class wxGauge;
-class wxRadioButton;
 class wxStaticText;
-class wxTextCtrl;
 
 class CFinishPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:

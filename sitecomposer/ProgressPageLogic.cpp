@@ -129,23 +129,16 @@ void CProgressPageLogic::ComposeBookSite()
         SetResult(Tamrovel::CThreadTask::stateFailed, "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
         return;
     }
-    CBookHtmlCompiler compiler;
-    compiler.SetSchoolInfo(m_nProvince, m_strSchoolName);
-    if (!m_templatesFolder.empty())
-        compiler.SetTemplatesFolder(m_templatesFolder);
-
-    BookCompileParam param;
-    param.Project.SetFileName(m_strBookProject);
-    if (param.Project.Read())
-        param.BookProject = m_strBookProject;
-    compiler.SetTemplateName(param.Project.GetTemplateName());
-    param.Mode = m_wizard.GetCommandLine().m_nMode;
-    param.TargetFolder = m_strApplyProject.empty()
-                             ? fs::path(m_strDestDir)
-                             : fs::path(Tamrovel::RemoveSeparator(m_strDestDir, '/')) / "Course";
-    compiler.SetCompileParam(&param);
-    const int state = compiler.Compose(this);
-    SetResult(state, compiler.GetErrorText());
+    HtmlSiteJob job;
+    job.Project = m_strBookProject;
+    job.Target = m_strApplyProject.empty() ? fs::path(m_strDestDir)
+                                           : fs::path(Tamrovel::RemoveSeparator(m_strDestDir, '/')) / "Course";
+    job.Province = m_nProvince;
+    job.SchoolName = m_strSchoolName;
+    job.TemplatesFolder = m_templatesFolder;
+    std::string error;
+    const int state = ComposeHtmlCourseSite(job, this, error);
+    SetResult(state, error);
 }
 
 void CProgressPageLogic::SetResult(int state, const std::string& text)

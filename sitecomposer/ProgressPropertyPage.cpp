@@ -9,10 +9,6 @@
 
 namespace {
 
-wxString U(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
 
 constexpr int kRowIds[CProgressPageLogic::StepCount] = {1061, 1062, 1049, 1050, 1052};
 constexpr int kMarkIds[CProgressPageLogic::StepCount] = {1063, 1064, 1054, 1055, 1059};
@@ -38,13 +34,13 @@ bool CProgressPropertyPage::OnInitDialog()
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
     const auto group = [&](const char* title, int first, int last) {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U(title));
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U8(title));
         for (int i = first; i <= last; ++i) {
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             m_pStepMark[i] = new CIconButton(page, kMarkIds[i]);
             m_pStepMark[i]->Disable();
             m_pStepMark[i]->Hide();
-            m_rows[i] = new wxStaticText(page, kRowIds[i], U(CProgressPageLogic::StepTexts[i]));
+            m_rows[i] = new wxStaticText(page, kRowIds[i], U8(CProgressPageLogic::StepTexts[i]));
             row->Add(m_pStepMark[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
             row->Add(m_rows[i], 1, wxALIGN_CENTER_VERTICAL);
             row->SetMinSize(wxSize(-1, 20));
@@ -86,7 +82,7 @@ void CProgressPropertyPage::CancelAndWait()
 void CProgressPropertyPage::ShowStatusLine(const std::string& text, int position)
 {
     GetWindow()->CallAfter([this, text, position] {
-        m_pStatus->SetLabel(U(text));
+        m_pStatus->SetLabel(U8(text));
         m_progress->SetValue(std::clamp(position, 0, 100));
     });
 }

@@ -8,12 +8,8 @@
 
 #include <array>
 
-class wxButton;
-class wxCheckBox;
 class wxGauge;
-class wxRadioButton;
 class wxStaticText;
-class wxTextCtrl;
 
 class CProgressPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage,
                               public CProgressPageLogic::IView {

@@ -7,31 +7,24 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
-wxString U(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-}  // namespace
-
 bool CSelectDestDirPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U("选择目标文件夹"));
-    box->Add(new wxStaticText(page, wxID_ANY, U("请您选择要导出的位置，例如D:\\合成结果\\大学语文")), 0, wxALL, 5);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U8("选择目标文件夹"));
+    box->Add(new wxStaticText(page, wxID_ANY, U8("请您选择要导出的位置，例如D:\\合成结果\\大学语文")), 0, wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pEdit = new wxTextCtrl(page, 1000, wxString(), wxDefaultPosition, wxSize(380, -1));
-    auto* browse = new wxButton(page, 1001, U("浏览(&B)..."));
+    auto* browse = new wxButton(page, 1001, U8("浏览(&B)..."));
     row->Add(m_pEdit, 1, wxALL, 5);
     row->Add(browse, 0, wxALL, 5);
     box->Add(row, 0, wxEXPAND);
     column->Add(box, 1, wxEXPAND | wxALL, 5);
     page->SetSizer(column);
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxDirDialog dialog(GetWindow(), U("请您选择导出目录"), m_pEdit->GetValue());
+        wxDirDialog dialog(GetWindow(), U8("请您选择导出目录"), m_pEdit->GetValue());
         if (dialog.ShowModal() == wxID_OK)
-            m_pEdit->SetValue(U(CSelectDestDirPageLogic::ChosenFolderText(dialog.GetPath().utf8_string())));
+            m_pEdit->SetValue(U8(CSelectDestDirPageLogic::ChosenFolderText(dialog.GetPath().utf8_string())));
     });
     return true;
 }
@@ -39,7 +32,7 @@ bool CSelectDestDirPropertyPage::OnInitDialog()
 bool CSelectDestDirPropertyPage::OnSetActive()
 {
     m_wizard.SetNextLabel("开始合成(&S)");
-    m_pEdit->SetValue(U(m_wizard.DestDirLogic().InitialDir()));
+    m_pEdit->SetValue(U8(m_wizard.DestDirLogic().InitialDir()));
     return CReusePropertyPage::OnSetActive();
 }
 

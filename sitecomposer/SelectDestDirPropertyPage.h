@@ -5,11 +5,6 @@
 
 #include "promptkit/ReusePropertyPage.h"
 
-class wxButton;
-class wxCheckBox;
-class wxGauge;
-class wxRadioButton;
-class wxStaticText;
 class wxTextCtrl;
 
 class CSelectDestDirPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {

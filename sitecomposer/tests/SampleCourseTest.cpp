@@ -29,19 +29,14 @@ TEST(SampleCourseTest, ComposesCompletelyWithEveryLinkResolved)
     fs::remove_all(site);
 
     const CAppInfo settings(kProgram / "SiteComposer");
-    BookCompileParam param;
-    param.Project.SetFileName(kProject);
-    ASSERT_TRUE(param.Project.Read());
-    param.BookProject = kProject;
-    param.TargetFolder = site;
-    CBookHtmlCompiler compiler;
-    compiler.SetSchoolInfo(settings.GetProvince(), settings.GetSchoolName());
-    compiler.SetTemplateName(param.Project.GetTemplateName());
-    compiler.SetTemplatesFolder(settings.GetTemplatesFolder());
-    compiler.SetCompileParam(&param);
     CRecordingCallBack callback;
-    ASSERT_EQ(compiler.Compose(&callback), 1) << compiler.GetErrorText();
-    EXPECT_EQ(compiler.GetErrorText(), "");
+    std::string error;
+    ASSERT_EQ(ComposeHtmlCourseSite({kProject, site, settings.GetProvince(), settings.GetSchoolName(),
+                                     settings.GetTemplatesFolder()},
+                                    &callback, error),
+              1)
+        << error;
+    EXPECT_EQ(error, "");
 
     for (int id = 3; id <= 17; ++id)
         EXPECT_TRUE(fs::exists(site / "Content" / ("ViewContent" + std::to_string(id) + ".htm"))) << id;

@@ -171,6 +171,29 @@ TEST(WizardLogicTest, StepTextsAndRows)
     EXPECT_FALSE(rows[4].Shown);
 }
 
+// One run of the wizard's pages over an argument, with the test's school and templates.
+struct WizardRun {
+    WizardRun(const std::string& arg, const fs::path& program, CProgressPageLogic::IView* view)
+        : wizard(Line(arg), program), apply(wizard), html(wizard), dest(wizard), progress(wizard, view)
+    {
+        progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+        progress.SetTemplatesFolder(ShippedTemplatesFolder());
+    }
+    // The progress page's job from the other pages, then the composition on this thread.
+    void Compose()
+    {
+        progress.LoadComposeSettings(apply, html, dest);
+        progress.RunCompileThread();
+    }
+    CFinishPageLogic Finish() { return CFinishPageLogic(wizard, progress, html, dest); }
+
+    CCompilerWizardLogic wizard;
+    CApplySettingPageLogic apply;
+    CBookHtmlSettingPageLogic html;
+    CSelectDestDirPageLogic dest;
+    CProgressPageLogic progress;
+};
+
 class WizardRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -180,6 +203,8 @@ protected:
         course.Add({3, "第一节", 0, "N4\\Content.htm"});
         course.Close();
         project = course.ProjectPath();
+        dcp = temp / "课程 A" / "申报网站" / "课程 A.dcp";
+        WriteProject(dcp, {42, "课程 A", "王 老师"});
         // CourseMirror stub in the program folder: records its arguments.
         WriteBytes(temp / "CourseMirror", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/mirror-args.txt\"\n");
         fs::permissions(temp / "CourseMirror", fs::perms::owner_all);
@@ -187,34 +212,26 @@ protected:
 
     CTempDir temp;
     fs::path project;
+    fs::path dcp;
+    RecordingView view;
 };
 
 TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCourseMirror)
 {
-    const fs::path dcp = temp / "课程 A" / "申报网站" / "课程 A.dcp";
-    WriteProject(dcp, {42, "课程 A", "王 老师"});
-    CCompilerWizardLogic wizard(Line(project.string() + "|H"), temp.Path());
-    CApplySettingPageLogic apply(wizard);
-    CBookHtmlSettingPageLogic html(wizard);
-    CSelectDestDirPageLogic dest(wizard);
-    ASSERT_FALSE(html.Next(true, dcp.string()));
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.html.Next(true, dcp.string()));
     const std::string target = (temp / "out").string() + "/";
-    ASSERT_FALSE(dest.Next(target));
-
-    RecordingView view;
-    CProgressPageLogic again(wizard, &view);
-    again.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
-    again.SetTemplatesFolder(ShippedTemplatesFolder());
-    again.LoadComposeSettings(apply, html, dest);
-    again.RunCompileThread();
+    ASSERT_FALSE(run.dest.Next(target));
+    run.Compose();
+    // The course site lands below "Course"; the application website's result is replaced.
     ASSERT_TRUE(view.ended);
-    ASSERT_TRUE(again.m_bSuccess) << again.m_strError;
+    ASSERT_TRUE(run.progress.m_bSuccess) << run.progress.m_strError;
     EXPECT_TRUE(fs::exists(temp / "out" / "Course" / "Content" / "ViewContent4.htm"));
     EXPECT_EQ(view.steps.front(), 0);
     EXPECT_EQ(view.steps.back(), 4);
     EXPECT_EQ(view.lastPosition, 100);
 
-    CFinishPageLogic finish(wizard, again, html, dest);
+    CFinishPageLogic finish = run.Finish();
     const auto shown = finish.OnSetActive();
     EXPECT_EQ(shown.ResultText, "合成成功完成！");
     EXPECT_TRUE(shown.SyncShown);
@@ -232,47 +249,32 @@ TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCo
 
 TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
 {
-    CCompilerWizardLogic wizard(Line(project.string() + "|H"), temp.Path());
-    CApplySettingPageLogic apply(wizard);
-    CBookHtmlSettingPageLogic html(wizard);
-    CSelectDestDirPageLogic dest(wizard);
-    ASSERT_FALSE(dest.Next((temp / "out").string()));
-    RecordingView view;
-    CProgressPageLogic progress(wizard, &view);
-    progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
-    progress.SetTemplatesFolder(ShippedTemplatesFolder());
-    progress.LoadComposeSettings(apply, html, dest);
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
     view.onStep = [&](int step) {
         if (step == 3)
-            progress.Cancel();
+            run.progress.Cancel();
     };
-    progress.Start();
+    run.progress.Start();
     int pumps = 0;
-    progress.CancelAndWait([&] { ++pumps; });
-    EXPECT_FALSE(progress.IsComposing());
+    run.progress.CancelAndWait([&] { ++pumps; });
+    EXPECT_FALSE(run.progress.IsComposing());
     EXPECT_FALSE(view.ended);
-    EXPECT_FALSE(progress.m_bSuccess);
+    EXPECT_FALSE(run.progress.m_bSuccess);
     EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
 }
 
 TEST_F(WizardRunTest, HtmlSiteAloneOffersNoSyncAndOpensIndex)
 {
-    CCompilerWizardLogic wizard(Line(project.string() + "|H"), temp.Path());
-    CApplySettingPageLogic apply(wizard);
-    CBookHtmlSettingPageLogic html(wizard);
-    CSelectDestDirPageLogic dest(wizard);
-    ASSERT_FALSE(html.Next(false, ""));
-    ASSERT_FALSE(dest.Next((temp / "out").string()));
-    RecordingView view;
-    CProgressPageLogic progress(wizard, &view);
-    progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
-    progress.SetTemplatesFolder(ShippedTemplatesFolder());
-    progress.LoadComposeSettings(apply, html, dest);
-    progress.RunCompileThread();
-    ASSERT_TRUE(progress.m_bSuccess) << progress.m_strError;
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.html.Next(false, ""));
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.Compose();
+    ASSERT_TRUE(run.progress.m_bSuccess) << run.progress.m_strError;
     EXPECT_TRUE(fs::exists(temp / "out" / "Index.htm"));
 
-    CFinishPageLogic finish(wizard, progress, html, dest);
+    CFinishPageLogic finish = run.Finish();
     EXPECT_FALSE(finish.OnSetActive().SyncShown);
     std::vector<std::string> started;
     finish.SetLauncher([&](const std::vector<std::string>& argv) {
@@ -293,51 +295,28 @@ TEST_F(WizardRunTest, HtmlSiteAloneOffersNoSyncAndOpensIndex)
 
 TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReportedAndPackagesSayTheyAreNotBuilt)
 {
-    CCompilerWizardLogic package(Line(project.string() + "|S"), temp.Path());
-    CApplySettingPageLogic apply(package);
-    CBookHtmlSettingPageLogic html(package);
-    CSelectDestDirPageLogic dest(package);
-    ASSERT_FALSE(dest.Next((temp / "pkg").string()));
-    RecordingView view;
-    CProgressPageLogic progress(package, &view);
-    progress.LoadComposeSettings(apply, html, dest);
-    progress.RunCompileThread();
-    EXPECT_FALSE(progress.m_bSuccess);
-    EXPECT_NE(progress.m_strError.find("尚未实现"), std::string::npos);
-    CFinishPageLogic finish(package, progress, html, dest);
-    EXPECT_EQ(finish.OnSetActive().ResultText, "合成出现如下错误:\n" + progress.m_strError);
-    EXPECT_FALSE(finish.OnSetActive().SyncShown);
+    WizardRun package(project.string() + "|S", temp.Path(), &view);
+    ASSERT_FALSE(package.dest.Next((temp / "pkg").string()));
+    package.Compose();
+    EXPECT_FALSE(package.progress.m_bSuccess);
+    EXPECT_NE(package.progress.m_strError.find("尚未实现"), std::string::npos);
+    EXPECT_EQ(package.Finish().OnSetActive().ResultText, "合成出现如下错误:\n" + package.progress.m_strError);
+    EXPECT_FALSE(package.Finish().OnSetActive().SyncShown);
 
-    const fs::path dcp = temp / "A.dcp";
-    WriteProject(dcp, {42, "课程 A", "王 老师"});
-    CCompilerWizardLogic applyRun(Line(dcp.string()), temp / "nowhere");
-    CApplySettingPageLogic applyPage(applyRun);
-    CBookHtmlSettingPageLogic htmlPage(applyRun);
-    CSelectDestDirPageLogic destPage(applyRun);
-    ASSERT_FALSE(destPage.Next((temp / "apply").string()));
-    CProgressPageLogic applyProgress(applyRun, &view);
-    applyProgress.LoadComposeSettings(applyPage, htmlPage, destPage);
-    applyProgress.RunCompileThread();
-    EXPECT_NE(applyProgress.m_strError.find("尚未实现"), std::string::npos);
-    CFinishPageLogic applyFinish(applyRun, applyProgress, htmlPage, destPage);
-    EXPECT_FALSE(applyFinish.Finish(true));
+    WizardRun applyRun(dcp.string(), temp / "nowhere", &view);
+    ASSERT_FALSE(applyRun.dest.Next((temp / "apply").string()));
+    applyRun.Compose();
+    EXPECT_NE(applyRun.progress.m_strError.find("尚未实现"), std::string::npos);
+    EXPECT_FALSE(applyRun.Finish().Finish(true));
     EXPECT_FALSE(fs::exists(temp / "apply" / "Upload.ini"));
 
     // A successful run whose program folder has no CourseMirror reports the failed start.
-    CCompilerWizardLogic html2(Line(project.string() + "|H"), temp / "nowhere");
-    CApplySettingPageLogic apply2(html2);
-    CBookHtmlSettingPageLogic htmlPage2(html2);
-    CSelectDestDirPageLogic dest2(html2);
-    ASSERT_FALSE(htmlPage2.Next(true, dcp.string()));
-    ASSERT_FALSE(dest2.Next((temp / "out2").string()));
-    CProgressPageLogic progress2(html2, &view);
-    progress2.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
-    progress2.SetTemplatesFolder(ShippedTemplatesFolder());
-    progress2.LoadComposeSettings(apply2, htmlPage2, dest2);
-    progress2.RunCompileThread();
-    ASSERT_TRUE(progress2.m_bSuccess) << progress2.m_strError;
-    CFinishPageLogic finish2(html2, progress2, htmlPage2, dest2);
-    EXPECT_NE(finish2.Finish(true).Text.find("CourseMirror"), std::string::npos);
+    WizardRun html(project.string() + "|H", temp / "nowhere", &view);
+    ASSERT_FALSE(html.html.Next(true, dcp.string()));
+    ASSERT_FALSE(html.dest.Next((temp / "out2").string()));
+    html.Compose();
+    ASSERT_TRUE(html.progress.m_bSuccess) << html.progress.m_strError;
+    EXPECT_NE(html.Finish().Finish(true).Text.find("CourseMirror"), std::string::npos);
     EXPECT_TRUE(fs::exists(temp / "out2" / "Upload.ini"));
 }
 

@@ -90,20 +90,12 @@ int Compose(const fs::path& project, const fs::path& target)
 {
     const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
     const CAppInfo settings(program / "SiteComposer");
-    BookCompileParam param;
-    param.Project.SetFileName(project);
-    if (!param.Project.Read())
-        return 1;
-    param.BookProject = project;
-    param.TargetFolder = target;
-    CBookHtmlCompiler compiler;
-    compiler.SetSchoolInfo(settings.GetProvince(), settings.GetSchoolName());
-    compiler.SetTemplateName(param.Project.GetTemplateName());
-    compiler.SetTemplatesFolder(settings.GetTemplatesFolder());
-    compiler.SetCompileParam(&param);
     CQuietCallBack callback;
-    if (compiler.Compose(&callback) != 1) {
-        std::cerr << compiler.GetErrorText() << "\n";
+    std::string error;
+    if (ComposeHtmlCourseSite({project, target, settings.GetProvince(), settings.GetSchoolName(),
+                               settings.GetTemplatesFolder()},
+                              &callback, error) != 1) {
+        std::cerr << error << "\n";
         return 1;
     }
     return 0;

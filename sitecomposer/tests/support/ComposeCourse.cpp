@@ -104,14 +104,16 @@ int CCourseBuilder::Add(const SectionSpec& spec)
     m_database->Close();
     CSqliteConnection connection;
     connection.Open(m_database->GetDatabasePath());
-    auto st = connection.Prepare("UPDATE Book SET TimeLastModified = ?1, Path = ?2 WHERE Id = ?3");
-    st.Bind(1, spec.Time);
-    if (spec.PathNull)
-        st.BindNull(2);
-    else
-        st.Bind(2, spec.Path);
-    st.Bind(3, id);
-    st.Execute();
+    {
+        auto st = connection.Prepare("UPDATE Book SET TimeLastModified = ?1, Path = ?2 WHERE Id = ?3");
+        st.Bind(1, spec.Time);
+        if (spec.PathNull)
+            st.BindNull(2);
+        else
+            st.Bind(2, spec.Path);
+        st.Bind(3, id);
+        st.Execute();
+    }
     connection.Close();
     m_database->Open();
     return id;
@@ -130,18 +132,9 @@ fs::path CCourseBuilder::NodeResource() const
 ComposeResult ComposeHtmlSite(const fs::path& project, const fs::path& target, CRecordingCallBack* callback)
 {
     CRecordingCallBack own;
-    BookCompileParam param;
-    param.Project.SetFileName(project);
-    if (param.Project.Read())
-        param.BookProject = project;
-    param.TargetFolder = target;
-    CBookHtmlCompiler compiler;
-    compiler.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
-    compiler.SetTemplateName(param.Project.GetTemplateName());
-    compiler.SetTemplatesFolder(ShippedTemplatesFolder());
-    compiler.SetCompileParam(&param);
     ComposeResult result;
-    result.State = compiler.Compose(callback ? callback : &own);
-    result.Error = compiler.GetErrorText();
+    result.State = ComposeHtmlCourseSite({project, target, CCourseBuilder::Province, CCourseBuilder::School,
+                                          ShippedTemplatesFolder()},
+                                         callback ? callback : &own, result.Error);
     return result;
 }
