@@ -415,10 +415,6 @@ void CAsfFile::_ReadHeaderChildren(const uint8_t* data, uint64_t size)
             _ReadStreamProperties(body, bodySize);
         } else if (id == Guids::HeaderExtensionObject) {
             _ReadHeaderExtension(body, bodySize);
-        } else if (id == Guids::ScriptCommandObject) {
-            _ReadScriptCommands(body, bodySize);
-        } else if (id == Guids::MarkerObject) {
-            _ReadMarkers(body, bodySize);
         }
         m_children.push_back({id, pos, childSize});
         pos += childSize;
@@ -428,6 +424,15 @@ void CAsfFile::_ReadHeaderChildren(const uint8_t* data, uint64_t size)
               std::to_string(m_children.size()));
     if (!haveFileProperties)
         _Fail("the header has no file properties object");
+    // Command and marker times count from the preroll, which the file properties give wherever
+    // they stand in the header.
+    for (const ObjectRange& child : m_children) {
+        const uint8_t* body = data + child.offset + kObjectHead;
+        if (child.id == Guids::ScriptCommandObject)
+            _ReadScriptCommands(body, child.size - kObjectHead);
+        else if (child.id == Guids::MarkerObject)
+            _ReadMarkers(body, child.size - kObjectHead);
+    }
     const FileProperties& fp = m_fileProperties;
     if (fp.minPacketSize != fp.maxPacketSize || fp.minPacketSize < 18)
         _Fail("packets of " + std::to_string(fp.minPacketSize) + " to " + std::to_string(fp.maxPacketSize) +

@@ -177,6 +177,40 @@ TEST(AsfFile, DamagedStreamsGiveAClearError)
     }
 }
 
+TEST(AsfFile, CommandsAndMarkersBeforeTheFilePropertiesCountFromThePreroll)
+{
+    std::string command;
+    Put16(command, 7);
+    command += Utf16("Script");
+    Put32(command, 3000 + 1500);  // 1.5 s after the preroll of 3000 ms
+    Put16(command, 0);
+    Put16(command, 2);
+    command += Utf16("x");
+    std::string marker;
+    Put64(marker, 0);
+    Put64(marker, (3000 + 2000) * 10000ull);
+    Put16(marker, 12 + 4);
+    Put32(marker, 5000);
+    Put32(marker, 0);
+    Put32(marker, 2);
+    marker += Utf16("m");
+    const std::string objects = ScriptCommandObject(1, 1, command) + MarkerObject(1, marker);
+    HandStream s = ThreeSamples();
+    s.extraHeaderObjects = objects;
+    std::string bytes = s.Build();
+    // The same header with the two objects first, before the file properties.
+    const size_t at = bytes.find(objects);
+    ASSERT_NE(at, std::string::npos);
+    bytes.erase(at, objects.size());
+    bytes.insert(30, objects);
+
+    CScratch dir;
+    WriteBytes(dir / "in.asf", bytes);
+    CAsfFile file(dir / "in.asf");
+    EXPECT_EQ(file.GetScriptCommands(), (std::vector<ScriptCommand>{{15000000, "Script", "x"}}));
+    EXPECT_EQ(file.GetMarkers(), (std::vector<Marker>{{20000000, "m"}}));
+}
+
 TEST(AsfFile, DamagedPacketIsReportedWhenSamplesAreRead)
 {
     HandStream s = ThreeSamples();
