@@ -24,3 +24,15 @@ bool ComposeCommandLine::Parse(std::string_view arg)
     m_nMode = mode;
     return true;
 }
+
+std::string ComposeCommandLine::FileNameArgument(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (!arg.empty() && arg[0] == '-')
+            continue;
+        if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"')
+            return arg.substr(1, arg.size() - 2);
+        return arg;
+    }
+    return {};
+}

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ComposeCommandLine {
     enum Mode { ModeClassroomPackage = 0, ModeHtmlSite = 1 };
@@ -11,6 +12,10 @@ struct ComposeCommandLine {
     std::string m_strApplyProject;
     std::string m_strBookProject;
     int m_nMode = ModeHtmlSite;
+
+    // The argument that names the job: the first one that is not a flag ("-..."), without one
+    // pair of surrounding double quotes; "" when there is none.
+    static std::string FileNameArgument(const std::vector<std::string>& args);
 
     // Fills the fields; false when the argument is not one of the three forms. Paths are not
     // tested for existence here.

@@ -7,13 +7,18 @@
 #include <wx/msgdlg.h>
 
 #include <clocale>
+#include <string>
+#include <vector>
 
 class CSiteComposerApp : public wxApp {
 public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        if (argc < 2 || !m_commandLine.Parse(argv[1].utf8_string())) {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i].utf8_string());
+        if (!m_commandLine.Parse(ComposeCommandLine::FileNameArgument(args))) {
             wxMessageBox(wxString::FromUTF8("启动参数错误！"), wxString::FromUTF8("错误"), wxOK | wxICON_ERROR);
             return false;
         }

@@ -38,6 +38,15 @@ TEST(ComposeCommandLineTest, ParsesTheThreeFormsAndRefusesTheRest)
     }
 }
 
+TEST(ComposeCommandLineTest, TheFileNameIsTheFirstArgumentThatIsNoFlag)
+{
+    EXPECT_EQ(ComposeCommandLine::FileNameArgument({"\"A B.ktp|H\""}), "A B.ktp|H");
+    EXPECT_EQ(ComposeCommandLine::FileNameArgument({"--verbose", "a.dcp", "b.ktp|H"}), "a.dcp");
+    EXPECT_EQ(ComposeCommandLine::FileNameArgument({"\""}), "\"");
+    EXPECT_EQ(ComposeCommandLine::FileNameArgument({}), "");
+    EXPECT_EQ(ComposeCommandLine::FileNameArgument({"-x"}), "");
+}
+
 TEST(ComposeCommandLineTest, KindsOfRun)
 {
     ComposeCommandLine html, package, apply;

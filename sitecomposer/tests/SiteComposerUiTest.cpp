@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -120,6 +121,26 @@ TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)
     });
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_TRUE(hook.messages.empty());
+}
+
+TEST(IconButtonUiTest, NumberedPicturesWithTheirTransparentColour)
+{
+    CIconButton::SetPictureFolder(kProgram / "SiteComposerRes");
+    wxFrame frame(nullptr, wxID_ANY, "icon");
+    auto* button = new CIconButton(&frame, 1063);
+    EXPECT_EQ(button->SetBitmaps(137, 0xFFFFFF), 0u);
+    EXPECT_TRUE(button->GetShownBitmap().IsOk());
+    EXPECT_NE(button->GetShownBitmap().GetMask(), nullptr);
+    EXPECT_EQ(button->GetShownBitmap().GetWidth(), 16);
+    EXPECT_EQ(button->SetBitmaps(999, 0xFFFFFF), 1u);
+    EXPECT_TRUE(button->GetShownBitmap().IsOk());  // the earlier picture stays
+
+    button->SetCheck(1);
+    EXPECT_EQ(button->GetCheck(), 0);  // only in check mode
+    button->SetCheckMode(true);
+    button->SetCheck(5);
+    EXPECT_EQ(button->GetCheck(), 1);
+    EXPECT_TRUE(button->m_bShowDisabledBitmap);
 }
 
 }  // namespace
