@@ -47,16 +47,25 @@ private:
 };
 
 struct SectionSpec {
-    int Parent = CBookDatabase::RootId;
+    SectionSpec(int parent, std::string title, int type = -1, std::string path = "", bool pathNull = false,
+                int openType = 0, std::string fileName = "", std::string comment = "", double size = 0,
+                std::string time = "2026-09-01 08:05:00")
+        : Parent(parent), Title(std::move(title)), Type(type), Path(std::move(path)), PathNull(pathNull),
+          OpenType(openType), FileName(std::move(fileName)), Comment(std::move(comment)), Size(size),
+          Time(std::move(time))
+    {
+    }
+
+    int Parent;
     std::string Title;
-    int Type = -1;
-    std::string Path;      // stored form, "\" separators; empty with pathNull for NULL
-    bool PathNull = false;
-    int OpenType = 0;
+    int Type;
+    std::string Path;  // stored form, "\" separators; with PathNull the column is NULL
+    bool PathNull;
+    int OpenType;
     std::string FileName;
     std::string Comment;
-    double Size = 0;
-    std::string Time = "2026-09-01 08:05:00";
+    double Size;
+    std::string Time;
 };
 
 class CCourseBuilder {
