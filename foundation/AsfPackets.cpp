@@ -205,6 +205,9 @@ uint64_t CAsfFile::MeasureDuration() const
 {
     // The last samples of each stream lie in the last packets; the gap between a stream's two
     // latest sample times stands for the length of its last sample.
+    // Without packets nothing is measured; the packet size may then be anything the header says.
+    if (m_packetCount == 0)
+        return 0;
     const uint32_t packetSize = GetPacketSize();
     const uint64_t first = m_dataOffset + 50;
     std::map<uint16_t, std::set<uint32_t>> times;
@@ -246,6 +249,8 @@ uint64_t CAsfFile::_FindPacketAt(uint32_t presentationMs) const
 {
     // Presentation times grow along the packets: the marker points at the first packet that
     // carries a sample of its time or later. A packet that cannot be read counts as earlier.
+    if (m_packetCount == 0)
+        return 0;
     const uint32_t packetSize = GetPacketSize();
     const uint64_t first = m_dataOffset + 50;
     std::vector<uint8_t> packet(packetSize);
@@ -269,7 +274,7 @@ uint64_t CAsfFile::_FindPacketAt(uint32_t presentationMs) const
         else
             lo = mid + 1;
     }
-    return m_packetCount == 0 ? 0 : std::min(lo, m_packetCount - 1);
+    return std::min(lo, m_packetCount - 1);
 }
 
 }  // namespace Tamrovel::Asf

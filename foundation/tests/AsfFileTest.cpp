@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sys/resource.h>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Asf;
@@ -324,6 +325,25 @@ TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
     EXPECT_TRUE(decoded.ok) << decoded.output;
     EXPECT_EQ(decoded.videoFrames, 75u);
     EXPECT_NEAR(decoded.audioSeconds, 3.48, 0.06);
+}
+
+TEST(AsfFile, StreamWithoutPacketsTakesNoMemoryForItsPacketSize)
+{
+    HandStream s;
+    s.packetSize = 0xFFFFFFF0u;  // what a hostile header may say when no packet follows
+    s.playDuration = 20000000;
+    CScratch dir;
+    WriteBytes(dir / "in.asf", s.Build());
+    const auto stampInLittleMemory = [&] {
+        const rlimit limit{256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        CAsfFile file(dir / "in.asf");
+        file.SetMarkers({{0, "m"}});
+        file.RepairDuration();
+        file.Save(dir / "out.asf");
+        return file.MeasureDuration() == 0 ? 0 : 1;
+    };
+    EXPECT_EXIT(std::exit(stampInLittleMemory()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AsfFile, RandomDamageNeverReadsOutOfBounds)
