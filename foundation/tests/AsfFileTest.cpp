@@ -46,14 +46,6 @@ void Patch64(std::string& bytes, size_t at, uint64_t v)
     bytes.replace(at, 8, t);
 }
 
-uint64_t HeaderSize(const std::string& bytes)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(bytes[16 + i]);
-    return v;
-}
-
 }  // namespace
 
 TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)

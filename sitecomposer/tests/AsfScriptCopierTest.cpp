@@ -15,14 +15,6 @@ namespace {
 const std::vector<std::string> kMain = {"SetScale(800, 600)", "ShowMouse(true)", "NavigateSlide('第二页')"};
 const std::vector<std::string> kPointer = {"MoveMouse(120, 88)", "MoveMouse(-1000, -1000)"};
 
-uint64_t HeaderSize(const std::string& bytes)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(bytes[16 + i]);
-    return v;
-}
-
 }  // namespace
 
 TEST(AsfScriptCopier, MapsIndexesToListEntriesAndAddsTheMilliseconds)

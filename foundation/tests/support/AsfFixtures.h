@@ -217,6 +217,15 @@ inline void PutGuid(std::string& s, const char* text)
     for (unsigned x : d)
         s += char(x);
 }
+// The size the header object of a stream gives itself: where the data object begins.
+inline uint64_t HeaderSize(const std::string& bytes)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[16 + i]);
+    return v;
+}
+
 inline std::string Object(const char* guid, const std::string& body)
 {
     std::string s;
