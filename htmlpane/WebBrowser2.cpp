@@ -148,6 +148,24 @@ WebKitWebView* NativeView(wxWebView* view)
     return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
 }
 
+std::string Unescaped(const std::string& uri)
+{
+    char* plain = g_uri_unescape_string(uri.c_str(), nullptr);
+    std::string out = plain ? plain : uri;
+    g_free(plain);
+    return out;
+}
+
+// An address that differs from the shown one only after its "#": WebKit scrolls the page to the
+// anchor without a load, so no end of a load will come.
+bool IsJumpWithinPage(const std::string& current, const std::string& target)
+{
+    const size_t hash = target.find('#');
+    if (hash == std::string::npos || current.empty())
+        return false;
+    return Unescaped(current.substr(0, current.find('#'))) == Unescaped(target.substr(0, hash));
+}
+
 }  // namespace
 
 std::string WithScriptsBlocked(std::string html)
@@ -368,6 +386,8 @@ void CWebBrowser2::Navigate(const std::string& url)
         return;
     // Pages from elsewhere lose their script markup when scripts are off.
     SetScriptMarkup(m_bPageScripts);
+    if (m_bDocument && m_nPendingLoads == 1 && IsJumpWithinPage(GetLocationURL(), address))
+        --m_nPendingLoads;
     m_pView->LoadURL(wxString::FromUTF8(address));
 }
 

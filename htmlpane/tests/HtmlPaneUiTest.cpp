@@ -189,6 +189,19 @@ TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
     close(listener);
 }
 
+TEST_F(HtmlPane, AJumpToAnAnchorOfThePageCompletes)
+{
+    // The address is given as the caller spells it; the page reports it escaped.
+    Load("<p>top</p><a name=\"end\">end</a>", "页面.htm");
+    m_pane.SetWaitLimit(3s);
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "页面.htm") + "#end")) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+    EXPECT_EQ(m_pane.GetReadyState(), CWebBrowser2::READYSTATE_COMPLETE);
+    // Later loads are waited for as before.
+    EXPECT_TRUE(m_pane.NavigateAndWait("about:blank")) << m_pane.GetWaitExpired();
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "页面.htm"))) << m_pane.GetWaitExpired();
+}
+
 TEST_F(HtmlPane, LocalPathsLoadAsFiles)
 {
     WriteFile(m_folder / "local.htm", "<html><body>x</body></html>");
