@@ -116,6 +116,8 @@ bool CCourseProjectFile::Write()
     try {
         if (m_strFileName.empty())
             throw CRunException("没有指定课程文件。");
+        if (!IsValidCourseInfo(m_CourseInfo))
+            throw CRunException("课程信息无效，没有写入课程文件“" + m_strFileName.string() + "”。");
         if (IsReadOnly(m_strFileName))
             throw CRunException("课程文件“" + m_strFileName.string() + "”是只读的，无法写入。");
         const CScratchCopy scratch(m_strFileName);

@@ -35,7 +35,8 @@ public:
     // Reads every key (missing ones give 0 and ""); true when the course read is valid.
     bool Read();
     // Writes every key, keeping the file's other lines. All or nothing: on failure the old file
-    // stays as it was and GetLastError tells why. A read-only file is not written.
+    // stays as it was and GetLastError tells why. A read-only file is not written, nor is any
+    // file while the kept course is not valid (after a failed Read).
     bool Write();
     const std::string& GetLastError() const { return m_strLastError; }
 

@@ -159,6 +159,18 @@ TEST(CourseProjectFile, AFailedWriteLeavesTheOldFile)
     }
 }
 
+TEST(CourseProjectFile, WithoutAValidCourseNothingIsWritten)
+{
+    // A read that failed leaves no course; writing then would blank the file's course and template.
+    CTempFolder folder;
+    WriteBytes(folder / "p.ktp", FullFile);
+    CCourseProjectFile file = Named(folder / "p.ktp");
+    ASSERT_TRUE(file.SetLastDir("/tmp/合成"));
+    EXPECT_FALSE(file.Write());
+    EXPECT_FALSE(file.GetLastError().empty());
+    EXPECT_EQ(ReadBytes(folder / "p.ktp"), FullFile);
+}
+
 TEST(CourseProjectFile, ReadOnlyFileOrMissingFolderIsNotWritten)
 {
     CTempFolder folder;
