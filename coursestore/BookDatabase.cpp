@@ -149,17 +149,27 @@ CBookDatabase::CBatch::CBatch(CBookDatabase& database) : m_database(database)
 
 CBookDatabase::CBatch::~CBatch()
 {
+    Commit();
+}
+
+bool CBookDatabase::CBatch::Commit()
+{
     if (!m_bOpen)
-        return;
+        return true;
+    m_bOpen = false;
     const std::lock_guard lock(m_database.m_mutex);
+    if (!m_database.m_Connection.InTransaction())
+        return true;
     try {
         m_database.m_Connection.ExecuteScript("COMMIT;");
+        return true;
     } catch (const Tamrovel::CException& e) {
         m_database.m_strLastError = e.what();
         try {
             m_database.m_Connection.ExecuteScript("ROLLBACK;");
         } catch (const Tamrovel::CException&) {
         }
+        return false;
     }
 }
 

@@ -100,7 +100,10 @@ public:
     class CBatch {
     public:
         explicit CBatch(CBookDatabase& database);
+        // Commits when Commit was not called.
         ~CBatch();
+        // False when the batch could not be written (GetLastError says why); nothing of it is kept then.
+        bool Commit();
         CBatch(const CBatch&) = delete;
         CBatch& operator=(const CBatch&) = delete;
 

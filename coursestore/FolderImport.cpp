@@ -58,6 +58,8 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
                 m_bResult = ImportTree(parent, folder);
+                if (!batch.Commit())
+                    throw Tamrovel::CRunException("数据库操作失败！");
             } catch (const Tamrovel::CException& error) {
                 if (prompt)
                     prompt->ShowMessage(error.what(), "错误", IUserPrompt::Icon::Error);

@@ -106,6 +106,8 @@ void CNodeTransferTask::Import()
     CBookDatabase::CBatch batch(m_pSection->GetDatabase());
     ImportNodeContent(*m_pSection, records[0]);
     ImportChildren(records, records[0], *m_pSection);
+    if (!batch.Commit())
+        throw CRunException("数据库操作失败！");
 }
 
 void CNodeTransferTask::ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,

@@ -170,7 +170,10 @@ void CheckSection(std::string_view section)
 
 void CheckKey(std::string_view key)
 {
-    if (Trim(key).empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos)
+    // A key that starts like a section header or a comment would not read back as a key.
+    const std::string trimmed = Trim(key);
+    if (trimmed.empty() || trimmed.front() == '[' || trimmed.front() == ';' || HasLineBreak(key) ||
+        key.find('=') != std::string_view::npos)
         throw CRunException("INI 键名“" + std::string(key) + "”无效，无法写入。");
 }
 

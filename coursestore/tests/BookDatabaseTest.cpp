@@ -370,7 +370,11 @@ TEST_F(BookDatabaseTest, ABatchKeepsItsEditsAndAFailedEditInsideRollsBackAlone)
     }
     CRawDatabase after(m_path);
     EXPECT_EQ(after.Text("SELECT COUNT(*) FROM Book"), "6");
-    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}}));
+    CBookDatabase::CBatch committed(*m_db);
+    Add(3, "C");
+    EXPECT_TRUE(committed.Commit());
+    EXPECT_EQ(after.Text("SELECT COUNT(*) FROM Book"), "7");
+    EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}, {"C", 3}}));
     EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
 }
 

@@ -149,6 +149,8 @@ TEST(IniFile, RefusesTextThatWouldBreakTheFile)
         {"A", "a\nb", "v"},
         {"A", "a=b", "v"},
         {"A", "", "v"},
+        {"A", "[B]", "v"},
+        {"A", " ;k", "v"},
         {"A]x", "k", "v"},
         {"A\r", "k", "v"},
         {"", "k", "v"},
