@@ -40,6 +40,10 @@ public:
     CProgressPropertyPage& ProgressPage() { return *m_pProgress; }
     CFinishPropertyPage& FinishPage() { return *m_pFinish; }
 
+    std::string GetCourseName() const { return m_logic.GetCourseName(); }
+    std::string GetLastDir() const { return m_logic.GetLastDir(); }
+    bool SaveLastDir(const std::string& dir) const { return m_logic.SaveLastDir(dir); }
+
     // Index of the page with the dialog id.
     int PageIndex(unsigned pageId) const;
     // Moves to the page with the dialog id.
