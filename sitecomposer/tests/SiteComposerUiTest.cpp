@@ -77,6 +77,8 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
         StartComposing(wizard, target);
         EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
         result = wizard.FinishPage().ResultText()->GetLabel().utf8_string();
+        // The finish page offers no Cancel.
+        EXPECT_FALSE(wxWindow::FindWindowById(wxID_CANCEL, &wizard)->IsEnabled());
         Click(&wizard, ID_WIZFINISH);
     });
     EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
