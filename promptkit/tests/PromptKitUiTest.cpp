@@ -18,6 +18,7 @@
 #include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -97,6 +98,13 @@ bool WaitShown(const std::atomic<int>& shown, int n)
 }
 
 }  // namespace
+
+TEST(PromptKitTestKit, LibraryMessagesNeverWaitForAUser)
+{
+    ASSERT_EQ(dynamic_cast<wxLogGui*>(wxLog::GetActiveTarget()), nullptr);
+    wxLogWarning("a library warning during a window test");
+    wxLog::FlushActive();
+}
 
 TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
 {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
@@ -20,6 +21,9 @@ class CTestApp : public wxApp {
 public:
     bool OnInit() override
     {
+        // Library messages go to the test's output, never into a box that waits for a user. Set
+        // here: the application's start puts its own message boxes in place of an earlier choice.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         m_start.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             m_result = RUN_ALL_TESTS();
             ExitMainLoop();

@@ -13,6 +13,7 @@
 
 namespace Tamrovel::Test {
 
+// Library messages (wxLog) are written to standard error.
 int RunUiTests(int argc, char** argv);
 
 // Lets events flow until done() holds; false when the limit passed first.
