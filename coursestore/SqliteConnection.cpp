@@ -86,12 +86,13 @@ double CFieldValue::ToDouble() const
 }
 
 CSqliteStatement::CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool cached)
-    : m_pConnection(connection), m_pStatement(statement), m_bCached(cached)
+    : m_pConnection(connection), m_pStatement(statement), m_bCached(cached), m_nGeneration(connection->m_nGeneration)
 {
 }
 
 CSqliteStatement::CSqliteStatement(CSqliteStatement&& other) noexcept
-    : m_pConnection(other.m_pConnection), m_pStatement(other.m_pStatement), m_bCached(other.m_bCached)
+    : m_pConnection(other.m_pConnection), m_pStatement(other.m_pStatement), m_bCached(other.m_bCached),
+      m_nGeneration(other.m_nGeneration)
 {
     other.m_pStatement = nullptr;
 }
@@ -101,9 +102,7 @@ CSqliteStatement::~CSqliteStatement()
     if (!m_pStatement)
         return;
     if (m_bCached) {
-        sqlite3_reset(m_pStatement);
-        sqlite3_clear_bindings(m_pStatement);
-        m_pConnection->GiveBack(m_pStatement);
+        m_pConnection->GiveBack(m_pStatement, m_nGeneration);
     } else {
         sqlite3_finalize(m_pStatement);
     }
@@ -245,6 +244,7 @@ void CSqliteConnection::Close() noexcept
         sqlite3_finalize(statement);
     m_statements.clear();
     m_busy.clear();
+    ++m_nGeneration;
     if (m_pDatabase) {
         sqlite3_close_v2(m_pDatabase);
         m_pDatabase = nullptr;
@@ -276,11 +276,17 @@ CSqliteStatement CSqliteConnection::Prepare(std::string_view sql)
     return CSqliteStatement(this, statement, true);
 }
 
-void CSqliteConnection::GiveBack(sqlite3_stmt* statement) noexcept
+void CSqliteConnection::GiveBack(sqlite3_stmt* statement, unsigned generation) noexcept
 {
+    // A statement that outlived Close was finalized with the cache and must not be touched.
+    if (generation != m_nGeneration)
+        return;
     auto found = m_busy.find(statement);
-    if (found != m_busy.end())
-        found->second = false;
+    if (found == m_busy.end())
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    found->second = false;
 }
 
 void CSqliteConnection::ExecuteScript(const char* sql)

@@ -74,6 +74,7 @@ private:
     CSqliteConnection* m_pConnection;
     sqlite3_stmt* m_pStatement;
     bool m_bCached;
+    unsigned m_nGeneration = 0;
 };
 
 class CSqliteConnection {
@@ -109,12 +110,14 @@ public:
 private:
     friend class CSqliteStatement;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
-    void GiveBack(sqlite3_stmt* statement) noexcept;
+    void GiveBack(sqlite3_stmt* statement, unsigned generation) noexcept;
 
     sqlite3* m_pDatabase = nullptr;
     std::filesystem::path m_path;
     std::map<std::string, sqlite3_stmt*, std::less<>> m_statements;
     std::map<sqlite3_stmt*, bool> m_busy;
+    // Counts Close calls, so a statement handed out before one is never given back after it.
+    unsigned m_nGeneration = 0;
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless Commit ran. Inside an open

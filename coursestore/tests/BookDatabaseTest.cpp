@@ -584,3 +584,23 @@ TEST_F(BookDatabaseTest, CallsFromTwoThreadsAreTakenOneAtATime)
             EXPECT_EQ(rows[i], (std::pair<std::string, int>("节" + std::to_string(i), i + 1)));
     }
 }
+
+TEST(SqliteConnection, AStatementThatOutlivesCloseIsLeftAlone)
+{
+    CTempFolder folder;
+    const auto path = CopyEmptyCourseDatabase(folder.Path());
+    CSqliteConnection connection;
+    connection.Open(path);
+    {
+        CSqliteStatement early = connection.Prepare("SELECT COUNT(*) FROM Book");
+        ASSERT_TRUE(early.Step());
+        connection.Close();
+        connection.Open(path);
+        CSqliteStatement again = connection.Prepare("SELECT COUNT(*) FROM Book");
+        ASSERT_TRUE(again.Step());
+        EXPECT_EQ(again.ColumnInt(0), 3);
+    }
+    CSqliteStatement reused = connection.Prepare("SELECT COUNT(*) FROM Book");
+    ASSERT_TRUE(reused.Step());
+    EXPECT_EQ(reused.ColumnInt(0), 3);
+}
