@@ -426,18 +426,20 @@ bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
 
 void CWebBrowser2::Refresh()
 {
-    if (m_pView) {
-        ++m_nPendingLoads;
-        m_pView->Reload();
-    }
+    Refresh2(0);
 }
 
 void CWebBrowser2::Refresh2(int level)
 {
-    if (m_pView) {
-        ++m_nPendingLoads;
-        m_pView->Reload(level >= 3 ? wxWEBVIEW_RELOAD_NO_CACHE : wxWEBVIEW_RELOAD_DEFAULT);
-    }
+    if (!m_pView)
+        return;
+    ++m_nPendingLoads;
+    // Without page scripts a file is read again the way Navigate reads it; a plain reload would
+    // run its scripts.
+    if (!m_bPageScripts && LoadFileWithoutScripts(GetLocationURL()))
+        return;
+    SetScriptMarkup(m_bPageScripts);
+    m_pView->Reload(level >= 3 ? wxWEBVIEW_RELOAD_NO_CACHE : wxWEBVIEW_RELOAD_DEFAULT);
 }
 
 void CWebBrowser2::Stop()

@@ -248,6 +248,17 @@ TEST_F(HtmlPane, PageScriptsStayOffInTheDesignPaneButOurScriptsRun)
     EXPECT_NE(saved.find("<script>document.title = 'ran';</script>"), std::string::npos) << saved;
 }
 
+TEST_F(HtmlPane, PageScriptsStayOffWhenTheDesignPaneReloads)
+{
+    LoadForEditing("<p>x</p><script>document.title = 'ran';</script>");
+    m_pane.Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return m_pane.GetReadyState() == CWebBrowser2::READYSTATE_COMPLETE; }, 20s));
+    std::string title;
+    ASSERT_TRUE(m_pane.GetTitle(&title));
+    EXPECT_EQ(title, "T");
+    EXPECT_EQ(Body(), "<p>x</p><script>document.title = 'ran';</script>");
+}
+
 TEST_F(HtmlPane, PageScriptsRunInABrowsingPane)
 {
     Load("<p>x</p><script>function hello() { document.title = 'hello'; }</script>");
