@@ -138,7 +138,8 @@ std::string CompactPath(std::string_view path, int maxLen, char ch)
         while (tailStart < path.size() && IsUtf8Continuation(path[tailStart]))
             ++tailStart;
     }
-    return std::string(path.substr(0, headEnd)) + "\\..." + std::string(path.substr(tailStart));
+    // The mark uses the path's own separator, so a native path never shows a backslash.
+    return std::string(path.substr(0, headEnd)) + ch + "..." + std::string(path.substr(tailStart));
 }
 
 fs::path FromStoredPath(std::string_view stored)

@@ -21,7 +21,7 @@ std::string GetNameWithoutExt(std::string_view path, char ch);
 // The rest of path after base (compared exactly), the separator after base skipped; empty when
 // path is not below base.
 std::string GetRelativePath(std::string_view base, std::string_view path, char ch);
-// A path of maxLen bytes or more shortened to head + "\..." + tail; never splits a character.
+// A path of maxLen bytes or more shortened to head + ch + "..." + tail; never splits a character.
 std::string CompactPath(std::string_view path, int maxLen, char ch);
 
 // "Data\Courseware\a.htm" -> Data/Courseware/a.htm, and back.

@@ -84,6 +84,8 @@ TEST(PathUtil, CompactPathKeepsHeadAndTail)
     EXPECT_LE(cut.size(), 20u);
     EXPECT_EQ(cut.substr(0, 6), "C:\\...");
     EXPECT_EQ(cut.substr(6), "课程课程") << cut;
+    EXPECT_EQ(CompactPath("/work/" + std::string(40, 'a') + "/课程网站/数据结构.ktp", 50, '/'),
+              "/work/.../课程网站/数据结构.ktp");
 }
 
 TEST(PathUtil, StoredPathsRoundTrip)
