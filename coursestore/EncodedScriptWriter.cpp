@@ -1,5 +1,7 @@
 #include "coursestore/EncodedScriptWriter.h"
 
+#include "coursestore/EncodedScriptReader.h"
+
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
@@ -18,6 +20,14 @@ std::string CEncodedScriptWriter::Encode(const std::string& mainList, const std:
     std::string bytes = pointers + main;
     bytes += static_cast<char>(main.size() & 0xFF);
     bytes += static_cast<char>(main.size() >> 8);
+    // Never leave a file the reader would refuse (a pointer item that is not "(x, y)", a list
+    // part without its closing ";").
+    try {
+        std::vector<std::string> mainItems, pointerItems;
+        CEncodedScriptReader::Parse(bytes, mainItems, pointerItems);
+    } catch (const CRunException&) {
+        throw CRunException("录制的命令列表格式不正确，命令列表未能保存！");
+    }
     return bytes;
 }
 

@@ -137,5 +137,8 @@ TEST(EncodedScript, MainListTooLongForTheTrailerIsRefusedAndTheOldFileKept)
 
     EXPECT_THROW(CEncodedScriptWriter::Write(file, {"A(';')"}, {}), CRunException) << "a separator inside an item";
     EXPECT_THROW(CEncodedScriptWriter::WriteLists(file, "A('😀');", ""), CRunException) << "text CP936 cannot hold";
+    EXPECT_THROW(CEncodedScriptWriter::Write(file, {"A()"}, {"MoveMouse(1,2)"}), CRunException)
+        << "a pointer item the reader would refuse";
+    EXPECT_THROW(CEncodedScriptWriter::WriteLists(file, "A()", ""), CRunException) << "a list without its closing ;";
     EXPECT_EQ(ReadBytes(file), before);
 }
