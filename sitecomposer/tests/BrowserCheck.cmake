@@ -1,24 +1,22 @@
-# Composes the sample course into SITE, checks every local link of its pages with linkchecker
-# when it is installed, then opens the site in headless Chromium over HTTP (Index.htm, the tree
+# Composes the sample course into SITE, checks every local link of its pages with linkchecker,
+# then opens the site in headless Chromium over HTTP (Index.htm, the tree
 # two levels deep through the LoadNode pages, a section page).
 execute_process(COMMAND ${CMAKE_COMMAND} -E env SITECOMPOSER_SITE=${SITE} ${COMPOSE} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "composing the sample course failed")
 endif()
 
-find_program(LINKCHECKER linkchecker)
-if(LINKCHECKER)
-  file(GLOB_RECURSE pages ${SITE}/*.htm)
-  set(urls "")
-  foreach(page ${pages})
-    list(APPEND urls "file://${page}")
-  endforeach()
-  execute_process(COMMAND ${LINKCHECKER} --no-status --no-warnings --recursion-level=1
-                          --ignore-url=^https?: --ignore-url=^javascript: ${urls}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "linkchecker found broken links:\n${out}\n${err}")
-  endif()
+find_program(LINKCHECKER linkchecker REQUIRED)
+file(GLOB_RECURSE pages ${SITE}/*.htm)
+set(urls "")
+foreach(page ${pages})
+  list(APPEND urls "file://${page}")
+endforeach()
+execute_process(COMMAND ${LINKCHECKER} --no-status --no-warnings --recursion-level=1
+                        --ignore-url=^https?: --ignore-url=^javascript: ${urls}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "linkchecker found broken links:\n${out}\n${err}")
 endif()
 
 execute_process(COMMAND python3 ${CHECK} check ${SITE} RESULT_VARIABLE rc)
