@@ -6,21 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-CTempFolder::CTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "coursestore-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    m_path = pattern;
-}
-
-CTempFolder::~CTempFolder()
-{
-    std::error_code error;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
-    std::filesystem::remove_all(m_path, error);
-}
-
 std::filesystem::path ShippedCourseDatabase()
 {
     return std::filesystem::path(SUITE_PROGRAM_DIR) / "SysData" / "Data" / "DataBase" / "KTCourse.mdb";

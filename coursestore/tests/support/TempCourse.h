@@ -1,22 +1,12 @@
 #pragma once
 // Temporary folders and course databases for the course-store tests.
 
+#include "foundation/tests/support/TempFolder.h"
+
 #include <filesystem>
 #include <string>
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class CTempFolder {
-public:
-    CTempFolder();
-    ~CTempFolder();
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using Tamrovel::Testing::CTempFolder;
 
 // The empty course database the build lays into the program folder.
 std::filesystem::path ShippedCourseDatabase();
