@@ -47,6 +47,19 @@ std::string UpperAscii(std::string_view name)
     return upper;
 }
 
+class CFd {
+public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() { if (m_fd >= 0) ::close(m_fd); }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { int fd = m_fd; m_fd = -1; return fd; }
+
+private:
+    int m_fd;
+};
+
 struct Walk {
     IPathVisitor* onFile;
     IPathVisitor* onEnter;
@@ -56,45 +69,58 @@ struct Walk {
     bool skipHidden;
     bool cancelled = false;
 
+    // One listing buffer for the whole walk: a folder is listed completely before any of its
+    // sub-folders is opened.
+    std::vector<char> buffer = std::vector<char>(32768);
+
     // parentFd < 0: the walk's own folder, opened by its path (a link given by the caller is
     // followed); otherwise a sub-folder opened below its parent without following links.
     int Folder(const fs::path& path, int parentFd, const std::string& name)
     {
         if (onEnter)
             onEnter->Visit(path, nullptr);
-        int fd = parentFd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                              : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            throw CFileException("无法打开目录 %s ！", path.c_str());
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            int error = errno;
-            ::close(fd);
-            throw CFileException(Errno(error), "无法打开目录 %s ！", path.c_str());
-        }
-        // Each entry carries its name folded to upper case, so sorting compares plain bytes.
-        std::vector<std::pair<std::string, FindData>> entries;
-        try {
+        // The folder is closed before its leave visit, which may remove it.
+        {
+            // Listed with getdents64 on the descriptor itself: a DIR stream would check it again
+            // with fstat and fcntl, for every folder.
+            const CFd dir(parentFd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                       : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const int fd = dir.Get();
+            if (fd < 0)
+                throw CFileException("无法打开目录 %s ！", path.c_str());
+            // Each entry carries its name folded to upper case, so sorting compares plain bytes.
+            std::vector<std::pair<std::string, FindData>> entries;
             for (;;) {
-                errno = 0;
-                dirent* entry = ::readdir(dir);
-                if (!entry) {
-                    if (errno != 0)
-                        throw CFileException("无法打开目录 %s ！", path.c_str());
+                const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+                if (got < 0)
+                    throw CFileException("无法打开目录 %s ！", path.c_str());
+                if (got == 0)
                     break;
-                }
-                const char* n = entry->d_name;
-                if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
-                    continue;
-                if (skipHidden && IsHiddenName(n))
-                    continue;
-                struct stat st;
-                if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    if (errno == ENOENT)
+                for (ssize_t offset = 0; offset < got;) {
+                    const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+                    offset += entry->d_reclen;
+                    const char* n = entry->d_name;
+                    if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
                         continue;
-                    throw CFileException("无法读取 %s ！", (path / n).c_str());
+                    if (skipHidden && IsHiddenName(n))
+                        continue;
+                    // A folder's FindData never reaches a visitor, so the listing's type is enough
+                    // for it; files (and entries of unknown type) are read for size, time and mode.
+                    if (entry->d_type == DT_DIR) {
+                        FindData folder;
+                        folder.name = n;
+                        folder.isDirectory = true;
+                        entries.emplace_back(UpperAscii(n), std::move(folder));
+                        continue;
+                    }
+                    struct stat st;
+                    if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                        if (errno == ENOENT)
+                            continue;
+                        throw CFileException("无法读取 %s ！", (path / n).c_str());
+                    }
+                    entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
                 }
-                entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
             }
             std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
                 return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
@@ -114,11 +140,7 @@ struct Walk {
                         onFile->Visit(child, &entry);
                 }
             }
-        } catch (...) {
-            ::closedir(dir);
-            throw;
         }
-        ::closedir(dir);
         if (cancelled)
             return 0;
         return onLeave ? onLeave->Visit(path, nullptr) : 0;
@@ -161,19 +183,6 @@ bool CopyData(int in, int out)
         }
     }
 }
-
-class CFd {
-public:
-    explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd() { if (m_fd >= 0) ::close(m_fd); }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    int Release() { int fd = m_fd; m_fd = -1; return fd; }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void ThrowCopyFailed(const fs::path& src, const fs::path& dst, int error)
 {
@@ -445,13 +454,17 @@ int64_t GetFolderSize(const fs::path& path)
 
 void CreateFolderPath(const fs::path& path)
 {
-    if (GetPathKind(path) != pathMissing)
-        return;
     std::string text = path.string();
     size_t start = 0;
     while (start < text.size() && text[start] == '/')
         ++start;
     size_t slash = text.find('/', start);
+    // Mostly the parent exists (a copy creates folders top down): one mkdir does, and one that
+    // finds the path taken means it exists. Anything else goes level by level.
+    if (slash != std::string::npos && (::mkdir(text.c_str(), 0777) == 0 || errno == EEXIST))
+        return;
+    if (GetPathKind(path) != pathMissing)
+        return;
     if (slash == std::string::npos)
         throw CFileException(Errno(0), "路径 %s 无效！", text.c_str());
     if (text.back() != '/')

@@ -260,6 +260,9 @@ void CBookHtmlCompiler::WriteNodePages(long rootId)
 {
     // Depth first, a section's pages before its children's; a row reached twice (a damaged tree)
     // is written once.
+    // One transaction over all the page queries: SQLite takes and checks its file lock once
+    // instead of once a query.
+    CSqliteTransaction reading(m_pConnection);
     std::unordered_set<long> seen;
     std::vector<long> pending{rootId};
     while (!pending.empty()) {
@@ -286,6 +289,7 @@ void CBookHtmlCompiler::WriteNodePages(long rootId)
             children.push_back(static_cast<long>(st.ColumnInt64(0)));
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
+    reading.Commit();
 }
 
 long CBookHtmlCompiler::CountChildren(long id)

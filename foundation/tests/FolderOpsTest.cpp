@@ -380,6 +380,21 @@ TEST(FolderOps, CreateFolderPath)
     EXPECT_FALSE(CreateFolderPathNoThrow("abc"));
 }
 
+TEST(FolderOps, CreateFolderPathLeavesAnyExistingEntryAsItIs)
+{
+    CTempFolder temp;
+    temp.Write("dir/file.txt", "x");
+    fs::create_directory_symlink(temp / "dir", temp / "dirlink");
+    fs::create_symlink(temp / "gone", temp / "dangling");
+    for (const char* rel : {"dir", "dir/", "dir/file.txt", "dirlink", "dangling"}) {
+        EXPECT_NO_THROW(CreateFolderPath(temp / rel)) << rel;
+        EXPECT_TRUE(CreateFolderPathNoThrow(temp / rel)) << rel;
+    }
+    EXPECT_TRUE(fs::is_symlink(temp / "dangling"));
+    EXPECT_FALSE(fs::exists(temp / "gone")) << "a link is never created through";
+    EXPECT_EQ(Tree(temp / "dir"), (Strings{"file.txt"}));
+}
+
 TEST(FolderOps, MoveFolderKeepsAnExistingTargetUnlessAsked)
 {
     CTempFolder temp;
