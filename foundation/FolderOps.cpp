@@ -90,6 +90,7 @@ struct Walk {
                 throw CFileException("无法打开目录 %s ！", path.c_str());
             // Each entry carries its name folded to upper case, so sorting compares plain bytes.
             std::vector<std::pair<std::string, FindData>> entries;
+            bool searchable = false;
             for (;;) {
                 const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
                 if (got < 0)
@@ -105,8 +106,9 @@ struct Walk {
                     if (skipHidden && IsHiddenName(n))
                         continue;
                     // A folder's FindData never reaches a visitor, so the listing's type is enough
-                    // for it; files (and entries of unknown type) are read for size, time and mode.
-                    if (entry->d_type == DT_DIR) {
+                    // for it once one entry could be read (the folder is searchable, so reading
+                    // could not fail with another message); files are read for size, time and mode.
+                    if (entry->d_type == DT_DIR && searchable) {
                         FindData folder;
                         folder.name = n;
                         folder.isDirectory = true;
@@ -119,6 +121,7 @@ struct Walk {
                             continue;
                         throw CFileException("无法读取 %s ！", (path / n).c_str());
                     }
+                    searchable = true;
                     entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
                 }
             }
