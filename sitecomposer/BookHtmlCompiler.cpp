@@ -36,9 +36,34 @@ struct ChildRow {
     std::string Path;
 };
 
-std::string ToLink(std::string_view storedPath)
+// A stored path as the link of a page, "\" read as "/". The quotes would end the page's quoted
+// attribute or script text; in a file of the section folders "%" and "#" are part of the name,
+// not an escape or an anchor. An outside or in-site link keeps its own escapes and anchor.
+std::string ToLink(std::string_view storedPath, bool sectionFile)
 {
-    return ReplaceAll(storedPath, "\\", "/");
+    std::string link;
+    link.reserve(storedPath.size());
+    for (const char c : storedPath) {
+        if (c == '\\')
+            link += '/';
+        else if (c == '\'')
+            link += "%27";
+        else if (c == '"')
+            link += "%22";
+        else if (sectionFile && c == '%')
+            link += "%25";
+        else if (sectionFile && c == '#')
+            link += "%23";
+        else
+            link += c;
+    }
+    return link;
+}
+
+// A site template is named by one folder of the template library.
+bool IsTemplateName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
 // A stored section path that is a file of the site: relative and inside the section folders.
@@ -110,7 +135,7 @@ void CBookHtmlCompiler::DoWork()
 void CBookHtmlCompiler::DiscardWork()
 {
     CloseSiteDatabase();
-    if (m_strTarget.empty())
+    if (m_strTarget.empty() || TargetHoldsCourseDatabase())
         return;
     std::error_code ec;
     fs::remove(SiteDatabasePath(), ec);
@@ -123,6 +148,10 @@ void CBookHtmlCompiler::CopySiteFiles()
         return;
     if (m_pParam->BookProject.empty())
         throw CRunException("无法读取课程工程文件！");
+    if (TargetHoldsCourseDatabase())
+        throw CRunException("目标文件夹 " + m_strTarget.string() + " 存放着课程数据库，请您另选目标文件夹！");
+    if (!IsTemplateName(m_strTemplate))
+        throw CRunException("网站模板名称“" + m_strTemplate + "”无效！");
     const CCourseFolder course(m_pParam->BookProject);
     const fs::path nodeResource = course.GetNodeResourceFolder();
     const fs::path database = course.GetDatabasePath();
@@ -178,6 +207,14 @@ bool CBookHtmlCompiler::OnFolder(const fs::path& path)
         return false;
     }
     return true;
+}
+
+bool CBookHtmlCompiler::TargetHoldsCourseDatabase() const
+{
+    if (!m_pParam || m_pParam->BookProject.empty())
+        return false;
+    std::error_code ec;
+    return fs::equivalent(CCourseFolder(m_pParam->BookProject).GetDatabasePath(), SiteDatabasePath(), ec);
 }
 
 void CBookHtmlCompiler::ResetSiteDatabaseAttributes()
@@ -335,7 +372,7 @@ std::string CBookHtmlCompiler::MakeContentPage(long id)
             "style='{font-size:16px;font-family:courier}'>栏目【" +
             title + "】暂无内容！</font></div></center>");
     }
-    const std::string link = ToLink(path);
+    const std::string link = ToLink(path, type != NodeContentLink && type != NodeContentInSiteLink);
     if (openType != OpenInContentPane)
         return MakeNewWindowPage(openType, link);
     if (type == NodeContentLink || type == NodeContentInSiteLink || IsBrowserFileType(GetPathExtension(link, '/')))
@@ -452,7 +489,7 @@ std::string CBookHtmlCompiler::MakeChildrenListPage(long id)
         std::string down = "&nbsp;";
         if (!child.Path.empty() && child.Type != NodeContentLink && child.Type != NodeContentInSiteLink &&
             !IsBrowserFileType(GetPathExtension(child.Path, '\\')) && IsConfinedPath(child.Path))
-            down = "<a href='" + ToLink(child.Path) + "'><img src='../Images/Download.gif' border='0'></a>";
+            down = "<a href='" + ToLink(child.Path, true) + "'><img src='../Images/Download.gif' border='0'></a>";
         rows += FillPlaceholders(row, {{"@Icon@", icon}, {"@Link@", link}, {"@Title@", child.Title}, {"@Down@", down}});
         rows += kCrLf;
     }

@@ -62,6 +62,8 @@ private:
     std::string MakeLoadNodePage(long id);
     void FillCourseNames();
 
+    // The course database itself would be the working copy: a target folder that must not be used.
+    bool TargetHoldsCourseDatabase() const;
     std::filesystem::path SiteDatabasePath() const { return m_strTarget / SiteDatabaseName; }
     std::filesystem::path ContentFolder() const { return m_strTarget / "Content"; }
     std::filesystem::path TempLibFolder() const;

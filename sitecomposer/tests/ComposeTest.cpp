@@ -204,6 +204,54 @@ TEST_F(ComposeTest, CancelInEveryStepLeavesNoDatabaseCopy)
     }
 }
 
+TEST_F(ComposeTest, FileNamesWithAnchorPercentAndQuoteSignsKeepTheirLinks)
+{
+    CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
+    course.AddFile("N4/It's #1.htm", "<html></html>");
+    const int page = course.Add({3, "网页", 0, "N4\\It's #1.htm"});
+    course.AddFile("N5/C# 100%.doc", "doc");
+    const int file = course.Add({3, "文件", 1, "N5\\C# 100%.doc", false, 0, "C# 100%.doc", "", 3});
+    course.AddFile("N6/It's.png", "png");
+    const int picture = course.Add({3, "图片", 1, "N6\\It's.png", false, 1, "It's.png"});
+    course.Close();
+    const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    EXPECT_NE(Page(site, page).find("src='N4/It%27s %231.htm'"), std::string::npos);
+    EXPECT_NE(Page(site, file).find("N5/C%23 100%25.doc"), std::string::npos);
+    EXPECT_NE(Page(site, picture).find("window.open('N6/It%27s.png')"), std::string::npos);
+    EXPECT_NE(Page(site, 3).find("<a href='N5/C%23 100%25.doc'>"), std::string::npos);
+    for (const BrokenLink& broken : FindBrokenLinks(site))
+        ADD_FAILURE() << broken.Page << ": " << broken.Link;
+}
+
+TEST_F(ComposeTest, ATemplateNameThatLeavesTheTemplateLibraryIsRefused)
+{
+    WriteBytes(temp / "outside" / "Skin" / "secret.txt", "secret");
+    for (const std::string& name : {(temp / "outside").string(), std::string("../Templates/简约蓝"), std::string(".")}) {
+        CTempDir own;
+        CCourseBuilder course(own.Path(), "A", {9, "A", "B"}, name);
+        course.Close();
+        const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), own / "site");
+        EXPECT_EQ(result.State, 0) << name;
+        EXPECT_NE(result.Error.find(name), std::string::npos) << name << ": " << result.Error;
+        EXPECT_FALSE(fs::exists(own / "site" / "secret.txt")) << name;
+        EXPECT_FALSE(fs::exists(own / "site" / "Index.htm")) << name;
+    }
+}
+
+TEST_F(ComposeTest, ATargetThatHoldsTheCourseDatabaseIsRefused)
+{
+    CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
+    course.Add({3, "一"});
+    course.Close();
+    const fs::path database = course.Database().GetDatabasePath();
+    const std::string before = ReadBytes(database);
+    const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), database.parent_path());
+    EXPECT_EQ(result.State, 0);
+    ASSERT_TRUE(fs::exists(database));
+    EXPECT_EQ(ReadBytes(database), before);
+}
+
 TEST_F(ComposeTest, AFailureEndsTheRunWithItsTextAndLeavesNoDatabaseCopy)
 {
     CCourseBuilder course(temp.Path(), "A", {9, "A", "B"}, "没有这个模板");
