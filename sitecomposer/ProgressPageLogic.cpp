@@ -65,6 +65,8 @@ std::array<CProgressPageLogic::RowState, CProgressPageLogic::StepCount> CProgres
 
 void CProgressPageLogic::Start()
 {
+    // Cleared here, before the thread exists: a cancel asked as soon as Start returns must stay.
+    m_bCancel = false;
     m_bComposing = true;
     m_thread = std::thread([this] {
         RunCompileThread();
@@ -74,7 +76,6 @@ void CProgressPageLogic::Start()
 
 void CProgressPageLogic::RunCompileThread()
 {
-    m_bCancel = false;
     if (!m_strApplyProject.empty())
         ComposeApplySite();
     if (!m_strBookProject.empty() && !m_bCancel)

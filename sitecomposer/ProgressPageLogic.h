@@ -50,7 +50,7 @@ public:
     void LoadComposeSettings(const CApplySettingPageLogic& apply, const CBookHtmlSettingPageLogic& bookHtml,
                              const CSelectDestDirPageLogic& destDir);
     std::array<RowState, StepCount> StepRows() const;
-    // Starts the compose thread.
+    // Clears the cancel flag and starts the compose thread.
     void Start();
     // Runs the composition on the calling thread (the compose thread's body).
     void RunCompileThread();

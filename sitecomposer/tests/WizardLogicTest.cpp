@@ -265,6 +265,18 @@ TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
     EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
 }
 
+TEST_F(WizardRunTest, ACancelAskedBeforeTheComposeThreadWorksStartsNoComposer)
+{
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.html.Next(false, ""));
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.progress.Cancel();
+    run.Compose();
+    EXPECT_TRUE(view.steps.empty());
+    EXPECT_FALSE(view.ended);
+    EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
 TEST_F(WizardRunTest, HtmlSiteAloneOffersNoSyncAndOpensIndex)
 {
     WizardRun run(project.string() + "|H", temp.Path(), &view);
