@@ -39,7 +39,8 @@ bool CCompilerWizardLogic::SaveLastDir(const std::string& dir) const
 {
     const fs::path courseRoot = GetProjectInUse().parent_path().parent_path();
     const std::string name = GetCourseName();
-    if (name.empty())
+    // The name comes from the project file; it names files of this course folder only.
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos)
         return true;
     const fs::path projects[] = {
         courseRoot / std::string(CCourseFolder::CourseSiteFolderName) / (name + ".ktp"),

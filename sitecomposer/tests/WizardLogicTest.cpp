@@ -102,6 +102,21 @@ TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
     EXPECT_EQ(CSelectDestDirPageLogic::ChosenFolderText("/"), "/");
 }
 
+TEST(WizardLogicTest, SaveLastDirWritesNoProjectOutsideTheCourseFolder)
+{
+    CTempDir temp;
+    const fs::path own = temp / "Old" / "课程网站" / "X.ktp";
+    WriteProject(own, {5, "../../Other/课程网站/Y", "T"});
+    const fs::path other = temp / "Other" / "课程网站" / "Y.ktp";
+    WriteProject(other, {6, "Y", "T"});
+    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path());
+    EXPECT_TRUE(wizard.SaveLastDir("/data/x"));
+    CCourseProjectFile project;
+    project.SetFileName(other);
+    ASSERT_TRUE(project.Read());
+    EXPECT_EQ(project.GetLastDir(), "");
+}
+
 TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
 {
     CTempDir temp;
