@@ -380,16 +380,8 @@ void CAsfFile::_ReadLayout()
 void CAsfFile::_ReadHeaderChildren(const uint8_t* data, uint64_t size)
 {
     const uint32_t declared = Get32(data + kObjectHead);
-    uint64_t pos = kHeaderHead;
     bool haveFileProperties = false;
-    while (pos < size) {
-        if (size - pos < kObjectHead)
-            _Fail("the header ends inside an object");
-        const Guid id = Guid::FromBytes(data + pos);
-        const uint64_t childSize = Get64(data + pos + 16);
-        if (childSize < kObjectHead || childSize > size - pos)
-            _Fail("the header object " + id.ToString() + " has a size of " + std::to_string(childSize) +
-                  " that does not fit the header");
+    _ForEachObject(data, size, kHeaderHead, "header", "header", [&](const Guid& id, uint64_t pos, uint64_t childSize) {
         const uint8_t* body = data + pos + kObjectHead;
         const uint64_t bodySize = childSize - kObjectHead;
         if (id == Guids::FilePropertiesObject) {
@@ -417,8 +409,7 @@ void CAsfFile::_ReadHeaderChildren(const uint8_t* data, uint64_t size)
             _ReadHeaderExtension(body, bodySize);
         }
         m_children.push_back({id, pos, childSize});
-        pos += childSize;
-    }
+    });
     if (m_children.size() != declared)
         _Fail("the header declares " + std::to_string(declared) + " objects but holds " +
               std::to_string(m_children.size()));
@@ -468,15 +459,7 @@ void CAsfFile::_ReadHeaderExtension(const uint8_t* data, uint64_t size)
         _Fail("the header extension declares " + std::to_string(dataSize) + " bytes but holds " +
               std::to_string(c.Left()));
     const uint8_t* p = c.Take(dataSize, "the extension data");
-    uint64_t pos = 0;
-    while (pos < dataSize) {
-        if (dataSize - pos < kObjectHead)
-            _Fail("the header extension ends inside an object");
-        const Guid id = Guid::FromBytes(p + pos);
-        const uint64_t childSize = Get64(p + pos + 16);
-        if (childSize < kObjectHead || childSize > dataSize - pos)
-            _Fail("the extension object " + id.ToString() + " has a size of " + std::to_string(childSize) +
-                  " that does not fit the header extension");
+    const auto visit = [&](const Guid& id, uint64_t pos, uint64_t childSize) {
         if (id == Guids::ExtendedStreamPropertiesObject) {
             // A stream may be declared only here, by a stream properties object inside this one.
             CCursor e(p + pos + kObjectHead, childSize - kObjectHead,
@@ -502,6 +485,23 @@ void CAsfFile::_ReadHeaderExtension(const uint8_t* data, uint64_t size)
                 _ReadStreamProperties(e.Take(e.Left(), "the embedded stream properties"), innerSize - kObjectHead);
             }
         }
+    };
+    _ForEachObject(p, dataSize, 0, "header extension", "extension", visit);
+}
+
+void CAsfFile::_ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
+                              const std::string& kind,
+                              const std::function<void(const Guid&, uint64_t, uint64_t)>& visit)
+{
+    while (pos < size) {
+        if (size - pos < kObjectHead)
+            _Fail("the " + container + " ends inside an object");
+        const Guid id = Guid::FromBytes(data + pos);
+        const uint64_t childSize = Get64(data + pos + 16);
+        if (childSize < kObjectHead || childSize > size - pos)
+            _Fail("the " + kind + " object " + id.ToString() + " has a size of " + std::to_string(childSize) +
+                  " that does not fit the " + container);
+        visit(id, pos, childSize);
         pos += childSize;
     }
 }

@@ -147,6 +147,9 @@ private:
     void _ReadLayout();
     void _ReadHeaderChildren(const uint8_t* data, uint64_t size);
     void _ReadHeaderExtension(const uint8_t* data, uint64_t size);
+    // Walks the objects from pos to size, each checked to fit before it is visited.
+    void _ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
+                        const std::string& kind, const std::function<void(const Guid&, uint64_t, uint64_t)>& visit);
     void _ReadStreamProperties(const uint8_t* data, uint64_t size);
     void _ReadScriptCommands(const uint8_t* data, uint64_t size);
     void _ReadMarkers(const uint8_t* data, uint64_t size);
