@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
-#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -149,7 +148,5 @@ TEST(IconButtonUiTest, NumberedPicturesWithTheirTransparentColour)
 
 int main(int argc, char** argv)
 {
-    // Library messages go to the test's output, never into a box that waits for a user.
-    delete wxLog::SetActiveTarget(new wxLogStderr);
     return Tamrovel::Test::RunUiTests(argc, argv);
 }
