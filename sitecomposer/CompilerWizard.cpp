@@ -137,3 +137,8 @@ unsigned long CCompilerWizard::OnPageQueryWizardButton(unsigned index)
         return PSWIZB_BACK | PSWIZB_NEXT;
     }
 }
+
+ComposeExitStatus CCompilerWizard::ExitStatus(int result)
+{
+    return CCompilerWizardLogic::ExitStatusOf(result == ID_WIZFINISH, m_pFinish->Logic().Succeeded());
+}

@@ -56,6 +56,8 @@ public:
     void EnableCancel(bool enable);
 
     unsigned long OnPageQueryWizardButton(unsigned index) override;
+    // SiteComposer's exit status after DoModal returned result.
+    ComposeExitStatus ExitStatus(int result);
 
 private:
     void OnCancelCommand();

@@ -86,3 +86,10 @@ bool ReadProjectCourseName(const fs::path& path, std::string& name)
     name = project.GetCourseInfo().Name;
     return true;
 }
+
+ComposeExitStatus CCompilerWizardLogic::ExitStatusOf(bool finished, bool succeeded)
+{
+    if (!finished)
+        return ExitCancelled;
+    return succeeded ? ExitSucceeded : ExitFailed;
+}

@@ -16,6 +16,9 @@ struct WizardMessage {
     explicit operator bool() const { return !Text.empty(); }
 };
 
+// SiteComposer's exit status, which its starters read.
+enum ComposeExitStatus { ExitSucceeded = 0, ExitFailed = 1, ExitCancelled = 2 };
+
 class CCompilerWizardLogic {
 public:
     // Dialog ids of the pages, which are also their template ids in the sheet.
@@ -44,6 +47,9 @@ public:
     bool SaveLastDir(const std::string& dir) const;
     // The pages this argument shows, in order.
     std::vector<PageId> ShownPages() const;
+    // The exit status of a wizard that ended with ID_WIZFINISH (finished) or by Cancel; succeeded
+    // tells whether the run composed all it had to and its finish wrote and started what it had to.
+    static ComposeExitStatus ExitStatusOf(bool finished, bool succeeded);
     // <program folder>/Projects/<course>/<rest...>
     std::filesystem::path ProjectsPath(const std::string& sub, const std::string& file) const;
 

@@ -69,7 +69,10 @@ CFinishPageLogic::View CFinishPageLogic::OnSetActive() const
         view.ResultText = "合成出现如下错误:\n" + m_progress.m_strError;
         return view;
     }
+    // A composer that succeeded may still have something to say (sections it could not name).
     view.ResultText = "合成成功完成！";
+    if (!m_progress.m_strError.empty())
+        view.ResultText += "\n" + m_progress.m_strError;
     view.ViewButtonShown = !line.IsClassroomPackageRun();
     const bool htmlWithoutApplySite = line.m_nMode == ComposeCommandLine::ModeHtmlSite && ApplyProject().empty();
     view.SyncShown = view.SyncChecked = !htmlWithoutApplySite;
@@ -90,13 +93,16 @@ WizardMessage CFinishPageLogic::Finish(bool syncChecked)
     try {
         WriteUploadIni(m_destDir.m_strDestDir, info);
     } catch (const CRunException& e) {
+        m_bFinishFailed = true;
         return {e.what(), WizardMessage::Exclamation};
     }
     if (!syncChecked)
         return {};
     const fs::path mirror = m_wizard.GetProgramFolder() / "CourseMirror";
-    if (!m_launcher({mirror.string(), MirrorCommandLine(info, m_destDir.m_strDestDir)}))
+    if (!m_launcher({mirror.string(), MirrorCommandLine(info, m_destDir.m_strDestDir)})) {
+        m_bFinishFailed = true;
         return {"无法启动同步程序 " + mirror.string() + " ！", WizardMessage::Exclamation};
+    }
     return {};
 }
 
@@ -104,6 +110,6 @@ WizardMessage CFinishPageLogic::ViewResult()
 {
     const fs::path index = fs::path(RemoveSeparator(m_destDir.m_strDestDir, '/')) / "Index.htm";
     if (!m_opener(index))
-        return {"无法用浏览器打开 " + index.string() + " ！", WizardMessage::Exclamation};
+        return {"无法打开合成结果 " + index.string() + " ！", WizardMessage::Exclamation};
     return {};
 }

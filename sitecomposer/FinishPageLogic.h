@@ -39,7 +39,9 @@ public:
     View OnSetActive() const;
     // Upload.ini and the synchronisation program; a message when something failed.
     WizardMessage Finish(bool syncChecked);
-    // Opens <target>/Index.htm; a message when no browser could be started.
+    // The composition succeeded and the finish did what it had to (Upload.ini, the sync program).
+    bool Succeeded() const { return m_progress.m_bSuccess && !m_bFinishFailed; }
+    // Opens <target>/Index.htm (in the site window); a message when it could not be shown.
     WizardMessage ViewResult();
 
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
@@ -54,4 +56,5 @@ private:
     const CSelectDestDirPageLogic& m_destDir;
     Launcher m_launcher;
     Opener m_opener;
+    bool m_bFinishFailed = false;
 };

@@ -1,23 +1,35 @@
 #include "sitecomposer/FinishPropertyPage.h"
 
 #include "sitecomposer/ProgressPropertyPage.h"
+#include "sitecomposer/SiteWindow.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
     : CReusePropertyPage(CCompilerWizardLogic::PageFinish), m_wizard(wizard),
       m_logic(wizard.Logic(), wizard.ProgressPage().Logic(), wizard.BookHtmlLogic(), wizard.DestDirLogic())
 {
+    // The site opens in our site window, where its tree works from the folder.
+    m_logic.SetOpener([this](const std::filesystem::path& index) {
+        CSiteWindow window(GetWindow(), index.parent_path());
+        if (!window.OpenIndex())
+            return false;
+        window.ShowModal();
+        return true;
+    });
 }
 
 bool CFinishPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
-    m_pResult = new wxStaticText(page, 1009, wxString(), wxDefaultPosition, wxSize(420, 120));
+    // Read-only text that scrolls: a run may list many failures, and each must be readable.
+    m_pResult = new wxTextCtrl(page, 1009, wxString(), wxDefaultPosition, wxSize(420, 120),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_NONE);
+    m_pResult->SetBackgroundColour(page->GetBackgroundColour());
     m_pSync = new wxCheckBox(page, 1014, U8("同步到服务器(&S)"));
     m_pView = new wxButton(page, 1001, U8("查看合成结果(&V)"));
     column->Add(m_pResult, 1, wxEXPAND | wxALL, 10);
@@ -33,7 +45,7 @@ bool CFinishPropertyPage::OnSetActive()
     const bool active = CReusePropertyPage::OnSetActive();
     m_wizard.EnableCancel(false);
     const auto view = m_logic.OnSetActive();
-    m_pResult->SetLabel(U8(view.ResultText));
+    m_pResult->ChangeValue(U8(view.ResultText));
     m_pView->Show(view.ViewButtonShown);
     m_pSync->SetValue(view.SyncChecked);
     m_pSync->Show(view.SyncShown);

@@ -7,7 +7,7 @@
 
 class wxButton;
 class wxCheckBox;
-class wxStaticText;
+class wxTextCtrl;
 
 class CFinishPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
@@ -17,12 +17,12 @@ public:
     bool OnWizardFinish() override;
     void OnViewResult();
     CFinishPageLogic& Logic() { return m_logic; }
-    wxStaticText* ResultText() const { return m_pResult; }
+    wxTextCtrl* ResultText() const { return m_pResult; }
 
 private:
     CCompilerWizard& m_wizard;
     CFinishPageLogic m_logic;
-    wxStaticText* m_pResult = nullptr;
+    wxTextCtrl* m_pResult = nullptr;
     wxCheckBox* m_pSync = nullptr;
     wxButton* m_pView = nullptr;
 };

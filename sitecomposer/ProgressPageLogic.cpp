@@ -9,6 +9,12 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Each composer's text in the result stands under the name of its group of steps.
+constexpr const char* kApplyComposer = "申报网站合成：";
+constexpr const char* kBookComposer = "课程网站合成：";
+}  // namespace
+
 CProgressPageLogic::CProgressPageLogic(const CCompilerWizardLogic& wizard, IView* view)
     : m_wizard(wizard), m_pView(view)
 {
@@ -121,13 +127,13 @@ void CProgressPageLogic::ComposeApplySite()
 {
     if (m_pView)
         m_pView->MarkStep(0);
-    SetResult(Tamrovel::CThreadTask::stateFailed, "申报网站的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+    SetResult(kApplyComposer, Tamrovel::CThreadTask::stateFailed, "申报网站的合成尚未实现，本版本只能合成HTML格式的课程网站。");
 }
 
 void CProgressPageLogic::ComposeBookSite()
 {
     if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage) {
-        SetResult(Tamrovel::CThreadTask::stateFailed, "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+        SetResult(kBookComposer, Tamrovel::CThreadTask::stateFailed, "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
         return;
     }
     HtmlSiteJob job;
@@ -139,11 +145,21 @@ void CProgressPageLogic::ComposeBookSite()
     job.TemplatesFolder = m_templatesFolder;
     std::string error;
     const int state = ComposeHtmlCourseSite(job, this, error);
-    SetResult(state, error);
+    SetResult(kBookComposer, state, error);
 }
 
-void CProgressPageLogic::SetResult(int state, const std::string& text)
+void CProgressPageLogic::SetResult(const char* composer, int state, const std::string& text)
 {
-    m_bSuccess = state == Tamrovel::CThreadTask::stateDone;
-    m_strError = text;
+    // A later composer's success must not hide an earlier one's failure.
+    const bool done = state == Tamrovel::CThreadTask::stateDone;
+    m_bSuccess = done && (m_nResults == 0 || m_bSuccess);
+    ++m_nResults;
+    std::string said = text;
+    if (said.empty() && !done)
+        said = state == Tamrovel::CThreadTask::stateCancelled ? "合成已取消。" : "合成失败。";
+    if (said.empty())
+        return;
+    if (!m_strError.empty())
+        m_strError += "\n";
+    m_strError += composer + said;
 }

@@ -71,14 +71,15 @@ public:
     int m_nLinkMode = 0;
     std::string m_strLinkUrl;
     std::string m_strDestDir;
-    // The result of the last composer that ran.
+    // The result of every composer that ran: success only when each of them succeeded; the
+    // texts of all of them, each under its composer's name.
     bool m_bSuccess = false;
     std::string m_strError;
 
 private:
     void ComposeApplySite();
     void ComposeBookSite();
-    void SetResult(int state, const std::string& text);
+    void SetResult(const char* composer, int state, const std::string& text);
 
     const CCompilerWizardLogic& m_wizard;
     IView* m_pView;
@@ -87,4 +88,5 @@ private:
     std::filesystem::path m_templatesFolder;
     std::thread m_thread;
     std::atomic<bool> m_bComposing{false};
+    int m_nResults = 0;
 };

@@ -1,7 +1,9 @@
-// SiteComposer: reads its one argument and runs the compose wizard; the program ends with it.
+// SiteComposer: reads its one argument and runs the compose wizard; the program ends with it. Its
+// exit status tells the starter how the run ended: 0 composed, 1 failed or refused, 2 cancelled.
 #include "sitecomposer/CompilerWizard.h"
 
 #include "foundation/ProgramFolder.h"
+#include "promptkit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -15,22 +17,30 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
+        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());
-        if (!m_commandLine.Parse(ComposeCommandLine::FileNameArgument(args))) {
+        m_bStarted = m_commandLine.Parse(ComposeCommandLine::FileNameArgument(args));
+        if (!m_bStarted)
             wxMessageBox(wxString::FromUTF8("启动参数错误！"), wxString::FromUTF8("错误"), wxOK | wxICON_ERROR);
-            return false;
-        }
-        {
-            CCompilerWizard wizard("合成向导", nullptr, m_commandLine, Tamrovel::GetProgramFolder());
-            SetTopWindow(&wizard);
-            wizard.DoModal();
-        }
-        return false;
+        // True even for a refused start: OnRun then gives the exit status.
+        return true;
+    }
+
+    int OnRun() override
+    {
+        if (!m_bStarted)
+            return ExitFailed;
+        CCompilerWizard wizard("合成向导", nullptr, m_commandLine, Tamrovel::GetProgramFolder());
+        SetTopWindow(&wizard);
+        const int result = wizard.DoModal();
+        SetTopWindow(nullptr);
+        return wizard.ExitStatus(result);
     }
 
     ComposeCommandLine m_commandLine;
+    bool m_bStarted = false;
 };
 
 wxIMPLEMENT_APP(CSiteComposerApp);

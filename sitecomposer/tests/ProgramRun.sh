@@ -1,42 +1,113 @@
 #!/usr/bin/env bash
-# SiteComposer itself on a display: "<sample>.ktp|H", the application-website box cleared, Next,
-# 开始合成(&S), then Finish on the finish page; the program ends and the site is complete.
+# SiteComposer itself on a display, driven by keys; each case checks the program's exit status
+# (0 composed, 1 failed or refused, 2 cancelled) and what it left behind.
 #   ProgramRun.sh <program folder>
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-cp -r "$program/SampleCourse/数据结构" "$work/course"
-project="$work/course/课程网站/数据结构.ktp"
-# ASCII: the project file is CP936.
-target="$work/site out"
-# The target page offers the remembered folder.
-sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
-printf '[Compile]\r\nLastDir=%s\r\n' "$target" >> "$project"
-
-"$program/SiteComposer" "$project|H" &
-pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class SiteComposer | head -1)
-[ -n "$window" ] || { echo "no wizard window"; exit 1; }
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
-key space      # clears "合申报网站一起合成", which has the focus
-key alt+n      # to the target page
-key alt+s      # 开始合成(&S): the progress page, then the finish page
-for _ in $(seq 1 60); do
-  [ -f "$target/Content/ViewContent3.htm" ] && [ ! -f "$target/KTCourse.mdb" ] && break
+
+# A fresh copy of the sample course whose target page offers <target>.
+course() {
+  rm -rf "$work/course"
+  cp -r "$program/SampleCourse/数据结构" "$work/course"
+  project="$work/course/课程网站/数据结构.ktp"
+  # ASCII: the project file is CP936.
+  sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
+  printf '[Compile]\r\nLastDir=%s\r\n' "$1" >> "$project"
+}
+
+# Starts SiteComposer with the argument and waits for its first window.
+start() {
+  "$program/SiteComposer" "$@" &
+  pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class SiteComposer | head -1)
+  [ -n "$window" ] || { echo "no window for: $*"; return 1; }
+  # No window manager runs here: the keys go to the window that has the focus.
+  xdotool windowfocus --sync "$window" || true
   sleep 0.5
-done
-sleep 1
-key Return     # Finish
-for _ in $(seq 1 60); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
-done
-if kill -0 "$pid" 2>/dev/null; then echo "SiteComposer did not end after Finish"; exit 1; fi
-wait "$pid" || true
-for file in Index.htm Content/Leftmenu.htm Content/LoadNode3.htm Content/LoadNode5.htm Content/ViewContent17.htm \
-            Content/N8/Lecture/index.htm; do
-  [ -f "$target/$file" ] || { echo "missing $file"; exit 1; }
-done
-[ ! -e "$target/KTCourse.mdb" ] || { echo "the database copy stayed"; exit 1; }
-echo "composed $(find "$target" -type f | wc -l) files into $target"
+}
+
+# Waits for the program to end and sets status to its exit status.
+ended() {
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2>/dev/null; then echo "SiteComposer did not end" >&2; return 1; fi
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+}
+
+# "<sample>.ktp|H", the application-website box cleared, Next, 开始合成(&S), Finish.
+case_composed() {
+  local target="$work/site out"
+  course "$target"
+  start "$project|H" || return 1
+  key space      # clears "合申报网站一起合成", which has the focus
+  key alt+n      # to the target page
+  key alt+s      # 开始合成(&S): the progress page, then the finish page
+  for _ in $(seq 1 60); do
+    [ -f "$target/Content/ViewContent3.htm" ] && [ ! -f "$target/KTCourse.mdb" ] && break
+    sleep 0.5
+  done
+  sleep 1
+  key Return     # Finish
+  ended || return 1
+  for file in Index.htm Content/Leftmenu.htm Content/LoadNode3.htm Content/LoadNode5.htm \
+              Content/ViewContent17.htm Content/N8/Lecture/index.htm; do
+    [ -f "$target/$file" ] || { echo "missing $file"; return 1; }
+  done
+  [ ! -e "$target/KTCourse.mdb" ] || { echo "the database copy stayed"; return 1; }
+}
+
+# An argument of none of the three forms: "启动参数错误！", answered, and the program ends.
+case_refused() {
+  start "$work/a.ktp|h" || return 1
+  key Return
+  ended || return 1
+}
+
+# Cancel on the first page closes the wizard without a question.
+case_cancelled() {
+  course "$work/never"
+  start "$project|H" || return 1
+  key Escape
+  ended || return 1
+  [ ! -e "$work/never" ] || { echo "a cancelled run wrote its target"; return 1; }
+}
+
+# A classroom package, which this version cannot build: the finish page reports it, Finish ends.
+case_failed() {
+  local target="$work/package"
+  course "$target"
+  start "$project|S" || return 1
+  key alt+s      # the target page is the first: 开始合成(&S)
+  sleep 2
+  key Return     # Finish on the finish page
+  ended || return 1
+}
+
+failures=0
+while read -r name expected; do
+  status=""
+  if ! "case_$name"; then
+    echo "FAIL $name: the run did not go as expected"
+    failures=$((failures + 1))
+  elif [ "$status" != "$expected" ]; then
+    echo "FAIL $name: exit status $status, expected $expected"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name: exit status $status"
+  fi
+  [ -z "$pid" ] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }
+done <<'TABLE'
+composed 0
+refused 1
+cancelled 2
+failed 1
+TABLE
+exit "$failures"

@@ -45,14 +45,21 @@ protected:
         wizard.ProgressPage().Logic().SetTemplatesFolder(settings.GetTemplatesFolder());
     }
 
-    // From the course-site settings page to the progress page, composing into target.
-    void StartComposing(CCompilerWizard& wizard, const fs::path& target)
+    // From the course-site settings page to the progress page, composing into target, with the
+    // application website when one is given.
+    void StartComposing(CCompilerWizard& wizard, const fs::path& target, const fs::path& applyProject = {})
     {
         ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; },
                               std::chrono::seconds(20)));
         auto* withApply = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(1023, &wizard));
         ASSERT_NE(withApply, nullptr);
-        withApply->SetValue(false);
+        withApply->SetValue(!applyProject.empty());
+        if (!applyProject.empty()) {
+            auto* edit = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(1000, &wizard));
+            ASSERT_NE(edit, nullptr);
+            edit->Enable();
+            edit->SetValue(wxString::FromUTF8(applyProject.string()));
+        }
         Click(&wizard, ID_WIZNEXT);
         ASSERT_EQ(wizard.GetActiveIndex(), 2);
         wizard.DestDirPage().DirEdit()->SetValue(wxString::FromUTF8(target.string()));
@@ -75,17 +82,49 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
     wizard.CallAfter([&] {
         StartComposing(wizard, target);
         EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
-        result = wizard.FinishPage().ResultText()->GetLabel().utf8_string();
+        result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
         // The finish page offers no Cancel.
         EXPECT_FALSE(wxWindow::FindWindowById(wxID_CANCEL, &wizard)->IsEnabled());
         Click(&wizard, ID_WIZFINISH);
     });
-    EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
+    const int ended = wizard.DoModal();
+    EXPECT_EQ(ended, ID_WIZFINISH);
+    EXPECT_EQ(wizard.ExitStatus(ended), ExitSucceeded);
     EXPECT_EQ(result, "合成成功完成！");
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_TRUE(fs::exists(target / "Index.htm"));
     EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
     EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));
+    EXPECT_FALSE(fs::exists(target / "Upload.ini"));
+}
+
+TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
+{
+    // The application-website project of the course; its composer cannot build it.
+    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
+    fs::create_directories(dcp.parent_path());
+    fs::copy_file(project, dcp);
+    CDialogHook hook;
+    const fs::path target = temp / "两个网站";
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    Prepare(wizard);
+    std::string result;
+    bool viewShown = true;
+    wizard.CallAfter([&] {
+        StartComposing(wizard, target, dcp);
+        EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
+        viewShown = wxWindow::FindWindowById(1001, &wizard)->IsShown();
+        Click(&wizard, ID_WIZFINISH);
+    });
+    const int ended = wizard.DoModal();
+    EXPECT_EQ(ended, ID_WIZFINISH);
+    EXPECT_EQ(wizard.ExitStatus(ended), ExitFailed);
+    // The course site was built below "Course", and still the run reports the other's failure.
+    EXPECT_TRUE(fs::exists(target / "Course" / "Index.htm"));
+    EXPECT_EQ(result.rfind("合成出现如下错误:\n申报网站合成：", 0), 0u) << result;
+    EXPECT_EQ(result.find("合成成功完成"), std::string::npos);
+    EXPECT_FALSE(viewShown);
     EXPECT_FALSE(fs::exists(target / "Upload.ini"));
 }
 
@@ -102,7 +141,9 @@ TEST_F(SiteComposerUiTest, CancelOnTheProgressPageAsksFirstAndLeavesNoDatabase)
         StartComposing(wizard, target);
         Click(&wizard, wxID_CANCEL);
     });
-    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    const int ended = wizard.DoModal();
+    EXPECT_EQ(ended, IDCANCEL);
+    EXPECT_EQ(wizard.ExitStatus(ended), ExitCancelled);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
     EXPECT_EQ(hook.messages[0].caption, "提示");

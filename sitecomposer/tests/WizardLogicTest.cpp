@@ -10,6 +10,7 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
 #include "coursestore/CourseProjectFile.h"
+#include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,47 @@ protected:
     RecordingView view;
 };
 
+TEST_F(WizardRunTest, AFailedApplicationWebsiteIsReportedAlthoughTheCourseSiteFollows)
+{
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.html.Next(true, dcp.string()));
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.Compose();
+    // The course site still lands below "Course", but the run ends on the other composer's failure.
+    ASSERT_TRUE(view.ended);
+    EXPECT_TRUE(fs::exists(temp / "out" / "Course" / "Content" / "ViewContent4.htm"));
+    EXPECT_EQ(view.steps.front(), 0);
+    EXPECT_EQ(view.steps.back(), 4);
+    EXPECT_FALSE(run.progress.m_bSuccess);
+    EXPECT_EQ(run.progress.m_strError.rfind("申报网站合成：申报网站的合成尚未实现", 0), 0u) << run.progress.m_strError;
+
+    CFinishPageLogic finish = run.Finish();
+    const auto shown = finish.OnSetActive();
+    EXPECT_EQ(shown.ResultText, "合成出现如下错误:\n" + run.progress.m_strError);
+    EXPECT_FALSE(shown.SyncShown);
+    EXPECT_FALSE(shown.ViewButtonShown);
+    EXPECT_FALSE(finish.Finish(true));
+    EXPECT_FALSE(fs::exists(temp / "out" / "Upload.ini"));
+}
+
+TEST(WizardLogicTest, EveryComposerFailureIsListed)
+{
+    // Both composers of a classroom run with an application website fail: both texts, in order.
+    CCompilerWizardLogic wizard(Line("a.dcp"), "/opt");
+    CProgressPageLogic progress(wizard, nullptr);
+    CApplySettingPageLogic apply(wizard);
+    apply.m_strBookProject = "/nowhere/课程网站/a.ktp";
+    CBookHtmlSettingPageLogic html(wizard);
+    CSelectDestDirPageLogic dest(wizard);
+    progress.LoadComposeSettings(apply, html, dest);
+    progress.RunCompileThread();
+    EXPECT_FALSE(progress.m_bSuccess);
+    const auto lines = Tamrovel::SplitString(progress.m_strError, '\n');
+    ASSERT_EQ(lines.size(), 2u) << progress.m_strError;
+    EXPECT_EQ(lines[0].rfind("申报网站合成：", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("课程网站合成：", 0), 0u);
+}
+
 TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCourseMirror)
 {
     WizardRun run(project.string() + "|H", temp.Path(), &view);
@@ -238,13 +280,9 @@ TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCo
     const std::string target = (temp / "out").string() + "/";
     ASSERT_FALSE(run.dest.Next(target));
     run.Compose();
-    // The course site lands below "Course"; the application website's result is replaced.
-    ASSERT_TRUE(view.ended);
-    ASSERT_TRUE(run.progress.m_bSuccess) << run.progress.m_strError;
-    EXPECT_TRUE(fs::exists(temp / "out" / "Course" / "Content" / "ViewContent4.htm"));
-    EXPECT_EQ(view.steps.front(), 0);
-    EXPECT_EQ(view.steps.back(), 4);
-    EXPECT_EQ(view.lastPosition, 100);
+    // As the finish page sees a run in which the application website was built too.
+    run.progress.m_bSuccess = true;
+    run.progress.m_strError.clear();
 
     CFinishPageLogic finish = run.Finish();
     const auto shown = finish.OnSetActive();
@@ -342,7 +380,7 @@ TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReportedAndPackagesSayTheyAreNo
     ASSERT_FALSE(html.html.Next(true, dcp.string()));
     ASSERT_FALSE(html.dest.Next((temp / "out2").string()));
     html.Compose();
-    ASSERT_TRUE(html.progress.m_bSuccess) << html.progress.m_strError;
+    html.progress.m_bSuccess = true;
     EXPECT_NE(html.Finish().Finish(true).Text.find("CourseMirror"), std::string::npos);
     EXPECT_TRUE(fs::exists(temp / "out2" / "Upload.ini"));
 }

@@ -1,0 +1,30 @@
+#include "promptkit/WxLocale.h"
+
+#include <wx/intl.h>
+#include <wx/translation.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace Tamrovel::Dialog::MFC {
+
+bool LoadWxChineseCatalog()
+{
+    // GTK's texts (the message boxes' buttons) come through gettext, which follows LANGUAGE
+    // only while the messages locale is not "C"; C.UTF-8 is always there to stand in for it.
+    setenv("LANGUAGE", "zh_CN", 1);
+    if (!std::setlocale(LC_MESSAGES, "zh_CN.UTF-8")) {
+        const char* current = std::setlocale(LC_MESSAGES, nullptr);
+        if (!current || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
+            std::setlocale(LC_MESSAGES, "C.UTF-8");
+    }
+    // wx reads its catalog itself, without the C library's locale.
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix("/usr/share/locale");
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(wxLANGUAGE_CHINESE_SIMPLIFIED);
+    wxTranslations::Set(translations);
+    return translations->AddStdCatalog();
+}
+
+}  // namespace Tamrovel::Dialog::MFC
