@@ -87,8 +87,9 @@ TEST(WxLocaleUiTest, StockButtonsAndMessageBoxesReadChinese)
     auto* ok = new wxButton(&frame, wxID_OK);
     auto* cancel = new wxButton(&frame, wxID_CANCEL);
     frame.Show();
-    EXPECT_EQ(ShownText(ok->GetHandle()), "确定(_O)");
-    EXPECT_EQ(ShownText(cancel->GetHandle()), "取消(_C)");
+    // GTK shows the mnemonic underlined, without its "_".
+    EXPECT_EQ(ShownText(ok->GetHandle()), "确定(O)");
+    EXPECT_EQ(ShownText(cancel->GetHandle()), "取消(C)");
 
     MessageBoxSeen seen;
     g_timeout_add(50, ReadMessageBox, &seen);
@@ -96,8 +97,8 @@ TEST(WxLocaleUiTest, StockButtonsAndMessageBoxesReadChinese)
                         wxOK | wxCANCEL | wxICON_QUESTION);
     EXPECT_EQ(box.ShowModal(), wxID_CANCEL);
     g_source_remove_by_user_data(&seen);
-    EXPECT_EQ(seen.ok, "确定(_O)");
-    EXPECT_EQ(seen.cancel, "取消(_C)");
+    EXPECT_EQ(seen.ok, "确定(O)");
+    EXPECT_EQ(seen.cancel, "取消(C)");
     EXPECT_TRUE(seen.shot);
 }
 

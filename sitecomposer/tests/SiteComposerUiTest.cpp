@@ -114,7 +114,7 @@ TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
         StartComposing(wizard, target, dcp);
         EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
         result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
-        viewShown = wxWindow::FindWindowById(1001, &wizard)->IsShown();
+        viewShown = wxWindow::FindWindowById(1001, wizard.FinishPage().GetWindow())->IsShown();
         Click(&wizard, ID_WIZFINISH);
     });
     const int ended = wizard.DoModal();
@@ -175,7 +175,7 @@ TEST(IconButtonUiTest, NumberedPicturesWithTheirTransparentColour)
     EXPECT_NE(button->GetShownBitmap().GetMask(), nullptr);
     EXPECT_EQ(button->GetShownBitmap().GetWidth(), 16);
     EXPECT_EQ(button->SetBitmaps(999, 0xFFFFFF), 1u);
-    EXPECT_TRUE(button->GetShownBitmap().IsOk());  // the earlier picture stays
+    EXPECT_FALSE(button->GetShownBitmap().IsOk());  // a failed setting drops the earlier pictures
 
     button->SetCheck(1);
     EXPECT_EQ(button->GetCheck(), 0);  // only in check mode
