@@ -179,12 +179,29 @@ bool CIconButton::Enable(bool enable)
         return false;
     if (!enable) {
         // The focus moves on to the next control, as a disabled button cannot hold it.
-        if (hadFocus && GetParent())
-            GetParent()->Navigate();
+        if (hadFocus)
+            MoveFocusOn();
         m_logic.m_bHeld = false;
         EndHover();
     }
     return true;
+}
+
+void CIconButton::MoveFocusOn()
+{
+    wxWindow* parent = GetParent();
+    if (!parent)
+        return;
+    const wxWindowList& children = parent->GetChildren();
+    auto it = children.Find(this);
+    for (auto next = it ? it->GetNext() : nullptr; next; next = next->GetNext()) {
+        wxWindow* window = next->GetData();
+        if (window->IsShown() && window->IsEnabled() && window->AcceptsFocus()) {
+            window->SetFocus();
+            return;
+        }
+    }
+    parent->SetFocus();
 }
 
 wxSize CIconButton::DoGetBestSize() const

@@ -63,6 +63,8 @@ private:
     void Click();
     void DrawCaption(wxDC& dc, const IconRect& room);
     void EndHover();
+    // To the parent's next control that takes the focus, else to the parent.
+    void MoveFocusOn();
 
     CIconButtonLogic m_logic;
     // Background and text of the pairs, in the order of CIconButtonLogic::ColorPair.
