@@ -7,6 +7,7 @@
 #include "sitecomposer/ProgressPropertyPage.h"
 #include "sitecomposer/SelectDestDirPropertyPage.h"
 
+#include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/AppInfo.h"
@@ -115,6 +116,9 @@ TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
         EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
         result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
         viewShown = wxWindow::FindWindowById(1001, wizard.FinishPage().GetWindow())->IsShown();
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(
+            &wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" / "SiteComposerFailedFinish.png"));
         Click(&wizard, ID_WIZFINISH);
     });
     const int ended = wizard.DoModal();
