@@ -6,6 +6,7 @@
 #include "sitecomposer/FinishPropertyPage.h"
 #include "sitecomposer/ProgressPropertyPage.h"
 #include "sitecomposer/SelectDestDirPropertyPage.h"
+#include "sitecomposer/SiteWindow.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
@@ -75,7 +76,15 @@ protected:
 
 TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
 {
-    CDialogHook hook;
+    // "查看合成结果" opens the site window on the target; the hook closes it at once.
+    fs::path siteShown;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* site = dynamic_cast<CSiteWindow*>(dialog);
+        if (!site)
+            return static_cast<int>(wxID_NONE);
+        siteShown = site->Site().Root();
+        return static_cast<int>(wxID_OK);
+    });
     const fs::path target = temp / "合成 结果";
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
     Prepare(wizard);
@@ -86,6 +95,7 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
         result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
         // The finish page offers no Cancel.
         EXPECT_FALSE(wxWindow::FindWindowById(wxID_CANCEL, &wizard)->IsEnabled());
+        Click(wizard.FinishPage().GetWindow(), 1001);
         Click(&wizard, ID_WIZFINISH);
     });
     const int ended = wizard.DoModal();
@@ -93,6 +103,7 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
     EXPECT_EQ(wizard.ExitStatus(ended), ExitSucceeded);
     EXPECT_EQ(result, "合成成功完成！");
     EXPECT_TRUE(hook.messages.empty());
+    EXPECT_EQ(siteShown, target);
     EXPECT_TRUE(fs::exists(target / "Index.htm"));
     EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
     EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));

@@ -86,6 +86,14 @@ TEST_F(SiteWindowUiTest, TheComposedSampleSiteShowsItsTreeTwoLevelsDeep)
                      " try { x.send(); return x.status === 200 ? 1 : 0; } catch (e) { return 0; } })()"),
               0);
 
+    // A page cannot lead the window out of the site.
+    const std::string main = "document.getElementById('MainFrame').contentWindow";
+    Number("(" + main + ".location.href = 'file:///etc/hostname', 1)");
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
+    EXPECT_EQ(Number("(() => { const w = " + main + "; return w.location.protocol === 'kcsite:' &&"
+                     " w.document.body.innerHTML.length > 0 ? 1 : 0; })()"),
+              1);
+
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(3000));
     const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "SiteWindow.png";
     ASSERT_TRUE(Tamrovel::Test::SaveWindowScreenshot(window->Browser().GetWebView(), png));
