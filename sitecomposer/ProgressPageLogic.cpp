@@ -127,13 +127,15 @@ void CProgressPageLogic::ComposeApplySite()
 {
     if (m_pView)
         m_pView->MarkStep(0);
-    SetResult(kApplyComposer, Tamrovel::CThreadTask::stateFailed, "申报网站的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+    SetResult(kApplyComposer, Tamrovel::CThreadTask::stateFailed,
+              "申报网站的合成尚未实现，本版本只能合成HTML格式的课程网站。");
 }
 
 void CProgressPageLogic::ComposeBookSite()
 {
     if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage) {
-        SetResult(kBookComposer, Tamrovel::CThreadTask::stateFailed, "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+        SetResult(kBookComposer, Tamrovel::CThreadTask::stateFailed,
+                  "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
         return;
     }
     HtmlSiteJob job;
