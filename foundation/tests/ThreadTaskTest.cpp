@@ -31,8 +31,6 @@ public:
     bool PumpMessages() override
     {
         ++m_pumps;
-        if (m_cancelAfterPumps > 0 && m_pumps >= m_cancelAfterPumps)
-            Cancel();
         return CThreadCallBackBasic::PumpMessages();
     }
 
@@ -47,7 +45,6 @@ public:
     std::vector<std::pair<std::string, int>> m_status;
     std::thread::id m_statusThread;
     std::atomic<int> m_pumps{0};
-    int m_cancelAfterPumps = 0;
 };
 
 unsigned FinishingProc(void* param)
@@ -84,14 +81,22 @@ TEST(ThreadTask, ShowStatusReachesTheCallBackFromTheWorker)
 TEST(ThreadTask, CancelDuringALongStepStopsTheWorkerBeforeOnEnd)
 {
     RecordingCallBack cb;
-    cb.m_cancelAfterPumps = 3;
     CThreadTask task;
-    task.Run([&cb](CThreadTask& t) {
+    std::atomic<bool> inLongStep{false};
+    // The user confirms a cancel from elsewhere while the runner sleeps between events.
+    std::thread user([&] {
+        while (!inLongStep)
+            std::this_thread::yield();
+        cb.Cancel();
+    });
+    task.Run([&](CThreadTask& t) {
+        inLongStep = true;
         while (!t.IsCancelled())
             std::this_thread::yield();
         cb.Record("worker stopped");
         return false;
     }, &cb);
+    user.join();
     EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "worker stopped", "end"}));
     EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
     EXPECT_TRUE(task.WasCancelRequested());
