@@ -112,8 +112,8 @@ void CProgressPropertyPage::ComposeEnded()
 
 void CProgressPropertyPage::ComposeThreadEnded()
 {
-    // Delivering nothing, it only wakes a CancelAndWait.
-    m_channel.Post([] {});
+    // Not through the channel: a wait must end even when the page's window has gone.
+    Tamrovel::Ui::WakeUiThread();
 }
 
 void CProgressPropertyPage::SetStep(int step)

@@ -33,6 +33,11 @@ public:
         ++m_pumps;
         return CThreadCallBackBasic::PumpMessages();
     }
+    void WaitForMessage() override
+    {
+        ++m_waits;
+        CThreadCallBackBasic::WaitForMessage();
+    }
 
     void Record(const std::string& what)
     {
@@ -45,6 +50,7 @@ public:
     std::vector<std::pair<std::string, int>> m_status;
     std::thread::id m_statusThread;
     std::atomic<int> m_pumps{0};
+    std::atomic<int> m_waits{0};
 };
 
 unsigned FinishingProc(void* param)
@@ -100,6 +106,21 @@ TEST(ThreadTask, CancelDuringALongStepStopsTheWorkerBeforeOnEnd)
     EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "worker stopped", "end"}));
     EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
     EXPECT_TRUE(task.WasCancelRequested());
+}
+
+TEST(ThreadTask, TheRunnerSleepsUntilTheWorkersEndWakesIt)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    task.Run([&cb](CThreadTask&) {
+        while (cb.m_waits == 0)
+            std::this_thread::yield();
+        return true;
+    }, &cb);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    // One look before the sleep and one after the wake-up: no rounds on a clock.
+    EXPECT_EQ(cb.m_waits, 1);
+    EXPECT_EQ(cb.m_pumps, 2);
 }
 
 TEST(ThreadTask, CancelAfterTheLastStepKeepsTheJobDone)
