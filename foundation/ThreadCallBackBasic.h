@@ -2,6 +2,8 @@
 // The interface through which a long job reports progress and learns that it should stop.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace Tamrovel::Win32::MFC {
@@ -26,12 +28,38 @@ public:
     // dispatch.
     virtual bool PumpMessages() { return m_bCancel; }
 
+    // UI thread, while the worker runs: blocks until an event waits for this thread or WakeUp was
+    // called since the last wait. Without a window only WakeUp (the worker's end, a cancel) ends it.
+    virtual void WaitForMessage()
+    {
+        std::unique_lock lock(m_wakeMutex);
+        m_woken.wait(lock, [this] { return m_bWoken; });
+        m_bWoken = false;
+    }
+    // Any thread: ends the current or the next WaitForMessage.
+    virtual void WakeUp()
+    {
+        std::lock_guard lock(m_wakeMutex);
+        m_bWoken = true;
+        m_woken.notify_all();
+    }
+
     // Set by the user's confirmed cancel; read by the worker through CThreadTask::IsCancelled.
-    void Cancel() { m_bCancel = true; }
+    // The waiting runner wakes to record it.
+    void Cancel()
+    {
+        m_bCancel = true;
+        WakeUp();
+    }
     bool IsCancelRequested() const { return m_bCancel; }
 
 protected:
     std::atomic<bool> m_bCancel{false};
+
+private:
+    std::mutex m_wakeMutex;
+    std::condition_variable m_woken;
+    bool m_bWoken = false;
 };
 
 }  // namespace Tamrovel::Win32::MFC

@@ -1,28 +1,22 @@
 #include "foundation/ThreadTask.h"
 
-#include <chrono>
 #include <thread>
 #include <utility>
 
 namespace Tamrovel {
 
-namespace {
-// How long the UI thread sleeps between two rounds of event dispatching while the worker runs.
-constexpr std::chrono::milliseconds kPumpInterval{15};
-}  // namespace
-
 void CThreadTask::Run(ThreadProc proc, Win32::MFC::CThreadCallBackBasic* cb)
 {
     Run([proc](CThreadTask& task) {
         proc(&task);
-        return task.m_nResult == stateDone;
+        return task.m_nState == stateDone;
     }, cb);
 }
 
 void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC::CThreadCallBackBasic* cb)
 {
     m_pCallBack = cb;
-    m_nResult = stateFailed;
+    m_nState = stateFailed;
     m_bCancelAsked = false;
     m_error = nullptr;
     if (cb)
@@ -33,21 +27,22 @@ void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC:
         try {
             SetDone(work(*this));
         } catch (...) {
-            m_nResult = stateFailed;
+            m_nState = stateFailed;
             m_error = std::current_exception();
         }
         WorkerEnded();
     });
 
-    std::unique_lock lock(m_mutex);
-    while (m_bRunning) {
-        lock.unlock();
-        if (cb && cb->PumpMessages())
-            m_bCancelAsked = true;
-        lock.lock();
-        m_ended.wait_for(lock, kPumpInterval, [this] { return !m_bRunning; });
+    if (cb) {
+        // The worker's end wakes the wait (WorkerEnded), so the flag is read before each wait.
+        while (true) {
+            if (cb->PumpMessages())
+                m_bCancelAsked = true;
+            if (!m_bRunning)
+                break;
+            cb->WaitForMessage();
+        }
     }
-    lock.unlock();
     worker.join();
 
     if (cb)
@@ -58,9 +53,9 @@ void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC:
 
 void CThreadTask::WorkerEnded()
 {
-    std::lock_guard lock(m_mutex);
     m_bRunning = false;
-    m_ended.notify_all();
+    if (m_pCallBack)
+        m_pCallBack->WakeUp();
 }
 
 void CThreadTask::ShowStatus(const char* text, int position)
@@ -77,7 +72,7 @@ bool CThreadTask::IsCancelled() const
 
 int CThreadTask::GetState() const
 {
-    if (m_nResult == stateDone)
+    if (m_nState == stateDone)
         return stateDone;
     return m_bCancelAsked || (m_pCallBack && m_pCallBack->IsCancelRequested()) ? stateCancelled : stateFailed;
 }

@@ -1,14 +1,13 @@
 #pragma once
 // Runs one job on a worker thread while the calling (UI) thread keeps dispatching its events,
-// and reports whether the job finished, failed or was cancelled.
+// and reports whether the job finished, failed or was cancelled. Between events the UI thread
+// sleeps in the callback's WaitForMessage, which the worker's end and a cancel wake.
 
 #include "foundation/ThreadCallBackBasic.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace Tamrovel {
@@ -36,7 +35,7 @@ public:
     void ShowStatus(const char* text, int position = -1);
     void ShowStatus(const std::string& text, int position = -1) { ShowStatus(text.c_str(), position); }
     bool IsCancelled() const;
-    void SetDone(bool done = true) { m_nResult = done ? stateDone : stateFailed; }
+    void SetDone(bool done = true) { m_nState = done ? stateDone : stateFailed; }
 
     // Caller side, after Run: done (1) when the worker completed its work, even when a cancel came
     // after its last step; cancelled (2) when a cancel was asked and the work was not completed;
@@ -47,15 +46,13 @@ public:
 
 protected:
     Win32::MFC::CThreadCallBackBasic* m_pCallBack = nullptr;
-    std::atomic<int> m_nResult{stateFailed};
+    std::atomic<int> m_nState{stateFailed};
     std::atomic<bool> m_bCancelAsked{false};
     std::atomic<bool> m_bRunning{false};
 
 private:
     void WorkerEnded();
 
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
     std::exception_ptr m_error;
 };
 

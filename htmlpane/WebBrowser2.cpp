@@ -1,6 +1,6 @@
 #include "htmlpane/WebBrowser2.h"
 
-#include "htmlpane/EventWait.h"
+#include "uikit/UiWait.h"
 
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
@@ -573,7 +573,7 @@ void CWebBrowser2::ExecWB(long command, long)
 
 bool CWebBrowser2::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    return Tamrovel::Control::MFC::WaitWithEvents(done, limit);
+    return Tamrovel::Ui::WaitWithEvents(done, limit);
 }
 
 bool CWebBrowser2::WaitForLoad()

@@ -126,24 +126,24 @@ bool IsGbCharset(std::string charset)
 
 }  // namespace
 
-bool CWebBrowser2Ex::_CallHelpers(const std::string& body, const ScriptArguments& args, CScriptValue* result)
+bool CWebBrowser2Ex::CallHelpers(const std::string& body, const ScriptArguments& args, CScriptValue* result)
 {
     return CallScript(std::string(kHelpers) + body, args, result);
 }
 
-bool CWebBrowser2Ex::_GetText(const std::string& body, std::string& out)
+bool CWebBrowser2Ex::GetScriptText(const std::string& body, std::string& out)
 {
     CScriptValue v;
-    if (!_CallHelpers(body, {}, &v) || !v.IsString())
+    if (!CallHelpers(body, {}, &v) || !v.IsString())
         return false;
     out = v.text;
     return true;
 }
 
-bool CWebBrowser2Ex::_AppendList(const std::string& body, std::vector<std::string>& list)
+bool CWebBrowser2Ex::AppendScriptList(const std::string& body, std::vector<std::string>& list)
 {
     CScriptValue v;
-    if (!_CallHelpers(body, {}, &v) || !v.IsArray())
+    if (!CallHelpers(body, {}, &v) || !v.IsArray())
         return false;
     for (auto& text : Texts(v))
         list.push_back(std::move(text));
@@ -163,35 +163,35 @@ bool CWebBrowser2Ex::NavigateAndWait(const std::string& url)
 
 bool CWebBrowser2Ex::GetURL(std::string& url)
 {
-    return _GetText("return document.URL;", url);
+    return GetScriptText("return document.URL;", url);
 }
 
 bool CWebBrowser2Ex::GetTitle(std::string* title)
 {
-    return title && _GetText("return document.title;", *title);
+    return title && GetScriptText("return document.title;", *title);
 }
 
 bool CWebBrowser2Ex::GetBrowserBodyInnerHTML(std::string& html)
 {
-    return _GetText("return document.body ? document.body.innerHTML : null;", html);
+    return GetScriptText("return document.body ? document.body.innerHTML : null;", html);
 }
 
 bool CWebBrowser2Ex::SetBrowserBodyInnerHTML(const std::string& html)
 {
     CScriptValue v;
-    return _CallHelpers("if (!document.body) return false; T.control = null; document.body.innerHTML = html; return true;",
-                        {{"html", html}}, &v) && v.IsTrue();
+    return CallHelpers("if (!document.body) return false; T.control = null; document.body.innerHTML = html; return true;",
+                       {{"html", html}}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::GetBrowserBodyInnerText(std::string& text)
 {
-    return _GetText("return document.body ? document.body.innerText : null;", text);
+    return GetScriptText("return document.body ? document.body.innerText : null;", text);
 }
 
 bool CWebBrowser2Ex::SetBrowserDesignMode(bool on)
 {
     CScriptValue v;
-    if (!_CallHelpers("document.designMode = on ? 'on' : 'off'; return true;", {{"on", on}}, &v) || !v.IsTrue())
+    if (!CallHelpers("document.designMode = on ? 'on' : 'off'; return true;", {{"on", on}}, &v) || !v.IsTrue())
         return false;
     if (!_WaitForComplete())
         return false;
@@ -229,26 +229,26 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
     case DocumentCommandPlan::insertHtml:
         return InsertBrowserText(plan.html);
     case DocumentCommandPlan::unselect:
-        return _CallHelpers("T.control = null; const s = window.getSelection(); if (s.rangeCount) s.collapseToEnd(); return true;",
-                            {}, &v) && v.IsTrue();
+        return CallHelpers("T.control = null; const s = window.getSelection(); if (s.rangeCount) s.collapseToEnd(); return true;",
+                           {}, &v) && v.IsTrue();
     case DocumentCommandPlan::createLink: {
         std::string url = plan.value;
-        if (showUI && !_AskLinkAddress(url))
+        if (showUI && !AskLinkAddress(url))
             return false;
         if (url.empty())
             return false;
-        return _CallHelpers("document.execCommand('createLink', false, url); return true;", {{"url", url}}, &v) &&
+        return CallHelpers("document.execCommand('createLink', false, url); return true;", {{"url", url}}, &v) &&
                v.IsTrue();
     }
     case DocumentCommandPlan::pageCommand:
-        return _CallHelpers("if (!document.queryCommandSupported(name)) return false;"
-                            "document.execCommand(name, false, value); return true;",
-                            {{"name", plan.name}, {"value", plan.value}}, &v) && v.IsTrue();
+        return CallHelpers("if (!document.queryCommandSupported(name)) return false;"
+                           "document.execCommand(name, false, value); return true;",
+                           {{"name", plan.name}, {"value", plan.value}}, &v) && v.IsTrue();
     }
     return false;
 }
 
-bool CWebBrowser2Ex::_AskLinkAddress(std::string& url)
+bool CWebBrowser2Ex::AskLinkAddress(std::string& url)
 {
     wxTextEntryDialog dialog(GetWebView(), wxString::FromUTF8("URL(&U):"), wxString::FromUTF8("超级链接"),
                              wxString::FromUTF8(url.empty() ? "http://" : url));
@@ -267,14 +267,14 @@ bool CWebBrowser2Ex::SetBodyBgColor(const char* value)
 {
     CScriptValue v;
     return value &&
-           _CallHelpers("if (!document.body) return false; document.body.setAttribute('background', value); return true;",
-                        {{"value", std::string(value)}}, &v) && v.IsTrue();
+           CallHelpers("if (!document.body) return false; document.body.setAttribute('background', value); return true;",
+                       {{"value", std::string(value)}}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::InsertBrowserText(const std::string& html)
 {
     CScriptValue v;
-    return _CallHelpers(R"JS(
+    return CallHelpers(R"JS(
 const body = document.body;
 const sel = T.range();
 if (sel && sel.control) {
@@ -327,7 +327,7 @@ bool CWebBrowser2Ex::SaveAs(SaveType, const char* path)
 bool CWebBrowser2Ex::SavePageTo(const std::filesystem::path& path)
 {
     CScriptValue v;
-    if (!_CallHelpers(R"JS(
+    if (!CallHelpers(R"JS(
 const d = document.doctype;
 const type = d ? '<!DOCTYPE ' + d.name + (d.publicId ? ' PUBLIC "' + d.publicId + '"' : '') +
                  (d.systemId ? (d.publicId ? '' : ' SYSTEM') + ' "' + d.systemId + '"' : '') + '>\n' : '';
@@ -349,32 +349,32 @@ return [document.characterSet || '', type + root.outerHTML];
 bool CWebBrowser2Ex::HasSelection()
 {
     CScriptValue v;
-    return _CallHelpers("const s = T.range(); if (!s) return false; return !!s.control || T.rangeHtml(s.text).length > 0;",
-                        {}, &v) && v.IsTrue();
+    return CallHelpers("const s = T.range(); if (!s) return false; return !!s.control || T.rangeHtml(s.text).length > 0;",
+                       {}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::HasSelectTextRange()
 {
     CScriptValue v;
-    return _CallHelpers("const s = T.range(); return !!(s && s.text);", {}, &v) && v.IsTrue();
+    return CallHelpers("const s = T.range(); return !!(s && s.text);", {}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::GetSelectedText(std::string* text)
 {
-    return text && _GetText("const s = T.range(); if (!s) return null;"
-                            "return s.control ? (s.control.outerText || '') : s.text.toString();", *text);
+    return text && GetScriptText("const s = T.range(); if (!s) return null;"
+                                 "return s.control ? (s.control.outerText || '') : s.text.toString();", *text);
 }
 
 bool CWebBrowser2Ex::GetSelectedHtml(std::string* html)
 {
-    return html && _GetText("const s = T.range(); if (!s) return null;"
-                            "return s.control ? s.control.outerHTML : T.rangeHtml(s.text);", *html);
+    return html && GetScriptText("const s = T.range(); if (!s) return null;"
+                                 "return s.control ? s.control.outerHTML : T.rangeHtml(s.text);", *html);
 }
 
 bool CWebBrowser2Ex::HasSelectTable()
 {
     CScriptValue v;
-    return _CallHelpers("return !!T.selectedTable();", {}, &v) && v.IsTrue();
+    return CallHelpers("return !!T.selectedTable();", {}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::GetSelectedTableInfo(int* rows, int* cols, std::string* width, std::string* bgColor,
@@ -382,7 +382,7 @@ bool CWebBrowser2Ex::GetSelectedTableInfo(int* rows, int* cols, std::string* wid
                                           std::string* cellPadding)
 {
     CScriptValue v;
-    if (!_CallHelpers(R"JS(
+    if (!CallHelpers(R"JS(
 const tb = T.selectedTable();
 if (!tb) return null;
 return [String(tb.rows.length), String(T.tableCols(tb))].concat(
@@ -408,7 +408,7 @@ bool CWebBrowser2Ex::EditSelectedTable(int rows, int cols, const std::string& wi
         return false;
     // A table with no rows left grows again with rows of no cells, which the column step fills.
     CScriptValue v;
-    return _CallHelpers(R"JS(
+    return CallHelpers(R"JS(
 const tb = T.selectedTable();
 if (!tb) return false;
 const r = tb.rows.length, c = T.tableCols(tb);
@@ -450,39 +450,39 @@ return true;
 
 bool CWebBrowser2Ex::GetAllImageSrc(std::vector<std::string>& list)
 {
-    return _AppendList("return Array.from(document.images, e => e.src);", list);
+    return AppendScriptList("return Array.from(document.images, e => e.src);", list);
 }
 
 bool CWebBrowser2Ex::GetAllEmbededSrc(std::vector<std::string>& list)
 {
-    return _AppendList("return Array.from(document.embeds, e => e.src);", list);
+    return AppendScriptList("return Array.from(document.embeds, e => e.src);", list);
 }
 
 bool CWebBrowser2Ex::GetAllMediaSrc(std::vector<std::string>& list)
 {
-    return _AppendList("return T.players(['url', 'src']).map(p => T.attr(p, 'value'));", list);
+    return AppendScriptList("return T.players(['url', 'src']).map(p => T.attr(p, 'value'));", list);
 }
 
 bool CWebBrowser2Ex::GetAllAnchorName(std::vector<std::string>& list)
 {
-    return _AppendList("return Array.from(document.querySelectorAll('a[name], a[id]'), a => T.attr(a, 'name'))"
-                       ".filter(v => v.length > 0);",
-                       list);
+    return AppendScriptList("return Array.from(document.querySelectorAll('a[name], a[id]'), a => T.attr(a, 'name'))"
+                            ".filter(v => v.length > 0);",
+                            list);
 }
 
 bool CWebBrowser2Ex::GetAllAnchorHref(std::vector<std::string>& list)
 {
-    return _AppendList("return Array.from(document.querySelectorAll('a[name], a[id]'), a => a.href || '')"
-                       ".filter(v => v.length > 0);",
-                       list);
+    return AppendScriptList("return Array.from(document.querySelectorAll('a[name], a[id]'), a => a.href || '')"
+                            ".filter(v => v.length > 0);",
+                            list);
 }
 
-bool CWebBrowser2Ex::_RewriteAddresses(const std::string& elements, const std::string& address,
-                                       const std::string& attribute, const char* oldPrefix, const char* newPrefix)
+bool CWebBrowser2Ex::RewriteAddresses(const std::string& elements, const std::string& address,
+                                      const std::string& attribute, const char* oldPrefix, const char* newPrefix)
 {
     std::vector<std::string> addresses, indexes, values;
     if (!oldPrefix || !newPrefix ||
-        !_AppendList("return " + elements + ".map(el => " + address + ");", addresses))
+        !AppendScriptList("return " + elements + ".map(el => " + address + ");", addresses))
         return false;
     for (size_t i = 0; i < addresses.size(); ++i) {
         if (auto rewritten = RewriteAddressPrefix(addresses[i], oldPrefix, newPrefix)) {
@@ -493,27 +493,27 @@ bool CWebBrowser2Ex::_RewriteAddresses(const std::string& elements, const std::s
     if (indexes.empty())
         return true;
     CScriptValue v;
-    return _CallHelpers("const all = " + elements + ", at = JSON.parse(indexes), to = JSON.parse(values);"
-                        "for (let i = 0; i < at.length; ++i) {"
-                        "  const el = all[Number(at[i])]; if (!el) return false; el.setAttribute(attribute, to[i]); }"
-                        "return true;",
-                        {{"indexes", indexes}, {"values", values}, {"attribute", attribute}}, &v) && v.IsTrue();
+    return CallHelpers("const all = " + elements + ", at = JSON.parse(indexes), to = JSON.parse(values);"
+                       "for (let i = 0; i < at.length; ++i) {"
+                       "  const el = all[Number(at[i])]; if (!el) return false; el.setAttribute(attribute, to[i]); }"
+                       "return true;",
+                       {{"indexes", indexes}, {"values", values}, {"attribute", attribute}}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::ChangeEmbeddedSrc(const char* oldPrefix, const char* newPrefix)
 {
-    return _RewriteAddresses("Array.from(document.embeds)", "el.src", "src", oldPrefix, newPrefix);
+    return RewriteAddresses("Array.from(document.embeds)", "el.src", "src", oldPrefix, newPrefix);
 }
 
 bool CWebBrowser2Ex::ChangeMediaPlayerSrc(const char* oldPrefix, const char* newPrefix)
 {
-    return _RewriteAddresses("T.players(['url'])", "T.attr(el, 'value')", "value", oldPrefix, newPrefix);
+    return RewriteAddresses("T.players(['url'])", "T.attr(el, 'value')", "value", oldPrefix, newPrefix);
 }
 
 bool CWebBrowser2Ex::GetSlideFrame(CFrameWindowRef& frame)
 {
     std::vector<std::string> names;
-    if (!_AppendList(R"JS(
+    if (!AppendScriptList(R"JS(
 return T.frames().map(f => {
   try { if (f.contentWindow && typeof f.contentWindow.name === 'string') return f.contentWindow.name; } catch (e) {}
   return T.attr(f, 'name');
@@ -534,7 +534,7 @@ bool CWebBrowser2Ex::GetWindowLocation(const CFrameWindowRef& frame, std::string
     if (!frame)
         return false;
     CScriptValue v;
-    if (!_CallHelpers(R"JS(
+    if (!CallHelpers(R"JS(
 const f = T.frames()[index];
 if (!f) return null;
 try { if (f.contentDocument) return f.contentDocument.URL; } catch (e) {}
@@ -548,9 +548,9 @@ return f.src || null;
 bool CWebBrowser2Ex::SelectElement(const std::string& selector)
 {
     CScriptValue v;
-    return _CallHelpers("let el = null; try { el = document.querySelector(selector); } catch (e) {}"
-                        "if (!el) return false; T.selectControl(el); return true;",
-                        {{"selector", selector}}, &v) && v.IsTrue();
+    return CallHelpers("let el = null; try { el = document.querySelector(selector); } catch (e) {}"
+                       "if (!el) return false; T.selectControl(el); return true;",
+                       {{"selector", selector}}, &v) && v.IsTrue();
 }
 
 }  // namespace Tamrovel::Control::MFC

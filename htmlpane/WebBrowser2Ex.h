@@ -92,14 +92,14 @@ protected:
 
 private:
     bool _WaitForComplete();
-    bool _CallHelpers(const std::string& body, const ScriptArguments& args, CScriptValue* result);
-    bool _GetText(const std::string& body, std::string& out);
-    bool _AppendList(const std::string& body, std::vector<std::string>& list);
-    bool _AskLinkAddress(std::string& url);
+    bool CallHelpers(const std::string& body, const ScriptArguments& args, CScriptValue* result);
+    bool GetScriptText(const std::string& body, std::string& out);
+    bool AppendScriptList(const std::string& body, std::vector<std::string>& list);
+    bool AskLinkAddress(std::string& url);
     // Rewrites the address prefix of the elements (a script expression giving an array), whose
     // address the expression reads and the attribute holds.
-    bool _RewriteAddresses(const std::string& elements, const std::string& address, const std::string& attribute,
-                           const char* oldPrefix, const char* newPrefix);
+    bool RewriteAddresses(const std::string& elements, const std::string& address, const std::string& attribute,
+                          const char* oldPrefix, const char* newPrefix);
 };
 
 }  // namespace Tamrovel::Control::MFC

@@ -9,7 +9,7 @@ CReusePropertyPage::CReusePropertyPage(unsigned templateId) : m_nTemplateId(temp
 CReusePropertyPage::~CReusePropertyPage()
 {
     if (m_pSheet)
-        m_pSheet->_ForgetPage(this);
+        m_pSheet->ForgetPage(this);
 }
 
 bool CReusePropertyPage::OnSetActive()

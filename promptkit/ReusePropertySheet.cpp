@@ -35,9 +35,9 @@ CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, 
     SetSizer(column);
     m_pFinish->Hide();
 
-    m_pBack->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _Move(false); });
-    m_pNext->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _Move(true); });
-    m_pFinish->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _Finish(); });
+    m_pBack->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MovePage(false); });
+    m_pNext->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MovePage(true); });
+    m_pFinish->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FinishWizard(); });
 }
 
 CReusePropertySheet::~CReusePropertySheet()
@@ -62,7 +62,7 @@ void CReusePropertySheet::AddPage(CReusePropertyPage* page)
     m_logic.AddPage(page->GetTemplateId());
 }
 
-void CReusePropertySheet::_ForgetPage(CReusePropertyPage* page)
+void CReusePropertySheet::ForgetPage(CReusePropertyPage* page)
 {
     auto it = std::find(m_pages.begin(), m_pages.end(), page);
     if (it == m_pages.end())
@@ -106,16 +106,16 @@ bool CReusePropertySheet::SetActivePage(int index)
         return false;
     m_nActive = index;
     m_pBook->ChangeSelection(static_cast<size_t>(index));
-    _ShowButtons(m_logic.DefaultButtons(index));
+    ShowWizardButtons(m_logic.DefaultButtons(index));
     return true;
 }
 
 void CReusePropertySheet::SetWizardButtons(unsigned long flags)
 {
-    _ShowButtons(CWizardLogic::Buttons(flags));
+    ShowWizardButtons(CWizardLogic::Buttons(flags));
 }
 
-void CReusePropertySheet::_ShowButtons(const CWizardLogic::ButtonState& state)
+void CReusePropertySheet::ShowWizardButtons(const CWizardLogic::ButtonState& state)
 {
     m_pBack->Enable(state.backEnabled);
     m_pNext->Show(state.nextShown);
@@ -126,7 +126,7 @@ void CReusePropertySheet::_ShowButtons(const CWizardLogic::ButtonState& state)
     Layout();
 }
 
-void CReusePropertySheet::_Move(bool forward)
+void CReusePropertySheet::MovePage(bool forward)
 {
     CReusePropertyPage* page = GetActivePage();
     if (!page)
@@ -136,7 +136,7 @@ void CReusePropertySheet::_Move(bool forward)
         SetActivePage(*target);
 }
 
-void CReusePropertySheet::_Finish()
+void CReusePropertySheet::FinishWizard()
 {
     CReusePropertyPage* page = GetActivePage();
     if (page && page->OnWizardFinish())

@@ -42,10 +42,10 @@ public:
 
 private:
     friend class CReusePropertyPage;
-    void _ForgetPage(CReusePropertyPage* page);
-    void _ShowButtons(const CWizardLogic::ButtonState& state);
-    void _Move(bool forward);
-    void _Finish();
+    void ForgetPage(CReusePropertyPage* page);
+    void ShowWizardButtons(const CWizardLogic::ButtonState& state);
+    void MovePage(bool forward);
+    void FinishWizard();
 
     CWizardLogic m_logic;
     std::vector<CReusePropertyPage*> m_pages;

@@ -1,6 +1,6 @@
 #include "promptkit/ShowStatusDlg.h"
 
-#include "promptkit/UiWait.h"
+#include "uikit/UiWait.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dialog.h>
@@ -75,7 +75,7 @@ void CShowStatusDlg::Repaint()
     const unsigned before = m_pState->paints;
     m_pWnd->Refresh();
     m_pWnd->Update();
-    PaintUntil([this, before] { return !m_pWnd || m_pState->paints != before; }, kPaintLimit);
+    Ui::PaintUntil([this, before] { return !m_pWnd || m_pState->paints != before; }, kPaintLimit);
 }
 
 void CShowStatusDlg::ShowWindow(bool show)

@@ -1,6 +1,6 @@
 #include "promptkit/ThreadStatusDlg.h"
 
-#include "promptkit/UiWait.h"
+#include "uikit/UiWait.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -18,17 +18,18 @@ namespace Tamrovel::Dialog::MFC {
 namespace {
 constexpr int kWidthDlu = 247, kHeightDlu = 69;
 constexpr std::chrono::milliseconds kPaintLimit{1000};
+// The key of the status in the channel: only the latest one is shown.
+constexpr int kStatusReport = 1;
 }  // namespace
 
 CThreadStatusDlg::CThreadStatusDlg(wxWindow* parent, bool showProgress)
-    : m_pParent(parent), m_bShowProgress(showProgress), m_pShared(std::make_shared<Shared>())
+    : m_pParent(parent), m_bShowProgress(showProgress)
 {
-    m_pShared->dialog = this;
 }
 
 CThreadStatusDlg::~CThreadStatusDlg()
 {
-    m_pShared->dialog = nullptr;
+    m_channel.Close();
     m_pQuestion = nullptr;
     DoDestroyWindow();
 }
@@ -150,7 +151,7 @@ void CThreadStatusDlg::OnStart()
         event.Skip();
     });
     m_pWnd->Show();
-    PaintUntil([&] { return *painted || !m_pWnd; }, kPaintLimit);
+    Ui::PaintUntil([&] { return *painted || !m_pWnd; }, kPaintLimit);
     m_bCancel = false;
 }
 
@@ -161,29 +162,33 @@ void CThreadStatusDlg::OnEnd()
 
 void CThreadStatusDlg::OnStatus(const std::string& text, int position)
 {
-    if (m_pShared->mailbox.Post(text, position) && wxTheApp) {
-        wxTheApp->CallAfter([weak = std::weak_ptr<Shared>(m_pShared)] {
-            if (auto shared = weak.lock(); shared && shared->dialog)
-                shared->dialog->ApplyStatus();
-        });
-    }
+    m_channel.PostLatest(kStatusReport, [this, text, position] { ApplyStatus(text, position); });
 }
 
-void CThreadStatusDlg::ApplyStatus()
+void CThreadStatusDlg::ApplyStatus(const std::string& text, int position)
 {
-    const auto status = m_pShared->mailbox.Take();
-    if (!status || !m_pWnd)
+    if (!m_pWnd)
         return;
-    m_pText->SetLabel(wxString::FromUTF8(status->text));
+    m_pText->SetLabel(wxString::FromUTF8(text));
     if (m_bShowProgress)
-        m_pProgress->SetValue(std::clamp(status->position, 0, m_pProgress->GetRange()));
-    OnStatusShown(status->text, status->position);
+        m_pProgress->SetValue(std::clamp(position, 0, m_pProgress->GetRange()));
+    OnStatusShown(text, position);
 }
 
 bool CThreadStatusDlg::PumpMessages()
 {
-    DispatchWaitingEvents();
+    Ui::DispatchWaitingEvents();
     return m_bCancel;
+}
+
+void CThreadStatusDlg::WaitForMessage()
+{
+    Ui::WaitForNextEvent();
+}
+
+void CThreadStatusDlg::WakeUp()
+{
+    Ui::WakeUiThread();
 }
 
 void CThreadStatusDlg::OnButtonCancel()

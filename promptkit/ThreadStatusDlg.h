@@ -1,15 +1,15 @@
 #pragma once
 // The status box of a job on a worker thread: status text, an optional progress bar and Cancel.
 // Handed to CThreadTask::Run, which shows it (OnStart), keeps its events flowing while the worker
-// runs (PumpMessages) and closes it (OnEnd). Its owner takes no input while it is up.
+// runs (PumpMessages, and WaitForMessage between events) and closes it (OnEnd). Its owner takes no
+// input while it is up. The worker's statuses reach the box through its channel.
 
 #include "foundation/ThreadCallBackBasic.h"
-#include "promptkit/StatusMailbox.h"
+#include "promptkit/UiChannel.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>
 
-#include <memory>
 #include <string>
 
 class wxDialog;
@@ -39,6 +39,9 @@ public:
     // Worker thread: the text and position reach the box through the UI thread's event queue.
     void OnStatus(const std::string& text, int position) override;
     bool PumpMessages() override;
+    // Sleeps in the UI thread's event loop; WakeUp (any thread) ends the sleep.
+    void WaitForMessage() override;
+    void WakeUp() override;
 
 protected:
     virtual bool OnInitDialog();
@@ -48,11 +51,7 @@ protected:
     virtual void OnStatusShown(const std::string& text, int position) {}
 
 private:
-    struct Shared {
-        CStatusMailbox mailbox;
-        CThreadStatusDlg* dialog = nullptr;
-    };
-    void ApplyStatus();
+    void ApplyStatus(const std::string& text, int position);
     void DoDestroyWindow();
 
     wxWindow* m_pParent;
@@ -66,7 +65,7 @@ private:
     // While the Cancel question is up the box stays; a close asked meanwhile waits for the answer.
     wxDialog* m_pQuestion = nullptr;
     bool m_bDestroyPending = false;
-    std::shared_ptr<Shared> m_pShared;
+    CUiChannel m_channel;
 };
 
 }  // namespace Tamrovel::Dialog::MFC

@@ -5,8 +5,6 @@
 #include "coursestore/AppInfo.h"
 #include "foundation/PathUtil.h"
 
-#include <chrono>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,6 +75,8 @@ void CProgressPageLogic::Start()
     m_thread = std::thread([this] {
         RunCompileThread();
         m_bComposing = false;
+        if (m_pView)
+            m_pView->ComposeThreadEnded();
     });
 }
 
@@ -90,14 +90,9 @@ void CProgressPageLogic::RunCompileThread()
         m_pView->ComposeEnded();
 }
 
-void CProgressPageLogic::CancelAndWait(const std::function<void()>& pump)
+void CProgressPageLogic::CancelAndWait()
 {
     Cancel();
-    while (m_bComposing) {
-        if (pump)
-            pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -34,6 +33,8 @@ public:
         virtual void MarkStep(int step) = 0;
         // The composition ended without a cancel: on to the finish page.
         virtual void ComposeEnded() = 0;
+        // The compose thread's last act, after a cancel too: wakes a window waiting for its end.
+        virtual void ComposeThreadEnded() {}
     };
 
     struct RowState {
@@ -54,8 +55,9 @@ public:
     void Start();
     // Runs the composition on the calling thread (the compose thread's body).
     void RunCompileThread();
-    // Asks for a cancel and waits for the compose thread, running pump meanwhile.
-    void CancelAndWait(const std::function<void()>& pump);
+    // Asks for a cancel and blocks until the compose thread has ended. A window first waits with
+    // its events flowing until IsComposing is false (ComposeThreadEnded wakes it), then calls this.
+    void CancelAndWait();
     bool IsComposing() const { return m_bComposing; }
     // The step a status text names, -1 for none.
     static int StepOfText(const std::string& text);

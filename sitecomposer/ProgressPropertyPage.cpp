@@ -1,6 +1,6 @@
 #include "sitecomposer/ProgressPropertyPage.h"
 
-#include "promptkit/UiWait.h"
+#include "uikit/UiWait.h"
 
 #include <wx/gauge.h>
 #include <wx/sizer.h>
@@ -9,12 +9,13 @@
 
 namespace {
 
-
 constexpr int kRowIds[CProgressPageLogic::StepCount] = {1061, 1062, 1049, 1050, 1052};
 constexpr int kMarkIds[CProgressPageLogic::StepCount] = {1063, 1064, 1054, 1055, 1059};
 constexpr unsigned kRunningBitmap = 137;
 constexpr unsigned kDoneBitmap = 138;
 constexpr CIconButton::COLORREF kWhite = 0xFFFFFF;
+// The key of the status line in the channel: only the latest one is shown.
+constexpr int kStatusLineReport = 1;
 
 }  // namespace
 
@@ -32,6 +33,12 @@ CProgressPropertyPage::~CProgressPropertyPage()
 bool CProgressPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
+    // Reports still queued when the page's window goes are dropped.
+    page->Bind(wxEVT_DESTROY, [this, page](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == page)
+            m_channel.Close();
+        event.Skip();
+    });
     auto* column = new wxBoxSizer(wxVERTICAL);
     const auto group = [&](const char* title, int first, int last) {
         auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U8(title));
@@ -76,12 +83,15 @@ bool CProgressPropertyPage::OnSetActive()
 void CProgressPropertyPage::CancelAndWait()
 {
     m_bCancelled = true;
-    m_logic.CancelAndWait([] { Tamrovel::Dialog::MFC::DispatchWaitingEvents(); });
+    m_logic.Cancel();
+    // The window keeps painting until the compose thread announces its end.
+    Tamrovel::Ui::WaitWithEvents([this] { return !m_logic.IsComposing(); });
+    m_logic.CancelAndWait();
 }
 
 void CProgressPropertyPage::ShowStatusLine(const std::string& text, int position)
 {
-    GetWindow()->CallAfter([this, text, position] {
+    m_channel.PostLatest(kStatusLineReport, [this, text, position] {
         m_pStatus->SetLabel(U8(text));
         m_progress->SetValue(std::clamp(position, 0, 100));
     });
@@ -89,15 +99,21 @@ void CProgressPropertyPage::ShowStatusLine(const std::string& text, int position
 
 void CProgressPropertyPage::MarkStep(int step)
 {
-    GetWindow()->CallAfter([this, step] { SetStep(step); });
+    m_channel.Post([this, step] { SetStep(step); });
 }
 
 void CProgressPropertyPage::ComposeEnded()
 {
-    GetWindow()->CallAfter([this] {
+    m_channel.Post([this] {
         if (!m_bCancelled)
             m_wizard.GoToPage(CCompilerWizardLogic::PageFinish);
     });
+}
+
+void CProgressPropertyPage::ComposeThreadEnded()
+{
+    // Not through the channel: a wait must end even when the page's window has gone.
+    Tamrovel::Ui::WakeUiThread();
 }
 
 void CProgressPropertyPage::SetStep(int step)

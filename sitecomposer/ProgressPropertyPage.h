@@ -4,6 +4,7 @@
 #include "sitecomposer/CompilerWizard.h"
 
 #include "promptkit/ReusePropertyPage.h"
+#include "promptkit/UiChannel.h"
 #include "sitecomposer/IconButton.h"
 
 #include <array>
@@ -25,11 +26,14 @@ public:
     void ShowStatusLine(const std::string& text, int position) override;
     void MarkStep(int step) override;
     void ComposeEnded() override;
+    void ComposeThreadEnded() override;
 
 private:
     void SetStep(int step);
 
     CCompilerWizard& m_wizard;
+    // Before the logic, so that it outlives the compose thread the logic's destructor joins.
+    Tamrovel::Dialog::MFC::CUiChannel m_channel;
     CProgressPageLogic m_logic;
     std::array<wxStaticText*, CProgressPageLogic::StepCount> m_rows{};
     std::array<CIconButton*, CProgressPageLogic::StepCount> m_pStepMark{};

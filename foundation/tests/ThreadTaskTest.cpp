@@ -31,9 +31,12 @@ public:
     bool PumpMessages() override
     {
         ++m_pumps;
-        if (m_cancelAfterPumps > 0 && m_pumps >= m_cancelAfterPumps)
-            Cancel();
         return CThreadCallBackBasic::PumpMessages();
+    }
+    void WaitForMessage() override
+    {
+        ++m_waits;
+        CThreadCallBackBasic::WaitForMessage();
     }
 
     void Record(const std::string& what)
@@ -47,7 +50,7 @@ public:
     std::vector<std::pair<std::string, int>> m_status;
     std::thread::id m_statusThread;
     std::atomic<int> m_pumps{0};
-    int m_cancelAfterPumps = 0;
+    std::atomic<int> m_waits{0};
 };
 
 unsigned FinishingProc(void* param)
@@ -84,17 +87,40 @@ TEST(ThreadTask, ShowStatusReachesTheCallBackFromTheWorker)
 TEST(ThreadTask, CancelDuringALongStepStopsTheWorkerBeforeOnEnd)
 {
     RecordingCallBack cb;
-    cb.m_cancelAfterPumps = 3;
     CThreadTask task;
-    task.Run([&cb](CThreadTask& t) {
+    std::atomic<bool> inLongStep{false};
+    // The user confirms a cancel from elsewhere while the runner sleeps between events.
+    std::thread user([&] {
+        while (!inLongStep)
+            std::this_thread::yield();
+        cb.Cancel();
+    });
+    task.Run([&](CThreadTask& t) {
+        inLongStep = true;
         while (!t.IsCancelled())
             std::this_thread::yield();
         cb.Record("worker stopped");
         return false;
     }, &cb);
+    user.join();
     EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "worker stopped", "end"}));
     EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
     EXPECT_TRUE(task.WasCancelRequested());
+}
+
+TEST(ThreadTask, TheRunnerSleepsUntilTheWorkersEndWakesIt)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    task.Run([&cb](CThreadTask&) {
+        while (cb.m_waits == 0)
+            std::this_thread::yield();
+        return true;
+    }, &cb);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    // One look before the sleep and one after the wake-up: no rounds on a clock.
+    EXPECT_EQ(cb.m_waits, 1);
+    EXPECT_EQ(cb.m_pumps, 2);
 }
 
 TEST(ThreadTask, CancelAfterTheLastStepKeepsTheJobDone)

@@ -6,6 +6,7 @@
 #include "promptkit/SelectFolderDlg.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "promptkit/UiChannel.h"
 
 #include "support/DialogDriver.h"
 
@@ -23,6 +24,8 @@
 #include <wx/textctrl.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Dialog::MFC;
@@ -266,6 +269,27 @@ TEST_F(PromptWindow, TheWorkerMayEndWhileTheCancelQuestionIsUp)
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
     EXPECT_FALSE(box.IsWindow());
     EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+TEST(UiChannelUi, ReportsOfAWorkerRunOnTheUiThreadUntilTheChannelCloses)
+{
+    const auto uiThread = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn;
+    bool lateReportRan = false;
+    {
+        CUiChannel channel;
+        std::thread worker([&] {
+            channel.Post([&] { ranOn.push_back(std::this_thread::get_id()); });
+            channel.Post([&] { ranOn.push_back(std::this_thread::get_id()); });
+        });
+        worker.join();
+        EXPECT_TRUE(PumpUntil([&] { return ranOn.size() == 2; }, 10s));
+        channel.Post([&] { lateReportRan = true; });
+    }
+    // The delivery queued for the last report finds the channel gone.
+    PumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(ranOn, (std::vector<std::thread::id>{uiThread, uiThread}));
+    EXPECT_FALSE(lateReportRan);
 }
 
 TEST_F(PromptWindow, AMainWindowDisabledBeforeStaysDisabled)

@@ -1,6 +1,6 @@
 #include "promptkit/SelectDir.h"
 #include "promptkit/SelectFolderLogic.h"
-#include "promptkit/StatusMailbox.h"
+#include "promptkit/UiChannel.h"
 #include "promptkit/WizardLogic.h"
 
 #include "support/DialogDriver.h"
@@ -8,37 +8,99 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace Tamrovel::Dialog::MFC;
 using Tamrovel::Test::MakeTempFolder;
 namespace fs = std::filesystem;
 
-TEST(StatusMailbox, KeepsTheLatestStatusUntilTaken)
+namespace {
+
+// A channel whose deliveries wait here until the test runs them, as the UI thread would.
+struct ManualChannel {
+    std::vector<std::function<void()>> wakes;
+    CUiChannel channel{[this](std::function<void()> deliver) { wakes.push_back(std::move(deliver)); }};
+
+    void RunWakes()
+    {
+        auto waiting = std::move(wakes);
+        wakes.clear();
+        for (auto& deliver : waiting)
+            deliver();
+    }
+};
+
+}  // namespace
+
+TEST(UiChannel, KeepsTheLatestStatusAndOneWakeUpSuffices)
 {
-    CStatusMailbox box;
-    EXPECT_FALSE(box.Take());
-    EXPECT_TRUE(box.Post("一", 1));
-    EXPECT_FALSE(box.Post("二", 2));
-    auto status = box.Take();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->text, "二");
-    EXPECT_EQ(status->position, 2);
-    EXPECT_FALSE(box.Take());
-    EXPECT_TRUE(box.Post("三", -1));
+    ManualChannel ui;
+    std::vector<std::pair<std::string, int>> shown;
+    const auto status = [&](std::string text, int position) {
+        ui.channel.PostLatest(1, [&shown, text, position] { shown.emplace_back(text, position); });
+    };
+    ui.RunWakes();
+    EXPECT_TRUE(shown.empty());
+    status("一", 1);
+    status("二", 2);
+    EXPECT_EQ(ui.wakes.size(), 1u);
+    ui.RunWakes();
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{{"二", 2}}));
+    ui.RunWakes();
+    EXPECT_EQ(shown.size(), 1u);
+    status("三", -1);
+    EXPECT_EQ(ui.wakes.size(), 1u);
 }
 
-TEST(StatusMailbox, PostsFromAnotherThreadArrive)
+TEST(UiChannel, ReportsKeepTheirOrderAndALaterStatusGoesLast)
 {
-    CStatusMailbox box;
+    ManualChannel ui;
+    std::vector<std::string> seen;
+    ui.channel.PostLatest(1, [&] { seen.push_back("status a"); });
+    ui.channel.Post([&] { seen.push_back("step 3"); });
+    ui.channel.PostLatest(1, [&] { seen.push_back("status b"); });
+    ui.channel.Post([&] { seen.push_back("step 4"); });
+    ui.RunWakes();
+    // A step clears the status line: the status posted after it must still be shown.
+    EXPECT_EQ(seen, (std::vector<std::string>{"step 3", "status b", "step 4"}));
+}
+
+TEST(UiChannel, PostsFromAnotherThreadArrive)
+{
+    ManualChannel ui;
+    int last = -1;
     std::thread worker([&] {
         for (int i = 0; i <= 100; ++i)
-            box.Post("step", i);
+            ui.channel.PostLatest(1, [&last, i] { last = i; });
     });
     worker.join();
-    auto status = box.Take();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->position, 100);
+    ui.RunWakes();
+    EXPECT_EQ(last, 100);
+}
+
+TEST(UiChannel, AClosedOrDestroyedChannelDeliversNothing)
+{
+    int delivered = 0;
+    std::vector<std::function<void()>> wakes;
+    {
+        CUiChannel channel([&](std::function<void()> deliver) { wakes.push_back(std::move(deliver)); });
+        channel.Post([&] { ++delivered; });
+    }
+    ASSERT_EQ(wakes.size(), 1u);
+    wakes[0]();
+
+    ManualChannel ui;
+    ui.channel.Post([&] {
+        ++delivered;
+        ui.channel.Close();
+    });
+    ui.channel.Post([&] { ++delivered; });
+    ui.RunWakes();
+    ui.channel.Post([&] { ++delivered; });
+    ui.RunWakes();
+    EXPECT_EQ(delivered, 1);
 }
 
 TEST(SelectNotExistDir, CountsUpWhileTheFolderExists)

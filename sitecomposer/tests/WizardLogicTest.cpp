@@ -310,8 +310,7 @@ TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
             run.progress.Cancel();
     };
     run.progress.Start();
-    int pumps = 0;
-    run.progress.CancelAndWait([&] { ++pumps; });
+    run.progress.CancelAndWait();
     EXPECT_FALSE(run.progress.IsComposing());
     EXPECT_FALSE(view.ended);
     EXPECT_FALSE(run.progress.m_bSuccess);

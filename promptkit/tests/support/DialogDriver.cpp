@@ -1,6 +1,6 @@
 #include "DialogDriver.h"
 
-#include "promptkit/UiWait.h"
+#include "uikit/UiWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -53,7 +53,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        Dialog::MFC::DispatchWaitingEvents();
+        Ui::DispatchWaitingEvents();
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -1,0 +1,31 @@
+#pragma once
+// The waits of the UI thread, for every library above: windows keep painting while one runs. The
+// event waits block until an event arrives (a window paints, a handler runs, a worker's report is
+// delivered) instead of looking at their condition on a clock.
+
+#include <chrono>
+#include <functional>
+
+namespace Tamrovel::Ui {
+
+// Dispatches the UI thread's events until done() holds or the limit passes; true when done()
+// answered true in time. A condition must change in an event of the UI thread (or a worker must
+// call WakeUiThread after changing it).
+bool WaitWithEvents(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// The same without a limit, for the end of our own worker, which announces itself.
+void WaitWithEvents(const std::function<bool()>& done);
+
+// Blocks until at least one event was dispatched or WakeUiThread was called, then dispatches
+// what waits.
+void WaitForNextEvent();
+// Any thread: ends the UI thread's current wait, or its next one when it is not waiting.
+void WakeUiThread();
+
+// Dispatches every event waiting for the UI thread, without blocking.
+void DispatchWaitingEvents();
+
+// Lets only paint and layout events through (no user input) until done() holds or the limit
+// passes; a box shown before synchronous work is drawn before the work starts.
+bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+}  // namespace Tamrovel::Ui
