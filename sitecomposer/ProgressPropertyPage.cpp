@@ -34,8 +34,8 @@ bool CProgressPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
     // Reports still queued when the page's window goes are dropped.
-    page->Bind(wxEVT_DESTROY, [this, page](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == page)
+    page->Bind(wxEVT_DESTROY, [this, page, alive = std::weak_ptr<int>(m_lifetime)](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == page && !alive.expired())
             m_channel.Close();
         event.Skip();
     });

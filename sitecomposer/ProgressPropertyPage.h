@@ -8,6 +8,7 @@
 #include "sitecomposer/IconButton.h"
 
 #include <array>
+#include <memory>
 
 class wxGauge;
 class wxStaticText;
@@ -40,4 +41,7 @@ private:
     wxStaticText* m_pStatus = nullptr;
     wxGauge* m_progress = nullptr;
     bool m_bCancelled = false;
+    // The window can outlive this object (the wizard's members go before its child windows); its
+    // destroy handler checks this token before touching the channel.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -31,7 +31,12 @@ public:
         m_start.StartOnce(1);
         return true;
     }
-    int OnExit() override { return m_result; }
+    // wxEntry returns what OnRun returns; OnExit's value is dropped, so the tests' result goes here.
+    int OnRun() override
+    {
+        wxApp::OnRun();
+        return m_result;
+    }
 
 private:
     wxTimer m_start;
