@@ -53,8 +53,6 @@ struct HttpResponse {
 
 const char* ReasonPhrase(int status);
 
-// Percent-decoding; "+" becomes a blank when plusIsSpace.
-std::string UrlDecode(std::string_view text, bool plusIsSpace = true);
 // Splits the target into path, query, command and parameters.
 void ParseTarget(HttpRequest& request);
 // name=value pairs joined by "&", decoded.
