@@ -74,7 +74,9 @@ std::string EscapeRequestUrl(std::string_view url)
 
 std::string EscapeUrlCharacters(std::string_view text, std::string_view characters)
 {
-    return Escape(text, [characters](unsigned char c) { return characters.find(static_cast<char>(c)) == std::string_view::npos; });
+    return Escape(text, [characters](unsigned char c) {
+        return characters.find(static_cast<char>(c)) == std::string_view::npos;
+    });
 }
 
 std::string DecodeUrl(std::string_view text, bool plusIsSpace)

@@ -61,15 +61,22 @@ std::map<std::string, std::string> EchoHeaders(const std::string& body)
     return headers;
 }
 
-std::string ExpectHttpFailure(CHttpClient& client, const std::string& url, CHttpClient::RequestType type)
+// The message of the CHttpClientException the call throws ("" and a failure when none).
+template <typename Call>
+std::string FailureOf(Call call, const std::string& url)
 {
     try {
-        client.Request(url.c_str(), type, kAgent);
+        call();
     } catch (const CHttpClientException& error) {
         return error.what();
     }
     ADD_FAILURE() << "no CHttpClientException for " << url;
     return {};
+}
+
+std::string ExpectHttpFailure(CHttpClient& client, const std::string& url, CHttpClient::RequestType type)
+{
+    return FailureOf([&] { client.Request(url.c_str(), type, kAgent); }, url);
 }
 
 std::string ReadFile(const std::filesystem::path& path)
@@ -78,19 +85,6 @@ std::string ReadFile(const std::filesystem::path& path)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// The message of the CHttpClientException the request throws ("" and a failure when none).
-template <typename Call>
-std::string FailureOf(Call call)
-{
-    try {
-        call();
-    } catch (const CHttpClientException& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no CHttpClientException";
-    return {};
 }
 
 std::vector<std::string> FolderNames(const std::filesystem::path& folder)
@@ -334,7 +328,7 @@ TEST_F(CourseServerTest, BodyInMemoryStopsAtTheLimit)
     CHttpClient client;
     client.SetMaxBodyBytes(1 << 20);
     // An endless body (no Content-Length) ends at the limit instead of filling the memory.
-    const std::string message = FailureOf([&] { client.Request(server.Url("test/endless").c_str(), CHttpClient::requestGet, kAgent); });
+    const std::string message = ExpectHttpFailure(client, server.Url("test/endless"), CHttpClient::requestGet);
     EXPECT_NE(message.find("1048576"), std::string::npos) << message;
     EXPECT_NE(message.find("127.0.0.1:" + std::to_string(server.Port())), std::string::npos) << message;
     EXPECT_EQ(message.find("test/endless"), std::string::npos) << message;
@@ -343,7 +337,7 @@ TEST_F(CourseServerTest, BodyInMemoryStopsAtTheLimit)
     // An announced length is held against the limit; a body of exactly the limit passes.
     server.WriteWwwFile("k.bin", std::string(2000, 'k'));
     client.SetMaxBodyBytes(1999);
-    FailureOf([&] { client.Request(server.Url("k.bin").c_str(), CHttpClient::requestGet, kAgent); });
+    ExpectHttpFailure(client, server.Url("k.bin"), CHttpClient::requestGet);
     client.SetMaxBodyBytes(2000);
     EXPECT_EQ(client.Request(server.Url("k.bin").c_str(), CHttpClient::requestGet, kAgent), 2000u);
 }
@@ -352,7 +346,7 @@ TEST_F(CourseServerTest, ContentLengthTooLargeToHoldFails)
 {
     CHttpClient client;
     for (const auto type : {CHttpClient::requestGet, CHttpClient::requestHead}) {
-        const std::string message = FailureOf([&] { client.Request(server.Url("test/huge-length").c_str(), type, kAgent); });
+        const std::string message = ExpectHttpFailure(client, server.Url("test/huge-length"), type);
         EXPECT_NE(message.find("99999999999999999999"), std::string::npos) << message;
     }
 }
@@ -364,7 +358,7 @@ TEST_F(CourseServerTest, OverallDeadlineEndsABodyThatNeverStalls)
     client.SetTotalTimeLimit(1);
     // 1000 bytes, one every 50 ms: each gap is far below the stall limit, the whole far above 1 s.
     const std::string message =
-        FailureOf([&] { client.Request(server.Url("test/trickle?bytes=1000&every=50").c_str(), CHttpClient::requestGet, kAgent); });
+        ExpectHttpFailure(client, server.Url("test/trickle?bytes=1000&every=50"), CHttpClient::requestGet);
     EXPECT_NE(message.find("1秒内没有完成"), std::string::npos) << message;
     EXPECT_EQ(message.find("trickle"), std::string::npos) << "the query stays out of messages: " << message;
     // A trickle within the deadline is whole.
@@ -379,7 +373,8 @@ TEST_F(CourseServerTest, RequestToFileStreamsTheBodyPastTheMemoryLimit)
     CTempFolder temp;
     CHttpClient client;
     client.SetMaxBodyBytes(1000);
-    const auto length = client.RequestToFile(server.Url("Down/big.bin").c_str(), CHttpClient::requestGet, kAgent, temp / "big.bin");
+    const auto length =
+        client.RequestToFile(server.Url("Down/big.bin").c_str(), CHttpClient::requestGet, kAgent, temp / "big.bin");
     ASSERT_TRUE(length.has_value());
     EXPECT_EQ(*length, file.size());
     EXPECT_EQ(ReadFile(temp / "big.bin"), file);
@@ -409,17 +404,20 @@ TEST_F(CourseServerTest, RequestToFileFailuresLeaveNoPartialFileAndKeepAnOldOne)
     for (const auto& c : cases) {
         if (c.misbehave)
             server.Misbehave(c.misbehave, 2);
+        const std::string url = server.Url(c.page);
         for (const char* target : {"new.bin", "old.bin"})
-            FailureOf([&] { client.RequestToFile(server.Url(c.page).c_str(), CHttpClient::requestGet, kAgent, temp / target); });
+            FailureOf([&] { client.RequestToFile(url.c_str(), CHttpClient::requestGet, kAgent, temp / target); }, url);
         EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"old.bin"}) << c.name;
         EXPECT_TRUE(temp.Read("old.bin") == "old") << c.name;
     }
     // The body of an error reply stays readable, as after Request.
-    FailureOf([&] { client.RequestToFile(server.Url("missing.bin").c_str(), CHttpClient::requestGet, kAgent, temp / "x.bin"); });
+    const std::string missing = server.Url("missing.bin");
+    FailureOf([&] { client.RequestToFile(missing.c_str(), CHttpClient::requestGet, kAgent, temp / "x.bin"); }, missing);
     EXPECT_EQ(client.GetResponseText(), "not found");
 
     // A declined proxy prompt writes nothing.
-    EXPECT_FALSE(client.RequestToFile(server.Url("test/status?code=407").c_str(), CHttpClient::requestGet, kAgent, temp / "old.bin"));
+    const std::string proxied = server.Url("test/status?code=407");
+    EXPECT_FALSE(client.RequestToFile(proxied.c_str(), CHttpClient::requestGet, kAgent, temp / "old.bin"));
     EXPECT_EQ(temp.Read("old.bin"), "old");
     EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"old.bin"});
 }
