@@ -273,6 +273,7 @@ struct CHttpClient::Transfer {
     bool bodyToFile = false;
     bool bodyTooLarge = false;
     std::uint64_t received = 0;
+    std::uint64_t writtenBack = 0;  // bytes of the file whose disk writes were started
     std::exception_ptr writeFailure;
 
     // Time limits: a transfer that moves no byte for the stall limit, and the whole request.
@@ -358,6 +359,18 @@ struct CHttpClient::Transfer {
         return true;
     }
 
+    // The file is flushed when it is committed; starting the disk writes while the body still
+    // arrives leaves that flush little to wait for.
+    void StartWriteBack(std::uint64_t written)
+    {
+        constexpr std::uint64_t kStep = 8 << 20;
+        if (written - writtenBack < kStep)
+            return;
+        ::sync_file_range(file->Fd(), static_cast<off_t>(writtenBack), static_cast<off_t>(written - writtenBack),
+                          SYNC_FILE_RANGE_WRITE);
+        writtenBack = written;
+    }
+
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self)
     {
         auto* t = static_cast<Transfer*>(self);
@@ -371,6 +384,7 @@ struct CHttpClient::Transfer {
                 t->writeFailure = std::current_exception();
                 return 0;
             }
+            t->StartWriteBack(t->received + len);
         } else {
             if (t->received + len > t->client->m_maxBodyBytes) {
                 t->bodyTooLarge = true;
