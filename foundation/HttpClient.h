@@ -48,8 +48,8 @@ public:
     // rangeStart >= 0 and rangeLength > 0. Status 200 to 399 is success; other codes throw
     // CHttpClientException "Http %d 错误"; transport failures and expired time limits throw
     // CHttpClientException; an unusable URL throws CRunException. A body longer than the body
-    // limit, shorter or longer than its Content-Length, or one whose Content-Length is too large to
-    // hold, fails with CHttpClientException.
+    // limit or shorter than its Content-Length, a Content-Length too large to hold, and a request
+    // past its overall time limit fail with CHttpClientException.
     std::uint32_t Request(const char* url, RequestType type, const char* userAgent, int rangeStart = -1,
                           int rangeLength = 0);
     // The same, writing a successful reply's body into the file as it arrives, with no body limit:
