@@ -8,6 +8,7 @@
 #include "foundation/ServerValues.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "foundation/UrlEncoding.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -110,7 +111,7 @@ std::vector<CourseInfo> CCourseMgrClient::GetCourseList(long province, std::stri
 {
     // The school name is escaped so that no setting can add parameters of its own.
     const std::string url = PageUrl("GetCourseList") + FormatText("Province=%ld&SchoolName=", province) +
-                            Net::CHttpClient::UrlEncode(ToCp936(schoolName));
+                            EncodeQueryValue(ToCp936(schoolName));
     return ParseCourseList(SendRequest(url));
 }
 

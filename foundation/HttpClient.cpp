@@ -1,5 +1,9 @@
 #include "foundation/HttpClient.h"
 
+#include "foundation/AtomicFile.h"
+#include "foundation/StringUtil.h"
+#include "foundation/UrlEncoding.h"
+
 #include <curl/curl.h>
 
 #include <fcntl.h>
@@ -8,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +22,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string_view>
 
@@ -104,16 +111,6 @@ bool Contains(std::string_view haystack, std::string_view needle)
            memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
 // Whether the file holds the bytes; read through a mapping, so the file is never copied.
 bool FileContains(const std::filesystem::path& path, std::string_view needle)
 {
@@ -167,35 +164,134 @@ std::string Endpoint(const std::string& url)
     return parsed.Part(CURLUPART_HOST) + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
 
+// Lays the multipart body out as pieces; the field bytes are referenced, not copied.
+void LayOutMultipart(const std::vector<CHttpFormField>& fields, const std::string& boundary,
+                     std::deque<std::string>& texts, std::vector<BodyPiece>& pieces)
+{
+    auto text = [&](std::string piece) {
+        texts.push_back(std::move(piece));
+        pieces.push_back(BodyPiece{texts.back()});
+    };
+    for (const auto& field : fields) {
+        text("--" + boundary + "\r\n");
+        if (field.kind == CHttpFormField::kindText) {
+            text("Content-Disposition: form-data; name=\"" + field.name + "\"\r\n\r\n");
+            pieces.push_back(BodyPiece{field.value});
+            text("\r\n");
+        } else if (field.kind == CHttpFormField::kindFile) {
+            const bool fromFile = !field.sourcePath.empty();
+            const std::uint64_t size = fromFile ? SourceFileSize(field.sourcePath) : field.data.Length();
+            text("Content-Disposition: form-data; name=\"" + field.name + "\"; filename=\"" + field.fileName +
+                 "\"\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+            if (fromFile)
+                pieces.push_back(BodyPiece{{}, &field.sourcePath, size});
+            else
+                pieces.push_back(BodyPiece{field.data.View()});
+            text("\r\n");
+        }
+    }
+    text("--" + boundary + "--\r\n");
+}
+
+// The URL as it is sent: plain HTTP to the URL's host and port (the scheme plays no part), with
+// the bytes a request line cannot carry escaped. Throws CRunException for an unusable URL.
+std::string RequestTarget(const std::string& given)
+{
+    // Callers put values into URLs as they stand (blanks, CP936 bytes, "#"); they travel
+    // percent-escaped and the server reads the same bytes.
+    const std::string escaped = EscapeRequestUrl(given);
+    CurlUrl parsed;
+    const CURLUcode parseError =
+        curl_url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    const std::string host = parseError == CURLUE_OK ? parsed.Part(CURLUPART_HOST) : std::string();
+    if (parseError != CURLUE_OK || host.empty()) {
+        const char* reason = parseError != CURLUE_OK ? curl_url_strerror(parseError) : "No host part in the URL";
+        char message[2300];
+        std::snprintf(message, sizeof message, "对不起，无效的Url（%s）：\n%s", reason, given.c_str());
+        throw CRunException(message);
+    }
+    std::string target = "http://" + host + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT) +
+                         parsed.Part(CURLUPART_PATH);
+    const std::string query = parsed.Part(CURLUPART_QUERY);
+    if (!query.empty())
+        target += "?" + query;
+    return target;
+}
+
+// Empties the file before a body is written into it (again, after a proxy asked for a password).
+void Rewind(File::CAtomicFile& file)
+{
+    if (::ftruncate(file.Fd(), 0) != 0 || ::lseek(file.Fd(), 0, SEEK_SET) != 0)
+        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ！",
+                                   file.TempPath().c_str());
+}
+
 }  // namespace
 
-// What one transfer reads and writes while curl runs.
+// What one transfer reads and writes while curl runs, and the steps of sending it.
 struct CHttpClient::Transfer {
-    CHttpClient* client = nullptr;
-    CURL* curl = nullptr;
-    bool headersTooLong = false;
-    bool bodyReserved = false;
-    std::vector<BodyPiece> upload;  // the request body in pieces
-    std::size_t piece = 0;
-    std::uint64_t offset = 0;
-    int fileFd = -1;
-    bool fileChanged = false;
+    using Clock = std::chrono::steady_clock;
 
+    Transfer(CHttpClient& owner, const std::string& target, File::CAtomicFile* bodyFile)
+        : client(&owner), curl(ThreadHandle()), url(target), file(bodyFile)
+    {
+    }
     ~Transfer()
     {
-        if (fileFd >= 0)
-            ::close(fileFd);
+        if (uploadFd >= 0)
+            ::close(uploadFd);
     }
-    // Stall watch: the last time a byte moved either way.
-    std::chrono::steady_clock::duration stallLimit{};
-    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    void SetCommonOptions(const char* userAgent, const ProxyCredentials* proxy);
+    void SetRequestKind(RequestType type, int rangeStart, int rangeLength);
+    void ThrowOnFailure(CURLcode result) const;
+    std::uint64_t ResultLength(RequestType type) const;
+
+    CHttpClient* client;
+    CURL* curl;
+    const std::string& url;
+    File::CAtomicFile* file;  // where a successful reply's body goes; null: into the client's buffer
+    CurlList headers;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // The request body: the form text, or the multipart layout in pieces.
+    std::string formBody;
+    std::deque<std::string> multipartTexts;
+    std::vector<BodyPiece> upload;
+    std::size_t piece = 0;
+    std::uint64_t offset = 0;
+    int uploadFd = -1;
+    bool uploadChanged = false;
+
+    // The reply: its announced length, what arrived and where it went.
+    bool headersTooLong = false;
+    std::optional<std::uint64_t> announcedLength;
+    std::string unreadableLength;  // a Content-Length too large to hold, as sent
+    bool bodyStarted = false;
+    bool bodyToFile = false;
+    bool bodyTooLarge = false;
+    std::uint64_t received = 0;
+    std::uint64_t writtenBack = 0;  // bytes of the file whose disk writes were started
+    std::exception_ptr writeFailure;
+
+    // Time limits: a transfer that moves no byte for the stall limit, and the whole request.
+    Clock::duration stallLimit{};
+    Clock::time_point lastMove = Clock::now();
+    Clock::time_point deadline = Clock::time_point::max();
     curl_off_t lastDown = 0, lastUp = 0;
     bool stalled = false;
+    bool deadlinePassed = false;
 
     static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto* t = static_cast<Transfer*>(self);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
+        if (now >= t->deadline) {
+            t->deadlinePassed = true;
+            return 1;
+        }
         curl_off_t connected = 0;
         curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected == 0 || down != t->lastDown || up != t->lastUp) {
@@ -215,28 +311,88 @@ struct CHttpClient::Transfer {
         auto* t = static_cast<Transfer*>(self);
         const std::string_view line(data, size * count);
         std::string& headers = t->client->m_headers;
-        if (line.starts_with("HTTP/"))
+        if (line.starts_with("HTTP/")) {
             headers.clear();  // a new response (after an interim one) replaces what was kept
+            t->announcedLength.reset();
+        }
         if (headers.size() + line.size() > kMaxHeaderBytes) {
             t->headersTooLong = true;
             return 0;
         }
         headers.append(line);
+        if (StartsWithNoCase(line, "Content-Length:") && !t->ReadAnnouncedLength(line.substr(15)))
+            return 0;
         return line.size();
+    }
+
+    // False when the value is a number too large to hold: no body could ever match it.
+    bool ReadAnnouncedLength(std::string_view value)
+    {
+        const auto digits = value.find_first_not_of(" \t");
+        if (digits == std::string_view::npos || value[digits] < '0' || value[digits] > '9')
+            return true;
+        value.remove_prefix(digits);
+        value = value.substr(0, value.find_first_not_of("0123456789"));
+        std::uint64_t length = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+        if (error != std::errc() || length > static_cast<std::uint64_t>(INT64_MAX)) {
+            unreadableLength = std::string(value.substr(0, 40));
+            return false;
+        }
+        announcedLength = length;
+        return true;
+    }
+
+    // At the first body byte the status is known: only a successful body goes into the file.
+    bool StartBody()
+    {
+        bodyStarted = true;
+        const int status = client->GetStatusCode();
+        bodyToFile = file && status >= 200 && status <= 399;
+        if (bodyToFile || !announcedLength)
+            return true;
+        if (*announcedLength > client->m_maxBodyBytes) {
+            bodyTooLarge = true;
+            return false;
+        }
+        client->m_body.Reserve(static_cast<std::size_t>(*announcedLength));
+        return true;
+    }
+
+    // The file is flushed when it is committed; starting the disk writes while the body still
+    // arrives leaves that flush little to wait for.
+    void StartWriteBack(std::uint64_t written)
+    {
+        constexpr std::uint64_t kStep = 8 << 20;
+        if (written - writtenBack < kStep)
+            return;
+        ::sync_file_range(file->Fd(), static_cast<off_t>(writtenBack), static_cast<off_t>(written - writtenBack),
+                          SYNC_FILE_RANGE_WRITE);
+        writtenBack = written;
     }
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self)
     {
         auto* t = static_cast<Transfer*>(self);
         const std::size_t len = size * count;
-        if (!t->bodyReserved) {
-            t->bodyReserved = true;
-            curl_off_t expected = -1;
-            if (curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK && expected > 0 &&
-                expected < (curl_off_t{1} << 32))
-                t->client->m_body.Reserve(static_cast<std::size_t>(expected));
+        if (!t->bodyStarted && !t->StartBody())
+            return 0;
+        if (t->bodyToFile) {
+            try {
+                t->file->Write(std::string_view(data, len));
+            } catch (...) {
+                t->writeFailure = std::current_exception();
+                return 0;
+            }
+            t->StartWriteBack(t->received + len);
+        } else {
+            if (t->received + len > t->client->m_maxBodyBytes) {
+                t->bodyTooLarge = true;
+                return 0;
+            }
+            t->client->m_body.Append(data, len);
         }
-        t->client->m_body.Append(data, len);
+        t->received += len;
         return len;
     }
 
@@ -252,11 +408,11 @@ struct CHttpClient::Transfer {
             if (!current.file) {
                 std::memcpy(buffer + written, current.bytes.data() + t->offset, n);
             } else if (n > 0) {
-                if (t->fileFd < 0)
-                    t->fileFd = ::open(current.file->c_str(), O_RDONLY | O_CLOEXEC);
-                const ssize_t got = t->fileFd < 0 ? -1 : ::read(t->fileFd, buffer + written, n);
+                if (t->uploadFd < 0)
+                    t->uploadFd = ::open(current.file->c_str(), O_RDONLY | O_CLOEXEC);
+                const ssize_t got = t->uploadFd < 0 ? -1 : ::read(t->uploadFd, buffer + written, n);
                 if (got <= 0) {
-                    t->fileChanged = true;
+                    t->uploadChanged = true;
                     return CURL_READFUNC_ABORT;
                 }
                 written += static_cast<std::size_t>(got);
@@ -264,12 +420,12 @@ struct CHttpClient::Transfer {
                 if (t->offset < length)
                     continue;
                 char extra;
-                if (::read(t->fileFd, &extra, 1) != 0) {
-                    t->fileChanged = true;
+                if (::read(t->uploadFd, &extra, 1) != 0) {
+                    t->uploadChanged = true;
                     return CURL_READFUNC_ABORT;
                 }
-                ::close(t->fileFd);
-                t->fileFd = -1;
+                ::close(t->uploadFd);
+                t->uploadFd = -1;
                 ++t->piece;
                 t->offset = 0;
                 continue;
@@ -284,6 +440,128 @@ struct CHttpClient::Transfer {
         return written;
     }
 };
+
+void CHttpClient::Transfer::SetCommonOptions(const char* userAgent, const ProxyCredentials* proxy)
+{
+    headers.Add("Accept: */*");
+    headers.Add("Expect:");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(client->m_connectSeconds));
+    stallLimit = std::chrono::seconds(client->m_stallSeconds);
+    deadline = Clock::now() + std::chrono::seconds(client->m_totalSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    if (userAgent)
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
+    // The system's proxy settings apply, but never to the loopback address.
+    std::string noProxy = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        if (const char* value = std::getenv(name); value && *value) {
+            noProxy = noProxy + "," + value;
+            break;
+        }
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+    if (proxy) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
+    }
+}
+
+void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int rangeLength)
+{
+    switch (type) {
+    case requestGet:
+        if (rangeStart >= 0 && rangeLength > 0)
+            headers.Add("Range: bytes=" + std::to_string(rangeStart) + "-" +
+                        std::to_string(static_cast<long long>(rangeStart) + rangeLength - 1));
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case requestPostForm:
+        formBody = client->MakeFormBody();
+        headers.Add("Content-Type: application/x-www-form-urlencoded");
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody.c_str());
+        break;
+    case requestPostMultipart: {
+        const std::string boundary = client->MakeBoundary();
+        LayOutMultipart(client->m_fields, boundary, multipartTexts, upload);
+        curl_off_t length = 0;
+        for (const auto& part : upload)
+            length += static_cast<curl_off_t>(part.file ? part.size : part.bytes.size());
+        headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, this);
+        break;
+    }
+    case requestHead:
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        break;
+    default:
+        throw CRunException("未知的请求类型：" + std::to_string(static_cast<int>(type)));
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
+}
+
+void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
+{
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    const std::string endpoint = Endpoint(url);
+    if (uploadChanged)
+        throw CHttpClientException("上传的文件在发送时发生了变化：" + endpoint);
+    if (headersTooLong)
+        throw CHttpClientException("服务器应答头超过" + std::to_string(kMaxHeaderBytes) + "字节：" + endpoint);
+    if (!unreadableLength.empty())
+        throw CHttpClientException("服务器应答的长度" + unreadableLength + "字节无法处理：" + endpoint);
+    if (bodyTooLarge)
+        throw CHttpClientException("服务器应答超过" + std::to_string(client->m_maxBodyBytes) + "字节，请求已中止：" + endpoint);
+    if (deadlinePassed)
+        throw CHttpClientException("请求在" + std::to_string(client->m_totalSeconds) + "秒内没有完成，已中止：" + endpoint);
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        throw CHttpClientException("连接服务器超时（" + std::to_string(client->m_connectSeconds) + "秒）：" + endpoint);
+    if (stalled)
+        throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" + endpoint);
+    if (result != CURLE_OK) {
+        std::string message = curl_easy_strerror(result);
+        if (errorText[0])
+            message += std::string(" (") + errorText + ")";
+        throw CHttpClientException(message);
+    }
+    const int status = client->GetStatusCode();
+    if (status < 200 || status > 399) {
+        char message[64];
+        std::snprintf(message, sizeof message, "Http %d 错误", status);
+        throw CHttpClientException(message);
+    }
+}
+
+std::uint64_t CHttpClient::Transfer::ResultLength(RequestType type) const
+{
+    if (type == requestHead) {
+        if (!announcedLength)
+            throw CHttpClientException("服务器应答中没有Content-Length：" + Endpoint(url));
+        return *announcedLength;
+    }
+    if (announcedLength && *announcedLength != received)
+        throw CHttpClientException("服务器应答不完整：应有" + std::to_string(*announcedLength) + "字节，收到" +
+                                   std::to_string(received) + "字节：" + Endpoint(url));
+    return received;
+}
 
 void CHttpClient::AddField(const std::string& name, const std::string& value)
 {
@@ -343,26 +621,9 @@ void CHttpClient::SetTimeLimits(int connectSeconds, int stallSeconds)
     m_stallSeconds = std::max(1, stallSeconds);
 }
 
-std::string CHttpClient::UrlEncode(const char* text)
-{
-    std::string out;
-    if (!text)
-        return out;
-    static const char digits[] = "0123456789ABCDEF";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const unsigned char c = *p;
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            out += static_cast<char>(c);
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-            out += '+';
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0x0f];
-        }
-    }
-    return out;
-}
+void CHttpClient::SetTotalTimeLimit(int seconds) { m_totalSeconds = std::max(1, seconds); }
+
+std::string CHttpClient::UrlEncode(const char* text) { return text ? EncodeQueryValue(text) : std::string(); }
 
 std::string CHttpClient::MakeFormBody() const
 {
@@ -370,7 +631,7 @@ std::string CHttpClient::MakeFormBody() const
     for (const auto& field : m_fields) {
         if (!body.empty())
             body += '&';
-        body += field.name + "=" + UrlEncode(field.value);
+        body += field.name + "=" + EncodeQueryValue(field.value);
     }
     return body;
 }
@@ -393,38 +654,6 @@ std::string CHttpClient::MakeBoundary() const
     }
 }
 
-namespace {
-
-// Lays the multipart body out as pieces; the field bytes are referenced, not copied.
-void LayOutMultipart(const std::vector<CHttpFormField>& fields, const std::string& boundary,
-                     std::deque<std::string>& texts, std::vector<BodyPiece>& pieces)
-{
-    auto text = [&](std::string piece) {
-        texts.push_back(std::move(piece));
-        pieces.push_back(BodyPiece{texts.back()});
-    };
-    for (const auto& field : fields) {
-        text("--" + boundary + "\r\n");
-        if (field.kind == CHttpFormField::kindText) {
-            text("Content-Disposition: form-data; name=\"" + field.name + "\"\r\n\r\n");
-            pieces.push_back(BodyPiece{field.value});
-            text("\r\n");
-        } else if (field.kind == CHttpFormField::kindFile) {
-            const bool fromFile = !field.sourcePath.empty();
-            const std::uint64_t size = fromFile ? SourceFileSize(field.sourcePath) : field.data.Length();
-            text("Content-Disposition: form-data; name=\"" + field.name + "\"; filename=\"" + field.fileName +
-                 "\"\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
-            if (fromFile)
-                pieces.push_back(BodyPiece{{}, &field.sourcePath, size});
-            else
-                pieces.push_back(BodyPiece{field.data.View()});
-            text("\r\n");
-        }
-    }
-    text("--" + boundary + "--\r\n");
-}
-
-}  // namespace
 
 std::string CHttpClient::MakeMultipartBody(const std::string& boundary) const
 {
@@ -470,179 +699,57 @@ int CHttpClient::GetStatusCode() const { return ParseStatusCode(m_headers); }
 std::uint32_t CHttpClient::Request(const char* url, RequestType type, const char* userAgent, int rangeStart,
                                    int rangeLength)
 {
-    const std::string given = url ? url : "";
-    // Callers put values into URLs as they stand (blanks, CP936 bytes, "#"); a request line
-    // cannot carry them raw, so they travel percent-escaped and the server reads the same bytes.
-    std::string escaped;
-    for (unsigned char c : given) {
-        if (c <= 0x20 || c >= 0x7F || c == '#') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            escaped += hex;
-        } else {
-            escaped += static_cast<char>(c);
-        }
-    }
-    CurlUrl parsed;
-    const CURLUcode parseError =
-        curl_url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
-    const std::string host = parseError == CURLUE_OK ? parsed.Part(CURLUPART_HOST) : std::string();
-    if (parseError != CURLUE_OK || host.empty()) {
-        const char* reason = parseError != CURLUE_OK ? curl_url_strerror(parseError) : "No host part in the URL";
-        char message[2300];
-        std::snprintf(message, sizeof message, "对不起，无效的Url（%s）：\n%s", reason, given.c_str());
-        throw CRunException(message);
-    }
-    // The scheme plays no part: the request is plain HTTP to the URL's port.
-    std::string target = "http://" + host + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT) +
-                         parsed.Part(CURLUPART_PATH);
-    const std::string query = parsed.Part(CURLUPART_QUERY);
-    if (!query.empty())
-        target += "?" + query;
+    const std::optional<std::uint64_t> length = Perform(url, type, userAgent, rangeStart, rangeLength, nullptr);
+    if (!length)
+        return 0;
+    // The length travels as 32 bits: a larger one is refused rather than wrapped.
+    if (*length > UINT32_MAX)
+        throw CHttpClientException("应答长度" + std::to_string(*length) + "字节超过4GB，无法处理：" +
+                                   Endpoint(EscapeRequestUrl(url ? url : "")));
+    return static_cast<std::uint32_t>(*length);
+}
 
+std::optional<std::uint64_t> CHttpClient::RequestToFile(const char* url, RequestType type, const char* userAgent,
+                                                        const std::filesystem::path& target)
+{
+    if (type == requestHead)
+        throw CRunException("HEAD请求没有可以保存的内容");
+    File::CAtomicFile file(target);
+    const std::optional<std::uint64_t> length = Perform(url, type, userAgent, -1, 0, &file);
+    if (length)
+        file.Commit();
+    return length;
+}
+
+std::optional<std::uint64_t> CHttpClient::Perform(const char* url, RequestType type, const char* userAgent,
+                                                  int rangeStart, int rangeLength, File::CAtomicFile* file)
+{
+    const std::string given = url ? url : "";
+    const std::string target = RequestTarget(given);
     try {
-        return Send(target, type, userAgent, rangeStart, rangeLength, nullptr);
+        return Send(target, type, userAgent, rangeStart, rangeLength, nullptr, file);
     } catch (const CHttpClientException&) {
         if (GetStatusCode() != 407)
             throw;
     }
     ProxyCredentials credentials;
     if (!m_proxyPrompt || !m_proxyPrompt(given, credentials))
-        return 0;
-    return Send(target, type, userAgent, rangeStart, rangeLength, &credentials);
+        return std::nullopt;
+    return Send(target, type, userAgent, rangeStart, rangeLength, &credentials, file);
 }
 
-std::uint32_t CHttpClient::Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
-                                int rangeLength, const ProxyCredentials* proxy)
+std::uint64_t CHttpClient::Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
+                                int rangeLength, const ProxyCredentials* proxy, File::CAtomicFile* file)
 {
-    CURL* curl = ThreadHandle();
     m_headers.clear();
     m_body.Clear();
-
-    Transfer transfer;
-    transfer.client = this;
-    transfer.curl = curl;
-    char errorText[CURL_ERROR_SIZE] = {};
-    CurlList headers;
-    headers.Add("Accept: */*");
-    headers.Add("Expect:");
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectSeconds));
-    transfer.stallLimit = std::chrono::seconds(m_stallSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    if (userAgent)
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
-    // The system's proxy settings apply, but never to the loopback address.
-    std::string noProxy = "localhost,127.0.0.1,::1";
-    for (const char* name : {"no_proxy", "NO_PROXY"})
-        if (const char* value = std::getenv(name); value && *value) {
-            noProxy = noProxy + "," + value;
-            break;
-        }
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
-    if (proxy) {
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
-    }
-
-    std::string formBody;
-    std::deque<std::string> multipartTexts;
-    switch (type) {
-    case requestGet:
-        if (rangeStart >= 0 && rangeLength > 0)
-            headers.Add("Range: bytes=" + std::to_string(rangeStart) + "-" +
-                        std::to_string(static_cast<long long>(rangeStart) + rangeLength - 1));
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        break;
-    case requestPostForm:
-        formBody = MakeFormBody();
-        headers.Add("Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody.c_str());
-        break;
-    case requestPostMultipart: {
-        const std::string boundary = MakeBoundary();
-        LayOutMultipart(m_fields, boundary, multipartTexts, transfer.upload);
-        curl_off_t length = 0;
-        for (const auto& piece : transfer.upload)
-            length += static_cast<curl_off_t>(piece.file ? piece.size : piece.bytes.size());
-        headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-        break;
-    }
-    case requestHead:
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        break;
-    default:
-        throw CRunException("未知的请求类型：" + std::to_string(static_cast<int>(type)));
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
-
-    const CURLcode result = curl_easy_perform(curl);
-    if (transfer.fileChanged)
-        throw CHttpClientException("上传的文件在发送时发生了变化：" + Endpoint(url));
-    if (transfer.headersTooLong)
-        throw CHttpClientException("服务器应答头超过" + std::to_string(kMaxHeaderBytes) + "字节：" + Endpoint(url));
-    if (result == CURLE_OPERATION_TIMEDOUT)
-        throw CHttpClientException("连接服务器超时（" + std::to_string(m_connectSeconds) + "秒）：" + Endpoint(url));
-    if (transfer.stalled)
-        throw CHttpClientException("服务器" + std::to_string(m_stallSeconds) + "秒没有传送数据，请求已中止：" +
-                                   Endpoint(url));
-    if (result != CURLE_OK) {
-        std::string message = curl_easy_strerror(result);
-        if (errorText[0])
-            message += std::string(" (") + errorText + ")";
-        throw CHttpClientException(message);
-    }
-
-    const int status = GetStatusCode();
-    if (status < 200 || status > 399) {
-        char message[64];
-        std::snprintf(message, sizeof message, "Http %d 错误", status);
-        throw CHttpClientException(message);
-    }
-    // The length travels as 32 bits: a larger one is refused rather than wrapped.
-    const auto wireLength = [&url](unsigned long long length) {
-        if (length > UINT32_MAX)
-            throw CHttpClientException("应答长度" + std::to_string(length) + "字节超过4GB，无法处理：" + Endpoint(url));
-        return static_cast<std::uint32_t>(length);
-    };
-    if (type != requestHead)
-        return wireLength(m_body.Length());
-
-    std::string_view rest(m_headers);
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        if (StartsWithNoCase(line, "Content-Length:")) {
-            const std::string value(line.substr(15));
-            const auto digits = value.find_first_not_of(" \t");
-            if (digits != std::string::npos && value[digits] >= '0' && value[digits] <= '9')
-                return wireLength(std::strtoull(value.c_str() + digits, nullptr, 10));
-        }
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    throw CHttpClientException("服务器应答中没有Content-Length：" + Endpoint(url));
+    if (file)
+        Rewind(*file);
+    Transfer transfer(*this, url, file);
+    transfer.SetCommonOptions(userAgent, proxy);
+    transfer.SetRequestKind(type, rangeStart, rangeLength);
+    transfer.ThrowOnFailure(curl_easy_perform(transfer.curl));
+    return transfer.ResultLength(type);
 }
 
 }  // namespace Tamrovel::Net

@@ -7,9 +7,15 @@
 #include "foundation/HttpFormField.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace Tamrovel::File {
+class CAtomicFile;
+}
 
 namespace Tamrovel::Net {
 
@@ -26,6 +32,9 @@ public:
 
     static constexpr int kDefaultConnectSeconds = 20;
     static constexpr int kDefaultStallSeconds = 60;
+    static constexpr int kDefaultTotalSeconds = 30 * 60;
+    // A body held in memory may be this long at most (a body streamed into a file has no limit).
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = std::uint64_t{64} << 20;
     // The raw response headers are held in 1024 bytes: longer headers fail the request.
     static constexpr std::size_t kMaxHeaderBytes = 1023;
 
@@ -38,9 +47,19 @@ public:
     // a proxy asked for a password and the prompt was declined. A GET sends a byte range when
     // rangeStart >= 0 and rangeLength > 0. Status 200 to 399 is success; other codes throw
     // CHttpClientException "Http %d 错误"; transport failures and expired time limits throw
-    // CHttpClientException; an unusable URL throws CRunException.
+    // CHttpClientException; an unusable URL throws CRunException. A body longer than the body
+    // limit or shorter than its Content-Length, a Content-Length too large to hold, and a request
+    // past its overall time limit fail with CHttpClientException.
     std::uint32_t Request(const char* url, RequestType type, const char* userAgent, int rangeStart = -1,
                           int rangeLength = 0);
+    // The same, writing a successful reply's body into the file as it arrives, with no body limit:
+    // through a temporary file beside the target that replaces it only when the whole body came,
+    // so a failure leaves no partial file and an old file as it was. Returns the body length, or
+    // nothing (and writes nothing) when a proxy asked for a password and the prompt was declined.
+    // The body of a reply with an error status stays in memory, readable as after Request. A file
+    // that cannot be written throws CFileException.
+    std::optional<std::uint64_t> RequestToFile(const char* url, RequestType type, const char* userAgent,
+                                               const std::filesystem::path& target);
 
     std::string GetResponseText() const { return std::string(m_body.View()); }
     std::string GetResponseHeaders() const { return m_headers; }
@@ -64,9 +83,14 @@ public:
 
     // Time limits of every request: for the connection, and for a transfer that moves no byte.
     void SetTimeLimits(int connectSeconds, int stallSeconds);
+    // The time a whole request may take, however steadily bytes arrive.
+    void SetTotalTimeLimit(int seconds);
+    // The longest body Request keeps in memory.
+    void SetMaxBodyBytes(std::uint64_t bytes) { m_maxBodyBytes = bytes; }
     void SetProxyPrompt(ProxyPrompt prompt) { m_proxyPrompt = std::move(prompt); }
 
-    // Letters and digits stay, white space becomes "+", every other byte "%XX" (upper case).
+    // EncodeQueryValue (foundation/UrlEncoding.h): letters and digits stay, white space becomes
+    // "+", every other byte "%XX" (upper case).
     static std::string UrlEncode(const char* text);
     static std::string UrlEncode(const std::string& text) { return UrlEncode(text.c_str()); }
     // The url-encoded body of the fields: name=UrlEncode(value) joined with "&".
@@ -82,14 +106,19 @@ public:
 
 private:
     struct Transfer;
-    std::uint32_t Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
-                       int rangeLength, const ProxyCredentials* proxy);
+    // Send, and once more with credentials when a proxy asks for them; nothing when declined.
+    std::optional<std::uint64_t> Perform(const char* url, RequestType type, const char* userAgent, int rangeStart,
+                                         int rangeLength, File::CAtomicFile* file);
+    std::uint64_t Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
+                       int rangeLength, const ProxyCredentials* proxy, File::CAtomicFile* file);
 
     std::string m_headers;
     CByteBuffer m_body;
     std::vector<CHttpFormField> m_fields;
     int m_connectSeconds = kDefaultConnectSeconds;
     int m_stallSeconds = kDefaultStallSeconds;
+    int m_totalSeconds = kDefaultTotalSeconds;
+    std::uint64_t m_maxBodyBytes = kDefaultMaxBodyBytes;
     ProxyPrompt m_proxyPrompt;
 };
 

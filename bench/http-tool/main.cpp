@@ -1,11 +1,10 @@
-// bench-http get URL OUTFILE   - GET through CHttpClient, body written to OUTFILE (as curl -o)
+// bench-http get URL OUTFILE   - GET through CHttpClient, body streamed into OUTFILE (as curl -o)
 // bench-http post URL FILE     - FILE posted as the multipart body of CHttpClient
 
 #include "foundation/HttpClient.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 using Tamrovel::Net::CHttpClient;
@@ -19,12 +18,8 @@ int main(int argc, char** argv)
     try {
         CHttpClient client;
         if (std::strcmp(argv[1], "get") == 0) {
-            client.Request(argv[2], CHttpClient::requestGet, "TamrovelAgent");
-            std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-            const auto& body = client.GetResponseBody();
-            out.write(reinterpret_cast<const char*>(body.Data()), static_cast<std::streamsize>(body.Length()));
-            if (!out)
-                throw std::runtime_error(std::string("cannot write ") + argv[3]);
+            if (!client.RequestToFile(argv[2], CHttpClient::requestGet, "TamrovelAgent", argv[3]))
+                throw std::runtime_error("request declined");
         } else {
             client.AddFileFieldFromPath("File", argv[3], "big.bin");
             client.Request(argv[2], CHttpClient::requestPostMultipart, "TamrovelAgent");

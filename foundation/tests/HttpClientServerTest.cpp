@@ -2,9 +2,12 @@
 #include "foundation/HttpClient.h"
 #include "foundation/MD5Digest.h"
 #include "support/CourseServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -13,6 +16,7 @@
 using namespace Tamrovel;
 using namespace Tamrovel::Net;
 using Tamrovel::Testing::CourseServerTest;
+using Tamrovel::Testing::CTempFolder;
 
 namespace {
 
@@ -57,15 +61,39 @@ std::map<std::string, std::string> EchoHeaders(const std::string& body)
     return headers;
 }
 
-std::string ExpectHttpFailure(CHttpClient& client, const std::string& url, CHttpClient::RequestType type)
+// The message of the CHttpClientException the call throws ("" and a failure when none).
+template <typename Call>
+std::string FailureOf(Call call, const std::string& url)
 {
     try {
-        client.Request(url.c_str(), type, kAgent);
+        call();
     } catch (const CHttpClientException& error) {
         return error.what();
     }
     ADD_FAILURE() << "no CHttpClientException for " << url;
     return {};
+}
+
+std::string ExpectHttpFailure(CHttpClient& client, const std::string& url, CHttpClient::RequestType type)
+{
+    return FailureOf([&] { client.Request(url.c_str(), type, kAgent); }, url);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -293,4 +321,103 @@ TEST_F(CourseServerTest, ClientsOnSeveralThreadsWorkAtOnce)
         t.join();
     for (const auto& body : bodies)
         EXPECT_EQ(body, file);
+}
+
+TEST_F(CourseServerTest, BodyInMemoryStopsAtTheLimit)
+{
+    CHttpClient client;
+    client.SetMaxBodyBytes(1 << 20);
+    // An endless body (no Content-Length) ends at the limit instead of filling the memory.
+    const std::string message = ExpectHttpFailure(client, server.Url("test/endless"), CHttpClient::requestGet);
+    EXPECT_NE(message.find("1048576"), std::string::npos) << message;
+    EXPECT_NE(message.find("127.0.0.1:" + std::to_string(server.Port())), std::string::npos) << message;
+    EXPECT_EQ(message.find("test/endless"), std::string::npos) << message;
+    EXPECT_LE(client.GetResponseBody().Length(), std::size_t{1} << 20);
+
+    // An announced length is held against the limit; a body of exactly the limit passes.
+    server.WriteWwwFile("k.bin", std::string(2000, 'k'));
+    client.SetMaxBodyBytes(1999);
+    ExpectHttpFailure(client, server.Url("k.bin"), CHttpClient::requestGet);
+    client.SetMaxBodyBytes(2000);
+    EXPECT_EQ(client.Request(server.Url("k.bin").c_str(), CHttpClient::requestGet, kAgent), 2000u);
+}
+
+TEST_F(CourseServerTest, ContentLengthTooLargeToHoldFails)
+{
+    CHttpClient client;
+    for (const auto type : {CHttpClient::requestGet, CHttpClient::requestHead}) {
+        const std::string message = ExpectHttpFailure(client, server.Url("test/huge-length"), type);
+        EXPECT_NE(message.find("99999999999999999999"), std::string::npos) << message;
+    }
+}
+
+TEST_F(CourseServerTest, OverallDeadlineEndsABodyThatNeverStalls)
+{
+    CHttpClient client;
+    client.SetTimeLimits(5, 5);
+    client.SetTotalTimeLimit(1);
+    // 1000 bytes, one every 50 ms: each gap is far below the stall limit, the whole far above 1 s.
+    const std::string message =
+        ExpectHttpFailure(client, server.Url("test/trickle?bytes=1000&every=50"), CHttpClient::requestGet);
+    EXPECT_NE(message.find("1秒内没有完成"), std::string::npos) << message;
+    EXPECT_EQ(message.find("trickle"), std::string::npos) << "the query stays out of messages: " << message;
+    // A trickle within the deadline is whole.
+    EXPECT_EQ(client.Request(server.Url("test/trickle?bytes=3&every=10").c_str(), CHttpClient::requestGet, kAgent), 3u);
+    EXPECT_EQ(client.GetResponseText(), "ttt");
+}
+
+TEST_F(CourseServerTest, RequestToFileStreamsTheBodyPastTheMemoryLimit)
+{
+    const std::string file = RandomBytes(3 << 20, 7);
+    server.WriteWwwFile("Down/big.bin", file);
+    CTempFolder temp;
+    CHttpClient client;
+    client.SetMaxBodyBytes(1000);
+    const auto length =
+        client.RequestToFile(server.Url("Down/big.bin").c_str(), CHttpClient::requestGet, kAgent, temp / "big.bin");
+    ASSERT_TRUE(length.has_value());
+    EXPECT_EQ(*length, file.size());
+    EXPECT_EQ(ReadFile(temp / "big.bin"), file);
+    EXPECT_EQ(client.GetResponseBody().Length(), 0u);
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"big.bin"});
+}
+
+TEST_F(CourseServerTest, RequestToFileFailuresLeaveNoPartialFileAndKeepAnOldOne)
+{
+    server.WriteWwwFile("f.bin", std::string(4096, 'f'));
+    CTempFolder temp;
+    temp.Write("old.bin", "old");
+    CHttpClient client;
+    client.SetTimeLimits(5, 5);
+    client.SetTotalTimeLimit(1);
+    const struct {
+        const char* name;
+        const char* misbehave;  // fault of the server, or nullptr
+        const char* page;
+    } cases[] = {
+        {"error status", nullptr, "missing.bin"},
+        {"cut short", "short", "f.bin"},
+        {"longer Content-Length than body", "bad-length", "f.bin"},
+        {"unreadable Content-Length", nullptr, "test/huge-length"},
+        {"deadline", nullptr, "test/endless"},
+    };
+    for (const auto& c : cases) {
+        if (c.misbehave)
+            server.Misbehave(c.misbehave, 2);
+        const std::string url = server.Url(c.page);
+        for (const char* target : {"new.bin", "old.bin"})
+            FailureOf([&] { client.RequestToFile(url.c_str(), CHttpClient::requestGet, kAgent, temp / target); }, url);
+        EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"old.bin"}) << c.name;
+        EXPECT_TRUE(temp.Read("old.bin") == "old") << c.name;
+    }
+    // The body of an error reply stays readable, as after Request.
+    const std::string missing = server.Url("missing.bin");
+    FailureOf([&] { client.RequestToFile(missing.c_str(), CHttpClient::requestGet, kAgent, temp / "x.bin"); }, missing);
+    EXPECT_EQ(client.GetResponseText(), "not found");
+
+    // A declined proxy prompt writes nothing.
+    const std::string proxied = server.Url("test/status?code=407");
+    EXPECT_FALSE(client.RequestToFile(proxied.c_str(), CHttpClient::requestGet, kAgent, temp / "old.bin"));
+    EXPECT_EQ(temp.Read("old.bin"), "old");
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"old.bin"});
 }

@@ -1,5 +1,6 @@
 #include "foundation/ByteBuffer.h"
 #include "foundation/HttpClient.h"
+#include "foundation/UrlEncoding.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,24 @@ TEST(HttpForm, UrlEncodeKeepsLettersAndDigitsOnly)
     EXPECT_EQ(CHttpClient::UrlEncode("x\ty\nz\r\v\f"), "x+y+z+++");
     EXPECT_EQ(CHttpClient::UrlEncode("-_.~=%"), "%2D%5F%2E%7E%3D%25");
     EXPECT_EQ(CHttpClient::UrlEncode(static_cast<const char*>(nullptr)), "");
+}
+
+TEST(UrlEncoding, EachPurposeKeepsItsOwnCharacters)
+{
+    const std::string text = std::string("a/b c#%'\"-_.~+?&=\xD6\xD0\x7F") + '\0' + "z";
+    EXPECT_EQ(EncodeQueryValue(text), "a%2Fb+c%23%25%27%22%2D%5F%2E%7E%2B%3F%26%3D%D6%D0%7F%00z");
+    EXPECT_EQ(EncodeUrlPath(text), "a/b%20c%23%25%27%22-_.~%2B%3F%26%3D%D6%D0%7F%00z");
+    EXPECT_EQ(EscapeRequestUrl(text), "a/b%20c%23%'\"-_.~+?&=%D6%D0%7F%00z");
+    EXPECT_EQ(EscapeUrlCharacters(text, "'\"%#"), "a/b c%23%25%27%22-_.~+?&=\xD6\xD0\x7F" + std::string(1, '\0') + "z");
+}
+
+TEST(UrlEncoding, DecodeUndoesEveryEncoding)
+{
+    const std::string text = std::string("a/b c#%'\"-_.~+?&=\xD6\xD0") + '\0' + "z";
+    EXPECT_EQ(DecodeUrl(EncodeQueryValue(text), true), text);
+    EXPECT_EQ(DecodeUrl(EncodeUrlPath(text), false), text);
+    EXPECT_EQ(DecodeUrl("a+b%2", true), "a b%2");   // a cut escape stays
+    EXPECT_EQ(DecodeUrl("a+b%zz%4a", false), "a+b%zzJ");
 }
 
 TEST(HttpForm, FormBodyKeepsOrderAndLeavesNamesAlone)

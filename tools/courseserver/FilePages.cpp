@@ -1,11 +1,11 @@
 #include "PageRegistry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
-#include <filesystem>
 
 namespace Tamrovel::CourseServer {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,17 +49,15 @@ HttpResponse ServeFile(const HttpRequest& request, ServerContext& context)
 {
     if (request.method != "GET" && request.method != "HEAD")
         return HttpResponse::Text(405, "method not allowed");
-    const auto path = context.data.Resolve(context.data.Folder("www"), request.path);
-    std::error_code error;
-    if (!path || !fs::is_regular_file(*path, error))
+    auto file = context.data.Open(context.data.Folder("www"), request.path, O_RDONLY);
+    struct stat info {};
+    if (!file || ::fstat(file->Fd(), &info) != 0)
         return HttpResponse::Text(404, "not found");
-    const unsigned long long size = fs::file_size(*path, error);
-    if (error)
-        return HttpResponse::Text(404, "not found");
+    const auto size = static_cast<unsigned long long>(info.st_size);
 
     HttpResponse response;
     response.contentType = "application/octet-stream";
-    response.filePath = path->string();
+    response.file = std::move(file);
     response.fileOffset = 0;
     response.fileLength = size;
     response.headOnly = request.method == "HEAD";

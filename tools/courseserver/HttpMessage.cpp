@@ -1,5 +1,7 @@
 #include "HttpMessage.h"
 
+#include "foundation/UrlEncoding.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -15,17 +17,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string_view Trim(std::string_view text)
@@ -116,24 +107,6 @@ const char* ReasonPhrase(int status)
     }
 }
 
-std::string UrlDecode(std::string_view text, bool plusIsSpace)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) << 4 | HexValue(text[i + 2]));
-            i += 2;
-        } else if (c == '+' && plusIsSpace) {
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::vector<std::pair<std::string, std::string>> ParseUrlEncoded(std::string_view text)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -143,9 +116,9 @@ std::vector<std::pair<std::string, std::string>> ParseUrlEncoded(std::string_vie
         if (!piece.empty()) {
             const auto eq = piece.find('=');
             if (eq == std::string_view::npos)
-                pairs.emplace_back(UrlDecode(piece), std::string());
+                pairs.emplace_back(DecodeUrl(piece, true), std::string());
             else
-                pairs.emplace_back(UrlDecode(piece.substr(0, eq)), UrlDecode(piece.substr(eq + 1)));
+                pairs.emplace_back(DecodeUrl(piece.substr(0, eq), true), DecodeUrl(piece.substr(eq + 1), true));
         }
         if (amp == std::string_view::npos)
             break;
@@ -161,7 +134,7 @@ void ParseTarget(HttpRequest& request)
     std::string_view path = target.substr(0, question);
     while (!path.empty() && path.front() == '/')
         path.remove_prefix(1);
-    request.path = UrlDecode(path, false);
+    request.path = DecodeUrl(path, false);
     request.query = question == std::string_view::npos ? std::string() : std::string(target.substr(question + 1));
 
     // ISAPI pages take "Command?Name=Value&..." after the page.
@@ -169,7 +142,7 @@ void ParseTarget(HttpRequest& request)
     const auto end = rest.find_first_of("?&");
     const std::string_view first = rest.substr(0, end);
     if (!first.empty() && first.find('=') == std::string_view::npos) {
-        request.command = UrlDecode(first);
+        request.command = DecodeUrl(first, true);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
     request.params = ParseUrlEncoded(rest);

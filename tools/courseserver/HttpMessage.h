@@ -2,13 +2,17 @@
 // Requests and replies of the course server, and the parsers of what clients send: the request
 // head, ISAPI-style queries, url-encoded bodies and multipart bodies.
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Tamrovel::CourseServer {
+
+class OpenedFile;
 
 struct FormField {
     std::string name;
@@ -41,10 +45,16 @@ struct HttpResponse {
     std::vector<std::string> headerLines;  // written as they stand, each followed by CR LF
     std::string body;
     // A file to send as the body instead (range already resolved).
-    std::string filePath;
+    std::shared_ptr<OpenedFile> file;
     unsigned long long fileOffset = 0;
     unsigned long long fileLength = 0;
     bool headOnly = false;
+    // Replies written over time (test pages): the writer gets a sender that returns false once
+    // the client is gone, and the body is what it sends.
+    using Sender = std::function<bool(std::string_view bytes)>;
+    std::function<void(const Sender&)> writer;
+    // The Content-Length value to announce instead of the body's length; empty: no such line.
+    std::optional<std::string> announcedLength;
 
     // The course-server status lines "Operation Type: ", "Successful: ", "Error Code: ".
     void SetReplyStatus(const std::string& operation, bool successful, int errorCode);
@@ -53,8 +63,6 @@ struct HttpResponse {
 
 const char* ReasonPhrase(int status);
 
-// Percent-decoding; "+" becomes a blank when plusIsSpace.
-std::string UrlDecode(std::string_view text, bool plusIsSpace = true);
 // Splits the target into path, query, command and parameters.
 void ParseTarget(HttpRequest& request);
 // name=value pairs joined by "&", decoded.

@@ -33,7 +33,7 @@ private:
 // Registration of the page groups. Each later group adds one function here and one call in
 // main.cpp.
 // Pages under "test/" for the suite's tests and benchmarks (only with --test-pages): echo,
-// size, status, reply, headers, misbehave.
+// size, status, reply, headers, misbehave, endless, huge-length, trickle.
 void AddTestPages(PageRegistry& pages);
 
 // GET and HEAD of the files below www/ (with byte ranges); the answer when no page matches.

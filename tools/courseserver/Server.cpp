@@ -37,25 +37,20 @@ bool SendAll(int fd, const char* data, std::size_t len)
     return true;
 }
 
-bool SendFileRange(int fd, const std::string& path, unsigned long long offset, unsigned long long length)
+// The file was opened when the path was checked: a name swapped afterwards changes nothing.
+bool SendFileRange(int fd, const OpenedFile& file, unsigned long long offset, unsigned long long length)
 {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
     off_t position = static_cast<off_t>(offset);
-    bool ok = true;
     while (length > 0) {
-        const ssize_t sent = ::sendfile(fd, file, &position, static_cast<std::size_t>(std::min<unsigned long long>(length, 1 << 30)));
+        const ssize_t sent =
+            ::sendfile(fd, file.Fd(), &position, static_cast<std::size_t>(std::min<unsigned long long>(length, 1 << 30)));
         if (sent < 0 && errno == EINTR)
             continue;
-        if (sent <= 0) {
-            ok = false;
-            break;
-        }
+        if (sent <= 0)
+            return false;
         length -= static_cast<unsigned long long>(sent);
     }
-    ::close(file);
-    return ok;
+    return true;
 }
 
 // Reads up to and including the empty line that ends the head; what follows stays in rest.
@@ -116,7 +111,9 @@ std::string ReplyHead(const HttpResponse& response, unsigned long long contentLe
     std::string head = "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
     head += "Server: courseserver\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+    const std::string length = response.announcedLength.value_or(std::to_string(contentLength));
+    if (!length.empty())
+        head += "Content-Length: " + length + "\r\n";
     for (const auto& line : response.headerLines)
         head += line + "\r\n";
     head += "Connection: close\r\n\r\n";
@@ -235,15 +232,22 @@ void Server::HandleConnection(int fd)
         return;
     }
 
-    const bool fromFile = !response.filePath.empty();
+    const bool fromFile = response.file != nullptr;
     const unsigned long long bodyLength = fromFile ? response.fileLength : response.body.size();
     const std::string replyHead = ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength);
     if (!SendAll(fd, replyHead.data(), replyHead.size()) || response.headOnly)
         return;
+    if (response.writer) {
+        // A client that stops reading must not hold the thread forever.
+        timeval sendLimit{kReceiveSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+        response.writer([this, fd](std::string_view bytes) { return !m_stop && SendAll(fd, bytes.data(), bytes.size()); });
+        return;
+    }
     if (fault == Fault::stallBody || fault == Fault::shortReply) {
         const unsigned long long half = bodyLength / 2;
         if (fromFile)
-            SendFileRange(fd, response.filePath, response.fileOffset, half);
+            SendFileRange(fd, *response.file, response.fileOffset, half);
         else
             SendAll(fd, response.body.data(), static_cast<std::size_t>(half));
         if (fault == Fault::stallBody)
@@ -251,7 +255,7 @@ void Server::HandleConnection(int fd)
         return;
     }
     if (fromFile)
-        SendFileRange(fd, response.filePath, response.fileOffset, response.fileLength);
+        SendFileRange(fd, *response.file, response.fileOffset, response.fileLength);
     else
         SendAll(fd, response.body.data(), response.body.size());
 }

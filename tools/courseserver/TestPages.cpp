@@ -5,13 +5,32 @@
 
 #include "foundation/MD5Digest.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace Tamrovel::CourseServer {
 
 namespace {
 
 constexpr char kSep = '\x07';
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 int IntParam(const HttpRequest& request, const char* name, int fallback)
 {
@@ -47,12 +66,10 @@ HttpResponse Echo(const HttpRequest& request, ServerContext& context)
             continue;
         }
         line({"file", field.name, field.fileName, std::to_string(field.value.size()), MD5HexOfBytes(field.value)});
-        const auto target = context.data.Resolve(context.data.Folder("received"), field.name);
-        if (!target)
+        if (!context.data.Resolve(context.data.Folder("received"), field.name))
             return HttpResponse::Text(400, "bad field name");
-        std::ofstream out(*target, std::ios::binary | std::ios::trunc);
-        out.write(field.value.data(), static_cast<std::streamsize>(field.value.size()));
-        if (!out)
+        const auto target = context.data.Open(context.data.Folder("received"), field.name, O_WRONLY | O_CREAT | O_TRUNC);
+        if (!target || !WriteAll(target->Fd(), field.value))
             return HttpResponse::Text(500, "cannot store upload");
     }
     return HttpResponse::Text(200, body);
@@ -89,6 +106,46 @@ HttpResponse Headers(const HttpRequest& request, ServerContext&)
     return response;
 }
 
+// A body without Content-Length that does not end until the client leaves (at most 4 GiB).
+HttpResponse Endless(const HttpRequest&, ServerContext&)
+{
+    HttpResponse response = HttpResponse::Text(200, "");
+    response.contentType = "application/octet-stream";
+    response.announcedLength = "";
+    response.writer = [](const HttpResponse::Sender& send) {
+        const std::string block(64 * 1024, 'e');
+        for (int i = 0; i < 65536 && send(block); ++i) {
+        }
+    };
+    return response;
+}
+
+// A Content-Length far beyond 64 bits, then three bytes and the end.
+HttpResponse HugeLength(const HttpRequest&, ServerContext&)
+{
+    HttpResponse response = HttpResponse::Text(200, "abc");
+    response.announcedLength = "99999999999999999999999999";
+    return response;
+}
+
+// "bytes" bytes (at most 1000), one every "every" milliseconds (at most 10 s), with their length
+// announced: a reply that never stalls and takes as long as the caller asks.
+HttpResponse Trickle(const HttpRequest& request, ServerContext&)
+{
+    const int bytes = std::clamp(IntParam(request, "bytes", 10), 0, 1000);
+    const int every = std::clamp(IntParam(request, "every", 100), 0, 10000);
+    HttpResponse response = HttpResponse::Text(200, "");
+    response.announcedLength = std::to_string(bytes);
+    response.writer = [bytes, every](const HttpResponse::Sender& send) {
+        for (int i = 0; i < bytes; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(every));
+            if (!send("t"))
+                return;
+        }
+    };
+    return response;
+}
+
 HttpResponse Misbehave(const HttpRequest& request, ServerContext& context)
 {
     if (!context.faults.Set(request.Param("mode").value_or(""), IntParam(request, "count", 1)))
@@ -106,6 +163,9 @@ void AddTestPages(PageRegistry& pages)
     pages.Add("test/reply", Reply);
     pages.Add("test/headers", Headers);
     pages.Add("test/misbehave", Misbehave);
+    pages.Add("test/endless", Endless);
+    pages.Add("test/huge-length", HugeLength);
+    pages.Add("test/trickle", Trickle);
 }
 
 }  // namespace Tamrovel::CourseServer
