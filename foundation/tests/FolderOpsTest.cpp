@@ -181,6 +181,19 @@ TEST(FolderOps, WalkOfAMissingFolderFails)
                 HasSubstr("无法打开目录"));
 }
 
+TEST(FolderOps, ForeignExceptionInAWalkNamesTheFolder)
+{
+    class CThrower : public IPathVisitor {
+    public:
+        int Visit(const fs::path&, const FindData*) override { throw std::runtime_error("visitor broke"); }
+    } thrower;
+    CTempFolder temp;
+    temp.Write("a/x.txt", "x");
+    const std::string message = MessageOf([&] { WalkFolder(temp / "a", &thrower, nullptr, nullptr, true, nullptr, true); });
+    EXPECT_THAT(message, HasSubstr((temp / "a").string()));
+    EXPECT_THAT(message, HasSubstr("visitor broke"));
+}
+
 TEST(FolderOps, RebaseKeepsNamesAsTheyAre)
 {
     struct Case {
