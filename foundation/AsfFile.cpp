@@ -1,6 +1,7 @@
 #include "foundation/AsfFile.h"
 #include "foundation/AsfBytes.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FolderOps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -752,6 +753,8 @@ void CAsfFile::Save(const std::filesystem::path& output) const
         Set64(dataHead, 40, m_packetCount);
     }
 
+    // What stamps killed before left beside the output (as large as the stream each) goes first.
+    File::RemoveOrphanedTempFiles(output.parent_path(), false);
     File::CAtomicFile file(output);
     file.Write(header);
     file.Write(dataHead);

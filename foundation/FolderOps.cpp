@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -258,6 +260,23 @@ private:
     fs::path m_from, m_to;
 };
 
+// Removes our temporaries whose writer is gone. A process id is only checked on this host and in
+// this process namespace: one taken again by another program keeps the file, the safe side.
+class COrphanedTempVisitor : public IPathVisitor {
+public:
+    int Visit(const fs::path& path, const FindData* data) override
+    {
+        if (!data || !data->isRegular)
+            return 0;
+        const std::optional<pid_t> writer = TempFileWriter(data->name);
+        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH && ::unlink(path.c_str()) == 0)
+            ++removed;
+        return 0;
+    }
+
+    size_t removed = 0;
+};
+
 // Makes folders enterable and writable before a delete walk lists them.
 class CResetFolderVisitor : public IPathVisitor {
 public:
@@ -459,6 +478,7 @@ void CopyFolder(const fs::path& src, const fs::path& dst, bool overwrite, CFolde
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", src.c_str());
     if (IsInside(dst, src))
         throw CFileException(Errno(0), "无法拷贝目录 %s 到其自身的子目录 %s！", src.c_str(), dst.c_str());
+    RemoveOrphanedTempFiles(dst, true);
     CCopyFileVisitor files(src, dst, overwrite);
     CCreateFolderVisitor folders(src, dst);
     WalkFolder(src, &files, &folders, nullptr, true, cb, true);
@@ -632,6 +652,7 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", source.c_str());
     if (IsInside(target, source) || IsInside(source, target))
         throw CFileException(Errno(0), "无法将目录 %s 同步到 %s：两者互相包含！", source.c_str(), target.c_str());
+    RemoveOrphanedTempFiles(target, true);
     CCopyChangedFileVisitor copy(source, target);
     CCreateFolderVisitor folders(source, target);
     WalkFolder(source, &copy, &folders, nullptr, true, cb, true);
@@ -639,6 +660,17 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
         return 0;
     CDeleteStaleFileVisitor stale(target, source);
     return WalkFolder(target, &stale, nullptr, nullptr, true, cb, true);
+}
+
+size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
+{
+    COrphanedTempVisitor orphans;
+    try {
+        WalkFolder(folder.empty() ? fs::path(".") : folder, &orphans, nullptr, nullptr, recurse, nullptr, false);
+    } catch (const std::exception&) {
+        // Housekeeping only: what could not be read is left for the next run.
+    }
+    return orphans.removed;
 }
 
 std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)

@@ -5,6 +5,7 @@
 // symbolic link; a link inside a tree is an entry of its own that is deleted but never copied
 // or measured. Failures throw CFileException; the NoThrow forms return false (or -1).
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -173,6 +174,13 @@ int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path
 // time differ, and deletes target files that have no source file (folders stay). Returns 0.
 int MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                  CFolderWalkCallBack* cb = nullptr);
+
+// Removes our temporary files (MakeTempFilePath in AtomicFile.h) in folder, and below it with
+// recurse, whose writer is no longer running: what killed writes, copies and stamps left. A
+// running process's temporaries and every other file stay; links are not followed. Called where
+// a copy or a stamp starts. Returns how many were removed; never throws: a folder that cannot
+// be read (or a missing one) is passed over. An empty folder means the current folder.
+size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);
 
 // A file name not yet taken in folder: name's last component, or title + "[n]" + extension with a
 // random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d").

@@ -1,6 +1,7 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,20 @@ TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)
     EXPECT_TRUE(third.GetScriptCommands().empty());
     ASSERT_EQ(third.GetMarkers().size(), 1u);
     EXPECT_EQ(third.GetMarkers()[0].name, "only");
+}
+
+TEST(AsfFile, SaveRemovesWhatKilledStampsLeftBesideTheOutput)
+{
+    CScratch dir;
+    WriteBytes(dir / "in.asf", ThreeSamples().Build());
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(dir / "out.asf", std::string(1000, 'p')));
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(dir / "other.asf", std::string(1000, 'p')));
+    CAsfFile(dir / "in.asf").Save(dir / "out.asf");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.asf", "out.asf"}));
 }
 
 TEST(AsfFile, DamagedStreamsGiveAClearError)
