@@ -143,7 +143,7 @@ private:
 
 // The content of src into dst (created when missing); hidden entries and links are not copied.
 // Files keep their last-write time. An existing target file is replaced only with overwrite,
-// and only once its new copy is complete.
+// and only once its new copy is complete. Temporaries killed copies left below dst go first.
 void CopyFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr);
 // Every file and folder below path, then path itself. A link is removed, never followed.
@@ -171,7 +171,8 @@ void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& d
 void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath, bool overwrite);
 // Makes target hold every visible file of source, copying only files whose size or last-write
-// time differ, and deletes target files that have no source file (folders stay). Returns 0.
+// time differ, and deletes target files that have no source file (folders stay); temporaries
+// killed copies left go first. Returns 0.
 int MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                  CFolderWalkCallBack* cb = nullptr);
 
