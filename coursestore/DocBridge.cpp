@@ -155,21 +155,6 @@ bool PlaceTextPage(const fs::path& page, const fs::path& target)
     return WriteWholeFile(target, html);
 }
 
-std::string HtmlEscape(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string SlideName(size_t number, const char* ext)
 {
     return FormatString32("slide%04zu%s", number, ext);
@@ -192,7 +177,7 @@ bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& targe
         if (ec)
             return false;
     }
-    const std::string caption = HtmlEscape(title);
+    const std::string caption = EscapeHtml(title);
     const std::string folderLink = EscapeUrlPath(filesFolder.filename().string());
 
     std::string main = std::string(kPageHead) + "<title>" + caption + "</title>\r\n</head>\r\n<body>\r\n";

@@ -1,6 +1,7 @@
 #include "foundation/AsfFile.h"
 #include "foundation/AsfBytes.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FolderOps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -273,7 +274,7 @@ CAsfFile::CAsfFile(const std::filesystem::path& path) : m_path(path)
     if (m_fd < 0)
         throw File::CFileException("无法打开文件 %s ！", path.c_str());
     try {
-        _ReadLayout();
+        ReadLayout();
     } catch (...) {
         ::close(m_fd);
         throw;
@@ -286,12 +287,12 @@ CAsfFile::~CAsfFile()
         ::close(m_fd);
 }
 
-void CAsfFile::_Fail(const std::string& what) const
+void CAsfFile::Fail(const std::string& what) const
 {
     throw CAsfFormatException("Damaged ASF stream " + m_path.string() + ": " + what);
 }
 
-void CAsfFile::_ReadAt(uint64_t offset, void* into, size_t size) const
+void CAsfFile::ReadAt(uint64_t offset, void* into, size_t size) const
 {
     size_t done = 0;
     while (done < size) {
@@ -301,12 +302,12 @@ void CAsfFile::_ReadAt(uint64_t offset, void* into, size_t size) const
         if (n < 0)
             throw File::CFileException("无法读取文件 %s ！", m_path.c_str());
         if (n == 0)
-            _Fail("the file ends early");
+            Fail("the file ends early");
         done += static_cast<size_t>(n);
     }
 }
 
-void CAsfFile::_ReadLayout()
+void CAsfFile::ReadLayout()
 {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
@@ -314,29 +315,29 @@ void CAsfFile::_ReadLayout()
     m_fileSize = static_cast<uint64_t>(st.st_size);
 
     if (m_fileSize < kHeaderHead)
-        _Fail("the file is too short to hold a header");
+        Fail("the file is too short to hold a header");
     uint8_t head[kHeaderHead];
-    _ReadAt(0, head, sizeof head);
+    ReadAt(0, head, sizeof head);
     if (Guid::FromBytes(head) != Guids::HeaderObject)
-        _Fail("the file does not begin with an ASF header");
+        Fail("the file does not begin with an ASF header");
     const uint64_t headerSize = Get64(head + 16);
     if (headerSize < kHeaderHead || headerSize > m_fileSize)
-        _Fail("the header's size " + std::to_string(headerSize) + " does not fit the file of " +
+        Fail("the header's size " + std::to_string(headerSize) + " does not fit the file of " +
               std::to_string(m_fileSize) + " bytes");
     if (headerSize > kMaxHeaderSize)
-        _Fail("the header of " + std::to_string(headerSize) + " bytes is too large");
+        Fail("the header of " + std::to_string(headerSize) + " bytes is too large");
     m_header.resize(headerSize);
-    _ReadAt(0, m_header.data(), headerSize);
-    _ReadHeaderChildren(m_header.data(), headerSize);
+    ReadAt(0, m_header.data(), headerSize);
+    ReadHeaderChildren(m_header.data(), headerSize);
 
     // The Data Object follows the header.
     m_dataOffset = headerSize;
     if (m_fileSize - m_dataOffset < kDataHead)
-        _Fail("the data object is missing or cut short");
+        Fail("the data object is missing or cut short");
     uint8_t data[kDataHead];
-    _ReadAt(m_dataOffset, data, sizeof data);
+    ReadAt(m_dataOffset, data, sizeof data);
     if (Guid::FromBytes(data) != Guids::DataObject)
-        _Fail("the header is not followed by the data object");
+        Fail("the header is not followed by the data object");
     m_dataSize = Get64(data + 16);
     const uint64_t packetSize = m_fileProperties.minPacketSize;
     const uint64_t available = m_fileSize - m_dataOffset;
@@ -344,51 +345,51 @@ void CAsfFile::_ReadLayout()
     if (broadcast && (m_dataSize == 0 || m_dataSize == kDataHead)) {
         // Written live: the size was never filled in, so the packets run to the end of the file.
         if ((available - kDataHead) % packetSize != 0)
-            _Fail("the live-written data does not end on a whole packet");
+            Fail("the live-written data does not end on a whole packet");
         m_dataSize = available;
         m_dataSizeRepaired = true;
     }
     if (m_dataSize < kDataHead || m_dataSize > available)
-        _Fail("the data object's size " + std::to_string(m_dataSize) + " does not fit the file");
+        Fail("the data object's size " + std::to_string(m_dataSize) + " does not fit the file");
     if ((m_dataSize - kDataHead) % packetSize != 0)
-        _Fail("the data object does not hold whole packets of " + std::to_string(packetSize) + " bytes");
+        Fail("the data object does not hold whole packets of " + std::to_string(packetSize) + " bytes");
     m_packetCount = (m_dataSize - kDataHead) / packetSize;
     const uint64_t declaredPackets = Get64(data + 40);
     // A count of 0, or any count while the broadcast flag is set, means "not known".
     if (declaredPackets != m_packetCount && (declaredPackets == 0 || broadcast))
         m_dataSizeRepaired = true;
     if (!m_dataSizeRepaired && declaredPackets != m_packetCount)
-        _Fail("the data object declares " + std::to_string(declaredPackets) + " packets but holds " +
+        Fail("the data object declares " + std::to_string(declaredPackets) + " packets but holds " +
               std::to_string(m_packetCount));
 
     // Indexes and any other top-level objects, copied as they are.
     uint64_t pos = m_dataOffset + m_dataSize;
     while (pos < m_fileSize) {
         if (m_fileSize - pos < kObjectHead)
-            _Fail(std::to_string(m_fileSize - pos) + " stray bytes follow the last object");
+            Fail(std::to_string(m_fileSize - pos) + " stray bytes follow the last object");
         uint8_t objectHead[kObjectHead];
-        _ReadAt(pos, objectHead, sizeof objectHead);
+        ReadAt(pos, objectHead, sizeof objectHead);
         const uint64_t size = Get64(objectHead + 16);
         if (size < kObjectHead || size > m_fileSize - pos)
-            _Fail("the object at offset " + std::to_string(pos) + " has a size of " + std::to_string(size) +
+            Fail("the object at offset " + std::to_string(pos) + " has a size of " + std::to_string(size) +
                   " that does not fit the file");
         m_trailing.push_back({Guid::FromBytes(objectHead), pos, size});
         pos += size;
     }
 }
 
-void CAsfFile::_ReadHeaderChildren(const uint8_t* data, uint64_t size)
+void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
 {
     const uint32_t declared = Get32(data + kObjectHead);
     bool haveFileProperties = false;
-    _ForEachObject(data, size, kHeaderHead, "header", "header", [&](const Guid& id, uint64_t pos, uint64_t childSize) {
+    ForEachObject(data, size, kHeaderHead, "header", "header", [&](const Guid& id, uint64_t pos, uint64_t childSize) {
         const uint8_t* body = data + pos + kObjectHead;
         const uint64_t bodySize = childSize - kObjectHead;
         if (id == Guids::FilePropertiesObject) {
             if (childSize != kFilePropertiesSize)
-                _Fail("the file properties object has a size of " + std::to_string(childSize));
+                Fail("the file properties object has a size of " + std::to_string(childSize));
             if (haveFileProperties)
-                _Fail("the header holds two file properties objects");
+                Fail("the header holds two file properties objects");
             haveFileProperties = true;
             m_filePropertiesIndex = m_children.size();
             FileProperties& fp = m_fileProperties;
@@ -403,36 +404,38 @@ void CAsfFile::_ReadHeaderChildren(const uint8_t* data, uint64_t size)
             fp.minPacketSize = Get32(body + 68);
             fp.maxPacketSize = Get32(body + 72);
             fp.maxBitrate = Get32(body + 76);
+            if (fp.preroll > kMaxTimeMs)
+                Fail("the preroll of " + std::to_string(fp.preroll) + " ms lies beyond the 32-bit command times");
         } else if (id == Guids::StreamPropertiesObject) {
-            _ReadStreamProperties(body, bodySize);
+            ReadStreamProperties(body, bodySize);
         } else if (id == Guids::HeaderExtensionObject) {
-            _ReadHeaderExtension(body, bodySize);
+            ReadHeaderExtension(body, bodySize);
         }
         m_children.push_back({id, pos, childSize});
     });
     if (m_children.size() != declared)
-        _Fail("the header declares " + std::to_string(declared) + " objects but holds " +
+        Fail("the header declares " + std::to_string(declared) + " objects but holds " +
               std::to_string(m_children.size()));
     if (!haveFileProperties)
-        _Fail("the header has no file properties object");
+        Fail("the header has no file properties object");
     // Command and marker times count from the preroll, which the file properties give wherever
     // they stand in the header.
     for (const ObjectRange& child : m_children) {
         const uint8_t* body = data + child.offset + kObjectHead;
         if (child.id == Guids::ScriptCommandObject)
-            _ReadScriptCommands(body, child.size - kObjectHead);
+            ReadScriptCommands(body, child.size - kObjectHead);
         else if (child.id == Guids::MarkerObject)
-            _ReadMarkers(body, child.size - kObjectHead);
+            ReadMarkers(body, child.size - kObjectHead);
     }
     const FileProperties& fp = m_fileProperties;
     if (fp.minPacketSize != fp.maxPacketSize || fp.minPacketSize < 18)
-        _Fail("packets of " + std::to_string(fp.minPacketSize) + " to " + std::to_string(fp.maxPacketSize) +
+        Fail("packets of " + std::to_string(fp.minPacketSize) + " to " + std::to_string(fp.maxPacketSize) +
               " bytes are not supported");
 }
 
-void CAsfFile::_ReadStreamProperties(const uint8_t* data, uint64_t size)
+void CAsfFile::ReadStreamProperties(const uint8_t* data, uint64_t size)
 {
-    CCursor c(data, size, [this](const std::string& w) { _Fail("stream properties: " + w); });
+    CCursor c(data, size, [this](const std::string& w) { Fail("stream properties: " + w); });
     const Guid type = Guid::FromBytes(c.Take(16, "the stream type"));
     c.Take(16 + 8, "the error correction type");
     const uint32_t typeDataLength = c.U32("the type data length");
@@ -443,27 +446,27 @@ void CAsfFile::_ReadStreamProperties(const uint8_t* data, uint64_t size)
     c.Take(correctionLength, "the error correction data");
     const uint16_t number = flags & 0x7F;
     if (number == 0)
-        _Fail("a stream has the number 0");
+        Fail("a stream has the number 0");
     for (const StreamInfo& s : m_streams)
         if (s.number == number)
             return;
     m_streams.push_back({number, type});
 }
 
-void CAsfFile::_ReadHeaderExtension(const uint8_t* data, uint64_t size)
+void CAsfFile::ReadHeaderExtension(const uint8_t* data, uint64_t size)
 {
-    CCursor c(data, size, [this](const std::string& w) { _Fail("header extension: " + w); });
+    CCursor c(data, size, [this](const std::string& w) { Fail("header extension: " + w); });
     c.Take(16 + 2, "the reserved fields");
     const uint32_t dataSize = c.U32("the data size");
     if (dataSize != c.Left())
-        _Fail("the header extension declares " + std::to_string(dataSize) + " bytes but holds " +
+        Fail("the header extension declares " + std::to_string(dataSize) + " bytes but holds " +
               std::to_string(c.Left()));
     const uint8_t* p = c.Take(dataSize, "the extension data");
     const auto visit = [&](const Guid& id, uint64_t pos, uint64_t childSize) {
         if (id == Guids::ExtendedStreamPropertiesObject) {
             // A stream may be declared only here, by a stream properties object inside this one.
             CCursor e(p + pos + kObjectHead, childSize - kObjectHead,
-                      [this](const std::string& w) { _Fail("extended stream properties: " + w); });
+                      [this](const std::string& w) { Fail("extended stream properties: " + w); });
             e.Take(8 + 8 + 4 * 8 + 2 + 2 + 8, "the fixed fields");
             const uint16_t nameCount = e.U16("the name count");
             const uint16_t systemCount = e.U16("the extension system count");
@@ -477,38 +480,38 @@ void CAsfFile::_ReadHeaderExtension(const uint8_t* data, uint64_t size)
             }
             if (e.Left() > 0) {
                 if (e.Left() < kObjectHead)
-                    _Fail("extended stream properties: stray bytes at the end");
+                    Fail("extended stream properties: stray bytes at the end");
                 const uint8_t* inner = e.Take(kObjectHead, "the embedded stream properties");
                 const uint64_t innerSize = Get64(inner + 16);
                 if (Guid::FromBytes(inner) != Guids::StreamPropertiesObject || innerSize != e.Left() + kObjectHead)
-                    _Fail("extended stream properties: the embedded stream properties do not fit");
-                _ReadStreamProperties(e.Take(e.Left(), "the embedded stream properties"), innerSize - kObjectHead);
+                    Fail("extended stream properties: the embedded stream properties do not fit");
+                ReadStreamProperties(e.Take(e.Left(), "the embedded stream properties"), innerSize - kObjectHead);
             }
         }
     };
-    _ForEachObject(p, dataSize, 0, "header extension", "extension", visit);
+    ForEachObject(p, dataSize, 0, "header extension", "extension", visit);
 }
 
-void CAsfFile::_ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
+void CAsfFile::ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
                               const std::string& kind,
                               const std::function<void(const Guid&, uint64_t, uint64_t)>& visit)
 {
     while (pos < size) {
         if (size - pos < kObjectHead)
-            _Fail("the " + container + " ends inside an object");
+            Fail("the " + container + " ends inside an object");
         const Guid id = Guid::FromBytes(data + pos);
         const uint64_t childSize = Get64(data + pos + 16);
         if (childSize < kObjectHead || childSize > size - pos)
-            _Fail("the " + kind + " object " + id.ToString() + " has a size of " + std::to_string(childSize) +
+            Fail("the " + kind + " object " + id.ToString() + " has a size of " + std::to_string(childSize) +
                   " that does not fit the " + container);
         visit(id, pos, childSize);
         pos += childSize;
     }
 }
 
-void CAsfFile::_ReadScriptCommands(const uint8_t* data, uint64_t size)
+void CAsfFile::ReadScriptCommands(const uint8_t* data, uint64_t size)
 {
-    CCursor c(data, size, [this](const std::string& w) { _Fail("script commands: " + w); });
+    CCursor c(data, size, [this](const std::string& w) { Fail("script commands: " + w); });
     c.Take(16, "the reserved field");
     const uint16_t commandCount = c.U16("the command count");
     const uint16_t typeCount = c.U16("the type count");
@@ -526,7 +529,7 @@ void CAsfFile::_ReadScriptCommands(const uint8_t* data, uint64_t size)
         const uint16_t chars = c.U16("a command length");
         command.command = FromUtf16(c.Take(2ull * chars, "a command text"), chars);
         if (typeIndex >= types.size())
-            _Fail("command " + std::to_string(i) + " names type " + std::to_string(typeIndex) + " of " +
+            Fail("command " + std::to_string(i) + " names type " + std::to_string(typeIndex) + " of " +
                   std::to_string(types.size()));
         command.type = types[typeIndex];
         command.time = (ms > preroll ? ms - preroll : 0) * kMsTo100ns;
@@ -534,9 +537,9 @@ void CAsfFile::_ReadScriptCommands(const uint8_t* data, uint64_t size)
     }
 }
 
-void CAsfFile::_ReadMarkers(const uint8_t* data, uint64_t size)
+void CAsfFile::ReadMarkers(const uint8_t* data, uint64_t size)
 {
-    CCursor c(data, size, [this](const std::string& w) { _Fail("markers: " + w); });
+    CCursor c(data, size, [this](const std::string& w) { Fail("markers: " + w); });
     c.Take(16, "the reserved field");
     const uint32_t count = c.U32("the marker count");
     c.Take(2, "the reserved field");
@@ -547,6 +550,9 @@ void CAsfFile::_ReadMarkers(const uint8_t* data, uint64_t size)
         Marker marker;
         c.Take(8, "a marker offset");
         const uint64_t time = c.U64("a marker time");
+        if (time > kMaxTimeMs * kMsTo100ns)
+            Fail("marker " + std::to_string(i) + " lies at " + std::to_string(time) +
+                 " (100 ns), beyond the 32-bit send times");
         c.Take(2 + 4 + 4, "a marker entry");
         const uint32_t chars = c.U32("a marker name length");
         marker.name = FromUtf16(c.Take(2ull * chars, "a marker name"), chars);
@@ -574,9 +580,8 @@ void CAsfFile::SetScriptCommands(std::vector<ScriptCommand> commands)
     if (commands.size() > kMaxCommands)
         throw CRunException("Too many script commands: " + std::to_string(commands.size()) +
                             " do not fit an ASF header, which holds at most " + std::to_string(kMaxCommands) + ".");
-    const uint64_t limit = (0xFFFFFFFFull - m_fileProperties.preroll) * kMsTo100ns;
     for (const ScriptCommand& command : commands)
-        if (command.time > limit)
+        if (command.time > LatestTime())
             throw CRunException("The script command \"" + command.command + "\" lies beyond the time an ASF header can hold.");
     std::stable_sort(commands.begin(), commands.end(),
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
@@ -588,9 +593,18 @@ void CAsfFile::SetMarkers(std::vector<Marker> markers)
 {
     if (markers.size() > 0xFFFFFFFFull)
         throw CRunException("Too many markers for an ASF header.");
+    for (const Marker& marker : markers)
+        if (marker.time > LatestTime())
+            throw CRunException("The marker \"" + marker.name + "\" lies beyond the time an ASF header can hold.");
     std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.time < b.time; });
     m_markers = std::move(markers);
     m_markersChanged = true;
+}
+
+uint64_t CAsfFile::LatestTime() const
+{
+    // The preroll was checked against kMaxTimeMs when the header was read.
+    return (kMaxTimeMs - m_fileProperties.preroll) * kMsTo100ns;
 }
 
 void CAsfFile::RepairDuration()
@@ -608,7 +622,7 @@ void CAsfFile::RepairDuration()
     m_durationRepaired = true;
 }
 
-std::string CAsfFile::_BuildScriptCommandObject() const
+std::string CAsfFile::BuildScriptCommandObject() const
 {
     std::vector<std::string> types;
     std::map<std::string, uint16_t> typeIndex;
@@ -638,7 +652,7 @@ std::string CAsfFile::_BuildScriptCommandObject() const
     return MakeObject(Guids::ScriptCommandObject, body);
 }
 
-std::string CAsfFile::_BuildMarkerObject() const
+std::string CAsfFile::BuildMarkerObject() const
 {
     std::string body;
     PutGuid(body, Guids::MarkerReserved);
@@ -652,7 +666,7 @@ std::string CAsfFile::_BuildMarkerObject() const
         const uint32_t sendMs = static_cast<uint32_t>(std::min<uint64_t>(time / kMsTo100ns, 0xFFFFFFFFull));
         if (12 + wide.size() > 0xFFFF)
             throw CRunException("The marker name \"" + marker.name.substr(0, 40) + "...\" is too long for an ASF header.");
-        Put64(body, _FindPacketAt(sendMs) * m_fileProperties.minPacketSize);
+        Put64(body, FindPacketAt(sendMs) * m_fileProperties.minPacketSize);
         Put64(body, time);
         Put16(body, static_cast<uint16_t>(12 + wide.size()));
         Put32(body, sendMs);
@@ -663,7 +677,7 @@ std::string CAsfFile::_BuildMarkerObject() const
     return MakeObject(Guids::MarkerObject, body);
 }
 
-std::string CAsfFile::_BuildHeader() const
+std::string CAsfFile::BuildHeader() const
 {
     std::string children;
     uint32_t count = 0;
@@ -672,14 +686,14 @@ std::string CAsfFile::_BuildHeader() const
     auto addCommands = [&] {
         wroteCommands = true;
         if (!m_scriptCommands.empty()) {
-            children += _BuildScriptCommandObject();
+            children += BuildScriptCommandObject();
             ++count;
         }
     };
     auto addMarkers = [&] {
         wroteMarkers = true;
         if (!m_markers.empty()) {
-            children += _BuildMarkerObject();
+            children += BuildMarkerObject();
             ++count;
         }
     };
@@ -731,14 +745,16 @@ std::string CAsfFile::_BuildHeader() const
 
 void CAsfFile::Save(const std::filesystem::path& output) const
 {
-    const std::string header = _BuildHeader();
+    const std::string header = BuildHeader();
     std::string dataHead(kDataHead, '\0');
-    _ReadAt(m_dataOffset, dataHead.data(), kDataHead);
+    ReadAt(m_dataOffset, dataHead.data(), kDataHead);
     if (m_dataSizeRepaired) {
         Set64(dataHead, 16, m_dataSize);
         Set64(dataHead, 40, m_packetCount);
     }
 
+    // What stamps killed before left beside the output (as large as the stream each) goes first.
+    File::RemoveOrphanedTempFiles(output.parent_path(), false);
     File::CAtomicFile file(output);
     file.Write(header);
     file.Write(dataHead);

@@ -125,7 +125,8 @@ public:
     // Play time without the preroll measured from the last samples of each stream (100 ns).
     uint64_t MeasureDuration() const;
 
-    // Changes made to the copy that Save writes.
+    // Changes made to the copy that Save writes. More commands than a header holds, or a time
+    // later than kMaxTimeMs less the preroll, is refused with a CRunException.
     void SetScriptCommands(std::vector<ScriptCommand> commands);
     void SetMarkers(std::vector<Marker> markers);
     // Puts the measured play time into the header when the header's own is missing or wrong.
@@ -136,6 +137,9 @@ public:
     void Save(const std::filesystem::path& output) const;
 
     static constexpr size_t kMaxCommands = 0xFFFF;
+    // Command times and marker send times are 32-bit milliseconds, preroll included: a preroll or
+    // a time beyond this cannot be written and marks a damaged stream.
+    static constexpr uint64_t kMaxTimeMs = 0xFFFFFFFF;
 
 private:
     struct ObjectRange {
@@ -144,21 +148,23 @@ private:
         uint64_t size = 0;
     };
 
-    void _ReadLayout();
-    void _ReadHeaderChildren(const uint8_t* data, uint64_t size);
-    void _ReadHeaderExtension(const uint8_t* data, uint64_t size);
+    void ReadLayout();
+    void ReadHeaderChildren(const uint8_t* data, uint64_t size);
+    void ReadHeaderExtension(const uint8_t* data, uint64_t size);
     // Walks the objects from pos to size, each checked to fit before it is visited.
-    void _ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
+    void ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
                         const std::string& kind, const std::function<void(const Guid&, uint64_t, uint64_t)>& visit);
-    void _ReadStreamProperties(const uint8_t* data, uint64_t size);
-    void _ReadScriptCommands(const uint8_t* data, uint64_t size);
-    void _ReadMarkers(const uint8_t* data, uint64_t size);
-    void _ReadAt(uint64_t offset, void* into, size_t size) const;
-    uint64_t _FindPacketAt(uint32_t presentationMs) const;
-    std::string _BuildHeader() const;
-    std::string _BuildScriptCommandObject() const;
-    std::string _BuildMarkerObject() const;
-    [[noreturn]] void _Fail(const std::string& what) const;
+    void ReadStreamProperties(const uint8_t* data, uint64_t size);
+    void ReadScriptCommands(const uint8_t* data, uint64_t size);
+    void ReadMarkers(const uint8_t* data, uint64_t size);
+    void ReadAt(uint64_t offset, void* into, size_t size) const;
+    uint64_t FindPacketAt(uint32_t presentationMs) const;
+    std::string BuildHeader() const;
+    std::string BuildScriptCommandObject() const;
+    std::string BuildMarkerObject() const;
+    // The latest time from the start of play that a command or marker can have (100 ns).
+    uint64_t LatestTime() const;
+    [[noreturn]] void Fail(const std::string& what) const;
 
     std::filesystem::path m_path;
     int m_fd = -1;

@@ -122,17 +122,19 @@ void ParsePacket(const uint8_t* packet, uint32_t packetSize, F&& onPayload)
         if (replicated == 1) {
             // Compressed: the offset field is the time, each sub-payload a whole sample.
             const uint32_t delta = rep[0];
-            uint32_t time = p.offset;
+            uint64_t time = p.offset;
             uint32_t pos = 0;
             while (pos < length) {
                 const uint32_t size = data[pos];
                 if (size > length - pos - 1)
                     throw CPacketError("a compressed payload runs past its end");
+                if (time > 0xFFFFFFFFu)
+                    throw CPacketError("the times of a compressed payload run past the 32-bit times");
                 Payload sub = p;
                 sub.offset = 0;
                 sub.objectSize = size;
                 sub.hasTime = true;
-                sub.time = time;
+                sub.time = static_cast<uint32_t>(time);
                 sub.data = data + pos + 1;
                 sub.length = size;
                 onPayload(sub);
@@ -172,7 +174,7 @@ void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
     for (uint64_t index = 0; index < m_packetCount; index += kBatch) {
         const uint64_t n = std::min(kBatch, m_packetCount - index);
         buffer.resize(n * packetSize);
-        _ReadAt(first + index * packetSize, buffer.data(), buffer.size());
+        ReadAt(first + index * packetSize, buffer.data(), buffer.size());
         for (uint64_t k = 0; k < n; ++k) {
             try {
                 ParsePacket(buffer.data() + k * packetSize, packetSize, [&](const Payload& p) {
@@ -195,7 +197,7 @@ void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
                     }
                 });
             } catch (const CPacketError& e) {
-                _Fail("packet " + std::to_string(index + k) + ": " + e.what());
+                Fail("packet " + std::to_string(index + k) + ": " + e.what());
             }
         }
     }
@@ -215,7 +217,7 @@ uint64_t CAsfFile::MeasureDuration() const
     constexpr uint64_t kAtLeast = 256;
     uint64_t scanned = 0;
     for (uint64_t index = m_packetCount; index-- > 0;) {
-        _ReadAt(first + index * packetSize, packet.data(), packetSize);
+        ReadAt(first + index * packetSize, packet.data(), packetSize);
         try {
             ParsePacket(packet.data(), packetSize, [&](const Payload& p) {
                 if (p.hasTime && p.offset == 0) {
@@ -226,7 +228,7 @@ uint64_t CAsfFile::MeasureDuration() const
                 }
             });
         } catch (const CPacketError& e) {
-            _Fail("packet " + std::to_string(index) + ": " + e.what());
+            Fail("packet " + std::to_string(index) + ": " + e.what());
         }
         ++scanned;
         const bool enough = !times.empty() && std::all_of(times.begin(), times.end(), [](const auto& t) {
@@ -245,7 +247,7 @@ uint64_t CAsfFile::MeasureDuration() const
     return endMs > preroll ? (endMs - preroll) * 10000 : 0;
 }
 
-uint64_t CAsfFile::_FindPacketAt(uint32_t presentationMs) const
+uint64_t CAsfFile::FindPacketAt(uint32_t presentationMs) const
 {
     // Presentation times grow along the packets: the marker points at the first packet that
     // carries a sample of its time or later. A packet that cannot be read counts as earlier.
@@ -255,7 +257,7 @@ uint64_t CAsfFile::_FindPacketAt(uint32_t presentationMs) const
     const uint64_t first = m_dataOffset + 50;
     std::vector<uint8_t> packet(packetSize);
     auto reaches = [&](uint64_t index) {
-        _ReadAt(first + index * packetSize, packet.data(), packetSize);
+        ReadAt(first + index * packetSize, packet.data(), packetSize);
         bool reached = false;
         try {
             ParsePacket(packet.data(), packetSize, [&](const Payload& p) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -16,19 +17,57 @@ namespace Tamrovel::File {
 
 namespace {
 
-std::string TempSuffix()
+constexpr std::string_view kTempTag = ".tmp";
+
+bool IsDigits(std::string_view text, size_t maxDigits)
 {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    char buffer[48];
-    snprintf(buffer, sizeof buffer, ".tmp%d.%u.%08x", static_cast<int>(getpid()), counter.fetch_add(1),
-             static_cast<unsigned>(random()));
-    return buffer;
+    return !text.empty() && text.size() <= maxDigits &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsLowerHex8(std::string_view text)
+{
+    return text.size() == 8 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 }  // namespace
 
-CAtomicFile::CAtomicFile(fs::path target) : m_target(std::move(target))
+fs::path MakeTempFilePath(const fs::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, "%.*s%d.%u.%08x", static_cast<int>(kTempTag.size()), kTempTag.data(),
+             static_cast<int>(getpid()), counter.fetch_add(1), static_cast<unsigned>(random()));
+    // A long target name is cut (never the suffix, which tells our temporaries apart).
+    constexpr size_t kNameMax = 255;
+    std::string name = target.filename().string();
+    const size_t room = kNameMax - 1 - std::strlen(suffix);
+    if (name.size() > room)
+        name.resize(room);
+    return target.parent_path() / ("." + name + suffix);
+}
+
+std::optional<pid_t> TempFileWriter(std::string_view name)
+{
+    // From the end: 8 hex digits, the counter, the tag with the process id.
+    constexpr auto npos = std::string_view::npos;
+    if (name.size() < 2 || name.front() != '.')
+        return std::nullopt;
+    const size_t hexDot = name.rfind('.');
+    const size_t counterDot = hexDot == npos || hexDot == 0 ? npos : name.rfind('.', hexDot - 1);
+    const size_t tagAt = counterDot == npos || counterDot == 0 ? npos : name.rfind(kTempTag, counterDot - 1);
+    if (tagAt == npos || tagAt == 0 || !IsLowerHex8(name.substr(hexDot + 1)) ||
+        !IsDigits(name.substr(counterDot + 1, hexDot - counterDot - 1), 10))
+        return std::nullopt;
+    const std::string_view pidText = name.substr(tagAt + kTempTag.size(), counterDot - tagAt - kTempTag.size());
+    if (!IsDigits(pidText, 9))
+        return std::nullopt;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(pidText)));
+    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(target)), m_flush(flush)
 {
     // A link keeps pointing where it did: the file it names is the one replaced.
     std::error_code ec;
@@ -36,7 +75,7 @@ CAtomicFile::CAtomicFile(fs::path target) : m_target(std::move(target))
         if (fs::path resolved = fs::weakly_canonical(m_target, ec); !ec)
             m_target = resolved;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temp = m_target.parent_path() / ("." + m_target.filename().string() + TempSuffix());
+        m_temp = MakeTempFilePath(m_target);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             return;
@@ -83,7 +122,7 @@ void CAtomicFile::Commit(bool replace)
         ::fchmod(m_fd, static_cast<mode_t>(m_mode));
     else if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(m_fd, old.st_mode & 07777);
-    if (::fsync(m_fd) != 0)
+    if (m_flush == Flush::Yes && ::fsync(m_fd) != 0)
         Fail(errno);
     if (::close(m_fd) != 0) {
         m_fd = -1;
@@ -102,9 +141,9 @@ void CAtomicFile::Commit(bool replace)
     m_committed = true;
 }
 
-void WriteWholeFile(const fs::path& path, std::string_view bytes)
+void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)
 {
-    CAtomicFile file(path);
+    CAtomicFile file(path, flush);
     file.Write(bytes);
     file.Commit();
 }

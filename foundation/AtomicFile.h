@@ -3,15 +3,30 @@
 // temporary file beside the target, which replaces the target only when complete.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <sys/types.h>
 
 namespace Tamrovel::File {
 
+// The one naming of our temporary files: beside the target, hidden, and carrying the writer's
+// process id ("." + target name + ".tmp<pid>.<n>.<8 hex digits>", the target name cut so the
+// whole fits a file name), so that a later run can tell a killed writer's leftovers from a
+// running writer's (RemoveOrphanedTempFiles in FolderOps.h).
+std::filesystem::path MakeTempFilePath(const std::filesystem::path& target);
+// The writer's process id when the name (without folder) is one MakeTempFilePath gives.
+std::optional<pid_t> TempFileWriter(std::string_view name);
+
 class CAtomicFile {
 public:
-    // Creates the temporary file in the target's folder (hidden: its name starts with ".").
-    // Throws CFileException "无法写入文件 %s ！" when it cannot.
-    explicit CAtomicFile(std::filesystem::path target);
+    // Yes: Commit waits until the content is on the disk before the rename, for a file that
+    // stands for data a later step deletes. No: for output a new run makes again; readers still
+    // see the old file or the whole new one, but a system crash may leave it short.
+    enum class Flush { Yes, No };
+
+    // Creates the temporary file (MakeTempFilePath) in the target's folder. Throws CFileException
+    // "无法写入文件 %s ！" when it cannot.
+    explicit CAtomicFile(std::filesystem::path target, Flush flush = Flush::Yes);
     // Removes the temporary file unless Commit ran.
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
@@ -22,8 +37,9 @@ public:
     void Write(std::string_view bytes);
     // Permissions the file gets at Commit instead of the old target's.
     void KeepMode(unsigned mode) { m_mode = static_cast<int>(mode); }
-    // Flushes, gives the file the old target's permissions (when there was one) and renames it
-    // over the target. With replace false an existing target is kept and the commit fails.
+    // Flushes (unless Flush::No), gives the file the old target's permissions (when there was one)
+    // and renames it over the target. With replace false an existing target is kept and the
+    // commit fails.
     void Commit(bool replace = true);
 
 private:
@@ -33,10 +49,12 @@ private:
     std::filesystem::path m_temp;
     int m_fd = -1;
     int m_mode = -1;
+    Flush m_flush;
     bool m_committed = false;
 };
 
 // The bytes as the whole new content of the file, through a CAtomicFile.
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
+                    CAtomicFile::Flush flush = CAtomicFile::Flush::Yes);
 
 }  // namespace Tamrovel::File

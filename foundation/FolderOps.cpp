@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +62,8 @@ private:
     int m_fd;
 };
 
+bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
+
 struct Walk {
     IPathVisitor* onFile;
     IPathVisitor* onEnter;
@@ -73,6 +77,9 @@ struct Walk {
     // sub-folders is opened.
     std::vector<char> buffer = std::vector<char>(32768);
 
+    // Each entry carries its name folded to upper case, so sorting compares plain bytes.
+    using Entries = std::vector<std::pair<std::string, FindData>>;
+
     // parentFd < 0: the walk's own folder, opened by its path (a link given by the caller is
     // followed); otherwise a sub-folder opened below its parent without following links.
     int Folder(const fs::path& path, int parentFd, const std::string& name)
@@ -81,72 +88,92 @@ struct Walk {
             onEnter->Visit(path, nullptr);
         // The folder is closed before its leave visit, which may remove it.
         {
-            // Listed with getdents64 on the descriptor itself: a DIR stream would check it again
-            // with fstat and fcntl, for every folder.
-            const CFd dir(parentFd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                       : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            const int fd = dir.Get();
-            if (fd < 0)
-                throw CFileException("无法打开目录 %s ！", path.c_str());
-            // Each entry carries its name folded to upper case, so sorting compares plain bytes.
-            std::vector<std::pair<std::string, FindData>> entries;
-            bool searchable = false;
-            for (;;) {
-                const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
-                if (got < 0)
-                    throw CFileException("无法打开目录 %s ！", path.c_str());
-                if (got == 0)
-                    break;
-                for (ssize_t offset = 0; offset < got;) {
-                    const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
-                    offset += entry->d_reclen;
-                    const char* n = entry->d_name;
-                    if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
-                        continue;
-                    if (skipHidden && IsHiddenName(n))
-                        continue;
-                    // A folder's FindData never reaches a visitor, so the listing's type is enough
-                    // for it once one entry could be read (the folder is searchable, so reading
-                    // could not fail with another message); files are read for size, time and mode.
-                    if (entry->d_type == DT_DIR && searchable) {
-                        FindData folder;
-                        folder.name = n;
-                        folder.isDirectory = true;
-                        entries.emplace_back(UpperAscii(n), std::move(folder));
-                        continue;
-                    }
-                    struct stat st;
-                    if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                        if (errno == ENOENT)
-                            continue;
-                        throw CFileException("无法读取 %s ！", (path / n).c_str());
-                    }
-                    searchable = true;
-                    entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
-                }
-            }
-            std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-                return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
-            });
-            const std::string prefix = path.native() == "/" ? "/" : path.native() + "/";
-            for (const auto& [key, entry] : entries) {
-                if (cb && cb->IsCancelled())
-                    cancelled = true;
-                if (cancelled)
-                    break;
-                fs::path child(prefix + entry.name);
-                if (entry.isDirectory) {
-                    if (recurse && (!cb || cb->OnFolder(child)))
-                        Folder(child, fd, entry.name);
-                } else if (!cb || cb->OnFile(child)) {
-                    if (onFile)
-                        onFile->Visit(child, &entry);
-                }
-            }
+            const CFd dir(Open(path, parentFd, name));
+            VisitEntries(path, dir.Get(), SortedEntries(path, dir.Get()));
         }
         if (cancelled)
             return 0;
         return onLeave ? onLeave->Visit(path, nullptr) : 0;
+    }
+
+    static int Open(const fs::path& path, int parentFd, const std::string& name)
+    {
+        const int fd = parentFd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                    : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throw CFileException("无法打开目录 %s ！", path.c_str());
+        return fd;
+    }
+
+    // The folder's entries but "." and ".." (and hidden ones with skipHidden), sorted by name
+    // ignoring case. Listed with getdents64 on the descriptor itself: a DIR stream would check it
+    // again with fstat and fcntl, for every folder.
+    Entries SortedEntries(const fs::path& path, int fd)
+    {
+        Entries entries;
+        bool searchable = false;
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            if (got < 0)
+                throw CFileException("无法打开目录 %s ！", path.c_str());
+            if (got == 0)
+                break;
+            for (ssize_t offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+                offset += entry->d_reclen;
+                AddEntry(entries, path, fd, *entry, searchable);
+            }
+        }
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+        });
+        return entries;
+    }
+
+    // searchable: an entry of the folder could be read already.
+    void AddEntry(Entries& entries, const fs::path& path, int fd, const dirent64& entry, bool& searchable) const
+    {
+        const char* n = entry.d_name;
+        if (IsDotOrDotDot(n) || (skipHidden && IsHiddenName(n)))
+            return;
+        // A folder's FindData never reaches a visitor, so the listing's type is enough for it once
+        // the folder proved searchable (reading could not fail with another message); files are
+        // read for size, time and mode.
+        if (entry.d_type == DT_DIR && searchable) {
+            FindData folder;
+            folder.name = n;
+            folder.isDirectory = true;
+            entries.emplace_back(UpperAscii(n), std::move(folder));
+            return;
+        }
+        struct stat st;
+        if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                return;
+            throw CFileException("无法读取 %s ！", (path / n).c_str());
+        }
+        searchable = true;
+        entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
+    }
+
+    // Sub-folders walked, files given to onFile, in order, until a cancel.
+    void VisitEntries(const fs::path& path, int fd, const Entries& entries)
+    {
+        const std::string prefix = path.native() == "/" ? "/" : path.native() + "/";
+        for (const auto& [key, entry] : entries) {
+            if (cb && cb->IsCancelled())
+                cancelled = true;
+            if (cancelled)
+                return;
+            fs::path child(prefix + entry.name);
+            if (entry.isDirectory) {
+                if (recurse && (!cb || cb->OnFolder(child)))
+                    Folder(child, fd, entry.name);
+            } else if (!cb || cb->OnFile(child)) {
+                if (onFile)
+                    onFile->Visit(child, &entry);
+            }
+        }
     }
 };
 
@@ -233,6 +260,23 @@ private:
     fs::path m_from, m_to;
 };
 
+// Removes our temporaries whose writer is gone. A process id is only checked on this host and in
+// this process namespace: one taken again by another program keeps the file, the safe side.
+class COrphanedTempVisitor : public IPathVisitor {
+public:
+    int Visit(const fs::path& path, const FindData* data) override
+    {
+        if (!data || !data->isRegular)
+            return 0;
+        const std::optional<pid_t> writer = TempFileWriter(data->name);
+        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH && ::unlink(path.c_str()) == 0)
+            ++removed;
+        return 0;
+    }
+
+    size_t removed = 0;
+};
+
 // Makes folders enterable and writable before a delete walk lists them.
 class CResetFolderVisitor : public IPathVisitor {
 public:
@@ -300,7 +344,7 @@ int GetPathKind(const fs::path& path)
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
             return pathMissing;
-        throw CFileException("%s", "");
+        throw CFileException("无法读取 %s ！", path.c_str());
     }
     return S_ISDIR(st.st_mode) ? pathFolder : pathFile;
 }
@@ -339,8 +383,10 @@ int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnt
         return walk.Folder(WithoutTrailingSlash(folder), -1, {});
     } catch (const CException&) {
         throw;
-    } catch (const std::exception&) {
-        throw CFileException("%s", "");
+    } catch (const fs::filesystem_error& e) {
+        throw CFileException(e.code(), "无法遍历目录 %s ！", folder.c_str());
+    } catch (const std::exception& e) {
+        throw CFileException(Errno(0), "无法遍历目录 %s ！(%s)", folder.c_str(), e.what());
     }
 }
 
@@ -432,6 +478,7 @@ void CopyFolder(const fs::path& src, const fs::path& dst, bool overwrite, CFolde
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", src.c_str());
     if (IsInside(dst, src))
         throw CFileException(Errno(0), "无法拷贝目录 %s 到其自身的子目录 %s！", src.c_str(), dst.c_str());
+    RemoveOrphanedTempFiles(dst, true);
     CCopyFileVisitor files(src, dst, overwrite);
     CCreateFolderVisitor folders(src, dst);
     WalkFolder(src, &files, &folders, nullptr, true, cb, true);
@@ -605,6 +652,7 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", source.c_str());
     if (IsInside(target, source) || IsInside(source, target))
         throw CFileException(Errno(0), "无法将目录 %s 同步到 %s：两者互相包含！", source.c_str(), target.c_str());
+    RemoveOrphanedTempFiles(target, true);
     CCopyChangedFileVisitor copy(source, target);
     CCreateFolderVisitor folders(source, target);
     WalkFolder(source, &copy, &folders, nullptr, true, cb, true);
@@ -612,6 +660,17 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
         return 0;
     CDeleteStaleFileVisitor stale(target, source);
     return WalkFolder(target, &stale, nullptr, nullptr, true, cb, true);
+}
+
+size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
+{
+    COrphanedTempVisitor orphans;
+    try {
+        WalkFolder(folder.empty() ? fs::path(".") : folder, &orphans, nullptr, nullptr, recurse, nullptr, false);
+    } catch (const std::exception&) {
+        // Housekeeping only: what could not be read is left for the next run.
+    }
+    return orphans.removed;
 }
 
 std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)

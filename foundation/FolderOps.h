@@ -5,6 +5,7 @@
 // symbolic link; a link inside a tree is an entry of its own that is deleted but never copied
 // or measured. Failures throw CFileException; the NoThrow forms return false (or -1).
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -142,7 +143,7 @@ private:
 
 // The content of src into dst (created when missing); hidden entries and links are not copied.
 // Files keep their last-write time. An existing target file is replaced only with overwrite,
-// and only once its new copy is complete.
+// and only once its new copy is complete. Temporaries killed copies left below dst go first.
 void CopyFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr);
 // Every file and folder below path, then path itself. A link is removed, never followed.
@@ -170,9 +171,17 @@ void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& d
 void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath, bool overwrite);
 // Makes target hold every visible file of source, copying only files whose size or last-write
-// time differ, and deletes target files that have no source file (folders stay). Returns 0.
+// time differ, and deletes target files that have no source file (folders stay); temporaries
+// killed copies left go first. Returns 0.
 int MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                  CFolderWalkCallBack* cb = nullptr);
+
+// Removes our temporary files (MakeTempFilePath in AtomicFile.h) in folder, and below it with
+// recurse, whose writer is no longer running: what killed writes, copies and stamps left. A
+// running process's temporaries and every other file stay; links are not followed. Called where
+// a copy or a stamp starts. Returns how many were removed; never throws: a folder that cannot
+// be read (or a missing one) is passed over. An empty folder means the current folder.
+size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);
 
 // A file name not yet taken in folder: name's last component, or title + "[n]" + extension with a
 // random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d").

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -162,19 +163,33 @@ IniLine MakeLine(std::string raw)
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// Reading trims names, so a name with blanks at either end would never be found again: each write
+// would add another line or section.
+bool HasOuterBlanks(std::string_view name) { return Trim(name).size() != name.size(); }
+
 void CheckSection(std::string_view section)
 {
-    if (Trim(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
+    if (section.empty() || HasOuterBlanks(section) || HasLineBreak(section) || section.find(']') != std::string_view::npos)
         throw CRunException("INI 节名“" + std::string(section) + "”无效，无法写入。");
 }
 
 void CheckKey(std::string_view key)
 {
     // A key that starts like a section header or a comment would not read back as a key.
-    const std::string trimmed = Trim(key);
-    if (trimmed.empty() || trimmed.front() == '[' || trimmed.front() == ';' || HasLineBreak(key) ||
-        key.find('=') != std::string_view::npos)
+    if (key.empty() || HasOuterBlanks(key) || key.front() == '[' || key.front() == ';' || key.front() == '#' ||
+        HasLineBreak(key) || key.find('=') != std::string_view::npos)
         throw CRunException("INI 键名“" + std::string(key) + "”无效，无法写入。");
+}
+
+// Names of the lines of one kind in [begin, end), each once (the first spelling), in file order.
+std::vector<std::string> DistinctNames(const IniDocument& doc, size_t begin, size_t end, LineKind kind)
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (size_t i = begin; i < end; ++i)
+        if (doc.lines[i].kind == kind && seen.insert(ToLowerAscii(doc.lines[i].name)).second)
+            names.push_back(doc.lines[i].name);
+    return names;
 }
 
 // Read-modify-write of one file at a time inside the process.
@@ -216,25 +231,17 @@ bool CIniFile::HasKey(std::string_view section, std::string_view key) const
 
 std::vector<std::string> CIniFile::GetSectionNames() const
 {
-    IniDocument doc = Load(m_szFileName);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < doc.lines.size(); ++i)
-        if (doc.lines[i].kind == LineKind::Section && doc.FindSection(doc.lines[i].name) == i)
-            names.push_back(doc.lines[i].name);
-    return names;
+    const IniDocument doc = Load(m_szFileName);
+    return DistinctNames(doc, 0, doc.lines.size(), LineKind::Section);
 }
 
 std::vector<std::string> CIniFile::GetKeyNames(std::string_view section) const
 {
-    IniDocument doc = Load(m_szFileName);
-    std::vector<std::string> names;
-    size_t header = doc.FindSection(section);
+    const IniDocument doc = Load(m_szFileName);
+    const size_t header = doc.FindSection(section);
     if (header == IniDocument::npos)
-        return names;
-    for (size_t i = header + 1, end = doc.SectionEnd(header); i < end; ++i)
-        if (doc.lines[i].kind == LineKind::Key && doc.FindKey(header, doc.lines[i].name) == i)
-            names.push_back(doc.lines[i].name);
-    return names;
+        return {};
+    return DistinctNames(doc, header + 1, doc.SectionEnd(header), LineKind::Key);
 }
 
 void CIniFile::WriteIniValue(std::string_view section, std::string_view key, std::string_view value) const

@@ -27,9 +27,11 @@ public:
     std::vector<std::string> GetKeyNames(std::string_view section) const;
 
     // Sets the key: its line is rewritten in place, or added at the end of its section, or the
-    // section is added at the end of the file. A section, key or value holding CR or LF, a key
-    // holding "=", a section holding "]" or a character CP936 cannot hold is refused with a
-    // CRunException; a failed write throws CFileException and leaves the file as it was.
+    // section is added at the end of the file. What would not read back is refused with a
+    // CRunException: a section, key or value holding CR or LF, a section or key that is empty or
+    // has blanks at either end, a key holding "=" or starting with "[", ";" or "#", a section
+    // holding "]", a character CP936 cannot hold. A failed write throws CFileException and leaves
+    // the file as it was.
     void WriteIniValue(std::string_view section, std::string_view key, std::string_view value) const;
     void WriteIniInt(std::string_view section, std::string_view key, long value) const;
     // Removes the key's line; nothing happens when it is missing.

@@ -51,6 +51,9 @@ bool LessNoCase(std::string_view a, std::string_view b);
 // Blanks and tabs removed from both ends.
 std::string Trim(std::string_view text);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The text as HTML or XML text or a quoted attribute value: & < > " ' become references
+// (&amp; &lt; &gt; &quot; &#39;); everything else stays as it is.
+std::string EscapeHtml(std::string_view text);
 
 // The value as 32 bits for a field or message that holds no more; a larger value is refused
 // with a CRunException naming what it is.

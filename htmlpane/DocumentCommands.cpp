@@ -9,21 +9,6 @@ namespace Tamrovel::Control::MFC {
 
 namespace {
 
-std::string EscapeAttribute(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Form fields and other elements Internet Explorer inserted by command; the value is the id.
 struct ElementInsert {
     const char* open;
@@ -101,7 +86,7 @@ DocumentCommandPlan PlanDocumentCommand(const std::string& name, const CommandVa
         plan.kind = DocumentCommandPlan::insertHtml;
         plan.html = it->second.open;
         if (!plan.value.empty())
-            plan.html += " id=\"" + EscapeAttribute(plan.value) + "\"";
+            plan.html += " id=\"" + EscapeHtml(plan.value) + "\"";
         plan.html += it->second.close;
         return plan;
     }

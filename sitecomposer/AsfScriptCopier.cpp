@@ -56,7 +56,7 @@ std::optional<ScriptCommand> CAsfScriptCopier::MapCommand(const ScriptCommand& r
     return ScriptCommand{recorded.time + static_cast<uint64_t>(ms) * 10000, "Script", *text};
 }
 
-HRESULT CAsfScriptCopier::_Fail(HRESULT hr, std::string text)
+HRESULT CAsfScriptCopier::Fail(HRESULT hr, std::string text)
 {
     m_errorText = std::move(text);
     return hr;
@@ -66,7 +66,7 @@ HRESULT CAsfScriptCopier::Run(const char* input, const char* output, const std::
                               const std::vector<std::string>& pointerList)
 {
     if (!input || !output)
-        return _Fail(E_INVALIDARG, "No stream was named to copy.");
+        return Fail(E_INVALIDARG, "No stream was named to copy.");
     return Run(std::filesystem::path(input), std::filesystem::path(output), mainList, pointerList);
 }
 
@@ -75,11 +75,11 @@ HRESULT CAsfScriptCopier::Run(const std::filesystem::path& input, const std::fil
 {
     m_errorText.clear();
     if (input.empty() || output.empty())
-        return _Fail(E_INVALIDARG, "No stream was named to copy.");
+        return Fail(E_INVALIDARG, "No stream was named to copy.");
     try {
         CAsfFile stream(input);
         if (stream.GetDuration() == 0)
-            return _Fail(E_INVALIDARG, "The stream " + input.string() + " has no play duration.");
+            return Fail(E_INVALIDARG, "The stream " + input.string() + " has no play duration.");
 
         // Commands of the header first, then those met in script streams, as they were recorded.
         std::vector<ScriptCommand> recorded = stream.GetScriptCommands();
@@ -106,7 +106,7 @@ HRESULT CAsfScriptCopier::Run(const std::filesystem::path& input, const std::fil
         for (size_t i = 0; i < recorded.size(); ++i) {
             auto mapped = MapCommand(recorded[i], mainList, pointerList);
             if (!mapped)
-                return _Fail(E_INVALIDARG,
+                return Fail(E_INVALIDARG,
                              "Script command " + std::to_string(i + 1) + " at " + TimeText(recorded[i].time) +
                                  " names entry \"" + recorded[i].type + "\", which is not in the command lists (" +
                                  std::to_string(mainList.size()) + " main commands, " +
@@ -116,18 +116,18 @@ HRESULT CAsfScriptCopier::Run(const std::filesystem::path& input, const std::fil
         try {
             stream.SetScriptCommands(std::move(commands));
         } catch (const CRunException& e) {
-            return _Fail(E_INVALIDARG, e.what());  // more commands or later times than a header holds
+            return Fail(E_INVALIDARG, e.what());  // more commands or later times than a header holds
         }
         stream.Save(output);
     } catch (const CAsfFormatException& e) {
-        return _Fail(E_INVALID_DATA, e.what());
+        return Fail(E_INVALID_DATA, e.what());
     } catch (const File::CFileException& e) {
         std::error_code ec;
-        return _Fail(std::filesystem::exists(input, ec) ? E_FAIL : E_FILE_NOT_FOUND, e.what());
+        return Fail(std::filesystem::exists(input, ec) ? E_FAIL : E_FILE_NOT_FOUND, e.what());
     } catch (const std::bad_alloc&) {
-        return _Fail(E_OUTOFMEMORY, "Out of memory while copying " + input.string() + ".");
+        return Fail(E_OUTOFMEMORY, "Out of memory while copying " + input.string() + ".");
     } catch (const std::exception& e) {
-        return _Fail(E_FAIL, e.what());
+        return Fail(E_FAIL, e.what());
     }
     return S_OK;
 }

@@ -43,7 +43,7 @@ public:
                                                         const std::vector<std::string>& pointerList);
 
 private:
-    Asf::HRESULT _Fail(Asf::HRESULT hr, std::string text);
+    Asf::HRESULT Fail(Asf::HRESULT hr, std::string text);
 
     std::string m_errorText;
 };

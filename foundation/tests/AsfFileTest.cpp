@@ -1,6 +1,7 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,20 @@ TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)
     EXPECT_EQ(third.GetMarkers()[0].name, "only");
 }
 
+TEST(AsfFile, SaveRemovesWhatKilledStampsLeftBesideTheOutput)
+{
+    CScratch dir;
+    WriteBytes(dir / "in.asf", ThreeSamples().Build());
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(dir / "out.asf", std::string(1000, 'p')));
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(dir / "other.asf", std::string(1000, 'p')));
+    CAsfFile(dir / "in.asf").Save(dir / "out.asf");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.asf", "out.asf"}));
+}
+
 TEST(AsfFile, DamagedStreamsGiveAClearError)
 {
     const std::string good = ThreeSamples().Build();
@@ -154,6 +169,24 @@ TEST(AsfFile, DamagedStreamsGiveAClearError)
         HandStream s = ThreeSamples();
         s.extraHeaderObjects = MarkerObject(1000000, "");
         cases.push_back({"marker count past the object", s.Build(), "runs past the end"});
+    }
+    for (const uint64_t preroll : {0x100000000ull, 0xFFFFFFFFFFFFFFFFull, 1ull << 60}) {
+        HandStream s = ThreeSamples();
+        s.preroll = preroll;
+        cases.push_back({"preroll past the command times", s.Build(), "preroll of"});
+    }
+    {
+        HandStream s = ThreeSamples();
+        std::string rest;
+        Put64(rest, 0);
+        Put64(rest, 0xFFFFFFFFull * 10000 + 1);
+        Put16(rest, 12 + 4);
+        Put32(rest, 0xFFFFFFFF);
+        Put32(rest, 0);
+        Put32(rest, 2);
+        rest += Utf16("m");
+        s.extraHeaderObjects = MarkerObject(1, rest);
+        cases.push_back({"marker time past the send times", s.Build(), "beyond the 32-bit send times"});
     }
 
     CScratch dir;
@@ -259,6 +292,50 @@ TEST(AsfFile, TooManyCommandsAreRefused)
     file.SetScriptCommands(many);
     file.Save(dir / "out.asf");
     EXPECT_EQ(CAsfFile(dir / "out.asf").GetScriptCommands().size(), CAsfFile::kMaxCommands);
+}
+
+TEST(AsfFile, TimesUpToTheLimitAreKeptAndLaterOnesRefused)
+{
+    // The largest preroll leaves no time after the start of play.
+    HandStream s = ThreeSamples();
+    s.preroll = CAsfFile::kMaxTimeMs - 2;
+    CScratch dir;
+    WriteBytes(dir / "in.asf", s.Build());
+    CAsfFile file(dir / "in.asf");
+    const uint64_t latest = 2 * 10000;
+    EXPECT_THROW(file.SetScriptCommands({{latest + 10000, "-1", "0"}}), CRunException);
+    EXPECT_THROW(file.SetMarkers({{latest + 1, "late"}}), CRunException);
+    file.SetScriptCommands({{latest, "-1", "0"}});
+    file.SetMarkers({{latest, "last"}});
+    file.Save(dir / "out.asf");
+    CAsfFile back(dir / "out.asf");
+    EXPECT_EQ(back.GetScriptCommands(), (std::vector<ScriptCommand>{{latest, "-1", "0"}}));
+    EXPECT_EQ(back.GetMarkers(), (std::vector<Marker>{{latest, "last"}}));
+}
+
+TEST(AsfFile, CompressedPayloadWhoseTimesPassThe32BitsIsDamaged)
+{
+    HandStream s;
+    s.samples = {{1, 3000, "first"}};
+    std::string bytes = s.Build();
+    // The packet's payload made a compressed one: time 0xFFFFFFF0, 0x20 ms apart, two samples of
+    // five bytes, the second of which would lie past 32 bits.
+    const size_t packet = HeaderSize(bytes) + 50;
+    std::string time;
+    Put32(time, 0xFFFFFFF0u);
+    bytes.replace(packet + 12, 4, time);
+    bytes[packet + 16] = 1;
+    bytes[packet + 17] = 0x20;
+    bytes.replace(packet + 18, 12, std::string("\x05" "aaaaa" "\x05" "bbbbb"));
+    CScratch dir;
+    WriteBytes(dir / "bad.asf", bytes);
+    CAsfFile file(dir / "bad.asf");
+    try {
+        file.ReadSamples([](uint16_t) { return true; }, [](const Sample&) {});
+        FAIL() << "the wrapped time was accepted";
+    } catch (const CAsfFormatException& e) {
+        EXPECT_NE(std::string(e.what()).find("32-bit"), std::string::npos) << e.what();
+    }
 }
 
 TEST(AsfFile, WrongDurationIsRepairedFromTheSamples)

@@ -73,8 +73,9 @@ TEST(Des, EachDeviationIsTheOneItClaimsToBe)
         const Des::Variant variant{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) == 0};
         const std::string cipher = RunBlock(key, plain, false, variant);
         EXPECT_EQ(RunBlock(key, cipher, true, variant), plain) << mask;
-        if (mask != 0)
+        if (mask != 0) {
             EXPECT_NE(cipher, "85E813540F0AB405") << mask;
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 
+#include "foundation/AtomicFile.h"
+
 #include "support/FileSizeLimit.h"
+#include "support/KilledWriter.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -179,6 +182,19 @@ TEST(FolderOps, WalkOfAMissingFolderFails)
     CTempFolder temp;
     EXPECT_THAT(MessageOf([&] { WalkFolder(temp / "none", nullptr, nullptr, nullptr, true, nullptr, true); }),
                 HasSubstr("无法打开目录"));
+}
+
+TEST(FolderOps, ForeignExceptionInAWalkNamesTheFolder)
+{
+    class CThrower : public IPathVisitor {
+    public:
+        int Visit(const fs::path&, const FindData*) override { throw std::runtime_error("visitor broke"); }
+    } thrower;
+    CTempFolder temp;
+    temp.Write("a/x.txt", "x");
+    const std::string message = MessageOf([&] { WalkFolder(temp / "a", &thrower, nullptr, nullptr, true, nullptr, true); });
+    EXPECT_THAT(message, HasSubstr((temp / "a").string()));
+    EXPECT_THAT(message, HasSubstr("visitor broke"));
 }
 
 TEST(FolderOps, RebaseKeepsNamesAsTheyAre)
@@ -515,6 +531,63 @@ TEST(FolderOps, MirrorFolderRefusesNestedFolders)
     EXPECT_THAT(MessageOf([&] { MirrorFolder(temp / "src", temp / "src/inner"); }), HasSubstr("互相包含"));
     EXPECT_THAT(MessageOf([&] { MirrorFolder(temp / "src", temp.Path()); }), HasSubstr("互相包含"));
     EXPECT_EQ(Tree(temp / "src"), (Strings{"a.txt"}));
+}
+
+TEST(FolderOps, TempFileNamesCarryTheWriter)
+{
+    const fs::path temp = MakeTempFilePath("/x/a.htm");
+    EXPECT_EQ(temp.parent_path(), "/x");
+    EXPECT_TRUE(IsHiddenName(temp.filename().string()));
+    EXPECT_EQ(TempFileWriter(temp.filename().string()), getpid());
+    const fs::path longName = MakeTempFilePath("/x/" + std::string(250, 'n'));
+    EXPECT_LE(longName.filename().string().size(), 255u);
+    EXPECT_EQ(TempFileWriter(longName.filename().string()), getpid());
+    for (const char* other : {"a.htm", ".a.htm", ".a.htm.tmp", ".a.tmp12.3.0123abcd.bak", ".a.tmp12.3.0123ABCD",
+                              ".a.tmp.3.0123abcd", ".a.tmpx12.3.0123abcd", ".a.tmp0.3.0123abcd", ".tmp12.3.0123abcd",
+                              "a.tmp12.3.0123abcd", ".a.tmp12..0123abcd"})
+        EXPECT_FALSE(TempFileWriter(other)) << other;
+}
+
+TEST(FolderOps, AtomicFileWithoutFlushReplacesTheTargetWhole)
+{
+    CTempFolder temp;
+    temp.Write("p.htm", "old");
+    ::chmod((temp / "p.htm").c_str(), 0640);
+    WriteWholeFile(temp / "p.htm", "new", CAtomicFile::Flush::No);
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"p.htm"}));
+    EXPECT_EQ(temp.Read("p.htm"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat((temp / "p.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(FolderOps, OrphanedTempFilesGoAndAllElseStays)
+{
+    CTempFolder temp;
+    temp.Write("a.htm", "old");
+    temp.Write(".hidden", "h");
+    temp.Write(".a.htm.tmp", "t");
+    temp.Write("sub/b.htm", "old");
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(temp / "a.htm", "dead"));
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(temp / "sub/b.htm", "dead"));
+    CAtomicFile live(temp / "a.htm");
+    const Strings before = Tree(temp.Path());
+    ASSERT_EQ(before.size(), 8u);
+
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), false), 1u);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 1u) << "below the folder only when asked";
+    Strings expected = {".a.htm.tmp", ".hidden", live.TempPath().filename().string(), "a.htm", "sub/", "sub/b.htm"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Tree(temp.Path()), expected) << "the running writer's temporary and unrelated hidden files stay";
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp / "missing", true), 0u);
+
+    // A copy into a folder clears what a killed copy left there first.
+    temp.Write("src/c.htm", "new");
+    temp.Write("dst/deep/c.htm", "old");
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(temp / "dst/deep/c.htm", "dead"));
+    temp.Write("src/deep/d.htm", "new");
+    CopyFolder(temp / "src", temp / "dst", true);
+    EXPECT_EQ(Tree(temp / "dst"), (Strings{"c.htm", "deep/", "deep/c.htm", "deep/d.htm"}));
 }
 
 TEST(FolderOps, MakeUniqueFileName)

@@ -151,14 +151,36 @@ TEST(IniFile, RefusesTextThatWouldBreakTheFile)
         {"A", "", "v"},
         {"A", "[B]", "v"},
         {"A", " ;k", "v"},
+        {"A", "#k", "v"},
+        {"A", " k", "v"},
+        {"A", "k ", "v"},
+        {"A", "k\t", "v"},
+        {"A", " ", "v"},
+        {" A", "k", "v"},
+        {"A ", "k", "v"},
+        {"\tA", "k", "v"},
         {"A]x", "k", "v"},
         {"A\r", "k", "v"},
         {"", "k", "v"},
         {"A", "x", "a😀b"},
     };
     for (const Case& c : cases)
-        EXPECT_THROW(ini.WriteIniValue(c.section, c.key, c.value), CRunException) << c.key << "=" << c.value;
+        EXPECT_THROW(ini.WriteIniValue(c.section, c.key, c.value), CRunException)
+            << "[" << c.section << "] " << c.key << "=" << c.value;
     EXPECT_EQ(temp.Read("p.ini"), "[A]\r\nx=1\r\n");
+}
+
+TEST(IniFile, NamesThatReadBackAreWrittenOnceAndFoundAgain)
+{
+    Testing::CTempFolder temp;
+    CIniFile ini(temp / "p.ini");
+    for (const char* key : {"a#b", "k;x", "two words", "x]"}) {
+        ini.WriteIniValue("S t", key, "1");
+        ini.WriteIniValue("S t", key, "2");
+        EXPECT_EQ(ini.GetIniValue("s T", key), "2") << key;
+    }
+    EXPECT_EQ(ini.GetSectionNames(), (std::vector<std::string>{"S t"}));
+    EXPECT_EQ(ini.GetKeyNames("S t"), (std::vector<std::string>{"a#b", "k;x", "two words", "x]"}));
 }
 
 TEST(IniFile, FailedWriteLeavesTheOldFileWhole)

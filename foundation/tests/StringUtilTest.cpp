@@ -153,6 +153,15 @@ TEST(StringUtil, TrimAndReplace)
     EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
 }
 
+TEST(StringUtil, EscapeHtmlTurnsMarkupIntoText)
+{
+    EXPECT_EQ(EscapeHtml("<script>alert('x & \"y\"')</script>"),
+              "&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;");
+    EXPECT_EQ(EscapeHtml("&lt;"), "&amp;lt;");
+    EXPECT_EQ(EscapeHtml("课程 一"), "课程 一");
+    EXPECT_EQ(EscapeHtml(""), "");
+}
+
 TEST(StringUtil, ValuesBeyond32BitsAreRefused)
 {
     EXPECT_EQ(CheckedUInt32(0xFFFFFFFFull, "文件大小"), 0xFFFFFFFFu);

@@ -93,6 +93,8 @@ StampScript ParseStampScript(std::string_view cp936Text)
         const auto time = ParseTimeText(line.substr(0, blank));
         if (!time)
             fail("the time is not of the form hh:mm:ss:mmm");
+        if (*time > CAsfFile::kMaxTimeMs)
+            fail("the time lies beyond what a stream's 32-bit times hold");
         const std::string_view text = line.substr(blank + 1);
         if (table == Table::Markers) {
             script.markers.push_back({*time * 10000, FromCp936(text)});

@@ -57,6 +57,8 @@ TEST(AsfStamp, BadScriptFilesAreRefusedNamingTheLine)
         {StampScriptFile({}, {"00:00:01:000 -1 1x"}), "milliseconds"},
         {"start_script_table\r\n00:00:01:000 -1 10\r\n", "end_script_table is missing"},
         {"hello\r\n", "unexpected line"},
+        {StampScriptFile({"1193:02:47:296 m"}, {}), "32-bit"},
+        {StampScriptFile({}, {"999999999:00:00:000 -1 5"}), "32-bit"},
     };
     for (const Case& c : cases) {
         try {
