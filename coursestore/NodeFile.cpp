@@ -372,7 +372,7 @@ bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view
         page = templates.GetGeneralPagePath(templateName);
     if (!fs::is_regular_file(page, ec))
         return false;
-    return Tamrovel::WriteTextFile(folder / kPageName, Tamrovel::ReadTextFile(page) + "\n");
+    return Tamrovel::TryWriteTextFile(folder / kPageName, Tamrovel::ReadTextFileOrEmpty(page) + "\n");
 }
 
 bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageName)
@@ -392,7 +392,7 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
 
 bool CNodeFile::SavePage(std::string_view text)
 {
-    if (!Tamrovel::WriteTextFile(GetFolder() / kPageName, text))
+    if (!Tamrovel::TryWriteTextFile(GetFolder() / kPageName, text))
         return false;
     return UpdateSize();
 }
