@@ -3,7 +3,9 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
 #include "coursestore/FileUtil.h"
+#include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/StorableText.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -11,6 +13,7 @@
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 #include <fcntl.h>
 
@@ -52,14 +55,18 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
     m_nOpenType = openType;
     m_bResult = false;
     m_bCancelled = false;
+    m_skipped.clear();
     IUserPrompt* prompt = parent.GetCourse().GetPrompt();
     Run(
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
-                m_bResult = ImportTree(parent, folder);
+                ImportTree(parent, folder);
                 if (!batch.Commit())
                     throw Tamrovel::CRunException("数据库操作失败！");
+                m_bResult = m_skipped.empty();
+                if (!m_skipped.empty() && prompt)
+                    prompt->ShowMessage(FormatSkippedImports(m_skipped), "提示", IUserPrompt::Icon::Warning);
             } catch (const Tamrovel::CException& error) {
                 if (prompt)
                     prompt->ShowMessage(error.what(), "错误", IUserPrompt::Icon::Error);
@@ -123,42 +130,62 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     return entries;
 }
 
-bool CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder)
+void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder)
 {
-    if (IsCancelled()) {
-        m_bCancelled = true;
-        return true;
-    }
+    if (CheckCancel())
+        return;
     IUserPrompt* prompt = parent.GetCourse().GetPrompt();
     for (const Entry& entry : CollectEntries(folder)) {
-        if (IsCancelled()) {
-            m_bCancelled = true;
-            return true;
-        }
-        ShowStatus("正在导入\n" + Tamrovel::CompactPath(entry.path.string(), 50, '/'));
+        if (CheckCancel())
+            return;
+        ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
         if (parent.FindChild(entry.title)) {
             if (prompt)
                 prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！", entry.title.c_str()),
                                     "提示", IUserPrompt::Icon::Warning);
             continue;
         }
-        CNodeFile child = parent.AddChild(entry.title);
-        if (entry.isFolder) {
-            if (!ImportTree(child, entry.path))
-                return false;
-            if (m_bCancelled)
-                return true;
-            continue;
-        }
-        NodeFileParam param;
-        param.nCreateType = CreateOutsideFile;
-        param.nOpenType = m_nOpenType;
-        param.strOutsideFile = entry.path.string();
-        try {
-            child.CreateContent(param);
-        } catch (const Tamrovel::CException&) {
-            return false;
-        }
+        ImportEntry(parent, entry);
+        if (m_bCancelled)
+            return;
     }
-    return true;
+}
+
+void CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+{
+    std::optional<CNodeFile> child;
+    try {
+        child.emplace(parent.AddChild(entry.title));
+    } catch (const Tamrovel::CException& error) {
+        const std::string reason = parent.GetDatabase().GetLastError();
+        Skip(entry.path, WhyNotAdded(entry.title, reason.empty() ? error.what() : reason));
+        return;
+    }
+    if (entry.isFolder) {
+        ImportTree(*child, entry.path);
+        return;
+    }
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.nOpenType = m_nOpenType;
+    param.strOutsideFile = entry.path.string();
+    try {
+        child->CreateContent(param);
+    } catch (const Tamrovel::CException& error) {
+        // A section without the file it stands for would look imported; it goes with the file.
+        child->Delete();
+        Skip(entry.path, error.what());
+    }
+}
+
+void CImportFolderTask::Skip(const fs::path& path, const std::string& reason)
+{
+    m_skipped.push_back({Tamrovel::ShowableText(path.string()), reason});
+}
+
+bool CImportFolderTask::CheckCancel()
+{
+    if (IsCancelled())
+        m_bCancelled = true;
+    return m_bCancelled;
 }
