@@ -6,6 +6,7 @@
 #include "coursestore/CourseStatsFile.h"
 #include "coursestore/InvalidLogException.h"
 #include "coursestore/SiteTemplates.h"
+#include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
@@ -426,6 +427,7 @@ void CCourseSession::CreateSteps(const NewCourseParams& params, std::vector<fs::
     // Another course in the folder must not lose its data to the new one.
     if (File::GetPathKind(m_strProjectPath) != File::pathMissing || File::IsFile(m_Folder.GetDatabasePath()))
         throw CRunException("课程文件夹中已经有课程，请您重新选择课程文件夹！");
+    CheckStorableNames(params.Course);
     m_CourseInfo = params.Course;
     m_strTemplateName = params.TemplateName;
 
@@ -475,6 +477,20 @@ void CCourseSession::CopyInitialData(const NewCourseParams& params, std::vector<
     if (!File::CopyFolderNoThrow(templates.GetSkinFolder(params.TemplateName) / "Css",
                                  nodeResource.parent_path() / "Css"))
         throw CRunException("拷贝Css失败！");
+}
+
+// The project file and the fixed rows keep the names as CP936; a name that cannot be kept is
+// refused before anything is made, naming the text and its characters.
+void CCourseSession::CheckStorableNames(const CourseInfo& course)
+{
+    const std::pair<const char*, const std::string*> names[] = {{"课程名称", &course.Name},
+                                                                {"教师姓名", &course.TeacherName}};
+    for (const auto& [label, text] : names) {
+        const std::string characters = UnstorableCharacters(*text);
+        if (!characters.empty())
+            throw CRunException("记录课程信息失败!\n" + std::string(label) + "“" + ShowableText(*text) +
+                                "”含有无法保存的字符：" + characters + "，请修改后重试。");
+    }
 }
 
 void CCourseSession::WriteNewProjectFile(const NewCourseParams& params)

@@ -129,6 +129,7 @@ private:
     void PrepareClient(CCourseMgrClient& client) const;
     std::unique_ptr<CBookDatabase> MakeDatabase(long courseId) const;
     void CreateSteps(const NewCourseParams& params, std::vector<std::filesystem::path>& made);
+    static void CheckStorableNames(const CourseInfo& course);
     void WriteNewProjectFile(const NewCourseParams& params);
     bool AddInitialNode(CNodeFile& parent, const std::vector<InitialNode>& nodes, int index,
                         const std::string& templateName, std::vector<bool>& visited);
