@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <fcntl.h>
 
@@ -21,12 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::time_t CreationSeconds(const fs::path& path)
+// What one call tells of an entry without following a link: its kind and its creation time in
+// seconds (the last change time where the file system keeps no birth time).
+struct EntryFacts {
+    bool valid = false;
+    bool isFolder = false;
+    bool isFile = false;
+    std::time_t created = 0;
+};
+
+EntryFacts StatEntry(const fs::path& path)
 {
     struct statx info {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info) != 0)
-        return 0;
-    return (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME | STATX_CTIME, &info) != 0)
+        return {};
+    const std::time_t created = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+    return {true, S_ISDIR(info.stx_mode), S_ISREG(info.stx_mode), created};
 }
 
 std::string TitleOf(const std::string& name)
@@ -61,7 +72,7 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
-                ImportTree(parent, folder);
+                ImportTree(parent, folder, false);
                 if (!batch.Commit())
                     throw Tamrovel::CRunException("数据库操作失败！");
                 m_bResult = m_skipped.empty();
@@ -108,19 +119,18 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        std::error_code sec;
-        const fs::file_status status = it->symlink_status(sec);
-        if (sec || Tamrovel::File::IsHiddenName(name))
+        if (Tamrovel::File::IsHiddenName(name))
             continue;
-        Entry entry{TitleOf(name), it->path(), fs::is_directory(status), 0};
-        if (entry.isFolder) {
-            if (IsPageCompanion(entry.path))
+        const EntryFacts facts = StatEntry(it->path());
+        if (!facts.valid)
+            continue;
+        if (facts.isFolder) {
+            if (IsPageCompanion(it->path()))
                 continue;
-        } else if (!fs::is_regular_file(status) || !MatchFilter(it->path().extension().string())) {
+        } else if (!facts.isFile || !MatchFilter(it->path().extension().string())) {
             continue;
         }
-        entry.created = CreationSeconds(entry.path);
-        entries.push_back(std::move(entry));
+        entries.push_back({TitleOf(name), it->path(), facts.isFolder, facts.created});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.created != b.created)
@@ -130,28 +140,38 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     return entries;
 }
 
-void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder)
+void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bool parentIsNew)
 {
     if (CheckCancel())
         return;
     IUserPrompt* prompt = parent.GetCourse().GetPrompt();
+    // Nothing else writes the course while the import runs, so the parent's titles are read once
+    // and kept up to date here rather than asked of the database for every entry.
+    std::set<std::string> titles;
+    if (!parentIsNew) {
+        CNodeFileList children;
+        parent.GetChildren(children);
+        for (const auto& child : children)
+            titles.insert(child->GetTitle());
+    }
     for (const Entry& entry : CollectEntries(folder)) {
         if (CheckCancel())
             return;
         ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
-        if (parent.FindChild(entry.title)) {
+        if (!titles.insert(entry.title).second) {
             if (prompt)
                 prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！", entry.title.c_str()),
                                     "提示", IUserPrompt::Icon::Warning);
             continue;
         }
-        ImportEntry(parent, entry);
+        if (!ImportEntry(parent, entry))
+            titles.erase(entry.title);
         if (m_bCancelled)
             return;
     }
 }
 
-void CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
 {
     std::optional<CNodeFile> child;
     try {
@@ -159,11 +179,11 @@ void CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
     } catch (const Tamrovel::CException& error) {
         const std::string reason = parent.GetDatabase().GetLastError();
         Skip(entry.path, WhyNotAdded(entry.title, reason.empty() ? error.what() : reason));
-        return;
+        return false;
     }
     if (entry.isFolder) {
-        ImportTree(*child, entry.path);
-        return;
+        ImportTree(*child, entry.path, true);
+        return true;
     }
     NodeFileParam param;
     param.nCreateType = CreateOutsideFile;
@@ -175,7 +195,9 @@ void CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
         // A section without the file it stands for would look imported; it goes with the file.
         child->Delete();
         Skip(entry.path, error.what());
+        return false;
     }
+    return true;
 }
 
 void CImportFolderTask::Skip(const fs::path& path, const std::string& reason)

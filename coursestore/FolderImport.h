@@ -48,8 +48,10 @@ public:
     const std::vector<SkippedImport>& GetSkipped() const { return m_skipped; }
 
 private:
-    void ImportTree(CNodeFile& parent, const std::filesystem::path& folder);
-    void ImportEntry(CNodeFile& parent, const Entry& entry);
+    // parentIsNew: the parent was made by this import and has no children yet.
+    void ImportTree(CNodeFile& parent, const std::filesystem::path& folder, bool parentIsNew);
+    // True when the entry's section stays in the course.
+    bool ImportEntry(CNodeFile& parent, const Entry& entry);
     void Skip(const std::filesystem::path& path, const std::string& reason);
     // True (and remembered) once the user has cancelled.
     bool CheckCancel();

@@ -91,8 +91,9 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
     }
     int64_t copied = 0;
     bool failed = false;
-    while (!failed) {
-        const ssize_t done = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    // The size read at the start ends the copy without one more call to find the end.
+    while (!failed && copied < info.st_size) {
+        const ssize_t done = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(info.st_size - copied), 0);
         if (done > 0) {
             copied += done;
         } else if (done == 0) {
