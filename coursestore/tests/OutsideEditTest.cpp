@@ -159,7 +159,7 @@ class CFakeChooser : public Tamrovel::IOpenWithChooser {
 public:
     CFakeChooser() { Tamrovel::SetOpenWithChooser(this); }
     ~CFakeChooser() override { Tamrovel::SetOpenWithChooser(nullptr); }
-    std::string ChooseProgram(const fs::path& file, const std::string& contentType) override
+    std::string ChooseProgram(const fs::path& file, const std::string&) override
     {
         asked.push_back(file);
         return commandLine;
