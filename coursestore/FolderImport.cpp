@@ -160,7 +160,8 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
         if (!titles.insert(entry.title).second) {
             if (prompt)
-                prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！", entry.title.c_str()),
+                prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
+                                                         Tamrovel::ShowableText(entry.title).c_str()),
                                     "提示", IUserPrompt::Icon::Warning);
             continue;
         }

@@ -89,7 +89,8 @@ public:
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
                                int openType);
     // Child sections from a folder tree; true also for an empty or missing folder and after a
-    // cancel.
+    // cancel. False when entries had to be left out (the import goes on without them and names
+    // them to the user at its end) or an error ended it.
     bool ImportFolder(const std::filesystem::path& folder, std::string_view filter, int openType,
                       Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
     // Opens the content file in its own program and watches the folder, so that Book.Size follows
