@@ -34,7 +34,7 @@ void RemoveMade(const std::vector<fs::path>& made)
 
 fs::path CCourseFolder::GetFolder(bool trailingSlash) const
 {
-    return WithSlash(m_strProjectPath.parent_path(), trailingSlash);
+    return WithSlash(m_projectPath.parent_path(), trailingSlash);
 }
 
 fs::path CCourseFolder::GetDataFolder(bool trailingSlash) const

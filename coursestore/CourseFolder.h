@@ -21,10 +21,10 @@ public:
     static constexpr std::string_view ProjectExtension = ".ktp";
 
     CCourseFolder() = default;
-    explicit CCourseFolder(std::filesystem::path projectPath) : m_strProjectPath(std::move(projectPath)) {}
+    explicit CCourseFolder(std::filesystem::path projectPath) : m_projectPath(std::move(projectPath)) {}
 
-    void SetProjectPath(std::filesystem::path projectPath) { m_strProjectPath = std::move(projectPath); }
-    const std::filesystem::path& GetProjectPath() const { return m_strProjectPath; }
+    void SetProjectPath(std::filesystem::path projectPath) { m_projectPath = std::move(projectPath); }
+    const std::filesystem::path& GetProjectPath() const { return m_projectPath; }
 
     // Each folder getter ends in exactly one "/" when asked, else in none.
     std::filesystem::path GetFolder(bool trailingSlash = false) const;
@@ -51,5 +51,5 @@ public:
     static std::vector<std::filesystem::path> CreateCourseFolders(const NewCourseParams& params);
 
 private:
-    std::filesystem::path m_strProjectPath;
+    std::filesystem::path m_projectPath;
 };

@@ -6,6 +6,7 @@
 #include "coursestore/CourseStatsFile.h"
 #include "coursestore/InvalidLogException.h"
 #include "coursestore/SiteTemplates.h"
+#include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
@@ -109,8 +110,8 @@ private:
 };
 
 CCourseSession::CCourseSession(fs::path projectPath, CAppInfo* appInfo, ISessionPrompt* prompt)
-    : m_strProjectPath(std::move(projectPath)),
-      m_Folder(m_strProjectPath),
+    : m_projectPath(std::move(projectPath)),
+      m_Folder(m_projectPath),
       m_pAppInfo(appInfo ? appInfo : &CAppInfo::GetInstance()),
       m_pPrompt(prompt)
 {
@@ -185,7 +186,7 @@ bool CCourseSession::Open()
 bool CCourseSession::OpenSteps()
 {
     CStatusBox status(m_pPrompt, "正在读取课程信息...");
-    if (!File::IsFile(m_strProjectPath))
+    if (!File::IsFile(m_projectPath))
         throw CRunException("找不到课程文件，该课程可能已被移动或删除!");
     ReadProjectFile();
 
@@ -218,7 +219,7 @@ void CCourseSession::ReadProjectFile()
     CCourseProjectFile file;
     bool read = false;
     try {
-        read = file.SetFileName(m_strProjectPath) && file.Read();
+        read = file.SetFileName(m_projectPath) && file.Read();
     } catch (const CException&) {
         read = false;
     }
@@ -346,7 +347,7 @@ bool CCourseSession::SaveProjectFile()
 {
     try {
         CCourseProjectFile file;
-        return file.SetFileName(m_strProjectPath) && file.Read() && file.SetCourseInfo(m_CourseInfo) &&
+        return file.SetFileName(m_projectPath) && file.Read() && file.SetCourseInfo(m_CourseInfo) &&
                file.SetTemplateName(m_strTemplateName) && file.Write();
     } catch (const CException&) {
         return false;
@@ -424,8 +425,9 @@ void CCourseSession::Create(const NewCourseParams& params)
 void CCourseSession::CreateSteps(const NewCourseParams& params, std::vector<fs::path>& made)
 {
     // Another course in the folder must not lose its data to the new one.
-    if (File::GetPathKind(m_strProjectPath) != File::pathMissing || File::IsFile(m_Folder.GetDatabasePath()))
+    if (File::GetPathKind(m_projectPath) != File::pathMissing || File::IsFile(m_Folder.GetDatabasePath()))
         throw CRunException("课程文件夹中已经有课程，请您重新选择课程文件夹！");
+    CheckStorableNames(params.Course);
     m_CourseInfo = params.Course;
     m_strTemplateName = params.TemplateName;
 
@@ -433,7 +435,7 @@ void CCourseSession::CreateSteps(const NewCourseParams& params, std::vector<fs::
     CopyInitialData(params, made);
 
     status.Show("正在记录课程信息...");
-    made.push_back(m_strProjectPath);
+    made.push_back(m_projectPath);
     WriteNewProjectFile(params);
 
     auto database = MakeDatabase(params.Course.Id);
@@ -477,12 +479,26 @@ void CCourseSession::CopyInitialData(const NewCourseParams& params, std::vector<
         throw CRunException("拷贝Css失败！");
 }
 
+// The project file and the fixed rows keep the names as CP936; a name that cannot be kept is
+// refused before anything is made, naming the text and its characters.
+void CCourseSession::CheckStorableNames(const CourseInfo& course)
+{
+    const std::pair<const char*, const std::string*> names[] = {{"课程名称", &course.Name},
+                                                                {"教师姓名", &course.TeacherName}};
+    for (const auto& [label, text] : names) {
+        const std::string characters = UnstorableCharacters(*text);
+        if (!characters.empty())
+            throw CRunException("记录课程信息失败!\n" + std::string(label) + "“" + ShowableText(*text) +
+                                "”含有无法保存的字符：" + characters + "，请修改后重试。");
+    }
+}
+
 void CCourseSession::WriteNewProjectFile(const NewCourseParams& params)
 {
     CCourseProjectFile file;
     bool written = false;
     try {
-        written = file.SetFileName(m_strProjectPath) && file.SetCourseInfo(params.Course) &&
+        written = file.SetFileName(m_projectPath) && file.SetCourseInfo(params.Course) &&
                   file.SetTemplateName(params.TemplateName) && file.Write();
     } catch (const CException&) {
         written = false;

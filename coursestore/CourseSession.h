@@ -77,7 +77,7 @@ public:
     bool UpdateFixedTitles(const CourseInfo& info);
     void MarkChanged() { ++m_nChanged; }
 
-    const std::filesystem::path& GetProjectPath() const { return m_strProjectPath; }
+    const std::filesystem::path& GetProjectPath() const { return m_projectPath; }
     const CCourseFolder& GetFolder() const { return m_Folder; }
     std::filesystem::path GetDataFolder(bool trailingSlash = false) const { return m_Folder.GetDataFolder(trailingSlash); }
     std::filesystem::path GetNodeResourceFolder(bool trailingSlash) const
@@ -129,12 +129,13 @@ private:
     void PrepareClient(CCourseMgrClient& client) const;
     std::unique_ptr<CBookDatabase> MakeDatabase(long courseId) const;
     void CreateSteps(const NewCourseParams& params, std::vector<std::filesystem::path>& made);
+    static void CheckStorableNames(const CourseInfo& course);
     void WriteNewProjectFile(const NewCourseParams& params);
     bool AddInitialNode(CNodeFile& parent, const std::vector<InitialNode>& nodes, int index,
                         const std::string& templateName, std::vector<bool>& visited);
     void CloseDatabase();
 
-    std::filesystem::path m_strProjectPath;
+    std::filesystem::path m_projectPath;
     CCourseFolder m_Folder;
     CourseInfo m_CourseInfo;
     std::string m_strTemplateName;

@@ -4,6 +4,8 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
+
 namespace Tamrovel {
 
 namespace {
@@ -40,7 +42,87 @@ GAppInfo* ProgramForType(const std::string& type)
     return first;
 }
 
+std::atomic<IOpenWithChooser*> g_chooser{nullptr};
+
+// Starts the program by argv (searched in PATH), never through a shell, and does not wait: GLib
+// reaps it, so no zombie stays behind.
+bool StartDetached(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return false;
+    std::vector<char*> pointers;
+    for (const auto& argument : argv)
+        pointers.push_back(const_cast<char*>(argument.c_str()));
+    pointers.push_back(nullptr);
+    GError* error = nullptr;
+    const bool started = g_spawn_async(nullptr, pointers.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                       nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return started;
+}
+
+// The content type of the file: from its extension, else from what it holds.
+std::string ContentTypeOf(GFile* file, const std::filesystem::path& path)
+{
+    std::string type = GuessType(path.extension().string());
+    if (!type.empty())
+        return type;
+    GFileInfo* info =
+        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    if (info) {
+        const char* guessed = g_file_info_get_content_type(info);
+        type = guessed ? guessed : "";
+        g_object_unref(info);
+    }
+    return type;
+}
+
 }  // namespace
+
+void SetOpenWithChooser(IOpenWithChooser* chooser)
+{
+    g_chooser = chooser;
+}
+
+std::vector<std::string> CommandLineArgv(std::string_view commandLine, const std::filesystem::path& file)
+{
+    const std::string line(commandLine);
+    gint count = 0;
+    gchar** pieces = nullptr;
+    if (!g_shell_parse_argv(line.c_str(), &count, &pieces, nullptr))
+        return {};
+    std::vector<std::string> argv;
+    bool namesFile = false;
+    for (gint i = 0; i < count; ++i) {
+        const std::string piece = pieces[i];
+        if (piece == "%f" || piece == "%F" || piece == "%u" || piece == "%U") {
+            argv.push_back(file.string());
+            namesFile = true;
+            continue;
+        }
+        std::string expanded;
+        for (size_t at = 0; at < piece.size(); ++at) {
+            if (piece[at] != '%' || at + 1 == piece.size()) {
+                expanded += piece[at];
+                continue;
+            }
+            const char code = piece[++at];
+            if (code == '%') {
+                expanded += '%';
+            } else if (code == 'f' || code == 'F' || code == 'u' || code == 'U') {
+                expanded += file.string();
+                namesFile = true;
+            }
+        }
+        if (!expanded.empty())
+            argv.push_back(expanded);
+    }
+    g_strfreev(pieces);
+    if (!argv.empty() && !namesFile)
+        argv.push_back(file.string());
+    return argv;
+}
 
 std::string GetFileTypeKey(std::string_view extension)
 {
@@ -68,21 +150,16 @@ std::string GetEditCommand(std::string_view extension)
 bool OpenWithEditor(const std::filesystem::path& path)
 {
     GFile* file = g_file_new_for_path(path.c_str());
-    std::string type = GuessType(path.extension().string());
-    if (type.empty()) {
-        GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
-                                            nullptr, nullptr);
-        if (info) {
-            const char* guessed = g_file_info_get_content_type(info);
-            type = guessed ? guessed : "";
-            g_object_unref(info);
-        }
-    }
+    const std::string type = ContentTypeOf(file, path);
     bool started = false;
     if (GAppInfo* app = ProgramForType(type)) {
         GList files{file, nullptr, nullptr};
         started = g_app_info_launch(app, &files, nullptr, nullptr);
         g_object_unref(app);
+    } else if (IOpenWithChooser* chooser = g_chooser) {
+        // Nothing is registered for the type: the user picks a program, as the desktop would offer.
+        const std::string line = chooser->ChooseProgram(path, type);
+        started = !line.empty() && StartDetached(CommandLineArgv(line, path));
     }
     g_object_unref(file);
     return started;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tamrovel {
 
@@ -15,8 +16,27 @@ std::string GetFileTypeName(std::string_view extension);
 // The command line of the type's default program ("" when there is none).
 std::string GetEditCommand(std::string_view extension);
 
-// Starts the file's default program, else the first program registered for its type, without
-// waiting. False when no program could be started; the caller need not tell the user.
+// The desktop's "open with" dialog, offered when no program is registered for a file's type.
+// A program with windows sets GTK's (promptkit's COpenWithChooser); tests set a fake.
+class IOpenWithChooser {
+public:
+    virtual ~IOpenWithChooser() = default;
+    // The command line of the program the user chose for the file, in the desktop's Exec form
+    // ("%f" and the like stand for the file); "" when the user chose none.
+    virtual std::string ChooseProgram(const std::filesystem::path& file, const std::string& contentType) = 0;
+};
+
+// The chooser OpenWithEditor offers from now on (null: none); not owned. Called on the UI thread.
+void SetOpenWithChooser(IOpenWithChooser* chooser);
+
+// The argv that runs a command line of the desktop's Exec form for the file: split as the desktop
+// splits Exec (quotes, never a shell), "%f" "%F" "%u" "%U" replaced by the path, "%%" by "%", other
+// codes dropped, the path appended when the line names no file. Empty when the line cannot be split.
+std::vector<std::string> CommandLineArgv(std::string_view commandLine, const std::filesystem::path& file);
+
+// Starts the file's default program, else the first program registered for its type, else the
+// program the user picks in the chooser (when one is set), without waiting. False when no
+// program was started; the caller need not tell the user.
 bool OpenWithEditor(const std::filesystem::path& path);
 
 // A browser pane on this desktop shows documents without asking, so there is no type setting to

@@ -95,7 +95,7 @@ fs::path GetModuleFilePath()
     }
 }
 
-std::string ReadTextFile(const fs::path& path)
+std::string ReadTextFileOrEmpty(const fs::path& path)
 {
     try {
         std::string text = File::ReadTextFile(path);
@@ -107,7 +107,7 @@ std::string ReadTextFile(const fs::path& path)
     }
 }
 
-bool WriteTextFile(const fs::path& path, std::string_view text)
+bool TryWriteTextFile(const fs::path& path, std::string_view text)
 {
     try {
         File::WriteTextFile(path, text);

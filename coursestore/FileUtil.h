@@ -25,9 +25,9 @@ std::filesystem::path GetModuleFilePath();
 
 // The lines of a text file joined by "\n", CR before LF dropped, without a final "\n"; "" when
 // the file cannot be read.
-std::string ReadTextFile(const std::filesystem::path& path);
+std::string ReadTextFileOrEmpty(const std::filesystem::path& path);
 // Writes the text with LF as CR LF, replacing the file only when the whole text is written.
-bool WriteTextFile(const std::filesystem::path& path, std::string_view text);
+bool TryWriteTextFile(const std::filesystem::path& path, std::string_view text);
 
 // A free name in the folder for the extension of `name` (only its extension is used): the local
 // time as yyyymmddhhmm plus the extension, with "[n]" before the extension while the folder holds

@@ -3,7 +3,9 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
 #include "coursestore/FileUtil.h"
+#include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/StorableText.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -11,6 +13,8 @@
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <fcntl.h>
 
@@ -18,12 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::time_t CreationSeconds(const fs::path& path)
+// What one call tells of an entry without following a link: its kind and its creation time in
+// seconds (the last change time where the file system keeps no birth time).
+struct EntryFacts {
+    bool valid = false;
+    bool isFolder = false;
+    bool isFile = false;
+    std::time_t created = 0;
+};
+
+EntryFacts StatEntry(const fs::path& path)
 {
     struct statx info {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info) != 0)
-        return 0;
-    return (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME | STATX_CTIME, &info) != 0)
+        return {};
+    const std::time_t created = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+    return {true, S_ISDIR(info.stx_mode), S_ISREG(info.stx_mode), created};
 }
 
 std::string TitleOf(const std::string& name)
@@ -52,14 +66,18 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
     m_nOpenType = openType;
     m_bResult = false;
     m_bCancelled = false;
+    m_skipped.clear();
     IUserPrompt* prompt = parent.GetCourse().GetPrompt();
     Run(
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
-                m_bResult = ImportTree(parent, folder);
+                ImportTree(parent, folder, false);
                 if (!batch.Commit())
                     throw Tamrovel::CRunException("数据库操作失败！");
+                m_bResult = m_skipped.empty();
+                if (!m_skipped.empty() && prompt)
+                    prompt->ShowMessage(FormatSkippedImports(m_skipped), "提示", IUserPrompt::Icon::Warning);
             } catch (const Tamrovel::CException& error) {
                 if (prompt)
                     prompt->ShowMessage(error.what(), "错误", IUserPrompt::Icon::Error);
@@ -101,19 +119,18 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        std::error_code sec;
-        const fs::file_status status = it->symlink_status(sec);
-        if (sec || Tamrovel::File::IsHiddenName(name))
+        if (Tamrovel::File::IsHiddenName(name))
             continue;
-        Entry entry{TitleOf(name), it->path(), fs::is_directory(status), 0};
-        if (entry.isFolder) {
-            if (IsPageCompanion(entry.path))
+        const EntryFacts facts = StatEntry(it->path());
+        if (!facts.valid)
+            continue;
+        if (facts.isFolder) {
+            if (IsPageCompanion(it->path()))
                 continue;
-        } else if (!fs::is_regular_file(status) || !MatchFilter(it->path().extension().string())) {
+        } else if (!facts.isFile || !MatchFilter(it->path().extension().string())) {
             continue;
         }
-        entry.created = CreationSeconds(entry.path);
-        entries.push_back(std::move(entry));
+        entries.push_back({TitleOf(name), it->path(), facts.isFolder, facts.created});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.created != b.created)
@@ -123,42 +140,75 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     return entries;
 }
 
-bool CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder)
+void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bool parentIsNew)
 {
-    if (IsCancelled()) {
-        m_bCancelled = true;
-        return true;
-    }
+    if (CheckCancel())
+        return;
     IUserPrompt* prompt = parent.GetCourse().GetPrompt();
+    // Nothing else writes the course while the import runs, so the parent's titles are read once
+    // and kept up to date here rather than asked of the database for every entry.
+    std::set<std::string> titles;
+    if (!parentIsNew) {
+        CNodeFileList children;
+        parent.GetChildren(children);
+        for (const auto& child : children)
+            titles.insert(child->GetTitle());
+    }
     for (const Entry& entry : CollectEntries(folder)) {
-        if (IsCancelled()) {
-            m_bCancelled = true;
-            return true;
-        }
-        ShowStatus("正在导入\n" + Tamrovel::CompactPath(entry.path.string(), 50, '/'));
-        if (parent.FindChild(entry.title)) {
+        if (CheckCancel())
+            return;
+        ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
+        if (!titles.insert(entry.title).second) {
             if (prompt)
-                prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！", entry.title.c_str()),
+                prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
+                                                         Tamrovel::ShowableText(entry.title).c_str()),
                                     "提示", IUserPrompt::Icon::Warning);
             continue;
         }
-        CNodeFile child = parent.AddChild(entry.title);
-        if (entry.isFolder) {
-            if (!ImportTree(child, entry.path))
-                return false;
-            if (m_bCancelled)
-                return true;
-            continue;
-        }
-        NodeFileParam param;
-        param.nCreateType = CreateOutsideFile;
-        param.nOpenType = m_nOpenType;
-        param.strOutsideFile = entry.path.string();
-        try {
-            child.CreateContent(param);
-        } catch (const Tamrovel::CException&) {
-            return false;
-        }
+        if (!ImportEntry(parent, entry))
+            titles.erase(entry.title);
+        if (m_bCancelled)
+            return;
+    }
+}
+
+bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+{
+    std::optional<CNodeFile> child;
+    try {
+        child.emplace(parent.AddChild(entry.title));
+    } catch (const Tamrovel::CException& error) {
+        const std::string reason = parent.GetDatabase().GetLastError();
+        Skip(entry.path, WhyNotAdded(entry.title, reason.empty() ? error.what() : reason));
+        return false;
+    }
+    if (entry.isFolder) {
+        ImportTree(*child, entry.path, true);
+        return true;
+    }
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.nOpenType = m_nOpenType;
+    param.strOutsideFile = entry.path.string();
+    try {
+        child->CreateContent(param);
+    } catch (const Tamrovel::CException& error) {
+        // A section without the file it stands for would look imported; it goes with the file.
+        child->Delete();
+        Skip(entry.path, error.what());
+        return false;
     }
     return true;
+}
+
+void CImportFolderTask::Skip(const fs::path& path, const std::string& reason)
+{
+    m_skipped.push_back({Tamrovel::ShowableText(path.string()), reason});
+}
+
+bool CImportFolderTask::CheckCancel()
+{
+    if (IsCancelled())
+        m_bCancelled = true;
+    return m_bCancelled;
 }

@@ -6,6 +6,7 @@
 // The worker uses the course database of the section while the calling thread only dispatches
 // its events: nothing else may use that database until Execute returns.
 
+#include "coursestore/ImportReport.h"
 #include "foundation/ThreadTask.h"
 
 #include <ctime>
@@ -27,8 +28,11 @@ public:
     };
 
     // Imports below the parent; true when the import ran to its end or was cancelled (what was
-    // imported before a cancel stays), false when a file could not be imported or an error was
-    // shown. callBack may be null.
+    // imported before a cancel stays). An entry that cannot be stored (a name CP936 cannot hold,
+    // a title too long, a file that cannot be copied) is left out with everything below it and
+    // the import goes on; at the end every entry left out is shown in one message ("提示") and
+    // the result is false. An error that ends the import is shown ("错误") and gives false too.
+    // callBack may be null.
     bool Execute(CNodeFile& parent, const std::filesystem::path& folder, std::string_view filter, int openType,
                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
 
@@ -40,13 +44,22 @@ public:
     // The accepted entries of the folder, oldest first (name order ignoring case among equal times).
     std::vector<Entry> CollectEntries(const std::filesystem::path& folder) const;
     bool WasCancelled() const { return m_bCancelled; }
+    // The entries the last run left out.
+    const std::vector<SkippedImport>& GetSkipped() const { return m_skipped; }
 
 private:
-    bool ImportTree(CNodeFile& parent, const std::filesystem::path& folder);
+    // parentIsNew: the parent was made by this import and has no children yet.
+    void ImportTree(CNodeFile& parent, const std::filesystem::path& folder, bool parentIsNew);
+    // True when the entry's section stays in the course.
+    bool ImportEntry(CNodeFile& parent, const Entry& entry);
+    void Skip(const std::filesystem::path& path, const std::string& reason);
+    // True (and remembered) once the user has cancelled.
+    bool CheckCancel();
 
     std::vector<std::string> m_filters;
     bool m_bFilterActive = true;
     bool m_bResult = false;
     bool m_bCancelled = false;
     int m_nOpenType = 0;
+    std::vector<SkippedImport> m_skipped;
 };

@@ -18,7 +18,11 @@
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
@@ -70,6 +74,72 @@ CRunException DatabaseFailure(const CBookDatabase& database)
     return CRunException("数据库操作失败！" + (reason.empty() ? std::string() : "\n" + reason));
 }
 
+// Copies a regular file to a new file (an existing target fails); the bytes copied, or -1 with no
+// target left behind.
+int64_t CopyNewFile(const fs::path& from, const fs::path& to)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return -1;
+    struct stat info {};
+    int out = -1;
+    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode))
+        out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0) {
+        close(in);
+        return -1;
+    }
+    int64_t copied = 0;
+    bool failed = false;
+    // The size read at the start ends the copy without one more call to find the end.
+    while (!failed && copied < info.st_size) {
+        const ssize_t done = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(info.st_size - copied), 0);
+        if (done > 0) {
+            copied += done;
+        } else if (done == 0) {
+            break;
+        } else if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            // File systems that cannot copy in the kernel get a plain read and write.
+            char buffer[1 << 16];
+            ssize_t got;
+            while ((got = read(in, buffer, sizeof buffer)) > 0) {
+                for (ssize_t written = 0; written < got;) {
+                    const ssize_t put = write(out, buffer + written, static_cast<size_t>(got - written));
+                    if (put <= 0) {
+                        failed = true;
+                        break;
+                    }
+                    written += put;
+                }
+                if (failed)
+                    break;
+                copied += got;
+            }
+            failed = failed || got < 0;
+            break;
+        } else if (errno != EINTR) {
+            failed = true;
+        }
+    }
+    close(in);
+    if (close(out) != 0 || failed) {
+        unlink(to.c_str());
+        return -1;
+    }
+    return copied;
+}
+
+// The folder "<page>.files" beside an HTML page (its name matched ignoring case); empty when there
+// is none.
+fs::path PageCompanionFolder(const fs::path& source)
+{
+    if (!Tamrovel::IsHtmlFile(source))
+        return {};
+    const fs::path companion =
+        Tamrovel::FindPathIgnoringCase(source.parent_path() / (source.stem().string() + ".files"));
+    return !companion.empty() && IsRealFolder(companion) ? companion : fs::path();
+}
+
 std::vector<fs::path> EntriesOf(const fs::path& folder)
 {
     std::vector<fs::path> entries;
@@ -86,6 +156,12 @@ struct CNodeFile::NewContent {
     std::string path;  // stored form
     std::string fileName;
     std::string comment;
+    int64_t size = -1;  // bytes of the content when known without measuring the folder
+};
+
+struct CNodeFile::CopiedFile {
+    std::string name;  // relative to the stage
+    int64_t size = -1;
 };
 
 // Where new content is made before it replaces the old. An empty section folder takes it
@@ -93,11 +169,13 @@ struct CNodeFile::NewContent {
 // new content and its row are in place.
 class CNodeFile::CContentStage {
 public:
-    explicit CContentStage(const fs::path& sectionFolder) : m_section(sectionFolder)
+    // knownEmpty: the folder was just made empty, so it need not be looked at.
+    CContentStage(const fs::path& sectionFolder, bool knownEmpty) : m_section(sectionFolder)
     {
         std::error_code ec;
-        fs::create_directories(m_section, ec);
-        if (File::IsFolderEmpty(m_section)) {
+        if (!knownEmpty)
+            fs::create_directories(m_section, ec);
+        if (knownEmpty || File::IsFolderEmpty(m_section)) {
             m_build = m_section;
             return;
         }
@@ -182,7 +260,7 @@ CNodeFile::CNodeFile(ICourseContext& course, int id, std::string title, int type
 
 CNodeFile::CNodeFile(CNodeFile&& other) noexcept
     : m_pCourse(other.m_pCourse), m_nId(other.m_nId), m_strTitle(std::move(other.m_strTitle)),
-      m_nType(other.m_nType), m_pWatch(std::move(other.m_pWatch))
+      m_nType(other.m_nType), m_bFolderEmpty(other.m_bFolderEmpty), m_pWatch(std::move(other.m_pWatch))
 {
 }
 
@@ -242,13 +320,30 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
     if (id < 0)
         throw DatabaseFailure(database);
     CNodeFile child(*m_pCourse, id, std::string(title), NodeContentNone);
-    std::error_code ec;
-    fs::create_directories(child.GetFolder(), ec);
-    if (ec) {
+    if (!child.MakeEmptyFolder()) {
         database.DeleteNode(id);
         throw CRunException("创建文件夹失败！");
     }
     return child;
+}
+
+bool CNodeFile::MakeEmptyFolder()
+{
+    const fs::path folder = GetFolder();
+    std::error_code ec;
+    if (fs::create_directory(folder, ec)) {
+        m_bFolderEmpty = true;
+        return true;
+    }
+    if (ec) {
+        fs::create_directories(folder, ec);
+        m_bFolderEmpty = !ec;
+        return m_bFolderEmpty;
+    }
+    // An Id is given again when the row that had it was rolled back (an interrupted import);
+    // what that row's content left in the folder is not this section's.
+    m_bFolderEmpty = IsRealFolder(folder) && File::EmptyFolderNoThrow(folder);
+    return m_bFolderEmpty;
 }
 
 bool CNodeFile::GetChildren(CNodeFileList& children) const
@@ -263,15 +358,22 @@ bool CNodeFile::GetChildren(CNodeFileList& children) const
 bool CNodeFile::Delete()
 {
     CNodeFileList children;
-    GetChildren(children);
-    bool ok = true;
-    for (auto& child : children)
-        ok = child->Delete() && ok;
-    m_pWatch.reset();
-    if (!GetDatabase().DeleteNode(m_nId))
+    if (!GetChildren(children))
         return false;
-    File::DeleteFolderNoThrow(GetFolder());
-    return ok;
+    // The first child that stays keeps this row too, so that no row is left without its parent.
+    for (auto& child : children)
+        if (!child->Delete())
+            return false;
+    m_pWatch.reset();
+    const fs::path folder = GetFolder();
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder, ec)) && !File::DeleteFolderNoThrow(folder))
+        return false;
+    if (!GetDatabase().DeleteNode(m_nId)) {
+        fs::create_directories(folder, ec);
+        return false;
+    }
+    return true;
 }
 
 bool CNodeFile::ClearContent()
@@ -299,7 +401,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         ImportFolder(param.strImportFolder, param.strImportFilter, param.nOpenType, callBack);
         return;
     }
-    CContentStage stage(GetFolder());
+    CContentStage stage(GetFolder(), m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {
     case CreateBlankPage:
@@ -350,7 +452,11 @@ void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, in
         throw CRunException("拷贝文件失败！");
     }
     m_nType = content.type;
-    UpdateSize();
+    m_bFolderEmpty = false;
+    if (content.size >= 0)
+        database.SetSize(m_nId, static_cast<double>(content.size));
+    else
+        UpdateSize();
 }
 
 CNodeFile::NewContent CNodeFile::MakeBlankPage(const fs::path& stage)
@@ -372,13 +478,13 @@ bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view
         page = templates.GetGeneralPagePath(templateName);
     if (!fs::is_regular_file(page, ec))
         return false;
-    return Tamrovel::WriteTextFile(folder / kPageName, Tamrovel::ReadTextFile(page) + "\n");
+    return Tamrovel::TryWriteTextFile(folder / kPageName, Tamrovel::ReadTextFileOrEmpty(page) + "\n");
 }
 
 bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageName)
 {
     try {
-        CContentStage stage(GetFolder());
+        CContentStage stage(GetFolder(), m_bFolderEmpty);
         std::error_code ec;
         fs::create_directories(stage.Folder() / "res", ec);
         if (ec || !CopyTemplatePage(templateName, pageName, stage.Folder()))
@@ -392,7 +498,8 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
 
 bool CNodeFile::SavePage(std::string_view text)
 {
-    if (!Tamrovel::WriteTextFile(GetFolder() / kPageName, text))
+    m_bFolderEmpty = false;
+    if (!Tamrovel::TryWriteTextFile(GetFolder() / kPageName, text))
         return false;
     return UpdateSize();
 }
@@ -416,55 +523,70 @@ CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFil
     std::error_code ec;
     if (name.empty() || !fs::is_regular_file(source, ec))
         throw CRunException("拷贝文件出错!");
-    std::string finalName;
+    CopiedFile copied;
+    if (Tamrovel::IsOfficeFile(source))
+        copied = ImportOfficeFile(stage, source);
+    else if (const fs::path companion = PageCompanionFolder(source); !companion.empty())
+        copied = ImportPageWithFolder(stage, source, companion);
+    else
+        copied = CopyUnderFreeName(stage, source, "拷贝文件出错!");
+    return {NodeContentFile, StoredPath(copied.name), name, param.strComment, copied.size};
+}
 
-    if (Tamrovel::IsOfficeFile(source)) {
-        CAppInfo& settings = m_pCourse->GetAppInfo();
-        bool convert = settings.GetSaveOfficeAsHtml();
-        IUserPrompt* prompt = m_pCourse->GetPrompt();
-        if (settings.GetQueryUserSaveOfficeAsHtml() && prompt) {
-            bool always = false;
-            convert = prompt->QueryYesNoAll(
-                Tamrovel::FormatText("%s是一个Office文件，为加快显示速度，系统推荐您将其转化为Web页引入。您确定将其转化为Web页吗?",
-                                     source.c_str()),
-                always);
-            if (always) {
-                try {
-                    settings.SetQueryUserSaveOfficeAsHtml(false);
-                    settings.SetSaveOfficeAsHtml(convert);
-                } catch (const std::exception&) {
-                    // The answer still holds for this run.
-                }
-            }
-        }
-        if (convert) {
-            if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, finalName,
-                                                        settings.GetOfficeTemplateFolder()))
-                throw CRunException("另存为HTML时发生异常!");
-        } else {
-            finalName = FreeName(name, stage, "获取文件名失败!");
-            CopyFileOrFail(source, stage / finalName, false, "拷贝文件夹失败!");
-        }
-    } else {
-        const fs::path companion = Tamrovel::IsHtmlFile(source)
-                                       ? Tamrovel::FindPathIgnoringCase(source.parent_path() /
-                                                                        (source.stem().string() + ".files"))
-                                       : fs::path();
-        if (!companion.empty() && IsRealFolder(companion)) {
-            CopyFileOrFail(source, stage / name, true, "拷贝文件失败!");
-            finalName = name;
-            const fs::path copied = stage / companion.filename();
-            CopyFolderOrFail(companion, copied, "拷贝文件夹失败!");
-            if (Tamrovel::IsSlideHtmlFolder(copied) &&
-                Tamrovel::FixSlideFramePage(copied, source.stem().string(),
-                                            m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
-                finalName = companion.filename().string() + "/tamroframe.htm";
-        } else {
-            finalName = FreeName(name, stage, "获取文件名失败!");
-            CopyFileOrFail(source, stage / finalName, false, "拷贝文件出错!");
+bool CNodeFile::ShouldConvertOfficeFile(const fs::path& source)
+{
+    CAppInfo& settings = m_pCourse->GetAppInfo();
+    IUserPrompt* prompt = m_pCourse->GetPrompt();
+    if (!settings.GetQueryUserSaveOfficeAsHtml() || !prompt)
+        return settings.GetSaveOfficeAsHtml();
+    bool always = false;
+    const bool convert = prompt->QueryYesNoAll(
+        Tamrovel::FormatText("%s是一个Office文件，为加快显示速度，系统推荐您将其转化为Web页引入。您确定将其转化为Web页吗?",
+                             source.c_str()),
+        always);
+    if (always) {
+        try {
+            settings.SetQueryUserSaveOfficeAsHtml(false);
+            settings.SetSaveOfficeAsHtml(convert);
+        } catch (const std::exception&) {
+            // The answer still holds for this run.
         }
     }
-    return {NodeContentFile, StoredPath(finalName), name, param.strComment};
+    return convert;
+}
+
+CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const fs::path& source)
+{
+    if (!ShouldConvertOfficeFile(source))
+        return CopyUnderFreeName(stage, source, "拷贝文件夹失败!");
+    CopiedFile page;
+    if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name, m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
+        throw CRunException("另存为HTML时发生异常!");
+    return page;
+}
+
+// A web page keeps its own name, so that its links into "<page>.files" still work; a slide show
+// saved as web pages opens through its frame page.
+CNodeFile::CopiedFile CNodeFile::ImportPageWithFolder(const fs::path& stage, const fs::path& source,
+                                                      const fs::path& companion)
+{
+    const std::string name = source.filename().string();
+    CopyFileOrFail(source, stage / name, true, "拷贝文件失败!");
+    const fs::path copied = stage / companion.filename();
+    CopyFolderOrFail(companion, copied, "拷贝文件夹失败!");
+    if (Tamrovel::IsSlideHtmlFolder(copied) &&
+        Tamrovel::FixSlideFramePage(copied, source.stem().string(), m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
+        return {companion.filename().string() + "/tamroframe.htm"};
+    return {name};
+}
+
+CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const fs::path& source, const char* failure)
+{
+    CopiedFile copied{FreeName(source.filename().string(), stage, "获取文件名失败!")};
+    copied.size = CopyNewFile(source, stage / copied.name);
+    if (copied.size < 0)
+        throw CRunException(failure);
+    return copied;
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)
@@ -550,6 +672,7 @@ void CNodeFile::CopyFolderTo(const fs::path& target) const
 
 bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType)
 {
+    m_bFolderEmpty = false;
     if (!IsRealFolder(resourceFolder) || !File::CopyFolderNoThrow(resourceFolder, GetFolder()))
         return false;
     std::string stored(path);
@@ -574,6 +697,7 @@ bool CNodeFile::ImportFolder(const fs::path& folder, std::string_view filter, in
 
 void CNodeFile::EditWithOutsideProgram()
 {
+    m_bFolderEmpty = false;
     if (!m_pWatch) {
         ICourseContext* course = m_pCourse;
         const int id = m_nId;

@@ -55,13 +55,15 @@ public:
     std::filesystem::path GetFolder() const;
 
     bool FindChild(std::string_view title) const;
-    // Adds a section as the last child, with its folder; throws CRunException when the row or
-    // the folder cannot be made (the row is then not left behind).
+    // Adds a section as the last child, with its folder, which is emptied when an earlier row of
+    // the same Id left it behind; throws CRunException when the row or the folder cannot be made
+    // (the row is then not left behind).
     CNodeFile AddChild(std::string_view title);
     // Appends one object per child row in Index order; false when the rows cannot be read.
     bool GetChildren(CNodeFileList& children) const;
-    // Deletes the descendants (depth first), then the row and the folder. False when a row could
-    // not be deleted; what was deleted before stays deleted.
+    // Deletes the descendants (depth first), then the folder and the row. Stops at the first
+    // section that cannot be deleted (its folder or its row), keeping that section's row and every
+    // ancestor's, so no row is left without its parent; what was deleted before stays deleted.
     bool Delete();
     // Empties the folder and stores "no content".
     bool ClearContent();
@@ -87,7 +89,8 @@ public:
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
                                int openType);
     // Child sections from a folder tree; true also for an empty or missing folder and after a
-    // cancel.
+    // cancel. False when entries had to be left out (the import goes on without them and names
+    // them to the user at its end) or an error ended it.
     bool ImportFolder(const std::filesystem::path& folder, std::string_view filter, int openType,
                       Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
     // Opens the content file in its own program and watches the folder, so that Book.Size follows
@@ -97,13 +100,21 @@ public:
 
 private:
     struct NewContent;
+    struct CopiedFile;
     class CContentStage;
 
     std::string StoredPath(const std::string& relative) const;
     NewContent MakeBlankPage(const std::filesystem::path& stage);
     bool CopyTemplatePage(std::string_view templateName, std::string_view pageName,
                           const std::filesystem::path& folder) const;
+    bool MakeEmptyFolder();
     NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param);
+    bool ShouldConvertOfficeFile(const std::filesystem::path& source);
+    CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source);
+    CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                    const std::filesystem::path& companion);
+    CopiedFile CopyUnderFreeName(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                 const char* failure);
     NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage);
     NewContent ImportSite(const std::filesystem::path& stage, const std::filesystem::path& site,
                           const std::filesystem::path& homePage);
@@ -116,5 +127,7 @@ private:
     int m_nId;
     std::string m_strTitle;
     int m_nType;
+    // The folder was made empty by AddChild and has not been written since.
+    bool m_bFolderEmpty = false;
     std::unique_ptr<Tamrovel::CFolderWatch> m_pWatch;
 };

@@ -2,10 +2,13 @@
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
+#include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+
+#include <optional>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
@@ -25,6 +28,7 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
     m_folder = folder;
     m_bCancelled = false;
     m_strError.clear();
+    m_skipped.clear();
     IUserPrompt* prompt = section.GetCourse().GetPrompt();
     Run(
         [&](CThreadTask&) {
@@ -33,7 +37,11 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
                     Export();
                 else
                     Import();
-                return true;
+                if (m_skipped.empty())
+                    return true;
+                m_strError = FormatSkippedImports(m_skipped);
+                if (prompt)
+                    prompt->ShowMessage(m_strError, "提示", IUserPrompt::Icon::Warning);
             } catch (const CTransferCancelled&) {
                 m_bCancelled = true;
             } catch (const Tamrovel::CException& error) {
@@ -115,9 +123,52 @@ void CNodeTransferTask::ImportChildren(const std::vector<NodeInfoRecord>& record
 {
     for (int i = parentRecord.FirstChild; i > 0; i = records[i].NextSibling) {
         Step(Tamrovel::FormatText("正在导入栏目\"%s\"", records[i].Title.c_str()));
-        CNodeFile child = parent.AddChild(records[i].Title);
-        ImportNodeContent(child, records[i]);
-        ImportChildren(records, records[i], child);
+        ImportRecord(records, records[i], parent);
+    }
+}
+
+void CNodeTransferTask::ImportRecord(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
+                                     CNodeFile& parent)
+{
+    std::optional<CNodeFile> child;
+    try {
+        child.emplace(parent.AddChild(record.Title));
+    } catch (const Tamrovel::CException& error) {
+        const std::string reason = parent.GetDatabase().GetLastError();
+        SkipSubtree(records, record, WhyNotAdded(record.Title, reason.empty() ? error.what() : reason));
+        return;
+    }
+    try {
+        ImportNodeContent(*child, record);
+    } catch (const Tamrovel::CException& error) {
+        // A section without its content would look imported; it goes with its content.
+        child->Delete();
+        SkipSubtree(records, record, error.what());
+        return;
+    }
+    ImportChildren(records, record, *child);
+}
+
+// The section of the record and all below it stay out; each is named with its resource folder.
+void CNodeTransferTask::SkipSubtree(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
+                                    const std::string& reason)
+{
+    auto name = [&](const NodeInfoRecord& entry) {
+        return (m_folder / std::to_string(entry.Index)).string() + "（栏目“" + entry.Title + "”）";
+    };
+    m_skipped.push_back({name(record), reason});
+    // The file was checked when read: links only point further down, so these walks end.
+    std::vector<int> pending;
+    if (record.FirstChild > 0)
+        pending.push_back(record.FirstChild);
+    while (!pending.empty()) {
+        const NodeInfoRecord& below = records[pending.back()];
+        pending.pop_back();
+        m_skipped.push_back({name(below), "上级栏目未能导入"});
+        if (below.NextSibling > 0)
+            pending.push_back(below.NextSibling);
+        if (below.FirstChild > 0)
+            pending.push_back(below.FirstChild);
     }
 }
 

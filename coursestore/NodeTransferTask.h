@@ -5,6 +5,7 @@
 // "导入目录" in both directions). The worker uses the course database while the calling thread
 // only dispatches its events.
 
+#include "coursestore/ImportReport.h"
 #include "coursestore/NodeInfoRecord.h"
 #include "foundation/ThreadTask.h"
 
@@ -19,12 +20,16 @@ public:
     // Exports the section into the folder (bExport) or imports the folder below the section (the
     // section takes line 0's content and keeps its title). True when the work was done; a failure
     // is shown through the course's prompt ("错误"); a cancel is no failure and is shown nowhere:
-    // it gives false with WasCancelled().
+    // it gives false with WasCancelled(). A line whose section cannot be stored (a title too
+    // long, content that cannot be copied) is left out with its sub-tree and the import goes on;
+    // at the end every line left out is shown ("提示") and the result is false.
     bool Execute(bool bExport, CNodeFile& section, const std::filesystem::path& folder,
                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     bool WasCancelled() const { return m_bCancelled; }
     // The text of the failure of the last run ("" when it did not fail).
     const std::string& GetError() const { return m_strError; }
+    // The sections the last import left out.
+    const std::vector<SkippedImport>& GetSkipped() const { return m_skipped; }
 
 private:
     void Export();
@@ -32,6 +37,9 @@ private:
     void Import();
     void ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
                         CNodeFile& parent);
+    void ImportRecord(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, CNodeFile& parent);
+    void SkipSubtree(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
+                     const std::string& reason);
     void ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record);
     void Step(const std::string& status);
 
@@ -40,4 +48,5 @@ private:
     std::filesystem::path m_folder;
     bool m_bCancelled = false;
     std::string m_strError;
+    std::vector<SkippedImport> m_skipped;
 };

@@ -138,12 +138,12 @@ bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base, co
     fs::copy_file(officeTemplateFolder / "tamroframe.htm", frame, fs::copy_options::overwrite_existing, ec);
     if (ec || !fs::is_regular_file(frame, ec))
         return false;
-    std::string text = ReadTextFile(frame);
+    std::string text = ReadTextFileOrEmpty(frame);
     const std::string name(base);
     text = ReplaceAll(text, "<link id=Main-File rel=Main-File href=\"../%PPTName%.htm\">",
                       "<link id=Main-File rel=Main-File href=\"../" + name + ".htm\">");
     text = ReplaceAll(text, "var g_FrameFile = \"../%PPTName%.htm\";", "var g_FrameFile =\"../" + name + ".htm\";");
-    return WriteTextFile(frame, text + "\n");
+    return TryWriteTextFile(frame, text + "\n");
 }
 
 bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder, std::string& pageName,

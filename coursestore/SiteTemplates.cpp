@@ -124,7 +124,7 @@ std::uint32_t CSiteTemplates::GetTreeBackColor(std::string_view templateName) co
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         return White;
-    return ParseHtmlColor(Tamrovel::ReadTextFile(file));
+    return ParseHtmlColor(Tamrovel::ReadTextFileOrEmpty(file));
 }
 
 std::uint32_t CSiteTemplates::ParseHtmlColor(std::string_view text)

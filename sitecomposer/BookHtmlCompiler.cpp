@@ -638,7 +638,7 @@ void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 
 std::string CBookHtmlCompiler::ReadTemplateText(const fs::path& path)
 {
-    return FromCp936(Tamrovel::ReadTextFile(path));
+    return FromCp936(Tamrovel::ReadTextFileOrEmpty(path));
 }
 
 int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback, std::string& errorText)

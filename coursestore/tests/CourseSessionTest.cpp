@@ -450,6 +450,24 @@ TEST_F(CourseSessionTest, AFailedCreateTakesBackWhatItMade)
     EXPECT_TRUE(fs::exists(ProjectPath()));
 }
 
+TEST_F(CourseSessionTest, NamesCp936CannotHoldAreRefusedWithTheirCharacters)
+{
+    const struct {
+        CourseInfo course;
+        std::string text;
+    } cases[] = {
+        {{CourseId, "物理😀实验😀", "王老师"}, "记录课程信息失败!\n课程名称“物理😀实验😀”含有无法保存的字符：😀，请修改后重试。"},
+        {{CourseId, "大学物理", "王𠀀𠀁"}, "记录课程信息失败!\n教师姓名“王𠀀𠀁”含有无法保存的字符：𠀀 𠀁，请修改后重试。"},
+        {{CourseId, "大学物理", "王\xff"}, "记录课程信息失败!\n教师姓名“王\\xFF”含有无法保存的字符：\\xFF，请修改后重试。"},
+    };
+    for (const auto& test : cases) {
+        params.Course = test.course;
+        EXPECT_EQ(ErrorText([&] { CreateCourse(); }), test.text);
+        EXPECT_FALSE(fs::exists(kit.ProjectsFolder() / "大学物理" / "合成"));
+        EXPECT_FALSE(fs::exists(ProjectPath()));
+    }
+}
+
 TEST_F(CourseSessionTest, CreateFailureTexts)
 {
     const struct {

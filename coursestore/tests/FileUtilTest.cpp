@@ -45,13 +45,13 @@ TEST(FileUtil, ModulePathIsThisProgram)
 TEST(FileUtil, TextFilesTheWindowsWay)
 {
     CTempFolder temp;
-    ASSERT_TRUE(WriteTextFile(temp / "a.txt", "one\ntwo\n"));
+    ASSERT_TRUE(TryWriteTextFile(temp / "a.txt", "one\ntwo\n"));
     EXPECT_EQ(ReadBytes(temp / "a.txt"), "one\r\ntwo\r\n");
-    EXPECT_EQ(ReadTextFile(temp / "a.txt"), "one\ntwo");
+    EXPECT_EQ(ReadTextFileOrEmpty(temp / "a.txt"), "one\ntwo");
     WriteBytes(temp / "b.txt", "x\r\n\r\n");
-    EXPECT_EQ(ReadTextFile(temp / "b.txt"), "x\n");
-    EXPECT_EQ(ReadTextFile(temp / "missing.txt"), "");
-    EXPECT_FALSE(WriteTextFile(temp / "no/such/folder/a.txt", "x"));
+    EXPECT_EQ(ReadTextFileOrEmpty(temp / "b.txt"), "x\n");
+    EXPECT_EQ(ReadTextFileOrEmpty(temp / "missing.txt"), "");
+    EXPECT_FALSE(TryWriteTextFile(temp / "no/such/folder/a.txt", "x"));
 }
 
 TEST(FileUtil, UniqueNamesFromTheMinute)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -171,6 +172,48 @@ TEST_F(FolderImportTest, CancelKeepsWhatWasImportedAndIsNoFailure)
     ASSERT_EQ(callBack.statuses.size(), 2u);
     EXPECT_EQ(callBack.statuses[0].rfind("正在导入\n", 0), 0u);
     EXPECT_TRUE(course.messages.empty());
+}
+
+TEST_F(FolderImportTest, EntriesThatCannotBeStoredAreLeftOutAndNamedAtTheEnd)
+{
+    const std::string longName(200, 'x');  // its enciphered title outgrows the Title column
+    MakeFile(course / "in/a.txt", "a");
+    MakeFile(course / "in/smile😀.txt", "emoji");
+    MakeFile(course / "in" / (longName + ".txt"), "long");
+    MakeFile(course / "in/bad\xff.txt", "not UTF-8");
+    MakeFile(course / "in/m.txt", "m");
+    MakeFile(course / "in/𠀀folder/inside.txt", "goes with its folder");
+    MakeFile(course / "in/sub/ok.txt", "ok");
+    MakeFile(course / "in/sub/z😀.txt", "emoji below");
+    MakeFile(course / "in/z.txt", "z");
+
+    CImportFolderTask task;
+    EXPECT_FALSE(task.Execute(section, course / "in", "*.*", 0, nullptr));
+    EXPECT_FALSE(task.WasCancelled());
+
+    std::vector<std::string> titles = ChildTitles(section);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"a", "m", "sub", "z"}));
+    EXPECT_EQ(ChildTitles(*Child(section, "sub")), std::vector<std::string>{"ok"});
+    EXPECT_EQ(ReadBytes(Child(section, "z")->GetContentPath()), "z");
+    EXPECT_EQ(course.GetDatabase().GetNodeCount(), 6);
+
+    std::map<std::string, std::string> skipped;
+    for (const auto& entry : task.GetSkipped())
+        skipped[entry.path] = entry.reason;
+    const std::string in = (course / "in").string();
+    EXPECT_EQ(skipped, (std::map<std::string, std::string>{
+                           {in + "/smile😀.txt", "名称含有无法保存的字符：😀"},
+                           {in + "/" + longName + ".txt", "栏目标题“" + longName + "”太长。"},
+                           {in + "/bad\\xFF.txt", "名称含有无法保存的字符：\\xFF"},
+                           {in + "/𠀀folder", "名称含有无法保存的字符：𠀀"},
+                           {in + "/sub/z😀.txt", "名称含有无法保存的字符：😀"},
+                       }));
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_EQ(course.messages[0].second, "提示");
+    EXPECT_EQ(course.messages[0].first.rfind("以下5项未能导入，其余内容已导入：\n", 0), 0u);
+    for (const auto& [path, reason] : skipped)
+        EXPECT_NE(course.messages[0].first.find("\n" + path + "：" + reason), std::string::npos) << path;
 }
 
 TEST_F(FolderImportTest, EmptyOrMissingFolderImportsNothing)

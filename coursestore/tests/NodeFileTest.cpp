@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -417,6 +421,77 @@ TEST_F(NodeFileTest, ChildrenInIndexOrderAndDeleteDepthFirst)
     for (int id : ids)
         EXPECT_EQ(course.GetDatabase().GetNode(id).Id, -1) << id;
     EXPECT_EQ(course.GetDatabase().GetNodeCount(), 0);
+}
+
+// Makes a folder immutable for as long as it lives: not even root can delete what is inside.
+class CImmutableFolder {
+public:
+    explicit CImmutableFolder(const fs::path& folder) : m_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        int flags = 0;
+        if (m_fd >= 0 && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_set = ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~CImmutableFolder()
+    {
+        int flags = 0;
+        if (m_set && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    int m_fd;
+    bool m_set = false;
+};
+
+TEST_F(NodeFileTest, DeleteStopsAtAChildThatCannotBeDeletedAndKeepsItsAncestors)
+{
+    CNodeFile a = section.AddChild("a");
+    CNodeFile b = section.AddChild("b");
+    CNodeFile a1 = a.AddChild("a1");
+    CNodeFile a2 = a.AddChild("a2");
+    MakeFile(a2.GetFolder() / "x.txt");
+    {
+        CImmutableFolder stuck(a2.GetFolder());
+        if (!stuck.IsSet())
+            GTEST_SKIP() << "this file system cannot make a folder immutable";
+        EXPECT_FALSE(section.Delete());
+    }
+    CBookDatabase& db = course.GetDatabase();
+    // a1 went before its sibling failed; a2 and every ancestor stay, and b was never reached.
+    EXPECT_EQ(db.GetNode(a1.GetId()).Id, -1);
+    EXPECT_FALSE(fs::exists(a1.GetFolder()));
+    for (const CNodeFile* kept : {&section, &a, &a2, &b}) {
+        EXPECT_EQ(db.GetNode(kept->GetId()).Id, kept->GetId()) << kept->GetTitle();
+        EXPECT_TRUE(fs::is_directory(kept->GetFolder())) << kept->GetTitle();
+    }
+    EXPECT_TRUE(fs::exists(a2.GetFolder() / "x.txt"));
+    EXPECT_EQ(db.GetFieldValue(a2.GetId(), "ParentId").ToInt(), a.GetId());
+
+    EXPECT_TRUE(section.Delete());
+    EXPECT_EQ(db.GetNodeCount(), 0);
+}
+
+TEST_F(NodeFileTest, FolderLeftByARolledBackRowIsEmptiedBeforeItsIdIsUsedAgain)
+{
+    CNodeFile a = section.AddChild("a");
+    // An interrupted import made the next Id's folder and content, then its row was rolled back.
+    const fs::path leftover = course.GetNodeResourceFolder() / ("N" + std::to_string(a.GetId() + 1));
+    MakeFile(leftover / "old.txt", "old content");
+    MakeFile(leftover / "res/p.png", "png");
+    CNodeFile b = section.AddChild("b");
+    ASSERT_EQ(b.GetFolder(), leftover);
+    EXPECT_TRUE(fs::is_directory(leftover));
+    EXPECT_TRUE(fs::is_empty(leftover));
+    b.CreateContent(FileParam(MakeFile(course / "in/new.txt", "new")));
+    EXPECT_EQ(ReadRow(course, b.GetId()).size, 3.0);
 }
 
 TEST_F(NodeFileTest, ClearContentEmptiesTheFolderAndTheRow)

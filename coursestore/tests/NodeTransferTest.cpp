@@ -179,6 +179,43 @@ TEST_F(NodeTransferTest, ChainOfChildrenDeeperThanACourseIsRefused)
     EXPECT_EQ(Shape(receiver), (Tree{"接收", NodeContentNone, {}}));
 }
 
+TEST_F(NodeTransferTest, LinesThatCannotBeStoredAreLeftOutWithTheirSubTreesAndNamed)
+{
+    const std::string longTitle(200, 'x');  // its enciphered title outgrows the Title column
+    WriteBytes(exportFolder / "NodeInfo.tni", "0,4,top,-1,,0,1,-1\r\n"
+                                              "1,5,good,-1,,0,-1,2\r\n"
+                                              "2,6," + longTitle + ",-1,,0,3,5\r\n"
+                                              "3,7,under,-1,,0,-1,4\r\n"
+                                              "4,8,under2,-1,,0,-1,-1\r\n"
+                                              "5,9,unreadable,-1,,0,-1,6\r\n"
+                                              "6,10,last,-1,,0,-1,-1\r\n");
+    for (const char* folder : {"0", "1", "2", "3", "4", "6"})
+        fs::create_directories(exportFolder / folder);  // line 5 has no resource folder
+    CNodeFile receiver = target.Root().AddChild("接收");
+    CNodeTransferTask task;
+    EXPECT_FALSE(task.Execute(false, receiver, exportFolder, nullptr));
+    EXPECT_FALSE(task.WasCancelled());
+    EXPECT_EQ(Shape(receiver), (Tree{"接收", NodeContentNone, {{"good", NodeContentNone, {}}, {"last", NodeContentNone, {}}}}));
+    EXPECT_EQ(target.GetDatabase().GetNodeCount(), 3);
+
+    auto line = [&](int index, const std::string& title) {
+        return (exportFolder / std::to_string(index)).string() + "（栏目“" + title + "”）";
+    };
+    std::vector<std::pair<std::string, std::string>> skipped;
+    for (const auto& entry : task.GetSkipped())
+        skipped.emplace_back(entry.path, entry.reason);
+    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{
+                           {line(2, longTitle), "栏目标题“" + longTitle + "”太长。"},
+                           {line(3, "under"), "上级栏目未能导入"},
+                           {line(4, "under2"), "上级栏目未能导入"},
+                           {line(5, "unreadable"), "数据库操作失败！"},
+                       }));
+    ASSERT_EQ(target.messages.size(), 1u);
+    EXPECT_EQ(target.messages[0].second, "提示");
+    EXPECT_EQ(target.messages[0].first, task.GetError());
+    EXPECT_EQ(task.GetError().rfind("以下4项未能导入，其余内容已导入：\n" + line(2, longTitle), 0), 0u);
+}
+
 TEST_F(NodeTransferTest, EmptyIndexImportsNothing)
 {
     WriteBytes(exportFolder / "NodeInfo.tni", "");

@@ -1,0 +1,16 @@
+#pragma once
+// Telling the user which characters of a text cannot be stored: titles, course and teacher names
+// are kept as CP936, which holds no emoji, no rare ideographs and no text that is not UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace Tamrovel {
+
+// The characters of the text that CP936 cannot hold, each once, in order of appearance and
+// joined by " "; a byte that is not part of valid UTF-8 is shown as "\xNN". "" when all fit.
+std::string UnstorableCharacters(std::string_view utf8);
+// The text as it can be shown: bytes that are not valid UTF-8 become "\xNN".
+std::string ShowableText(std::string_view bytes);
+
+}  // namespace Tamrovel

@@ -1,0 +1,106 @@
+// GTK's "open with" dialog shown by the chooser over a real window.
+
+#include "promptkit/OpenWithChooser.h"
+
+#include "support/DialogDriver.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+
+#include <dlfcn.h>
+
+#include <fstream>
+
+using namespace Tamrovel::Test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    return RunUiTests(argc, argv);
+}
+
+namespace {
+
+struct CList {
+    void* data;
+    CList* next;
+    CList* prev;
+};
+
+template <typename Function>
+Function Gtk(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The chooser's GTK dialog among the open windows; null while there is none.
+void* FindChooserDialog()
+{
+    const auto list = Gtk<CList* (*)()>("gtk_window_list_toplevels");
+    const auto typeName = Gtk<const char* (*)(void*)>("g_type_name_from_instance");
+    const auto visible = Gtk<int (*)(void*)>("gtk_widget_get_mapped");
+    const auto freeList = Gtk<void (*)(CList*)>("g_list_free");
+    if (!list || !typeName || !visible || !freeList)
+        return nullptr;
+    void* found = nullptr;
+    CList* windows = list();
+    for (CList* item = windows; item; item = item->next)
+        if (std::string(typeName(item->data)) == "GtkAppChooserDialog" && visible(item->data))
+            found = item->data;
+    freeList(windows);
+    return found;
+}
+
+bool SaveScreen(const fs::path& png)
+{
+    fs::create_directories(png.parent_path());
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap bitmap(size.x, size.y);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return bitmap.SaveFile(png.string(), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace
+
+TEST(OpenWithChooser, ShowsTheDesktopDialogOverItsOwnerAndACancelChoosesNothing)
+{
+    wxFrame frame(nullptr, wxID_ANY, "课程", wxDefaultPosition, wxSize(640, 480));
+    frame.Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsShownOnScreen(); }, 5s));
+    const fs::path file = MakeTempFolder("openwith") / "讲义.suite-unknown-type";
+    std::ofstream(file, std::ios::binary) << std::string("\0\1\2\3", 4);
+
+    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "OpenWithChooser.png";
+    bool shown = false;
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* dialog = FindChooserDialog();
+        // Give the dialog a moment to draw its list before it is captured and cancelled.
+        if (!dialog || ++ticks < 8)
+            return;
+        shown = true;
+        timer.Stop();
+        SaveScreen(png);
+        Gtk<void (*)(void*, int)>("gtk_dialog_response")(dialog, -6);  // GTK_RESPONSE_CANCEL
+    });
+    timer.Start(100);
+
+    COpenWithChooser chooser(&frame);
+    EXPECT_EQ(chooser.ChooseProgram(file, "application/octet-stream"), "");
+    timer.Stop();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fs::exists(png));
+}
