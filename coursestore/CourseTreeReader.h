@@ -1,7 +1,7 @@
 #pragma once
-// A read-only view of one course's section tree (the table Book of a KTCourse.mdb, Part of the
-// course database's rules in BookDatabase.h): the children of a row in their order, a row's
-// content columns, the titles in clear. It opens any copy of the database (the course's own, a
+// A read-only view of one course's section tree (the table Book of a KTCourse.mdb; its rules are
+// in BookDatabase.h): the children of a row in their order, a row's content columns, the titles
+// in clear. It opens any copy of the database (the course's own, a
 // composer's working copy) read-only and never writes to it, so the composers, the package
 // builders and a tree view can share one way of reading a course.
 //

@@ -3,8 +3,8 @@
 #include "sitecomposer/ResolveLinkPath.h"
 
 #include "coursestore/BookDatabase.h"
-#include "coursestore/CourseTreeReader.h"
 #include "coursestore/CourseFolder.h"
+#include "coursestore/CourseTreeReader.h"
 #include "coursestore/FileUtil.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
@@ -15,8 +15,9 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
