@@ -148,6 +148,22 @@ TEST_F(MarkupTextTest, PagesWithMarkupAreByteForByteTheKeptOnes)
     EXPECT_EQ(compared, 8);
 }
 
+TEST_F(MarkupTextTest, CharactersWithoutACp936FormBecomeReferencesAfterTheEscaping)
+{
+    // Titles are stored as CP936; file names and comments may hold any character.
+    CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
+    course.AddFile("N4/a.doc", "doc");
+    const int id = course.Add({3, "文件", 1, "N4\\a.doc", false, 0, "图\xF0\x9F\x98\x80<b>.doc", "\xF0\x9F\x98\x80 &#128512;"});
+    course.Close();
+    ASSERT_EQ(ComposeHtmlSite(course.ProjectPath(), site).State, 1);
+    const std::string page = ReadBytes(site / "Content" / ("ViewContent" + std::to_string(id) + ".htm"));
+    EXPECT_THAT(page, HasSubstr(">" + Tamrovel::ToCp936("图") + "&#128512;&lt;b&gt;.doc<"));
+    EXPECT_THAT(page, HasSubstr(">&#128512; &amp;#128512;<"));
+    const ParsedPage parsed = Parse("ViewContent" + std::to_string(id) + ".htm");
+    EXPECT_THAT(parsed.Text, HasSubstr("|图\xF0\x9F\x98\x80<b>.doc|"));
+    EXPECT_THAT(parsed.Text, HasSubstr("|\xF0\x9F\x98\x80 &#128512;|"));
+}
+
 TEST_F(MarkupTextTest, TitlesThatDoNotDecipherAreShownReplacedAndNamedAndTheRestIsComposed)
 {
     CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
