@@ -1,9 +1,9 @@
 #pragma once
 // A read-only view of one course's section tree (the table Book of a KTCourse.mdb; its rules are
 // in BookDatabase.h): the children of a row in their order, a row's content columns, the titles
-// in clear. It opens any copy of the database (the course's own, a
-// composer's working copy) read-only and never writes to it, so the composers, the package
-// builders and a tree view can share one way of reading a course.
+// in clear. It opens any copy of the database (the course's own, a composer's working copy)
+// read-only and never writes to it, so the composers, the package builders and a tree view can
+// share one way of reading a course.
 //
 // Failures are thrown as Tamrovel::CRunException (Open: "对不起，无法打开数据库！" with the
 // reason; a query: SQLite's text). A title that does not decipher is no failure: the row says so

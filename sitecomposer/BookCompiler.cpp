@@ -10,15 +10,10 @@
 #include "foundation/IniFile.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
-#include "foundation/Text.h"
 
 #include <system_error>
 
 using namespace Tamrovel;
-
-namespace {
-constexpr size_t kMaxTitleBytes = 1023;
-}
 
 int ProgressPercent(uint64_t done, uint64_t total)
 {
@@ -120,13 +115,6 @@ const CTitleCipher& CBookCompiler::TitleCipher()
         m_pTitleCipher = std::make_unique<CTitleCipher>(m_nProvince, m_strSchoolName, courseId);
     }
     return *m_pTitleCipher;
-}
-
-std::string CBookCompiler::DecryptTitle(const std::string& cipherText)
-{
-    CTitleCipher::Title title = TitleCipher().DecryptTitle(cipherText);
-    // U+FFFD has no CP936 form to count; such a title is no longer than its stored bytes anyway.
-    return title.IsText ? CutToCp936Bytes(title.Text, kMaxTitleBytes) : std::move(title.Text);
 }
 
 void CBookCompiler::ReportProblems(const ComposeProblems& problems)

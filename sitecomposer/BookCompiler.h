@@ -1,8 +1,8 @@
 #pragma once
 // The base of the course-site composers: a worker task that is at the same time the callback of
 // its own folder copies (every copied file moves the bar, a cancel stops between two files). It
-// holds the job, the progress and message conventions, the reading of enciphered section titles
-// and the video step applied to a recorded lecture.
+// holds the job, the progress and message conventions, the course's title key and the video step
+// applied to a recorded lecture.
 
 #include "sitecomposer/BookCompileParam.h"
 
@@ -54,9 +54,8 @@ public:
     bool OnFile(const std::filesystem::path& path) override;
     bool OnFolder(const std::filesystem::path& path) override { return true; }
 
-    // The plain text of a stored section title; what does not decipher to text shows as U+FFFD.
-    std::string DecryptTitle(const std::string& cipherText);
-    // The course's title key, made from the school settings and the job's course Id.
+    // The course's title key, made from the school settings and the job's course Id; the
+    // composers read the titles in clear through a CCourseTreeReader made with it.
     const CTitleCipher& TitleCipher();
     // The video step of one section whose recording folder is already in the target: the stream
     // gets the script commands rebuilt from the recording's script file, and the template's player
