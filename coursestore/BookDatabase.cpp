@@ -196,7 +196,7 @@ std::string CBookDatabase::StoredTitle(std::string_view title) const
 
 std::string CBookDatabase::ReadTitle(int id, const std::string& stored) const
 {
-    if (id <= RootId)
+    if (!IsSection(id))
         return stored;
     return Cipher().Decrypt(stored);
 }
@@ -220,8 +220,8 @@ BookNodeInfo CBookDatabase::GetNodeByTitle(std::string_view title)
 {
     return Guarded(BookNodeInfo(), [&] {
         BookNodeInfo info;
-        auto row = m_Connection.Prepare("SELECT Id, Type FROM Book WHERE Title = ? AND Id > 3 ORDER BY Id LIMIT 1");
-        row.Bind(1, Cipher().Encrypt(title));
+        auto row = m_Connection.Prepare("SELECT Id, Type FROM Book WHERE Title = ?1 AND Id > ?2 ORDER BY Id LIMIT 1");
+        row.Bind(1, Cipher().Encrypt(title)).Bind(2, FixedRowCount);
         if (row.Step()) {
             info.Id = row.ColumnInt(0);
             info.Title = std::string(title);
@@ -234,7 +234,9 @@ BookNodeInfo CBookDatabase::GetNodeByTitle(std::string_view title)
 bool CBookDatabase::GetChildren(int parentId, std::vector<BookNodeInfo>& children)
 {
     return Guarded(false, [&] {
-        auto rows = m_Connection.Prepare("SELECT Id, Title, Type FROM Book WHERE ParentId = ? ORDER BY \"Index\" ASC, Id ASC");
+        static const std::string sql =
+            std::string("SELECT Id, Title, Type FROM Book WHERE ParentId = ? ORDER BY ") + ChildOrder;
+        auto rows = m_Connection.Prepare(sql);
         rows.Bind(1, parentId);
         while (rows.Step()) {
             BookNodeInfo info;
@@ -262,8 +264,8 @@ int CBookDatabase::GetChildCount(int parentId)
 bool CBookDatabase::HasChildTitle(int parentId, std::string_view title)
 {
     return Guarded(false, [&] {
-        auto row = m_Connection.Prepare("SELECT Id FROM Book WHERE ParentId = ? AND Title = ? AND Id > 3 LIMIT 1");
-        row.Bind(1, parentId).Bind(2, Cipher().Encrypt(title));
+        auto row = m_Connection.Prepare("SELECT Id FROM Book WHERE ParentId = ?1 AND Title = ?2 AND Id > ?3 LIMIT 1");
+        row.Bind(1, parentId).Bind(2, Cipher().Encrypt(title)).Bind(3, FixedRowCount);
         return row.Step();
     });
 }
@@ -272,7 +274,7 @@ int CBookDatabase::GetNodeCount()
 {
     return Guarded(-1, [&] {
         auto row = m_Connection.Prepare("SELECT COUNT(*) FROM Book");
-        return (row.Step() ? row.ColumnInt(0) : 0) - 3;
+        return (row.Step() ? row.ColumnInt(0) : 0) - FixedRowCount;
     });
 }
 
@@ -337,7 +339,7 @@ std::pair<int, int> CBookDatabase::GetPlace(int id)
 
 void CBookDatabase::CheckSection(int id)
 {
-    if (id <= RootId)
+    if (!IsSection(id))
         throw CRunException("课程的固定栏目不能删除、移动或改名。");
 }
 
@@ -421,7 +423,7 @@ bool CBookDatabase::MoveTo(int id, int newParentId)
             throw CRunException("目标栏目（编号" + std::to_string(newParentId) + "）不存在。");
         // Walk up from the new parent: the moved row must not be among its ancestors.
         std::set<int> seen;
-        for (int ancestor = newParentId; ancestor > RootId; ancestor = GetPlace(ancestor).first) {
+        for (int ancestor = newParentId; IsSection(ancestor); ancestor = GetPlace(ancestor).first) {
             if (ancestor == id)
                 throw CRunException("不能把栏目移到它自己或它的下级栏目下面。");
             if (!seen.insert(ancestor).second)
@@ -496,8 +498,8 @@ bool CBookDatabase::SetFixedTitles(std::string_view school, std::string_view cou
     return Guarded(false, [&] {
         CSqliteTransaction transaction(m_Connection);
         const std::string_view titles[] = {school, course, teacher};
-        for (int id = 1; id <= RootId; ++id) {
-            m_Connection.Prepare("UPDATE Book SET Title = ? WHERE Id = ?").Bind(1, titles[id - 1]).Bind(2, id).Execute();
+        for (int id = SchoolRowId; id <= TeacherRowId; ++id) {
+            m_Connection.Prepare("UPDATE Book SET Title = ? WHERE Id = ?").Bind(1, titles[id - SchoolRowId]).Bind(2, id).Execute();
             if (m_Connection.Changes() == 0)
                 throw CRunException(MissingRow(id));
         }

@@ -29,8 +29,17 @@ class CBookDatabase {
 public:
     // Longest stored Title text; a title whose stored form is longer is refused.
     static constexpr size_t TitleColumnSize = 255;
-    // Row 3, whose children are the top sections.
-    static constexpr int RootId = 3;
+    // The fixed rows, present in every course: the school, course and teacher names in plain
+    // text. The teacher's row is the root: its children are the top sections.
+    static constexpr int SchoolRowId = 1;
+    static constexpr int CourseRowId = 2;
+    static constexpr int TeacherRowId = 3;
+    static constexpr int RootId = TeacherRowId;
+    static constexpr int FixedRowCount = 3;
+    // A section: any row after the fixed ones. Only sections have enciphered titles.
+    static constexpr bool IsSection(int id) { return id > FixedRowCount; }
+    // The order of the children of one row, for an ORDER BY clause.
+    static constexpr const char* ChildOrder = "\"Index\" ASC, Id ASC";
 
     // Keeps the path and makes the title key; no connection yet.
     CBookDatabase(std::filesystem::path path, int province, std::string_view schoolName, long courseId);

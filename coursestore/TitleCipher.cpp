@@ -57,3 +57,30 @@ std::string CTitleCipher::Decrypt(std::string_view hex) const
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
     return FromCp936(bytes);
 }
+
+CTitleCipher::Title CTitleCipher::DecryptTitle(std::string_view hex) const
+{
+    Title title;
+    title.IsText = !hex.empty() && hex.size() % 16 == 0 &&
+                   hex.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+    std::string bytes = Crypt(HexDecode(hex), true);
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    // Control bytes never stand inside a CP936 character, so each can be told apart on its own.
+    std::string text;
+    size_t start = 0;
+    for (size_t i = 0; i <= bytes.size(); ++i) {
+        const unsigned char c = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+        if (i < bytes.size() && c >= 0x20 && c != 0x7F)
+            continue;
+        text += FromCp936(std::string_view(bytes).substr(start, i - start));
+        if (i < bytes.size()) {
+            text += "\xEF\xBF\xBD";
+            title.IsText = false;
+        }
+        start = i + 1;
+    }
+    if (text.find("\xEF\xBF\xBD") != std::string::npos)
+        title.IsText = false;
+    title.Text = std::move(text);
+    return title;
+}

@@ -24,6 +24,16 @@ public:
     // UTF-8 title of a stored form, up to the first zero byte of the deciphered bytes.
     std::string Decrypt(std::string_view hex) const;
 
+    // A stored title read back, and whether it deciphered to text.
+    struct Title {
+        std::string Text;  // UTF-8; what is not text stands as U+FFFD
+        bool IsText = true;
+    };
+    // As Decrypt, without throwing: a stored form that is not whole blocks of hexadecimal digits,
+    // deciphered bytes that are not CP936 or that hold control characters (the sign of another
+    // key or a damaged row) give IsText false, each such byte becoming U+FFFD.
+    Title DecryptTitle(std::string_view hex) const;
+
     // 32 lower-case hexadecimal digits.
     const std::string& GetKey() const { return m_strKey; }
 

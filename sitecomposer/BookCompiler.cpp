@@ -9,15 +9,11 @@
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
 #include "foundation/PathUtil.h"
-#include "foundation/Text.h"
+#include "foundation/StringUtil.h"
 
 #include <system_error>
 
 using namespace Tamrovel;
-
-namespace {
-constexpr size_t kMaxTitleBytes = 1023;
-}
 
 int ProgressPercent(uint64_t done, uint64_t total)
 {
@@ -59,8 +55,9 @@ unsigned CBookCompiler::CompileThreadProc(void* task)
         self->m_strErrorText.clear();
         failed = true;
     }
-    // A run that stopped for a cancel is no completed run, even when DoWork returned normally.
-    const bool done = !failed && !self->IsCancelled();
+    // A run that stopped for a cancel is no completed run, even when DoWork returned normally;
+    // nor is one that left sections out or unreadable.
+    const bool done = !failed && !self->IsCancelled() && self->m_problems.Empty();
     if (!done) {
         try {
             self->DiscardWork();
@@ -111,13 +108,31 @@ std::filesystem::path CBookCompiler::GetTemplatesFolder() const
     return CAppInfo::GetInstance().GetTemplatesFolder();
 }
 
-std::string CBookCompiler::DecryptTitle(const std::string& cipherText)
+const CTitleCipher& CBookCompiler::TitleCipher()
 {
     if (!m_pTitleCipher) {
         const long courseId = m_pParam ? m_pParam->Project.GetCourseInfo().Id : 0;
         m_pTitleCipher = std::make_unique<CTitleCipher>(m_nProvince, m_strSchoolName, courseId);
     }
-    return CutToCp936Bytes(m_pTitleCipher->Decrypt(cipherText), kMaxTitleBytes);
+    return *m_pTitleCipher;
+}
+
+void CBookCompiler::ReportProblems(const ComposeProblems& problems)
+{
+    for (const auto& [id, title] : problems.UndecipheredTitles) {
+        m_problems.UndecipheredTitles.emplace_back(id, title);
+        AddMessage(FormatText("栏目（编号%d）的标题无法解密，页面上显示为“%s”。", id, title.c_str()));
+    }
+    for (const std::vector<int>& cycle : problems.Cycles) {
+        m_problems.Cycles.push_back(cycle);
+        std::string chain;
+        for (const int id : cycle)
+            chain += std::to_string(id) + " → ";
+        chain += std::to_string(cycle.front());
+        AddMessage("课程数据库的栏目结构有环：栏目 " + chain + "，这些栏目和它们的下级栏目没有合成。");
+    }
+    if (!problems.UndecipheredTitles.empty())
+        AddMessage("标题无法解密时，课程多半是在另一个学校、省份或课程编号的设置下建立的，也可能是数据库已损坏。");
 }
 
 void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)

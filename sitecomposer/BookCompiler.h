@@ -1,8 +1,8 @@
 #pragma once
 // The base of the course-site composers: a worker task that is at the same time the callback of
 // its own folder copies (every copied file moves the bar, a cancel stops between two files). It
-// holds the job, the progress and message conventions, the reading of enciphered section titles
-// and the video step applied to a recorded lecture.
+// holds the job, the progress and message conventions, the course's title key and the video step
+// applied to a recorded lecture.
 
 #include "sitecomposer/BookCompileParam.h"
 
@@ -17,6 +17,19 @@
 
 class CTitleCipher;
 
+// What a composition could not compose as the course holds it, beside its message text: the
+// finish page lists it. A run with any of it ends as failed, with the site made as far as it goes.
+struct ComposeProblems {
+    // Sections whose stored title did not decipher to text: Id and the title as the pages show
+    // it (U+FFFD for what was not text).
+    std::vector<std::pair<int, std::string>> UndecipheredTitles;
+    // Loops in the parent links, each the Ids of one loop in parent order; these sections and
+    // the ones below them got no page.
+    std::vector<std::vector<int>> Cycles;
+
+    bool Empty() const { return UndecipheredTitles.empty() && Cycles.empty(); }
+};
+
 class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {
 public:
     CBookCompiler();
@@ -28,6 +41,7 @@ public:
     // The site-template library; the program folder's SysData/Templates unless set.
     void SetTemplatesFolder(const std::filesystem::path& folder) { m_strTemplatesFolder = folder; }
     std::string GetErrorText() const { return m_strErrorText; }
+    const ComposeProblems& GetProblems() const { return m_problems; }
 
     // The worker procedure handed to Run.
     static unsigned CompileThreadProc(void* task);
@@ -40,8 +54,9 @@ public:
     bool OnFile(const std::filesystem::path& path) override;
     bool OnFolder(const std::filesystem::path& path) override { return true; }
 
-    // The plain text of a stored section title.
-    std::string DecryptTitle(const std::string& cipherText);
+    // The course's title key, made from the school settings and the job's course Id; the
+    // composers read the titles in clear through a CCourseTreeReader made with it.
+    const CTitleCipher& TitleCipher();
     // The video step of one section whose recording folder is already in the target: the stream
     // gets the script commands rebuilt from the recording's script file, and the template's player
     // page is copied beside it. Every failure becomes CRunException "视频文件被损坏！".
@@ -55,6 +70,8 @@ protected:
     void ShowProgress(const std::string& text, int position);
     void AddMessage(const std::string& text);
     std::filesystem::path GetTemplatesFolder() const;
+    // Records the problems and their messages; the run then ends as failed once the work is done.
+    void ReportProblems(const ComposeProblems& problems);
 
     BookCompileParam* m_pParam = nullptr;
     std::filesystem::path m_strTarget;
@@ -65,6 +82,7 @@ protected:
     // Bytes of the copy step in progress (0: the copy shows no progress) and bytes copied so far.
     uint64_t m_dwTotalBytes = 0;
     uint64_t m_dwDoneBytes = 0;
+    ComposeProblems m_problems;
 
 private:
     // Writes the stream with the rebuilt script commands into temp; throws on failure.

@@ -4,6 +4,7 @@
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
+#include "coursestore/CourseTreeReader.h"
 #include "coursestore/FileUtil.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
@@ -14,8 +15,9 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -25,16 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long kRootId = 3;
 constexpr const char* kCrLf = "\r\n";
-
-struct ChildRow {
-    long Id = 0;
-    std::string Title;
-    int Type = -1;
-    bool PathIsNull = true;
-    std::string Path;
-};
 
 // A stored path as the link of a page, "\" read as "/". The quotes would end the page's quoted
 // attribute or script text; in a file of the section folders "%" and "#" are part of the name,
@@ -79,6 +72,31 @@ bool IsConfinedPath(std::string_view stored)
     }
 }
 
+// The code point of the UTF-8 sequence at text[i] and its length. A byte that starts no
+// well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short) is U+FFFD of length 1,
+// the rule of foundation's conversions.
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data() + i);
+    const size_t left = text.size() - i;
+    const unsigned char c = p[0];
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    cp = 0xFFFD;
+    if (len == 0 || len > left)
+        return 1;
+    char32_t value = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (size_t k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 1;
+        value = (value << 6) | (p[k] & 0x3Fu);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kLeast[len] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 1;
+    cp = value;
+    return len;
+}
+
 void AppendUtf16Ref(std::string& out, unsigned unit)
 {
     out += "&#";
@@ -118,7 +136,7 @@ void CBookHtmlCompiler::DoWork()
         return;
     ShowStatus("正在转换为HTML格式...");
     m_nNodesDone = 0;
-    WriteNodePages(kRootId);
+    WriteNodePages(CBookDatabase::RootId);
     CloseSiteDatabase();
 
     if (IsCancelled())
@@ -224,145 +242,98 @@ void CBookHtmlCompiler::ResetSiteDatabaseAttributes()
 
 void CBookHtmlCompiler::OpenSiteDatabase()
 {
+    m_tree = std::make_unique<CCourseTreeReader>(SiteDatabasePath(), TitleCipher());
     try {
-        m_pConnection.Open(SiteDatabasePath());
-        m_pConnection.Prepare("SELECT COUNT(*) FROM Book").Step();
-    } catch (...) {
-        CloseSiteDatabase();
+        m_tree->Open();
+    } catch (const CRunException&) {
+        m_tree.reset();
         throw CRunException("对不起，无法打开数据库！");
     }
 }
 
 void CBookHtmlCompiler::CloseSiteDatabase()
 {
-    m_pConnection.Close();
+    m_tree.reset();
 }
 
 long CBookHtmlCompiler::CountNodes()
 {
-    auto st = m_pConnection.Prepare("SELECT COUNT(*) AS NodeCount FROM Book WHERE Id > ?1");
-    st.Bind(1, static_cast<int64_t>(kRootId));
-    return st.Step() ? static_cast<long>(st.ColumnInt64(0)) : 0;
+    return m_tree->CountSections();
 }
 
 void CBookHtmlCompiler::PrepareNodes()
 {
-    struct Row {
-        long Id;
-        std::string Title;
-        int Type;
-        std::string Path;
-        bool PathIsNull;
-    };
-    std::vector<Row> rows;
-    {
-        auto st = m_pConnection.Prepare("SELECT Id, Title, Type, Path FROM Book WHERE Id > ?1 ORDER BY Id ASC");
-        st.Bind(1, static_cast<int64_t>(kRootId));
-        while (st.Step())
-            rows.push_back({static_cast<long>(st.ColumnInt64(0)), st.ColumnText(1), st.ColumnInt(2), st.ColumnText(3),
-                            st.IsNull(3)});
-    }
-
-    CSqliteTransaction transaction(m_pConnection);
-    for (const Row& row : rows) {
-        const std::string plain = DecryptTitle(row.Title);
-        ShowProgress("正在处理节点 " + plain, m_nNodeCount > 0 ? static_cast<int>(m_nNodesDone * 100 / m_nNodeCount) : 0);
+    // The titles come deciphered from the reader; what stays to do here is the video step, whose
+    // new paths the pages take from m_videoPaths (the working copy is only read).
+    ComposeProblems problems;
+    m_videoPaths.clear();
+    for (const CourseTreeRow& row : m_tree->GetSections()) {
+        ShowProgress("正在处理节点 " + row.Title,
+                     m_nNodeCount > 0 ? static_cast<int>(m_nNodesDone * 100 / m_nNodeCount) : 0);
         ++m_nNodesDone;
-
-        std::string path = row.Path;
+        if (!row.TitleIsText)
+            problems.UndecipheredTitles.emplace_back(row.Id, row.Title);
         if (row.Type == NodeContentVideo && !row.PathIsNull) {
             try {
                 const fs::path folder = ResolveLinkInside(ContentFolder(), ContentFolder() / "test.txt", row.Path);
                 ComposeVideoNode(folder / "Template.prj");
-                path = RemoveSeparator(row.Path, '\\') + "\\index.htm";
+                m_videoPaths[row.Id] = RemoveSeparator(row.Path, '\\') + "\\index.htm";
             } catch (const CRunException& e) {
-                AddMessage(FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", plain.c_str(), e.what()));
+                AddMessage(FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
             }
         }
-        auto update = m_pConnection.Prepare("UPDATE Book SET Title = ?1, Path = ?2 WHERE Id = ?3");
-        update.Bind(1, plain);
-        if (row.PathIsNull)
-            update.BindNull(2);
-        else
-            update.Bind(2, path);
-        update.Bind(3, static_cast<int64_t>(row.Id));
-        update.Execute();
         if (IsCancelled())
-            break;
+            return;
     }
-    transaction.Commit();
+    problems.Cycles = m_tree->FindCycles();
+    ReportProblems(problems);
 }
 
-void CBookHtmlCompiler::WriteNodePages(long rootId)
+void CBookHtmlCompiler::WriteNodePages(int rootId)
 {
     // Depth first, a section's pages before its children's; a row reached twice (a damaged tree)
-    // is written once.
-    // One transaction over all the page queries: SQLite takes and checks its file lock once
-    // instead of once a query.
-    CSqliteTransaction reading(m_pConnection);
-    std::unordered_set<long> seen;
-    std::vector<long> pending{rootId};
+    // is written once. One read transaction over the walk: SQLite takes its file lock once.
+    CCourseTreeReader::CReading reading(*m_tree);
+    std::vector<CourseTreeRow> pending{m_tree->GetRow(rootId)};
+    if (pending.back().Id == -1)
+        throw CRunException(FormatText("找不到节点 %d ！", rootId));
+    // A video section whose step succeeded is shown through its player page.
+    const auto withSitePath = [this](std::vector<CourseTreeRow>&& rows) {
+        for (CourseTreeRow& row : rows) {
+            if (const auto video = m_videoPaths.find(row.Id); video != m_videoPaths.end())
+                row.Path = video->second;
+        }
+        return std::move(rows);
+    };
+    pending = withSitePath(std::move(pending));
+    std::unordered_set<int> seen;
     while (!pending.empty()) {
-        const long id = pending.back();
+        CourseTreeRow row = std::move(pending.back());
         pending.pop_back();
         if (IsCancelled())
             return;
-        if (!seen.insert(id).second)
+        if (!seen.insert(row.Id).second)
             continue;
-        if (CountChildren(id) <= 0) {
-            SavePage(ContentFolder() / FormatText("ViewContent%ld.htm", id), MakeContentPage(id));
+        if (row.ChildCount <= 0) {
+            SavePage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
             continue;
         }
         ShowProgress("", m_nNodeCount > 0 ? static_cast<int>(std::min(m_nNodesDone * 100 / m_nNodeCount, 100L)) : 0);
         ++m_nNodesDone;
-        const std::string page = GetNodeType(id) == NodeContentNone ? MakeChildrenListPage(id) : MakeContentPage(id);
-        SavePage(ContentFolder() / FormatText("ViewContent%ld.htm", id), page);
-        SavePage(ContentFolder() / FormatText("LoadNode%ld.htm", id), MakeLoadNodePage(id));
-
-        std::vector<long> children;
-        auto st = m_pConnection.Prepare("SELECT Id FROM Book WHERE ParentId = ?1 ORDER BY [Index] ASC, Id ASC");
-        st.Bind(1, static_cast<int64_t>(id));
-        while (st.Step())
-            children.push_back(static_cast<long>(st.ColumnInt64(0)));
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+        std::vector<CourseTreeRow> children = withSitePath(m_tree->GetChildren(row.Id));
+        const std::string page = row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children)
+                                                             : MakeContentPage(row);
+        SavePage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), page);
+        SavePage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
+        std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
     }
-    reading.Commit();
 }
 
-long CBookHtmlCompiler::CountChildren(long id)
+std::string CBookHtmlCompiler::MakeContentPage(const CourseTreeRow& row)
 {
-    auto st = m_pConnection.Prepare("SELECT COUNT(*) AS ChildrenCount FROM Book WHERE ParentId = ?1");
-    st.Bind(1, static_cast<int64_t>(id));
-    return st.Step() ? static_cast<long>(st.ColumnInt64(0)) : 0;
-}
-
-int CBookHtmlCompiler::GetNodeType(long id)
-{
-    auto st = m_pConnection.Prepare("SELECT Type From Book WHERE Id = ?1");
-    st.Bind(1, static_cast<int64_t>(id));
-    return st.Step() ? st.ColumnInt(0) : -1;
-}
-
-std::string CBookHtmlCompiler::MakeContentPage(long id)
-{
-    auto st = m_pConnection.Prepare(
-        "SELECT Title, Type, Path, OpenType, Size, FileName, Comment, TimeLastModified FROM Book WHERE Id = ?1");
-    st.Bind(1, static_cast<int64_t>(id));
-    if (!st.Step())
-        throw CRunException(FormatText("找不到节点 %ld ！", id));
-    const std::string title = st.ColumnText(0);
-    const int type = st.IsNull(1) ? -1 : st.ColumnInt(1);
-    const bool pathIsNull = st.IsNull(2);
-    const std::string path = st.ColumnText(2);
-    const int openType = st.ColumnInt(3);
-    const double size = st.ColumnDouble(4);
-    const std::string fileName = st.ColumnText(5);
-    const std::string comment = st.ColumnText(6);
-    const std::string time = st.ColumnText(7);
-
-    bool noContent = type == NodeContentNone || pathIsNull;
-    if (!noContent && type != NodeContentLink && !IsConfinedPath(path)) {
-        AddMessage("栏目【" + title + "】的路径 " + path + " 不在课程文件夹之内，已拒绝。");
+    bool noContent = row.Type == NodeContentNone || row.PathIsNull;
+    if (!noContent && row.Type != NodeContentLink && !IsConfinedPath(row.Path)) {
+        AddMessage("栏目【" + row.Title + "】的路径 " + row.Path + " 不在课程文件夹之内，已拒绝。");
         noContent = true;
     }
     if (noContent) {
@@ -370,14 +341,15 @@ std::string CBookHtmlCompiler::MakeContentPage(long id)
             "<br><br><br><center><div style='width:250px;height:320px;background-color:#e1e1e1;border-style:groove' "
             "align='center'><br><br><img src='../Images/Sorry.jpg'><br><br><font "
             "style='{font-size:16px;font-family:courier}'>栏目【" +
-            title + "】暂无内容！</font></div></center>");
+            EscapeHtml(row.Title) + "】暂无内容！</font></div></center>");
     }
-    const std::string link = ToLink(path, type != NodeContentLink && type != NodeContentInSiteLink);
-    if (openType != OpenInContentPane)
-        return MakeNewWindowPage(openType, link);
-    if (type == NodeContentLink || type == NodeContentInSiteLink || IsBrowserFileType(GetPathExtension(link, '/')))
+    const std::string link = ToLink(row.Path, row.Type != NodeContentLink && row.Type != NodeContentInSiteLink);
+    if (row.OpenType != OpenInContentPane)
+        return MakeNewWindowPage(row.OpenType, link);
+    if (row.Type == NodeContentLink || row.Type == NodeContentInSiteLink ||
+        IsBrowserFileType(GetPathExtension(link, '/')))
         return MakeFramePage(link);
-    return MakeFileInfoPage(fileName, size, comment, link, time);
+    return MakeFileInfoPage(row.FileName, row.Size, row.Comment, link, row.TimeLastModified);
 }
 
 std::string CBookHtmlCompiler::WrapPage(std::string_view body)
@@ -392,17 +364,17 @@ std::string CBookHtmlCompiler::WrapPage(std::string_view body)
 
 std::string CBookHtmlCompiler::MakeNewWindowPage(int openType, std::string_view link)
 {
-    const std::string l(link);
+    const std::string script = EscapeScriptString(link);
     std::string call;
     if (openType == OpenInScreenSizeWindow)
-        call = "window.open('" + l +
+        call = "window.open('" + script +
                "', null, 'fullscreen=0, left=0, top=0, width=' + screen.availWidth + ', height=' + screen.availHeight);";
     else if (openType == OpenFullScreen)
-        call = "window.open('" + l +
+        call = "window.open('" + script +
                "', null , 'fullscreen=1,directories=1,location=1,menubar=1,resizable=1,scrollbars=1,status=1,"
                "titlebar=1,toolbar=1');";
     else
-        call = "window.open('" + l + "')";
+        call = "window.open('" + script + "')";
     const std::string lines[] = {
         "<script language='JavaScript'>",
         call,
@@ -414,7 +386,7 @@ std::string CBookHtmlCompiler::MakeNewWindowPage(int openType, std::string_view 
         "\t <tr>",
         "\t  <td style='font-size:16px;padding-right:30px;padding-left:30px;line-height:150%;'>",
         "\t\t正在打开新窗口....<br>",
-        "\t\t网址：" + l + "\t  </td>",
+        "\t\t网址：" + EscapeHtml(link) + "\t  </td>",
         "\t </tr>",
         "\t</td>",
         "  </tr>",
@@ -431,7 +403,7 @@ std::string CBookHtmlCompiler::MakeFramePage(std::string_view link)
     const std::string lines[] = {
         "<table cellpadding='0' cellspacing='0' align='center' width='100%' height='100%'>",
         "  <tr>",
-        "\t<td colspan='3'><iframe frameborder='0' width='100%' height='100%' src='" + std::string(link) +
+        "\t<td colspan='3'><iframe frameborder='0' width='100%' height='100%' src='" + EscapeHtml(link) +
             "'></iframe></td>",
         "  </tr>",
         "</table>",
@@ -448,19 +420,19 @@ std::string CBookHtmlCompiler::MakeFramePage(std::string_view link)
 std::string CBookHtmlCompiler::MakeFileInfoPage(const std::string& fileName, double size, const std::string& comment,
                                                 std::string_view link, const std::string& timeLastModified)
 {
-    const std::string name = fileName.empty() ? "&nbsp;" : fileName;
+    const std::string name = fileName.empty() ? "&nbsp;" : EscapeHtml(fileName);
     const std::string sizeText = DoubleToString(size * 0.001, 2) + "KB";
-    const std::string commentText = comment.empty() ? "&nbsp;" : comment;
-    const std::string time = FormatFileTime(timeLastModified);
+    const std::string commentText = comment.empty() ? "&nbsp;" : EscapeHtml(comment);
+    const std::string time = EscapeHtml(FormatFileTime(timeLastModified));
     const std::string text = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
     return FillPlaceholders(text, {{"@Name@", name},
                                    {"@Size@", sizeText},
                                    {"@Comment@", commentText},
-                                   {"@Link@", link},
+                                   {"@Link@", EscapeHtml(link)},
                                    {"@CreateTime@", time}});
 }
 
-std::string CBookHtmlCompiler::MakeChildrenListPage(long id)
+std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children)
 {
     const std::string tpl = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
     const size_t start = tpl.find("<%");
@@ -472,49 +444,39 @@ std::string CBookHtmlCompiler::MakeChildrenListPage(long id)
     const std::string block = tpl.substr(start, end + 2 - start);
     const std::string row = block.substr(2, block.size() - 4);
 
-    std::vector<ChildRow> children;
-    {
-        auto st = m_pConnection.Prepare(
-            "SELECT Id, Title, Type, Path FROM Book WHERE ParentId = ?1 ORDER BY [Index] ASC, Id ASC");
-        st.Bind(1, static_cast<int64_t>(id));
-        while (st.Step())
-            children.push_back({static_cast<long>(st.ColumnInt64(0)), st.ColumnText(1),
-                                st.IsNull(2) ? -1 : st.ColumnInt(2), st.IsNull(3), st.ColumnText(3)});
-    }
     std::string rows;
-    for (const ChildRow& child : children) {
-        const std::string icon = CountChildren(child.Id) > 0 ? "<img src='../Images/BookNodeIcon/iDefFolder.gif'>"
-                                                             : "<img src='../Images/BookNodeIcon/iDefault.gif'>";
-        const std::string link = FormatText("javascript:GotoNode(%ld, %ld)", id, child.Id);
+    for (const CourseTreeRow& child : children) {
+        const std::string icon = child.ChildCount > 0 ? "<img src='../Images/BookNodeIcon/iDefFolder.gif'>"
+                                                      : "<img src='../Images/BookNodeIcon/iDefault.gif'>";
+        const std::string link = FormatText("javascript:GotoNode(%d, %d)", id, child.Id);
         std::string down = "&nbsp;";
         if (!child.Path.empty() && child.Type != NodeContentLink && child.Type != NodeContentInSiteLink &&
             !IsBrowserFileType(GetPathExtension(child.Path, '\\')) && IsConfinedPath(child.Path))
-            down = "<a href='" + ToLink(child.Path, true) + "'><img src='../Images/Download.gif' border='0'></a>";
-        rows += FillPlaceholders(row, {{"@Icon@", icon}, {"@Link@", link}, {"@Title@", child.Title}, {"@Down@", down}});
+            down = "<a href='" + EscapeHtml(ToLink(child.Path, true)) +
+                   "'><img src='../Images/Download.gif' border='0'></a>";
+        rows += FillPlaceholders(row, {{"@Icon@", icon},
+                                       {"@Link@", link},
+                                       {"@Title@", EscapeHtml(child.Title)},
+                                       {"@Down@", down}});
         rows += kCrLf;
     }
     return ReplaceAll(tpl, block, rows);
 }
 
-std::string CBookHtmlCompiler::MakeLoadNodePage(long id)
+std::string CBookHtmlCompiler::MakeLoadNodePage(int id, const std::vector<CourseTreeRow>& children)
 {
-    std::vector<std::pair<long, std::string>> children;
-    {
-        auto st = m_pConnection.Prepare("SELECT Id, Title FROM Book WHERE ParentId = ?1 ORDER BY [Index] ASC, Id ASC");
-        st.Bind(1, static_cast<int64_t>(id));
-        while (st.Step())
-            children.emplace_back(static_cast<long>(st.ColumnInt64(0)), st.ColumnText(1));
-    }
+    // The titles go into script strings as character references only ("&#N;"): nothing in them
+    // can end the string or the script, and the tree decodes them as text.
     std::string page = "<html>\r\n<head>\r\n<script language=\"javascript\">\r\n";
     long position = 0;
-    for (const auto& [childId, title] : children) {
-        const bool hasChildren = CountChildren(childId) > 0;
-        page += FormatText("\tvar oNode = parent.newTreeNode(%ld, \"%s\", %ld, %d, \"%s\", true, 1, true);\r\n", childId,
-                           EncodeCharRefs(title).c_str(), ++position, hasChildren ? 1 : 0,
+    for (const CourseTreeRow& child : children) {
+        const bool hasChildren = child.ChildCount > 0;
+        page += FormatText("\tvar oNode = parent.newTreeNode(%d, \"%s\", %ld, %d, \"%s\", true, 1, true);\r\n",
+                           child.Id, EncodeCharRefs(child.Title).c_str(), ++position, hasChildren ? 1 : 0,
                            hasChildren ? "iDefFolder.gif" : "iDefault.gif");
-        page += FormatText("\tparent.GetTreeNodeObject(%ld).AddChild( oNode );\r\n", id);
+        page += FormatText("\tparent.GetTreeNodeObject(%d).AddChild( oNode );\r\n", id);
     }
-    page += FormatText("\tparent.GetTreeNodeObject(%ld).LoadEnd();\r\n", id);
+    page += FormatText("\tparent.GetTreeNodeObject(%d).LoadEnd();\r\n", id);
     page += "</script>\r\n</head>\r\n<body></body>\r\n</html>";
     return page;
 }
@@ -530,35 +492,17 @@ void CBookHtmlCompiler::FillCourseNames()
                                                                      {"%CourseName%", course},
                                                                      {"%TeacherName%", teacher}}));
     const fs::path index = m_strTarget / "Index.htm";
-    SavePage(index, FillPlaceholders(ReadTemplateText(index),
-                                     {{"%SchoolName%", m_strSchoolName}, {"%CourseName%", info.Name}}));
+    SavePage(index, FillPlaceholders(ReadTemplateText(index), {{"%SchoolName%", EscapeHtml(m_strSchoolName)},
+                                                               {"%CourseName%", EscapeHtml(info.Name)}}));
 }
 
 std::string CBookHtmlCompiler::EncodeCharRefs(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() * 6);
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        unsigned cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < text.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < text.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < text.size()) {
-            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
-            len = 4;
-        }
-        i += len;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        i += DecodeUtf8At(text, i, cp);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             AppendUtf16Ref(out, 0xD800 + (cp >> 10));
@@ -566,6 +510,67 @@ std::string CBookHtmlCompiler::EncodeCharRefs(std::string_view text)
         } else {
             AppendUtf16Ref(out, cp);
         }
+    }
+    return out;
+}
+
+std::string CBookHtmlCompiler::EscapeHtml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x80) {
+                out += c;
+                break;
+            }
+            {
+                char32_t cp = 0;
+                const size_t len = DecodeUtf8At(text, i, cp);
+                // U+FFFD has no CP936 form: written as its reference, as is a byte that is not UTF-8.
+                if (cp == 0xFFFD)
+                    out += "&#65533;";
+                else
+                    out.append(text.substr(i, len));
+                i += len;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::string CBookHtmlCompiler::EscapeScriptString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            char32_t cp = 0;
+            const size_t len = DecodeUtf8At(text, i, cp);
+            if (cp == 0xFFFD || cp == 0x2028 || cp == 0x2029)
+                out += FormatText("\\u%04X", static_cast<unsigned>(cp));
+            else
+                out.append(text.substr(i, len));
+            i += len;
+            continue;
+        }
+        ++i;
+        if (c == '\\' || c == '\'' || c == '"')
+            out += {'\\', static_cast<char>(c)};
+        else if (c == '<' || c == '>' || c < 0x20 || c == 0x7F)
+            out += FormatText("\\x%02X", c);  // "</script>" cannot close the script
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -612,7 +617,11 @@ void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 {
     // Pages are output that a new run makes again, so they are not flushed to the disk one by one;
     // a page still appears whole or not at all (written beside, then renamed).
-    const std::string bytes = ToCp936CharRefs(utf8);
+    // U+FFFD (a text that was not text) has no CP936 form and is no unmappable character either.
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const std::string bytes = utf8.find(kReplacement) == std::string_view::npos
+                                  ? ToCp936CharRefs(utf8)
+                                  : ToCp936CharRefs(ReplaceAll(utf8, kReplacement, "&#65533;"));
     const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -643,6 +652,13 @@ std::string CBookHtmlCompiler::ReadTemplateText(const fs::path& path)
 
 int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback, std::string& errorText)
 {
+    HtmlSiteResult result = ComposeHtmlCourseSite(job, callback);
+    errorText = std::move(result.ErrorText);
+    return result.State;
+}
+
+HtmlSiteResult ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback)
+{
     BookCompileParam param;
     param.Project.SetFileName(job.Project);
     if (param.Project.Read())
@@ -654,7 +670,9 @@ int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBas
     if (!job.TemplatesFolder.empty())
         compiler.SetTemplatesFolder(job.TemplatesFolder);
     compiler.SetCompileParam(&param);
-    const int state = compiler.Compose(callback);
-    errorText = compiler.GetErrorText();
-    return state;
+    HtmlSiteResult result;
+    result.State = compiler.Compose(callback);
+    result.ErrorText = compiler.GetErrorText();
+    result.Problems = compiler.GetProblems();
+    return result;
 }

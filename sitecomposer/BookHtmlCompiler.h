@@ -1,17 +1,21 @@
 #pragma once
 // The HTML course site: the template's skin at the top of the target, every section folder of
-// the course under Content, a private working copy of the course database in which the titles are
-// deciphered and the recorded lectures prepared, one content page per section and one tree-loading
-// page per section with children, and the school, course and teacher names filled into the skin.
+// the course under Content with its recorded lectures prepared, a private working copy of the
+// course database read through the course tree reader (titles in clear), one content page per
+// section and one tree-loading page per section with children, and the school, course and
+// teacher names filled into the skin. Every text of the course is escaped for its place in a page.
 // The working copy is deleted at the end, and also after a failed or cancelled run.
 
 #include "sitecomposer/BookCompiler.h"
 
-#include "coursestore/SqliteConnection.h"
+#include "coursestore/CourseTreeReader.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class CBookHtmlCompiler : public CBookCompiler {
 public:
@@ -25,8 +29,16 @@ public:
     static std::string WrapPage(std::string_view body);
     static std::string MakeNewWindowPage(int openType, std::string_view link);
     static std::string MakeFramePage(std::string_view link);
-    // Every UTF-16 unit of the text as "&#N;".
+    // Every UTF-16 unit of the text as "&#N;" (what is not UTF-8 as U+FFFD): safe inside a
+    // script string as well as in HTML text.
     static std::string EncodeCharRefs(std::string_view text);
+    // Text for HTML text or a quoted attribute: & < > " ' as references, U+FFFD and bytes that
+    // are not UTF-8 as "&#65533;"; everything else as it stands.
+    static std::string EscapeHtml(std::string_view text);
+    // Text for a quoted string of a script inside a page: quotes and backslashes escaped, and
+    // "<", ">", control characters and line separators as escapes, so the text can end neither
+    // the string nor the script.
+    static std::string EscapeScriptString(std::string_view text);
     // The local time of a TimeLastModified value in the suite's fixed format "yyyy-M-d H:mm:ss";
     // the value as it stands when it holds no time.
     static std::string FormatFileTime(const std::string& value);
@@ -52,14 +64,12 @@ private:
     long CountNodes();
     void PrepareNodes();
 
-    void WriteNodePages(long id);
-    long CountChildren(long id);
-    int GetNodeType(long id);
-    std::string MakeContentPage(long id);
+    void WriteNodePages(int rootId);
+    std::string MakeContentPage(const CourseTreeRow& row);
     std::string MakeFileInfoPage(const std::string& fileName, double size, const std::string& comment,
                                  std::string_view link, const std::string& timeLastModified);
-    std::string MakeChildrenListPage(long id);
-    std::string MakeLoadNodePage(long id);
+    std::string MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children);
+    std::string MakeLoadNodePage(int id, const std::vector<CourseTreeRow>& children);
     void FillCourseNames();
 
     // The course database itself would be the working copy: a target folder that must not be used.
@@ -73,7 +83,9 @@ private:
     static std::string ReadTemplateText(const std::filesystem::path& path);
 
     std::filesystem::path m_nodeResource;  // set while the section folders are copied
-    CSqliteConnection m_pConnection;
+    std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
+    // Video sections whose step succeeded: their path in the site, the player page.
+    std::unordered_map<int, std::string> m_videoPaths;
     long m_nNodeCount = 0;
     long m_nNodesDone = 0;
 };
@@ -89,3 +101,11 @@ struct HtmlSiteJob {
 };
 int ComposeHtmlCourseSite(const HtmlSiteJob& job, Tamrovel::Win32::MFC::CThreadCallBackBasic* callback,
                           std::string& errorText);
+
+// How one HTML composition ended: the state, its message text, and what it could not compose.
+struct HtmlSiteResult {
+    int State = 0;  // 1 done, 0 failed, 2 cancelled
+    std::string ErrorText;
+    ComposeProblems Problems;
+};
+HtmlSiteResult ComposeHtmlCourseSite(const HtmlSiteJob& job, Tamrovel::Win32::MFC::CThreadCallBackBasic* callback);

@@ -2,11 +2,11 @@
 //
 //   bench-tree-walk build <database> <sections>   fills a copy of the empty course database
 //   bench-tree-walk walk <database>               reads the tree through CBookDatabase::GetChildren
+//   bench-tree-walk read <database>               the same through CCourseTreeReader::GetChildren
 //   bench-tree-walk sql <database>                prints the walk's SELECTs for the sqlite3 shell
 
 #include "coursestore/BookDatabase.h"
-#include "coursestore/SqliteConnection.h"
-#include "coursestore/TitleCipher.h"
+#include "coursestore/CourseTreeReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,29 +32,32 @@ std::vector<int> LevelSizes(int sections)
 
 int Build(const char* database, int sections)
 {
-    const CTitleCipher cipher(Province, School, CourseId);
-    CSqliteConnection connection;
-    connection.Open(database);
-    CSqliteTransaction transaction(connection);
+    CBookDatabase db(database, Province, School, CourseId);
+    if (!db.Open()) {
+        std::fprintf(stderr, "%s\n", db.GetLastError().c_str());
+        return 1;
+    }
+    CBookDatabase::CBatch batch(db);
     std::vector<int> parents = {CBookDatabase::RootId};
     int made = 0;
     for (int size : LevelSizes(sections)) {
         std::vector<int> level;
-        std::vector<int> childCount(parents.size(), 0);
         for (int i = 0; i < size; ++i) {
-            const size_t parent = static_cast<size_t>(i) % parents.size();
+            const int parent = parents[static_cast<size_t>(i) % parents.size()];
             const std::string title = "第" + std::to_string(++made) + "节 课程内容";
-            connection.Prepare("INSERT INTO Book (ParentId, \"Index\", Title, Type, Path) VALUES (?, ?, ?, 0, ?)")
-                .Bind(1, parents[parent])
-                .Bind(2, ++childCount[parent])
-                .Bind(3, cipher.Encrypt(title))
-                .Bind(4, "N" + std::to_string(made) + "\\Content.htm")
-                .Execute();
-            level.push_back(static_cast<int>(connection.LastInsertId()));
+            const int id = db.AddNode(parent, title);
+            if (id < 0 || !db.SetNodeContent(id, 0, "N" + std::to_string(made) + "\\Content.htm", 0, "", "")) {
+                std::fprintf(stderr, "%s\n", db.GetLastError().c_str());
+                return 1;
+            }
+            level.push_back(id);
         }
         parents = std::move(level);
     }
-    transaction.Commit();
+    if (!batch.Commit()) {
+        std::fprintf(stderr, "%s\n", db.GetLastError().c_str());
+        return 1;
+    }
     std::printf("%d sections\n", made);
     return 0;
 }
@@ -92,6 +95,26 @@ int WalkTree(const char* database)
     return 0;
 }
 
+// The same walk through the read-only course tree reader.
+int ReadTree(const char* database)
+{
+    CCourseTreeReader reader(database, Province, School, CourseId);
+    reader.Open();
+    long visited = 0;
+    std::vector<int> level = {CBookDatabase::RootId};
+    while (!level.empty()) {
+        std::vector<int> next;
+        for (const int id : level) {
+            ++visited;
+            for (const CourseTreeRow& child : reader.GetChildren(id))
+                next.push_back(child.Id);
+        }
+        level = std::move(next);
+    }
+    std::printf("%ld nodes\n", visited);
+    return 0;
+}
+
 int PrintSql(const char* database)
 {
     CBookDatabase db(database, Province, School, CourseId);
@@ -114,12 +137,14 @@ int main(int argc, char** argv)
             return Build(argv[2], std::atoi(argv[3]));
         if (command == "walk" && argc == 3)
             return WalkTree(argv[2]);
+        if (command == "read" && argc == 3)
+            return ReadTree(argv[2]);
         if (command == "sql" && argc == 3)
             return PrintSql(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench-tree-walk build <database> <sections> | walk <database> | sql <database>\n");
+    std::fprintf(stderr, "usage: bench-tree-walk build <database> <sections> | walk <database> | read <database> | sql <database>\n");
     return 2;
 }

@@ -63,11 +63,11 @@ TEST_F(ComposeTest, EveryContentTypeADeepTreeAndChineseNamesWithBlanks)
     EXPECT_NE(Page(site, file).find("3.00KB"), std::string::npos);
     EXPECT_NE(Page(site, file).find("2026-9-1 8:05:00"), std::string::npos);
     EXPECT_NE(Page(site, siteNode).find("src='N6/site/index.htm'"), std::string::npos);
-    EXPECT_NE(Page(site, link).find("src='http://example.com/课程?a=1&b=2'"), std::string::npos);
+    EXPECT_NE(Page(site, link).find("src='http://example.com/课程?a=1&amp;b=2'"), std::string::npos);
     EXPECT_NE(Page(site, courseware).find("src='N8/index.htm'"), std::string::npos);
     EXPECT_NE(Page(site, inSite).find("src='N4/Content.htm'"), std::string::npos);
     EXPECT_NE(Page(site, picture).find("'fullscreen=1,"), std::string::npos);
-    EXPECT_NE(Page(site, empty).find("栏目【空栏目 'A'】暂无内容！"), std::string::npos);
+    EXPECT_NE(Page(site, empty).find("栏目【空栏目 &#39;A&#39;】暂无内容！"), std::string::npos);
 
     // The root lists its children with a download cell only for the file the browser cannot show.
     const std::string root = Page(site, 3);
@@ -75,11 +75,12 @@ TEST_F(ComposeTest, EveryContentTypeADeepTreeAndChineseNamesWithBlanks)
     EXPECT_EQ(root.find("<a href='N10/"), std::string::npos);
     EXPECT_NE(root.find("javascript:GotoNode(3, " + std::to_string(empty) + ")"), std::string::npos);
 
-    // Every level of the chain has its pages; the title is raw in the list, encoded in the script,
-    // and a placeholder inside it is not replaced.
+    // Every level of the chain has its pages; the title is escaped in the list, encoded in the
+    // script, and a placeholder inside it is not replaced.
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
         ASSERT_TRUE(fs::exists(site / "Content" / ("LoadNode" + std::to_string(chain[i]) + ".htm"))) << i;
-        EXPECT_NE(Page(site, chain[i]).find("第" + std::to_string(i + 2) + "层 @Down@ & \"引号\""), std::string::npos);
+        EXPECT_NE(Page(site, chain[i]).find("第" + std::to_string(i + 2) + "层 @Down@ &amp; &quot;引号&quot;"),
+                  std::string::npos);
     }
     EXPECT_NE(Page(site, chain[0], "LoadNode").find(CBookHtmlCompiler::EncodeCharRefs("第2层 @Down@ & \"引号\"")),
               std::string::npos);
@@ -110,8 +111,8 @@ TEST_F(ComposeTest, AnApostropheInATitleStaysOne)
     course.Add({3, "x"});
     course.Close();
     ASSERT_EQ(ComposeHtmlSite(course.ProjectPath(), site).State, 1);
-    EXPECT_NE(Page(site, id).find("栏目【It's】"), std::string::npos);
-    EXPECT_NE(Page(site, 3).find(">It's<"), std::string::npos);
+    EXPECT_NE(Page(site, id).find("栏目【It&#39;s】"), std::string::npos);
+    EXPECT_NE(Page(site, 3).find(">It&#39;s<"), std::string::npos);
     EXPECT_NE(Page(site, 3, "LoadNode").find(CBookHtmlCompiler::EncodeCharRefs("It's")), std::string::npos);
 }
 

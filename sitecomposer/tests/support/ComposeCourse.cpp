@@ -73,7 +73,8 @@ std::vector<std::pair<std::string, int>> CRecordingCallBack::Reports() const
 }
 
 CCourseBuilder::CCourseBuilder(const fs::path& parent, const std::string& folderName, const CourseInfo& info,
-                               const std::string& templateName, const std::string& projectName)
+                               const std::string& templateName, const std::string& projectName,
+                               const std::string& school)
 {
     const fs::path folder = parent / folderName;
     m_project = folder / ((projectName.empty() ? info.Name : projectName) + ".ktp");
@@ -88,8 +89,8 @@ CCourseBuilder::CCourseBuilder(const fs::path& parent, const std::string& folder
     project.SetTemplateName(templateName);
     if (!project.Write())
         ADD_FAILURE() << project.GetLastError();
-    m_database = std::make_unique<CBookDatabase>(course.GetDatabasePath(), Province, School, info.Id);
-    if (!m_database->Open() || !m_database->SetFixedTitles(School, info.Name, info.TeacherName))
+    m_database = std::make_unique<CBookDatabase>(course.GetDatabasePath(), Province, school, info.Id);
+    if (!m_database->Open() || !m_database->SetFixedTitles(school, info.Name, info.TeacherName))
         ADD_FAILURE() << m_database->GetLastError();
 }
 
@@ -101,22 +102,41 @@ int CCourseBuilder::Add(const SectionSpec& spec)
         EXPECT_TRUE(m_database->SetNodeContent(id, spec.Type, spec.Path, spec.OpenType, spec.FileName, spec.Comment));
     }
     EXPECT_TRUE(m_database->SetSize(id, spec.Size));
-    m_database->Close();
-    CSqliteConnection connection;
-    connection.Open(m_database->GetDatabasePath());
-    {
-        auto st = connection.Prepare("UPDATE Book SET TimeLastModified = ?1, Path = ?2 WHERE Id = ?3");
+    // The time and a NULL path are what the editing API never writes.
+    WriteRow(id, "TimeLastModified = ?1, Path = ?2", [&](CSqliteStatement& st) {
         st.Bind(1, spec.Time);
         if (spec.PathNull)
             st.BindNull(2);
         else
             st.Bind(2, spec.Path);
-        st.Bind(3, id);
+    });
+    return id;
+}
+
+void CCourseBuilder::WriteRow(int id, const std::string& assignments,
+                              const std::function<void(CSqliteStatement&)>& bind)
+{
+    m_database->Close();
+    CSqliteConnection connection;
+    connection.Open(m_database->GetDatabasePath());
+    {
+        auto st = connection.Prepare("UPDATE Book SET " + assignments + " WHERE Id = ?9");
+        bind(st);
+        st.Bind(9, id);
         st.Execute();
     }
     connection.Close();
     m_database->Open();
-    return id;
+}
+
+void CCourseBuilder::SetStoredTitle(int id, const std::string& stored)
+{
+    WriteRow(id, "Title = ?1", [&](CSqliteStatement& st) { st.Bind(1, stored); });
+}
+
+void CCourseBuilder::SetParent(int id, int parentId)
+{
+    WriteRow(id, "ParentId = ?1", [&](CSqliteStatement& st) { st.Bind(1, parentId); });
 }
 
 void CCourseBuilder::AddFile(const std::string& relative, const std::string& bytes)
@@ -129,12 +149,11 @@ fs::path CCourseBuilder::NodeResource() const
     return CCourseFolder(m_project).GetNodeResourceFolder();
 }
 
-ComposeResult ComposeHtmlSite(const fs::path& project, const fs::path& target, CRecordingCallBack* callback)
+ComposeResult ComposeHtmlSite(const fs::path& project, const fs::path& target, CRecordingCallBack* callback,
+                              const std::string& school)
 {
     CRecordingCallBack own;
-    ComposeResult result;
-    result.State = ComposeHtmlCourseSite({project, target, CCourseBuilder::Province, CCourseBuilder::School,
-                                          ShippedTemplatesFolder()},
-                                         callback ? callback : &own, result.Error);
-    return result;
+    HtmlSiteResult site = ComposeHtmlCourseSite(
+        {project, target, CCourseBuilder::Province, school, ShippedTemplatesFolder()}, callback ? callback : &own);
+    return {site.State, std::move(site.ErrorText), std::move(site.Problems)};
 }

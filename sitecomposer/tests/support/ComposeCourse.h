@@ -2,6 +2,8 @@
 // Courses built in a test and composed into a site: a course folder with its project file and
 // database, sections added with their files, the HTML composer run under a recording callback.
 
+#include "sitecomposer/BookCompiler.h"
+
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseInfo.h"
 #include "foundation/ThreadCallBackBasic.h"
@@ -73,10 +75,15 @@ public:
     static constexpr int Province = 11;
     static constexpr const char* School = "示范大学";
 
-    // A course folder <parent>/<folderName> with <projectName>.ktp and an empty database.
+    // A course folder <parent>/<folderName> with <projectName>.ktp and an empty database whose
+    // titles are enciphered for the school.
     CCourseBuilder(const std::filesystem::path& parent, const std::string& folderName, const CourseInfo& info,
-                   const std::string& templateName = "简约蓝", const std::string& projectName = "");
+                   const std::string& templateName = "简约蓝", const std::string& projectName = "",
+                   const std::string& school = School);
     int Add(const SectionSpec& spec);
+    // Damage as a broken or foreign database holds it: a stored title as given, a parent link.
+    void SetStoredTitle(int id, const std::string& stored);
+    void SetParent(int id, int parentId);
     // A file of the section folders (relative to NodeResource, "/" separators).
     void AddFile(const std::string& relative, const std::string& bytes);
     const std::filesystem::path& ProjectPath() const { return m_project; }
@@ -85,6 +92,9 @@ public:
     void Close() { m_database->Close(); }
 
 private:
+    // Writes columns of one row straight into the file ("?9" is the Id).
+    void WriteRow(int id, const std::string& assignments, const std::function<void(CSqliteStatement&)>& bind);
+
     std::filesystem::path m_project;
     std::unique_ptr<CBookDatabase> m_database;
 };
@@ -92,8 +102,11 @@ private:
 struct ComposeResult {
     int State = -1;
     std::string Error;
+    ComposeProblems Problems;
 };
 
-// Runs the HTML composer over the project into target with the shipped templates.
+// Runs the HTML composer over the project into target with the shipped templates, for the
+// settings' school.
 ComposeResult ComposeHtmlSite(const std::filesystem::path& project, const std::filesystem::path& target,
-                              CRecordingCallBack* callback = nullptr);
+                              CRecordingCallBack* callback = nullptr,
+                              const std::string& school = CCourseBuilder::School);

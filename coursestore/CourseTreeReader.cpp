@@ -1,0 +1,175 @@
+#include "coursestore/CourseTreeReader.h"
+
+#include "coursestore/BookDatabase.h"
+#include "foundation/Exception.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+using Tamrovel::CRunException;
+
+namespace {
+
+// The columns of a CourseTreeRow, in ReadRow's order; b is the row, its children counted beside.
+const std::string& RowColumns()
+{
+    static const std::string columns =
+        "b.Id, b.ParentId, b.\"Index\", b.Title, b.Type, b.Path, b.OpenType, b.Size, b.FileName, b.Comment, "
+        "b.TimeLastModified, (SELECT COUNT(*) FROM Book c WHERE c.ParentId = b.Id) FROM Book b ";
+    return columns;
+}
+
+}  // namespace
+
+CCourseTreeReader::CCourseTreeReader(std::filesystem::path path, const CTitleCipher& cipher)
+    : m_path(std::move(path)), m_cipher(cipher)
+{
+}
+
+CCourseTreeReader::CCourseTreeReader(std::filesystem::path path, int province, std::string_view schoolName,
+                                     long courseId)
+    : m_path(std::move(path)), m_cipher(province, schoolName, courseId)
+{
+}
+
+void CCourseTreeReader::Open()
+{
+    m_connection.Close();
+    try {
+        m_connection.Open(m_path, true);
+        // Every column the reader uses must be there.
+        m_connection.Prepare("SELECT " + RowColumns() + "WHERE b.Id = ?").Bind(1, CBookDatabase::RootId).Step();
+    } catch (const std::exception& e) {
+        m_connection.Close();
+        throw CRunException(std::string("对不起，无法打开数据库！") + e.what());
+    }
+}
+
+void CCourseTreeReader::Close() noexcept
+{
+    m_connection.Close();
+}
+
+CSqliteConnection& CCourseTreeReader::Connection()
+{
+    if (!m_connection.IsOpen())
+        throw CRunException("课程数据库没有打开。");
+    return m_connection;
+}
+
+CourseTreeRow CCourseTreeReader::ReadRow(const CSqliteStatement& statement) const
+{
+    CourseTreeRow row;
+    row.Id = statement.ColumnInt(0);
+    row.ParentId = statement.ColumnInt(1);
+    row.Index = statement.ColumnInt(2);
+    if (CBookDatabase::IsSection(row.Id)) {
+        CTitleCipher::Title title = m_cipher.DecryptTitle(statement.ColumnText(3));
+        row.Title = std::move(title.Text);
+        row.TitleIsText = title.IsText;
+    } else {
+        row.Title = statement.ColumnText(3);
+    }
+    row.Type = statement.IsNull(4) ? -1 : statement.ColumnInt(4);
+    row.PathIsNull = statement.IsNull(5);
+    row.Path = statement.ColumnText(5);
+    row.OpenType = statement.ColumnInt(6);
+    row.Size = statement.ColumnDouble(7);
+    row.FileName = statement.ColumnText(8);
+    row.Comment = statement.ColumnText(9);
+    row.TimeLastModified = statement.ColumnText(10);
+    row.ChildCount = statement.ColumnInt(11);
+    return row;
+}
+
+CourseTreeRow CCourseTreeReader::GetRow(int id)
+{
+    static const std::string sql = "SELECT " + RowColumns() + "WHERE b.Id = ?1";
+    auto statement = Connection().Prepare(sql);
+    statement.Bind(1, id);
+    return statement.Step() ? ReadRow(statement) : CourseTreeRow();
+}
+
+std::vector<CourseTreeRow> CCourseTreeReader::GetChildren(int parentId)
+{
+    static const std::string sql =
+        "SELECT " + RowColumns() + "WHERE b.ParentId = ?1 ORDER BY " + std::string(CBookDatabase::ChildOrder);
+    auto statement = Connection().Prepare(sql);
+    statement.Bind(1, parentId);
+    std::vector<CourseTreeRow> children;
+    while (statement.Step())
+        children.push_back(ReadRow(statement));
+    return children;
+}
+
+std::vector<CourseTreeRow> CCourseTreeReader::GetSections()
+{
+    static const std::string sql = "SELECT " + RowColumns() + "WHERE b.Id > ?1 ORDER BY b.Id ASC";
+    auto statement = Connection().Prepare(sql);
+    statement.Bind(1, CBookDatabase::FixedRowCount);
+    std::vector<CourseTreeRow> sections;
+    while (statement.Step())
+        sections.push_back(ReadRow(statement));
+    return sections;
+}
+
+int CCourseTreeReader::CountSections()
+{
+    auto statement = Connection().Prepare("SELECT COUNT(*) FROM Book WHERE Id > ?1");
+    statement.Bind(1, CBookDatabase::FixedRowCount);
+    return statement.Step() ? statement.ColumnInt(0) : 0;
+}
+
+std::vector<std::vector<int>> CCourseTreeReader::FindCycles()
+{
+    std::unordered_map<int, int> parents;
+    std::vector<int> ids;
+    {
+        auto statement = Connection().Prepare("SELECT Id, ParentId FROM Book WHERE Id > ?1 ORDER BY Id ASC");
+        statement.Bind(1, CBookDatabase::FixedRowCount);
+        while (statement.Step()) {
+            ids.push_back(statement.ColumnInt(0));
+            parents.emplace(ids.back(), statement.ColumnInt(1));
+        }
+    }
+    // Each row is walked up once: a chain that meets a row of its own walk has found a loop.
+    enum class Mark { Unseen, OnWalk, Done };
+    std::unordered_map<int, Mark> marks;
+    std::vector<std::vector<int>> cycles;
+    for (const int start : ids) {
+        std::vector<int> walk;
+        int id = start;
+        while (parents.count(id) && marks[id] == Mark::Unseen) {
+            marks[id] = Mark::OnWalk;
+            walk.push_back(id);
+            id = parents[id];
+        }
+        if (parents.count(id) && marks[id] == Mark::OnWalk) {
+            std::vector<int> cycle(std::find(walk.begin(), walk.end(), id), walk.end());
+            std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+            cycles.push_back(std::move(cycle));
+        }
+        for (const int seen : walk)
+            marks[seen] = Mark::Done;
+    }
+    return cycles;
+}
+
+CCourseTreeReader::CReading::CReading(CCourseTreeReader& reader) : m_reader(reader)
+{
+    if (!m_reader.m_connection.IsOpen() || m_reader.m_connection.InTransaction())
+        return;
+    m_reader.m_connection.ExecuteScript("BEGIN;");
+    m_bOpen = true;
+}
+
+CCourseTreeReader::CReading::~CReading()
+{
+    if (!m_bOpen || !m_reader.m_connection.IsOpen())
+        return;
+    try {
+        m_reader.m_connection.ExecuteScript("COMMIT;");
+    } catch (const std::exception&) {
+        // A read transaction holds nothing to keep; closing the connection ends it as well.
+    }
+}
