@@ -97,7 +97,7 @@ std::string Utf8ToCp936(std::string_view utf8, Unmappable mode)
     while (!conv.Convert(in, left, out)) {
         char32_t cp = 0;
         size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(in), left, cp);
-        if (mode == Unmappable::Refuse || cp == 0xFFFD)
+        if (mode == Unmappable::Refuse)
             throw CRunException("文字“" + std::string(utf8) + "”含有无法保存的字符，请修改后重试。");
         out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
         in += len;
@@ -111,6 +111,11 @@ bool IsCp936Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 }  // namespace
 
 std::string ToCp936(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::Refuse); }
+
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp)
+{
+    return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i, cp);
+}
 
 std::string ToCp936CharRefs(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::CharRef); }
 

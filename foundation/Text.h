@@ -10,7 +10,8 @@ namespace Tamrovel {
 
 // UTF-8 to CP936. A character CP936 cannot hold is refused with a CRunException naming the text.
 std::string ToCp936(std::string_view utf8);
-// UTF-8 to CP936 for HTML and XML text: a character CP936 cannot hold becomes "&#N;".
+// UTF-8 to CP936 for HTML and XML text: a character CP936 cannot hold becomes "&#N;"; a byte that
+// is not UTF-8 becomes "&#65533;", the replacement character.
 std::string ToCp936CharRefs(std::string_view utf8);
 // CP936 to UTF-8. A byte sequence that is not CP936 becomes U+FFFD; nothing is dropped silently.
 std::string FromCp936(std::string_view cp936);
@@ -27,5 +28,8 @@ std::string CutCp936Bytes(std::string_view cp936, size_t maxBytes);
 
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+// The code point of the UTF-8 sequence at text[i] and its length. A byte that starts no
+// well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short) is U+FFFD of length 1.
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp);
 
 }  // namespace Tamrovel

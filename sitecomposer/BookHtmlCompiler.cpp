@@ -8,11 +8,13 @@
 #include "coursestore/FileUtil.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <ctime>
@@ -34,23 +36,9 @@ constexpr const char* kCrLf = "\r\n";
 // not an escape or an anchor. An outside or in-site link keeps its own escapes and anchor.
 std::string ToLink(std::string_view storedPath, bool sectionFile)
 {
-    std::string link;
-    link.reserve(storedPath.size());
-    for (const char c : storedPath) {
-        if (c == '\\')
-            link += '/';
-        else if (c == '\'')
-            link += "%27";
-        else if (c == '"')
-            link += "%22";
-        else if (sectionFile && c == '%')
-            link += "%25";
-        else if (sectionFile && c == '#')
-            link += "%23";
-        else
-            link += c;
-    }
-    return link;
+    std::string link(storedPath);
+    std::replace(link.begin(), link.end(), '\\', '/');
+    return EscapeUrlCharacters(link, sectionFile ? "'\"%#" : "'\"");
 }
 
 // A site template is named by one folder of the template library.
@@ -70,31 +58,6 @@ bool IsConfinedPath(std::string_view stored)
     } catch (const CRunException&) {
         return false;
     }
-}
-
-// The code point of the UTF-8 sequence at text[i] and its length. A byte that starts no
-// well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short) is U+FFFD of length 1,
-// the rule of foundation's conversions.
-size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data() + i);
-    const size_t left = text.size() - i;
-    const unsigned char c = p[0];
-    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    cp = 0xFFFD;
-    if (len == 0 || len > left)
-        return 1;
-    char32_t value = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    for (size_t k = 1; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 1;
-        value = (value << 6) | (p[k] & 0x3Fu);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[len] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-        return 1;
-    cp = value;
-    return len;
 }
 
 void AppendUtf16Ref(std::string& out, unsigned unit)
@@ -514,40 +477,6 @@ std::string CBookHtmlCompiler::EncodeCharRefs(std::string_view text)
     return out;
 }
 
-std::string CBookHtmlCompiler::EscapeHtml(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x80) {
-                out += c;
-                break;
-            }
-            {
-                char32_t cp = 0;
-                const size_t len = DecodeUtf8At(text, i, cp);
-                // U+FFFD has no CP936 form: written as its reference, as is a byte that is not UTF-8.
-                if (cp == 0xFFFD)
-                    out += "&#65533;";
-                else
-                    out.append(text.substr(i, len));
-                i += len;
-                continue;
-            }
-        }
-        ++i;
-    }
-    return out;
-}
-
 std::string CBookHtmlCompiler::EscapeScriptString(std::string_view text)
 {
     std::string out;
@@ -616,32 +545,14 @@ fs::path CBookHtmlCompiler::TempLibFolder() const
 void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 {
     // Pages are output that a new run makes again, so they are not flushed to the disk one by one;
-    // a page still appears whole or not at all (written beside, then renamed).
-    // U+FFFD (a text that was not text) has no CP936 form and is no unmappable character either.
-    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    const std::string bytes = utf8.find(kReplacement) == std::string_view::npos
-                                  ? ToCp936CharRefs(utf8)
-                                  : ToCp936CharRefs(ReplaceAll(utf8, kReplacement, "&#65533;"));
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            File::CreateFolderPath(path.parent_path());
-            out.open(temp, std::ios::binary | std::ios::trunc);
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw File::CFileException("无法写入文件 %s ！", path.c_str());
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        throw File::CFileException("无法写入文件 %s ！", path.c_str());
+    // a page still appears whole or not at all. A text that was not text (U+FFFD) comes out as
+    // "&#65533;" like every character CP936 cannot hold.
+    const std::string bytes = ToCp936CharRefs(utf8);
+    try {
+        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+    } catch (const File::CFileException&) {
+        File::CreateFolderPath(path.parent_path());
+        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
     }
 }
 

@@ -32,9 +32,6 @@ public:
     // Every UTF-16 unit of the text as "&#N;" (what is not UTF-8 as U+FFFD): safe inside a
     // script string as well as in HTML text.
     static std::string EncodeCharRefs(std::string_view text);
-    // Text for HTML text or a quoted attribute: & < > " ' as references, U+FFFD and bytes that
-    // are not UTF-8 as "&#65533;"; everything else as it stands.
-    static std::string EscapeHtml(std::string_view text);
     // Text for a quoted string of a script inside a page: quotes and backslashes escaped, and
     // "<", ">", control characters and line separators as escapes, so the text can end neither
     // the string nor the script.

@@ -28,6 +28,13 @@ TEST(Text, CharacterOutsideCp936)
     EXPECT_EQ(ToCp936CharRefs(text), "a&#128512;b");
 }
 
+// A page holding a replacement character or a stray byte is still written.
+TEST(Text, CharRefsWriteTheReplacementCharacterAndStrayBytesAsItsReference)
+{
+    EXPECT_EQ(ToCp936CharRefs("a\xEF\xBF\xBD" "b"), "a&#65533;b");
+    EXPECT_EQ(ToCp936CharRefs(std::string("a\xFF\xC3") + "b"), "a&#65533;&#65533;b");
+}
+
 TEST(Text, InvalidCp936BytesBecomeReplacementCharacters)
 {
     EXPECT_EQ(FromCp936(std::string("a\xFF") + "b"), "a\xEF\xBF\xBD" "b");
