@@ -3,6 +3,7 @@
 #include "coursestore/ChildProcess.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/ScratchFolder.h"
+#include "foundation/UrlEncoding.h"
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ bool PlaceTextPage(const fs::path& page, const fs::path& target)
 {
     std::string html = ReadWholeFile(page);
     const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
-    const std::string prefix = EscapeUrlPath(target.stem().string() + ".files") + "/";
+    const std::string prefix = EncodeUrlPath(target.stem().string() + ".files") + "/";
     std::error_code ec;
     for (const auto& part : SortedFiles(page.parent_path())) {
         if (part == page)
@@ -148,7 +149,7 @@ bool PlaceTextPage(const fs::path& page, const fs::path& target)
         fs::copy_file(part, filesFolder / part.filename(), fs::copy_options::overwrite_existing, ec);
         if (ec)
             return false;
-        const std::string name = EscapeUrlPath(part.filename().string());
+        const std::string name = EncodeUrlPath(part.filename().string());
         html = ReplaceAll(html, "\"" + name + "\"", "\"" + prefix + name + "\"");
         html = ReplaceAll(html, "\"" + part.filename().string() + "\"", "\"" + prefix + name + "\"");
     }
@@ -178,7 +179,7 @@ bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& targe
             return false;
     }
     const std::string caption = EscapeHtml(title);
-    const std::string folderLink = EscapeUrlPath(filesFolder.filename().string());
+    const std::string folderLink = EncodeUrlPath(filesFolder.filename().string());
 
     std::string main = std::string(kPageHead) + "<title>" + caption + "</title>\r\n</head>\r\n<body>\r\n";
     main += "<p><a href=\"" + folderLink + "/fullscreen.htm\">&#x25B6;</a></p>\r\n";

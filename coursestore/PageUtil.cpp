@@ -5,6 +5,7 @@
 #include "coursestore/FileUtil.h"
 #include "foundation/Hex.h"
 #include "foundation/StringUtil.h"
+#include "foundation/UrlEncoding.h"
 
 #include <cctype>
 
@@ -13,21 +14,6 @@ namespace fs = std::filesystem;
 namespace Tamrovel {
 
 namespace {
-
-std::string UnescapeUrl(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += HexDecode(text.substr(i + 1, 2));
-            i += 2;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 bool ContainsNoCase(std::string_view text, std::string_view part)
 {
@@ -55,21 +41,6 @@ bool IsSlideHtmlFolder(const fs::path& folder)
            fs::is_regular_file(folder / "pres.xml", ec);
 }
 
-std::string EscapeUrlPath(std::string_view path)
-{
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            const char byte = static_cast<char>(c);
-            out += '%' + HexEncode(std::string_view(&byte, 1));
-        }
-    }
-    return out;
-}
-
 std::string PathToFileUrl(std::string_view path)
 {
     if (path.find("://") != std::string_view::npos)
@@ -79,7 +50,7 @@ std::string PathToFileUrl(std::string_view path)
     if (ec)
         absolute = fs::path(path);
     const std::string text = absolute.lexically_normal().string();
-    return "file://" + EscapeUrlPath(text.empty() || text[0] != '/' ? "/" + text : text);
+    return "file://" + EncodeUrlPath(text.empty() || text[0] != '/' ? "/" + text : text);
 }
 
 std::string FileUrlToPath(std::string_view text)
@@ -94,9 +65,9 @@ std::string FileUrlToPath(std::string_view text)
         if (host.empty() || EqualsNoCase(host, "localhost"))
             rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
         else
-            return "//" + UnescapeUrl(rest);
+            return "//" + DecodeUrl(rest, false);
     }
-    return UnescapeUrl(rest);
+    return DecodeUrl(rest, false);
 }
 
 bool IsLocalFileLink(std::string_view text)

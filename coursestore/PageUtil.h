@@ -17,8 +17,6 @@ bool IsHtmlFile(const std::filesystem::path& path);
 // A folder holding "fullscreen.htm" and "pres.xml": a slide show saved as a web page.
 bool IsSlideHtmlFolder(const std::filesystem::path& folder);
 
-// The path in URL form: every byte but letters, digits, "-._~" and "/" as %XX.
-std::string EscapeUrlPath(std::string_view path);
 // "file:///..." for a path (made absolute); text holding "://" comes back unchanged.
 std::string PathToFileUrl(std::string_view path);
 // The local path of a file:// address, escapes undone; any other text comes back unchanged.
