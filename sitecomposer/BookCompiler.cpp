@@ -11,6 +11,7 @@
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
+#include <algorithm>
 #include <system_error>
 
 using namespace Tamrovel;
@@ -133,6 +134,15 @@ void CBookCompiler::ReportProblems(const ComposeProblems& problems)
     }
     if (!problems.UndecipheredTitles.empty())
         AddMessage("标题无法解密时，课程多半是在另一个学校、省份或课程编号的设置下建立的，也可能是数据库已损坏。");
+}
+
+void CBookCompiler::ReportLostSection(int id, const std::string& message)
+{
+    // A section that fails twice (its video step, then its page) is listed once.
+    auto& lost = m_problems.LostSections;
+    if (std::none_of(lost.begin(), lost.end(), [id](const auto& entry) { return entry.first == id; }))
+        lost.emplace_back(id, message);
+    AddMessage(message);
 }
 
 void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)

@@ -26,8 +26,11 @@ struct ComposeProblems {
     // Loops in the parent links, each the Ids of one loop in parent order; these sections and
     // the ones below them got no page.
     std::vector<std::vector<int>> Cycles;
+    // Sections whose content could not go into the site (a refused path or link, a failed video
+    // step): Id and the message.
+    std::vector<std::pair<int, std::string>> LostSections;
 
-    bool Empty() const { return UndecipheredTitles.empty() && Cycles.empty(); }
+    bool Empty() const { return UndecipheredTitles.empty() && Cycles.empty() && LostSections.empty(); }
 };
 
 class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {
@@ -72,6 +75,8 @@ protected:
     std::filesystem::path GetTemplatesFolder() const;
     // Records the problems and their messages; the run then ends as failed once the work is done.
     void ReportProblems(const ComposeProblems& problems);
+    // Records a section whose content the site does not get, with its message.
+    void ReportLostSection(int id, const std::string& message);
 
     BookCompileParam* m_pParam = nullptr;
     std::filesystem::path m_strTarget;

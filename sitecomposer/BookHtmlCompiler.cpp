@@ -38,7 +38,19 @@ std::string ToLink(std::string_view storedPath, bool sectionFile)
 {
     std::string link(storedPath);
     std::replace(link.begin(), link.end(), '\\', '/');
-    return EscapeUrlCharacters(link, sectionFile ? "'\"%#" : "'\"");
+    // In a file name ":" could make the link a scheme (javascript:) and "?" a query.
+    return EscapeUrlCharacters(link, sectionFile ? "'\"%#:?" : "'\"");
+}
+
+// An outside link a page may carry: a web or mail address, or a link without a scheme. Any other
+// scheme (javascript:, data:, file:) would run or open something in the student's browser.
+bool IsAllowedOutsideLink(std::string_view link)
+{
+    const size_t colon = link.find(':');
+    if (colon == std::string_view::npos || link.find_first_of("/?#") < colon)
+        return true;
+    const std::string scheme = ToLowerAscii(link.substr(0, colon));
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
 }
 
 // A site template is named by one folder of the template library.
@@ -51,6 +63,9 @@ bool IsTemplateName(std::string_view name)
 bool IsConfinedPath(std::string_view stored)
 {
     if (stored.empty())
+        return false;
+    // A first part holding ":" reads as a scheme in a link, not as a folder of the course.
+    if (stored.substr(0, stored.find_first_of("/\\")).find(':') != std::string_view::npos)
         return false;
     try {
         CheckRelativePath(stored);
@@ -242,7 +257,8 @@ void CBookHtmlCompiler::PrepareNodes()
                 ComposeVideoNode(folder / "Template.prj");
                 m_videoPaths[row.Id] = RemoveSeparator(row.Path, '\\') + "\\index.htm";
             } catch (const CRunException& e) {
-                AddMessage(FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
+                ReportLostSection(row.Id, FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s",
+                                                     row.Title.c_str(), e.what()));
             }
         }
         if (IsCancelled())
@@ -296,7 +312,11 @@ std::string CBookHtmlCompiler::MakeContentPage(const CourseTreeRow& row)
 {
     bool noContent = row.Type == NodeContentNone || row.PathIsNull;
     if (!noContent && row.Type != NodeContentLink && !IsConfinedPath(row.Path)) {
-        AddMessage("栏目【" + row.Title + "】的路径 " + row.Path + " 不在课程文件夹之内，已拒绝。");
+        ReportLostSection(row.Id, "栏目【" + row.Title + "】的路径 " + row.Path + " 不在课程文件夹之内，已拒绝。");
+        noContent = true;
+    }
+    if (!noContent && row.Type == NodeContentLink && !IsAllowedOutsideLink(row.Path)) {
+        ReportLostSection(row.Id, "栏目【" + row.Title + "】的链接 " + row.Path + " 不是网页地址，已拒绝。");
         noContent = true;
     }
     if (noContent) {

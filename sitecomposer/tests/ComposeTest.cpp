@@ -5,12 +5,14 @@
 
 #include "sitecomposer/BookHtmlCompiler.h"
 
+#include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::ToCp936;
+using Tamrovel::ToLowerAscii;
 
 namespace {
 
@@ -139,8 +141,12 @@ TEST_F(ComposeTest, PathsThatClimbOutAreRefusedAndTheCompositionGoesOn)
     const int good = course.Add({3, "好", 0, "N6\\Content.htm"});
     course.Close();
 
+    // The run goes on to the end, and ends as failed: two sections lost their content.
     const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
-    ASSERT_EQ(result.State, 1) << result.Error;
+    ASSERT_EQ(result.State, 0) << result.Error;
+    ASSERT_EQ(result.Problems.LostSections.size(), 2u);
+    EXPECT_EQ(result.Problems.LostSections[0].first, video);
+    EXPECT_EQ(result.Problems.LostSections[1].first, file);
     EXPECT_NE(result.Error.find("对节点【录像】进行视频合成时出现错误. 错误信息为: "), std::string::npos) << result.Error;
     EXPECT_NE(result.Error.find("栏目【文件】"), std::string::npos) << result.Error;
     EXPECT_NE(Page(site, video).find("暂无内容"), std::string::npos);
@@ -148,6 +154,36 @@ TEST_F(ComposeTest, PathsThatClimbOutAreRefusedAndTheCompositionGoesOn)
     EXPECT_NE(Page(site, good).find("src='N6/Content.htm'"), std::string::npos);
     EXPECT_EQ(ReadBytes(temp / "secret" / "Template.prj"), "[OutputStream]\r\nFileName=x\r\n");
     EXPECT_FALSE(fs::exists(site / "index.htm"));
+}
+
+// A stored path or link can never become a script link of a page: a file name's ":" is escaped,
+// a section path with a scheme is refused, an outside link is a web or mail address.
+TEST_F(ComposeTest, PathsAndLinksWithAScriptSchemeNeverReachAPage)
+{
+    CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
+    const int folder = course.Add({3, "目录"});
+    const int file = course.Add({folder, "文件", 1, "javascript:alert(1)//x.doc", false, 0, "x.doc"});
+    const int inSite = course.Add({folder, "站内", 6, "javascript:alert(2)//a.htm"});
+    const int outside = course.Add({folder, "外部", 3, "JavaScript:alert(3)"});
+    const int popup = course.Add({folder, "弹出", 3, "data:text/html,<script>alert(4)</script>", false, 1});
+    course.AddFile("N1/a:b?.doc", "x");
+    const int colon = course.Add({folder, "冒号", 1, "N1\\a:b?.doc", false, 0, "a:b?.doc"});
+    const int web = course.Add({folder, "网页", 3, "http://example.org/a?b=1#c"});
+    course.Close();
+
+    const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
+    ASSERT_EQ(result.State, 0) << result.Error;
+    std::vector<int> lost;
+    for (const auto& [id, message] : result.Problems.LostSections)
+        lost.push_back(id);
+    EXPECT_EQ(lost, (std::vector<int>{file, inSite, outside, popup}));
+    for (const int id : {folder, file, inSite, outside, popup, colon, web}) {
+        const std::string page = Page(site, id);
+        EXPECT_EQ(ToLowerAscii(page).find("javascript:alert"), std::string::npos) << id;
+        EXPECT_EQ(page.find("data:"), std::string::npos) << id;
+    }
+    EXPECT_NE(Page(site, colon).find("N1/a%3Ab%3F.doc"), std::string::npos);
+    EXPECT_NE(Page(site, web).find("src='http://example.org/a?b=1#c'"), std::string::npos);
 }
 
 TEST_F(ComposeTest, AVideoWithoutItsScriptIsReportedAndKeepsItsFolderPath)
@@ -158,7 +194,7 @@ TEST_F(ComposeTest, AVideoWithoutItsScriptIsReportedAndKeepsItsFolderPath)
     const int video = course.Add({3, "录像", 4, "N4\\Rec"});
     course.Close();
     const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
-    ASSERT_EQ(result.State, 1) << result.Error;
+    ASSERT_EQ(result.State, 0) << result.Error;
     EXPECT_EQ(result.Error, "对节点【录像】进行视频合成时出现错误. 错误信息为: 视频文件被损坏！\r\n");
     EXPECT_NE(Page(site, video).find("src='N4/Rec'"), std::string::npos);
     EXPECT_EQ(ReadBytes(site / "Content" / "N4" / "Rec" / "Rec.asf"), "not a stream");
