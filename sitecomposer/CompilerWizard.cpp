@@ -80,6 +80,9 @@ bool CCompilerWizard::ConfirmCancel()
     if (wxMessageBox(wxString::FromUTF8("您确定取消操作吗？"), wxString::FromUTF8("提示"),
                      wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
         return false;
+    // The composition may have ended while the question was up: the finish page then tells how.
+    if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
+        return false;
     m_pProgress->CancelAndWait();
     return true;
 }

@@ -111,6 +111,15 @@ bool CSiteFolder::Resolve(const std::string& url, fs::path& file, std::string& e
         error = "地址没有指向文件：" + url;
         return false;
     }
+    // Hidden files are no part of a composed site (our own temporaries among them); the target
+    // may be a folder that holds other hidden files of the user.
+    for (const auto& part : fs::path(relative)) {
+        const std::string name = part.string();
+        if (!name.empty() && name[0] == '.' && name != "." && name != "..") {
+            error = "网站中没有此文件：" + relative;
+            return false;
+        }
+    }
     fs::path found;
     try {
         // Refuses an absolute path, a ".." component and a NUL; then the exact name, or one that

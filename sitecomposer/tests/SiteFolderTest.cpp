@@ -17,6 +17,8 @@ protected:
         WriteBytes(temp / "site" / "Content" / "N8" / "讲 义.htm", "x");
         WriteBytes(temp / "site" / "Content" / "Leftmenu.htm", "x");
         WriteBytes(temp / "secret.txt", "outside");
+        WriteBytes(temp / "site" / ".ssh" / "id_rsa", "key");
+        WriteBytes(temp / "site" / "Content" / ".Leftmenu.htm.tmp1.2.abcdef01", "half");
         fs::create_symlink(temp / "secret.txt", temp / "site" / "link.txt");
         fs::create_symlink(temp / "site" / "Index.htm", temp / "site" / "inner.htm");
     }
@@ -56,6 +58,8 @@ TEST_F(SiteFolderTest, NothingOutsideTheFolderIsServed)
              "kcsite://site1//etc/passwd",
              "kcsite://site1/%2Fetc%2Fpasswd",
              "kcsite://site1/link.txt",
+             "kcsite://site1/.ssh/id_rsa",
+             "kcsite://site1/Content/.Leftmenu.htm.tmp1.2.abcdef01",
              "kcsite://site1/Index.htm%00.png",
              "kcsite://site1/Index%2",
              "kcsite://site1/",
