@@ -1,6 +1,6 @@
 // SiteComposer: reads its one argument and runs the compose wizard; the program ends with it. Its
 // exit status tells the starter how the run ended: 0 composed, 1 failed or refused, 2 cancelled.
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "foundation/ProgramFolder.h"
 #include "promptkit/WxLocale.h"

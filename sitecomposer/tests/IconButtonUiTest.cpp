@@ -1,6 +1,6 @@
 // The icon button on a virtual display: picture beside the caption, the colour pairs by state, the
 // engraved caption of a disabled button, clicks, and a screenshot of them all to look at.
-#include "sitecomposer/IconButton.h"
+#include "sitecomposer/windows/IconButton.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 

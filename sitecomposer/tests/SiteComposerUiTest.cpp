@@ -2,11 +2,11 @@
 // page to the finish page, and Cancel on the progress page asking first and leaving no database.
 #include "support/ComposeCourse.h"
 
-#include "sitecomposer/CompilerWizard.h"
-#include "sitecomposer/FinishPropertyPage.h"
-#include "sitecomposer/ProgressPropertyPage.h"
-#include "sitecomposer/SelectDestDirPropertyPage.h"
-#include "sitecomposer/SiteWindow.h"
+#include "sitecomposer/windows/CompilerWizard.h"
+#include "sitecomposer/windows/FinishPropertyPage.h"
+#include "sitecomposer/windows/ProgressPropertyPage.h"
+#include "sitecomposer/windows/SelectDestDirPropertyPage.h"
+#include "sitecomposer/windows/SiteWindow.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"

@@ -3,7 +3,7 @@
 #include "support/ComposeCourse.h"
 
 #include "sitecomposer/BookHtmlCompiler.h"
-#include "sitecomposer/SiteWindow.h"
+#include "sitecomposer/windows/SiteWindow.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 

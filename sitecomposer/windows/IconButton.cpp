@@ -1,4 +1,4 @@
-#include "sitecomposer/IconButton.h"
+#include "sitecomposer/windows/IconButton.h"
 
 #include "foundation/ProgramFolder.h"
 

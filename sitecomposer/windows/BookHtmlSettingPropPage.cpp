@@ -1,4 +1,4 @@
-#include "sitecomposer/BookHtmlSettingPropPage.h"
+#include "sitecomposer/windows/BookHtmlSettingPropPage.h"
 
 #include "foundation/PathUtil.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The finish page "合成向导--完成".
 
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "promptkit/ReusePropertyPage.h"
 

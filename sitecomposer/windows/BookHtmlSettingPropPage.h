@@ -1,7 +1,7 @@
 #pragma once
 // The course-site settings page "合成向导--课程网站设置".
 
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "promptkit/ReusePropertyPage.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // The progress page "合成向导--合成中...": five step rows with marks, a status line and a bar.
 
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "promptkit/ReusePropertyPage.h"
 #include "promptkit/UiChannel.h"
-#include "sitecomposer/IconButton.h"
+#include "sitecomposer/windows/IconButton.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "sitecomposer/FinishPropertyPage.h"
+#include "sitecomposer/windows/FinishPropertyPage.h"
 
-#include "sitecomposer/ProgressPropertyPage.h"
-#include "sitecomposer/SiteWindow.h"
+#include "sitecomposer/windows/ProgressPropertyPage.h"
+#include "sitecomposer/windows/SiteWindow.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The application-website settings page "合成向导--申报网站设置".
 
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "promptkit/ReusePropertyPage.h"
 

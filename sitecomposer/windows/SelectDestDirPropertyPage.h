@@ -1,7 +1,7 @@
 #pragma once
 // The target page "合成向导--选择目标文件夹".
 
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "promptkit/ReusePropertyPage.h"
 

@@ -1,10 +1,10 @@
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
-#include "sitecomposer/ApplySettingPropPage.h"
-#include "sitecomposer/BookHtmlSettingPropPage.h"
-#include "sitecomposer/FinishPropertyPage.h"
-#include "sitecomposer/ProgressPropertyPage.h"
-#include "sitecomposer/SelectDestDirPropertyPage.h"
+#include "sitecomposer/windows/ApplySettingPropPage.h"
+#include "sitecomposer/windows/BookHtmlSettingPropPage.h"
+#include "sitecomposer/windows/FinishPropertyPage.h"
+#include "sitecomposer/windows/ProgressPropertyPage.h"
+#include "sitecomposer/windows/SelectDestDirPropertyPage.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>

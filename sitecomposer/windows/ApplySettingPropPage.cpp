@@ -1,6 +1,6 @@
-#include "sitecomposer/ApplySettingPropPage.h"
+#include "sitecomposer/windows/ApplySettingPropPage.h"
 
-#include "sitecomposer/CompilerWizard.h"
+#include "sitecomposer/windows/CompilerWizard.h"
 
 #include "foundation/PathUtil.h"
 

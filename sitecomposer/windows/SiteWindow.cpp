@@ -1,4 +1,4 @@
-#include "sitecomposer/SiteWindow.h"
+#include "sitecomposer/windows/SiteWindow.h"
 
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>

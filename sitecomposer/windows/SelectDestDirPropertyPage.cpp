@@ -1,4 +1,4 @@
-#include "sitecomposer/SelectDestDirPropertyPage.h"
+#include "sitecomposer/windows/SelectDestDirPropertyPage.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>

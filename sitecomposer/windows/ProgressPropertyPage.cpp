@@ -1,4 +1,4 @@
-#include "sitecomposer/ProgressPropertyPage.h"
+#include "sitecomposer/windows/ProgressPropertyPage.h"
 
 #include "uikit/UiWait.h"
 
