@@ -2,7 +2,7 @@
 // engraved caption of a disabled button, clicks, and a screenshot of them all to look at.
 #include "sitecomposer/windows/IconButton.h"
 
-#include "../../htmlpane/tests/support/UiTestApp.h"
+#include "htmlpane/tests/support/UiTestApp.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

@@ -1,10 +1,11 @@
 #include "ComposeCourse.h"
 
+#include "coursestore/tests/support/BookRowWriter.h"
+
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseProjectFile.h"
-#include "coursestore/SqliteConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -103,40 +104,25 @@ int CCourseBuilder::Add(const SectionSpec& spec)
     }
     EXPECT_TRUE(m_database->SetSize(id, spec.Size));
     // The time and a NULL path are what the editing API never writes.
-    WriteRow(id, "TimeLastModified = ?1, Path = ?2", [&](CSqliteStatement& st) {
-        st.Bind(1, spec.Time);
-        if (spec.PathNull)
-            st.BindNull(2);
-        else
-            st.Bind(2, spec.Path);
-    });
-    return id;
-}
-
-void CCourseBuilder::WriteRow(int id, const std::string& assignments,
-                              const std::function<void(CSqliteStatement&)>& bind)
-{
     m_database->Close();
-    CSqliteConnection connection;
-    connection.Open(m_database->GetDatabasePath());
-    {
-        auto st = connection.Prepare("UPDATE Book SET " + assignments + " WHERE Id = ?9");
-        bind(st);
-        st.Bind(9, id);
-        st.Execute();
-    }
-    connection.Close();
+    BookRowWriter::SetTimeAndPath(m_database->GetDatabasePath(), id, spec.Time,
+                                  spec.PathNull ? std::nullopt : std::optional<std::string>(spec.Path));
     m_database->Open();
+    return id;
 }
 
 void CCourseBuilder::SetStoredTitle(int id, const std::string& stored)
 {
-    WriteRow(id, "Title = ?1", [&](CSqliteStatement& st) { st.Bind(1, stored); });
+    m_database->Close();
+    BookRowWriter::SetStoredTitle(m_database->GetDatabasePath(), id, stored);
+    m_database->Open();
 }
 
 void CCourseBuilder::SetParent(int id, int parentId)
 {
-    WriteRow(id, "ParentId = ?1", [&](CSqliteStatement& st) { st.Bind(1, parentId); });
+    m_database->Close();
+    BookRowWriter::SetParent(m_database->GetDatabasePath(), id, parentId);
+    m_database->Open();
 }
 
 void CCourseBuilder::AddFile(const std::string& relative, const std::string& bytes)

@@ -92,9 +92,6 @@ public:
     void Close() { m_database->Close(); }
 
 private:
-    // Writes columns of one row straight into the file ("?9" is the Id).
-    void WriteRow(int id, const std::string& assignments, const std::function<void(CSqliteStatement&)>& bind);
-
     std::filesystem::path m_project;
     std::unique_ptr<CBookDatabase> m_database;
 };
