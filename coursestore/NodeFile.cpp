@@ -365,15 +365,26 @@ bool CNodeFile::Delete()
         if (!child->Delete())
             return false;
     m_pWatch.reset();
+    // The folder moves aside (hidden) until the row is gone, so a row that cannot be deleted keeps
+    // its content whole; a folder that cannot move keeps its row.
     const fs::path folder = GetFolder();
+    const fs::path aside = folder.parent_path() / ("." + folder.filename().string() + ".deleting");
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder, ec)) && !File::DeleteFolderNoThrow(folder))
-        return false;
+    const bool hasFolder = fs::exists(fs::symlink_status(folder, ec));
+    if (hasFolder) {
+        if (fs::exists(fs::symlink_status(aside, ec)) && !File::DeleteFolderNoThrow(aside))
+            return false;
+        fs::rename(folder, aside, ec);
+        if (ec)
+            return false;
+    }
     if (!GetDatabase().DeleteNode(m_nId)) {
-        fs::create_directories(folder, ec);
+        if (hasFolder)
+            fs::rename(aside, folder, ec);
         return false;
     }
-    return true;
+    // The row is gone; what could not be deleted stays hidden and is reported as a failure.
+    return !hasFolder || File::DeleteFolderNoThrow(aside);
 }
 
 bool CNodeFile::ClearContent()

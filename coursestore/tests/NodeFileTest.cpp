@@ -3,6 +3,7 @@
 #include "coursestore/EncodedScriptWriter.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/PageUtil.h"
+#include "coursestore/SqliteConnection.h"
 #include "coursestore/VideoNode.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
@@ -477,6 +478,25 @@ TEST_F(NodeFileTest, DeleteStopsAtAChildThatCannotBeDeletedAndKeepsItsAncestors)
 
     EXPECT_TRUE(section.Delete());
     EXPECT_EQ(db.GetNodeCount(), 0);
+}
+
+// A row that cannot be deleted (another program holds the database) keeps its content whole.
+TEST_F(NodeFileTest, ARowThatCannotBeDeletedKeepsItsFolder)
+{
+    CNodeFile a = section.AddChild("a");
+    MakeFile(a.GetFolder() / "res/p.png", "png");
+    {
+        CSqliteConnection other;
+        other.Open(course.GetDatabase().GetDatabasePath());
+        other.ExecuteScript("BEGIN EXCLUSIVE");
+        EXPECT_FALSE(a.Delete());
+        other.ExecuteScript("ROLLBACK");
+    }
+    EXPECT_EQ(course.GetDatabase().GetNode(a.GetId()).Id, a.GetId());
+    EXPECT_TRUE(fs::exists(a.GetFolder() / "res/p.png"));
+    EXPECT_TRUE(a.Delete());
+    EXPECT_FALSE(fs::exists(a.GetFolder()));
+    EXPECT_FALSE(fs::exists(a.GetFolder().parent_path() / ("." + a.GetFolder().filename().string() + ".deleting")));
 }
 
 TEST_F(NodeFileTest, FolderLeftByARolledBackRowIsEmptiedBeforeItsIdIsUsedAgain)
