@@ -113,7 +113,7 @@ bool CImportFolderTask::MatchFilter(std::string_view extension) const
                        [&](const std::string& piece) { return Tamrovel::EqualsNoCase(piece, extension); });
 }
 
-std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs::path& folder) const
+std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs::path& folder)
 {
     std::vector<Entry> entries;
     std::error_code ec;
@@ -122,8 +122,10 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
         if (Tamrovel::File::IsHiddenName(name))
             continue;
         const EntryFacts facts = StatEntry(it->path());
-        if (!facts.valid)
+        if (!facts.valid) {
+            Skip(it->path(), "无法读取该文件的信息。");
             continue;
+        }
         if (facts.isFolder) {
             if (IsPageCompanion(it->path()))
                 continue;
@@ -132,6 +134,8 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
         }
         entries.push_back({TitleOf(name), it->path(), facts.isFolder, facts.created});
     }
+    if (ec)
+        Skip(folder, "无法读取该文件夹：" + ec.message());
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.created != b.created)
             return a.created < b.created;
@@ -144,7 +148,6 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
 {
     if (CheckCancel())
         return;
-    IUserPrompt* prompt = parent.GetCourse().GetPrompt();
     // Nothing else writes the course while the import runs, so the parent's titles are read once
     // and kept up to date here rather than asked of the database for every entry.
     std::set<std::string> titles;
@@ -158,11 +161,10 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         if (CheckCancel())
             return;
         ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
+        // Listed with the other entries left out, at the end, instead of one box each.
         if (!titles.insert(entry.title).second) {
-            if (prompt)
-                prompt->ShowMessage(Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
-                                                         Tamrovel::ShowableText(entry.title).c_str()),
-                                    "提示", IUserPrompt::Icon::Warning);
+            Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
+                                                  Tamrovel::ShowableText(entry.title).c_str()));
             continue;
         }
         if (!ImportEntry(parent, entry))

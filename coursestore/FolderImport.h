@@ -42,7 +42,8 @@ public:
     // True when the filter is off or the extension (with its dot) equals a kept piece ignoring case.
     bool MatchFilter(std::string_view extension) const;
     // The accepted entries of the folder, oldest first (name order ignoring case among equal times).
-    std::vector<Entry> CollectEntries(const std::filesystem::path& folder) const;
+    // The entries to import, in order; a folder or entry that cannot be read is recorded as skipped.
+    std::vector<Entry> CollectEntries(const std::filesystem::path& folder);
     bool WasCancelled() const { return m_bCancelled; }
     // The entries the last run left out.
     const std::vector<SkippedImport>& GetSkipped() const { return m_skipped; }

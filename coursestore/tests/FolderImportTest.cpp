@@ -137,11 +137,13 @@ TEST_F(FolderImportTest, OlderOfTwoEqualTitlesWinsAndTheOtherIsReported)
     // Creation times count in seconds.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     MakeFile(course / "in/a.doc", "newer");
-    EXPECT_TRUE(section.ImportFolder(course / "in", "*.*", 0));
+    // The import that left one out does not say it succeeded; the end names it with its reason.
+    EXPECT_FALSE(section.ImportFolder(course / "in", "*.*", 0));
     EXPECT_EQ(ChildTitles(section), std::vector<std::string>{"a"});
     EXPECT_EQ(course.GetDatabase().GetFileName(Child(section, "a")->GetId()), "a.ppt");
     ASSERT_EQ(course.messages.size(), 1u);
-    EXPECT_EQ(course.messages[0].first, "已有名为a的节点存在，该文件导入失败！");
+    EXPECT_EQ(course.messages[0].first, "以下1项未能导入，其余内容已导入：\n" + (course / "in/a.doc").string() +
+                                            "：已有名为a的节点存在，该文件导入失败！");
     EXPECT_EQ(course.messages[0].second, "提示");
 }
 
