@@ -120,18 +120,22 @@ int CCourseTreeReader::CountSections()
     return statement.Step() ? statement.ColumnInt(0) : 0;
 }
 
-std::vector<std::vector<int>> CCourseTreeReader::FindCycles()
+std::pair<std::vector<int>, std::unordered_map<int, int>> CCourseTreeReader::ReadParentLinks()
 {
     std::unordered_map<int, int> parents;
     std::vector<int> ids;
-    {
-        auto statement = Connection().Prepare("SELECT Id, ParentId FROM Book WHERE Id > ?1 ORDER BY Id ASC");
-        statement.Bind(1, CBookDatabase::FixedRowCount);
-        while (statement.Step()) {
-            ids.push_back(statement.ColumnInt(0));
-            parents.emplace(ids.back(), statement.ColumnInt(1));
-        }
+    auto statement = Connection().Prepare("SELECT Id, ParentId FROM Book WHERE Id > ?1 ORDER BY Id ASC");
+    statement.Bind(1, CBookDatabase::FixedRowCount);
+    while (statement.Step()) {
+        ids.push_back(statement.ColumnInt(0));
+        parents.emplace(ids.back(), statement.ColumnInt(1));
     }
+    return {std::move(ids), std::move(parents)};
+}
+
+std::vector<std::vector<int>> CCourseTreeReader::FindCycles()
+{
+    auto [ids, parents] = ReadParentLinks();
     // Each row is walked up once: a chain that meets a row of its own walk has found a loop.
     enum class Mark { Unseen, OnWalk, Done };
     std::unordered_map<int, Mark> marks;
@@ -153,6 +157,40 @@ std::vector<std::vector<int>> CCourseTreeReader::FindCycles()
             marks[seen] = Mark::Done;
     }
     return cycles;
+}
+
+std::vector<int> CCourseTreeReader::FindUnreachable()
+{
+    const auto [ids, parents] = ReadParentLinks();
+    // Each row is walked up once; every row of a walk shares where its chain ends.
+    enum class End { Unknown, OnWalk, Root, Loop, Missing };
+    std::unordered_map<int, End> ends;
+    std::vector<int> unreachable;
+    for (const int start : ids) {
+        std::vector<int> walk;
+        int id = start;
+        End end = End::Unknown;
+        while (end == End::Unknown) {
+            const auto parent = parents.find(id);
+            if (parent == parents.end()) {
+                end = id == CBookDatabase::RootId ? End::Root : End::Missing;
+                break;
+            }
+            End& mark = ends[id];
+            if (mark != End::Unknown) {
+                end = mark == End::OnWalk ? End::Loop : mark;
+                break;
+            }
+            mark = End::OnWalk;
+            walk.push_back(id);
+            id = parent->second;
+        }
+        for (const int seen : walk)
+            ends[seen] = end;
+        if (end == End::Missing)
+            unreachable.push_back(start);
+    }
+    return unreachable;
 }
 
 CCourseTreeReader::CReading::CReading(CCourseTreeReader& reader) : m_reader(reader)

@@ -16,6 +16,8 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One row of Book as the reader gives it.
@@ -63,6 +65,10 @@ public:
     // following the parent links. Their rows and the rows below them cannot be reached from
     // the root. Rows whose chain ends at a missing parent are no loop.
     std::vector<std::vector<int>> FindCycles();
+    // Sections cut off from the root without a loop, in Id order: rows whose ParentId names no
+    // row (or a fixed row other than the root), and the rows below them. Like the loops' rows
+    // they cannot be reached from the root; rows in or below a loop are FindCycles's.
+    std::vector<int> FindUnreachable();
 
     // Holds one read transaction: the queries inside it see one state of the file, and SQLite
     // takes its lock once instead of once a query. Writers wait while it lasts.
@@ -80,6 +86,8 @@ public:
 
 private:
     CourseTreeRow ReadRow(const CSqliteStatement& statement) const;
+    // The sections' Ids in order, and the parent of each.
+    std::pair<std::vector<int>, std::unordered_map<int, int>> ReadParentLinks();
     CSqliteConnection& Connection();
 
     std::filesystem::path m_path;

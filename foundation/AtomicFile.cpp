@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,19 @@ bool IsDigits(std::string_view text, size_t maxDigits)
 bool IsLowerHex8(std::string_view text)
 {
     return text.size() == 8 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The lock held on a temporary file while it is written tells a running writer on any host
+// from a killed one (RemoveOrphanedTempFiles). False when the name no longer leads to the file
+// once locked; a file system without locks keeps the file unlocked, which cleaners leave alone.
+bool HoldLock(int fd, const fs::path& path)
+{
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return true;
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -77,10 +91,16 @@ CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(targ
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = MakeTempFilePath(m_target);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        if (m_fd < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        if (HoldLock(m_fd, m_temp))
             return;
-        if (errno != EEXIST)
-            break;
+        // A cleaner elsewhere took the new name away before the lock: start again.
+        ::close(m_fd);
+        m_fd = -1;
     }
     const int error = errno;
     throw CFileException(std::error_code(error, std::generic_category()), "无法写入文件 %s ！", m_target.c_str());
@@ -88,10 +108,11 @@ CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(targ
 
 CAtomicFile::~CAtomicFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // Removed before it is closed: the lock lasts as long as the name.
     if (!m_committed)
         ::unlink(m_temp.c_str());
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void CAtomicFile::Fail(int error)
@@ -124,11 +145,15 @@ void CAtomicFile::Commit(bool replace)
         ::fchmod(m_fd, old.st_mode & 07777);
     if (m_flush == Flush::Yes && ::fsync(m_fd) != 0)
         Fail(errno);
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
+    // The close reports late write errors (a network file system's); a second descriptor of the
+    // same open file keeps the lock until the temporary's name is gone.
+    const int held = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0)
         Fail(errno);
-    }
-    m_fd = -1;
+    const int closeError = ::close(m_fd) == 0 ? 0 : errno;
+    m_fd = held;
+    if (closeError != 0)
+        Fail(closeError);
     if (replace) {
         if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
             Fail(errno);
@@ -139,6 +164,8 @@ void CAtomicFile::Commit(bool replace)
         ::unlink(m_temp.c_str());
     }
     m_committed = true;
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)

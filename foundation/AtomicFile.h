@@ -24,8 +24,9 @@ public:
     // see the old file or the whole new one, but a system crash may leave it short.
     enum class Flush { Yes, No };
 
-    // Creates the temporary file (MakeTempFilePath) in the target's folder. Throws CFileException
-    // "无法写入文件 %s ！" when it cannot.
+    // Creates the temporary file (MakeTempFilePath) in the target's folder and holds flock
+    // LOCK_EX on it until it is committed or removed, so that no cleaner on any host takes it for
+    // a killed writer's. Throws CFileException "无法写入文件 %s ！" when it cannot.
     explicit CAtomicFile(std::filesystem::path target, Flush flush = Flush::Yes);
     // Removes the temporary file unless Commit ran.
     ~CAtomicFile();

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -260,8 +261,9 @@ private:
     fs::path m_from, m_to;
 };
 
-// Removes our temporaries whose writer is gone. A process id is only checked on this host and in
-// this process namespace: one taken again by another program keeps the file, the safe side.
+// Removes our temporaries whose writer is gone. A process id tells only of this host and this
+// process namespace, so a file also needs its writer's lock free (a writer on another host or in
+// a container holds it until its commit); a taken lock or one that cannot be tried keeps it.
 class COrphanedTempVisitor : public IPathVisitor {
 public:
     int Visit(const fs::path& path, const FindData* data) override
@@ -269,12 +271,29 @@ public:
         if (!data || !data->isRegular)
             return 0;
         const std::optional<pid_t> writer = TempFileWriter(data->name);
-        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH && ::unlink(path.c_str()) == 0)
+        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH && RemoveIfUnlocked(path))
             ++removed;
         return 0;
     }
 
     size_t removed = 0;
+
+private:
+    // Holding the lock while removing the name: a writer that locks the file later finds its
+    // name gone and starts again under a new one.
+    static bool RemoveIfUnlocked(const fs::path& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat opened, named;
+        const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+                             ::unlink(path.c_str()) == 0;
+        ::close(fd);
+        return removed;
+    }
 };
 
 // Makes folders enterable and writable before a delete walk lists them.

@@ -177,8 +177,9 @@ int MirrorFolder(const std::filesystem::path& source, const std::filesystem::pat
                  CFolderWalkCallBack* cb = nullptr);
 
 // Removes our temporary files (MakeTempFilePath in AtomicFile.h) in folder, and below it with
-// recurse, whose writer is no longer running: what killed writes, copies and stamps left. A
-// running process's temporaries and every other file stay; links are not followed. Called where
+// recurse, whose writer is no longer running (its process id names no process here and its lock
+// on the file is free): what killed writes, copies and stamps left. A running writer's
+// temporaries, on this host or another, and every other file stay; links are not followed. Called where
 // a copy or a stamp starts. Returns how many were removed; never throws: a folder that cannot
 // be read (or a missing one) is passed over. An empty folder means the current folder.
 size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);

@@ -246,6 +246,7 @@ struct CHttpClient::Transfer {
 
     void SetCommonOptions(const char* userAgent, const ProxyCredentials* proxy);
     void SetRequestKind(RequestType type, int rangeStart, int rangeLength);
+    void AllowForBody(std::uint64_t bodyBytes);
     void ThrowOnFailure(CURLcode result) const;
     std::uint64_t ResultLength(RequestType type) const;
 
@@ -280,6 +281,7 @@ struct CHttpClient::Transfer {
     Clock::duration stallLimit{};
     Clock::time_point lastMove = Clock::now();
     Clock::time_point deadline = Clock::time_point::max();
+    std::uint64_t allowedSeconds = 0;
     curl_off_t lastDown = 0, lastUp = 0;
     bool stalled = false;
     bool deadlinePassed = false;
@@ -455,7 +457,8 @@ void CHttpClient::Transfer::SetCommonOptions(const char* userAgent, const ProxyC
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(client->m_connectSeconds));
     stallLimit = std::chrono::seconds(client->m_stallSeconds);
-    deadline = Clock::now() + std::chrono::seconds(client->m_totalSeconds);
+    allowedSeconds = client->m_totalSeconds;
+    deadline = Clock::now() + std::chrono::seconds(allowedSeconds);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -494,6 +497,7 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody.c_str());
+        AllowForBody(formBody.size());
         break;
     case requestPostMultipart: {
         const std::string boundary = client->MakeBoundary();
@@ -506,6 +510,7 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
         curl_easy_setopt(curl, CURLOPT_READDATA, this);
+        AllowForBody(static_cast<std::uint64_t>(length));
         break;
     }
     case requestHead:
@@ -515,6 +520,15 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         throw CRunException("未知的请求类型：" + std::to_string(static_cast<int>(type)));
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
+}
+
+void CHttpClient::Transfer::AllowForBody(std::uint64_t bodyBytes)
+{
+    const std::uint64_t rate = client->m_uploadFloorBytesPerSecond;
+    // Capped far beyond any real upload, so that the time point stays within its range.
+    const std::uint64_t extra = std::min<std::uint64_t>(bodyBytes / rate + (bodyBytes % rate != 0), 1ULL << 31);
+    allowedSeconds += extra;
+    deadline += std::chrono::seconds(extra);
 }
 
 void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
@@ -531,7 +545,7 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
     if (bodyTooLarge)
         throw CHttpClientException("服务器应答超过" + std::to_string(client->m_maxBodyBytes) + "字节，请求已中止：" + endpoint);
     if (deadlinePassed)
-        throw CHttpClientException("请求在" + std::to_string(client->m_totalSeconds) + "秒内没有完成，已中止：" + endpoint);
+        throw CHttpClientException("请求在" + std::to_string(allowedSeconds) + "秒内没有完成，已中止：" + endpoint);
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw CHttpClientException("连接服务器超时（" + std::to_string(client->m_connectSeconds) + "秒）：" + endpoint);
     if (stalled)
@@ -622,6 +636,11 @@ void CHttpClient::SetTimeLimits(int connectSeconds, int stallSeconds)
 }
 
 void CHttpClient::SetTotalTimeLimit(int seconds) { m_totalSeconds = std::max(1, seconds); }
+
+void CHttpClient::SetUploadFloorRate(std::uint64_t bytesPerSecond)
+{
+    m_uploadFloorBytesPerSecond = std::max<std::uint64_t>(1, bytesPerSecond);
+}
 
 std::string CHttpClient::UrlEncode(const char* text) { return text ? EncodeQueryValue(text) : std::string(); }
 

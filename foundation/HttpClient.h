@@ -33,6 +33,9 @@ public:
     static constexpr int kDefaultConnectSeconds = 20;
     static constexpr int kDefaultStallSeconds = 60;
     static constexpr int kDefaultTotalSeconds = 30 * 60;
+    // A request that sends a body gets this much more time for each byte of it at this rate:
+    // the deadline still ends a trickle, not an honest large upload on a slow link.
+    static constexpr std::uint64_t kDefaultUploadFloorBytesPerSecond = 64 * 1024;
     // A body held in memory may be this long at most (a body streamed into a file has no limit).
     static constexpr std::uint64_t kDefaultMaxBodyBytes = std::uint64_t{64} << 20;
     // The raw response headers are held in 1024 bytes: longer headers fail the request.
@@ -83,8 +86,10 @@ public:
 
     // Time limits of every request: for the connection, and for a transfer that moves no byte.
     void SetTimeLimits(int connectSeconds, int stallSeconds);
-    // The time a whole request may take, however steadily bytes arrive.
+    // The time a whole request may take, however steadily bytes arrive; a request with a body
+    // gets the body's length at the upload floor rate on top.
     void SetTotalTimeLimit(int seconds);
+    void SetUploadFloorRate(std::uint64_t bytesPerSecond);
     // The longest body Request keeps in memory.
     void SetMaxBodyBytes(std::uint64_t bytes) { m_maxBodyBytes = bytes; }
     void SetProxyPrompt(ProxyPrompt prompt) { m_proxyPrompt = std::move(prompt); }
@@ -118,6 +123,7 @@ private:
     int m_connectSeconds = kDefaultConnectSeconds;
     int m_stallSeconds = kDefaultStallSeconds;
     int m_totalSeconds = kDefaultTotalSeconds;
+    std::uint64_t m_uploadFloorBytesPerSecond = kDefaultUploadFloorBytesPerSecond;
     std::uint64_t m_maxBodyBytes = kDefaultMaxBodyBytes;
     ProxyPrompt m_proxyPrompt;
 };

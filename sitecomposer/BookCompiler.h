@@ -26,11 +26,17 @@ struct ComposeProblems {
     // Loops in the parent links, each the Ids of one loop in parent order; these sections and
     // the ones below them got no page.
     std::vector<std::vector<int>> Cycles;
+    // Sections cut off from the root without a loop (a missing parent, and the rows below it),
+    // in Id order; they got no page.
+    std::vector<int> Unreachable;
     // Sections whose content could not go into the site (a refused path or link, a failed video
     // step): Id and the message.
     std::vector<std::pair<int, std::string>> LostSections;
 
-    bool Empty() const { return UndecipheredTitles.empty() && Cycles.empty() && LostSections.empty(); }
+    bool Empty() const
+    {
+        return UndecipheredTitles.empty() && Cycles.empty() && Unreachable.empty() && LostSections.empty();
+    }
 };
 
 class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {

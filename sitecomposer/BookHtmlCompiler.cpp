@@ -266,6 +266,13 @@ void CBookHtmlCompiler::PrepareNodes()
     }
     problems.Cycles = m_tree->FindCycles();
     ReportProblems(problems);
+    m_problems.Unreachable = m_tree->FindUnreachable();
+    if (!m_problems.Unreachable.empty()) {
+        std::string ids;
+        for (const int id : m_problems.Unreachable)
+            ids += (ids.empty() ? "" : "、") + std::to_string(id);
+        AddMessage("课程数据库中有栏目的上级栏目不存在：栏目 " + ids + "，这些栏目和它们的下级栏目没有合成。");
+    }
 }
 
 void CBookHtmlCompiler::WriteNodePages(int rootId)

@@ -178,6 +178,28 @@ TEST_F(CourseTreeReaderTest, ATreeWithoutLoopsHasNone)
     CCourseTreeReader reader(m_path, Province, School, CourseId);
     reader.Open();
     EXPECT_THAT(reader.FindCycles(), IsEmpty());
+    EXPECT_THAT(reader.FindUnreachable(), IsEmpty());
+}
+
+TEST_F(CourseTreeReaderTest, RowsCutOffFromTheRootAreFoundWithTheRowsBelowThem)
+{
+    const int kept = Add(CBookDatabase::RootId, "留下");
+    Add(kept, "留下的下级");
+    const int orphan = Add(CBookDatabase::RootId, "孤儿");
+    const int below = Add(orphan, "孤儿的下级");
+    const int deeper = Add(below, "更下级");
+    const int underSchool = Add(CBookDatabase::RootId, "挂在学校下");
+    const int loop = Add(CBookDatabase::RootId, "环");
+    Add(loop, "环的下级");
+    Tamper(orphan, "ParentId = ?1", "999");
+    Tamper(underSchool, "ParentId = ?1", std::to_string(CBookDatabase::SchoolRowId));
+    Tamper(loop, "ParentId = ?1", std::to_string(loop));
+    m_db->Close();
+
+    CCourseTreeReader reader(m_path, Province, School, CourseId);
+    reader.Open();
+    EXPECT_THAT(reader.FindUnreachable(), ElementsAre(orphan, below, deeper, underSchool));
+    EXPECT_THAT(reader.FindCycles(), ElementsAre(ElementsAre(loop)));
 }
 
 TEST_F(CourseTreeReaderTest, OpensReadOnlyAndNeverChangesTheFile)

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -588,6 +589,37 @@ TEST(FolderOps, OrphanedTempFilesGoAndAllElseStays)
     temp.Write("src/deep/d.htm", "new");
     CopyFolder(temp / "src", temp / "dst", true);
     EXPECT_EQ(Tree(temp / "dst"), (Strings{"c.htm", "deep/", "deep/c.htm", "deep/d.htm"}));
+}
+
+TEST(FolderOps, ALockedTempFileStaysThoughItsProcessIdIsGone)
+{
+    // A writer on another host (or in a container) carries a process id that names no process
+    // here, but holds the lock on its temporary until it commits.
+    CTempFolder temp;
+    ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(temp / "a.htm", "remote"));
+    const Strings names = Tree(temp.Path());
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path left = temp / names.front();
+    const int held = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 0u);
+    EXPECT_EQ(Tree(temp.Path()), names);
+    ::close(held);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 1u) << "unlocked with its writer gone";
+    EXPECT_TRUE(Tree(temp.Path()).empty());
+
+    // The writers hold the lock from the temporary's creation until it is gone.
+    CAtomicFile live(temp / "b.htm");
+    const int probe = ::open(live.TempPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    live.Write("b");
+    live.Commit();
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "released once committed";
+    ::close(probe);
+    EXPECT_EQ(temp.Read("b.htm"), "b");
 }
 
 TEST(FolderOps, MakeUniqueFileName)

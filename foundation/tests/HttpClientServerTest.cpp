@@ -366,6 +366,32 @@ TEST_F(CourseServerTest, OverallDeadlineEndsABodyThatNeverStalls)
     EXPECT_EQ(client.GetResponseText(), "ttt");
 }
 
+TEST_F(CourseServerTest, ARequestWithABodyGetsTimeForItOnTopOfTheDeadline)
+{
+    CHttpClient client;
+    client.SetTimeLimits(5, 5);
+    client.SetTotalTimeLimit(1);
+    client.SetUploadFloorRate(1000);
+    // A reply of about 3 s: past the deadline without a body, within it with 5000 bytes sent
+    // (1 s + 5 s), past it again with 100 bytes (1 s + 1 s).
+    const std::string url = server.Url("test/trickle?bytes=30&every=100");
+    const std::string message = ExpectHttpFailure(client, url, CHttpClient::requestGet);
+    EXPECT_NE(message.find("1秒内没有完成"), std::string::npos) << message;
+
+    const std::string large(5000, 'u');
+    client.AddFileField("Video", reinterpret_cast<const std::uint8_t*>(large.data()),
+                        static_cast<std::uint32_t>(large.size()), "a.wmv");
+    ASSERT_GT(client.MakeMultipartBody(client.MakeBoundary()).size(), large.size());
+    EXPECT_EQ(client.Request(url.c_str(), CHttpClient::requestPostMultipart, kAgent), 30u);
+
+    client.ClearFields();
+    client.AddField("note", std::string(100, 'n'));
+    for (const auto type : {CHttpClient::requestPostForm, CHttpClient::requestPostMultipart}) {
+        const std::string small = ExpectHttpFailure(client, url, type);
+        EXPECT_NE(small.find("2秒内没有完成"), std::string::npos) << small;
+    }
+}
+
 TEST_F(CourseServerTest, RequestToFileStreamsTheBodyPastTheMemoryLimit)
 {
     const std::string file = RandomBytes(3 << 20, 7);

@@ -236,4 +236,23 @@ TEST_F(MarkupTextTest, LoopsInTheParentLinksAreReportedWithTheirIds)
     EXPECT_THAT(TreeTitles(ParsePage(site / "Content" / "LoadNode3.htm")), ElementsAre("留下"));
 }
 
+TEST_F(MarkupTextTest, SectionsWhoseParentIsMissingAreReportedWithTheirIds)
+{
+    CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
+    const int kept = course.Add({3, "留下"});
+    const int orphan = course.Add({3, "孤儿"});
+    const int below = course.Add({orphan, "孤儿的下级"});
+    course.Close();
+    course.SetParent(orphan, 999);
+
+    const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
+    EXPECT_EQ(result.State, 0);
+    EXPECT_THAT(result.Problems.Unreachable, ElementsAre(orphan, below));
+    EXPECT_THAT(result.Problems.Cycles, ::testing::IsEmpty());
+    EXPECT_THAT(result.Error, HasSubstr("栏目 " + std::to_string(orphan) + "、" + std::to_string(below)));
+    EXPECT_TRUE(fs::exists(site / "Content" / ("ViewContent" + std::to_string(kept) + ".htm")));
+    EXPECT_FALSE(fs::exists(site / "Content" / ("ViewContent" + std::to_string(orphan) + ".htm")));
+    EXPECT_THAT(TreeTitles(ParsePage(site / "Content" / "LoadNode3.htm")), ElementsAre("留下"));
+}
+
 }  // namespace
