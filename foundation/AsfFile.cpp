@@ -1,7 +1,9 @@
 #include "foundation/AsfFile.h"
+
 #include "foundation/AsfBytes.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FolderOps.h"
+#include "foundation/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,25 +87,6 @@ private:
     uint64_t m_pos = 0;
     std::function<void(const std::string&)> m_fail;
 };
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // UTF-16LE characters to UTF-8, stopping at the first NUL; a lone surrogate becomes U+FFFD.
 std::string FromUtf16(const uint8_t* data, size_t chars)

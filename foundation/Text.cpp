@@ -112,6 +112,25 @@ bool IsCp936Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::string ToCp936(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::Refuse); }
 
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp)
 {
     return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i, cp);

@@ -31,5 +31,7 @@ bool IsValidUtf8(std::string_view text);
 // The code point of the UTF-8 sequence at text[i] and its length. A byte that starts no
 // well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short) is U+FFFD of length 1.
 size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp);
+// Appends the code point as UTF-8 (the caller passes a valid one).
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace Tamrovel

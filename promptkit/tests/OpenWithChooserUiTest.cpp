@@ -13,7 +13,7 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <fstream>
 
@@ -28,33 +28,15 @@ int main(int argc, char** argv)
 
 namespace {
 
-struct CList {
-    void* data;
-    CList* next;
-    CList* prev;
-};
-
-template <typename Function>
-Function Gtk(const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
 // The chooser's GTK dialog among the open windows; null while there is none.
-void* FindChooserDialog()
+GtkWidget* FindChooserDialog()
 {
-    const auto list = Gtk<CList* (*)()>("gtk_window_list_toplevels");
-    const auto typeName = Gtk<const char* (*)(void*)>("g_type_name_from_instance");
-    const auto visible = Gtk<int (*)(void*)>("gtk_widget_get_mapped");
-    const auto freeList = Gtk<void (*)(CList*)>("g_list_free");
-    if (!list || !typeName || !visible || !freeList)
-        return nullptr;
-    void* found = nullptr;
-    CList* windows = list();
-    for (CList* item = windows; item; item = item->next)
-        if (std::string(typeName(item->data)) == "GtkAppChooserDialog" && visible(item->data))
-            found = item->data;
-    freeList(windows);
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+        if (GTK_IS_APP_CHOOSER_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+            found = GTK_WIDGET(item->data);
+    g_list_free(windows);
     return found;
 }
 
@@ -87,14 +69,14 @@ TEST(OpenWithChooser, ShowsTheDesktopDialogOverItsOwnerAndACancelChoosesNothing)
     int ticks = 0;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* dialog = FindChooserDialog();
+        GtkWidget* dialog = FindChooserDialog();
         // Give the dialog a moment to draw its list before it is captured and cancelled.
         if (!dialog || ++ticks < 8)
             return;
         shown = true;
         timer.Stop();
         SaveScreen(png);
-        Gtk<void (*)(void*, int)>("gtk_dialog_response")(dialog, -6);  // GTK_RESPONSE_CANCEL
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     });
     timer.Start(100);
 
