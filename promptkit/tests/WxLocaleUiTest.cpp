@@ -38,6 +38,7 @@ struct MessageBoxSeen {
     std::string ok;
     std::string cancel;
     bool shot = false;
+    int ticks = 0;
 };
 
 // Reads the open message box's buttons, photographs it and answers Cancel.
@@ -51,7 +52,8 @@ gboolean ReadMessageBox(gpointer data)
             box = GTK_WIDGET(w->data);
     }
     g_list_free(windows);
-    if (!box)
+    // A few ticks after it is mapped, so that a loaded machine has drawn it before the photograph.
+    if (!box || !gtk_widget_get_mapped(box) || ++seen->ticks < 6)
         return G_SOURCE_CONTINUE;
     seen->ok = ShownText(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK));
     seen->cancel = ShownText(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL));
