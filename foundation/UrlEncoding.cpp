@@ -97,4 +97,13 @@ std::string DecodeUrl(std::string_view text, bool plusIsSpace)
     return out;
 }
 
+std::optional<std::string> DecodeUrlStrict(std::string_view text)
+{
+    for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 3)) {
+        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+            return std::nullopt;
+    }
+    return DecodeUrl(text, false);
+}
+
 }  // namespace Tamrovel

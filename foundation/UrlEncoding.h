@@ -2,6 +2,7 @@
 // Percent-encoding, one function per purpose, and its decoder. Bytes are taken as they stand
 // (CP936 or UTF-8): every byte that is escaped becomes "%" and two upper-case hex digits.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,8 @@ std::string EscapeUrlCharacters(std::string_view text, std::string_view characte
 // Undoes "%XX" escapes; a "%" without two hex digits after it stays. With plusIsSpace "+"
 // becomes a blank (query values and form bodies), otherwise it stays (paths).
 std::string DecodeUrl(std::string_view text, bool plusIsSpace);
+// Undoes "%XX" escapes of an address whose every "%" must start one ("+" stays); nothing when
+// one does not (an address that names a file is taken exactly or not at all).
+std::optional<std::string> DecodeUrlStrict(std::string_view text);
 
 }  // namespace Tamrovel

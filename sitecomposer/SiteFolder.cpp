@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/PathUtil.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,40 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// %XX escapes decoded; false for a broken escape.
-bool PercentDecode(const std::string& text, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return false;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
-
-bool IsUnreserved(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-}
 
 std::string LowerAscii(std::string text)
 {
@@ -73,18 +40,7 @@ CSiteFolder::CSiteFolder(fs::path root, std::string host) : m_root(std::move(roo
 
 std::string CSiteFolder::UrlOf(const std::string& relative) const
 {
-    static const char* hex = "0123456789ABCDEF";
-    std::string url = std::string(Scheme) + "://" + m_strHost + "/";
-    for (const unsigned char c : relative) {
-        if (IsUnreserved(c)) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
+    return std::string(Scheme) + "://" + m_strHost + "/" + Tamrovel::EncodeUrlPath(relative);
 }
 
 bool CSiteFolder::IsSiteUrl(const std::string& url) const
@@ -102,11 +58,12 @@ bool CSiteFolder::Resolve(const std::string& url, fs::path& file, std::string& e
     }
     std::string path = url.substr(std::string(Scheme).size() + 3 + m_strHost.size() + 1);
     path = path.substr(0, path.find_first_of("?#"));
-    std::string relative;
-    if (!PercentDecode(path, relative)) {
+    const std::optional<std::string> decoded = Tamrovel::DecodeUrlStrict(path);
+    if (!decoded) {
         error = "地址中的转义字符无效：" + url;
         return false;
     }
+    const std::string& relative = *decoded;
     if (relative.empty()) {
         error = "地址没有指向文件：" + url;
         return false;

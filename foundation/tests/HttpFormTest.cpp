@@ -40,6 +40,10 @@ TEST(UrlEncoding, DecodeUndoesEveryEncoding)
     EXPECT_EQ(DecodeUrl(EncodeUrlPath(text), false), text);
     EXPECT_EQ(DecodeUrl("a+b%2", true), "a b%2");   // a cut escape stays
     EXPECT_EQ(DecodeUrl("a+b%zz%4a", false), "a+b%zzJ");
+    // The strict form takes an address whole or not at all.
+    EXPECT_EQ(DecodeUrlStrict("a+b%2F%e8%ae%b2"), "a+b/\xE8\xAE\xB2");
+    for (const char* broken : {"a%2", "a%", "%zz", "a%4g"})
+        EXPECT_EQ(DecodeUrlStrict(broken), std::nullopt) << broken;
 }
 
 TEST(HttpForm, FormBodyKeepsOrderAndLeavesNamesAlone)
