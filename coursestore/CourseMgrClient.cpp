@@ -51,7 +51,7 @@ CCourseMgrClient::~CCourseMgrClient() = default;
 
 void CCourseMgrClient::SetSettingsFile(std::filesystem::path appInfoIni)
 {
-    m_strSettingsFile = std::move(appInfoIni);
+    m_settingsFile = std::move(appInfoIni);
     m_values.reset();
 }
 
@@ -60,7 +60,7 @@ void CCourseMgrClient::LoadValues() const
     if (m_values)
         return;
     const std::filesystem::path file =
-        m_strSettingsFile.empty() ? CAppInfo::GetInstance().GetIniPath() : m_strSettingsFile;
+        m_settingsFile.empty() ? CAppInfo::GetInstance().GetIniPath() : m_settingsFile;
     m_strProofText = LoadProofText(file);
     m_values = LoadServerValues(file);
 }

@@ -81,7 +81,7 @@ private:
     void LoadValues() const;
 
     std::string m_strServerURL;
-    std::filesystem::path m_strSettingsFile;
+    std::filesystem::path m_settingsFile;
     mutable std::optional<Tamrovel::ServerValues> m_values;
     mutable std::string m_strProofText;
     Tamrovel::Net::CHttpClient m_HttpClient;

@@ -59,7 +59,7 @@ bool CCourseProjectFile::SetFileName(const std::filesystem::path& path)
 {
     if (path.empty())
         return false;
-    m_strFileName = path;
+    m_fileName = path;
     return true;
 }
 
@@ -95,7 +95,7 @@ bool CCourseProjectFile::Read()
 {
     m_CourseInfo = CourseInfo();
     try {
-        const CIniFile ini(m_strFileName);
+        const CIniFile ini(m_fileName);
         m_CourseInfo.Id = ini.GetIniInt("Course", "Id", 0);
         m_CourseInfo.Name = ini.GetIniValue("Course", "Name", "");
         m_CourseInfo.TeacherName = ini.GetIniValue("Course", "TeacherName", "");
@@ -114,13 +114,13 @@ bool CCourseProjectFile::Read()
 bool CCourseProjectFile::Write()
 {
     try {
-        if (m_strFileName.empty())
+        if (m_fileName.empty())
             throw CRunException("没有指定课程文件。");
         if (!IsValidCourseInfo(m_CourseInfo))
-            throw CRunException("课程信息无效，没有写入课程文件“" + m_strFileName.string() + "”。");
-        if (IsReadOnly(m_strFileName))
-            throw CRunException("课程文件“" + m_strFileName.string() + "”是只读的，无法写入。");
-        const CScratchCopy scratch(m_strFileName);
+            throw CRunException("课程信息无效，没有写入课程文件“" + m_fileName.string() + "”。");
+        if (IsReadOnly(m_fileName))
+            throw CRunException("课程文件“" + m_fileName.string() + "”是只读的，无法写入。");
+        const CScratchCopy scratch(m_fileName);
         const CIniFile ini(scratch.Path());
         ini.WriteIniValue("Course", "Id", std::to_string(m_CourseInfo.Id));
         ini.WriteIniValue("Course", "Name", m_CourseInfo.Name);
@@ -131,8 +131,8 @@ bool CCourseProjectFile::Write()
         ini.WriteIniValue("Compile", "LastDir", m_strLastDir);
         const std::string content = File::ReadWholeFile(scratch.Path());
         if (content.empty())
-            throw CRunException("无法写入课程文件“" + m_strFileName.string() + "”。");
-        File::WriteWholeFile(m_strFileName, content);
+            throw CRunException("无法写入课程文件“" + m_fileName.string() + "”。");
+        File::WriteWholeFile(m_fileName, content);
         m_strLastError.clear();
         return true;
     } catch (const std::exception& e) {

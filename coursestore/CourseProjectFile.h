@@ -17,7 +17,7 @@ class CCourseProjectFile {
 public:
     // False when the path is empty.
     bool SetFileName(const std::filesystem::path& path);
-    const std::filesystem::path& GetFileName() const { return m_strFileName; }
+    const std::filesystem::path& GetFileName() const { return m_fileName; }
 
     // Each setter refuses (false, nothing changed) an invalid course or an empty text.
     bool SetCourseInfo(const CourseInfo& info);
@@ -41,7 +41,7 @@ public:
     const std::string& GetLastError() const { return m_strLastError; }
 
 private:
-    std::filesystem::path m_strFileName;
+    std::filesystem::path m_fileName;
     CourseInfo m_CourseInfo;
     std::string m_strTemplateName;
     std::string m_strSynchroServer;
