@@ -323,10 +323,12 @@ bool CSqliteConnection::InTransaction() const
     return m_pDatabase && !sqlite3_get_autocommit(m_pDatabase);
 }
 
+// The statements come from the connection's cache: an edit inside a batch pays no parsing for its
+// savepoint.
 CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection)
     : m_connection(connection), m_bNested(connection.InTransaction())
 {
-    m_connection.ExecuteScript(m_bNested ? "SAVEPOINT edit;" : "BEGIN IMMEDIATE;");
+    m_connection.Prepare(m_bNested ? "SAVEPOINT edit" : "BEGIN IMMEDIATE").Execute();
 }
 
 CSqliteTransaction::~CSqliteTransaction()
@@ -334,13 +336,18 @@ CSqliteTransaction::~CSqliteTransaction()
     if (m_bDone)
         return;
     try {
-        m_connection.ExecuteScript(m_bNested ? "ROLLBACK TO edit; RELEASE edit;" : "ROLLBACK;");
+        if (m_bNested) {
+            m_connection.Prepare("ROLLBACK TO edit").Execute();
+            m_connection.Prepare("RELEASE edit").Execute();
+        } else {
+            m_connection.Prepare("ROLLBACK").Execute();
+        }
     } catch (...) {
     }
 }
 
 void CSqliteTransaction::Commit()
 {
-    m_connection.ExecuteScript(m_bNested ? "RELEASE edit;" : "COMMIT;");
+    m_connection.Prepare(m_bNested ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
 }
