@@ -347,17 +347,24 @@ int CBookDatabase::AddNode(int parentId, std::string_view title)
 {
     return Guarded(-1, [&] {
         const std::string stored = StoredTitle(title);
-        CSqliteTransaction transaction(m_Connection);
+        // The insert is one statement, atomic on its own: inside a batch it needs no savepoint of
+        // its own; alone, a transaction keeps another process from removing the parent between.
+        std::optional<CSqliteTransaction> transaction;
+        if (!m_Connection.InTransaction())
+            transaction.emplace(m_Connection);
         if (!IsTreeNode(parentId))
             throw CRunException("上级栏目（编号" + std::to_string(parentId) + "）不存在。");
+        // After the highest Index rather than the count, so the row is last even among damaged
+        // Index values; the index finds it without reading the siblings.
         m_Connection
             .Prepare("INSERT INTO Book (ParentId, \"Index\", Title) "
-                     "VALUES (?1, (SELECT COUNT(*) FROM Book WHERE ParentId = ?1) + 1, ?2)")
+                     "VALUES (?1, COALESCE((SELECT MAX(\"Index\") FROM Book WHERE ParentId = ?1), 0) + 1, ?2)")
             .Bind(1, parentId)
             .Bind(2, stored)
             .Execute();
         const auto id = static_cast<int>(m_Connection.LastInsertId());
-        transaction.Commit();
+        if (transaction)
+            transaction->Commit();
         return id;
     });
 }
@@ -454,13 +461,17 @@ bool CBookDatabase::UpdateRow(int id, std::string_view sql, const std::function<
 }
 
 bool CBookDatabase::SetNodeContent(int id, int type, std::string_view path, int openType, std::string_view fileName,
-                                   std::string_view comment)
+                                   std::string_view comment, std::optional<double> size)
 {
     return UpdateRow(id,
-                     "UPDATE Book SET Type = ?3, Path = ?4, OpenType = ?5, FileName = ?6, Comment = ?7, "
-                     "TimeLastModified = ?2 WHERE Id = ?1",
+                     size ? "UPDATE Book SET Type = ?3, Path = ?4, OpenType = ?5, FileName = ?6, Comment = ?7, "
+                            "Size = ?8, TimeLastModified = ?2 WHERE Id = ?1"
+                          : "UPDATE Book SET Type = ?3, Path = ?4, OpenType = ?5, FileName = ?6, Comment = ?7, "
+                            "TimeLastModified = ?2 WHERE Id = ?1",
                      [&](CSqliteStatement& statement) {
                          statement.Bind(3, type).Bind(4, path).Bind(5, openType).Bind(6, fileName).Bind(7, comment);
+                         if (size)
+                             statement.Bind(8, *size);
                      });
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,8 +94,9 @@ public:
     // Makes the section the first child of the new parent; refused under itself or a descendant.
     bool MoveTo(int id, int newParentId);
     // The content columns; each of these writes also sets TimeLastModified to the local time.
+    // A size given goes into Size in the same write (a caller that knows the content's size).
     bool SetNodeContent(int id, int type, std::string_view path, int openType, std::string_view fileName,
-                        std::string_view comment);
+                        std::string_view comment, std::optional<double> size = std::nullopt);
     bool SetTitle(int id, std::string_view title);
     bool SetSize(int id, double size);
     bool SetOpenType(int id, int openType);

@@ -132,14 +132,14 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
         } else if (!facts.isFile || !MatchFilter(it->path().extension().string())) {
             continue;
         }
-        entries.push_back({TitleOf(name), it->path(), facts.isFolder, facts.created});
+        entries.push_back({TitleOf(name), it->path(), facts.isFolder, facts.created, name});
     }
     if (ec)
         Skip(folder, "无法读取该文件夹：" + ec.message());
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.created != b.created)
             return a.created < b.created;
-        return Tamrovel::LessNoCase(a.path.filename().string(), b.path.filename().string());
+        return Tamrovel::LessNoCase(a.name, b.name);
     });
     return entries;
 }
@@ -160,7 +160,9 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     for (const Entry& entry : CollectEntries(folder)) {
         if (CheckCancel())
             return;
-        ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
+        // The text is made only for a status box that shows it.
+        if (m_pCallBack)
+            ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
         // Listed with the other entries left out, at the end, instead of one box each.
         if (!titles.insert(entry.title).second) {
             Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",

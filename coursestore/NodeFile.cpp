@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -452,21 +453,26 @@ void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, in
     struct OldRow {
         int type, openType;
         std::string path, fileName, comment;
+        double size;
     } old{};
     if (!stage.IsDirect())
-        old = {database.GetNode(m_nId).Type, database.GetOpenType(m_nId), database.GetPath(m_nId),
-               database.GetFileName(m_nId), database.GetComment(m_nId)};
-    if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment))
+        old = {database.GetNode(m_nId).Type, database.GetOpenType(m_nId),
+               database.GetPath(m_nId),      database.GetFileName(m_nId),
+               database.GetComment(m_nId),   database.GetFieldValue(m_nId, "Size").ToDouble()};
+    // A known size goes into the same write as the content; otherwise the folder is measured after.
+    std::optional<double> size;
+    if (content.size >= 0)
+        size = static_cast<double>(content.size);
+    if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size))
         throw DatabaseFailure(database);
     if (!stage.Commit()) {
-        database.SetNodeContent(m_nId, old.type, old.path, old.openType, old.fileName, old.comment);
+        database.SetNodeContent(m_nId, old.type, old.path, old.openType, old.fileName, old.comment,
+                                size ? std::optional(old.size) : std::nullopt);
         throw CRunException("拷贝文件失败！");
     }
     m_nType = content.type;
     m_bFolderEmpty = false;
-    if (content.size >= 0)
-        database.SetSize(m_nId, static_cast<double>(content.size));
-    else
+    if (!size)
         UpdateSize();
 }
 

@@ -85,13 +85,13 @@ double CFieldValue::ToDouble() const
     return 0.0;
 }
 
-CSqliteStatement::CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool cached)
-    : m_pConnection(connection), m_pStatement(statement), m_bCached(cached), m_nGeneration(connection->m_nGeneration)
+CSqliteStatement::CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool* busy)
+    : m_pConnection(connection), m_pStatement(statement), m_pBusy(busy), m_nGeneration(connection->m_nGeneration)
 {
 }
 
 CSqliteStatement::CSqliteStatement(CSqliteStatement&& other) noexcept
-    : m_pConnection(other.m_pConnection), m_pStatement(other.m_pStatement), m_bCached(other.m_bCached),
+    : m_pConnection(other.m_pConnection), m_pStatement(other.m_pStatement), m_pBusy(other.m_pBusy),
       m_nGeneration(other.m_nGeneration)
 {
     other.m_pStatement = nullptr;
@@ -101,8 +101,8 @@ CSqliteStatement::~CSqliteStatement()
 {
     if (!m_pStatement)
         return;
-    if (m_bCached) {
-        m_pConnection->GiveBack(m_pStatement, m_nGeneration);
+    if (m_pBusy) {
+        m_pConnection->GiveBack(m_pStatement, m_pBusy, m_nGeneration);
     } else {
         sqlite3_finalize(m_pStatement);
     }
@@ -240,10 +240,9 @@ void CSqliteConnection::Create(const std::filesystem::path& path)
 
 void CSqliteConnection::Close() noexcept
 {
-    for (auto& [sql, statement] : m_statements)
-        sqlite3_finalize(statement);
+    for (auto& [sql, cached] : m_statements)
+        sqlite3_finalize(cached.statement);
     m_statements.clear();
-    m_busy.clear();
     ++m_nGeneration;
     if (m_pDatabase) {
         sqlite3_close_v2(m_pDatabase);
@@ -256,12 +255,9 @@ CSqliteStatement CSqliteConnection::Prepare(std::string_view sql)
     if (!m_pDatabase)
         throw CCOMException(SQLITE_MISUSE, "数据库没有打开。");
     auto found = m_statements.find(sql);
-    if (found != m_statements.end()) {
-        bool& busy = m_busy[found->second];
-        if (!busy) {
-            busy = true;
-            return CSqliteStatement(this, found->second, true);
-        }
+    if (found != m_statements.end() && !found->second.busy) {
+        found->second.busy = true;
+        return CSqliteStatement(this, found->second.statement, &found->second.busy);
     }
     sqlite3_stmt* statement = nullptr;
     const bool keep = found == m_statements.end();
@@ -270,23 +266,19 @@ CSqliteStatement CSqliteConnection::Prepare(std::string_view sql)
     if (rc != SQLITE_OK)
         Fail(rc);
     if (!keep)
-        return CSqliteStatement(this, statement, false);
-    m_statements.emplace(std::string(sql), statement);
-    m_busy[statement] = true;
-    return CSqliteStatement(this, statement, true);
+        return CSqliteStatement(this, statement, nullptr);
+    auto& cached = m_statements.emplace(std::string(sql), CachedStatement{statement, true}).first->second;
+    return CSqliteStatement(this, statement, &cached.busy);
 }
 
-void CSqliteConnection::GiveBack(sqlite3_stmt* statement, unsigned generation) noexcept
+void CSqliteConnection::GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept
 {
     // A statement that outlived Close was finalized with the cache and must not be touched.
     if (generation != m_nGeneration)
         return;
-    auto found = m_busy.find(statement);
-    if (found == m_busy.end())
-        return;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    found->second = false;
+    *busy = false;
 }
 
 void CSqliteConnection::ExecuteScript(const char* sql)
@@ -323,10 +315,12 @@ bool CSqliteConnection::InTransaction() const
     return m_pDatabase && !sqlite3_get_autocommit(m_pDatabase);
 }
 
+// The statements come from the connection's cache: an edit inside a batch pays no parsing for its
+// savepoint.
 CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection)
     : m_connection(connection), m_bNested(connection.InTransaction())
 {
-    m_connection.ExecuteScript(m_bNested ? "SAVEPOINT edit;" : "BEGIN IMMEDIATE;");
+    m_connection.Prepare(m_bNested ? "SAVEPOINT edit" : "BEGIN IMMEDIATE").Execute();
 }
 
 CSqliteTransaction::~CSqliteTransaction()
@@ -334,13 +328,18 @@ CSqliteTransaction::~CSqliteTransaction()
     if (m_bDone)
         return;
     try {
-        m_connection.ExecuteScript(m_bNested ? "ROLLBACK TO edit; RELEASE edit;" : "ROLLBACK;");
+        if (m_bNested) {
+            m_connection.Prepare("ROLLBACK TO edit").Execute();
+            m_connection.Prepare("RELEASE edit").Execute();
+        } else {
+            m_connection.Prepare("ROLLBACK").Execute();
+        }
     } catch (...) {
     }
 }
 
 void CSqliteTransaction::Commit()
 {
-    m_connection.ExecuteScript(m_bNested ? "RELEASE edit;" : "COMMIT;");
+    m_connection.Prepare(m_bNested ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
 }

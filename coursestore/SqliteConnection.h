@@ -69,11 +69,12 @@ public:
 
 private:
     friend class CSqliteConnection;
-    CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool cached);
+    // busy: the cache's flag of a cached statement, null for one of its own.
+    CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool* busy);
 
     CSqliteConnection* m_pConnection;
     sqlite3_stmt* m_pStatement;
-    bool m_bCached;
+    bool* m_pBusy;
     unsigned m_nGeneration = 0;
 };
 
@@ -110,12 +111,17 @@ public:
 private:
     friend class CSqliteStatement;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
-    void GiveBack(sqlite3_stmt* statement, unsigned generation) noexcept;
+    void GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept;
+
+    struct CachedStatement {
+        sqlite3_stmt* statement;
+        bool busy;  // handed out and not yet given back
+    };
 
     sqlite3* m_pDatabase = nullptr;
     std::filesystem::path m_path;
-    std::map<std::string, sqlite3_stmt*, std::less<>> m_statements;
-    std::map<sqlite3_stmt*, bool> m_busy;
+    // One lookup per Prepare; map nodes stay in place, so a statement keeps its flag's address.
+    std::map<std::string, CachedStatement, std::less<>> m_statements;
     // Counts Close calls, so a statement handed out before one is never given back after it.
     unsigned m_nGeneration = 0;
 };

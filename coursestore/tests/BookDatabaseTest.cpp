@@ -145,6 +145,19 @@ TEST_F(BookDatabaseTest, AddNodeAppendsLastWithoutContent)
     EXPECT_EQ(m_db->GetChildCount(3), 4);
 }
 
+TEST_F(BookDatabaseTest, AddNodeGoesAfterTheHighestIndexOfDamagedSiblings)
+{
+    const int a = Add(3, "甲");
+    const int b = Add(3, "乙");
+    {
+        CRawDatabase raw(m_path);
+        raw.Exec("UPDATE Book SET \"Index\" = 7 WHERE Id = " + std::to_string(b));
+    }
+    Add(3, "丙");
+    EXPECT_EQ(Children(3), (Rows{{"甲", 1}, {"乙", 7}, {"丙", 8}}));
+    EXPECT_EQ(m_db->GetFieldValue(a, "Index").ToInt(), 1);
+}
+
 TEST_F(BookDatabaseTest, IdsAreNeverUsedTwice)
 {
     Add(3, "甲");
@@ -362,6 +375,7 @@ TEST_F(BookDatabaseTest, ABatchKeepsItsEditsAndAFailedEditInsideRollsBackAlone)
         a = Add(3, "A");
         Add(b, "B1");
         EXPECT_FALSE(m_db->DeleteNode(b));
+        EXPECT_EQ(m_db->AddNode(999, "无主"), -1);
         EXPECT_TRUE(m_db->MoveUp(a));
         {
             CRawDatabase other(m_path);
@@ -386,6 +400,8 @@ TEST_F(BookDatabaseTest, ContentWritesTouchTheRow)
     };
     const std::vector<Case> cases = {
         {"content", [](CBookDatabase& db, int id) { return db.SetNodeContent(id, 1, "N5\\a.doc", 2, "报告.doc", "说明"); }},
+        {"content and size",
+         [](CBookDatabase& db, int id) { return db.SetNodeContent(id, 1, "N5\\a.doc", 2, "报告.doc", "说明", 10.0); }},
         {"title", [](CBookDatabase& db, int id) { return db.SetTitle(id, "新标题"); }},
         {"size", [](CBookDatabase& db, int id) { return db.SetSize(id, 1234.0); }},
         {"open type", [](CBookDatabase& db, int id) { return db.SetOpenType(id, 3); }},
@@ -410,6 +426,11 @@ TEST_F(BookDatabaseTest, ContentColumnsReadBack)
     EXPECT_EQ(m_db->GetFileName(id), "教案'一'.doc");
     EXPECT_EQ(m_db->GetComment(id), "第一周");
     EXPECT_EQ(m_db->GetOpenType(id), 2);
+    EXPECT_DOUBLE_EQ(m_db->GetFieldValue(id, "Size").ToDouble(), 0.0) << "no size given, none written";
+    ASSERT_TRUE(m_db->SetNodeContent(id, NodeContentFile, "N4\\b.doc", 1, "b.doc", "", 4096.0));
+    EXPECT_EQ(m_db->GetPath(id), "N4\\b.doc");
+    EXPECT_EQ(m_db->GetOpenType(id), 1);
+    EXPECT_DOUBLE_EQ(m_db->GetFieldValue(id, "Size").ToDouble(), 4096.0);
     ASSERT_TRUE(m_db->SetOpenType(id, 0));
     EXPECT_EQ(m_db->GetOpenType(id), 0);
     ASSERT_TRUE(m_db->SetTitle(id, "新文件"));
