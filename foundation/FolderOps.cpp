@@ -170,7 +170,7 @@ struct Walk {
             if (entry.isDirectory) {
                 if (recurse && (!cb || cb->OnFolder(child)))
                     Folder(child, fd, entry.name);
-            } else if (!cb || cb->OnFile(child)) {
+            } else if (!cb || cb->OnFileFound(child, entry)) {
                 if (onFile)
                     onFile->Visit(child, &entry);
             }
@@ -180,15 +180,21 @@ struct Walk {
 
 bool LStat(const fs::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
-// Copies the whole content of in to out; false with errno set on failure.
-bool CopyData(int in, int out)
+// Copies the whole content of in to out; false with errno set on failure. Once the size the file
+// had when opened is copied, the copy ends without the call that would only find its end (a
+// file without a size, as in /proc, is read to its end).
+bool CopyData(int in, int out, off_t size)
 {
-    for (;;) {
+    for (off_t copied = 0;;) {
         ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (n == 0)
             return true;
-        if (n > 0)
+        if (n > 0) {
+            copied += n;
+            if (size > 0 && copied >= size)
+                return true;
             continue;
+        }
         if (errno == EINTR)
             continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
@@ -394,12 +400,14 @@ bool IsHiddenName(std::string_view name)
     return (!name.empty() && name[0] == '.') || EqualsNoCase(name, "Thumbs.db") || EqualsNoCase(name, "desktop.ini");
 }
 
-int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter, IPathVisitor* onLeave,
-               bool recurse, CFolderWalkCallBack* cb, bool skipHidden)
+namespace {
+
+// Runs a walk of folder; what fails in it other than our own exceptions names the folder.
+template <typename WalkBody>
+int GuardedWalk(const fs::path& folder, WalkBody body)
 {
-    Walk walk{onFile, onEnter, onLeave, recurse, cb, skipHidden};
     try {
-        return walk.Folder(WithoutTrailingSlash(folder), -1, {});
+        return body();
     } catch (const CException&) {
         throw;
     } catch (const fs::filesystem_error& e) {
@@ -407,6 +415,39 @@ int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnt
     } catch (const std::exception& e) {
         throw CFileException(Errno(0), "无法遍历目录 %s ！(%s)", folder.c_str(), e.what());
     }
+}
+
+template <typename Action>
+class CActionVisitor : public IPathVisitor {
+public:
+    explicit CActionVisitor(Action action) : m_action(std::move(action)) {}
+    int Visit(const fs::path& path, const FindData* data) override
+    {
+        m_action(path, data);
+        return 0;
+    }
+
+private:
+    Action m_action;
+};
+
+// Refuses what CopyFolder cannot do, then clears what killed copies left in dst.
+void PrepareCopy(const fs::path& src, const fs::path& dst)
+{
+    if (!IsFolder(src))
+        throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", src.c_str());
+    if (IsInside(dst, src))
+        throw CFileException(Errno(0), "无法拷贝目录 %s 到其自身的子目录 %s！", src.c_str(), dst.c_str());
+    RemoveOrphanedTempFiles(dst, true);
+}
+
+}  // namespace
+
+int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter, IPathVisitor* onLeave,
+               bool recurse, CFolderWalkCallBack* cb, bool skipHidden)
+{
+    Walk walk{onFile, onEnter, onLeave, recurse, cb, skipHidden};
+    return GuardedWalk(folder, [&] { return walk.Folder(WithoutTrailingSlash(folder), -1, {}); });
 }
 
 fs::path RebasePath(const fs::path& path, const fs::path& from, const fs::path& to)
@@ -493,14 +534,59 @@ int CDeleteStaleFileVisitor::Visit(const fs::path& path, const FindData*)
 
 void CopyFolder(const fs::path& src, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
 {
-    if (!IsFolder(src))
-        throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", src.c_str());
-    if (IsInside(dst, src))
-        throw CFileException(Errno(0), "无法拷贝目录 %s 到其自身的子目录 %s！", src.c_str(), dst.c_str());
-    RemoveOrphanedTempFiles(dst, true);
+    PrepareCopy(src, dst);
     CCopyFileVisitor files(src, dst, overwrite);
     CCreateFolderVisitor folders(src, dst);
     WalkFolder(src, &files, &folders, nullptr, true, cb, true);
+}
+
+CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
+{
+    std::vector<size_t> open;
+    CActionVisitor enter([&](const fs::path& path, const FindData*) {
+        open.push_back(m_entries.size());
+        Entry& folder = m_entries.emplace_back();
+        folder.path = path;
+        folder.data.isDirectory = true;
+    });
+    CActionVisitor leave([&](const fs::path&, const FindData*) {
+        m_entries[open.back()].end = m_entries.size();
+        open.pop_back();
+    });
+    CActionVisitor file([&](const fs::path& path, const FindData* data) {
+        m_entries.push_back({path, *data, 0});
+        m_bytes += data->isRegular ? data->size : 0;
+    });
+    WalkFolder(root, &file, &enter, &leave, true, nullptr, true);
+}
+
+// The walk CopyFolder makes, over the listing: folders created on entering, a cancel checked
+// before each entry, the callback asked for each folder and file.
+void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+{
+    const fs::path& src = tree.m_root;
+    PrepareCopy(src, dst);
+    CCopyFileVisitor files(src, dst, overwrite);
+    CCreateFolderVisitor folders(src, dst);
+    const auto& entries = tree.m_entries;
+    GuardedWalk(src, [&] {
+        for (size_t i = 0; i < entries.size();) {
+            const auto& entry = entries[i];
+            if (i > 0 && cb && cb->IsCancelled())
+                break;
+            if (entry.data.isDirectory) {
+                const bool enter = i == 0 || !cb || cb->OnFolder(entry.path);
+                if (enter)
+                    folders.Visit(entry.path, nullptr);
+                i = enter ? i + 1 : entry.end;
+            } else {
+                if (!cb || cb->OnFileFound(entry.path, entry.data))
+                    files.Visit(entry.path, &entry.data);
+                ++i;
+            }
+        }
+        return 0;
+    });
 }
 
 void DeleteFolder(const fs::path& path, bool resetAttributes, CFolderWalkCallBack* cb)
@@ -567,7 +653,7 @@ void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
         fd = createNew();
     CFd out(fd);
     if (out.Get() >= 0) {
-        const bool ok = CopyData(in.Get(), out.Get()) && ::futimens(out.Get(), times) == 0 &&
+        const bool ok = CopyData(in.Get(), out.Get(), st.st_size) && ::futimens(out.Get(), times) == 0 &&
                         ::fchmod(out.Get(), mode) == 0;
         const int error = errno;
         if (!ok || ::close(out.Release()) != 0) {
@@ -579,7 +665,7 @@ void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
     if (errno != EEXIST || !overwrite)
         ThrowCopyFailed(src, dst, errno);
     CAtomicFile file(dst);
-    if (!CopyData(in.Get(), file.Fd()) || ::futimens(file.Fd(), times) != 0)
+    if (!CopyData(in.Get(), file.Fd(), st.st_size) || ::futimens(file.Fd(), times) != 0)
         ThrowCopyFailed(src, dst, errno);
     file.KeepMode(mode);
     file.Commit();

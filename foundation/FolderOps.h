@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tamrovel::File {
 
@@ -53,6 +54,9 @@ public:
     virtual bool IsCancelled() { return false; }
     // False skips the file.
     virtual bool OnFile(const std::filesystem::path& path) { return true; }
+    // What walks call for a file, with what the listing read of it (its size among it), so a
+    // callback need not read the file again; asks OnFile unless overridden.
+    virtual bool OnFileFound(const std::filesystem::path& path, const FindData& data) { return OnFile(path); }
     // False skips the folder and everything below it.
     virtual bool OnFolder(const std::filesystem::path& path) { return true; }
 };
@@ -145,6 +149,32 @@ private:
 // Files keep their last-write time. An existing target file is replaced only with overwrite,
 // and only once its new copy is complete. Temporaries killed copies left below dst go first.
 void CopyFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite,
+                CFolderWalkCallBack* cb = nullptr);
+// A folder tree listed once as CopyFolder walks it (visible entries only, links not followed),
+// with the bytes of its regular files: measure it, then copy it without listing it again.
+class CListedFolder {
+public:
+    // Throws as a walk of root does.
+    explicit CListedFolder(const std::filesystem::path& root);
+    const std::filesystem::path& Root() const { return m_root; }
+    // What GetFolderSize(Root()) gives.
+    uint64_t Bytes() const { return m_bytes; }
+
+private:
+    friend void CopyFolder(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*);
+    struct Entry {
+        std::filesystem::path path;
+        FindData data;
+        size_t end = 0;  // a folder's: the index past its last entry
+    };
+    std::filesystem::path m_root;
+    std::vector<Entry> m_entries;  // in walk order, the root first
+    uint64_t m_bytes = 0;
+};
+
+// CopyFolder of the tree as it was listed: the same checks, callbacks and copies; files gone
+// since the listing fail the copy as they would in a walk.
+void CopyFolder(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr);
 // Every file and folder below path, then path itself. A link is removed, never followed.
 void DeleteFolder(const std::filesystem::path& path, bool resetAttributes, CFolderWalkCallBack* cb = nullptr);

@@ -81,12 +81,29 @@ bool CBookCompiler::OnFile(const std::filesystem::path& path)
     if (m_dwTotalBytes == 0)
         return true;
     const std::string text = "正在处理文件 " + CompactPath(path.string(), 60, '/');
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        m_dwDoneBytes += size;
+    if (m_pFoundFile) {
+        m_dwDoneBytes += m_pFoundFile->size;
+    } else {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec)
+            m_dwDoneBytes += size;
+    }
     ShowProgress(text, ProgressPercent(m_dwDoneBytes, m_dwTotalBytes));
     return true;
+}
+
+bool CBookCompiler::OnFileFound(const std::filesystem::path& path, const File::FindData& data)
+{
+    m_pFoundFile = &data;
+    try {
+        const bool copy = OnFile(path);
+        m_pFoundFile = nullptr;
+        return copy;
+    } catch (...) {
+        m_pFoundFile = nullptr;
+        throw;
+    }
 }
 
 void CBookCompiler::ShowProgress(const std::string& text, int position)

@@ -61,6 +61,8 @@ public:
     // Folder-copy callback.
     bool IsCancelled() override { return Tamrovel::CThreadTask::IsCancelled(); }
     bool OnFile(const std::filesystem::path& path) override;
+    // Hands the file to OnFile with the size the walk read, so that the bar needs no second read.
+    bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
     bool OnFolder(const std::filesystem::path& path) override { return true; }
 
     // The course's title key, made from the school settings and the job's course Id; the
@@ -96,6 +98,9 @@ protected:
     ComposeProblems m_problems;
 
 private:
+    // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.
+    const Tamrovel::File::FindData* m_pFoundFile = nullptr;
+
     // Writes the stream with the rebuilt script commands into temp; throws on failure.
     static void CopyRecordingScript(const std::filesystem::path& folder, const std::filesystem::path& stream,
                                     const std::filesystem::path& temp);

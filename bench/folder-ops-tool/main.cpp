@@ -1,6 +1,7 @@
 // Helper of bench/folder-ops:
 //   bench-folder-ops make <folder> <files> <bytes>   a tree of that many files and bytes in all
 //   bench-folder-ops copy <source> <target>          CopyFolder
+//   bench-folder-ops measured-copy <source> <target> the tree listed, its bytes taken, then copied
 //   bench-folder-ops size <folder>                   GetFolderSize, printed
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -52,10 +53,15 @@ int main(int argc, char** argv)
             MakeTree(argv[2], std::atol(argv[3]), std::atoll(argv[4]));
         } else if (mode == "copy" && argc == 4) {
             File::CopyFolder(argv[2], argv[3], false);
+        } else if (mode == "measured-copy" && argc == 4) {
+            const File::CListedFolder tree(argv[2]);
+            File::CopyFolder(tree, argv[3], false);
+            std::printf("%llu\n", static_cast<unsigned long long>(tree.Bytes()));
         } else if (mode == "size" && argc == 3) {
             std::printf("%lld\n", static_cast<long long>(File::GetFolderSize(argv[2])));
         } else {
-            std::fprintf(stderr, "usage: %s make <folder> <files> <bytes> | copy <source> <target> | size <folder>\n",
+            std::fprintf(stderr, "usage: %s make <folder> <files> <bytes> | copy <source> <target> | measured-copy <source> "
+                         "<target> | size <folder>\n",
                          argv[0]);
             return 2;
         }

@@ -242,6 +242,73 @@ TEST(FolderOps, CopyFolderCopiesVisibleFilesWithTheirTimes)
     EXPECT_EQ(Tree(temp / "d"), Tree(temp / "b/c")) << "trailing separators change nothing";
 }
 
+// Logs what a copy asks of its callback, with the sizes it is given; skips, and cancels after
+// a number of files.
+class CCopyLog : public CFolderWalkCallBack {
+public:
+    CCopyLog(fs::path root, int cancelAfter) : m_root(std::move(root)), m_left(cancelAfter) {}
+    bool IsCancelled() override { return m_left <= 0; }
+    bool OnFolder(const fs::path& path) override
+    {
+        log.push_back("D " + path.lexically_relative(m_root).string());
+        return path.filename() != "skip";
+    }
+    bool OnFileFound(const fs::path& path, const FindData& data) override
+    {
+        log.push_back("F " + path.lexically_relative(m_root).string() + " " + std::to_string(data.size));
+        --m_left;
+        return path.filename() != "no.txt";
+    }
+
+    Strings log;
+
+private:
+    fs::path m_root;
+    int m_left;
+};
+
+TEST(FolderOps, ListedCopyIsTheCopyOfAWalk)
+{
+    CTempFolder temp;
+    CTempFolder outside;
+    outside.Write("s.txt", "s");
+    for (const auto& [name, size] : std::vector<std::pair<const char*, size_t>>{
+             {"a/x.txt", 1}, {"a/B/y.txt", 20}, {"a/b2/no.txt", 3}, {"a/skip/z.txt", 4}, {"a/.h/z", 5}, {"a/sub/.z", 6}})
+        temp.Write(fs::path("r") / name, std::string(size, 'c'));
+    fs::create_directory(temp / "r/a/empty");
+    fs::create_symlink(outside / "s.txt", temp / "r/a/link");
+    ::chmod((temp / "r/a/B/y.txt").c_str(), 0640);
+    SetMTime(temp / "r/a/x.txt", 1000000000);
+
+    const CListedFolder tree(temp / "r/a");
+    EXPECT_EQ(tree.Bytes(), static_cast<uint64_t>(GetFolderSize(temp / "r/a")));
+    // Each way of copying, with a callback that never cancels and with one that cancels early.
+    for (const int cancelAfter : {100, 2}) {
+        const fs::path walked = temp / ("walked" + std::to_string(cancelAfter));
+        const fs::path listed = temp / ("listed" + std::to_string(cancelAfter));
+        CCopyLog walkLog(temp / "r/a", cancelAfter), listLog(temp / "r/a", cancelAfter);
+        CopyFolder(temp / "r/a", walked, false, &walkLog);
+        CopyFolder(tree, listed, false, &listLog);
+        EXPECT_EQ(listLog.log, walkLog.log);
+        EXPECT_EQ(Tree(listed), Tree(walked));
+    }
+    EXPECT_EQ(Tree(temp / "listed100"), (Strings{"B/", "B/y.txt", "b2/", "empty/", "sub/", "x.txt"}));
+    EXPECT_EQ(MTime(temp / "listed100/x.txt").tv_sec, 1000000000);
+    EXPECT_EQ(fs::status(temp / "listed100/B/y.txt").permissions(), fs::perms(0640));
+
+    fs::remove(temp / "r/a/x.txt");
+    EXPECT_THAT(MessageOf([&] { CopyFolder(tree, temp / "gone", false); }), HasSubstr("无法拷贝文件"))
+        << "a file gone since the listing fails the copy";
+    EXPECT_THROW(CListedFolder(temp / "none"), CFileException);
+}
+
+TEST(FolderOps, CopyOneFileOfAFileWithoutASize)
+{
+    CTempFolder temp;
+    CopyOneFile("/proc/self/status", temp / "status", false);
+    EXPECT_THAT(temp.Read("status"), HasSubstr("Name:")) << "read to its end, not to its stated size 0";
+}
+
 TEST(FolderOps, CopyFolderOverwriteChoice)
 {
     CTempFolder temp;
