@@ -158,20 +158,22 @@ void CBookHtmlCompiler::CopySiteFiles()
         throw CRunException("找不到课程数据库 " + database.string() + " ！");
 
     // The total counts every byte the copy passes to OnFile, so the bar ends at 100.
-    m_dwTotalBytes = static_cast<uint64_t>(File::GetFolderSize(skin)) + fs::file_size(database) +
-                     static_cast<uint64_t>(File::GetFolderSize(nodeResource));
+    // Each tree is listed once: the listing gives the total and is what the copy walks.
+    const File::CListedFolder skinTree(skin);
+    const File::CListedFolder nodeTree(nodeResource);
+    m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + nodeTree.Bytes();
     m_dwDoneBytes = 0;
 
     if (IsCancelled())
         return;
-    File::CopyFolder(skin, m_strTarget, true, this);
+    File::CopyFolder(skinTree, m_strTarget, true, this);
 
     // One copy of the section folders into Content; OnFile and OnFolder leave out what stays.
     if (IsCancelled())
         return;
     m_nodeResource = nodeResource;
     try {
-        File::CopyFolder(nodeResource, ContentFolder(), true, this);
+        File::CopyFolder(nodeTree, ContentFolder(), true, this);
     } catch (...) {
         m_nodeResource.clear();
         throw;
