@@ -110,8 +110,9 @@ bool CBookDatabase::Open()
     const bool opened = Guarded(false, [&] {
         m_Connection.Open(m_strPath);
         // Every column the class uses must be there.
-        m_Connection.Prepare("SELECT Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, Size, "
-                             "TimeLastModified FROM Book WHERE Id = ?")
+        m_Connection
+            .Prepare("SELECT Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, Size, "
+                     "TimeLastModified FROM Book WHERE Id = ?")
             .Bind(1, RootId)
             .Step();
         return true;
@@ -234,8 +235,8 @@ BookNodeInfo CBookDatabase::GetNodeByTitle(std::string_view title)
 bool CBookDatabase::GetChildren(int parentId, std::vector<BookNodeInfo>& children)
 {
     return Guarded(false, [&] {
-        static const std::string sql =
-            std::string("SELECT Id, Title, Type FROM Book WHERE ParentId = ? ORDER BY ") + ChildOrder;
+        static const std::string sql = std::string("SELECT Id, Title, Type FROM Book WHERE ParentId = ? ORDER BY ") +
+                                       ChildOrder;
         auto rows = m_Connection.Prepare(sql);
         rows.Bind(1, parentId);
         while (rows.Step()) {
@@ -413,7 +414,10 @@ bool CBookDatabase::Swap(int id, int step)
                 .Bind(2, other)
                 .Bind(3, step)
                 .Execute();
-            m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" + ?2 WHERE Id = ?1").Bind(1, id).Bind(2, step).Execute();
+            m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" + ?2 WHERE Id = ?1")
+                .Bind(1, id)
+                .Bind(2, step)
+                .Execute();
         }
         transaction.Commit();
         return true;
@@ -510,7 +514,10 @@ bool CBookDatabase::SetFixedTitles(std::string_view school, std::string_view cou
         CSqliteTransaction transaction(m_Connection);
         const std::string_view titles[] = {school, course, teacher};
         for (int id = SchoolRowId; id <= TeacherRowId; ++id) {
-            m_Connection.Prepare("UPDATE Book SET Title = ? WHERE Id = ?").Bind(1, titles[id - SchoolRowId]).Bind(2, id).Execute();
+            m_Connection.Prepare("UPDATE Book SET Title = ? WHERE Id = ?")
+                .Bind(1, titles[id - SchoolRowId])
+                .Bind(2, id)
+                .Execute();
             if (m_Connection.Changes() == 0)
                 throw CRunException(MissingRow(id));
         }

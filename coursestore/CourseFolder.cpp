@@ -59,7 +59,8 @@ fs::path CCourseFolder::GetDatabasePath() const
 
 bool CCourseFolder::IsUsableFolderName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 void CCourseFolder::CheckFolderName(std::string_view name)

@@ -59,8 +59,7 @@ void CCourseMgrClient::LoadValues() const
 {
     if (m_values)
         return;
-    const std::filesystem::path file =
-        m_settingsFile.empty() ? CAppInfo::GetInstance().GetIniPath() : m_settingsFile;
+    const std::filesystem::path file = m_settingsFile.empty() ? CAppInfo::GetInstance().GetIniPath() : m_settingsFile;
     m_strProofText = LoadProofText(file);
     m_values = LoadServerValues(file);
 }
@@ -84,8 +83,7 @@ void CCourseMgrClient::SetServerURL(std::string_view url)
     if (scheme.empty())
         base = "http://" + base;
     else if (!EqualsNoCase(scheme, "http"))
-        throw CRunException("服务器地址“" + std::string(url) +
-                            "”不是以“http://”开头的地址，请您重新设置服务器地址。");
+        throw CRunException("服务器地址“" + std::string(url) + "”不是以“http://”开头的地址，请您重新设置服务器地址。");
     else if (!base.starts_with("http://"))
         base = "http://" + base.substr(scheme.size() + 3);
     if (!base.ends_with('/'))
@@ -101,8 +99,8 @@ std::string CCourseMgrClient::PageUrl(const char* command) const
 std::string CCourseMgrClient::SendRequest(const std::string& url)
 {
     m_HttpClient.Request(url.c_str(), Net::CHttpClient::requestGet, UserAgent);
-    const CourseServerReply reply =
-        CourseServerReply::Parse(m_HttpClient.GetResponseHeaders(), m_HttpClient.GetResponseText());
+    const CourseServerReply reply = CourseServerReply::Parse(m_HttpClient.GetResponseHeaders(),
+                                                             m_HttpClient.GetResponseText());
     reply.ThrowIfFailed();
     return reply.Body;
 }

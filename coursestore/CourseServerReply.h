@@ -23,12 +23,12 @@ struct CourseServerReply {
 
     static constexpr char FieldSeparator = '\x07';
 
-    std::string Operation;     // text after "Operation Type: " (last such line)
+    std::string Operation;  // text after "Operation Type: " (last such line)
     bool HasSuccessful = false;
-    bool Successful = false;   // "Successful: " followed by "1"
+    bool Successful = false;  // "Successful: " followed by "1"
     bool HasErrorCode = false;
-    int Code = 0;              // number after "Error Code: "
-    std::string Body;          // as received (CP936)
+    int Code = 0;      // number after "Error Code: "
+    std::string Body;  // as received (CP936)
 
     // Reads the status lines of raw response headers (lines ending CR LF); the prefixes are
     // matched case-sensitively at the start of a line, the last occurrence wins.

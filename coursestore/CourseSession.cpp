@@ -274,30 +274,31 @@ bool CCourseSession::RunPasswordDialog(const std::function<bool(std::string&, st
 bool CCourseSession::VerifyPassword()
 {
     const auto ask = [this](std::string& password, std::string&) { return AskPassword(password); };
-    return RunPasswordDialog(ask, "正在验证密码...", [this](CCourseMgrClient& client, const std::string& password,
-                                                          const std::string&, CStatusBox& status) {
-        CourseInfo course = m_CourseInfo;
-        int flags = 0;
-        const bool accepted = client.CheckPassword(course, password, &flags);
-        status.Close();
-        if (!accepted) {
-            ShowMessage("密码错误，请您重新输入!", CaptionError, Icon::Error);
-            return false;
-        }
-        const bool renamed = course.Id != m_CourseInfo.Id || course.Name != m_CourseInfo.Name ||
-                             course.TeacherName != m_CourseInfo.TeacherName;
-        // A reply without both names keeps the ones the course has.
-        if (renamed && IsValidCourseInfo(course)) {
-            m_CourseInfo = course;
-            SaveProjectFile();
-            UpdateFixedTitles(m_CourseInfo);
-        }
-        if ((flags & CCourseMgrClient::FlagInitialPassword) && m_pPrompt &&
-            m_pPrompt->MessageBox("您的密码为初始密码，我们推荐您更改密码，以保证您课程的安全！\n您要修改密码吗？", CaptionNotice,
-                                  Buttons::OkCancel, Icon::Question) == Answer::Ok)
-            ChangePassword();
-        return true;
-    });
+    return RunPasswordDialog(
+        ask, "正在验证密码...",
+        [this](CCourseMgrClient& client, const std::string& password, const std::string&, CStatusBox& status) {
+            CourseInfo course = m_CourseInfo;
+            int flags = 0;
+            const bool accepted = client.CheckPassword(course, password, &flags);
+            status.Close();
+            if (!accepted) {
+                ShowMessage("密码错误，请您重新输入!", CaptionError, Icon::Error);
+                return false;
+            }
+            const bool renamed = course.Id != m_CourseInfo.Id || course.Name != m_CourseInfo.Name ||
+                                 course.TeacherName != m_CourseInfo.TeacherName;
+            // A reply without both names keeps the ones the course has.
+            if (renamed && IsValidCourseInfo(course)) {
+                m_CourseInfo = course;
+                SaveProjectFile();
+                UpdateFixedTitles(m_CourseInfo);
+            }
+            if ((flags & CCourseMgrClient::FlagInitialPassword) && m_pPrompt &&
+                m_pPrompt->MessageBox("您的密码为初始密码，我们推荐您更改密码，以保证您课程的安全！\n您要修改密码吗？",
+                                      CaptionNotice, Buttons::OkCancel, Icon::Question) == Answer::Ok)
+                ChangePassword();
+            return true;
+        });
 }
 
 bool CCourseSession::ChangePassword()
@@ -305,20 +306,21 @@ bool CCourseSession::ChangePassword()
     const auto ask = [this](std::string& oldPassword, std::string& newPassword) {
         return AskPasswordChange(oldPassword, newPassword);
     };
-    return RunPasswordDialog(ask, "正在修改密码...", [this](CCourseMgrClient& client, const std::string& oldPassword,
-                                                          const std::string& newPassword, CStatusBox& status) {
-        CourseInfo course = m_CourseInfo;
-        const bool changed = client.EditPassword(course, oldPassword, newPassword);
-        status.Close();
-        if (!changed) {
-            ShowMessage("修改密码失败，请检查原密码输入是否正确！", CaptionNotice, Icon::Error);
-            return false;
-        }
-        if (IsValidCourseInfo(course))
-            m_CourseInfo = course;
-        ShowMessage("密码已修改，请您牢记！", CaptionNotice, Icon::Information);
-        return true;
-    });
+    return RunPasswordDialog(ask, "正在修改密码...",
+                             [this](CCourseMgrClient& client, const std::string& oldPassword,
+                                    const std::string& newPassword, CStatusBox& status) {
+                                 CourseInfo course = m_CourseInfo;
+                                 const bool changed = client.EditPassword(course, oldPassword, newPassword);
+                                 status.Close();
+                                 if (!changed) {
+                                     ShowMessage("修改密码失败，请检查原密码输入是否正确！", CaptionNotice, Icon::Error);
+                                     return false;
+                                 }
+                                 if (IsValidCourseInfo(course))
+                                     m_CourseInfo = course;
+                                 ShowMessage("密码已修改，请您牢记！", CaptionNotice, Icon::Information);
+                                 return true;
+                             });
 }
 
 bool CCourseSession::CheckTemplate()
@@ -474,8 +476,7 @@ void CCourseSession::CopyInitialData(const NewCourseParams& params, std::vector<
         if (!File::CopyFolderNoThrow(folder, nodeResource / folder.filename()))
             throw CRunException("拷贝Skin文件夹失败！");
 
-    if (!File::CopyFolderNoThrow(templates.GetSkinFolder(params.TemplateName) / "Css",
-                                 nodeResource.parent_path() / "Css"))
+    if (!File::CopyFolderNoThrow(templates.GetSkinFolder(params.TemplateName) / "Css", nodeResource.parent_path() / "Css"))
         throw CRunException("拷贝Css失败！");
 }
 

@@ -79,7 +79,10 @@ public:
 
     const std::filesystem::path& GetProjectPath() const { return m_projectPath; }
     const CCourseFolder& GetFolder() const { return m_Folder; }
-    std::filesystem::path GetDataFolder(bool trailingSlash = false) const { return m_Folder.GetDataFolder(trailingSlash); }
+    std::filesystem::path GetDataFolder(bool trailingSlash = false) const
+    {
+        return m_Folder.GetDataFolder(trailingSlash);
+    }
     std::filesystem::path GetNodeResourceFolder(bool trailingSlash) const
     {
         return m_Folder.GetNodeResourceFolder(trailingSlash);
@@ -120,8 +123,7 @@ private:
     void ShowMessage(const std::string& text, const std::string& caption, ISessionPrompt::Icon icon);
     // A password dialog until the attempt is final: the attempt returns false to show the dialog
     // again; a server failure offers Retry (the dialog again) and Cancel.
-    using PasswordAttempt =
-        std::function<bool(CCourseMgrClient&, const std::string&, const std::string&, CStatusBox&)>;
+    using PasswordAttempt = std::function<bool(CCourseMgrClient&, const std::string&, const std::string&, CStatusBox&)>;
     bool RunPasswordDialog(const std::function<bool(std::string&, std::string&)>& ask, const char* statusText,
                            const PasswordAttempt& attempt);
     bool AskPassword(std::string& password);

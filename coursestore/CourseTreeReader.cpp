@@ -22,13 +22,14 @@ const std::string& RowColumns()
 }  // namespace
 
 CCourseTreeReader::CCourseTreeReader(std::filesystem::path path, const CTitleCipher& cipher)
-    : m_path(std::move(path)), m_cipher(cipher)
+    : m_path(std::move(path)),
+      m_cipher(cipher)
 {
 }
 
-CCourseTreeReader::CCourseTreeReader(std::filesystem::path path, int province, std::string_view schoolName,
-                                     long courseId)
-    : m_path(std::move(path)), m_cipher(province, schoolName, courseId)
+CCourseTreeReader::CCourseTreeReader(std::filesystem::path path, int province, std::string_view schoolName, long courseId)
+    : m_path(std::move(path)),
+      m_cipher(province, schoolName, courseId)
 {
 }
 
@@ -92,8 +93,8 @@ CourseTreeRow CCourseTreeReader::GetRow(int id)
 
 std::vector<CourseTreeRow> CCourseTreeReader::GetChildren(int parentId)
 {
-    static const std::string sql =
-        "SELECT " + RowColumns() + "WHERE b.ParentId = ?1 ORDER BY " + std::string(CBookDatabase::ChildOrder);
+    static const std::string sql = "SELECT " + RowColumns() + "WHERE b.ParentId = ?1 ORDER BY " +
+                                   std::string(CBookDatabase::ChildOrder);
     auto statement = Connection().Prepare(sql);
     statement.Bind(1, parentId);
     std::vector<CourseTreeRow> children;

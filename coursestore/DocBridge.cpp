@@ -103,18 +103,12 @@ fs::path RunOffice(const fs::path& work, const fs::path& source, const std::stri
     if (ec || !WriteProfile(profile))
         return {};
     const std::vector<std::string> argv = {
-        "soffice",
-        "-env:UserInstallation=" + PathToFileUrl(profile.string()),
-        "--headless",
-        "--invisible",
-        "--nologo",
-        "--norestore",
-        "--nolockcheck",
-        "--nodefault",
-        "--convert-to",
-        format,
-        "--outdir",
-        outDir.string(),
+        "soffice",       "-env:UserInstallation=" + PathToFileUrl(profile.string()),
+        "--headless",    "--invisible",
+        "--nologo",      "--norestore",
+        "--nolockcheck", "--nodefault",
+        "--convert-to",  format,
+        "--outdir",      outDir.string(),
         source.string(),
     };
     if (!RunProgram(argv, GetOfficeConversionTimeLimit(), nullptr, work / "office.log"))
@@ -130,8 +124,9 @@ std::vector<fs::path> SortedFiles(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder, ec))
         if (entry.is_regular_file(ec))
             files.push_back(entry.path());
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return LessNoCase(a.filename().string(), b.filename().string()); });
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return LessNoCase(a.filename().string(), b.filename().string());
+    });
     return files;
 }
 
@@ -184,8 +179,8 @@ bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& targe
     std::string main = std::string(kPageHead) + "<title>" + caption + "</title>\r\n</head>\r\n<body>\r\n";
     main += "<p><a href=\"" + folderLink + "/fullscreen.htm\">&#x25B6;</a></p>\r\n";
     std::string frame = std::string(kPageHead) + "<title>" + caption + "</title>\r\n</head>\r\n<body>\r\n";
-    std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<presentation title=\"" + caption + "\" slides=\"" +
-                       std::to_string(count) + "\">\r\n";
+    std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<presentation title=\"" + caption +
+                       "\" slides=\"" + std::to_string(count) + "\">\r\n";
     std::string show = std::string(kPageHead) + "<title>" + caption + "</title>\r\n<script>\r\nvar g_Slides = [";
     for (size_t i = 1; i <= count; ++i) {
         const std::string picture = SlideName(i, ".png");
@@ -233,8 +228,8 @@ bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& 
     fs::create_directories(pictures, ec);
     if (ec)
         return false;
-    const std::vector<std::string> argv = {"pdftoppm", "-png", "-scale-to-x", "960", "-scale-to-y", "-1",
-                                           pdf.string(), (pictures / "slide").string()};
+    const std::vector<std::string> argv = {"pdftoppm",    "-png", "-scale-to-x", "960",
+                                           "-scale-to-y", "-1",   pdf.string(),  (pictures / "slide").string()};
     if (!RunProgram(argv, GetOfficeConversionTimeLimit(), nullptr, work / "render.log"))
         return false;
     // pdftoppm pads the page numbers to the width of the last one, so the name order is the page order.

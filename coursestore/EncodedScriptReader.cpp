@@ -74,7 +74,8 @@ void CEncodedScriptReader::Parse(const std::string& bytes, std::vector<std::stri
     if (bytes.size() < 2)
         throw CRunException(kBadFormat);
     const size_t body = bytes.size() - 2;
-    const size_t mainLength = static_cast<unsigned char>(bytes[body]) | (static_cast<unsigned char>(bytes[body + 1]) << 8);
+    const size_t mainLength = static_cast<unsigned char>(bytes[body]) |
+                              (static_cast<unsigned char>(bytes[body + 1]) << 8);
     if (mainLength > body)
         throw CRunException(kBadFormat);
     const std::string_view all(bytes.data(), body);

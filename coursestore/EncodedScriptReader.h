@@ -18,10 +18,11 @@ public:
     // cannot be opened, "对不起，错误的文件格式！" when its content is not a pair of lists and a
     // trailer (also a trailer that cannot be the main list's length).
     static void Read(const std::filesystem::path& folder, std::vector<std::string>& mainList,
-              std::vector<std::string>& pointerList);
+                     std::vector<std::string>& pointerList);
 
     // The same for the bytes of an s.esf.
-    static void Parse(const std::string& bytes, std::vector<std::string>& mainList, std::vector<std::string>& pointerList);
+    static void Parse(const std::string& bytes, std::vector<std::string>& mainList,
+                      std::vector<std::string>& pointerList);
 
     static std::filesystem::path GetFilePath(const std::filesystem::path& folder);
 };

@@ -68,8 +68,8 @@ std::string ContentTypeOf(GFile* file, const std::filesystem::path& path)
     std::string type = GuessType(path.extension().string());
     if (!type.empty())
         return type;
-    GFileInfo* info =
-        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr,
+                                        nullptr);
     if (info) {
         const char* guessed = g_file_info_get_content_type(info);
         type = guessed ? guessed : "";

@@ -25,7 +25,7 @@ public:
         std::filesystem::path path;
         bool isFolder = false;
         std::time_t created = 0;  // seconds; the last change time where the file system keeps no birth time
-        std::string name;  // the file name, the order among entries made in the same second
+        std::string name;         // the file name, the order among entries made in the same second
     };
 
     // Imports below the parent; true when the import ran to its end or was cancelled (what was

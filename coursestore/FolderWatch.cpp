@@ -36,7 +36,8 @@ bool AddTree(int inotify, const fs::path& folder, std::unordered_map<int, fs::pa
 }  // namespace
 
 CFolderWatch::CFolderWatch(fs::path folder, std::function<void()> onChange)
-    : m_folder(std::move(folder)), m_onChange(std::move(onChange))
+    : m_folder(std::move(folder)),
+      m_onChange(std::move(onChange))
 {
     m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -3,5 +3,4 @@
 // Deliberately outside the CException family: catchers take it as a request to log in again, not
 // as a failure text to show.
 
-class CInvalidLogException {
-};
+class CInvalidLogException {};

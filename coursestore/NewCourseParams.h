@@ -18,8 +18,8 @@ struct InitialNode {
 
 struct NewCourseParams {
     CourseInfo Course;
-    std::string ProjectName;                  // project file name without extension
-    std::filesystem::path CourseFolder;       // the folder that will hold the project file
+    std::string ProjectName;             // project file name without extension
+    std::filesystem::path CourseFolder;  // the folder that will hold the project file
     std::vector<InitialNode> InitialNodes;
     std::string TemplateName;
 };

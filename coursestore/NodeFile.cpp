@@ -136,8 +136,7 @@ fs::path PageCompanionFolder(const fs::path& source)
 {
     if (!Tamrovel::IsHtmlFile(source))
         return {};
-    const fs::path companion =
-        Tamrovel::FindPathIgnoringCase(source.parent_path() / (source.stem().string() + ".files"));
+    const fs::path companion = Tamrovel::FindPathIgnoringCase(source.parent_path() / (source.stem().string() + ".files"));
     return !companion.empty() && IsRealFolder(companion) ? companion : fs::path();
 }
 
@@ -255,13 +254,20 @@ private:
 };
 
 CNodeFile::CNodeFile(ICourseContext& course, int id, std::string title, int type)
-    : m_pCourse(&course), m_nId(id), m_strTitle(std::move(title)), m_nType(type)
+    : m_pCourse(&course),
+      m_nId(id),
+      m_strTitle(std::move(title)),
+      m_nType(type)
 {
 }
 
 CNodeFile::CNodeFile(CNodeFile&& other) noexcept
-    : m_pCourse(other.m_pCourse), m_nId(other.m_nId), m_strTitle(std::move(other.m_strTitle)),
-      m_nType(other.m_nType), m_bFolderEmpty(other.m_bFolderEmpty), m_pWatch(std::move(other.m_pWatch))
+    : m_pCourse(other.m_pCourse),
+      m_nId(other.m_nId),
+      m_strTitle(std::move(other.m_strTitle)),
+      m_nType(other.m_nType),
+      m_bFolderEmpty(other.m_bFolderEmpty),
+      m_pWatch(std::move(other.m_pWatch))
 {
 }
 
@@ -296,7 +302,7 @@ int CNodeFile::GetViewKind() const
         return ViewShowContent;
     case NodeContentFile:
         return Tamrovel::IsBrowserFileType(fs::path(GetContentPath()).extension().string()) ? ViewShowContent
-                                                                                             : ViewToolButtons;
+                                                                                            : ViewToolButtons;
     case NodeContentVideo:
         return ViewToolButtons;
     default:
@@ -577,7 +583,8 @@ CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const f
     if (!ShouldConvertOfficeFile(source))
         return CopyUnderFreeName(stage, source, "拷贝文件夹失败!");
     CopiedFile page;
-    if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name, m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
+    if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name,
+                                                m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
         throw CRunException("另存为HTML时发生异常!");
     return page;
 }
@@ -611,7 +618,7 @@ CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int k
     const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
     std::string name;
     if (kind == OfficeWord || kind == OfficePowerPoint || kind == OfficeExcel) {
-        const char* templateName = kind == OfficeWord ? (webPage ? "TemplateDoc.htm" : "Template.doc")
+        const char* templateName = kind == OfficeWord         ? (webPage ? "TemplateDoc.htm" : "Template.doc")
                                    : kind == OfficePowerPoint ? "Template.ppt"
                                                               : "Template.xls";
         const fs::path source = templates / templateName;
@@ -718,7 +725,8 @@ void CNodeFile::EditWithOutsideProgram()
     if (!m_pWatch) {
         ICourseContext* course = m_pCourse;
         const int id = m_nId;
-        m_pWatch = std::make_unique<Tamrovel::CFolderWatch>(GetFolder(), [course, id] { course->PostNodeFolderChanged(id); });
+        m_pWatch = std::make_unique<Tamrovel::CFolderWatch>(GetFolder(),
+                                                            [course, id] { course->PostNodeFolderChanged(id); });
     }
     Tamrovel::OpenWithEditor(GetContentPath());
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 struct NodeInfoRecord {
-    int Index = -1;        // the line's position, from 0
-    int Id = -1;           // Book.Id in the exporting course
-    std::string Title;     // plain title
-    int Type = -1;         // NodeContentType
-    std::string Path;      // Book.Path as stored
+    int Index = -1;     // the line's position, from 0
+    int Id = -1;        // Book.Id in the exporting course
+    std::string Title;  // plain title
+    int Type = -1;      // NodeContentType
+    std::string Path;   // Book.Path as stored
     int OpenType = 0;
     int FirstChild = -1;   // line of the first child, -1 when none
     int NextSibling = -1;  // line of the next sibling, -1 for the last child and line 0

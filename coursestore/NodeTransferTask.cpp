@@ -174,7 +174,6 @@ void CNodeTransferTask::SkipSubtree(const std::vector<NodeInfoRecord>& records, 
 
 void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record)
 {
-    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
-                                       record.OpenType))
+    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path, record.OpenType))
         throw CRunException("数据库操作失败！");
 }

@@ -38,8 +38,7 @@ private:
     void ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
                         CNodeFile& parent);
     void ImportRecord(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, CNodeFile& parent);
-    void SkipSubtree(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
-                     const std::string& reason);
+    void SkipSubtree(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, const std::string& reason);
     void ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record);
     void Step(const std::string& status);
 

@@ -29,7 +29,8 @@ std::vector<std::string> ListNames(const fs::path& folder, bool folders)
         if (folders ? fs::is_directory(status) : fs::is_regular_file(status))
             names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Tamrovel::LessNoCase(a, b); });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return Tamrovel::LessNoCase(a, b); });
     return names;
 }
 

@@ -86,12 +86,17 @@ double CFieldValue::ToDouble() const
 }
 
 CSqliteStatement::CSqliteStatement(CSqliteConnection* connection, sqlite3_stmt* statement, bool* busy)
-    : m_pConnection(connection), m_pStatement(statement), m_pBusy(busy), m_nGeneration(connection->m_nGeneration)
+    : m_pConnection(connection),
+      m_pStatement(statement),
+      m_pBusy(busy),
+      m_nGeneration(connection->m_nGeneration)
 {
 }
 
 CSqliteStatement::CSqliteStatement(CSqliteStatement&& other) noexcept
-    : m_pConnection(other.m_pConnection), m_pStatement(other.m_pStatement), m_pBusy(other.m_pBusy),
+    : m_pConnection(other.m_pConnection),
+      m_pStatement(other.m_pStatement),
+      m_pBusy(other.m_pBusy),
       m_nGeneration(other.m_nGeneration)
 {
     other.m_pStatement = nullptr;
@@ -318,7 +323,8 @@ bool CSqliteConnection::InTransaction() const
 // The statements come from the connection's cache: an edit inside a batch pays no parsing for its
 // savepoint.
 CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection)
-    : m_connection(connection), m_bNested(connection.InTransaction())
+    : m_connection(connection),
+      m_bNested(connection.InTransaction())
 {
     m_connection.Prepare(m_bNested ? "SAVEPOINT edit" : "BEGIN IMMEDIATE").Execute();
 }

@@ -13,7 +13,11 @@ namespace {
 size_t CharacterLength(std::string_view text)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || length > text.size() || !IsValidUtf8(text.substr(0, length)))
         return 0;
     return length;
@@ -65,7 +69,8 @@ std::string UnstorableCharacters(std::string_view utf8)
 std::string ShowableText(std::string_view bytes)
 {
     std::string shown;
-    ForEachCharacter(bytes, [&](std::string_view piece, bool valid) { shown += valid ? std::string(piece) : ByteEscape(piece[0]); });
+    ForEachCharacter(
+        bytes, [&](std::string_view piece, bool valid) { shown += valid ? std::string(piece) : ByteEscape(piece[0]); });
     return shown;
 }
 

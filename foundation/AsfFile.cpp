@@ -47,10 +47,25 @@ constexpr uint64_t kFilePropertiesSize = 104;
 constexpr uint64_t kMaxHeaderSize = 64ull << 20;
 constexpr uint64_t kMsTo100ns = 10000;
 
-void Put16(std::string& out, uint16_t v) { out += static_cast<char>(v & 0xFF); out += static_cast<char>(v >> 8); }
-void Put32(std::string& out, uint32_t v) { Put16(out, v & 0xFFFF); Put16(out, static_cast<uint16_t>(v >> 16)); }
-void Put64(std::string& out, uint64_t v) { Put32(out, static_cast<uint32_t>(v)); Put32(out, static_cast<uint32_t>(v >> 32)); }
-void PutGuid(std::string& out, const Guid& g) { out.append(reinterpret_cast<const char*>(g.bytes.data()), 16); }
+void Put16(std::string& out, uint16_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+void Put32(std::string& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, static_cast<uint16_t>(v >> 16));
+}
+void Put64(std::string& out, uint64_t v)
+{
+    Put32(out, static_cast<uint32_t>(v));
+    Put32(out, static_cast<uint32_t>(v >> 32));
+}
+void PutGuid(std::string& out, const Guid& g)
+{
+    out.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
+}
 std::string MakeObject(const Guid& id, const std::string& body)
 {
     std::string object;
@@ -58,15 +73,29 @@ std::string MakeObject(const Guid& id, const std::string& body)
     Put64(object, kObjectHead + body.size());
     return object + body;
 }
-void Set64(std::string& out, size_t at, uint64_t v) { std::string t; Put64(t, v); out.replace(at, 8, t); }
-void Set32(std::string& out, size_t at, uint32_t v) { std::string t; Put32(t, v); out.replace(at, 4, t); }
+void Set64(std::string& out, size_t at, uint64_t v)
+{
+    std::string t;
+    Put64(t, v);
+    out.replace(at, 8, t);
+}
+void Set32(std::string& out, size_t at, uint32_t v)
+{
+    std::string t;
+    Put32(t, v);
+    out.replace(at, 4, t);
+}
 
 // Bounded reading of one object's body: running past the end is a damaged object, never a read
 // outside the buffer.
 class CCursor {
 public:
     CCursor(const uint8_t* data, uint64_t size, std::function<void(const std::string&)> fail)
-        : m_data(data), m_size(size), m_fail(std::move(fail)) {}
+        : m_data(data),
+          m_size(size),
+          m_fail(std::move(fail))
+    {
+    }
 
     const uint8_t* Take(uint64_t n, const char* what)
     {
@@ -147,7 +176,10 @@ std::string ToUtf16(const std::string& text)
     return out;
 }
 
-size_t Utf16Chars(const std::string& utf16) { return utf16.size() / 2; }
+size_t Utf16Chars(const std::string& utf16)
+{
+    return utf16.size() / 2;
+}
 
 void WriteAll(int fd, const void* data, size_t size, const std::filesystem::path& path)
 {
@@ -205,8 +237,8 @@ void CopyRange(int in, const std::filesystem::path& inPath, uint64_t offset, uin
 Guid Guid::Parse(const char* text)
 {
     unsigned a = 0, b = 0, c = 0, d[8] = {};
-    if (std::sscanf(text, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1], &d[2], &d[3], &d[4],
-                    &d[5], &d[6], &d[7]) != 11)
+    if (std::sscanf(text, "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5],
+                    &d[6], &d[7]) != 11)
         throw CRunException(std::string("Bad GUID text: ") + text);
     Guid g;
     for (int i = 0; i < 4; ++i)
@@ -306,7 +338,7 @@ void CAsfFile::ReadLayout()
     const uint64_t headerSize = Get64(head + 16);
     if (headerSize < kHeaderHead || headerSize > m_fileSize)
         Fail("the header's size " + std::to_string(headerSize) + " does not fit the file of " +
-              std::to_string(m_fileSize) + " bytes");
+             std::to_string(m_fileSize) + " bytes");
     if (headerSize > kMaxHeaderSize)
         Fail("the header of " + std::to_string(headerSize) + " bytes is too large");
     m_header.resize(headerSize);
@@ -343,7 +375,7 @@ void CAsfFile::ReadLayout()
         m_dataSizeRepaired = true;
     if (!m_dataSizeRepaired && declaredPackets != m_packetCount)
         Fail("the data object declares " + std::to_string(declaredPackets) + " packets but holds " +
-              std::to_string(m_packetCount));
+             std::to_string(m_packetCount));
 
     // Indexes and any other top-level objects, copied as they are.
     uint64_t pos = m_dataOffset + m_dataSize;
@@ -355,7 +387,7 @@ void CAsfFile::ReadLayout()
         const uint64_t size = Get64(objectHead + 16);
         if (size < kObjectHead || size > m_fileSize - pos)
             Fail("the object at offset " + std::to_string(pos) + " has a size of " + std::to_string(size) +
-                  " that does not fit the file");
+                 " that does not fit the file");
         m_trailing.push_back({Guid::FromBytes(objectHead), pos, size});
         pos += size;
     }
@@ -398,7 +430,7 @@ void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
     });
     if (m_children.size() != declared)
         Fail("the header declares " + std::to_string(declared) + " objects but holds " +
-              std::to_string(m_children.size()));
+             std::to_string(m_children.size()));
     if (!haveFileProperties)
         Fail("the header has no file properties object");
     // Command and marker times count from the preroll, which the file properties give wherever
@@ -413,7 +445,7 @@ void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
     const FileProperties& fp = m_fileProperties;
     if (fp.minPacketSize != fp.maxPacketSize || fp.minPacketSize < 18)
         Fail("packets of " + std::to_string(fp.minPacketSize) + " to " + std::to_string(fp.maxPacketSize) +
-              " bytes are not supported");
+             " bytes are not supported");
 }
 
 void CAsfFile::ReadStreamProperties(const uint8_t* data, uint64_t size)
@@ -442,8 +474,7 @@ void CAsfFile::ReadHeaderExtension(const uint8_t* data, uint64_t size)
     c.Take(16 + 2, "the reserved fields");
     const uint32_t dataSize = c.U32("the data size");
     if (dataSize != c.Left())
-        Fail("the header extension declares " + std::to_string(dataSize) + " bytes but holds " +
-              std::to_string(c.Left()));
+        Fail("the header extension declares " + std::to_string(dataSize) + " bytes but holds " + std::to_string(c.Left()));
     const uint8_t* p = c.Take(dataSize, "the extension data");
     const auto visit = [&](const Guid& id, uint64_t pos, uint64_t childSize) {
         if (id == Guids::ExtendedStreamPropertiesObject) {
@@ -476,8 +507,7 @@ void CAsfFile::ReadHeaderExtension(const uint8_t* data, uint64_t size)
 }
 
 void CAsfFile::ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
-                              const std::string& kind,
-                              const std::function<void(const Guid&, uint64_t, uint64_t)>& visit)
+                             const std::string& kind, const std::function<void(const Guid&, uint64_t, uint64_t)>& visit)
 {
     while (pos < size) {
         if (size - pos < kObjectHead)
@@ -486,7 +516,7 @@ void CAsfFile::ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, c
         const uint64_t childSize = Get64(data + pos + 16);
         if (childSize < kObjectHead || childSize > size - pos)
             Fail("the " + kind + " object " + id.ToString() + " has a size of " + std::to_string(childSize) +
-                  " that does not fit the " + container);
+                 " that does not fit the " + container);
         visit(id, pos, childSize);
         pos += childSize;
     }
@@ -513,7 +543,7 @@ void CAsfFile::ReadScriptCommands(const uint8_t* data, uint64_t size)
         command.command = FromUtf16(c.Take(2ull * chars, "a command text"), chars);
         if (typeIndex >= types.size())
             Fail("command " + std::to_string(i) + " names type " + std::to_string(typeIndex) + " of " +
-                  std::to_string(types.size()));
+                 std::to_string(types.size()));
         command.type = types[typeIndex];
         command.time = (ms > preroll ? ms - preroll : 0) * kMsTo100ns;
         m_scriptCommands.push_back(std::move(command));
@@ -565,7 +595,8 @@ void CAsfFile::SetScriptCommands(std::vector<ScriptCommand> commands)
                             " do not fit an ASF header, which holds at most " + std::to_string(kMaxCommands) + ".");
     for (const ScriptCommand& command : commands)
         if (command.time > LatestTime())
-            throw CRunException("The script command \"" + command.command + "\" lies beyond the time an ASF header can hold.");
+            throw CRunException("The script command \"" + command.command +
+                                "\" lies beyond the time an ASF header can hold.");
     std::stable_sort(commands.begin(), commands.end(),
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
     m_scriptCommands = std::move(commands);

@@ -71,7 +71,7 @@ struct FileProperties {
     uint64_t packetCount = 0;
     uint64_t playDuration = 0;  // 100 ns, preroll included
     uint64_t sendDuration = 0;
-    uint64_t preroll = 0;       // milliseconds
+    uint64_t preroll = 0;  // milliseconds
     uint32_t flags = 0;
     uint32_t minPacketSize = 0;
     uint32_t maxPacketSize = 0;
@@ -153,7 +153,7 @@ private:
     void ReadHeaderExtension(const uint8_t* data, uint64_t size);
     // Walks the objects from pos to size, each checked to fit before it is visited.
     void ForEachObject(const uint8_t* data, uint64_t size, uint64_t pos, const std::string& container,
-                        const std::string& kind, const std::function<void(const Guid&, uint64_t, uint64_t)>& visit);
+                       const std::string& kind, const std::function<void(const Guid&, uint64_t, uint64_t)>& visit);
     void ReadStreamProperties(const uint8_t* data, uint64_t size);
     void ReadScriptCommands(const uint8_t* data, uint64_t size);
     void ReadMarkers(const uint8_t* data, uint64_t size);
@@ -169,8 +169,8 @@ private:
     std::filesystem::path m_path;
     int m_fd = -1;
     uint64_t m_fileSize = 0;
-    std::vector<uint8_t> m_header;          // the whole Header Object as read
-    std::vector<ObjectRange> m_children;    // header objects, offsets within m_header
+    std::vector<uint8_t> m_header;        // the whole Header Object as read
+    std::vector<ObjectRange> m_children;  // header objects, offsets within m_header
     size_t m_filePropertiesIndex = 0;
     FileProperties m_fileProperties;
     std::vector<StreamInfo> m_streams;
@@ -178,12 +178,12 @@ private:
     std::vector<Marker> m_markers;
     bool m_commandsChanged = false;
     bool m_markersChanged = false;
-    uint64_t m_dataOffset = 0;              // Data Object in the file
-    uint64_t m_dataSize = 0;                // including its 50-byte head
+    uint64_t m_dataOffset = 0;  // Data Object in the file
+    uint64_t m_dataSize = 0;    // including its 50-byte head
     uint64_t m_packetCount = 0;
-    bool m_dataSizeRepaired = false;        // Data Object size or packet count left open by a live writer
+    bool m_dataSizeRepaired = false;  // Data Object size or packet count left open by a live writer
     bool m_durationRepaired = false;
-    std::vector<ObjectRange> m_trailing;    // indexes and other objects after the data
+    std::vector<ObjectRange> m_trailing;  // indexes and other objects after the data
 };
 
 }  // namespace Tamrovel::Asf

@@ -17,10 +17,10 @@ struct Payload {
     uint16_t stream = 0;
     bool keyFrame = false;
     uint32_t objectNumber = 0;
-    uint32_t offset = 0;       // within the media object
-    uint32_t objectSize = 0;   // 0 when the payload does not say
+    uint32_t offset = 0;      // within the media object
+    uint32_t objectSize = 0;  // 0 when the payload does not say
     bool hasTime = false;
-    uint32_t time = 0;         // milliseconds, preroll included
+    uint32_t time = 0;  // milliseconds, preroll included
     const uint8_t* data = nullptr;
     uint32_t length = 0;
 };
@@ -49,10 +49,14 @@ public:
     uint32_t Field(unsigned type)
     {
         switch (type & 3) {
-        case 0: return 0;
-        case 1: return *Take(1);
-        case 2: return Get16(Take(2));
-        default: return Get32(Take(4));
+        case 0:
+            return 0;
+        case 1:
+            return *Take(1);
+        case 2:
+            return Get16(Take(2));
+        default:
+            return Get32(Take(4));
         }
     }
     uint32_t Pos() const { return m_pos; }
@@ -231,9 +235,8 @@ uint64_t CAsfFile::MeasureDuration() const
             Fail("packet " + std::to_string(index) + ": " + e.what());
         }
         ++scanned;
-        const bool enough = !times.empty() && std::all_of(times.begin(), times.end(), [](const auto& t) {
-            return t.second.size() >= 2;
-        });
+        const bool enough = !times.empty() &&
+                            std::all_of(times.begin(), times.end(), [](const auto& t) { return t.second.size() >= 2; });
         if (scanned >= kAtLeast && enough)
             break;
     }

@@ -17,6 +17,9 @@ inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 inline constexpr HRESULT E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
 inline constexpr HRESULT E_INVALID_DATA = static_cast<HRESULT>(0x8007000Du);
 
-inline constexpr bool Failed(HRESULT hr) { return hr < 0; }
+inline constexpr bool Failed(HRESULT hr)
+{
+    return hr < 0;
+}
 
 }  // namespace Tamrovel::Asf

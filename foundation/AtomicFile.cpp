@@ -22,8 +22,7 @@ constexpr std::string_view kTempTag = ".tmp";
 
 bool IsDigits(std::string_view text, size_t maxDigits)
 {
-    return !text.empty() && text.size() <= maxDigits &&
-           text.find_first_not_of("0123456789") == std::string_view::npos;
+    return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 bool IsLowerHex8(std::string_view text)

@@ -67,7 +67,10 @@ CBigInt operator%(const CBigInt& a, const CBigInt& b)
     return result;
 }
 
-std::uint32_t CBigInt::LowUnit() const { return static_cast<std::uint32_t>(mpz_getlimbn(m_value, 0)); }
+std::uint32_t CBigInt::LowUnit() const
+{
+    return static_cast<std::uint32_t>(mpz_getlimbn(m_value, 0));
+}
 
 std::string CBigInt::ToDecimal() const
 {

@@ -7,7 +7,10 @@
 
 namespace Tamrovel::Net {
 
-void ByteBufferFree::operator()(std::uint8_t* p) const noexcept { std::free(p); }
+void ByteBufferFree::operator()(std::uint8_t* p) const noexcept
+{
+    std::free(p);
+}
 
 CByteBuffer::Storage CByteBuffer::ZeroedStorage(std::size_t n)
 {
@@ -47,7 +50,10 @@ CByteBuffer& CByteBuffer::operator=(CByteBuffer&& other) noexcept
     return *this;
 }
 
-CByteBuffer::~CByteBuffer() { Release(); }
+CByteBuffer::~CByteBuffer()
+{
+    Release();
+}
 
 void CByteBuffer::Release() noexcept
 {

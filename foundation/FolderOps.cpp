@@ -26,7 +26,10 @@ namespace Tamrovel::File {
 
 namespace {
 
-std::error_code Errno(int error) { return std::error_code(error, std::generic_category()); }
+std::error_code Errno(int error)
+{
+    return std::error_code(error, std::generic_category());
+}
 
 FindData MakeFindData(std::string name, const struct stat& st)
 {
@@ -53,17 +56,29 @@ std::string UpperAscii(std::string_view name)
 class CFd {
 public:
     explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd() { if (m_fd >= 0) ::close(m_fd); }
+    ~CFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
     int Get() const { return m_fd; }
-    int Release() { int fd = m_fd; m_fd = -1; return fd; }
+    int Release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd;
 };
 
-bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
+bool IsDotOrDotDot(const char* n)
+{
+    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
 
 struct Walk {
     IPathVisitor* onFile;
@@ -178,7 +193,10 @@ struct Walk {
     }
 };
 
-bool LStat(const fs::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+bool LStat(const fs::path& path, struct stat& st)
+{
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 // Copies the whole content of in to out; false with errno set on failure. Once the size the file
 // had when opened is copied, the copy ends without the call that would only find its end (a
@@ -340,7 +358,8 @@ enum class MoveKind { Move, Rename };
 
 void MoveFile(const fs::path& src, const fs::path& dst, bool overwrite, MoveKind kind)
 {
-    const char* existsFormat = kind == MoveKind::Move ? "移动文件出错 -- 文件 %s 已存在%s ！" : "重命名文件出错 -- 文件 %s 已存在%s ！";
+    const char* existsFormat = kind == MoveKind::Move ? "移动文件出错 -- 文件 %s 已存在%s ！"
+                                                      : "重命名文件出错 -- 文件 %s 已存在%s ！";
     const char* failFormat = kind == MoveKind::Move ? "无法移动文件 %s 到 %s！" : "无法将文件 %s 重命名为 %s ！";
     struct stat st;
     if (!overwrite && IsFile(dst))
@@ -374,9 +393,15 @@ int GetPathKind(const fs::path& path)
     return S_ISDIR(st.st_mode) ? pathFolder : pathFile;
 }
 
-bool IsFile(const fs::path& path) { return GetPathKind(path) == pathFile; }
+bool IsFile(const fs::path& path)
+{
+    return GetPathKind(path) == pathFile;
+}
 
-bool IsFolder(const fs::path& path) { return GetPathKind(path) == pathFolder; }
+bool IsFolder(const fs::path& path)
+{
+    return GetPathKind(path) == pathFolder;
+}
 
 bool IsFolderEmpty(const fs::path& folder)
 {
@@ -443,8 +468,8 @@ void PrepareCopy(const fs::path& src, const fs::path& dst)
 
 }  // namespace
 
-int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter, IPathVisitor* onLeave,
-               bool recurse, CFolderWalkCallBack* cb, bool skipHidden)
+int WalkFolder(const fs::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter, IPathVisitor* onLeave, bool recurse,
+               CFolderWalkCallBack* cb, bool skipHidden)
 {
     Walk walk{onFile, onEnter, onLeave, recurse, cb, skipHidden};
     return GuardedWalk(folder, [&] { return walk.Folder(WithoutTrailingSlash(folder), -1, {}); });
@@ -477,7 +502,8 @@ int CDeleteFileVisitor::Visit(const fs::path& path, const FindData*)
 }
 
 CRemoveFolderVisitor::CRemoveFolderVisitor(fs::path keptRoot, bool resetAttributes)
-    : m_kept(keptRoot.empty() ? fs::path() : WithoutTrailingSlash(keptRoot)), m_reset(resetAttributes)
+    : m_kept(keptRoot.empty() ? fs::path() : WithoutTrailingSlash(keptRoot)),
+      m_reset(resetAttributes)
 {
 }
 

@@ -36,8 +36,14 @@ struct FindData {
     timespec lastWriteTime{};
     unsigned mode = 0;
 };
-inline bool IsDirectoryEntry(const FindData& data) { return data.isDirectory; }
-inline uint64_t GetFindDataSize(const FindData& data) { return data.size; }
+inline bool IsDirectoryEntry(const FindData& data)
+{
+    return data.isDirectory;
+}
+inline uint64_t GetFindDataSize(const FindData& data)
+{
+    return data.size;
+}
 
 // A visitor serves as file visitor (data given), folder-enter or folder-leave visitor (data null).
 class IPathVisitor {
@@ -65,8 +71,8 @@ public:
 // recurse is set and the callback allows, files given to onFile), then onLeave with the folder,
 // whose result is returned (0 without one). Any pointer may be null. A cancel ends the walk at
 // once, without leave visits.
-int WalkFolder(const std::filesystem::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter,
-               IPathVisitor* onLeave, bool recurse, CFolderWalkCallBack* cb, bool skipHidden);
+int WalkFolder(const std::filesystem::path& folder, IPathVisitor* onFile, IPathVisitor* onEnter, IPathVisitor* onLeave,
+               bool recurse, CFolderWalkCallBack* cb, bool skipHidden);
 
 // path's place below `from` carried over to below `to`; names are kept as they are.
 std::filesystem::path RebasePath(const std::filesystem::path& path, const std::filesystem::path& from,
@@ -75,7 +81,11 @@ std::filesystem::path RebasePath(const std::filesystem::path& path, const std::f
 class CCopyFileVisitor : public IPathVisitor {
 public:
     CCopyFileVisitor(std::filesystem::path from, std::filesystem::path to, bool overwrite)
-        : m_from(std::move(from)), m_to(std::move(to)), m_overwrite(overwrite) {}
+        : m_from(std::move(from)),
+          m_to(std::move(to)),
+          m_overwrite(overwrite)
+    {
+    }
     int Visit(const std::filesystem::path& path, const FindData* data) override;
 
 private:
@@ -86,7 +96,10 @@ private:
 class CCreateFolderVisitor : public IPathVisitor {
 public:
     CCreateFolderVisitor(std::filesystem::path from, std::filesystem::path to)
-        : m_from(std::move(from)), m_to(std::move(to)) {}
+        : m_from(std::move(from)),
+          m_to(std::move(to))
+    {
+    }
     int Visit(const std::filesystem::path& path, const FindData* data) override;
 
 private:
@@ -127,7 +140,10 @@ private:
 class CCopyChangedFileVisitor : public IPathVisitor {
 public:
     CCopyChangedFileVisitor(std::filesystem::path from, std::filesystem::path to)
-        : m_from(std::move(from)), m_to(std::move(to)) {}
+        : m_from(std::move(from)),
+          m_to(std::move(to))
+    {
+    }
     int Visit(const std::filesystem::path& path, const FindData* data) override;
 
 private:
@@ -138,7 +154,10 @@ private:
 class CDeleteStaleFileVisitor : public IPathVisitor {
 public:
     CDeleteStaleFileVisitor(std::filesystem::path from, std::filesystem::path to)
-        : m_from(std::move(from)), m_to(std::move(to)) {}
+        : m_from(std::move(from)),
+          m_to(std::move(to))
+    {
+    }
     int Visit(const std::filesystem::path& path, const FindData* data) override;
 
 private:

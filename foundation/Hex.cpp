@@ -61,7 +61,10 @@ int HexDecode(char* out, const char* hex, int len)
     return static_cast<int>(pairs);
 }
 
-int HexToBytes(const char* hex, char* out) { return HexDecode(out, hex, 0); }
+int HexToBytes(const char* hex, char* out)
+{
+    return HexDecode(out, hex, 0);
+}
 
 std::string HexEncode(std::string_view bytes)
 {

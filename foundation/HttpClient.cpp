@@ -120,13 +120,15 @@ bool FileContains(const std::filesystem::path& path, std::string_view needle)
     struct stat info {};
     bool found = false;
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                              fd, 0);
         if (mapped == MAP_FAILED) {
             ::close(fd);
             throw CRunException("无法读取上传的文件：" + path.string());
         }
         ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_SEQUENTIAL);
-        found = Contains(std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(info.st_size)), needle);
+        found = Contains(std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(info.st_size)),
+                         needle);
         ::munmap(mapped, static_cast<std::size_t>(info.st_size));
     }
     ::close(fd);
@@ -201,8 +203,8 @@ std::string RequestTarget(const std::string& given)
     // percent-escaped and the server reads the same bytes.
     const std::string escaped = EscapeRequestUrl(given);
     CurlUrl parsed;
-    const CURLUcode parseError =
-        curl_url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    const CURLUcode parseError = curl_url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(),
+                                              CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
     const std::string host = parseError == CURLUE_OK ? parsed.Part(CURLUPART_HOST) : std::string();
     if (parseError != CURLUE_OK || host.empty()) {
         const char* reason = parseError != CURLUE_OK ? curl_url_strerror(parseError) : "No host part in the URL";
@@ -233,7 +235,10 @@ struct CHttpClient::Transfer {
     using Clock = std::chrono::steady_clock;
 
     Transfer(CHttpClient& owner, const std::string& target, File::CAtomicFile* bodyFile)
-        : client(&owner), curl(ThreadHandle()), url(target), file(bodyFile)
+        : client(&owner),
+          curl(ThreadHandle()),
+          url(target),
+          file(bodyFile)
     {
     }
     ~Transfer()
@@ -543,13 +548,15 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
     if (!unreadableLength.empty())
         throw CHttpClientException("服务器应答的长度" + unreadableLength + "字节无法处理：" + endpoint);
     if (bodyTooLarge)
-        throw CHttpClientException("服务器应答超过" + std::to_string(client->m_maxBodyBytes) + "字节，请求已中止：" + endpoint);
+        throw CHttpClientException("服务器应答超过" + std::to_string(client->m_maxBodyBytes) + "字节，请求已中止：" +
+                                   endpoint);
     if (deadlinePassed)
         throw CHttpClientException("请求在" + std::to_string(allowedSeconds) + "秒内没有完成，已中止：" + endpoint);
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw CHttpClientException("连接服务器超时（" + std::to_string(client->m_connectSeconds) + "秒）：" + endpoint);
     if (stalled)
-        throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" + endpoint);
+        throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" +
+                                   endpoint);
     if (result != CURLE_OK) {
         std::string message = curl_easy_strerror(result);
         if (errorText[0])
@@ -587,7 +594,10 @@ void CHttpClient::AddField(const std::string& name, const std::string& value)
     m_fields.push_back(std::move(field));
 }
 
-void CHttpClient::AddField(const std::string& name, long value) { AddField(name, std::to_string(value)); }
+void CHttpClient::AddField(const std::string& name, long value)
+{
+    AddField(name, std::to_string(value));
+}
 
 void CHttpClient::AddFileField(const std::string& name, const std::uint8_t* data, std::uint32_t length,
                                const std::string& fileName)
@@ -635,14 +645,20 @@ void CHttpClient::SetTimeLimits(int connectSeconds, int stallSeconds)
     m_stallSeconds = std::max(1, stallSeconds);
 }
 
-void CHttpClient::SetTotalTimeLimit(int seconds) { m_totalSeconds = std::max(1, seconds); }
+void CHttpClient::SetTotalTimeLimit(int seconds)
+{
+    m_totalSeconds = std::max(1, seconds);
+}
 
 void CHttpClient::SetUploadFloorRate(std::uint64_t bytesPerSecond)
 {
     m_uploadFloorBytesPerSecond = std::max<std::uint64_t>(1, bytesPerSecond);
 }
 
-std::string CHttpClient::UrlEncode(const char* text) { return text ? EncodeQueryValue(text) : std::string(); }
+std::string CHttpClient::UrlEncode(const char* text)
+{
+    return text ? EncodeQueryValue(text) : std::string();
+}
 
 std::string CHttpClient::MakeFormBody() const
 {
@@ -672,7 +688,6 @@ std::string CHttpClient::MakeBoundary() const
             return boundary;
     }
 }
-
 
 std::string CHttpClient::MakeMultipartBody(const std::string& boundary) const
 {
@@ -713,7 +728,10 @@ int CHttpClient::ParseStatusCode(const std::string& rawHeaders)
     return std::atoi(std::string(line.substr(start)).c_str());
 }
 
-int CHttpClient::GetStatusCode() const { return ParseStatusCode(m_headers); }
+int CHttpClient::GetStatusCode() const
+{
+    return ParseStatusCode(m_headers);
+}
 
 std::uint32_t CHttpClient::Request(const char* url, RequestType type, const char* userAgent, int rangeStart,
                                    int rangeLength)

@@ -75,7 +75,8 @@ public:
     void AddField(const std::string& name, const std::string& value);
     void AddField(const std::string& name, const char* value) { AddField(name, std::string(value ? value : "")); }
     void AddField(const std::string& name, long value);
-    void AddFileField(const std::string& name, const std::uint8_t* data, std::uint32_t length, const std::string& fileName);
+    void AddFileField(const std::string& name, const std::uint8_t* data, std::uint32_t length,
+                      const std::string& fileName);
     // The same taking over a buffer the caller filled, without a copy.
     void AddFileField(const std::string& name, CByteBuffer&& data, const std::string& fileName);
     // A file field whose bytes are read from the file while the request is sent, so that large
@@ -114,8 +115,8 @@ private:
     // Send, and once more with credentials when a proxy asks for them; nothing when declined.
     std::optional<std::uint64_t> Perform(const char* url, RequestType type, const char* userAgent, int rangeStart,
                                          int rangeLength, File::CAtomicFile* file);
-    std::uint64_t Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart,
-                       int rangeLength, const ProxyCredentials* proxy, File::CAtomicFile* file);
+    std::uint64_t Send(const std::string& url, RequestType type, const char* userAgent, int rangeStart, int rangeLength,
+                       const ProxyCredentials* proxy, File::CAtomicFile* file);
 
     std::string m_headers;
     CByteBuffer m_body;

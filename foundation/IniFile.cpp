@@ -21,11 +21,11 @@ namespace {
 enum class LineKind { Other, Section, Key };
 
 struct IniLine {
-    std::string raw;   // CP936 bytes without the line end
-    std::string end;   // "\r\n", "\n" or "" for a last line without one
+    std::string raw;  // CP936 bytes without the line end
+    std::string end;  // "\r\n", "\n" or "" for a last line without one
     LineKind kind = LineKind::Other;
-    std::string name;  // section or key name, UTF-8
-    std::string value; // key value, UTF-8, trimmed and unquoted
+    std::string name;   // section or key name, UTF-8
+    std::string value;  // key value, UTF-8, trimmed and unquoted
 };
 
 struct IniDocument {
@@ -161,11 +161,17 @@ IniLine MakeLine(std::string raw)
     return line;
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // Reading trims names, so a name with blanks at either end would never be found again: each write
 // would add another line or section.
-bool HasOuterBlanks(std::string_view name) { return Trim(name).size() != name.size(); }
+bool HasOuterBlanks(std::string_view name)
+{
+    return Trim(name).size() != name.size();
+}
 
 void CheckSection(std::string_view section)
 {

@@ -19,7 +19,10 @@ constexpr std::uint32_t kSine[64] = {
 
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+std::uint32_t RotateLeft(std::uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 void Encode(std::uint8_t* out, const std::uint32_t* in, unsigned len)
 {
@@ -99,10 +102,22 @@ void CMD5Digest::Transform(const std::uint8_t block[64])
         std::uint32_t f;
         int k;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            k = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            k = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            k = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            k = (7 * i) % 16;
+            break;
         }
         const std::uint32_t next = b + RotateLeft(a + f + x[k] + kSine[i], kShift[round][i % 4]);
         a = d;
@@ -140,7 +155,10 @@ int MD5HexDigest(char* out, const char* text, int len)
     return 32;
 }
 
-void MakeMD5Hex(const char* text, char* out) { MD5HexDigest(out, text, 0); }
+void MakeMD5Hex(const char* text, char* out)
+{
+    MD5HexDigest(out, text, 0);
+}
 
 std::string MakeMD5Hex(const std::string& text)
 {

@@ -18,7 +18,10 @@ size_t FindLast(std::string_view text, char ch)
     return text.rfind(ch);
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 bool Exists(const fs::path& path)
 {

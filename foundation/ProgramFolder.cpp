@@ -15,6 +15,9 @@ fs::path GetProgramPath()
     return path;
 }
 
-fs::path GetProgramFolder() { return GetProgramPath().parent_path(); }
+fs::path GetProgramFolder()
+{
+    return GetProgramPath().parent_path();
+}
 
 }  // namespace Tamrovel

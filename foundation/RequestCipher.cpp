@@ -133,8 +133,9 @@ std::string EncryptRequestValue(std::string_view md5Hex32, unsigned tickCount, u
 void EncryptRequestValue(char* out, const char* md5Hex32, unsigned tickCount, unsigned randomValue,
                          const char* keyText1, const char* keyText2)
 {
-    const std::string text = EncryptRequestValue(md5Hex32 ? md5Hex32 : "", tickCount, randomValue, keyText1 ? keyText1 : "",
-                                                 keyText2 ? keyText2 : "", DefaultServerValues().requestStartExponent);
+    const std::string text = EncryptRequestValue(md5Hex32 ? md5Hex32 : "", tickCount, randomValue,
+                                                 keyText1 ? keyText1 : "", keyText2 ? keyText2 : "",
+                                                 DefaultServerValues().requestStartExponent);
     std::memcpy(out, text.c_str(), text.size() + 1);
 }
 

@@ -50,7 +50,8 @@ ServerValues LoadServerValues(const std::filesystem::path& appInfoIni)
         char* stop = nullptr;
         const unsigned long exponent = std::strtoul(text.c_str(), &stop, 10);
         if (text.empty() || *stop != '\0' || exponent < 3 || exponent % 2 == 0)
-            throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + kRequestStartExponentKey + " 必须是大于1的奇数");
+            throw CRunException(std::string("AppInfo.ini 的 [ServerValues] ") + kRequestStartExponentKey +
+                                " 必须是大于1的奇数");
         values.requestStartExponent = exponent;
     }
     return values;

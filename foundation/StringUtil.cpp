@@ -64,9 +64,15 @@ std::string FormatLimited(size_t limit, const char* format, va_list args)
     return out;
 }
 
-char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char ToUpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -125,14 +131,14 @@ bool TrimTrailingChar(std::string& text, char ch)
 }
 
 // The four printf forms differ only in their limit.
-#define SUITE_DEFINE_FORMAT(name, limit)                          \
-    std::string name(const char* format, ...)                     \
-    {                                                             \
-        va_list args;                                             \
-        va_start(args, format);                                   \
-        std::string text = FormatLimited(limit, format, args);    \
-        va_end(args);                                             \
-        return text;                                              \
+#define SUITE_DEFINE_FORMAT(name, limit)                       \
+    std::string name(const char* format, ...)                  \
+    {                                                          \
+        va_list args;                                          \
+        va_start(args, format);                                \
+        std::string text = FormatLimited(limit, format, args); \
+        va_end(args);                                          \
+        return text;                                           \
     }
 
 SUITE_DEFINE_FORMAT(FormatString1K, 1023)
@@ -141,7 +147,10 @@ SUITE_DEFINE_FORMAT(FormatString32, 31)
 SUITE_DEFINE_FORMAT(FormatText, static_cast<size_t>(-1))
 #undef SUITE_DEFINE_FORMAT
 
-std::string LongToString(long value) { return std::to_string(value); }
+std::string LongToString(long value)
+{
+    return std::to_string(value);
+}
 
 std::string DoubleToString(double value, int decimals)
 {
@@ -152,8 +161,8 @@ std::string FormatLocalTime(time_t time)
 {
     tm local{};
     localtime_r(&time, &local);
-    return FormatString32("%d-%d-%d %d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour, local.tm_min, local.tm_sec);
+    return FormatString32("%d-%d-%d %d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                          local.tm_min, local.tm_sec);
 }
 
 template <typename T>
@@ -169,9 +178,15 @@ bool ParseWhole(std::string_view text, T& value)
     return ec == std::errc() && end == t.data() + t.size();
 }
 
-bool ParseDouble(std::string_view text, double& value) { return ParseWhole(text, value); }
+bool ParseDouble(std::string_view text, double& value)
+{
+    return ParseWhole(text, value);
+}
 
-bool ParseLong(std::string_view text, long& value) { return ParseWhole(text, value); }
+bool ParseLong(std::string_view text, long& value)
+{
+    return ParseWhole(text, value);
+}
 
 long LeadingLong(std::string_view text)
 {
@@ -179,7 +194,10 @@ long LeadingLong(std::string_view text)
     return std::strtol(t.c_str(), nullptr, 10);
 }
 
-char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToLowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string ToLowerAscii(std::string_view text)
 {
@@ -248,12 +266,23 @@ std::string EscapeHtml(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -106,11 +106,17 @@ std::string Utf8ToCp936(std::string_view utf8, Unmappable mode)
     return out;
 }
 
-bool IsCp936Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsCp936Lead(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
 
 }  // namespace
 
-std::string ToCp936(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::Refuse); }
+std::string ToCp936(std::string_view utf8)
+{
+    return Utf8ToCp936(utf8, Unmappable::Refuse);
+}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -136,7 +142,10 @@ size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp)
     return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i, cp);
 }
 
-std::string ToCp936CharRefs(std::string_view utf8) { return Utf8ToCp936(utf8, Unmappable::CharRef); }
+std::string ToCp936CharRefs(std::string_view utf8)
+{
+    return Utf8ToCp936(utf8, Unmappable::CharRef);
+}
 
 std::string FromCp936(std::string_view cp936)
 {
@@ -163,7 +172,10 @@ bool FitsCp936(std::string_view utf8)
     }
 }
 
-size_t Cp936Size(std::string_view utf8) { return ToCp936(utf8).size(); }
+size_t Cp936Size(std::string_view utf8)
+{
+    return ToCp936(utf8).size();
+}
 
 std::string CutToCp936Bytes(std::string_view utf8, size_t maxBytes)
 {

@@ -84,7 +84,10 @@ void WriteTextFile(const fs::path& path, std::string_view text)
     WriteWholeFile(path, ToWindowsLineEnds(text));
 }
 
-std::string ReadCp936TextFile(const fs::path& path) { return FromCp936(ReadTextFile(path)); }
+std::string ReadCp936TextFile(const fs::path& path)
+{
+    return FromCp936(ReadTextFile(path));
+}
 
 void WriteCp936TextFile(const fs::path& path, std::string_view utf8)
 {

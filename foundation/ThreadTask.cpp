@@ -7,10 +7,12 @@ namespace Tamrovel {
 
 void CThreadTask::Run(ThreadProc proc, Win32::MFC::CThreadCallBackBasic* cb)
 {
-    Run([proc](CThreadTask& task) {
-        proc(&task);
-        return task.m_nState == stateDone;
-    }, cb);
+    Run(
+        [proc](CThreadTask& task) {
+            proc(&task);
+            return task.m_nState == stateDone;
+        },
+        cb);
 }
 
 void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC::CThreadCallBackBasic* cb)

@@ -235,8 +235,7 @@ bool CWebBrowser2::Create(const char*, const char*, long, const wxRect& rect, wx
     return DoCreate(rect, parent, id);
 }
 
-bool CWebBrowser2::Create(const char*, long, const wxRect& rect, wxWindow* parent, int id, const char*, bool,
-                          const char*)
+bool CWebBrowser2::Create(const char*, long, const wxRect& rect, wxWindow* parent, int id, const char*, bool, const char*)
 {
     return DoCreate(rect, parent, id);
 }
@@ -453,14 +452,42 @@ std::string CWebBrowser2::GetType() const
     return GetDocument() ? "HTML Document" : "";
 }
 
-long CWebBrowser2::GetLeft() const { return m_pView ? m_pView->GetPosition().x : 0; }
-void CWebBrowser2::SetLeft(long value) { if (m_pView) m_pView->Move(static_cast<int>(value), m_pView->GetPosition().y); }
-long CWebBrowser2::GetTop() const { return m_pView ? m_pView->GetPosition().y : 0; }
-void CWebBrowser2::SetTop(long value) { if (m_pView) m_pView->Move(m_pView->GetPosition().x, static_cast<int>(value)); }
-long CWebBrowser2::GetWidth() const { return m_pView ? m_pView->GetSize().x : 0; }
-void CWebBrowser2::SetWidth(long value) { if (m_pView) m_pView->SetSize(static_cast<int>(value), m_pView->GetSize().y); }
-long CWebBrowser2::GetHeight() const { return m_pView ? m_pView->GetSize().y : 0; }
-void CWebBrowser2::SetHeight(long value) { if (m_pView) m_pView->SetSize(m_pView->GetSize().x, static_cast<int>(value)); }
+long CWebBrowser2::GetLeft() const
+{
+    return m_pView ? m_pView->GetPosition().x : 0;
+}
+void CWebBrowser2::SetLeft(long value)
+{
+    if (m_pView)
+        m_pView->Move(static_cast<int>(value), m_pView->GetPosition().y);
+}
+long CWebBrowser2::GetTop() const
+{
+    return m_pView ? m_pView->GetPosition().y : 0;
+}
+void CWebBrowser2::SetTop(long value)
+{
+    if (m_pView)
+        m_pView->Move(m_pView->GetPosition().x, static_cast<int>(value));
+}
+long CWebBrowser2::GetWidth() const
+{
+    return m_pView ? m_pView->GetSize().x : 0;
+}
+void CWebBrowser2::SetWidth(long value)
+{
+    if (m_pView)
+        m_pView->SetSize(static_cast<int>(value), m_pView->GetSize().y);
+}
+long CWebBrowser2::GetHeight() const
+{
+    return m_pView ? m_pView->GetSize().y : 0;
+}
+void CWebBrowser2::SetHeight(long value)
+{
+    if (m_pView)
+        m_pView->SetSize(m_pView->GetSize().x, static_cast<int>(value));
+}
 
 std::string CWebBrowser2::GetLocationName() const
 {
@@ -543,12 +570,18 @@ long CWebBrowser2::QueryStatusWB(long command) const
     case OLECMDID_REFRESH:
     case OLECMDID_STOP:
         return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
-    case OLECMDID_CUT: return OLECMDF_SUPPORTED | (m_pView->CanCut() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_COPY: return OLECMDF_SUPPORTED | (m_pView->CanCopy() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_PASTE: return OLECMDF_SUPPORTED | (m_pView->CanPaste() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_UNDO: return OLECMDF_SUPPORTED | (m_pView->CanUndo() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_REDO: return OLECMDF_SUPPORTED | (m_pView->CanRedo() ? OLECMDF_ENABLED : 0);
-    default: return 0;
+    case OLECMDID_CUT:
+        return OLECMDF_SUPPORTED | (m_pView->CanCut() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_COPY:
+        return OLECMDF_SUPPORTED | (m_pView->CanCopy() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_PASTE:
+        return OLECMDF_SUPPORTED | (m_pView->CanPaste() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_UNDO:
+        return OLECMDF_SUPPORTED | (m_pView->CanUndo() ? OLECMDF_ENABLED : 0);
+    case OLECMDID_REDO:
+        return OLECMDF_SUPPORTED | (m_pView->CanRedo() ? OLECMDF_ENABLED : 0);
+    default:
+        return 0;
     }
 }
 
@@ -557,17 +590,38 @@ void CWebBrowser2::ExecWB(long command, long)
     if (!m_pView)
         return;
     switch (command) {
-    case OLECMDID_SAVEAS: OnSaveAsCommand(); break;
-    case OLECMDID_PRINT: m_pView->Print(); break;
-    case OLECMDID_CUT: m_pView->Cut(); break;
-    case OLECMDID_COPY: m_pView->Copy(); break;
-    case OLECMDID_PASTE: m_pView->Paste(); break;
-    case OLECMDID_UNDO: m_pView->Undo(); break;
-    case OLECMDID_REDO: m_pView->Redo(); break;
-    case OLECMDID_SELECTALL: m_pView->SelectAll(); break;
-    case OLECMDID_REFRESH: Refresh(); break;
-    case OLECMDID_STOP: Stop(); break;
-    default: break;
+    case OLECMDID_SAVEAS:
+        OnSaveAsCommand();
+        break;
+    case OLECMDID_PRINT:
+        m_pView->Print();
+        break;
+    case OLECMDID_CUT:
+        m_pView->Cut();
+        break;
+    case OLECMDID_COPY:
+        m_pView->Copy();
+        break;
+    case OLECMDID_PASTE:
+        m_pView->Paste();
+        break;
+    case OLECMDID_UNDO:
+        m_pView->Undo();
+        break;
+    case OLECMDID_REDO:
+        m_pView->Redo();
+        break;
+    case OLECMDID_SELECTALL:
+        m_pView->SelectAll();
+        break;
+    case OLECMDID_REFRESH:
+        Refresh();
+        break;
+    case OLECMDID_STOP:
+        Stop();
+        break;
+    default:
+        break;
     }
 }
 
@@ -606,8 +660,8 @@ bool CWebBrowser2::Evaluate(const std::string& body, const ScriptArguments& args
                                             new std::shared_ptr<PendingScript>(state));
     }
     const bool finished = WaitUntil([&state] { return state->done; }, m_waitLimit);
-    SetWaitExpired(finished ? ""
-                            : Tamrovel::FormatText("页面脚本在 %ld 毫秒内未运行完成", static_cast<long>(m_waitLimit.count())));
+    SetWaitExpired(
+        finished ? "" : Tamrovel::FormatText("页面脚本在 %ld 毫秒内未运行完成", static_cast<long>(m_waitLimit.count())));
     if (!finished)
         g_cancellable_cancel(cancel);
     g_object_unref(cancel);

@@ -49,9 +49,17 @@ class CWebBrowser2 {
 public:
     // Commands of ExecWB and QueryStatusWB.
     enum {
-        OLECMDID_OPEN = 1, OLECMDID_SAVEAS = 4, OLECMDID_PRINT = 6, OLECMDID_CUT = 11,
-        OLECMDID_COPY = 12, OLECMDID_PASTE = 13, OLECMDID_UNDO = 15, OLECMDID_REDO = 16,
-        OLECMDID_SELECTALL = 17, OLECMDID_REFRESH = 22, OLECMDID_STOP = 23
+        OLECMDID_OPEN = 1,
+        OLECMDID_SAVEAS = 4,
+        OLECMDID_PRINT = 6,
+        OLECMDID_CUT = 11,
+        OLECMDID_COPY = 12,
+        OLECMDID_PASTE = 13,
+        OLECMDID_UNDO = 15,
+        OLECMDID_REDO = 16,
+        OLECMDID_SELECTALL = 17,
+        OLECMDID_REFRESH = 22,
+        OLECMDID_STOP = 23
     };
     // Answers of QueryStatusWB.
     enum { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2 };
@@ -66,8 +74,8 @@ public:
     static const std::string& GetClsid();
 
     // The class name and the creation context are not used: the window is always a browser.
-    virtual bool Create(const char* className, const char* windowName, long style, const wxRect& rect,
-                        wxWindow* parent, int id, void* context = nullptr);
+    virtual bool Create(const char* className, const char* windowName, long style, const wxRect& rect, wxWindow* parent,
+                        int id, void* context = nullptr);
     bool Create(const char* windowName, long style, const wxRect& rect, wxWindow* parent, int id,
                 const char* persistFile = nullptr, bool storage = false, const char* licence = nullptr);
     // Ends the window; the object stays usable for a later Create.

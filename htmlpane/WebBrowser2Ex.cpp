@@ -180,7 +180,8 @@ bool CWebBrowser2Ex::SetBrowserBodyInnerHTML(const std::string& html)
 {
     CScriptValue v;
     return CallHelpers("if (!document.body) return false; T.control = null; document.body.innerHTML = html; return true;",
-                       {{"html", html}}, &v) && v.IsTrue();
+                       {{"html", html}}, &v) &&
+           v.IsTrue();
 }
 
 bool CWebBrowser2Ex::GetBrowserBodyInnerText(std::string& text)
@@ -198,11 +199,13 @@ bool CWebBrowser2Ex::SetBrowserDesignMode(bool on)
     if (!on)
         return true;
     bool hasBody = false;
-    WaitUntil([&] {
-        CScriptValue b;
-        hasBody = !IsWindow() || (CallScript("return !!document.body;", {}, &b) && b.IsTrue());
-        return hasBody;
-    }, GetWaitLimit());
+    WaitUntil(
+        [&] {
+            CScriptValue b;
+            hasBody = !IsWindow() || (CallScript("return !!document.body;", {}, &b) && b.IsTrue());
+            return hasBody;
+        },
+        GetWaitLimit());
     if (!hasBody)
         SetWaitExpired("编辑模式的页面没有正文");
     return hasBody && IsWindow();
@@ -229,8 +232,10 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
     case DocumentCommandPlan::insertHtml:
         return InsertBrowserText(plan.html);
     case DocumentCommandPlan::unselect:
-        return CallHelpers("T.control = null; const s = window.getSelection(); if (s.rangeCount) s.collapseToEnd(); return true;",
-                           {}, &v) && v.IsTrue();
+        return CallHelpers(
+                   "T.control = null; const s = window.getSelection(); if (s.rangeCount) s.collapseToEnd(); return true;",
+                   {}, &v) &&
+               v.IsTrue();
     case DocumentCommandPlan::createLink: {
         std::string url = plan.value;
         if (showUI && !AskLinkAddress(url))
@@ -243,7 +248,8 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
     case DocumentCommandPlan::pageCommand:
         return CallHelpers("if (!document.queryCommandSupported(name)) return false;"
                            "document.execCommand(name, false, value); return true;",
-                           {{"name", plan.name}, {"value", plan.value}}, &v) && v.IsTrue();
+                           {{"name", plan.name}, {"value", plan.value}}, &v) &&
+               v.IsTrue();
     }
     return false;
 }
@@ -268,7 +274,8 @@ bool CWebBrowser2Ex::SetBodyBgColor(const char* value)
     CScriptValue v;
     return value &&
            CallHelpers("if (!document.body) return false; document.body.setAttribute('background', value); return true;",
-                       {{"value", std::string(value)}}, &v) && v.IsTrue();
+                       {{"value", std::string(value)}}, &v) &&
+           v.IsTrue();
 }
 
 bool CWebBrowser2Ex::InsertBrowserText(const std::string& html)
@@ -301,7 +308,9 @@ if (sel && sel.text && body && body.contains(sel.text.commonAncestorContainer)) 
 if (!body) return false;
 body.insertAdjacentHTML('beforeend', html);
 return true;
-)JS", {{"html", html}}, &v) && v.IsTrue();
+)JS",
+                       {{"html", html}}, &v) &&
+           v.IsTrue();
 }
 
 void CWebBrowser2Ex::OnSaveAsCommand()
@@ -314,11 +323,10 @@ bool CWebBrowser2Ex::SaveAs(SaveType, const char* path)
     if (!GetWebView())
         return true;
     const std::filesystem::path initial = path ? path : "";
-    wxFileDialog dialog(wxGetTopLevelParent(GetWebView()), wxString::FromUTF8("保存网页"),
-                        wxString::FromUTF8(initial.parent_path().string()),
-                        wxString::FromUTF8(initial.filename().string()),
-                        wxString::FromUTF8("网页(*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(
+        wxGetTopLevelParent(GetWebView()), wxString::FromUTF8("保存网页"),
+        wxString::FromUTF8(initial.parent_path().string()), wxString::FromUTF8(initial.filename().string()),
+        wxString::FromUTF8("网页(*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK)
         SavePageTo(std::filesystem::path(dialog.GetPath().utf8_string()));
     return true;
@@ -335,7 +343,9 @@ const root = document.documentElement.cloneNode(true);
 const policy = root.querySelector('meta[id="' + policyId + '"]');
 if (policy) policy.remove();
 return [document.characterSet || '', type + root.outerHTML];
-)JS", {{"policyId", std::string(kNoScriptsPolicyId)}}, &v) || v.items.size() != 2)
+)JS",
+                     {{"policyId", std::string(kNoScriptsPolicyId)}}, &v) ||
+        v.items.size() != 2)
         return false;
     try {
         const std::string& html = v.items[1].text;
@@ -350,7 +360,8 @@ bool CWebBrowser2Ex::HasSelection()
 {
     CScriptValue v;
     return CallHelpers("const s = T.range(); if (!s) return false; return !!s.control || T.rangeHtml(s.text).length > 0;",
-                       {}, &v) && v.IsTrue();
+                       {}, &v) &&
+           v.IsTrue();
 }
 
 bool CWebBrowser2Ex::HasSelectTextRange()
@@ -362,13 +373,15 @@ bool CWebBrowser2Ex::HasSelectTextRange()
 bool CWebBrowser2Ex::GetSelectedText(std::string* text)
 {
     return text && GetScriptText("const s = T.range(); if (!s) return null;"
-                                 "return s.control ? (s.control.outerText || '') : s.text.toString();", *text);
+                                 "return s.control ? (s.control.outerText || '') : s.text.toString();",
+                                 *text);
 }
 
 bool CWebBrowser2Ex::GetSelectedHtml(std::string* html)
 {
     return html && GetScriptText("const s = T.range(); if (!s) return null;"
-                                 "return s.control ? s.control.outerHTML : T.rangeHtml(s.text);", *html);
+                                 "return s.control ? s.control.outerHTML : T.rangeHtml(s.text);",
+                                 *html);
 }
 
 bool CWebBrowser2Ex::HasSelectTable()
@@ -387,7 +400,9 @@ const tb = T.selectedTable();
 if (!tb) return null;
 return [String(tb.rows.length), String(T.tableCols(tb))].concat(
   ['width', 'bgcolor', 'bordercolor', 'border', 'cellspacing', 'cellpadding'].map(n => T.attr(tb, n)));
-)JS", {}, &v) || v.items.size() != 8)
+)JS",
+                     {}, &v) ||
+        v.items.size() != 8)
         return false;
     std::string* texts[] = {width, bgColor, borderColor, border, cellSpacing, cellPadding};
     if (rows)
@@ -442,10 +457,16 @@ tb.setAttribute('cellspacing', cellSpacing);
 tb.setAttribute('cellpadding', cellPadding);
 return true;
 )JS",
-                        {{"rows", rows}, {"cols", cols}, {"width", width}, {"bgColor", bgColor},
-                         {"borderColor", borderColor}, {"border", border}, {"cellSpacing", cellSpacing},
-                         {"cellPadding", cellPadding}},
-                        &v) && v.IsTrue();
+                       {{"rows", rows},
+                        {"cols", cols},
+                        {"width", width},
+                        {"bgColor", bgColor},
+                        {"borderColor", borderColor},
+                        {"border", border},
+                        {"cellSpacing", cellSpacing},
+                        {"cellPadding", cellPadding}},
+                       &v) &&
+           v.IsTrue();
 }
 
 bool CWebBrowser2Ex::GetAllImageSrc(std::vector<std::string>& list)
@@ -481,8 +502,7 @@ bool CWebBrowser2Ex::RewriteAddresses(const std::string& elements, const std::st
                                       const std::string& attribute, const char* oldPrefix, const char* newPrefix)
 {
     std::vector<std::string> addresses, indexes, values;
-    if (!oldPrefix || !newPrefix ||
-        !AppendScriptList("return " + elements + ".map(el => " + address + ");", addresses))
+    if (!oldPrefix || !newPrefix || !AppendScriptList("return " + elements + ".map(el => " + address + ");", addresses))
         return false;
     for (size_t i = 0; i < addresses.size(); ++i) {
         if (auto rewritten = RewriteAddressPrefix(addresses[i], oldPrefix, newPrefix)) {
@@ -493,11 +513,13 @@ bool CWebBrowser2Ex::RewriteAddresses(const std::string& elements, const std::st
     if (indexes.empty())
         return true;
     CScriptValue v;
-    return CallHelpers("const all = " + elements + ", at = JSON.parse(indexes), to = JSON.parse(values);"
-                       "for (let i = 0; i < at.length; ++i) {"
-                       "  const el = all[Number(at[i])]; if (!el) return false; el.setAttribute(attribute, to[i]); }"
-                       "return true;",
-                       {{"indexes", indexes}, {"values", values}, {"attribute", attribute}}, &v) && v.IsTrue();
+    return CallHelpers("const all = " + elements +
+                           ", at = JSON.parse(indexes), to = JSON.parse(values);"
+                           "for (let i = 0; i < at.length; ++i) {"
+                           "  const el = all[Number(at[i])]; if (!el) return false; el.setAttribute(attribute, to[i]); }"
+                           "return true;",
+                       {{"indexes", indexes}, {"values", values}, {"attribute", attribute}}, &v) &&
+           v.IsTrue();
 }
 
 bool CWebBrowser2Ex::ChangeEmbeddedSrc(const char* oldPrefix, const char* newPrefix)
@@ -518,7 +540,8 @@ return T.frames().map(f => {
   try { if (f.contentWindow && typeof f.contentWindow.name === 'string') return f.contentWindow.name; } catch (e) {}
   return T.attr(f, 'name');
 });
-)JS", names))
+)JS",
+                          names))
         return false;
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == "PPTSld") {
@@ -539,7 +562,9 @@ const f = T.frames()[index];
 if (!f) return null;
 try { if (f.contentDocument) return f.contentDocument.URL; } catch (e) {}
 return f.src || null;
-)JS", {{"index", frame.GetIndex()}}, &v) || !v.IsString())
+)JS",
+                     {{"index", frame.GetIndex()}}, &v) ||
+        !v.IsString())
         return false;
     url = v.text;
     return true;
@@ -550,7 +575,8 @@ bool CWebBrowser2Ex::SelectElement(const std::string& selector)
     CScriptValue v;
     return CallHelpers("let el = null; try { el = document.querySelector(selector); } catch (e) {}"
                        "if (!el) return false; T.selectControl(el); return true;",
-                       {{"selector", selector}}, &v) && v.IsTrue();
+                       {{"selector", selector}}, &v) &&
+           v.IsTrue();
 }
 
 }  // namespace Tamrovel::Control::MFC

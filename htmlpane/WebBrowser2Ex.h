@@ -65,12 +65,11 @@ public:
     bool GetSelectedText(std::string* text);
     bool GetSelectedHtml(std::string* html);
     bool HasSelectTable();
-    bool GetSelectedTableInfo(int* rows, int* cols, std::string* width, std::string* bgColor,
-                              std::string* borderColor, std::string* border, std::string* cellSpacing,
-                              std::string* cellPadding);
+    bool GetSelectedTableInfo(int* rows, int* cols, std::string* width, std::string* bgColor, std::string* borderColor,
+                              std::string* border, std::string* cellSpacing, std::string* cellPadding);
     bool EditSelectedTable(int rows, int cols, const std::string& width, const std::string& bgColor,
-                           const std::string& borderColor, const std::string& border,
-                           const std::string& cellSpacing, const std::string& cellPadding);
+                           const std::string& borderColor, const std::string& border, const std::string& cellSpacing,
+                           const std::string& cellPadding);
 
     // Document queries and address rewrites; the lists are appended to, never emptied.
     bool GetAllImageSrc(std::vector<std::string>& list);

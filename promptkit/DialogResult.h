@@ -5,12 +5,7 @@ namespace Tamrovel::Dialog::MFC {
 
 enum DialogResult { IDOK = 1, IDCANCEL = 2, ID_WIZBACK = 12323, ID_WIZNEXT = 12324, ID_WIZFINISH = 12325 };
 
-enum WizardButtons : unsigned long {
-    PSWIZB_BACK = 1,
-    PSWIZB_NEXT = 2,
-    PSWIZB_FINISH = 4,
-    PSWIZB_DISABLEDFINISH = 8
-};
+enum WizardButtons : unsigned long { PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4, PSWIZB_DISABLEDFINISH = 8 };
 
 // Colours given as 0x00BBGGRR.
 using COLORREF = unsigned long;

@@ -13,8 +13,8 @@ std::string COpenWithChooser::ChooseProgram(const std::filesystem::path& file, c
     // A top-level window's handle in wxGTK is its GtkWindow.
     GtkWindow* parent = owner ? GTK_WINDOW(owner->GetHandle()) : nullptr;
     GFile* gfile = g_file_new_for_path(file.c_str());
-    GtkWidget* dialog =
-        gtk_app_chooser_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), gfile);
+    GtkWidget* dialog = gtk_app_chooser_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), gfile);
     g_object_unref(gfile);
     if (!dialog)
         return {};

@@ -13,8 +13,7 @@ namespace {
 constexpr int kWidthDlu = 252;
 }  // namespace
 
-CQueryYesNoAllDlg::CQueryYesNoAllDlg(wxWindow* parent)
-    : wxDialog(parent, IDD, wxString::FromUTF8("提示"))
+CQueryYesNoAllDlg::CQueryYesNoAllDlg(wxWindow* parent) : wxDialog(parent, IDD, wxString::FromUTF8("提示"))
 {
     const int margin = ConvertDialogToPixels(wxSize(7, 7)).x;
     auto* icon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX));

@@ -12,7 +12,8 @@
 namespace Tamrovel::Dialog::MFC {
 
 CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, unsigned selectPage)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption ? caption : "")), m_nSelectPage(selectPage)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption ? caption : "")),
+      m_nSelectPage(selectPage)
 {
     const int margin = ConvertDialogToPixels(wxSize(7, 7)).x;
     m_pBook = new wxSimplebook(this, wxID_ANY);

@@ -16,7 +16,8 @@ const char* const kBrowseTitle = "请您选择文件夹";
 }  // namespace
 
 CSelectFolderDlg::CSelectFolderDlg(bool mustExist, const char* newName, wxWindow* parent)
-    : wxDialog(parent, IDD, wxString::FromUTF8("选择文件夹")), m_logic(mustExist, newName ? newName : "")
+    : wxDialog(parent, IDD, wxString::FromUTF8("选择文件夹")),
+      m_logic(mustExist, newName ? newName : "")
 {
     const int margin = ConvertDialogToPixels(wxSize(7, 7)).x;
     auto* label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("请您选择文件夹(&P)"));

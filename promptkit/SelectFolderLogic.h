@@ -23,12 +23,13 @@ public:
     // and title bound.
     struct Browsers {
         std::function<bool(std::filesystem::path& result, const std::filesystem::path& initial)> selectDir;
-        std::function<bool(std::filesystem::path& result, const std::filesystem::path& initial,
-                           const std::string& newName)>
+        std::function<bool(std::filesystem::path& result, const std::filesystem::path& initial, const std::string& newName)>
             selectNotExistDir;
     };
 
-    CSelectFolderLogic(bool mustExist, std::string newName) : m_bMustExist(mustExist), m_strNewName(std::move(newName)) {}
+    CSelectFolderLogic(bool mustExist, std::string newName) : m_bMustExist(mustExist), m_strNewName(std::move(newName))
+    {
+    }
 
     // The path box's text after Browse: the browser's result, empty after a cancelled browser.
     std::string Browse(const std::string& pathText, const Browsers& browsers) const;

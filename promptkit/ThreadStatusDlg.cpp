@@ -23,7 +23,8 @@ constexpr int kStatusReport = 1;
 }  // namespace
 
 CThreadStatusDlg::CThreadStatusDlg(wxWindow* parent, bool showProgress)
-    : m_pParent(parent), m_bShowProgress(showProgress)
+    : m_pParent(parent),
+      m_bShowProgress(showProgress)
 {
 }
 

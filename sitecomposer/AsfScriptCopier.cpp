@@ -106,11 +106,11 @@ HRESULT CAsfScriptCopier::Run(const std::filesystem::path& input, const std::fil
         for (size_t i = 0; i < recorded.size(); ++i) {
             auto mapped = MapCommand(recorded[i], mainList, pointerList);
             if (!mapped)
-                return Fail(E_INVALIDARG,
-                             "Script command " + std::to_string(i + 1) + " at " + TimeText(recorded[i].time) +
-                                 " names entry \"" + recorded[i].type + "\", which is not in the command lists (" +
-                                 std::to_string(mainList.size()) + " main commands, " +
-                                 std::to_string(pointerList.size()) + " pointer commands).");
+                return Fail(E_INVALIDARG, "Script command " + std::to_string(i + 1) + " at " +
+                                              TimeText(recorded[i].time) + " names entry \"" + recorded[i].type +
+                                              "\", which is not in the command lists (" +
+                                              std::to_string(mainList.size()) + " main commands, " +
+                                              std::to_string(pointerList.size()) + " pointer commands).");
             commands.push_back(std::move(*mapped));
         }
         try {

@@ -13,7 +13,7 @@ struct BookCompileParam {
     int Reserved = 0;
     std::string ReservedText;
     std::filesystem::path TargetFolder;
-    CCourseProjectFile Project;         // the course project as read
+    CCourseProjectFile Project;  // the course project as read
 };
 
 // The application-website composer's job.

@@ -199,8 +199,7 @@ bool CBookHtmlCompiler::OnFile(const fs::path& path)
 
 bool CBookHtmlCompiler::OnFolder(const fs::path& path)
 {
-    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource &&
-        EqualsNoCase(path.filename().string(), "htm")) {
+    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource && EqualsNoCase(path.filename().string(), "htm")) {
         m_dwDoneBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
         return false;
     }
@@ -446,10 +445,8 @@ std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<Co
             !IsBrowserFileType(GetPathExtension(child.Path, '\\')) && IsConfinedPath(child.Path))
             down = "<a href='" + EscapeHtml(ToLink(child.Path, true)) +
                    "'><img src='../Images/Download.gif' border='0'></a>";
-        rows += FillPlaceholders(row, {{"@Icon@", icon},
-                                       {"@Link@", link},
-                                       {"@Title@", EscapeHtml(child.Title)},
-                                       {"@Down@", down}});
+        rows += FillPlaceholders(
+            row, {{"@Icon@", icon}, {"@Link@", link}, {"@Title@", EscapeHtml(child.Title)}, {"@Down@", down}});
         rows += kCrLf;
     }
     return ReplaceAll(tpl, block, rows);
@@ -480,9 +477,9 @@ void CBookHtmlCompiler::FillCourseNames()
     const std::string school = EncodeCharRefs(m_strSchoolName);
     const std::string course = EncodeCharRefs(info.Name);
     const std::string teacher = EncodeCharRefs(info.TeacherName);
-    SavePage(leftMenu, FillPlaceholders(ReadTemplateText(leftMenu), {{"%SchoolName%", school},
-                                                                     {"%CourseName%", course},
-                                                                     {"%TeacherName%", teacher}}));
+    SavePage(leftMenu,
+             FillPlaceholders(ReadTemplateText(leftMenu),
+                              {{"%SchoolName%", school}, {"%CourseName%", course}, {"%TeacherName%", teacher}}));
     const fs::path index = m_strTarget / "Index.htm";
     SavePage(index, FillPlaceholders(ReadTemplateText(index), {{"%SchoolName%", EscapeHtml(m_strSchoolName)},
                                                                {"%CourseName%", EscapeHtml(info.Name)}}));
@@ -544,8 +541,8 @@ std::string CBookHtmlCompiler::FormatFileTime(const std::string& value)
                       local.tm_min, local.tm_sec);
 }
 
-std::string CBookHtmlCompiler::FillPlaceholders(
-    std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values)
+std::string CBookHtmlCompiler::FillPlaceholders(std::string_view text,
+                                                std::initializer_list<std::pair<std::string_view, std::string_view>> values)
 {
     std::string out;
     out.reserve(text.size());

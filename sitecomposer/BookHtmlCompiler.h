@@ -79,7 +79,7 @@ private:
     // A template file as UTF-8 text, lines joined by LF, no final line end; "" when missing.
     static std::string ReadTemplateText(const std::filesystem::path& path);
 
-    std::filesystem::path m_nodeResource;  // set while the section folders are copied
+    std::filesystem::path m_nodeResource;       // set while the section folders are copied
     std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
     // Video sections whose step succeeded: their path in the site, the player page.
     std::unordered_map<int, std::string> m_videoPaths;

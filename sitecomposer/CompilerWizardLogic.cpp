@@ -7,7 +7,8 @@
 namespace fs = std::filesystem;
 
 CCompilerWizardLogic::CCompilerWizardLogic(ComposeCommandLine commandLine, fs::path programFolder)
-    : m_commandLine(std::move(commandLine)), m_programFolder(std::move(programFolder))
+    : m_commandLine(std::move(commandLine)),
+      m_programFolder(std::move(programFolder))
 {
 }
 

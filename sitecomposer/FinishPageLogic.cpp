@@ -50,7 +50,11 @@ bool StartProgram(const std::vector<std::string>& argv)
 
 CFinishPageLogic::CFinishPageLogic(const CCompilerWizardLogic& wizard, const CProgressPageLogic& progress,
                                    const CBookHtmlSettingPageLogic& bookHtml, const CSelectDestDirPageLogic& destDir)
-    : m_wizard(wizard), m_progress(progress), m_bookHtml(bookHtml), m_destDir(destDir), m_launcher(StartProgram),
+    : m_wizard(wizard),
+      m_progress(progress),
+      m_bookHtml(bookHtml),
+      m_destDir(destDir),
+      m_launcher(StartProgram),
       m_opener([](const fs::path& file) { return OpenWithEditor(file); })
 {
 }

@@ -26,8 +26,7 @@ CIconButtonLogic::Slot CIconButtonLogic::PictureSlot(bool hasNormal) const
     return SlotNormal;
 }
 
-IconRect CIconButtonLogic::PlaceImage(const IconRect& item, int width, int height, bool hasCaption,
-                                      IconRect& caption) const
+IconRect CIconButtonLogic::PlaceImage(const IconRect& item, int width, int height, bool hasCaption, IconRect& caption) const
 {
     IconRect image{0, item.y + (item.height - height) / 2, width, height};
     caption = item;

@@ -14,7 +14,8 @@ constexpr const char* kBookComposer = "课程网站合成：";
 }  // namespace
 
 CProgressPageLogic::CProgressPageLogic(const CCompilerWizardLogic& wizard, IView* view)
-    : m_wizard(wizard), m_pView(view)
+    : m_wizard(wizard),
+      m_pView(view)
 {
     const CAppInfo& info = CAppInfo::GetInstance();
     m_nProvince = info.GetProvince();

@@ -19,9 +19,9 @@
 class CProgressPageLogic : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
 public:
     static constexpr int StepCount = 5;
-    static constexpr std::array<const char*, StepCount> StepTexts = {
-        "正在拷贝申报网站模板...", "正在合成申报网站页面...", "正在拷贝课程网站文件到目标目录...",
-        "正在合成内容...", "正在转换为HTML格式..."};
+    static constexpr std::array<const char*, StepCount> StepTexts = {"正在拷贝申报网站模板...", "正在合成申报网站页面...",
+                                                                     "正在拷贝课程网站文件到目标目录...",
+                                                                     "正在合成内容...", "正在转换为HTML格式..."};
 
     // The window side; called from the compose thread and the workers, so an implementation
     // carries each call over to the UI thread.

@@ -10,8 +10,8 @@ using namespace Tamrovel;
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kSchemes = {
-    "http://", "https://", "ftp://", "file://", "gopher://", "mailto:", "news:", "telnet:", "wais:"};
+constexpr std::array<std::string_view, 9> kSchemes = {"http://", "https://", "ftp://",  "file://", "gopher://",
+                                                      "mailto:", "news:",    "telnet:", "wais:"};
 
 void DropLastComponent(std::string& base)
 {

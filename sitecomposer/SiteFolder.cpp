@@ -34,9 +34,7 @@ bool IsInside(const fs::path& folder, const fs::path& path)
 
 }  // namespace
 
-CSiteFolder::CSiteFolder(fs::path root, std::string host) : m_root(std::move(root)), m_strHost(std::move(host))
-{
-}
+CSiteFolder::CSiteFolder(fs::path root, std::string host) : m_root(std::move(root)), m_strHost(std::move(host)) {}
 
 std::string CSiteFolder::UrlOf(const std::string& relative) const
 {
@@ -105,13 +103,13 @@ bool CSiteFolder::Resolve(const std::string& url, fs::path& file, std::string& e
 std::string CSiteFolder::MimeTypeOf(const fs::path& file)
 {
     static const std::map<std::string, std::string> types = {
-        {".htm", "text/html"},        {".html", "text/html"},       {".js", "text/javascript"},
-        {".css", "text/css"},         {".gif", "image/gif"},        {".png", "image/png"},
-        {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},      {".bmp", "image/bmp"},
-        {".svg", "image/svg+xml"},    {".ico", "image/x-icon"},     {".txt", "text/plain"},
-        {".xml", "text/xml"},         {".pdf", "application/pdf"},  {".swf", "application/x-shockwave-flash"},
-        {".mp3", "audio/mpeg"},       {".mp4", "video/mp4"},        {".wmv", "video/x-ms-wmv"},
-        {".asf", "video/x-ms-asf"},   {".wma", "audio/x-ms-wma"},   {".webm", "video/webm"},
+        {".htm", "text/html"},      {".html", "text/html"},      {".js", "text/javascript"},
+        {".css", "text/css"},       {".gif", "image/gif"},       {".png", "image/png"},
+        {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"},     {".bmp", "image/bmp"},
+        {".svg", "image/svg+xml"},  {".ico", "image/x-icon"},    {".txt", "text/plain"},
+        {".xml", "text/xml"},       {".pdf", "application/pdf"}, {".swf", "application/x-shockwave-flash"},
+        {".mp3", "audio/mpeg"},     {".mp4", "video/mp4"},       {".wmv", "video/x-ms-wmv"},
+        {".asf", "video/x-ms-asf"}, {".wma", "audio/x-ms-wma"},  {".webm", "video/webm"},
     };
     const auto it = types.find(LowerAscii(file.extension().string()));
     return it == types.end() ? "application/octet-stream" : it->second;

@@ -24,10 +24,13 @@ bool WaitWithEvents(const std::function<bool()>& done, std::chrono::milliseconds
     // One timer at the deadline wakes a quiet loop, so that the limit holds without a tick.
     bool expired = false;
     const auto ms = static_cast<guint>(std::clamp<long long>(limit.count(), 0, std::numeric_limits<guint>::max()));
-    const guint timer = g_timeout_add(ms, [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &expired);
+    const guint timer = g_timeout_add(
+        ms,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
     bool ok = false;
     while (!(ok = done()) && !expired && std::chrono::steady_clock::now() < deadline)
         WaitForNextEvent();

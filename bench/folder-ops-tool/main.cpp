@@ -60,7 +60,8 @@ int main(int argc, char** argv)
         } else if (mode == "size" && argc == 3) {
             std::printf("%lld\n", static_cast<long long>(File::GetFolderSize(argv[2])));
         } else {
-            std::fprintf(stderr, "usage: %s make <folder> <files> <bytes> | copy <source> <target> | measured-copy <source> "
+            std::fprintf(stderr,
+                         "usage: %s make <folder> <files> <bytes> | copy <source> <target> | measured-copy <source> "
                          "<target> | size <folder>\n",
                          argv[0]);
             return 2;

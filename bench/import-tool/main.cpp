@@ -22,7 +22,8 @@ namespace {
 class CBenchCourse : public ICourseContext {
 public:
     CBenchCourse(const fs::path& work, const fs::path& emptyDatabase)
-        : m_appInfo(work / "bin" / "CourseStudio"), m_nodeResource(work / "course/Data/Courseware/NodeResource")
+        : m_appInfo(work / "bin" / "CourseStudio"),
+          m_nodeResource(work / "course/Data/Courseware/NodeResource")
     {
         fs::create_directories(m_nodeResource);
         fs::create_directories(work / "course/Data/DataBase");

@@ -120,9 +120,11 @@ int PrintSql(const char* database)
     CBookDatabase db(database, Province, School, CourseId);
     if (!db.Open())
         return 1;
-    return Walk(db, [](int id) {
-               std::printf("SELECT Id, Title, Type FROM Book WHERE ParentId = %d ORDER BY \"Index\" ASC, Id ASC;\n", id);
-           })
+    return Walk(db,
+                [](int id) {
+                    std::printf("SELECT Id, Title, Type FROM Book WHERE ParentId = %d ORDER BY \"Index\" ASC, Id ASC;\n",
+                                id);
+                })
                ? 0
                : 1;
 }
@@ -145,6 +147,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench-tree-walk build <database> <sections> | walk <database> | read <database> | sql <database>\n");
+    std::fprintf(
+        stderr,
+        "usage: bench-tree-walk build <database> <sections> | walk <database> | read <database> | sql <database>\n");
     return 2;
 }

@@ -98,9 +98,10 @@ TEST_F(AppInfoTest, SettersWriteTheirKeyAndKeepTheRest)
     settings.SetQueryUserSaveOfficeAsHtml(false);
     settings.SetSaveOfficeAsHtml(true);
     settings.SetServerURL("http://server/课程");
-    EXPECT_EQ(ReadBytes(Ini()), ToCp936("; 设置\r\n[SysInfo]\r\nProvince=11\r\nSchoolName=砚湖中学\r\nShowStartupDlg=0\r\n"
-                                        "QueryUserSaveOfficeAsHtml=0\r\nSaveOfficeAsHtml=1\r\nServerURL=http://server/课程\r\n"
-                                        "[Other]\r\nx=1\r\n"));
+    EXPECT_EQ(ReadBytes(Ini()),
+              ToCp936("; 设置\r\n[SysInfo]\r\nProvince=11\r\nSchoolName=砚湖中学\r\nShowStartupDlg=0\r\n"
+                      "QueryUserSaveOfficeAsHtml=0\r\nSaveOfficeAsHtml=1\r\nServerURL=http://server/课程\r\n"
+                      "[Other]\r\nx=1\r\n"));
     const CAppInfo reloaded(Program());
     EXPECT_FALSE(reloaded.GetShowStartupDlg());
     EXPECT_FALSE(reloaded.GetQueryUserSaveOfficeAsHtml());

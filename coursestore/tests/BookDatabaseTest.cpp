@@ -86,7 +86,8 @@ TEST(BookDatabaseShipped, HoldsTheThreeFixedRowsInDeleteJournalMode)
     CTempFolder folder;
     const auto path = CopyEmptyCourseDatabase(folder.Path());
     CRawDatabase raw(path);
-    EXPECT_EQ(raw.Text("SELECT group_concat(Id || ':' || ParentId || ':' || \"Index\", ' ') FROM Book"), "1:0:1 2:1:1 3:2:1");
+    EXPECT_EQ(raw.Text("SELECT group_concat(Id || ':' || ParentId || ':' || \"Index\", ' ') FROM Book"),
+              "1:0:1 2:1:1 3:2:1");
     EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "delete");
 
     CBookDatabase db(path, Province, School, CourseId);
@@ -178,8 +179,7 @@ TEST_F(BookDatabaseTest, AddNodeRefusesAMissingOrFixedParent)
 TEST_F(BookDatabaseTest, TitlesComeBackExactlyAsGiven)
 {
     const std::vector<std::string> titles = {
-        "课程介绍", "O'Neil's notes", "''", "8 bytes!", "nine byte", "第1章 绪论（上）", "", "a\"b%s\\c",
-        "' OR '1'='1",
+        "课程介绍", "O'Neil's notes", "''", "8 bytes!", "nine byte", "第1章 绪论（上）", "", "a\"b%s\\c", "' OR '1'='1",
     };
     std::map<int, std::string> ids;
     for (const auto& title : titles)
@@ -261,7 +261,8 @@ TEST_F(BookDatabaseTest, EditsOfAMissingRowChangeNothingAndFail)
     Add(3, "一");
     Add(3, "二");
     CRawDatabase raw(m_path);
-    const std::string before = raw.Text("SELECT group_concat(Id || ParentId || \"Index\" || Title || ifnull(TimeLastModified, '-')) FROM Book");
+    const std::string before = raw.Text(
+        "SELECT group_concat(Id || ParentId || \"Index\" || Title || ifnull(TimeLastModified, '-')) FROM Book");
     constexpr int missing = 777;
     EXPECT_FALSE(m_db->DeleteNode(missing));
     EXPECT_FALSE(m_db->MoveTo(missing, 3));
@@ -273,7 +274,9 @@ TEST_F(BookDatabaseTest, EditsOfAMissingRowChangeNothingAndFail)
     EXPECT_FALSE(m_db->SetOpenType(missing, 1));
     EXPECT_FALSE(m_db->Touch(missing));
     EXPECT_NE(m_db->GetLastError().find("777"), std::string::npos);
-    EXPECT_EQ(raw.Text("SELECT group_concat(Id || ParentId || \"Index\" || Title || ifnull(TimeLastModified, '-')) FROM Book"), before);
+    EXPECT_EQ(
+        raw.Text("SELECT group_concat(Id || ParentId || \"Index\" || Title || ifnull(TimeLastModified, '-')) FROM Book"),
+        before);
 }
 
 TEST_F(BookDatabaseTest, FixedRowsCannotBeDeletedMovedOrRetitled)
@@ -399,7 +402,8 @@ TEST_F(BookDatabaseTest, ContentWritesTouchTheRow)
         std::function<bool(CBookDatabase&, int)> write;
     };
     const std::vector<Case> cases = {
-        {"content", [](CBookDatabase& db, int id) { return db.SetNodeContent(id, 1, "N5\\a.doc", 2, "报告.doc", "说明"); }},
+        {"content",
+         [](CBookDatabase& db, int id) { return db.SetNodeContent(id, 1, "N5\\a.doc", 2, "报告.doc", "说明"); }},
         {"content and size",
          [](CBookDatabase& db, int id) { return db.SetNodeContent(id, 1, "N5\\a.doc", 2, "报告.doc", "说明", 10.0); }},
         {"title", [](CBookDatabase& db, int id) { return db.SetTitle(id, "新标题"); }},

@@ -22,12 +22,14 @@ TEST(CourseFolder, DerivesEveryPathFromTheProjectFile)
     EXPECT_EQ(folder.GetNodeResourceFolder(true), fs::path("/courses/物理/课程网站/Data/Courseware/NodeResource/"));
     EXPECT_EQ(folder.GetDataInfoPath(), fs::path("/courses/物理/课程网站/Data/DataInfo.dti"));
     EXPECT_EQ(folder.GetDatabasePath(), fs::path("/courses/物理/课程网站/Data/DataBase/KTCourse.mdb"));
-    EXPECT_EQ(CCourseFolder::MakeProjectPath("/courses/物理/课程网站/", "物理"), fs::path("/courses/物理/课程网站/物理.ktp"));
+    EXPECT_EQ(CCourseFolder::MakeProjectPath("/courses/物理/课程网站/", "物理"),
+              fs::path("/courses/物理/课程网站/物理.ktp"));
 }
 
 TEST(CourseFolder, ProposesAFolderOnlyForNamesThatAreFolderNames)
 {
-    EXPECT_EQ(CCourseFolder::ProposeCourseFolder("/bin/Projects/", "大学语文"), fs::path("/bin/Projects/大学语文/课程网站"));
+    EXPECT_EQ(CCourseFolder::ProposeCourseFolder("/bin/Projects/", "大学语文"),
+              fs::path("/bin/Projects/大学语文/课程网站"));
     for (const char* name : {"", ".", "..", "a/b", "a\\b", "../x"}) {
         try {
             CCourseFolder::ProposeCourseFolder("/bin/Projects", name);
@@ -89,12 +91,8 @@ TEST(CourseStatsFile, ALineWithoutExactlyThreeFieldsReadsAsUnknown)
         int changed;
         double size;
     } cases[] = {
-        {"5,3", -1, -1, -1.0},
-        {"5,3,1,2", -1, -1, -1.0},
-        {"", -1, -1, -1.0},
-        {"5,3,", 5, 3, 0.0},
-        {"x,3,12.5abc\r\nnext", 0, 3, 12.5},
-        {" 7,-2, 1e3", 7, -2, 1000.0},
+        {"5,3", -1, -1, -1.0}, {"5,3,1,2", -1, -1, -1.0},           {"", -1, -1, -1.0},
+        {"5,3,", 5, 3, 0.0},   {"x,3,12.5abc\r\nnext", 0, 3, 12.5}, {" 7,-2, 1e3", 7, -2, 1000.0},
     };
     for (const auto& c : cases) {
         WriteBytes(temp / "DataInfo.dti", c.bytes);

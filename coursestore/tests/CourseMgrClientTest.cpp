@@ -48,10 +48,8 @@ TEST(CourseMgrClient, ServerAddressGetsSchemeAndSlashButNoOtherScheme)
         const char* url;
         const char* base;
     } cases[] = {
-        {"127.0.0.1:8080", "http://127.0.0.1:8080/"},
-        {"http://server/course/", "http://server/course/"},
-        {"http://server", "http://server/"},
-        {"HTTP://Server", "http://Server/"},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080/"}, {"http://server/course/", "http://server/course/"},
+        {"http://server", "http://server/"},          {"HTTP://Server", "http://Server/"},
         {"server/a?b://c", "http://server/a?b://c/"},
     };
     for (const auto& c : cases) {
@@ -93,7 +91,8 @@ TEST(CourseMgrClient, CourseReplyTakesNamesOnlyWithItsProof)
     EXPECT_EQ(flags, 16);
     EXPECT_TRUE(client.ParseCourseReply(course, nullptr, Proof(1, 2) + names, 1, 2));
     // Line breaks never reach the names (and so never a project file).
-    EXPECT_TRUE(client.ParseCourseReply(course, nullptr, Proof(1, 2) + "\n" + Cp936("新\r名") + "\x07\r" + Cp936("教师"), 1, 2));
+    EXPECT_TRUE(client.ParseCourseReply(course, nullptr,
+                                        Proof(1, 2) + "\n" + Cp936("新\r名") + "\x07\r" + Cp936("教师"), 1, 2));
     EXPECT_EQ(course.Name, "新名");
     EXPECT_EQ(course.TeacherName, "教师");
 
@@ -133,8 +132,8 @@ TEST_F(CourseMgrClientServer, CourseListOfASchoolInOrder)
 TEST(CourseMgrClient, CourseListLinesNeedThreeFields)
 {
     const std::string bel = "\x07";
-    const auto courses = CCourseMgrClient::ParseCourseList("7" + bel + Cp936("语文") + bel + Cp936("张") + "\r\n12" + bel +
-                                                           "b" + bel + "c\n");
+    const auto courses = CCourseMgrClient::ParseCourseList("7" + bel + Cp936("语文") + bel + Cp936("张") + "\r\n12" +
+                                                           bel + "b" + bel + "c\n");
     ASSERT_EQ(courses.size(), 2u);
     EXPECT_EQ(courses[0].Id, 7);
     EXPECT_EQ(courses[0].Name, "语文");

@@ -8,19 +8,18 @@ using Tamrovel::ToCp936;
 
 namespace {
 
-const std::string FullFile = ToCp936(
-    "; 课程文件\r\n"
-    "[Course]\r\n"
-    "Id=42\r\n"
-    "Name=大学物理\r\n"
-    "TeacherName=张老师\r\n"
-    "[Template]\r\n"
-    "Name=蓝色经典\r\n"
-    "[TvkSynchro]\r\n"
-    "Server=http://127.0.0.1:8080/\r\n"
-    "UserName=zhang\r\n"
-    "[Compile]\r\n"
-    "LastDir=/home/zhang/合成\r\n");
+const std::string FullFile = ToCp936("; 课程文件\r\n"
+                                     "[Course]\r\n"
+                                     "Id=42\r\n"
+                                     "Name=大学物理\r\n"
+                                     "TeacherName=张老师\r\n"
+                                     "[Template]\r\n"
+                                     "Name=蓝色经典\r\n"
+                                     "[TvkSynchro]\r\n"
+                                     "Server=http://127.0.0.1:8080/\r\n"
+                                     "UserName=zhang\r\n"
+                                     "[Compile]\r\n"
+                                     "LastDir=/home/zhang/合成\r\n");
 
 CCourseProjectFile Named(const std::filesystem::path& path)
 {
@@ -59,9 +58,9 @@ TEST(CourseProjectFile, ValidWithoutTemplateSection)
 TEST(CourseProjectFile, InvalidCoursesDoNotRead)
 {
     CTempFolder folder;
-    for (const char* course : {"Id=0\r\nName=a\r\nTeacherName=b", "Id=-3\r\nName=a\r\nTeacherName=b",
-                               "Id=abc\r\nName=a\r\nTeacherName=b", "Id=5\r\nTeacherName=b", "Id=5\r\nName=a\r\nTeacherName=",
-                               ""}) {
+    for (const char* course :
+         {"Id=0\r\nName=a\r\nTeacherName=b", "Id=-3\r\nName=a\r\nTeacherName=b", "Id=abc\r\nName=a\r\nTeacherName=b",
+          "Id=5\r\nTeacherName=b", "Id=5\r\nName=a\r\nTeacherName=", ""}) {
         WriteBytes(folder / "c.ktp", std::string("[Course]\r\n") + course + "\r\n");
         CCourseProjectFile file = Named(folder / "c.ktp");
         EXPECT_FALSE(file.Read()) << course;
@@ -175,7 +174,8 @@ TEST(CourseProjectFile, ReadOnlyFileOrMissingFolderIsNotWritten)
 {
     CTempFolder folder;
     WriteBytes(folder / "ro.ktp", FullFile);
-    std::filesystem::permissions(folder / "ro.ktp", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(folder / "ro.ktp",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     CCourseProjectFile file = Named(folder / "ro.ktp");
     ASSERT_TRUE(file.Read());
     ASSERT_TRUE(file.SetTemplateName("新"));

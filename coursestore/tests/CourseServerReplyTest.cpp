@@ -36,11 +36,14 @@ TEST(CourseServerReply, ReadsTheThreeStatusLinesLastOneWinning)
     const auto reply = CourseServerReply::Parse(
         Headers("Operation Type: First\r\nOperation Type: GetCourseList\r\nSuccessful: 0\r\nSuccessful: 1\r\n"
                 "Error Code:    17\r\nX-Operation Type: other\r\n"),
-        "a\x07" "b\r\nc\n");
+        "a\x07"
+        "b\r\nc\n");
     EXPECT_EQ(reply.Operation, "GetCourseList");
     EXPECT_TRUE(reply.IsSuccess());
     EXPECT_EQ(reply.Code, 17);
-    EXPECT_EQ(reply.Lines(), (std::vector<std::string>{"a\x07" "b", "c"}));
+    EXPECT_EQ(reply.Lines(), (std::vector<std::string>{"a\x07"
+                                                       "b",
+                                                       "c"}));
     EXPECT_EQ(CourseServerReply::Fields(reply.Lines()[0]), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -54,8 +57,10 @@ TEST(CourseServerReply, FailuresThrowTheTextsOfTheErrorTable)
         {"Operation Type: GetCourseList\r\nSuccessful: 1\r\n", ""},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 1\r\n", "对不起，HTTP代理出错！"},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 2\r\n", "对不起，页面参数错误！"},
-        {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 4\r\n", "对不起，无法打开服务器端数据库，请您与系统管理员联系！"},
-        {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 8\r\n", "对不起，无此课程或此课程未获得授权，请您与系统管理员联系！"},
+        {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 4\r\n",
+         "对不起，无法打开服务器端数据库，请您与系统管理员联系！"},
+        {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 8\r\n",
+         "对不起，无此课程或此课程未获得授权，请您与系统管理员联系！"},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 16\r\n", "invalid-log"},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 17\r\n", "对不起，多人无法同时使用本课程！"},
         {"Operation Type: X\r\nSuccessful: 0\r\nError Code: 3\r\n", serverError},

@@ -161,8 +161,9 @@ TEST_F(CourseSessionTest, OpensChecksPeriodicallyAndClosesWithItsStatistics)
     EXPECT_EQ(prompt.MessageTexts(), (std::vector<std::string>{"密码错误，请您重新输入!"}));
     EXPECT_EQ(prompt.messages[0].caption, "错误");
     EXPECT_EQ(prompt.messages[0].icon, Icon::Error);
-    EXPECT_EQ(prompt.statusTexts, (std::vector<std::string>{"正在读取课程信息...", "正在连接课程数据库...", "正在验证课程信息...",
-                                                         "正在验证密码...", "正在验证密码...", "正在检查模板文件..."}));
+    EXPECT_EQ(prompt.statusTexts,
+              (std::vector<std::string>{"正在读取课程信息...", "正在连接课程数据库...", "正在验证课程信息...",
+                                        "正在验证密码...", "正在验证密码...", "正在检查模板文件..."}));
     ASSERT_EQ(prompt.passwordCourses.size(), 2u);
     EXPECT_EQ(prompt.passwordCourses[0].Name, "大学物理");
     EXPECT_EQ(prompt.openStatusBoxes, 0);
@@ -393,7 +394,8 @@ TEST_F(CourseSessionTest, AnAddressOfAnotherSchemeIsShownNotRewritten)
     auto session = OpenSession();
     EXPECT_FALSE(opened);
     EXPECT_EQ(prompt.MessageTexts(),
-              (std::vector<std::string>{"服务器地址“https://127.0.0.1:1/”不是以“http://”开头的地址，请您重新设置服务器地址。"}));
+              (std::vector<std::string>{
+                  "服务器地址“https://127.0.0.1:1/”不是以“http://”开头的地址，请您重新设置服务器地址。"}));
 }
 
 TEST_F(CourseSessionTest, OpeningFailuresThrowTheirTexts)
@@ -456,9 +458,11 @@ TEST_F(CourseSessionTest, NamesCp936CannotHoldAreRefusedWithTheirCharacters)
         CourseInfo course;
         std::string text;
     } cases[] = {
-        {{CourseId, "物理😀实验😀", "王老师"}, "记录课程信息失败!\n课程名称“物理😀实验😀”含有无法保存的字符：😀，请修改后重试。"},
+        {{CourseId, "物理😀实验😀", "王老师"},
+         "记录课程信息失败!\n课程名称“物理😀实验😀”含有无法保存的字符：😀，请修改后重试。"},
         {{CourseId, "大学物理", "王𠀀𠀁"}, "记录课程信息失败!\n教师姓名“王𠀀𠀁”含有无法保存的字符：𠀀 𠀁，请修改后重试。"},
-        {{CourseId, "大学物理", "王\xff"}, "记录课程信息失败!\n教师姓名“王\\xFF”含有无法保存的字符：\\xFF，请修改后重试。"},
+        {{CourseId, "大学物理", "王\xff"},
+         "记录课程信息失败!\n教师姓名“王\\xFF”含有无法保存的字符：\\xFF，请修改后重试。"},
     };
     for (const auto& test : cases) {
         params.Course = test.course;
@@ -479,12 +483,10 @@ TEST_F(CourseSessionTest, CreateFailureTexts)
              WriteBytes(kit.ProjectsFolder() / "大学物理", "a file where the course root goes");
          },
          "创建课程文件夹失败!"},
-        {[this] { fs::rename(kit.SysData() / "Data", kit.SysData() / "Data.away"); },
-         "拷贝初始数据失败！"},
+        {[this] { fs::rename(kit.SysData() / "Data", kit.SysData() / "Data.away"); }, "拷贝初始数据失败！"},
         {[this] { params.TemplateName = "../简约蓝"; }, "拷贝Skin文件夹失败！"},
         {[this] { params.Course.Id = 0; }, "记录课程信息失败!"},
-        {[this] { fs::remove(kit.SysData() / "Data" / "DataBase" / "KTCourse.mdb"); },
-         "打开课程数据库失败！"},
+        {[this] { fs::remove(kit.SysData() / "Data" / "DataBase" / "KTCourse.mdb"); }, "打开课程数据库失败！"},
         {[this] {
              CSqliteConnection connection;
              connection.Open(kit.SysData() / "Data" / "DataBase" / "KTCourse.mdb");

@@ -86,7 +86,8 @@ TEST(EncodedScript, SplitsItemsAsTheRecorderWroteThem)
         {"empty pointer part", "A();B();" + Trailer(8), {{"A()", "B()"}, {}}},
         {"two separators in a row", "A();;B();" + Trailer(9), {{"A()", "", "B()"}, {}}},
         {"pointer part only", "(1, 2);(3, -4);" + Trailer(0), {{}, {"MoveMouse(1, 2)", "MoveMouse(3, -4)"}}},
-        {"comma inside a page name", "(1, 2);NavigateSlide('a,b');" + Trailer(21),
+        {"comma inside a page name",
+         "(1, 2);NavigateSlide('a,b');" + Trailer(21),
          {{"NavigateSlide('a,b')"}, {"MoveMouse(1, 2)"}}},
     };
     for (const Case& c : cases) {

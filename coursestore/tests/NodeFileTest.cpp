@@ -34,8 +34,8 @@ struct Row {
 Row ReadRow(CTestCourse& course, int id)
 {
     CBookDatabase& db = course.GetDatabase();
-    return {db.GetNode(id).Type, db.GetPath(id), db.GetOpenType(id), db.GetFileName(id), db.GetComment(id),
-            db.GetFieldValue(id, "Size").ToDouble()};
+    return {db.GetNode(id).Type, db.GetPath(id),    db.GetOpenType(id),
+            db.GetFileName(id),  db.GetComment(id), db.GetFieldValue(id, "Size").ToDouble()};
 }
 
 NodeFileParam FileParam(const fs::path& file, const std::string& comment = "")
@@ -142,8 +142,9 @@ TEST_F(NodeFileTest, OfficeFileAnsweredNoIsCopiedAndAlwaysIsRemembered)
     course.answers.push_back({false, true});
     section.CreateContent(FileParam(source));
     ASSERT_EQ(course.questions.size(), 1u);
-    EXPECT_EQ(course.questions[0], source.string() +
-                                       "是一个Office文件，为加快显示速度，系统推荐您将其转化为Web页引入。您确定将其转化为Web页吗?");
+    EXPECT_EQ(course.questions[0],
+              source.string() +
+                  "是一个Office文件，为加快显示速度，系统推荐您将其转化为Web页引入。您确定将其转化为Web页吗?");
     const Row row = ReadRow(course, section.GetId());
     EXPECT_EQ(row.type, NodeContentFile);
     ExpectStampedPath(row.path, section.GetId(), ".doc");

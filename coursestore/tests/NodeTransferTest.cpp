@@ -87,10 +87,10 @@ TEST_F(NodeTransferTest, ExportWritesTheIndexInPreOrder)
     const auto link = ChildAt(*first, 0);
     const auto second = ChildAt(top, 1);
     const std::string expected = Tamrovel::ToCp936(
-        "0," + std::to_string(top.GetId()) + ",导出,0," + top.GetPath() + ",0,1,-1\r\r\n" +
-        "1," + std::to_string(first->GetId()) + ",第一节,1," + first->GetPath() + ",1,2,3\r\r\n" +
-        "2," + std::to_string(link->GetId()) + ",链接,3,http://example.com/N9\\x,3,-1,-1\r\r\n" +
-        "3," + std::to_string(second->GetId()) + ",第二节,-1,,0,-1,-1\r\r\n");
+        "0," + std::to_string(top.GetId()) + ",导出,0," + top.GetPath() + ",0,1,-1\r\r\n" + "1," +
+        std::to_string(first->GetId()) + ",第一节,1," + first->GetPath() + ",1,2,3\r\r\n" + "2," +
+        std::to_string(link->GetId()) + ",链接,3,http://example.com/N9\\x,3,-1,-1\r\r\n" + "3," +
+        std::to_string(second->GetId()) + ",第二节,-1,,0,-1,-1\r\r\n");
     EXPECT_EQ(index, expected);
     for (const char* folder : {"0", "1", "2", "3"})
         EXPECT_TRUE(fs::is_directory(exportFolder / folder)) << folder;
@@ -105,7 +105,8 @@ TEST_F(NodeTransferTest, ImportIntoAnotherCourseGivesTheSameTree)
     CNodeFile existing = receiver.AddChild("原有");
     ASSERT_TRUE(Transfer(false, receiver));
 
-    const Tree expected{"接收", NodeContentPage,
+    const Tree expected{"接收",
+                        NodeContentPage,
                         {{"原有", NodeContentNone, {}},
                          {"第一节", NodeContentFile, {{"链接", NodeContentLink, {}}}},
                          {"第二节", NodeContentNone, {}}}};
@@ -140,14 +141,14 @@ TEST_F(NodeTransferTest, FolderWithoutIndexOrMissingIsRefused)
 TEST_F(NodeTransferTest, MalformedIndexIsRefusedAndChangesNothing)
 {
     const char* const indexes[] = {
-        "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,-1\r\n",                         // seven fields
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,-1\r\n",                        // seven fields
         "0,4,a,-1,,0,0,-1\r\n",                                          // child not after its line
         "0,4,a,-1,,0,5,-1\r\n1,5,b,-1,,0,-1,-1\r\n",                     // beyond the last line
         "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,-1,1\r\n",                      // its own sibling
         "0,4,a,-1,,0,1,-1\r\n1,5,b,0,N5\\..\\..\\x.htm,0,-1,-1\r\n",     // leaves its folder
         "0,4,a,-1,,0,1,-1\r\n1,5,b,1,/etc/passwd,0,-1,-1\r\n",           // absolute
-        "0,4,a,-1,,0,1,-1\r\n1,5,b,1,N5\\..\\..\\x://y,0,-1,-1\r\n",  // leaves its folder behind "://"
-        "0,4,a,-1,,0,1,-1\r\n1,5,b,3,..\\..\\secret.txt,0,-1,-1\r\n",  // a link that is no address
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,1,N5\\..\\..\\x://y,0,-1,-1\r\n",     // leaves its folder behind "://"
+        "0,4,a,-1,,0,1,-1\r\n1,5,b,3,..\\..\\secret.txt,0,-1,-1\r\n",    // a link that is no address
         "0,4,a,-1,,0,1,-1\r\n1,5,b,-1,,0,2,2\r\n2,6,c,-1,,0,-1,-1\r\n",  // reached twice
         "0,4,a,-1,,0,1,-1\r\n2,5,b,-1,,0,-1,-1\r\n",                     // Index is not its line
         "0,4,a,-1,,0,x,-1\r\n",                                          // not a number
@@ -169,8 +170,8 @@ TEST_F(NodeTransferTest, ChainOfChildrenDeeperThanACourseIsRefused)
     std::string index;
     const int lines = 1002;
     for (int i = 0; i < lines; ++i)
-        index += std::to_string(i) + "," + std::to_string(i + 4) + ",t,-1,,0," + std::to_string(i + 1 < lines ? i + 1 : -1) +
-                 ",-1\r\n";
+        index += std::to_string(i) + "," + std::to_string(i + 4) + ",t,-1,,0," +
+                 std::to_string(i + 1 < lines ? i + 1 : -1) + ",-1\r\n";
     WriteBytes(exportFolder / "NodeInfo.tni", index);
     CNodeFile receiver = target.Root().AddChild("接收");
     EXPECT_FALSE(Transfer(false, receiver));
@@ -184,18 +185,21 @@ TEST_F(NodeTransferTest, LinesThatCannotBeStoredAreLeftOutWithTheirSubTreesAndNa
     const std::string longTitle(200, 'x');  // its enciphered title outgrows the Title column
     WriteBytes(exportFolder / "NodeInfo.tni", "0,4,top,-1,,0,1,-1\r\n"
                                               "1,5,good,-1,,0,-1,2\r\n"
-                                              "2,6," + longTitle + ",-1,,0,3,5\r\n"
-                                              "3,7,under,-1,,0,-1,4\r\n"
-                                              "4,8,under2,-1,,0,-1,-1\r\n"
-                                              "5,9,unreadable,-1,,0,-1,6\r\n"
-                                              "6,10,last,-1,,0,-1,-1\r\n");
+                                              "2,6," +
+                                                  longTitle +
+                                                  ",-1,,0,3,5\r\n"
+                                                  "3,7,under,-1,,0,-1,4\r\n"
+                                                  "4,8,under2,-1,,0,-1,-1\r\n"
+                                                  "5,9,unreadable,-1,,0,-1,6\r\n"
+                                                  "6,10,last,-1,,0,-1,-1\r\n");
     for (const char* folder : {"0", "1", "2", "3", "4", "6"})
         fs::create_directories(exportFolder / folder);  // line 5 has no resource folder
     CNodeFile receiver = target.Root().AddChild("接收");
     CNodeTransferTask task;
     EXPECT_FALSE(task.Execute(false, receiver, exportFolder, nullptr));
     EXPECT_FALSE(task.WasCancelled());
-    EXPECT_EQ(Shape(receiver), (Tree{"接收", NodeContentNone, {{"good", NodeContentNone, {}}, {"last", NodeContentNone, {}}}}));
+    EXPECT_EQ(Shape(receiver),
+              (Tree{"接收", NodeContentNone, {{"good", NodeContentNone, {}}, {"last", NodeContentNone, {}}}}));
     EXPECT_EQ(target.GetDatabase().GetNodeCount(), 3);
 
     auto line = [&](int index, const std::string& title) {

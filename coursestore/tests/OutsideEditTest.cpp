@@ -27,10 +27,11 @@ public:
         g_desktop = fs::temp_directory_path() / ("suite-desktop-" + std::to_string(getpid()));
         fs::create_directories(g_desktop / "data/applications");
         fs::create_directories(g_desktop / "config");
-        const fs::path editor = MakeFile(g_desktop / "editor.sh",
-                                         "#!/bin/sh\n"
-                                         "printf '%s' \"$1\" > \"" + (g_desktop / "opened.txt").string() + "\"\n"
-                                         "printf ' edited' >> \"$1\"\n");
+        const fs::path editor = MakeFile(g_desktop / "editor.sh", "#!/bin/sh\n"
+                                                                  "printf '%s' \"$1\" > \"" +
+                                                                      (g_desktop / "opened.txt").string() +
+                                                                      "\"\n"
+                                                                      "printf ' edited' >> \"$1\"\n");
         fs::permissions(editor, fs::perms::owner_all);
         MakeFile(g_desktop / "data/applications/suite-test-editor.desktop",
                  "[Desktop Entry]\nType=Application\nName=Suite Test Editor\nExec=" + editor.string() +
@@ -193,8 +194,8 @@ TEST(OpenWith, WithoutAProgramTheChooserIsAskedAndItsChoiceStartsByArgv)
     CTempFolder temp;
     fs::create_directories(temp / "out");
     // Quotes, blanks and shell syntax in the name reach the program as one argument, untouched.
-    const fs::path file =
-        MakeFile(temp / "it's a \"file\" $(touch pwned) ;.suite-unknown-type", std::string("\0\1\2\3", 4));
+    const fs::path file = MakeFile(temp / "it's a \"file\" $(touch pwned) ;.suite-unknown-type",
+                                   std::string("\0\1\2\3", 4));
     CFakeChooser chooser;
     chooser.commandLine = "cp %f " + (temp / "out").string();
     EXPECT_TRUE(Tamrovel::OpenWithEditor(file));

@@ -11,8 +11,8 @@ TEST(PageUtil, BrowserFileTypeIsASubstringTest)
     const struct {
         const char* ext;
         bool browser;
-    } cases[] = {{".jpg", true}, {".HTM", true}, {".rmvb", true}, {".m", true}, {".r", true}, {".a", true},
-                 {"", true},     {".doc", false}, {".pdf", false}, {".xls", false}};
+    } cases[] = {{".jpg", true}, {".HTM", true}, {".rmvb", true}, {".m", true},    {".r", true},
+                 {".a", true},   {"", true},     {".doc", false}, {".pdf", false}, {".xls", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsBrowserFileType(c.ext), c.browser) << c.ext;
 }

@@ -11,7 +11,9 @@ TEST(SelfDefineTitle, ReadsTitlesAndIds)
     WriteBytes(folder / SelfDefineTitleFileName, Tamrovel::ToCp936("[Title]\r\n"
                                                                    "主讲教师一=王教授\r\n"
                                                                    "主讲教师二=\r\n"
-                                                                   "课程录像一=" + longTitle + "\r\n"
+                                                                   "课程录像一=" +
+                                                                   longTitle +
+                                                                   "\r\n"
                                                                    "[Id]\r\n"
                                                                    "主讲教师一=57\r\n"
                                                                    "课程介绍=-1\r\n"

@@ -67,9 +67,9 @@ TEST(SiteTemplates, ColourTexts)
         const char* text;
         std::uint32_t colour;
     } cases[] = {
-        {"#FF0000", 0x0000FF}, {"#00ff00", 0x00FF00}, {"#0000FF", 0xFF0000}, {"#123456", 0x563412},
-        {"FF0000", 0xFFFFFF},  {"#F00", 0xFFFFFF},     {"#FF00000", 0xFFFFFF}, {"#G10000", 0x000001},
-        {"", 0xFFFFFF},
+        {"#FF0000", 0x0000FF},  {"#00ff00", 0x00FF00}, {"#0000FF", 0xFF0000},
+        {"#123456", 0x563412},  {"FF0000", 0xFFFFFF},  {"#F00", 0xFFFFFF},
+        {"#FF00000", 0xFFFFFF}, {"#G10000", 0x000001}, {"", 0xFFFFFF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSiteTemplates::ParseHtmlColor(c.text), c.colour) << c.text;

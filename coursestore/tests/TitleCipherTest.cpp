@@ -71,8 +71,9 @@ TEST(TitleCipher, RoundTripsTitlesAsGiven)
 TEST(TitleCipher, EachPartOfTheKeyMatters)
 {
     const std::string stored = CTitleCipher(11, "砚湖中学", 42, Fixed).Encrypt("第一章 绪论");
-    for (const CTitleCipher& other : {CTitleCipher(12, "砚湖中学", 42, Fixed), CTitleCipher(11, "砚湖小学", 42, Fixed),
-                                      CTitleCipher(11, "砚湖中学", 43, Fixed), CTitleCipher(11, "砚湖中学", 42, "ABCDEFGHIK")}) {
+    for (const CTitleCipher& other :
+         {CTitleCipher(12, "砚湖中学", 42, Fixed), CTitleCipher(11, "砚湖小学", 42, Fixed),
+          CTitleCipher(11, "砚湖中学", 43, Fixed), CTitleCipher(11, "砚湖中学", 42, "ABCDEFGHIK")}) {
         EXPECT_NE(other.Encrypt("第一章 绪论"), stored);
         EXPECT_NE(other.Decrypt(stored), "第一章 绪论");
     }

@@ -326,7 +326,11 @@ TEST(AsfFile, CompressedPayloadWhoseTimesPassThe32BitsIsDamaged)
     bytes.replace(packet + 12, 4, time);
     bytes[packet + 16] = 1;
     bytes[packet + 17] = 0x20;
-    bytes.replace(packet + 18, 12, std::string("\x05" "aaaaa" "\x05" "bbbbb"));
+    bytes.replace(packet + 18, 12,
+                  std::string("\x05"
+                              "aaaaa"
+                              "\x05"
+                              "bbbbb"));
     CScratch dir;
     WriteBytes(dir / "bad.asf", bytes);
     CAsfFile file(dir / "bad.asf");

@@ -12,7 +12,10 @@ namespace {
 
 const Des::Variant kFips{false, false, true};
 
-std::string Bytes(const std::string& hex) { return HexDecode(std::string_view(hex)); }
+std::string Bytes(const std::string& hex)
+{
+    return HexDecode(std::string_view(hex));
+}
 
 std::string RunBlock(const std::string& keyHex, const std::string& inHex, bool decrypt, const Des::Variant& variant)
 {
@@ -38,8 +41,8 @@ std::string ReverseBitsOfEachByte(const std::string& hex)
 std::string EncryptBytes(const std::string& text, const char* key)
 {
     std::string out(text.size(), '\0');
-    EXPECT_EQ(DesEncrypt(reinterpret_cast<std::uint8_t*>(out.data()), reinterpret_cast<const std::uint8_t*>(text.data()),
-                         static_cast<int>(text.size()), key),
+    EXPECT_EQ(DesEncrypt(reinterpret_cast<std::uint8_t*>(out.data()),
+                         reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()), key),
               static_cast<int>(text.size()));
     return out;
 }
@@ -48,7 +51,11 @@ std::string EncryptBytes(const std::string& text, const char* key)
 
 TEST(Des, WithTheDeviationsOffItIsFips46)
 {
-    struct { const char* key; const char* plain; const char* cipher; } vectors[] = {
+    struct {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    } vectors[] = {
         {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
         {"0E329232EA6D0D73", "8787878787878787", "0000000000000000"},
         {"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
@@ -135,7 +142,8 @@ TEST(Des, TextsArePaddedToWholeBlocks)
     EXPECT_EQ(DesEncryptText(out, "", 0, "k"), 0);
     EXPECT_EQ(DesDecryptText(out, nullptr, 3, "k"), 0);
     EXPECT_STREQ(out, "keep");
-    EXPECT_FALSE(DesCrypt(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>("x"), 0, "k", 1, false));
+    EXPECT_FALSE(
+        DesCrypt(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>("x"), 0, "k", 1, false));
 
     DesEncryptToHex(out, "", "k");
     EXPECT_STREQ(out, "");

@@ -30,14 +30,17 @@ Strings Tree(const fs::path& root)
 {
     Strings names;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
-        names.push_back(it->path().lexically_relative(root).string() + (it->is_directory() && !it->is_symlink() ? "/" : ""));
+        names.push_back(it->path().lexically_relative(root).string() +
+                        (it->is_directory() && !it->is_symlink() ? "/" : ""));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 class CRecorder : public IPathVisitor {
 public:
-    CRecorder(Strings& log, std::string tag, fs::path root) : m_log(log), m_tag(std::move(tag)), m_root(std::move(root)) {}
+    CRecorder(Strings& log, std::string tag, fs::path root) : m_log(log), m_tag(std::move(tag)), m_root(std::move(root))
+    {
+    }
     int Visit(const fs::path& path, const FindData* data) override
     {
         std::string rel = path == m_root ? "." : path.lexically_relative(m_root).string();
@@ -106,8 +109,13 @@ TEST(FolderOps, PathKinds)
     struct Case {
         const char* rel;
         int kind;
-    } cases[] = {{"dir", pathFolder}, {"dir/", pathFolder}, {"dir/file.txt", pathFile}, {"missing", pathMissing},
-                 {"dir/file.txt/x", pathMissing}, {"dirlink", pathFolder}, {"dangling", pathMissing}};
+    } cases[] = {{"dir", pathFolder},
+                 {"dir/", pathFolder},
+                 {"dir/file.txt", pathFile},
+                 {"missing", pathMissing},
+                 {"dir/file.txt/x", pathMissing},
+                 {"dirlink", pathFolder},
+                 {"dangling", pathMissing}};
     for (const Case& c : cases)
         EXPECT_EQ(GetPathKind(temp / c.rel), c.kind) << c.rel;
     EXPECT_TRUE(IsFile(temp / "dir/file.txt"));
@@ -193,7 +201,8 @@ TEST(FolderOps, ForeignExceptionInAWalkNamesTheFolder)
     } thrower;
     CTempFolder temp;
     temp.Write("a/x.txt", "x");
-    const std::string message = MessageOf([&] { WalkFolder(temp / "a", &thrower, nullptr, nullptr, true, nullptr, true); });
+    const std::string message = MessageOf(
+        [&] { WalkFolder(temp / "a", &thrower, nullptr, nullptr, true, nullptr, true); });
     EXPECT_THAT(message, HasSubstr((temp / "a").string()));
     EXPECT_THAT(message, HasSubstr("visitor broke"));
 }
@@ -387,7 +396,8 @@ TEST(FolderOps, CopyOneFileMessages)
     temp.Write("x.txt", "x");
     temp.Write("y.txt", "y");
     const std::string message = MessageOf([&] { CopyOneFile(temp / "x.txt", temp / "y.txt", false); });
-    EXPECT_THAT(message, HasSubstr("无法拷贝文件 " + (temp / "x.txt").string() + " 到 " + (temp / "y.txt").string() + "！("));
+    EXPECT_THAT(message,
+                HasSubstr("无法拷贝文件 " + (temp / "x.txt").string() + " 到 " + (temp / "y.txt").string() + "！("));
     EXPECT_THAT(MessageOf([&] { CopyOneFile(temp / "none", temp / "z", true); }), HasSubstr("无法拷贝文件"));
     CopyOneFile(temp / "x.txt", temp / "y.txt", true);
     EXPECT_EQ(temp.Read("y.txt"), "x");

@@ -131,7 +131,9 @@ TEST_F(CourseServerTest, IsapiQueryReachesThePageAndPathsStayInTheDataFolder)
     client.Request(server.Url("test/echo?GetCourseList?Province=3&SchoolName=a%20b").c_str(), CHttpClient::requestGet,
                    kAgent);
     const auto lines = EchoLines(client.GetResponseText());
-    auto has = [&lines](std::vector<std::string> line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    auto has = [&lines](std::vector<std::string> line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(has({"command", "GetCourseList"}));
     EXPECT_TRUE(has({"param", "Province", "3"}));
     EXPECT_TRUE(has({"param", "SchoolName", "a b"}));
@@ -140,8 +142,9 @@ TEST_F(CourseServerTest, IsapiQueryReachesThePageAndPathsStayInTheDataFolder)
     client.Request(server.Url("test/echo?GetCourseList?Province=3&SchoolName=\xB1\xB1\xBE\xA9 No.1#2").c_str(),
                    CHttpClient::requestGet, kAgent);
     const auto raw = EchoLines(client.GetResponseText());
-    EXPECT_NE(std::find(raw.begin(), raw.end(), std::vector<std::string>{"param", "SchoolName", "\xB1\xB1\xBE\xA9 No.1#2"}),
-              raw.end());
+    EXPECT_NE(
+        std::find(raw.begin(), raw.end(), std::vector<std::string>{"param", "SchoolName", "\xB1\xB1\xBE\xA9 No.1#2"}),
+        raw.end());
 
     server.WriteWwwFile("inside.txt", "in");
     EXPECT_EQ(ExpectHttpFailure(client, server.Url("sub/../inside.txt"), CHttpClient::requestGet), "Http 404 错误");
@@ -156,7 +159,9 @@ TEST_F(CourseServerTest, PostUrlEncodedFieldsArriveDecoded)
     client.AddField("CourseId", 42L);
     client.Request(server.Url("test/echo?SetNodeInfo?CourseId=7").c_str(), CHttpClient::requestPostForm, kAgent);
     const auto lines = EchoLines(client.GetResponseText());
-    auto has = [&lines](std::vector<std::string> line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    auto has = [&lines](std::vector<std::string> line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(has({"method", "POST"}));
     EXPECT_TRUE(has({"command", "SetNodeInfo"}));
     EXPECT_TRUE(has({"param", "CourseId", "7"}));
@@ -175,12 +180,14 @@ TEST_F(CourseServerTest, MultipartWithAMegabyteFileArrivesByteForByte)
     file.replace(1000, 8, "\r\n--\r\n--");  // delimiter-like bytes inside the data
     CHttpClient client;
     client.AddField("CourseId", 7L);
-    client.AddFileField("NodeInfo", reinterpret_cast<const std::uint8_t*>(file.data()), static_cast<std::uint32_t>(file.size()),
-                        "");
+    client.AddFileField("NodeInfo", reinterpret_cast<const std::uint8_t*>(file.data()),
+                        static_cast<std::uint32_t>(file.size()), "");
     client.AddField("Tail", "last");
     client.Request(server.Url("test/echo").c_str(), CHttpClient::requestPostMultipart, kAgent);
     const auto lines = EchoLines(client.GetResponseText());
-    auto has = [&lines](std::vector<std::string> line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    auto has = [&lines](std::vector<std::string> line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(has({"field", "CourseId", "7"}));
     EXPECT_TRUE(has({"file", "NodeInfo", "", std::to_string(file.size()), MD5HexOfBytes(file)}));
     EXPECT_TRUE(has({"field", "Tail", "last"}));
@@ -200,7 +207,8 @@ TEST_F(CourseServerTest, FileFieldSentFromItsPathArrivesByteForByte)
     client.Request(server.Url("test/echo").c_str(), CHttpClient::requestPostMultipart, kAgent);
     const auto lines = EchoLines(client.GetResponseText());
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        std::vector<std::string>{"file", "Video", "lecture.wmv", std::to_string(file.size()), MD5HexOfBytes(file)}),
+                        std::vector<std::string>{"file", "Video", "lecture.wmv", std::to_string(file.size()),
+                                                 MD5HexOfBytes(file)}),
               lines.end());
     EXPECT_EQ(server.ReceivedFile("Video"), file);
 }
@@ -231,7 +239,8 @@ TEST_F(CourseServerTest, StatusOutside200To399Throws)
     EXPECT_EQ(ExpectHttpFailure(client, server.Url("nothing/here.htm"), CHttpClient::requestGet), "Http 404 错误");
     EXPECT_EQ(client.GetResponseText(), "not found");  // what was read stays readable
     EXPECT_EQ(ExpectHttpFailure(client, server.Url("test/status?code=500"), CHttpClient::requestGet), "Http 500 错误");
-    EXPECT_EQ(ExpectHttpFailure(client, server.Url("test/status?code=400"), CHttpClient::requestPostForm), "Http 400 错误");
+    EXPECT_EQ(ExpectHttpFailure(client, server.Url("test/status?code=400"), CHttpClient::requestPostForm),
+              "Http 400 错误");
     EXPECT_EQ(client.Request(server.Url("test/status?code=302").c_str(), CHttpClient::requestGet, kAgent), 10u);
     EXPECT_EQ(client.GetResponseText(), "status 302");
     EXPECT_EQ(client.Request(server.Url("test/status?code=200").c_str(), CHttpClient::requestGet, kAgent), 10u);
@@ -240,7 +249,8 @@ TEST_F(CourseServerTest, StatusOutside200To399Throws)
 TEST_F(CourseServerTest, ReplyStatusLinesStandInTheRawHeaders)
 {
     CHttpClient client;
-    client.Request(server.Url("test/reply?op=GetCourseList&ok=0&code=17&body=x").c_str(), CHttpClient::requestGet, kAgent);
+    client.Request(server.Url("test/reply?op=GetCourseList&ok=0&code=17&body=x").c_str(), CHttpClient::requestGet,
+                   kAgent);
     const std::string headers = client.GetResponseHeaders();
     EXPECT_NE(headers.find("\r\nOperation Type: GetCourseList\r\n"), std::string::npos) << headers;
     EXPECT_NE(headers.find("\r\nSuccessful: 0\r\n"), std::string::npos);
@@ -262,7 +272,8 @@ TEST_F(CourseServerTest, StalledServerFailsWithinTheLimit)
     client.SetTimeLimits(5, 2);
     for (const char* mode : {"stall", "stall-body"}) {
         server.Misbehave(mode);
-        const std::string message = ExpectHttpFailure(client, server.Url("test/status?code=200"), CHttpClient::requestGet);
+        const std::string message = ExpectHttpFailure(client, server.Url("test/status?code=200"),
+                                                      CHttpClient::requestGet);
         EXPECT_NE(message.find("2秒没有传送数据"), std::string::npos) << mode << ": " << message;
         EXPECT_EQ(message.find("test/status"), std::string::npos) << "the query stays out of messages";
     }
@@ -357,8 +368,8 @@ TEST_F(CourseServerTest, OverallDeadlineEndsABodyThatNeverStalls)
     client.SetTimeLimits(5, 5);
     client.SetTotalTimeLimit(1);
     // 1000 bytes, one every 50 ms: each gap is far below the stall limit, the whole far above 1 s.
-    const std::string message =
-        ExpectHttpFailure(client, server.Url("test/trickle?bytes=1000&every=50"), CHttpClient::requestGet);
+    const std::string message = ExpectHttpFailure(client, server.Url("test/trickle?bytes=1000&every=50"),
+                                                  CHttpClient::requestGet);
     EXPECT_NE(message.find("1秒内没有完成"), std::string::npos) << message;
     EXPECT_EQ(message.find("trickle"), std::string::npos) << "the query stays out of messages: " << message;
     // A trickle within the deadline is whole.
@@ -399,8 +410,8 @@ TEST_F(CourseServerTest, RequestToFileStreamsTheBodyPastTheMemoryLimit)
     CTempFolder temp;
     CHttpClient client;
     client.SetMaxBodyBytes(1000);
-    const auto length =
-        client.RequestToFile(server.Url("Down/big.bin").c_str(), CHttpClient::requestGet, kAgent, temp / "big.bin");
+    const auto length = client.RequestToFile(server.Url("Down/big.bin").c_str(), CHttpClient::requestGet, kAgent,
+                                             temp / "big.bin");
     ASSERT_TRUE(length.has_value());
     EXPECT_EQ(*length, file.size());
     EXPECT_EQ(ReadFile(temp / "big.bin"), file);

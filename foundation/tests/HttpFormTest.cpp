@@ -38,7 +38,7 @@ TEST(UrlEncoding, DecodeUndoesEveryEncoding)
     const std::string text = std::string("a/b c#%'\"-_.~+?&=\xD6\xD0") + '\0' + "z";
     EXPECT_EQ(DecodeUrl(EncodeQueryValue(text), true), text);
     EXPECT_EQ(DecodeUrl(EncodeUrlPath(text), false), text);
-    EXPECT_EQ(DecodeUrl("a+b%2", true), "a b%2");   // a cut escape stays
+    EXPECT_EQ(DecodeUrl("a+b%2", true), "a b%2");  // a cut escape stays
     EXPECT_EQ(DecodeUrl("a+b%zz%4a", false), "a+b%zzJ");
     // The strict form takes an address whole or not at all.
     EXPECT_EQ(DecodeUrlStrict("a+b%2F%e8%ae%b2"), "a+b/\xE8\xAE\xB2");
@@ -69,7 +69,8 @@ TEST(HttpForm, MultipartBodyLayout)
                                                       "Content-Disposition: form-data; name=\"x\"\r\n"
                                                       "\r\n"
                                                       "1\r\n"
-                                                      "--" + boundary + "--\r\n");
+                                                      "--" +
+                                                      boundary + "--\r\n");
 
     const std::uint8_t data[] = {'a', 0, '\r', '\n'};
     client.AddFileField("f", data, 4, "n.xml");
@@ -86,8 +87,8 @@ TEST(HttpForm, FileFieldFromAPathLaysOutLikeOneInMemory)
     const auto path = folder.Write("data.bin", bytes);
     CHttpClient fromPath, inMemory;
     fromPath.AddFileFieldFromPath("f", path, "data.bin");
-    inMemory.AddFileField("f", reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
-                          "data.bin");
+    inMemory.AddFileField("f", reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                          static_cast<std::uint32_t>(bytes.size()), "data.bin");
     EXPECT_EQ(fromPath.MakeMultipartBody("B"), inMemory.MakeMultipartBody("B"));
     EXPECT_EQ(fromPath.MakeFormBody(), "f=");
     EXPECT_THROW(fromPath.AddFileFieldFromPath("g", folder / "missing.bin", "x"), CRunException);

@@ -14,22 +14,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSample =
-    "; settings of the suite\r\n"
-    "[Course]\r\n"
-    "Name = " + ToCp936("计算机网络") + "  \r\n"
-    "Path=\"C:\\Course\\\"\r\n"
-    "Quoted=' x '\r\n"
-    "Half=\"x\r\n"
-    "Empty=\r\n"
-    "  Indented  =  v  \r\n"
-    "NoEquals\r\n"
-    "name=second\r\n"
-    "\r\n"
-    "[ Template ]\r\n"
-    "Name=Blue\n"
-    "[course]\r\n"
-    "Extra=shadowed\r\n";
+const std::string kSample = "; settings of the suite\r\n"
+                            "[Course]\r\n"
+                            "Name = " +
+                            ToCp936("计算机网络") +
+                            "  \r\n"
+                            "Path=\"C:\\Course\\\"\r\n"
+                            "Quoted=' x '\r\n"
+                            "Half=\"x\r\n"
+                            "Empty=\r\n"
+                            "  Indented  =  v  \r\n"
+                            "NoEquals\r\n"
+                            "name=second\r\n"
+                            "\r\n"
+                            "[ Template ]\r\n"
+                            "Name=Blue\n"
+                            "[course]\r\n"
+                            "Extra=shadowed\r\n";
 
 }  // namespace
 
@@ -42,17 +43,10 @@ TEST(IniFile, ReadsWithProfileSemantics)
         const char* key;
         const char* value;
     } cases[] = {
-        {"Course", "Name", "计算机网络"},
-        {"COURSE", "name", "计算机网络"},
-        {"Course", "Path", "C:\\Course\\"},
-        {"Course", "Quoted", " x "},
-        {"Course", "Half", "\"x"},
-        {"Course", "Empty", ""},
-        {"Course", "Indented", "v"},
-        {"template", "NAME", "Blue"},
-        {"Course", "Extra", "dflt"},
-        {"Course", "NoEquals", "dflt"},
-        {"Missing", "Name", "dflt"},
+        {"Course", "Name", "计算机网络"}, {"COURSE", "name", "计算机网络"}, {"Course", "Path", "C:\\Course\\"},
+        {"Course", "Quoted", " x "},      {"Course", "Half", "\"x"},        {"Course", "Empty", ""},
+        {"Course", "Indented", "v"},      {"template", "NAME", "Blue"},     {"Course", "Extra", "dflt"},
+        {"Course", "NoEquals", "dflt"},   {"Missing", "Name", "dflt"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.GetIniValue(c.section, c.key, "dflt"), c.value) << c.section << "/" << c.key;

@@ -101,8 +101,10 @@ TEST(Scrambler, KeyZeroKeepsTheFirstByteAndEveryParameterSetRoundTrips)
     EXPECT_NE(0, std::memcmp(scrambled, input, len));
     EXPECT_EQ(scrambled[len], 0);
 
-    const struct { int key; unsigned mult, add; } params[] = {
-        {0, 0, 0}, {0x1234, 52845, 22719}, {-1, 0xFFFFFFFFu, 0xFFFFFFFFu}, {0x7FFF0000, 3, 65535}};
+    const struct {
+        int key;
+        unsigned mult, add;
+    } params[] = {{0, 0, 0}, {0x1234, 52845, 22719}, {-1, 0xFFFFFFFFu, 0xFFFFFFFFu}, {0x7FFF0000, 3, 65535}};
     for (const auto& p : params) {
         ScrambleBytes(scrambled, input, len, p.key, p.mult, p.add);
         EXPECT_EQ(DescrambleBytes(restored, scrambled, len, p.key, p.mult, p.add), len);

@@ -91,8 +91,8 @@ TEST(MappedFile, SeekClampsAtTheStart)
         int64_t result;
         uint64_t position;
     } cases[] = {
-        {4, -5, seekBegin, 4, 0},  {2, -5, seekCurrent, 2, 0}, {2, 3, seekCurrent, 3, 5},
-        {0, -3, seekEnd, -3, 7},   {0, -11, seekEnd, 0, 0},    {5, 0, seekBegin, 0, 0},
+        {4, -5, seekBegin, 4, 0}, {2, -5, seekCurrent, 2, 0}, {2, 3, seekCurrent, 3, 5},
+        {0, -3, seekEnd, -3, 7},  {0, -11, seekEnd, 0, 0},    {5, 0, seekBegin, 0, 0},
     };
     for (const Case& c : cases) {
         file.Seek(c.start, seekBegin);

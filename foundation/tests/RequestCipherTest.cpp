@@ -19,7 +19,9 @@ TEST(BigInt, TextNumbersAndSignedDivision)
     EXPECT_TRUE(BigIntFromText("").IsZero());
     EXPECT_EQ(BigIntFromText("AB"), CBigInt(0x4142));
     EXPECT_EQ(BigIntFromText("\xFF\x01"), CBigInt(0xFF01));
-    const struct { long a, b, q, r; } cases[] = {{7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {-7, -2, 3, -1}};
+    const struct {
+        long a, b, q, r;
+    } cases[] = {{7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {-7, -2, 3, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(CBigInt(c.a) / CBigInt(c.b), CBigInt(c.q)) << c.a << "/" << c.b;
         EXPECT_EQ(CBigInt(c.a) % CBigInt(c.b), CBigInt(c.r)) << c.a << "%" << c.b;
@@ -134,7 +136,8 @@ TEST(RequestCipher, ServerRecoversDigestTickAndRandom)
 
 TEST(RequestCipher, PinnedValueOfTheBuiltInKeys)
 {
-    EXPECT_EQ(EncryptRequestValue("0cc175b9c0f1b6a831c399e269772661", 1000, 42, DefaultServerValues()), "JE4TSF.8LRFLB.PGJTP9.1H9QV8Q.1F6H5US.JB64DO.50RKDO");
+    EXPECT_EQ(EncryptRequestValue("0cc175b9c0f1b6a831c399e269772661", 1000, 42, DefaultServerValues()),
+              "JE4TSF.8LRFLB.PGJTP9.1H9QV8Q.1F6H5US.JB64DO.50RKDO");
 }
 
 TEST(RequestCipher, BadValuesAndShortKeysAreRefused)
@@ -150,7 +153,8 @@ TEST(ServerValues, AppInfoOverridesEachValue)
     Testing::CTempFolder folder;
     EXPECT_EQ(LoadServerValues(folder / "missing.ini").requestKeyText1, DefaultServerValues().requestKeyText1);
 
-    const auto ini = folder.Write("AppInfo.ini", "[ServerValues]\r\nRequestKeyText2=Another14Chars\r\nRequestStartExponent=17\r\n");
+    const auto ini = folder.Write("AppInfo.ini",
+                                  "[ServerValues]\r\nRequestKeyText2=Another14Chars\r\nRequestStartExponent=17\r\n");
     const ServerValues values = LoadServerValues(ini);
     EXPECT_EQ(values.requestKeyText1, DefaultServerValues().requestKeyText1);
     EXPECT_EQ(values.requestKeyText2, "Another14Chars");

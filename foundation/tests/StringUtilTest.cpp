@@ -19,12 +19,8 @@ TEST(StringUtil, SplitString)
         char sep;
         Strings pieces;
     } cases[] = {
-        {"a,,b,", ',', {"a", "", "b"}},
-        {",a", ',', {"", "a"}},
-        {"", ',', {}},
-        {"abc", ',', {"abc"}},
-        {",", ',', {""}},
-        {"1|2|3", '|', {"1", "2", "3"}},
+        {"a,,b,", ',', {"a", "", "b"}}, {",a", ',', {"", "a"}}, {"", ',', {}},
+        {"abc", ',', {"abc"}},          {",", ',', {""}},       {"1|2|3", '|', {"1", "2", "3"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitString(c.text, c.sep), c.pieces) << c.text;

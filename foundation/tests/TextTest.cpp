@@ -31,13 +31,16 @@ TEST(Text, CharacterOutsideCp936)
 // A page holding a replacement character or a stray byte is still written.
 TEST(Text, CharRefsWriteTheReplacementCharacterAndStrayBytesAsItsReference)
 {
-    EXPECT_EQ(ToCp936CharRefs("a\xEF\xBF\xBD" "b"), "a&#65533;b");
+    EXPECT_EQ(ToCp936CharRefs("a\xEF\xBF\xBD"
+                              "b"),
+              "a&#65533;b");
     EXPECT_EQ(ToCp936CharRefs(std::string("a\xFF\xC3") + "b"), "a&#65533;&#65533;b");
 }
 
 TEST(Text, InvalidCp936BytesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(FromCp936(std::string("a\xFF") + "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(FromCp936(std::string("a\xFF") + "b"), "a\xEF\xBF\xBD"
+                                                     "b");
 }
 
 TEST(Text, CutsNeverSplitACharacter)
@@ -48,12 +51,8 @@ TEST(Text, CutsNeverSplitACharacter)
         std::string expected;
     };
     const Case cases[] = {
-        {"中文abc", 3, "中"},
-        {"中文abc", 4, "中文"},
-        {"中文abc", 5, "中文a"},
-        {"ab中", 3, "ab"},
-        {"abc", 10, "abc"},
-        {"中", 0, ""},
+        {"中文abc", 3, "中"}, {"中文abc", 4, "中文"}, {"中文abc", 5, "中文a"},
+        {"ab中", 3, "ab"},    {"abc", 10, "abc"},     {"中", 0, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CutToCp936Bytes(c.utf8, c.max), c.expected) << c.utf8 << " " << c.max;

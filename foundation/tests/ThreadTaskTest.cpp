@@ -95,13 +95,15 @@ TEST(ThreadTask, CancelDuringALongStepStopsTheWorkerBeforeOnEnd)
             std::this_thread::yield();
         cb.Cancel();
     });
-    task.Run([&](CThreadTask& t) {
-        inLongStep = true;
-        while (!t.IsCancelled())
-            std::this_thread::yield();
-        cb.Record("worker stopped");
-        return false;
-    }, &cb);
+    task.Run(
+        [&](CThreadTask& t) {
+            inLongStep = true;
+            while (!t.IsCancelled())
+                std::this_thread::yield();
+            cb.Record("worker stopped");
+            return false;
+        },
+        &cb);
     user.join();
     EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "worker stopped", "end"}));
     EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
@@ -112,11 +114,13 @@ TEST(ThreadTask, TheRunnerSleepsUntilTheWorkersEndWakesIt)
 {
     RecordingCallBack cb;
     CThreadTask task;
-    task.Run([&cb](CThreadTask&) {
-        while (cb.m_waits == 0)
-            std::this_thread::yield();
-        return true;
-    }, &cb);
+    task.Run(
+        [&cb](CThreadTask&) {
+            while (cb.m_waits == 0)
+                std::this_thread::yield();
+            return true;
+        },
+        &cb);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
     // One look before the sleep and one after the wake-up: no rounds on a clock.
     EXPECT_EQ(cb.m_waits, 1);
@@ -128,14 +132,16 @@ TEST(ThreadTask, CancelAfterTheLastStepKeepsTheJobDone)
     RecordingCallBack cb;
     CThreadTask task;
     std::atomic<bool> cancelSeen{false};
-    task.Run([&](CThreadTask& t) {
-        t.SetDone();
-        cb.Cancel();  // the user confirms a cancel just as the job ends
-        while (cb.m_pumps < 2)
-            std::this_thread::yield();
-        cancelSeen = t.IsCancelled();
-        return true;
-    }, &cb);
+    task.Run(
+        [&](CThreadTask& t) {
+            t.SetDone();
+            cb.Cancel();  // the user confirms a cancel just as the job ends
+            while (cb.m_pumps < 2)
+                std::this_thread::yield();
+            cancelSeen = t.IsCancelled();
+            return true;
+        },
+        &cb);
     EXPECT_TRUE(cancelSeen);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
 }
@@ -152,8 +158,7 @@ TEST(ThreadTask, ExceptionOfTheWorkerIsRethrownAfterOnEnd)
 {
     RecordingCallBack cb;
     CThreadTask task;
-    EXPECT_THROW(task.Run([](CThreadTask&) -> bool { throw std::runtime_error("broken"); }, &cb),
-                 std::runtime_error);
+    EXPECT_THROW(task.Run([](CThreadTask&) -> bool { throw std::runtime_error("broken"); }, &cb), std::runtime_error);
     EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "end"}));
     EXPECT_EQ(task.GetState(), CThreadTask::stateFailed);
 }

@@ -83,7 +83,8 @@ TEST(DocumentCommands, PrefixRewriteIgnoresCaseAndWritesSlashes)
 
 TEST(ScriptsBlocked, ThePolicyGoesFirstIntoTheHead)
 {
-    const std::string policy = std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"") +
+    const std::string policy = std::string(
+                                   "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"") +
                                kNoScriptsPolicyId + "\">";
     struct Case {
         const char* page;

@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         m_folder = MakeTempFolder("htmlpane");
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("HtmlPane 设计"), wxDefaultPosition, wxSize(800, 600));
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("HtmlPane 设计"), wxDefaultPosition,
+                              wxSize(800, 600));
         ASSERT_TRUE(m_pane.Create("", "", 0, wxRect(0, 0, 800, 600), m_frame, 1036));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_pane.GetWebView(), 1, wxEXPAND);
@@ -86,7 +87,9 @@ protected:
     {
         CScriptValue v;
         EXPECT_TRUE(m_pane.CallScript(body, {}, &v)) << body;
-        return v.kind == CScriptValue::stringValue ? v.text : v.kind == CScriptValue::boolValue ? (v.flag ? "true" : "false") : "";
+        return v.kind == CScriptValue::stringValue ? v.text
+               : v.kind == CScriptValue::boolValue ? (v.flag ? "true" : "false")
+                                                   : "";
     }
 
     // Puts a caret (or a text selection) into the first text node under the selector.
@@ -327,7 +330,8 @@ TEST_F(HtmlPane, InsertBrowserTextAtCaretOverControlAndAtTheEnd)
 
     // A click on the picture selects it whole; the HTML replaces it.
     EXPECT_EQ(Eval("document.getElementById('old').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));"
-                   "return 'clicked';"), "clicked");
+                   "return 'clicked';"),
+              "clicked");
     EXPECT_TRUE(m_pane.HasSelection());
     EXPECT_TRUE(m_pane.InsertBrowserText("<img id=\"new\" src=\"new.png\">"));
     EXPECT_EQ(Eval("return String(!!document.getElementById('new') && !document.getElementById('old'));"), "true");
@@ -343,9 +347,10 @@ TEST_F(HtmlPane, AClickOnAPictureSelectsItWhole)
                    "style=\"border: 1px solid black\">");
     PumpEvents(300ms);
     CScriptValue box;
-    ASSERT_TRUE(m_pane.CallScript("const r = document.getElementById('i').getBoundingClientRect();"
-                                  "return [String(Math.round(r.left + r.width / 2)), String(Math.round(r.top + r.height / 2))];",
-                                  {}, &box));
+    ASSERT_TRUE(
+        m_pane.CallScript("const r = document.getElementById('i').getBoundingClientRect();"
+                          "return [String(Math.round(r.left + r.width / 2)), String(Math.round(r.top + r.height / 2))];",
+                          {}, &box));
     ASSERT_EQ(box.items.size(), 2u);
     const wxPoint inside = m_pane.GetWebView()->ClientToScreen(
         wxPoint(std::stoi(box.items[0].text), std::stoi(box.items[1].text)));

@@ -149,13 +149,15 @@ TEST_F(PromptWindow, ThreadStatusBoxShowsTheWorkersProgress)
         ownerDisabledDuringRun = !m_frame->IsEnabled();
         titled = box.GetWindow() && box.GetWindow()->GetTitle() == wxString::FromUTF8("导入文件夹");
     });
-    task.Run([&box](CThreadTask& t) {
-        t.ShowStatus("第一步", 10);
-        if (!WaitShown(box.shown, 1))
-            return false;
-        t.ShowStatus("第二步", 60);
-        return WaitShown(box.shown, 2);
-    }, &box);
+    task.Run(
+        [&box](CThreadTask& t) {
+            t.ShowStatus("第一步", 10);
+            if (!WaitShown(box.shown, 1))
+                return false;
+            t.ShowStatus("第二步", 60);
+            return WaitShown(box.shown, 2);
+        },
+        &box);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
     EXPECT_EQ(box.labels, (std::vector<std::string>{"第一步", "第二步"}));
     EXPECT_EQ(box.gaugeValues, (std::vector<int>{10, 60}));
@@ -170,10 +172,12 @@ TEST_F(PromptWindow, WithoutProgressOnlyTheTextChanges)
 {
     CRecordingStatusDlg box;
     CThreadTask task;
-    task.Run([&box](CThreadTask& t) {
-        t.ShowStatus("文字", 50);
-        return WaitShown(box.shown, 1);
-    }, &box);
+    task.Run(
+        [&box](CThreadTask& t) {
+            t.ShowStatus("文字", 50);
+            return WaitShown(box.shown, 1);
+        },
+        &box);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
     EXPECT_EQ(box.labels, std::vector<std::string>{"文字"});
     EXPECT_EQ(box.gaugeValues, std::vector<int>{0});
@@ -187,18 +191,20 @@ TEST_F(PromptWindow, ConfirmedCancelStopsTheWorker)
     CThreadTask task;
     std::atomic<bool> sawCancel{false};
     wxTheApp->CallAfter([&] { Click(box.GetWindow(), CThreadStatusDlg::IDC_BUTTON_CANCEL); });
-    task.Run([&](CThreadTask& t) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-            if (t.IsCancelled()) {
-                sawCancel = true;
-                return false;
+    task.Run(
+        [&](CThreadTask& t) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+                if (t.IsCancelled()) {
+                    sawCancel = true;
+                    return false;
+                }
+                t.ShowStatus("工作中", i % 100);
+                std::this_thread::sleep_for(2ms);
             }
-            t.ShowStatus("工作中", i % 100);
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }, &box);
+            return true;
+        },
+        &box);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "您确定终止操作吗？");
     EXPECT_EQ(hook.messages[0].caption, "提示");
@@ -214,12 +220,14 @@ TEST_F(PromptWindow, ClosingTheBoxAsksLikeCancel)
     CDialogHook hook(wxID_OK);
     CThreadTask task;
     wxTheApp->CallAfter([&] { box.GetWindow()->Close(); });
-    task.Run([&](CThreadTask& t) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!t.IsCancelled() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        return false;
-    }, &box);
+    task.Run(
+        [&](CThreadTask& t) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!t.IsCancelled() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            return false;
+        },
+        &box);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "您确定终止操作吗？");
     EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
@@ -234,14 +242,16 @@ TEST_F(PromptWindow, DeclinedCancelLeavesTheJobRunning)
     hook.onMessage = [&] { asked = true; };
     wxTheApp->CallAfter([&] { Click(box.GetWindow(), CThreadStatusDlg::IDC_BUTTON_CANCEL); });
     bool cancelledInside = true;
-    task.Run([&](CThreadTask& t) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!asked && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        std::this_thread::sleep_for(20ms);
-        cancelledInside = t.IsCancelled();
-        return asked.load();
-    }, &box);
+    task.Run(
+        [&](CThreadTask& t) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!asked && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(20ms);
+            cancelledInside = t.IsCancelled();
+            return asked.load();
+        },
+        &box);
     EXPECT_EQ(hook.messages.size(), 1u);
     EXPECT_FALSE(cancelledInside);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
@@ -259,12 +269,14 @@ TEST_F(PromptWindow, TheWorkerMayEndWhileTheCancelQuestionIsUp)
         PumpUntil([&] { return !task.IsRunning(); }, 10s);
     };
     wxTheApp->CallAfter([&] { Click(box.GetWindow(), CThreadStatusDlg::IDC_BUTTON_CANCEL); });
-    task.Run([&](CThreadTask&) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!asked && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        return true;
-    }, &box);
+    task.Run(
+        [&](CThreadTask&) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!asked && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            return true;
+        },
+        &box);
     EXPECT_TRUE(asked);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
     EXPECT_FALSE(box.IsWindow());
@@ -331,14 +343,14 @@ class ChosenFolder {
 public:
     explicit ChosenFolder(fs::path folder)
     {
-        m_previous = SetFolderBrowser([this, folder](fs::path& chosen, wxWindow*, const std::string& title,
-                                                     const fs::path& initial) {
-            calls.push_back(title + "|" + initial.string());
-            if (folder.empty())
-                return false;
-            chosen = folder;
-            return true;
-        });
+        m_previous = SetFolderBrowser(
+            [this, folder](fs::path& chosen, wxWindow*, const std::string& title, const fs::path& initial) {
+                calls.push_back(title + "|" + initial.string());
+                if (folder.empty())
+                    return false;
+                chosen = folder;
+                return true;
+            });
     }
     ~ChosenFolder() { SetFolderBrowser(m_previous); }
     std::vector<std::string> calls;
@@ -450,7 +462,8 @@ TEST_F(PromptWindow, YesNoAllReportsTheAnswerAndTheBox)
         CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
             dialog->CallAfter([&, dialog] {
                 question = static_cast<wxStaticText*>(dialog->FindWindow(CQueryYesNoAllDlg::IDC_QUESTION))
-                               ->GetLabel().utf8_string();
+                               ->GetLabel()
+                               .utf8_string();
                 static_cast<wxCheckBox*>(dialog->FindWindow(CQueryYesNoAllDlg::IDC_SELECT_ALL))->SetValue(c.tick);
                 Click(dialog, c.button);
             });
@@ -560,27 +573,42 @@ TEST_F(PromptWindow, WizardMovesAndVetoesAsItsPagesAsk)
         buttons.push_back(ButtonsOf(&sheet));
     };
     Drive(sheet, {
-        record,
-        [&] { p0.allowNext = false; Click(&sheet, ID_WIZNEXT); },
-        record,
-        [&] { p0.allowNext = true; Click(&sheet, ID_WIZNEXT); },
-        record,
-        [&] { Click(&sheet, ID_WIZBACK); },
-        record,
-        [&] { sheet.jump = true; Click(&sheet, ID_WIZNEXT); },
-        record,
-        [&] { sheet.mayFinish = false; Click(&sheet, ID_WIZFINISH); },
-        record,
-        [&] { sheet.mayFinish = true; Click(&sheet, ID_WIZFINISH); },
-    });
+                     record,
+                     [&] {
+                         p0.allowNext = false;
+                         Click(&sheet, ID_WIZNEXT);
+                     },
+                     record,
+                     [&] {
+                         p0.allowNext = true;
+                         Click(&sheet, ID_WIZNEXT);
+                     },
+                     record,
+                     [&] { Click(&sheet, ID_WIZBACK); },
+                     record,
+                     [&] {
+                         sheet.jump = true;
+                         Click(&sheet, ID_WIZNEXT);
+                     },
+                     record,
+                     [&] {
+                         sheet.mayFinish = false;
+                         Click(&sheet, ID_WIZFINISH);
+                     },
+                     record,
+                     [&] {
+                         sheet.mayFinish = true;
+                         Click(&sheet, ID_WIZFINISH);
+                     },
+                 });
     EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
     EXPECT_EQ(active, (std::vector<int>{0, 0, 1, 0, 2, 2}));
     const Buttons first{false, true, true, false, false}, middle{true, true, true, false, false},
         last{true, false, false, true, true};
     EXPECT_EQ(buttons, (std::vector<Buttons>{first, first, middle, first, last, last}));
     // The vetoed Next never reached the sheet.
-    EXPECT_EQ(sheet.calls, (std::vector<std::string>{"active 0", "next 0", "active 1", "active 0", "next 0",
-                                                      "active 2", "finish 2", "finish 2"}));
+    EXPECT_EQ(sheet.calls, (std::vector<std::string>{"active 0", "next 0", "active 1", "active 0", "next 0", "active 2",
+                                                     "finish 2", "finish 2"}));
     EXPECT_EQ(p0.nextChecks, 3);
 }
 

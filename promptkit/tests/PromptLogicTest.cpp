@@ -209,8 +209,14 @@ TEST(WizardLogic, AnswersLeadToPages)
         std::optional<int> target;
     };
     const Case cases[] = {
-        {0, 0, true, 1},    {1, 0, true, 2},    {2, 0, true, std::nullopt}, {1, 0, false, 0},
-        {0, 0, false, std::nullopt}, {1, -1, true, 1}, {0, 300, true, 2}, {2, 100, false, 0},
+        {0, 0, true, 1},
+        {1, 0, true, 2},
+        {2, 0, true, std::nullopt},
+        {1, 0, false, 0},
+        {0, 0, false, std::nullopt},
+        {1, -1, true, 1},
+        {0, 300, true, 2},
+        {2, 100, false, 0},
         {0, 999, true, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -45,10 +45,9 @@ TEST(AsfScriptCopier, CopiesAStampedRecordingWithItsCommandsRebuilt)
 {
     CScratch dir;
     ASSERT_TRUE(MakeRecording(dir / "Original.asf"));
-    WriteBytes(dir / "script.txt",
-               StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
-                               {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500",
-                                "00:00:02:345 0 345", "00:00:02:900 1 900"}));
+    WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
+                                                   {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500",
+                                                    "00:00:02:345 0 345", "00:00:02:900 1 900"}));
     const ProgramResult stamped = RunProgram({AsfStampPath(), "-in", (dir / "Original.asf").string(), "-out",
                                               (dir / "Lecture.asf").string(), "-script", (dir / "script.txt").string()});
     ASSERT_EQ(stamped.exitCode, 0) << stamped.output;

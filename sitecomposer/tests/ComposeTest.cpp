@@ -224,8 +224,8 @@ TEST_F(ComposeTest, AVideoWhoseFolderHoldsTempAsfIsRewrittenUnderAnotherTemporar
 
 TEST_F(ComposeTest, CancelInEveryStepLeavesNoDatabaseCopy)
 {
-    for (const std::string step : {"正在拷贝课程网站文件到目标目录...", "正在合成内容...", "正在处理节点 二",
-                                   "正在转换为HTML格式..."}) {
+    for (const std::string step :
+         {"正在拷贝课程网站文件到目标目录...", "正在合成内容...", "正在处理节点 二", "正在转换为HTML格式..."}) {
         CTempDir own;
         CCourseBuilder course(own.Path(), "A", {9, "A", "B"});
         const int first = course.Add({3, "一"});

@@ -27,17 +27,17 @@ protected:
             if (entry.is_directory())
                 fs::copy(entry.path(), course.NodeResource() / entry.path().filename(), fs::copy_options::recursive);
         }
-        course.Add({3, "课程简介", 0, "N4\\Content.htm"});                                    // 4
-        course.Add({3, "教学内容", -1, "", true});                                            // 5
-        course.Add({3, "课后练习", 0, "N6\\Content.htm", false, 1});                          // 6
-        course.Add({5, "第一章 绪论", 0, "N7\\Content.htm"});                                 // 7
-        course.Add({5, "第二章 线性表", -1, "", true});                                       // 8
-        course.Add({7, "1.1 数据与算法", 0, "N9\\Content.htm"});                              // 9
+        course.Add({3, "课程简介", 0, "N4\\Content.htm"});            // 4
+        course.Add({3, "教学内容", -1, "", true});                    // 5
+        course.Add({3, "课后练习", 0, "N6\\Content.htm", false, 1});  // 6
+        course.Add({5, "第一章 绪论", 0, "N7\\Content.htm"});         // 7
+        course.Add({5, "第二章 线性表", -1, "", true});               // 8
+        course.Add({7, "1.1 数据与算法", 0, "N9\\Content.htm"});      // 9
         course.Add({7, "1.2 算法分析讲义", 1, "N10\\算法分析 讲义.doc", false, 0, "算法分析 讲义.doc", "", 1536.0,
-                    "2026-09-08 14:30:12"});                                                  // 10
-        course.Add({7, "1.3 课堂录像", 4, "N11\\Lecture"});                                   // 11
+                    "2026-09-08 14:30:12"});                 // 10
+        course.Add({7, "1.3 课堂录像", 4, "N11\\Lecture"});  // 11
         course.Add({5, "教学日历", 1, "N12\\教学日历.xls", false, 0, "教学日历.xls", "本学期的教学进度安排", 2048.0,
-                    "2026-09-01 08:05:00"});                                                  // 12
+                    "2026-09-01 08:05:00"});  // 12
         course.Close();
         project = course.ProjectPath();
     }

@@ -23,7 +23,9 @@ std::string NewWindowBody(const std::string& call, const std::string& link)
            "\t <tr>\r\n"
            "\t  <td style='font-size:16px;padding-right:30px;padding-left:30px;line-height:150%;'>\r\n"
            "\t\t正在打开新窗口....<br>\r\n"
-           "\t\t网址：" + link + "\t  </td>\r\n"
+           "\t\t网址：" +
+           link +
+           "\t  </td>\r\n"
            "\t </tr>\r\n"
            "\t</td>\r\n"
            "  </tr>\r\n"
@@ -60,17 +62,16 @@ TEST(HtmlPagesTest, NewWindowPageByOpenType)
 TEST(HtmlPagesTest, FramePage)
 {
     EXPECT_EQ(CBookHtmlCompiler::MakeFramePage("http://example.com/a?b=1"),
-              kHead +
-                  "<table cellpadding='0' cellspacing='0' align='center' width='100%' height='100%'>\r\n"
-                  "  <tr>\r\n"
-                  "\t<td colspan='3'><iframe frameborder='0' width='100%' height='100%' "
-                  "src='http://example.com/a?b=1'></iframe></td>\r\n"
-                  "  </tr>\r\n"
-                  "</table>\r\n"
-                  "<script language='JavaScript'>\r\n"
-                  "\tdocument.body.scroll = 'no';\r\n"
-                  "</script>\r\n"
-                  "</body>\r\n</html>\r\n");
+              kHead + "<table cellpadding='0' cellspacing='0' align='center' width='100%' height='100%'>\r\n"
+                      "  <tr>\r\n"
+                      "\t<td colspan='3'><iframe frameborder='0' width='100%' height='100%' "
+                      "src='http://example.com/a?b=1'></iframe></td>\r\n"
+                      "  </tr>\r\n"
+                      "</table>\r\n"
+                      "<script language='JavaScript'>\r\n"
+                      "\tdocument.body.scroll = 'no';\r\n"
+                      "</script>\r\n"
+                      "</body>\r\n</html>\r\n");
 }
 
 TEST(HtmlPagesTest, EncodeCharRefsEncodesEveryUnit)
@@ -85,9 +86,9 @@ TEST(HtmlPagesTest, PlaceholdersAreReplacedOnceAndNeverInsideAValue)
 {
     EXPECT_EQ(CBookHtmlCompiler::FillPlaceholders("@Name@|@Size@|@Name@", {{"@Name@", "@Size@"}, {"@Size@", "1.54KB"}}),
               "@Size@|1.54KB|@Size@");
-    EXPECT_EQ(CBookHtmlCompiler::FillPlaceholders("%CourseName%", {{"%CourseName%", "%SchoolName%"},
-                                                                   {"%SchoolName%", "x"}}),
-              "%SchoolName%");
+    EXPECT_EQ(
+        CBookHtmlCompiler::FillPlaceholders("%CourseName%", {{"%CourseName%", "%SchoolName%"}, {"%SchoolName%", "x"}}),
+        "%SchoolName%");
 }
 
 TEST(HtmlPagesTest, FileTimeUsesTheFixedFormat)

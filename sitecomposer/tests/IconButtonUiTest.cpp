@@ -87,8 +87,9 @@ TEST(IconButtonUiTest, CaptionsColoursAndStatesOnScreen)
     EXPECT_EQ(ScreenColour(pressed, edge), wxColour(255, 255, 0));
     EXPECT_EQ(ScreenColour(check, edge), wxColour(255, 255, 0));
     EXPECT_EQ(ScreenColour(disabled, edge), wxColour(0xC0, 0xE0, 0xFF));
-    if (normal->HasFocus())
+    if (normal->HasFocus()) {
         EXPECT_EQ(ScreenColour(normal, edge), wxColour(0xFF, 0xC0, 0xE0));
+    }
 
     const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "IconButton.png";
     ASSERT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, png));

@@ -127,9 +127,7 @@ TEST_F(MarkupTextTest, EveryCourseTextShowsAsTextAndAddsNoElement)
 
     // Every level of the deep chain has its pages.
     for (int id = 10; id < 10 + kLevels - 2; ++id)
-        EXPECT_THAT(TreeTitles(Parse("LoadNode" + std::to_string(id) + ".htm")),
-                    ElementsAre(Level(id - 7)))
-            << id;
+        EXPECT_THAT(TreeTitles(Parse("LoadNode" + std::to_string(id) + ".htm")), ElementsAre(Level(id - 7))) << id;
     for (const BrokenLink& broken : FindBrokenLinks(site))
         ADD_FAILURE() << broken.Page << ": " << broken.Link;
 }
@@ -153,7 +151,8 @@ TEST_F(MarkupTextTest, CharactersWithoutACp936FormBecomeReferencesAfterTheEscapi
     // Titles are stored as CP936; file names and comments may hold any character.
     CCourseBuilder course(temp.Path(), "A", {9, "A", "B"});
     course.AddFile("N4/a.doc", "doc");
-    const int id = course.Add({3, "文件", 1, "N4\\a.doc", false, 0, "图\xF0\x9F\x98\x80<b>.doc", "\xF0\x9F\x98\x80 &#128512;"});
+    const int id = course.Add(
+        {3, "文件", 1, "N4\\a.doc", false, 0, "图\xF0\x9F\x98\x80<b>.doc", "\xF0\x9F\x98\x80 &#128512;"});
     course.Close();
     ASSERT_EQ(ComposeHtmlSite(course.ProjectPath(), site).State, 1);
     const std::string page = ReadBytes(site / "Content" / ("ViewContent" + std::to_string(id) + ".htm"));

@@ -36,7 +36,8 @@ TEST(ResolveLinkPathTest, Table)
 TEST(ResolveLinkPathTest, InsideBaseResolvesAndRefusesClimbingOut)
 {
     const std::filesystem::path base = "/site/Content";
-    EXPECT_EQ(ResolveLinkInside(base, base / "test.txt", "N5\\Lecture"), std::filesystem::path("/site/Content/N5/Lecture"));
+    EXPECT_EQ(ResolveLinkInside(base, base / "test.txt", "N5\\Lecture"),
+              std::filesystem::path("/site/Content/N5/Lecture"));
     for (const char* link : {"..\\..\\etc", "../x", "N5\\..\\..\\x", "", "http://example.com/"})
         EXPECT_THROW(ResolveLinkInside(base, base / "test.txt", link), Tamrovel::CRunException) << link;
 }

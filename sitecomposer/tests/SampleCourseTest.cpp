@@ -31,9 +31,9 @@ TEST(SampleCourseTest, ComposesCompletelyWithEveryLinkResolved)
     const CAppInfo settings(kProgram / "SiteComposer");
     CRecordingCallBack callback;
     std::string error;
-    ASSERT_EQ(ComposeHtmlCourseSite({kProject, site, settings.GetProvince(), settings.GetSchoolName(),
-                                     settings.GetTemplatesFolder()},
-                                    &callback, error),
+    ASSERT_EQ(ComposeHtmlCourseSite(
+                  {kProject, site, settings.GetProvince(), settings.GetSchoolName(), settings.GetTemplatesFolder()},
+                  &callback, error),
               1)
         << error;
     EXPECT_EQ(error, "");

@@ -51,8 +51,7 @@ protected:
     // application website when one is given.
     void StartComposing(CCompilerWizard& wizard, const fs::path& target, const fs::path& applyProject = {})
     {
-        ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; },
-                              std::chrono::seconds(20)));
+        ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
         auto* withApply = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(1023, &wizard));
         ASSERT_NE(withApply, nullptr);
         withApply->SetValue(!applyProject.empty());
@@ -128,8 +127,8 @@ TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
         result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
         viewShown = wxWindow::FindWindowById(1001, wizard.FinishPage().GetWindow())->IsShown();
         Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
-        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(
-            &wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" / "SiteComposerFailedFinish.png"));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                      "SiteComposerFailedFinish.png"));
         Click(&wizard, ID_WIZFINISH);
     });
     const int ended = wizard.DoModal();
@@ -172,8 +171,7 @@ TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)
     CDialogHook hook(wxID_OK);
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
     wizard.CallAfter([&] {
-        ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; },
-                              std::chrono::seconds(20)));
+        ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
         Click(&wizard, wxID_CANCEL);
     });
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);

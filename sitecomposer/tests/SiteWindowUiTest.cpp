@@ -66,10 +66,11 @@ TEST_F(SiteWindowUiTest, TheComposedSampleSiteShowsItsTreeTwoLevelsDeep)
         << "the tree's first level did not load";
     int parent = 3;
     for (int level = 1; level <= 2; ++level) {
-        const int branch = static_cast<int>(Number(
-            "[..." + Group(parent) + ".children].map(e => e.matches('li.tree-node') && "
-            "e.querySelector(':scope > .tree-row > .tree-toggle') ? Number(e.dataset.nodeId) : 0)"
-            ".find(id => id > 0) || 0"));
+        const int branch = static_cast<int>(
+            Number("[..." + Group(parent) +
+                   ".children].map(e => e.matches('li.tree-node') && "
+                   "e.querySelector(':scope > .tree-row > .tree-toggle') ? Number(e.dataset.nodeId) : 0)"
+                   ".find(id => id > 0) || 0"));
         ASSERT_GT(branch, 0) << "no section with children at level " << level;
         ASSERT_GT(Number("(" + kMenu + ".querySelector('li[data-node-id=\"" + std::to_string(branch) +
                          "\"] > .tree-row > a.tree-label').click(), 1)"),
@@ -90,7 +91,8 @@ TEST_F(SiteWindowUiTest, TheComposedSampleSiteShowsItsTreeTwoLevelsDeep)
     const std::string main = "document.getElementById('MainFrame').contentWindow";
     Number("(" + main + ".location.href = 'file:///etc/hostname', 1)");
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
-    EXPECT_EQ(Number("(() => { const w = " + main + "; return w.location.protocol === 'kcsite:' &&"
+    EXPECT_EQ(Number("(() => { const w = " + main +
+                     "; return w.location.protocol === 'kcsite:' &&"
                      " w.document.body.innerHTML.length > 0 ? 1 : 0; })()"),
               1);
 

@@ -70,9 +70,9 @@ TEST(WizardLogicTest, PagesShownByArgument)
     const fs::path program = "/opt/suite";
     EXPECT_EQ(CCompilerWizardLogic(Line("a.dcp"), program).ShownPages(),
               (std::vector<Page>{Page::PageApplySetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
-    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|H"), program).ShownPages(),
-              (std::vector<Page>{Page::PageBookHtmlSetting, Page::PageSelectDestDir, Page::PageProgress,
-                                 Page::PageFinish}));
+    EXPECT_EQ(
+        CCompilerWizardLogic(Line("a.ktp|H"), program).ShownPages(),
+        (std::vector<Page>{Page::PageBookHtmlSetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
     EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|S"), program).ShownPages(),
               (std::vector<Page>{Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
 }
@@ -134,7 +134,8 @@ TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
     EXPECT_EQ(view.EditText, (temp / "Projects" / "A" / "课程网站" / "A.ktp").string());
     EXPECT_EQ(page.Next("").Text, "请您选择课程网站工程!");
     EXPECT_EQ(page.Next((temp / "none.ktp").string()).Text, "您选择的课程网站工程不存在！");
-    EXPECT_EQ(page.Next((temp / "B.ktp").string()).Text, "您选择的申报网站和课程网站工程不是同一门课程！\n请您重新选择！");
+    EXPECT_EQ(page.Next((temp / "B.ktp").string()).Text,
+              "您选择的申报网站和课程网站工程不是同一门课程！\n请您重新选择！");
     EXPECT_FALSE(page.Next((temp / "bad" / "C.ktp").string()));
     EXPECT_EQ(page.m_nLinkMode, 1);
     EXPECT_EQ(page.m_strBookProject, (temp / "bad" / "C.ktp").string());
@@ -190,7 +191,11 @@ TEST(WizardLogicTest, StepTextsAndRows)
 // One run of the wizard's pages over an argument, with the test's school and templates.
 struct WizardRun {
     WizardRun(const std::string& arg, const fs::path& program, CProgressPageLogic::IView* view)
-        : wizard(Line(arg), program), apply(wizard), html(wizard), dest(wizard), progress(wizard, view)
+        : wizard(Line(arg), program),
+          apply(wizard),
+          html(wizard),
+          dest(wizard),
+          progress(wizard, view)
     {
         progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
         progress.SetTemplatesFolder(ShippedTemplatesFolder());

@@ -92,9 +92,9 @@ int Compose(const fs::path& project, const fs::path& target)
     const CAppInfo settings(program / "SiteComposer");
     CQuietCallBack callback;
     std::string error;
-    if (ComposeHtmlCourseSite({project, target, settings.GetProvince(), settings.GetSchoolName(),
-                               settings.GetTemplatesFolder()},
-                              &callback, error) != 1) {
+    if (ComposeHtmlCourseSite(
+            {project, target, settings.GetProvince(), settings.GetSchoolName(), settings.GetTemplatesFolder()},
+            &callback, error) != 1) {
         std::cerr << error << "\n";
         return 1;
     }

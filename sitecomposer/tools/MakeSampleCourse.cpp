@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     fs::create_directories(database.parent_path());
     fs::copy_file(program / "SysData" / "Data" / "DataBase" / "KTCourse.mdb", database,
                   fs::copy_options::overwrite_existing);
-    Tamrovel::File::CopyFolder(CSiteTemplates(settings.GetTemplatesFolder()).GetTemplateFolder(templateName) / "eht" / "Css",
+    Tamrovel::File::CopyFolder(CSiteTemplates(settings.GetTemplatesFolder()).GetTemplateFolder(templateName) / "eht" /
+                                   "Css",
                                folder.GetNodeResourceFolder() / "Css", true);
 
     CBookDatabase db(database, settings.GetProvince(), settings.GetSchoolName(), info.Id);
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
         if (type != -1 && type != 3) {
             const fs::path content = folder.GetNodeResourceFolder() / Tamrovel::FromStoredPath(f[3]);
             db.SetSize(id, static_cast<double>(Tamrovel::File::IsFile(content) ? fs::file_size(content)
-                                                                              : Tamrovel::File::GetFolderSize(content)));
+                                                                               : Tamrovel::File::GetFolderSize(content)));
         }
         parents.push_back(id);
     }

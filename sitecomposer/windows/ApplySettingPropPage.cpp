@@ -19,9 +19,10 @@ bool CApplySettingPropPage::OnInitDialog()
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("申报网站工程"));
-    projectBox->Add(new wxStaticText(page, 1019,
-                                     U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strApplyProject, 50, '/'))),
-                    0, wxALL, 5);
+    projectBox->Add(
+        new wxStaticText(page, 1019,
+                         U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strApplyProject, 50, '/'))),
+        0, wxALL, 5);
     column->Add(projectBox, 0, wxEXPAND | wxALL, 5);
 
     auto* linkBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("课程网站链接设置"));
@@ -46,7 +47,8 @@ bool CApplySettingPropPage::OnInitDialog()
     page->SetSizer(column);
 
     for (Choice choice : {Choice::ChoiceHtml, Choice::ChoiceClassroom, Choice::ChoiceCustom, Choice::ChoiceNone})
-        page->Bind(wxEVT_RADIOBUTTON, [this, choice](wxCommandEvent&) { Choose(choice); }, choice);
+        page->Bind(
+            wxEVT_RADIOBUTTON, [this, choice](wxCommandEvent&) { Choose(choice); }, choice);
     m_pButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnButton(); });
     m_pHtml->SetValue(true);
     Choose(Choice::ChoiceHtml);

@@ -13,7 +13,10 @@ class wxTextCtrl;
 class CApplySettingPropPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CApplySettingPropPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageApplySetting), m_wizard(wizard) {}
+        : CReusePropertyPage(CCompilerWizardLogic::PageApplySetting),
+          m_wizard(wizard)
+    {
+    }
     bool OnInitDialog() override;
     bool OnSetActive() override;
     long OnWizardNext() override;

@@ -15,16 +15,17 @@ bool CBookHtmlSettingPropPage::OnInitDialog()
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("课程网站工程"));
-    projectBox->Add(new wxStaticText(page, 1021,
-                                     U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strBookProject, 50, '/'))),
-                    0, wxALL, 5);
+    projectBox->Add(
+        new wxStaticText(page, 1021,
+                         U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strBookProject, 50, '/'))),
+        0, wxALL, 5);
     column->Add(projectBox, 0, wxEXPAND | wxALL, 5);
 
     auto* applyBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("申报网站工程(可选)"));
     m_pWithApply = new wxCheckBox(page, 1023, U8("合申报网站一起合成"));
     applyBox->Add(m_pWithApply, 0, wxALL, 5);
-    applyBox->Add(new wxStaticText(page, wxID_ANY, U8("请您选择申报网站工程，例如C:\\Projects\\大学语文\\大学语文.ktp")), 0,
-                  wxALL, 5);
+    applyBox->Add(new wxStaticText(page, wxID_ANY, U8("请您选择申报网站工程，例如C:\\Projects\\大学语文\\大学语文.ktp")),
+                  0, wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pEdit = new wxTextCtrl(page, 1000, U8(m_wizard.BookHtmlLogic().InitialApplyProject()), wxDefaultPosition,
                              wxSize(380, -1));
@@ -60,8 +61,8 @@ bool CBookHtmlSettingPropPage::OnSetActive()
 
 long CBookHtmlSettingPropPage::OnWizardNext()
 {
-    const WizardMessage message =
-        m_wizard.BookHtmlLogic().Next(m_pWithApply->GetValue(), m_pEdit->GetValue().utf8_string());
+    const WizardMessage message = m_wizard.BookHtmlLogic().Next(m_pWithApply->GetValue(),
+                                                                m_pEdit->GetValue().utf8_string());
     if (message) {
         m_wizard.ShowMessage(message, GetWindow());
         return -1;

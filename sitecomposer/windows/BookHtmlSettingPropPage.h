@@ -12,7 +12,10 @@ class wxTextCtrl;
 class CBookHtmlSettingPropPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CBookHtmlSettingPropPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageBookHtmlSetting), m_wizard(wizard) {}
+        : CReusePropertyPage(CCompilerWizardLogic::PageBookHtmlSetting),
+          m_wizard(wizard)
+    {
+    }
     bool OnInitDialog() override;
     bool OnSetActive() override;
     long OnWizardNext() override;

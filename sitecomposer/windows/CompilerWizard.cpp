@@ -28,7 +28,10 @@ unsigned FirstPageIndex(const ComposeCommandLine& line, const std::filesystem::p
 CCompilerWizard::CCompilerWizard(const char* caption, wxWindow* parent, const ComposeCommandLine& commandLine,
                                  const std::filesystem::path& programFolder)
     : CReusePropertySheet(caption, parent, FirstPageIndex(commandLine, programFolder)),
-      m_logic(commandLine, programFolder), m_applyLogic(m_logic), m_bookHtmlLogic(m_logic), m_destDirLogic(m_logic)
+      m_logic(commandLine, programFolder),
+      m_applyLogic(m_logic),
+      m_bookHtmlLogic(m_logic),
+      m_destDirLogic(m_logic)
 {
     m_pApply = std::make_unique<CApplySettingPropPage>(*this);
     m_pBookHtml = std::make_unique<CBookHtmlSettingPropPage>(*this);
@@ -41,7 +44,8 @@ CCompilerWizard::CCompilerWizard(const char* caption, wxWindow* parent, const Co
     AddPage(m_pProgress.get());
     AddPage(m_pFinish.get());
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancelCommand(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancelCommand(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (!event.CanVeto()) {
             event.Skip();

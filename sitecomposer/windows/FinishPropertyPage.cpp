@@ -9,7 +9,8 @@
 #include <wx/textctrl.h>
 
 CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
-    : CReusePropertyPage(CCompilerWizardLogic::PageFinish), m_wizard(wizard),
+    : CReusePropertyPage(CCompilerWizardLogic::PageFinish),
+      m_wizard(wizard),
       m_logic(wizard.Logic(), wizard.ProgressPage().Logic(), wizard.BookHtmlLogic(), wizard.DestDirLogic())
 {
     // The site opens in our site window, where its tree works from the folder.

@@ -36,11 +36,6 @@ wxBitmap Masked(const wxBitmap& bitmap, CIconButton::COLORREF transparent)
     return copy;
 }
 
-wxRect ToWx(const IconRect& r)
-{
-    return wxRect(r.x, r.y, r.width, r.height);
-}
-
 // The caption broken into lines no wider than width: at a blank where there is one, else between
 // two characters (Chinese text has no blanks).
 std::vector<wxString> WrapCaption(wxDC& dc, const wxString& caption, int width)
@@ -130,8 +125,8 @@ unsigned long CIconButton::SetBitmaps(const wxBitmap& active, COLORREF transpare
     // The pictures held so far go first; a failure leaves none.
     m_bitmaps = {};
     const unsigned long result = [&]() -> unsigned long {
-        const std::array<std::pair<const wxBitmap*, COLORREF>, 2> given = {
-            std::pair{&active, transparentActive}, std::pair{&normal, transparentNormal}};
+        const std::array<std::pair<const wxBitmap*, COLORREF>, 2> given = {std::pair{&active, transparentActive},
+                                                                           std::pair{&normal, transparentNormal}};
         for (size_t slot = 0; slot < given.size(); ++slot) {
             const wxBitmap& bitmap = *given[slot].first;
             if (slot == 1 && !bitmap.IsOk())

@@ -20,7 +20,9 @@ constexpr int kStatusLineReport = 1;
 }  // namespace
 
 CProgressPropertyPage::CProgressPropertyPage(CCompilerWizard& wizard)
-    : CReusePropertyPage(CCompilerWizardLogic::PageProgress), m_wizard(wizard), m_logic(wizard.Logic(), this)
+    : CReusePropertyPage(CCompilerWizardLogic::PageProgress),
+      m_wizard(wizard),
+      m_logic(wizard.Logic(), this)
 {
 }
 

@@ -13,8 +13,7 @@
 class wxGauge;
 class wxStaticText;
 
-class CProgressPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage,
-                              public CProgressPageLogic::IView {
+class CProgressPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage, public CProgressPageLogic::IView {
 public:
     explicit CProgressPropertyPage(CCompilerWizard& wizard);
     ~CProgressPropertyPage() override;

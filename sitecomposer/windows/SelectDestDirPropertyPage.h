@@ -10,7 +10,10 @@ class wxTextCtrl;
 class CSelectDestDirPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CSelectDestDirPropertyPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir), m_wizard(wizard) {}
+        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir),
+          m_wizard(wizard)
+    {
+    }
     bool OnInitDialog() override;
     bool OnSetActive() override;
     long OnWizardBack() override;

@@ -19,8 +19,7 @@ std::map<std::string, CSiteWindow*>& OpenSites()
 
 void Refuse(WebKitURISchemeRequest* request, const std::string& reason)
 {
-    GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST,
-                                        reason.c_str());
+    GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, reason.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
 }
@@ -66,8 +65,8 @@ void RegisterScheme(WebKitWebView* view)
     static bool registered = false;
     if (registered || !view)
         return;
-    webkit_web_context_register_uri_scheme(webkit_web_view_get_context(view), CSiteFolder::Scheme,
-                                           ServeSiteRequest, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(webkit_web_view_get_context(view), CSiteFolder::Scheme, ServeSiteRequest,
+                                           nullptr, nullptr);
     registered = true;
 }
 

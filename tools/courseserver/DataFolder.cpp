@@ -78,9 +78,9 @@ int OpenComponents(const fs::path& folder, const fs::path& relative, int flags)
     std::vector<fs::path> parts(relative.begin(), relative.end());
     for (std::size_t i = 0; dir >= 0 && i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        const int next =
-            last ? ::openat(dir, parts[i].c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode)
-                 : ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = last ? ::openat(dir, parts[i].c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                         kNewFileMode)
+                              : ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(dir);
         if (last)
             return next;

@@ -72,8 +72,8 @@ HttpResponse ServeFile(const HttpRequest& request, ServerContext& context)
         response.status = 206;
         response.fileOffset = first;
         response.fileLength = last - first + 1;
-        response.headerLines.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                                       std::to_string(size));
+        response.headerLines.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) +
+                                       "/" + std::to_string(size));
     }
     return response;
 }

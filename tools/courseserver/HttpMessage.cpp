@@ -92,18 +92,30 @@ HttpResponse HttpResponse::Text(int status, std::string body)
 const char* ReasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 407: return "Proxy Authentication Required";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 407:
+        return "Proxy Authentication Required";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -151,7 +163,8 @@ void ParseTarget(HttpRequest& request)
 std::string MultipartBoundary(std::string_view contentType)
 {
     const auto semicolon = contentType.find(';');
-    if (semicolon == std::string_view::npos || !EqualsNoCase(Trim(contentType.substr(0, semicolon)), "multipart/form-data"))
+    if (semicolon == std::string_view::npos ||
+        !EqualsNoCase(Trim(contentType.substr(0, semicolon)), "multipart/form-data"))
         return {};
     const auto at = contentType.find("boundary=", semicolon);
     if (at == std::string_view::npos)

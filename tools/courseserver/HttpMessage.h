@@ -16,7 +16,7 @@ class OpenedFile;
 
 struct FormField {
     std::string name;
-    std::string value;     // text fields; the data of file fields
+    std::string value;  // text fields; the data of file fields
     bool isFile = false;
     std::string fileName;  // file fields
 };

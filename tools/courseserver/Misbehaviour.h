@@ -8,10 +8,10 @@ namespace Tamrovel::CourseServer {
 
 enum class Fault {
     none,
-    stall,      // read the request, then send nothing
-    stallBody,  // send the head and half the body, then nothing
-    shortReply, // send the head and half the body, then close
-    badLength,  // announce more bytes than the body holds, send the body, close
+    stall,       // read the request, then send nothing
+    stallBody,   // send the head and half the body, then nothing
+    shortReply,  // send the head and half the body, then close
+    badLength,   // announce more bytes than the body holds, send the body, close
 };
 
 class Misbehaviour {

@@ -12,7 +12,10 @@ std::string PageRegistry::Key(const std::string& path)
     return key;
 }
 
-void PageRegistry::Add(const std::string& path, PageHandler handler) { m_pages[Key(path)] = std::move(handler); }
+void PageRegistry::Add(const std::string& path, PageHandler handler)
+{
+    m_pages[Key(path)] = std::move(handler);
+}
 
 const PageHandler* PageRegistry::Find(const std::string& path) const
 {

@@ -42,8 +42,8 @@ bool SendFileRange(int fd, const OpenedFile& file, unsigned long long offset, un
 {
     off_t position = static_cast<off_t>(offset);
     while (length > 0) {
-        const ssize_t sent =
-            ::sendfile(fd, file.Fd(), &position, static_cast<std::size_t>(std::min<unsigned long long>(length, 1 << 30)));
+        const ssize_t sent = ::sendfile(fd, file.Fd(), &position,
+                                        static_cast<std::size_t>(std::min<unsigned long long>(length, 1 << 30)));
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)
@@ -123,7 +123,9 @@ std::string ReplyHead(const HttpResponse& response, unsigned long long contentLe
 }  // namespace
 
 Server::Server(DataFolder& data, PageRegistry& pages, std::size_t maxBodyBytes)
-    : m_data(data), m_pages(pages), m_maxBodyBytes(maxBodyBytes)
+    : m_data(data),
+      m_pages(pages),
+      m_maxBodyBytes(maxBodyBytes)
 {
 }
 

@@ -94,7 +94,8 @@ HttpResponse Status(const HttpRequest& request, ServerContext&)
 HttpResponse Reply(const HttpRequest& request, ServerContext&)
 {
     HttpResponse response = HttpResponse::Text(200, request.Param("body").value_or(""));
-    response.SetReplyStatus(request.Param("op").value_or(""), IntParam(request, "ok", 1) == 1, IntParam(request, "code", 0));
+    response.SetReplyStatus(request.Param("op").value_or(""), IntParam(request, "ok", 1) == 1,
+                            IntParam(request, "code", 0));
     return response;
 }
 
@@ -102,7 +103,8 @@ HttpResponse Reply(const HttpRequest& request, ServerContext&)
 HttpResponse Headers(const HttpRequest& request, ServerContext&)
 {
     HttpResponse response = HttpResponse::Text(200, "padded");
-    response.headerLines.push_back("X-Padding: " + std::string(static_cast<std::size_t>(IntParam(request, "size", 100)), 'p'));
+    response.headerLines.push_back("X-Padding: " +
+                                   std::string(static_cast<std::size_t>(IntParam(request, "size", 100)), 'p'));
     return response;
 }
 

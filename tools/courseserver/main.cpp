@@ -18,7 +18,10 @@ namespace {
 
 Tamrovel::CourseServer::Server* g_server = nullptr;
 
-void OnSignal(int) { g_server->Stop(); }
+void OnSignal(int)
+{
+    g_server->Stop();
+}
 
 int Usage()
 {

@@ -24,16 +24,14 @@ void WriteRow(const std::filesystem::path& database, const char* sql, const std:
 
 void SetStoredTitle(const std::filesystem::path& database, int id, const std::string& stored)
 {
-    WriteRow(database, "UPDATE Book SET Title = ?1 WHERE Id = ?2", [&](CSqliteStatement& st) {
-        st.Bind(1, stored).Bind(2, id);
-    });
+    WriteRow(database, "UPDATE Book SET Title = ?1 WHERE Id = ?2",
+             [&](CSqliteStatement& st) { st.Bind(1, stored).Bind(2, id); });
 }
 
 void SetParent(const std::filesystem::path& database, int id, int parentId)
 {
-    WriteRow(database, "UPDATE Book SET ParentId = ?1 WHERE Id = ?2", [&](CSqliteStatement& st) {
-        st.Bind(1, parentId).Bind(2, id);
-    });
+    WriteRow(database, "UPDATE Book SET ParentId = ?1 WHERE Id = ?2",
+             [&](CSqliteStatement& st) { st.Bind(1, parentId).Bind(2, id); });
 }
 
 void SetTimeAndPath(const std::filesystem::path& database, int id, const std::string& time,

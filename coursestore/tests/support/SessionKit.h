@@ -42,7 +42,7 @@ public:
 
     // Scripts.
     std::deque<Answer> answers;
-    std::deque<std::optional<std::string>> passwords;                       // nullopt: Cancel
+    std::deque<std::optional<std::string>> passwords;                        // nullopt: Cancel
     std::deque<std::optional<std::pair<std::string, std::string>>> changes;  // old, new
     std::deque<std::optional<std::string>> templates;
     // Called as each password dialog opens, with its number from 0 (the test may change the

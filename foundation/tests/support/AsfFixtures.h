@@ -106,6 +106,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args)
 inline bool MakeRecording(const std::filesystem::path& path, int frames = 75, bool live = false)
 {
     const int audioBuffers = frames * 2;
+    // A pipeline reads best as the command line it is.
+    // clang-format off
     const ProgramResult r = RunProgram(
         {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=" + std::to_string(frames), "!",
          "video/x-raw,width=320,height=240,framerate=25/1", "!", "avenc_wmv2", "!", "queue", "!", "asfmux",
@@ -113,6 +115,7 @@ inline bool MakeRecording(const std::filesystem::path& path, int frames = 75, bo
          "location=" + path.string(), "audiotestsrc", "timestamp-offset=3600000000000000",
          "num-buffers=" + std::to_string(audioBuffers), "!", "audio/x-raw,rate=44100,channels=2", "!", "audioconvert",
          "!", "avenc_wmav2", "!", "queue", "!", "m."});
+    // clang-format on
     return r.exitCode == 0 && std::filesystem::exists(path);
 }
 
@@ -164,12 +167,35 @@ struct DecodeResult {
 inline DecodeResult DecodeWithGStreamer(const std::filesystem::path& path)
 {
     const std::filesystem::path video = path.string() + ".yuv", audio = path.string() + ".pcm";
-    const ProgramResult r = RunProgram(
-        {"gst-launch-1.0", "-q", "filesrc", "location=" + path.string(), "!", "decodebin", "name=d", "d.", "!",
-         "videoconvert", "!", "video/x-raw,format=I420,width=320,height=240", "!", "queue", "!", "filesink",
-         "location=" + video.string(), "d.", "!", "audioconvert", "!", "audioresample", "!",
-         "audio/x-raw,format=S16LE,channels=2,rate=44100", "!", "queue", "!", "filesink",
-         "location=" + audio.string()});
+    const ProgramResult r = RunProgram({"gst-launch-1.0",
+                                        "-q",
+                                        "filesrc",
+                                        "location=" + path.string(),
+                                        "!",
+                                        "decodebin",
+                                        "name=d",
+                                        "d.",
+                                        "!",
+                                        "videoconvert",
+                                        "!",
+                                        "video/x-raw,format=I420,width=320,height=240",
+                                        "!",
+                                        "queue",
+                                        "!",
+                                        "filesink",
+                                        "location=" + video.string(),
+                                        "d.",
+                                        "!",
+                                        "audioconvert",
+                                        "!",
+                                        "audioresample",
+                                        "!",
+                                        "audio/x-raw,format=S16LE,channels=2,rate=44100",
+                                        "!",
+                                        "queue",
+                                        "!",
+                                        "filesink",
+                                        "location=" + audio.string()});
     DecodeResult result;
     result.ok = r.exitCode == 0;
     result.output = r.output;
@@ -199,13 +225,28 @@ inline std::string StampScriptFile(const std::vector<std::string>& markerLines,
     return ToCp936(text);
 }
 
-inline std::string AsfStampPath() { return std::string(SUITE_PROGRAM_DIR) + "/AsfStamp"; }
+inline std::string AsfStampPath()
+{
+    return std::string(SUITE_PROGRAM_DIR) + "/AsfStamp";
+}
 
 // Hand-built streams ----------------------------------------------------------------------------
 
-inline void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF); s += char(v >> 8); }
-inline void Put32(std::string& s, uint32_t v) { Put16(s, uint16_t(v)); Put16(s, uint16_t(v >> 16)); }
-inline void Put64(std::string& s, uint64_t v) { Put32(s, uint32_t(v)); Put32(s, uint32_t(v >> 32)); }
+inline void Put16(std::string& s, uint16_t v)
+{
+    s += char(v & 0xFF);
+    s += char(v >> 8);
+}
+inline void Put32(std::string& s, uint32_t v)
+{
+    Put16(s, uint16_t(v));
+    Put16(s, uint16_t(v >> 16));
+}
+inline void Put64(std::string& s, uint64_t v)
+{
+    Put32(s, uint32_t(v));
+    Put32(s, uint32_t(v >> 32));
+}
 inline void PutGuid(std::string& s, const char* text)
 {
     unsigned a, b, c, d[8];

@@ -115,7 +115,10 @@ void CourseServer::Stop()
     m_pid = -1;
 }
 
-std::string CourseServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+std::string CourseServer::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
 
 void CourseServer::WriteWwwFile(const std::string& relative, std::string_view bytes) const
 {

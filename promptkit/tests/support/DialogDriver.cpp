@@ -85,7 +85,8 @@ void Click(wxWindow* dialog, int buttonId)
 }
 
 CDialogHook::CDialogHook(int answer, std::function<int(wxDialog*)> other)
-    : messageAnswer(answer), m_other(std::move(other))
+    : messageAnswer(answer),
+      m_other(std::move(other))
 {
     Register();
 }

@@ -74,8 +74,7 @@ std::vector<std::pair<std::string, int>> CRecordingCallBack::Reports() const
 }
 
 CCourseBuilder::CCourseBuilder(const fs::path& parent, const std::string& folderName, const CourseInfo& info,
-                               const std::string& templateName, const std::string& projectName,
-                               const std::string& school)
+                               const std::string& templateName, const std::string& projectName, const std::string& school)
 {
     const fs::path folder = parent / folderName;
     m_project = folder / ((projectName.empty() ? info.Name : projectName) + ".ktp");

@@ -52,8 +52,15 @@ struct SectionSpec {
     SectionSpec(int parent, std::string title, int type = -1, std::string path = "", bool pathNull = false,
                 int openType = 0, std::string fileName = "", std::string comment = "", double size = 0,
                 std::string time = "2026-09-01 08:05:00")
-        : Parent(parent), Title(std::move(title)), Type(type), Path(std::move(path)), PathNull(pathNull),
-          OpenType(openType), FileName(std::move(fileName)), Comment(std::move(comment)), Size(size),
+        : Parent(parent),
+          Title(std::move(title)),
+          Type(type),
+          Path(std::move(path)),
+          PathNull(pathNull),
+          OpenType(openType),
+          FileName(std::move(fileName)),
+          Comment(std::move(comment)),
+          Size(size),
           Time(std::move(time))
     {
     }
@@ -105,5 +112,4 @@ struct ComposeResult {
 // Runs the HTML composer over the project into target with the shipped templates, for the
 // settings' school.
 ComposeResult ComposeHtmlSite(const std::filesystem::path& project, const std::filesystem::path& target,
-                              CRecordingCallBack* callback = nullptr,
-                              const std::string& school = CCourseBuilder::School);
+                              CRecordingCallBack* callback = nullptr, const std::string& school = CCourseBuilder::School);

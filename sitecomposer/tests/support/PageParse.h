@@ -7,12 +7,12 @@
 #include <vector>
 
 struct ParsedPage {
-    std::map<std::string, int> Elements;  // tag name, count
+    std::map<std::string, int> Elements;       // tag name, count
     std::vector<std::string> EventAttributes;  // "on..." attributes, as "tag onname"
-    std::string Text;                          // the text nodes outside scripts and styles, each followed by "|", after a "|"
-    std::string Title;                         // text of <title>
-    std::vector<std::string> Scripts;          // text of each script element
-    std::vector<std::string> Hrefs;            // href and src values, references decoded
+    std::string Text;                  // the text nodes outside scripts and styles, each followed by "|", after a "|"
+    std::string Title;                 // text of <title>
+    std::vector<std::string> Scripts;  // text of each script element
+    std::vector<std::string> Hrefs;    // href and src values, references decoded
 };
 
 ParsedPage ParsePage(const std::filesystem::path& page);

@@ -20,16 +20,16 @@ TEST(AsfStamp, TimeTexts)
     EXPECT_EQ(ParseTimeText("00:00:00:000"), 0u);
     EXPECT_EQ(ParseTimeText("01:02:03:045"), 3723045u);
     EXPECT_EQ(ParseTimeText("100:00:00:001"), 360000001u);
-    for (const char* bad : {"", "1:02:03:045", "01:2:03:045", "01:02:03:45", "01:60:00:000", "01:02:60:000",
-                            "01:02:03", "01:02:03:045:1", "0a:02:03:045", "01:02:03:04x"})
+    for (const char* bad : {"", "1:02:03:045", "01:2:03:045", "01:02:03:45", "01:60:00:000", "01:02:60:000", "01:02:03",
+                            "01:02:03:045:1", "0a:02:03:045", "01:02:03:04x"})
         EXPECT_FALSE(ParseTimeText(bad)) << bad;
 }
 
 TEST(AsfStamp, ScriptFileGivesMarkersAndCommandsAtWholeSeconds)
 {
-    const StampScript script = ParseStampScript(StampScriptFile(
-        {"00:00:00:000 第一页", "00:00:01:500 Slide \"two\" with blanks"},
-        {"00:00:00:030 -1 30", "00:00:02:345 -2 345", "00:01:02:345 0 345"}));
+    const StampScript script = ParseStampScript(
+        StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 Slide \"two\" with blanks"},
+                        {"00:00:00:030 -1 30", "00:00:02:345 -2 345", "00:01:02:345 0 345"}));
     ASSERT_EQ(script.markers.size(), 2u);
     EXPECT_EQ(script.markers[0], (Marker{0, "第一页"}));
     EXPECT_EQ(script.markers[1], (Marker{15000000, "Slide \"two\" with blanks"}));
@@ -92,9 +92,9 @@ TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
 {
     CScratch dir;
     ASSERT_TRUE(MakeRecording(dir / "Original.asf", 75, GetParam()));
-    WriteBytes(dir / "script.txt",
-               StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
-                          {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500", "00:00:02:345 0 345"}));
+    WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
+                                                   {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500",
+                                                    "00:00:02:345 0 345"}));
     const ProgramResult r = RunProgram({kProgram, "-in", (dir / "Original.asf").string(), "-out",
                                         (dir / "final.asf").string(), "-script", (dir / "script.txt").string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -56,9 +56,10 @@ TEST(CourseServerMessage, TargetsSplitIntoPathCommandAndParameters)
 TEST(CourseServerMessage, MultipartOfTheSuiteAndOfRfcClientsBothParse)
 {
     const std::string b = "---------------Ab;\"\\`~xyz0123456";
-    const std::string suite = "--" + b + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n" +
-                              "--" + b + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.xml\"\r\n"
-                              "Content-Length: 5\r\n\r\nab\r\nc\r\n--" + b + "--\r\n";
+    const std::string suite = "--" + b + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n" + "--" + b +
+                              "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.xml\"\r\n"
+                              "Content-Length: 5\r\n\r\nab\r\nc\r\n--" +
+                              b + "--\r\n";
     std::vector<FormField> fields;
     ASSERT_TRUE(ParseMultipart(suite, MultipartBoundary("multipart/form-data; boundary=--" + b), fields));
     ASSERT_EQ(fields.size(), 2u);
@@ -81,8 +82,8 @@ TEST(CourseServerMessage, MalformedMultipartIsRefused)
 {
     const std::string cases[] = {
         "",
-        "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n",             // no closing line
-        "--B\r\nContent-Disposition: form-data\r\n\r\n1\r\n--B--\r\n",                 // no name
+        "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n",  // no closing line
+        "--B\r\nContent-Disposition: form-data\r\n\r\n1\r\n--B--\r\n",     // no name
         "--B\r\nContent-Disposition: form-data; name=\"x\"\r\nContent-Length: 9\r\n\r\n1\r\n--B--\r\n",  // wrong length
         "junk--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n--B--\r\n",
         "--B\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n1\r\n--B--\r\ntrailing",
@@ -120,12 +121,9 @@ TEST(CourseServerFiles, RangesAndHead)
 
     auto request = Target("/f.bin");
     const std::pair<const char*, std::pair<int, std::string>> cases[] = {
-        {"bytes=2-4", {206, "bytes 2-4/10"}},
-        {"bytes=7-", {206, "bytes 7-9/10"}},
-        {"bytes=-3", {206, "bytes 7-9/10"}},
-        {"bytes=5-100", {206, "bytes 5-9/10"}},
-        {"bytes=10-12", {416, "bytes */10"}},
-        {"bytes=4-2", {416, "bytes */10"}},
+        {"bytes=2-4", {206, "bytes 2-4/10"}}, {"bytes=7-", {206, "bytes 7-9/10"}},
+        {"bytes=-3", {206, "bytes 7-9/10"}},  {"bytes=5-100", {206, "bytes 5-9/10"}},
+        {"bytes=10-12", {416, "bytes */10"}}, {"bytes=4-2", {416, "bytes */10"}},
         {"lines=1-2", {416, "bytes */10"}},
     };
     for (const auto& [range, expected] : cases) {
