@@ -1,5 +1,6 @@
 #include "foundation/Hex.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tamrovel {
@@ -11,13 +12,7 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 // Stored hex comes from HexEncode; a stray character reads as 0 rather than as noise.
 int DigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(HexDigitValue(c), 0);
 }
 
 void EncodeInto(char* out, const unsigned char* data, std::size_t len)
@@ -35,6 +30,17 @@ void DecodeInto(char* out, const char* hex, std::size_t pairs)
 }
 
 }  // namespace
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 int HexEncode(char* out, const char* data, int len)
 {

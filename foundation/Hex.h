@@ -14,6 +14,9 @@ int HexEncode(char* out, const char* data, int len);
 int HexDecode(char* out, const char* hex, int len);
 int HexToBytes(const char* hex, char* out);
 
+// The value of one hex digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 std::string HexEncode(std::string_view bytes);
 std::string HexDecode(std::string_view hex);
 

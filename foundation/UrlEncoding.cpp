@@ -1,5 +1,7 @@
 #include "foundation/UrlEncoding.h"
 
+#include "foundation/Hex.h"
+
 namespace Tamrovel {
 
 namespace {
@@ -32,17 +34,6 @@ std::string Escape(std::string_view text, Keep keep)
             AppendEscape(out, c);
     }
     return out;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -88,8 +79,8 @@ std::string DecodeUrl(std::string_view text, bool plusIsSpace)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) << 4 | HexValue(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) << 4 | HexDigitValue(text[i + 2]));
             i += 2;
         } else if (c == '+' && plusIsSpace) {
             out += ' ';
@@ -103,7 +94,7 @@ std::string DecodeUrl(std::string_view text, bool plusIsSpace)
 std::optional<std::string> DecodeUrlStrict(std::string_view text)
 {
     for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 3)) {
-        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+        if (i + 2 >= text.size() || HexDigitValue(text[i + 1]) < 0 || HexDigitValue(text[i + 2]) < 0)
             return std::nullopt;
     }
     return DecodeUrl(text, false);
