@@ -1,0 +1,115 @@
+#include "coursestudio/CourseFileType.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/Text.h"
+
+#include <cstdlib>
+#include <system_error>
+
+using namespace Tamrovel;
+
+std::filesystem::path CCourseFileType::UserDataFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // The base directory rules ignore a relative XDG_DATA_HOME.
+    if (dataHome && std::filesystem::path(dataHome).is_absolute())
+        return dataHome;
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::filesystem::path(home) / ".local" / "share";
+    return {};
+}
+
+std::filesystem::path CCourseFileType::DesktopFilePath(const std::filesystem::path& dataFolder)
+{
+    return dataFolder / "applications" / "coursestudio.desktop";
+}
+
+std::filesystem::path CCourseFileType::MimePackagePath(const std::filesystem::path& dataFolder)
+{
+    return dataFolder / "mime" / "packages" / "coursestudio-ktp.xml";
+}
+
+std::string CCourseFileType::ExecArgument(std::string_view argument)
+{
+    if (!IsValidUtf8(argument))
+        throw CRunException("程序路径不是有效的 UTF-8 文本，无法登记课程文件类型。");
+    for (const char c : argument) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw CRunException("程序路径 " + std::string(argument) + " 含有控制字符，无法登记课程文件类型。");
+    }
+    constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string exec;
+    if (argument.find_first_of(reserved) == std::string_view::npos && !argument.empty()) {
+        exec = argument;
+    } else {
+        exec = "\"";
+        for (const char c : argument) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\')
+                exec += '\\';
+            exec += c;
+        }
+        exec += '"';
+    }
+    // The Exec value is a string value of the desktop file, whose own escape doubles "\"; a "%"
+    // that is not a field code is written "%%".
+    std::string value;
+    for (const char c : exec) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '%')
+            value += "%%";
+        else
+            value += c;
+    }
+    return value;
+}
+
+std::string CCourseFileType::DesktopFileText(const std::filesystem::path& programPath)
+{
+    return std::string("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=CourseStudio\n"
+                       "Name[zh_CN]=砚湖课程开发系统2006课程网站开发工具\n"
+                       "Comment=Yanhu Course Project File\n"
+                       "Exec=") +
+           ExecArgument(programPath.string()) +
+           " %f\n"
+           "MimeType=" + CourseMimeType + ";\n"
+           "Terminal=false\n"
+           "NoDisplay=true\n";
+}
+
+std::string CCourseFileType::MimePackageText()
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                       "  <mime-type type=\"") +
+           CourseMimeType +
+           "\">\n"
+           "    <comment>Yanhu Course Project File</comment>\n"
+           "    <glob pattern=\"*." + CourseFileExtension + "\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+bool CCourseFileType::Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder)
+{
+    if (dataFolder.empty() || programPath.empty())
+        return false;
+    try {
+        const std::string desktop = DesktopFileText(programPath);
+        const std::filesystem::path desktopPath = DesktopFilePath(dataFolder);
+        const std::filesystem::path mimePath = MimePackagePath(dataFolder);
+        std::filesystem::create_directories(desktopPath.parent_path());
+        std::filesystem::create_directories(mimePath.parent_path());
+        File::WriteWholeFile(mimePath, MimePackageText(), File::CAtomicFile::Flush::No);
+        File::WriteWholeFile(desktopPath, desktop, File::CAtomicFile::Flush::No);
+        return true;
+    } catch (const CException&) {
+        return false;
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
+}

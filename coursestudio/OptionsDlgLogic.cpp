@@ -1,0 +1,15 @@
+#include "coursestudio/OptionsDlgLogic.h"
+
+#include "coursestore/AppInfo.h"
+
+void COptionsDlgLogic::Preset(const CAppInfo& settings)
+{
+    m_nStartup = settings.GetShowStartupDlg() ? StartupShowDialog : StartupLoadLast;
+    m_bQueryOfficeAsHtml = settings.GetQueryUserSaveOfficeAsHtml();
+}
+
+void COptionsDlgLogic::Store(CAppInfo& settings) const
+{
+    settings.SetShowStartupDlg(m_nStartup == StartupShowDialog);
+    settings.SetQueryUserSaveOfficeAsHtml(m_bQueryOfficeAsHtml);
+}

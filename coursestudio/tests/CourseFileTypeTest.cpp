@@ -1,0 +1,177 @@
+#include "coursestudio/CourseFileType.h"
+#include "foundation/Exception.h"
+#include "foundation/tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+using Tamrovel::Testing::CTempFolder;
+
+namespace {
+
+// The keys of the [Desktop Entry] group as written.
+std::map<std::string, std::string> ReadDesktopEntry(const std::string& text)
+{
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '[')
+            inGroup = line == "[Desktop Entry]";
+        else if (inGroup && line.find('=') != std::string::npos)
+            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    return keys;
+}
+
+// An Exec value read back the way a desktop environment does: the string escapes first, then the
+// quoting into arguments, then "%%" into "%". Field codes stay as they are.
+std::vector<std::string> SplitExec(const std::string& value)
+{
+    std::string exec;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            exec += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        } else {
+            exec += value[i];
+        }
+    }
+    std::vector<std::string> args;
+    std::string arg;
+    bool inArg = false;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == ' ') {
+            if (inArg)
+                args.push_back(arg);
+            arg.clear();
+            inArg = false;
+        } else if (exec[i] == '"') {
+            inArg = true;
+            for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+                if (exec[i] == '\\' && i + 1 < exec.size())
+                    ++i;
+                arg += exec[i];
+            }
+        } else {
+            inArg = true;
+            arg += exec[i];
+        }
+    }
+    if (inArg)
+        args.push_back(arg);
+    for (std::string& a : args) {
+        std::string plain;
+        for (size_t i = 0; i < a.size(); ++i) {
+            plain += a[i];
+            if (a[i] == '%' && i + 1 < a.size() && a[i + 1] == '%')
+                ++i;
+        }
+        a = plain;
+    }
+    return args;
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+}  // namespace
+
+TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
+{
+    CTempFolder data;
+    const ScopedEnv env("XDG_DATA_HOME", data.Path().string());
+    ASSERT_EQ(CCourseFileType::UserDataFolder(), data.Path());
+    const std::filesystem::path program = "/opt/yanhu suite/bin/CourseStudio";
+    ASSERT_TRUE(CCourseFileType::Register(program, CCourseFileType::UserDataFolder()));
+
+    const auto entry = ReadDesktopEntry(data.Read("applications/coursestudio.desktop"));
+    EXPECT_EQ(entry.at("Type"), "Application");
+    EXPECT_EQ(entry.at("MimeType"), "application/x-yanhu-ktp;");
+    const std::vector<std::string> exec = {program.string(), "%f"};
+    EXPECT_EQ(SplitExec(entry.at("Exec")), exec);
+
+    const std::string mime = data.Read("mime/packages/coursestudio-ktp.xml");
+    EXPECT_NE(mime.find("<mime-type type=\"application/x-yanhu-ktp\">"), std::string::npos) << mime;
+    EXPECT_NE(mime.find("<comment>Yanhu Course Project File</comment>"), std::string::npos) << mime;
+    EXPECT_NE(mime.find("<glob pattern=\"*.ktp\"/>"), std::string::npos) << mime;
+
+    // Every start writes the files again for the program that ran last; no temporary stays.
+    ASSERT_TRUE(CCourseFileType::Register("/usr/local/bin/CourseStudio", data.Path()));
+    EXPECT_EQ(SplitExec(ReadDesktopEntry(data.Read("applications/coursestudio.desktop")).at("Exec")).front(),
+              "/usr/local/bin/CourseStudio");
+    for (const char* folder : {"applications", "mime/packages"})
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data / folder), {}), 1) << folder;
+}
+
+TEST(CourseFileTypeTest, ProgramPathsSurviveTheExecQuoting)
+{
+    const char* programs[] = {
+        "/opt/suite/CourseStudio",
+        "/opt/my suite/CourseStudio",
+        "/opt/\"quoted\"/CourseStudio",
+        "/opt/it's/Course`Studio`",
+        "/opt/back\\slash/$HOME/CourseStudio",
+        "/opt/100%/CourseStudio",
+        "/opt/R&D;(x)|y/*?#~<>/CourseStudio",
+        "/opt/砚湖 课程/CourseStudio",
+    };
+    for (const char* program : programs) {
+        const auto entry = ReadDesktopEntry(CCourseFileType::DesktopFileText(program));
+        const std::vector<std::string> expected = {program, "%f"};
+        EXPECT_EQ(SplitExec(entry.at("Exec")), expected) << program << " as " << entry.at("Exec");
+    }
+    EXPECT_EQ(CCourseFileType::ExecArgument("/opt/suite/CourseStudio"), "/opt/suite/CourseStudio");
+    EXPECT_EQ(CCourseFileType::ExecArgument("/a b/c"), "\"/a b/c\"");
+    EXPECT_EQ(CCourseFileType::ExecArgument("/a\\b"), "\"/a\\\\\\\\b\"");
+}
+
+TEST(CourseFileTypeTest, PathTheFileCannotHoldLeavesTheOldFiles)
+{
+    CTempFolder data;
+    ASSERT_TRUE(CCourseFileType::Register("/opt/suite/CourseStudio", data.Path()));
+    const std::string before = data.Read("applications/coursestudio.desktop");
+    for (const char* program : {"/opt/new\nline/CourseStudio", "/opt/\xff/CourseStudio"}) {
+        EXPECT_THROW(CCourseFileType::ExecArgument(program), Tamrovel::CRunException);
+        EXPECT_FALSE(CCourseFileType::Register(program, data.Path()));
+        EXPECT_EQ(data.Read("applications/coursestudio.desktop"), before);
+    }
+    EXPECT_FALSE(CCourseFileType::Register("/opt/suite/CourseStudio", {}));
+}
+
+TEST(CourseFileTypeTest, DataFolderFollowsTheBaseDirectoryRules)
+{
+    const ScopedEnv home("HOME", "/home/teacher");
+    {
+        const ScopedEnv data("XDG_DATA_HOME", "relative/share");
+        EXPECT_EQ(CCourseFileType::UserDataFolder(), "/home/teacher/.local/share");
+    }
+    {
+        const ScopedEnv data("XDG_DATA_HOME", "");
+        EXPECT_EQ(CCourseFileType::UserDataFolder(), "/home/teacher/.local/share");
+    }
+    const ScopedEnv data("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(CCourseFileType::UserDataFolder(), "/srv/data");
+}

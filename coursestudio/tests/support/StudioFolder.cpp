@@ -1,0 +1,18 @@
+#include "StudioFolder.h"
+
+#include "foundation/Text.h"
+
+void CStudioFolder::WriteIni(const std::string& utf8) const
+{
+    m_folder.Write("AppInfo.ini", Tamrovel::ToCp936(utf8));
+}
+
+std::string CStudioFolder::ReadIni() const
+{
+    return Tamrovel::FromCp936(m_folder.Read("AppInfo.ini"));
+}
+
+std::filesystem::path CStudioFolder::Course(const std::string& relative) const
+{
+    return m_folder.Write(relative, "[Course]\r\n");
+}
