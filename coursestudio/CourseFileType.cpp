@@ -1,9 +1,11 @@
 #include "coursestudio/CourseFileType.h"
 
+#include "coursestore/ChildProcess.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 
@@ -106,10 +108,15 @@ bool CCourseFileType::Register(const std::filesystem::path& programPath, const s
         std::filesystem::create_directories(mimePath.parent_path());
         File::WriteWholeFile(mimePath, MimePackageText(), File::CAtomicFile::Flush::No);
         File::WriteWholeFile(desktopPath, desktop, File::CAtomicFile::Flush::No);
-        return true;
     } catch (const CException&) {
         return false;
     } catch (const std::filesystem::filesystem_error&) {
         return false;
     }
+    // The desktop reads the caches, not the packages; a missing tool leaves the files for the
+    // next login's refresh, so its result is not a failure of the registration.
+    using namespace std::chrono_literals;
+    RunProgram({"update-mime-database", (dataFolder / "mime").string()}, 30s);
+    RunProgram({"update-desktop-database", (dataFolder / "applications").string()}, 30s);
+    return true;
 }

@@ -28,6 +28,7 @@ public:
     static std::string ExecArgument(std::string_view argument);
 
     // Writes both files (each through a temporary file and a rename) for the program at
-    // programPath into dataFolder. False when a file could not be written; an old file then stays.
+    // programPath into dataFolder, then refreshes the user's MIME and desktop caches when the
+    // tools are there. False when a file could not be written; an old file then stays.
     static bool Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder);
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 using Tamrovel::Testing::CTempFolder;
 
@@ -76,6 +77,18 @@ std::vector<std::string> SplitExec(const std::string& value)
     return args;
 }
 
+bool ToolOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && ::access((std::filesystem::path(folder) / name).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : m_name(name)
@@ -122,8 +135,14 @@ TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
     ASSERT_TRUE(CCourseFileType::Register("/usr/local/bin/CourseStudio", data.Path()));
     EXPECT_EQ(SplitExec(ReadDesktopEntry(data.Read("applications/coursestudio.desktop")).at("Exec")).front(),
               "/usr/local/bin/CourseStudio");
-    for (const char* folder : {"applications", "mime/packages"})
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data / folder), {}), 1) << folder;
+    for (const char* folder : {"applications", "mime/packages"}) {
+        for (const auto& file : std::filesystem::directory_iterator(data / folder))
+            EXPECT_NE(file.path().filename().string().front(), '.') << file.path();
+    }
+    if (ToolOnPath("update-mime-database")) {
+        EXPECT_NE(data.Read("mime/globs2").find("application/x-yanhu-ktp:*.ktp"), std::string::npos)
+            << "the user's MIME cache knows the course files";
+    }
 }
 
 TEST(CourseFileTypeTest, ProgramPathsSurviveTheExecQuoting)
