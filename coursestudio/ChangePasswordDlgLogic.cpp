@@ -31,8 +31,7 @@ DialogMessage CChangePasswordDlgLogic::OnOK()
     if (!FitsCp936(m_strNewPassword))
         return ask("新密码中含有不能使用的字符，请您重新输入！", IdNewPassword);
     if (Cp936Size(m_strNewPassword) < MinPasswordBytes) {
-        const std::string text =
-            "为了保障您的课程的安全，密码不得低于" + std::to_string(MinPasswordBytes) + "位!";
+        const std::string text = "为了保障您的课程的安全，密码不得低于" + std::to_string(MinPasswordBytes) + "位!";
         return DialogMessage{text, "提示", DialogMessage::Information, IdNewPassword};
     }
     return {};

@@ -70,30 +70,28 @@ std::string CCourseFileType::ExecArgument(std::string_view argument)
 
 std::string CCourseFileType::DesktopFileText(const std::filesystem::path& programPath)
 {
-    return std::string("[Desktop Entry]\n"
+    std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=CourseStudio\n"
                        "Name[zh_CN]=砚湖课程开发系统2006课程网站开发工具\n"
-                       "Comment=Yanhu Course Project File\n"
-                       "Exec=") +
-           ExecArgument(programPath.string()) +
-           " %f\n"
-           "MimeType=" + CourseMimeType + ";\n"
-           "Terminal=false\n"
-           "NoDisplay=true\n";
+                       "Comment=Yanhu Course Project File\n";
+    text += "Exec=" + ExecArgument(programPath.string()) + " %f\n";
+    text += "MimeType=" + std::string(CourseMimeType) + ";\n";
+    text += "Terminal=false\n"
+            "NoDisplay=true\n";
+    return text;
 }
 
 std::string CCourseFileType::MimePackageText()
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                       "  <mime-type type=\"") +
-           CourseMimeType +
-           "\">\n"
-           "    <comment>Yanhu Course Project File</comment>\n"
-           "    <glob pattern=\"*." + CourseFileExtension + "\"/>\n"
-           "  </mime-type>\n"
-           "</mime-info>\n";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    text += "  <mime-type type=\"" + std::string(CourseMimeType) + "\">\n";
+    text += "    <comment>Yanhu Course Project File</comment>\n";
+    text += "    <glob pattern=\"*." + std::string(CourseFileExtension) + "\"/>\n";
+    text += "  </mime-type>\n"
+            "</mime-info>\n";
+    return text;
 }
 
 bool CCourseFileType::Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder)

@@ -21,8 +21,7 @@ TEST(ServerAddressDlgLogicTest, ChecksAndCleansTheAddress)
         {" \t ", "请您填写服务器地址！", DialogMessage::Information, "http://"},
         {"https://course.example.cn", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。",
          DialogMessage::Exclamation, "http://"},
-        {"http:/", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
-         "http://"},
+        {"http:/", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
         {"http://服务器.中国", "", DialogMessage::None, "http://服务器.中国"},
     };
     for (const Case& c : cases) {
@@ -102,8 +101,7 @@ TEST(OptionsDlgLogicTest, PresetsFromAndStoresToTheSettings)
     };
     const Case cases[] = {
         {"", COptionsDlgLogic::StartupShowDialog, true},
-        {"[SysInfo]\r\nShowStartupDlg=0\r\nQueryUserSaveOfficeAsHtml=0\r\n", COptionsDlgLogic::StartupLoadLast,
-         false},
+        {"[SysInfo]\r\nShowStartupDlg=0\r\nQueryUserSaveOfficeAsHtml=0\r\n", COptionsDlgLogic::StartupLoadLast, false},
     };
     for (const Case& c : cases) {
         CStudioFolder folder;

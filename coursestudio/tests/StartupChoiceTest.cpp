@@ -41,8 +41,7 @@ TEST(StartupChoiceTest, CommandLineThenLastCourseThenStartDialog)
         {"[SysInfo]\r\nShowStartupDlg=0\r\n[RecentProject]\r\nRecent0=/c/Last.ktp\r\n", "", Action::OpenCourse,
          "/c/Last.ktp"},
         {"[SysInfo]\r\nShowStartupDlg=0\r\n", "", Action::Nothing, ""},
-        {"[SysInfo]\r\nShowStartupDlg=1\r\n[RecentProject]\r\nRecent0=/c/Last.ktp\r\n", "", Action::RunStartDialog,
-         ""},
+        {"[SysInfo]\r\nShowStartupDlg=1\r\n[RecentProject]\r\nRecent0=/c/Last.ktp\r\n", "", Action::RunStartDialog, ""},
         {"", "", Action::RunStartDialog, ""},
     };
     for (const Case& c : cases) {
