@@ -4,12 +4,28 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "foundation/TextFile.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
 
 using namespace Tamrovel;
+
+namespace {
+
+// Writes the file when its bytes differ from the text; true when it wrote.
+bool WriteIfChanged(const std::filesystem::path& path, const std::string& text)
+{
+    // An unreadable or missing old file reads as empty and is written like a changed one.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && File::ReadWholeFile(path) == text)
+        return false;
+    File::WriteWholeFile(path, text, File::CAtomicFile::Flush::No);
+    return true;
+}
+
+}  // namespace
 
 std::filesystem::path CCourseFileType::UserDataFolder()
 {
@@ -98,23 +114,29 @@ bool CCourseFileType::Register(const std::filesystem::path& programPath, const s
 {
     if (dataFolder.empty() || programPath.empty())
         return false;
+    bool mimeChanged = false;
+    bool desktopChanged = false;
     try {
         const std::string desktop = DesktopFileText(programPath);
         const std::filesystem::path desktopPath = DesktopFilePath(dataFolder);
         const std::filesystem::path mimePath = MimePackagePath(dataFolder);
         std::filesystem::create_directories(desktopPath.parent_path());
         std::filesystem::create_directories(mimePath.parent_path());
-        File::WriteWholeFile(mimePath, MimePackageText(), File::CAtomicFile::Flush::No);
-        File::WriteWholeFile(desktopPath, desktop, File::CAtomicFile::Flush::No);
+        mimeChanged = WriteIfChanged(mimePath, MimePackageText());
+        desktopChanged = WriteIfChanged(desktopPath, desktop);
     } catch (const CException&) {
         return false;
     } catch (const std::filesystem::filesystem_error&) {
         return false;
     }
     // The desktop reads the caches, not the packages; a missing tool leaves the files for the
-    // next login's refresh, so its result is not a failure of the registration.
+    // next login's refresh, so its result is not a failure of the registration. Every start
+    // comes here: the tools run only when a file changed or a cache is missing.
     using namespace std::chrono_literals;
-    RunProgram({"update-mime-database", (dataFolder / "mime").string()}, 30s);
-    RunProgram({"update-desktop-database", (dataFolder / "applications").string()}, 30s);
+    std::error_code ec;
+    if (mimeChanged || !std::filesystem::exists(dataFolder / "mime" / "mime.cache", ec))
+        RunProgram({"update-mime-database", (dataFolder / "mime").string()}, 30s);
+    if (desktopChanged || !std::filesystem::exists(dataFolder / "applications" / "mimeinfo.cache", ec))
+        RunProgram({"update-desktop-database", (dataFolder / "applications").string()}, 30s);
     return true;
 }

@@ -456,14 +456,15 @@ private:
     Action m_action;
 };
 
-// Refuses what CopyFolder cannot do, then clears what killed copies left in dst.
+// Refuses what CopyFolder cannot do, then clears what killed copies left in dst itself; the
+// folder visitor clears each folder below it that the copy enters.
 void PrepareCopy(const fs::path& src, const fs::path& dst)
 {
     if (!IsFolder(src))
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", src.c_str());
     if (IsInside(dst, src))
         throw CFileException(Errno(0), "无法拷贝目录 %s 到其自身的子目录 %s！", src.c_str(), dst.c_str());
-    RemoveOrphanedTempFiles(dst, true);
+    RemoveOrphanedTempFiles(dst, false);
 }
 
 }  // namespace
@@ -491,7 +492,12 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
 
 int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
 {
-    CreateFolderPath(fs::absolute(RebasePath(path, m_from, m_to)));
+    const fs::path folder = fs::absolute(RebasePath(path, m_from, m_to));
+    // A folder the copy makes is empty; one that was there may hold what a killed copy left.
+    if (::mkdir(folder.c_str(), 0777) == 0)
+        return 0;
+    CreateFolderPath(folder);
+    RemoveOrphanedTempFiles(folder, false);
     return 0;
 }
 
@@ -783,7 +789,7 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", source.c_str());
     if (IsInside(target, source) || IsInside(source, target))
         throw CFileException(Errno(0), "无法将目录 %s 同步到 %s：两者互相包含！", source.c_str(), target.c_str());
-    RemoveOrphanedTempFiles(target, true);
+    RemoveOrphanedTempFiles(target, false);
     CCopyChangedFileVisitor copy(source, target);
     CCreateFolderVisitor folders(source, target);
     WalkFolder(source, &copy, &folders, nullptr, true, cb, true);

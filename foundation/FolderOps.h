@@ -229,7 +229,7 @@ int MirrorFolder(const std::filesystem::path& source, const std::filesystem::pat
 // recurse, whose writer is no longer running (its process id names no process here and its lock
 // on the file is free): what killed writes, copies and stamps left. A running writer's
 // temporaries, on this host or another, and every other file stay; links are not followed. Called where
-// a copy or a stamp starts. Returns how many were removed; never throws: a folder that cannot
+// a copy or a stamp starts, for each folder it writes into. Returns how many were removed; never throws: a folder that cannot
 // be read (or a missing one) is passed over. An empty folder means the current folder.
 size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);
 

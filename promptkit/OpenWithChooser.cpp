@@ -18,8 +18,11 @@ std::string COpenWithChooser::ChooseProgram(const std::filesystem::path& file, c
     g_object_unref(gfile);
     if (!dialog)
         return {};
+    // The heading is Pango markup: the file name is escaped for it.
+    gchar* name = g_markup_escape_text(file.filename().c_str(), -1);
     gtk_app_chooser_dialog_set_heading(GTK_APP_CHOOSER_DIALOG(dialog),
-                                       ("选择打开“" + file.filename().string() + "”的程序").c_str());
+                                       (std::string("选择打开“") + name + "”的程序").c_str());
+    g_free(name);
     std::string line;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         if (GAppInfo* app = gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog))) {
