@@ -1,6 +1,7 @@
 // The finish page of a classroom package: the connect wizard's result stored in the project,
 // MirrorAgent started with its argument and the password digest on its standard input (never on
 // its command line), fields holding "|" refused, a failed start reported.
+#include "support/AgentStub.h"
 #include "support/ComposeCourse.h"
 
 #include "sitecomposer/FinishPageLogic.h"
@@ -11,30 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A MirrorAgent stand-in that records its arguments and its standard input beside itself.
-void WriteAgentStub(const fs::path& program)
-{
-    WriteBytes(program / "MirrorAgent", "#!/bin/sh\n"
-                                        "dir=$(dirname \"$0\")\n"
-                                        "cat > \"$dir/agent-stdin.tmp\"\n"
-                                        "printf '%s\\n' \"$@\" > \"$dir/agent-args.txt\"\n"
-                                        "mv \"$dir/agent-stdin.tmp\" \"$dir/agent-stdin.txt\"\n");
-    fs::permissions(program / "MirrorAgent", fs::perms::owner_all);
-}
-
-std::string WaitForFile(const fs::path& file)
-{
-    for (int i = 0; i < 200 && !fs::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return ReadBytes(file);
-}
 
 struct ClassroomRun {
     ClassroomRun(const fs::path& project, const fs::path& program, const fs::path& target)
