@@ -234,7 +234,8 @@ void CApplyCompiler::RewritePages()
         std::string text = FromCp936(File::ReadWholeFile(page));
         text = ReplaceSectionTokens(std::move(text), m_param.ApplyProject, database);
         text = ReplaceTextTokens(std::move(text), m_param.ApplyProject);
-        File::WriteWholeFile(page, ToCp936CharRefs(text));
+        // Like the copied files, the pages of a site that is composed again at will are not flushed one by one.
+        File::WriteWholeFile(page, ToCp936CharRefs(text), File::CAtomicFile::Flush::No);
     }
     database.Close();
 }
