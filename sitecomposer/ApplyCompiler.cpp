@@ -112,8 +112,7 @@ unsigned CApplyCompiler::ThreadProc(void* task)
         failed = true;
     }
     const bool done = !failed && !self->IsCancelled();
-    std::error_code ec;
-    if (!done && fs::exists(self->m_param.TargetFolder / MarkerName, ec)) {
+    if (!done && self->m_bTargetTouched) {
         if (!self->m_strErrorText.empty())
             self->m_strErrorText += "\n";
         self->m_strErrorText += LeftBehind;
@@ -169,6 +168,7 @@ void CApplyCompiler::CheckTarget()
                             " 中已有其他文件，合成申报网站会删除它们。请您另选一个空文件夹或新文件夹！");
     File::CreateFolderPath(target);
     File::WriteWholeFile(target / MarkerName, "This folder holds an application website composed by SiteComposer.\n");
+    m_bTargetTouched = true;
 }
 
 void CApplyCompiler::CopyTemplate()

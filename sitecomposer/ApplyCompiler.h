@@ -87,4 +87,6 @@ private:
     int m_nPageCount = 0;
     int m_nPagesDone = 0;
     std::map<std::string, std::string> m_sectionTexts;
+    // The run has begun to change the target (what a failure leaves there is said then).
+    bool m_bTargetTouched = false;
 };
