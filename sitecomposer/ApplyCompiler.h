@@ -47,6 +47,8 @@ public:
     // The template library; the program folder's SysData/VoduzadorozTemplates unless set.
     void SetTemplatesFolder(const std::filesystem::path& folder) { m_templatesFolder = folder; }
     std::string GetErrorText() const { return m_strErrorText; }
+    // The target held files of someone else and was left as it was: nothing may be composed into it.
+    bool TargetRefused() const { return m_bTargetRefused; }
 
     static unsigned ThreadProc(void* task);
     // Runs the composition under the callback; the state: 1 done, 0 failed, 2 cancelled.
@@ -89,4 +91,5 @@ private:
     std::map<std::string, std::string> m_sectionTexts;
     // The run has begun to change the target (what a failure leaves there is said then).
     bool m_bTargetTouched = false;
+    bool m_bTargetRefused = false;
 };

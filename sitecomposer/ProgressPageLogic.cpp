@@ -86,7 +86,7 @@ void CProgressPageLogic::RunCompileThread()
 {
     if (!m_strApplyProject.empty())
         ComposeApplySite();
-    if (!m_strBookProject.empty() && !m_bCancel)
+    if (!m_strBookProject.empty() && !m_bCancel && !m_bTargetRefused)
         ComposeBookSite();
     if (!m_bCancel && m_pView)
         m_pView->ComposeEnded();
@@ -135,6 +135,7 @@ void CProgressPageLogic::ComposeApplySite()
     if (!m_templatesFolder.empty())
         compiler.SetTemplatesFolder(m_templatesFolder.parent_path() / "VoduzadorozTemplates");
     const int state = compiler.Compose(this);
+    m_bTargetRefused = compiler.TargetRefused();
     SetResult(kApplyComposer, state, compiler.GetErrorText());
 }
 

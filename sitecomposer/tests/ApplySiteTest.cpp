@@ -6,6 +6,7 @@
 #include "support/SiteLinks.h"
 
 #include "sitecomposer/ApplyCompiler.h"
+#include "sitecomposer/ProgressPageLogic.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace fs = std::filesystem;
 using Tamrovel::FromCp936;
@@ -194,6 +196,40 @@ TEST_F(ApplySiteTest, ForeignTargetIsRefusedUntouched)
     EXPECT_EQ(ReadBytes(documents / "论文.doc"), "mine");
     EXPECT_EQ(ReadBytes(documents / "Index.htm"), "my page");
     EXPECT_FALSE(fs::exists(documents / CApplyCompiler::MarkerName));
+}
+
+TEST_F(ApplySiteTest, CourseSiteStaysOutOfARefusedTarget)
+{
+    CCourseBuilder book(temp / "课程", "课程网站", kCourse, "简约蓝", "课程");
+    book.Close();
+    const fs::path documents = temp / "我的文档";
+    WriteBytes(documents / "论文.doc", "mine");
+    ComposeCommandLine line;
+    ASSERT_TRUE(line.Parse(course.dcp.string()));
+    CCompilerWizardLogic wizard(line, temp.Path());
+    // The progress page's compose thread, run here, with both projects and the course-site link.
+    const auto compose = [&](const fs::path& target) {
+        auto progress = std::make_unique<CProgressPageLogic>(wizard, nullptr);
+        progress->SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+        progress->SetTemplatesFolder(ShippedTemplatesFolder());
+        progress->m_strApplyProject = course.dcp.string();
+        progress->m_strBookProject = book.ProjectPath().string();
+        progress->m_nLinkMode = 1;
+        progress->m_strDestDir = target.string();
+        progress->RunCompileThread();
+        return progress;
+    };
+    const auto refused = compose(documents);
+    EXPECT_FALSE(refused->m_bSuccess);
+    EXPECT_NE(refused->m_strError.find("已有其他文件"), std::string::npos) << refused->m_strError;
+    EXPECT_FALSE(fs::exists(documents / "Course"));
+    EXPECT_EQ(ReadBytes(documents / "论文.doc"), "mine");
+
+    // Into a new folder both sites are composed: the application site, the course site under Course.
+    const auto both = compose(temp / "两个网站");
+    EXPECT_TRUE(both->m_bSuccess) << both->m_strError;
+    EXPECT_TRUE(fs::exists(temp / "两个网站" / "Intro.htm"));
+    EXPECT_TRUE(fs::exists(temp / "两个网站" / "Course" / "Index.htm"));
 }
 
 TEST_F(ApplySiteTest, CancelledRunSaysWhatItLeft)
