@@ -50,10 +50,14 @@ TEST(ConnectWizardUiTest, LogsInChoosesACourseAndFinishes)
 
         // No password yet.
         Click(&wizard, ID_WIZNEXT);
-        // A wrong password: the error box, answered with Cancel, keeps the page.
+        // A wrong password: the error box; Retry logs in again with the same texts, Cancel keeps the page.
         Type(&wizard, CLoginPropertyPage::IDC_PASSWORD, "wrong");
-        hook.messageAnswer = wxID_CANCEL;
+        hook.onMessage = [&] {
+            if (hook.messages.size() == 3)
+                hook.messageAnswer = wxID_CANCEL;
+        };
         Click(&wizard, ID_WIZNEXT);
+        hook.onMessage = nullptr;
         hook.messageAnswer = wxID_OK;
         // A user without courses: the message, and the page stays with its entries.
         Type(&wizard, CLoginPropertyPage::IDC_PASSWORD, "none");
@@ -82,7 +86,7 @@ TEST(ConnectWizardUiTest, LogsInChoosesACourseAndFinishes)
     for (const auto& message : hook.messages)
         messages.push_back(message.text);
     EXPECT_EQ(messages, (std::vector<std::string>{"请你输入密码！", "对不起，用户名或者密码错误！",
-                                                  "对不起，服务器暂无课程！"}));
+                                                  "对不起，用户名或者密码错误！", "对不起，服务器暂无课程！"}));
     EXPECT_EQ(listed, (std::vector<std::string>{"大学物理", "高等数学"}));
     EXPECT_NE(details.find("课程编号:102"), std::string::npos) << details;
     EXPECT_NE(details.find("教师名称:李老师"), std::string::npos) << details;
