@@ -14,9 +14,8 @@ CLoginPageLogic::CLoginPageLogic(std::string schoolName)
 {
 }
 
-std::optional<std::pair<CLoginPageLogic::Field, std::string>> CLoginPageLogic::CheckFields(const std::string& server,
-                                                                                          const std::string& userName,
-                                                                                          const std::string& password)
+std::optional<std::pair<CLoginPageLogic::Field, std::string>>
+CLoginPageLogic::CheckFields(const std::string& server, const std::string& userName, const std::string& password)
 {
     if (server.empty())
         return std::make_pair(FieldServer, std::string("请您输入服务器地址！"));

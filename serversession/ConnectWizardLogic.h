@@ -25,12 +25,10 @@ public:
     explicit CLoginPageLogic(std::string schoolName);
 
     // The first empty field and its message, in the order server, user name, password.
-    static std::optional<std::pair<Field, std::string>> CheckFields(const std::string& server,
-                                                                    const std::string& userName,
-                                                                    const std::string& password);
+    static std::optional<std::pair<Field, std::string>>
+    CheckFields(const std::string& server, const std::string& userName, const std::string& password);
     // One attempt: true with the course list in m_courses, else false with the text to show.
-    bool DoLogin(const std::string& server, const std::string& userName, const std::string& password,
-                 std::string& error);
+    bool DoLogin(const std::string& server, const std::string& userName, const std::string& password, std::string& error);
     void SetFetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
 
     std::vector<CourseRecord> m_courses;

@@ -69,8 +69,7 @@ std::string BodyOf(const std::string& page)
 
 }  // namespace
 
-void ExtractTokens(std::vector<std::string>& tokens, std::string_view text, std::string_view open,
-                   std::string_view close)
+void ExtractTokens(std::vector<std::string>& tokens, std::string_view text, std::string_view open, std::string_view close)
 {
     size_t pos = 0;
     for (;;) {
@@ -208,8 +207,9 @@ std::vector<fs::path> CApplyCompiler::TopLevelPages() const
         if (entry.is_regular_file(kind) && EqualsNoCase(entry.path().extension().string(), ".htm"))
             pages.push_back(entry.path());
     }
-    std::sort(pages.begin(), pages.end(),
-              [](const fs::path& a, const fs::path& b) { return LessNoCase(a.filename().string(), b.filename().string()); });
+    std::sort(pages.begin(), pages.end(), [](const fs::path& a, const fs::path& b) {
+        return LessNoCase(a.filename().string(), b.filename().string());
+    });
     return pages;
 }
 
@@ -269,8 +269,7 @@ std::string CApplyCompiler::SectionReplacement(const std::string& token, const f
     return text;
 }
 
-std::string CApplyCompiler::SectionContent(const BookNodeInfo& node, const fs::path& projectFile,
-                                           CBookDatabase& database)
+std::string CApplyCompiler::SectionContent(const BookNodeInfo& node, const fs::path& projectFile, CBookDatabase& database)
 {
     const std::string stored = database.GetPath(node.Id);
     if (stored.empty() || node.Type == NodeContentNone)
@@ -279,7 +278,8 @@ std::string CApplyCompiler::SectionContent(const BookNodeInfo& node, const fs::p
     if (node.Type == NodeContentLink) {
         if (!IsWebLink(stored))
             return {};
-        return "<a href=\"" + EscapeHtml(EscapeUrlCharacters(stored, "'\"<> ")) + "\" target=\"_blank\">" + title + "</a>";
+        return "<a href=\"" + EscapeHtml(EscapeUrlCharacters(stored, "'\"<> ")) + "\" target=\"_blank\">" + title +
+               "</a>";
     }
     // A stored path names a file of the section folders and nothing outside them.
     const fs::path nodeResource = CCourseFolder(projectFile).GetNodeResourceFolder();

@@ -25,7 +25,6 @@
 
 class CBookDatabase;
 
-
 // Every text between an opening and the next closing mark, in order, appended to tokens.
 void ExtractTokens(std::vector<std::string>& tokens, std::string_view text, std::string_view open,
                    std::string_view close);

@@ -192,8 +192,8 @@ WizardMessage CFinishPageLogic::FinishClassroomPackage()
 
     const std::string packageFile = AppendSeparator(m_destDir.m_strDestDir, '/') + "Ini.ktp";
     // MirrorAgent splits its argument at "|": a field holding one would shift the others.
-    for (const auto& [field, name] : {std::pair{connected->Server, "服务器地址"}, std::pair{connected->UserName, "用户名"},
-                                      std::pair{packageFile, "合成目录"}}) {
+    for (const auto& [field, name] : {std::pair{connected->Server, "服务器地址"},
+                                      std::pair{connected->UserName, "用户名"}, std::pair{packageFile, "合成目录"}}) {
         if (field.find('|') != std::string::npos) {
             m_bFinishFailed = true;
             return {std::string(name) + "中含有“|”，无法启动同步程序，请您修改后重新合成。", WizardMessage::Exclamation};
@@ -208,8 +208,8 @@ WizardMessage CFinishPageLogic::FinishClassroomPackage()
     }
     // The digest is a secret: it goes on standard input, never on the command line.
     const fs::path agent = m_wizard.GetProgramFolder() / "MirrorAgent";
-    const std::string argument =
-        SyncCommandLine(connected->Server, packageFile, 0, connected->UserName, "-", connected->CourseId);
+    const std::string argument = SyncCommandLine(connected->Server, packageFile, 0, connected->UserName, "-",
+                                                 connected->CourseId);
     if (!m_inputLauncher({agent.string(), argument}, digest + "\n")) {
         m_bFinishFailed = true;
         return {"无法启动同步程序 " + agent.string() + " ！", WizardMessage::Exclamation};

@@ -49,8 +49,7 @@ public:
     using Opener = std::function<bool(const std::filesystem::path& file)>;
     using InputLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& input)>;
     // Runs the connect wizard with the server and user name to offer; nothing when given up.
-    using Connector =
-        std::function<std::optional<ConnectResult>(const std::string& server, const std::string& userName)>;
+    using Connector = std::function<std::optional<ConnectResult>(const std::string& server, const std::string& userName)>;
 
     CFinishPageLogic(const CCompilerWizardLogic& wizard, const CProgressPageLogic& progress,
                      const CBookHtmlSettingPageLogic& bookHtml, const CSelectDestDirPageLogic& destDir);

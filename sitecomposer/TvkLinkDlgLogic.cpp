@@ -38,7 +38,8 @@ std::string MakeTvkLink(const TvkLinkFields& fields)
 {
     const std::string user = fields.Guest ? std::string() : fields.UserName;
     const std::string password = fields.Guest ? std::string() : fields.Password;
-    return RemoveSeparator(fields.Site, '/') + "/Root/EnterCourse.asp?CourseName=" +
-           Encoded(fields.CourseName, "课程名") + "&TeacherName=" + Encoded(fields.TeacherName, "教师名") +
-           "&UserName=" + Encoded(user, "用户名") + "&Password=" + Encoded(password, "密码");
+    return RemoveSeparator(fields.Site, '/') +
+           "/Root/EnterCourse.asp?CourseName=" + Encoded(fields.CourseName, "课程名") +
+           "&TeacherName=" + Encoded(fields.TeacherName, "教师名") + "&UserName=" + Encoded(user, "用户名") +
+           "&Password=" + Encoded(password, "密码");
 }

@@ -131,8 +131,7 @@ TEST_F(LoginSessionTest, ServerRefusalsOfItsOwn)
     other.OpenSession(CLoginServer::School);
     other.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
     EXPECT_EQ(ThrownText([&] { other.EnterCourse(101); }), "对不起，无法访问此课程，请您与系统管理员联系！");
-    EXPECT_EQ(ThrownText([&] { other.EnterCourse(999); }),
-              "对不起，无此课程或此课程未获得授权，请您与系统管理员联系！");
+    EXPECT_EQ(ThrownText([&] { other.EnterCourse(999); }), "对不起，无此课程或此课程未获得授权，请您与系统管理员联系！");
     session.CloseSession();
 
     CLoginSession foreign(server.Url());

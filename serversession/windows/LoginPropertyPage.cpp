@@ -34,8 +34,7 @@ bool CLoginPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
     auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U8("登录"));
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, U8("请您输入用户名和密码，然后点击“下一步”")), 0,
-             wxALL, 8);
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, U8("请您输入用户名和密码，然后点击“下一步”")), 0, wxALL, 8);
     auto* grid = new wxFlexGridSizer(2, 6, 8);
     grid->AddGrowableCol(1);
     const struct {

@@ -39,8 +39,7 @@ std::string Page(const std::string& body)
 
 // An application-website course: <root>/<name>/申报网站/<name>.dcp with its sections.
 struct ApplyCourse {
-    explicit ApplyCourse(const fs::path& root)
-        : builder(root, "课程/申报网站", kCourse, "精品课程", "课程")
+    explicit ApplyCourse(const fs::path& root) : builder(root, "课程/申报网站", kCourse, "精品课程", "课程")
     {
         builder.AddFile("N4/Content.htm",
                         Page("<p>课程介绍正文 <@CourseName@></p><img src=\"res/p 1.png\"><img src=res/q.png>"));
@@ -95,8 +94,8 @@ TEST_F(ApplySiteTest, SectionAndTextTokens)
         std::string expected;
     } sections[] = {
         // By enciphered title; the page's body only, its "res/" links rebased, its files copied.
-        {"[<%课程介绍%>]", "[<p>课程介绍正文 <@CourseName@></p><img src=\"res/" + id + "/res/p 1.png\"><img src=res/" + id +
-                              "/res/q.png>]"},
+        {"[<%课程介绍%>]", "[<p>课程介绍正文 <@CourseName@></p><img src=\"res/" + id + "/res/p 1.png\"><img src=res/" +
+                               id + "/res/q.png>]"},
         // By the Id under the custom title, whatever the section is called.
         {"<%主讲教师一%>", "<p>张教授的简介</p>"},
         // A custom title whose Id names no section, and a title no section has.

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,7 +115,8 @@ TEST_F(FinishClassroomTest, RefusalsAndFailedStart)
     EXPECT_FALSE(asked);
 
     // A "|" in a field would shift MirrorAgent's fields.
-    for (const ConnectResult& bad : {ConnectResult{"http://a|b/", "u", "p", 1}, ConnectResult{"http://a/", "u|v", "p", 1}}) {
+    for (const ConnectResult& bad :
+         {ConnectResult{"http://a|b/", "u", "p", 1}, ConnectResult{"http://a/", "u|v", "p", 1}}) {
         CFinishPageLogic finish = run.Finish();
         finish.SetConnector([&](const std::string&, const std::string&) { return std::optional<ConnectResult>(bad); });
         bool started = false;

@@ -24,7 +24,6 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
-
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
 using Tamrovel::Test::CDialogHook;
@@ -102,7 +101,8 @@ TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
 
     const std::string digest = Tamrovel::MD5HexOfBytes("secret1");
     EXPECT_EQ(WaitForFile(program / "agent-stdin.txt"), digest + "\n");
-    EXPECT_EQ(ReadBytes(program / "agent-args.txt"), server.Url() + "|" + (target / "Ini.ktp").string() + "|0|teacher|-|101\n");
+    EXPECT_EQ(ReadBytes(program / "agent-args.txt"),
+              server.Url() + "|" + (target / "Ini.ktp").string() + "|0|teacher|-|101\n");
 }
 
 }  // namespace

@@ -249,7 +249,8 @@ TEST_F(WizardRunTest, AFailedApplicationWebsiteIsReportedAlthoughTheCourseSiteFo
     EXPECT_EQ(view.steps.front(), 0);
     EXPECT_EQ(view.steps.back(), 4);
     EXPECT_FALSE(run.progress.m_bSuccess);
-    EXPECT_EQ(run.progress.m_strError.rfind("申报网站合成：找不到申报网站模板“简约蓝”", 0), 0u) << run.progress.m_strError;
+    EXPECT_EQ(run.progress.m_strError.rfind("申报网站合成：找不到申报网站模板“简约蓝”", 0), 0u)
+        << run.progress.m_strError;
 
     CFinishPageLogic finish = run.Finish();
     const auto shown = finish.OnSetActive();

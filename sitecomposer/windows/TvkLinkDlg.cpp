@@ -74,7 +74,7 @@ void CTvkLinkDlg::OnGuestClicked()
 
 void CTvkLinkDlg::OnOK()
 {
-    const TvkLinkFields fields{Text(IDC_SITE),     Text(IDC_COURSE),   Text(IDC_TEACHER),
+    const TvkLinkFields fields{Text(IDC_SITE),       Text(IDC_COURSE),   Text(IDC_TEACHER),
                                m_pGuest->GetValue(), Text(IDC_USERNAME), Text(IDC_PASSWORD)};
     WizardMessage message = CheckTvkLinkFields(fields);
     if (!message) {

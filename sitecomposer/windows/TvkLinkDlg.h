@@ -13,8 +13,14 @@ class wxTextCtrl;
 
 class CTvkLinkDlg : public wxDialog {
 public:
-    enum { IDC_SITE = 1000, IDC_PASSWORD = 1012, IDC_USERNAME = 1002, IDC_TEACHER = 1003, IDC_COURSE = 1008,
-           IDC_GUEST = 1016 };
+    enum {
+        IDC_SITE = 1000,
+        IDC_PASSWORD = 1012,
+        IDC_USERNAME = 1002,
+        IDC_TEACHER = 1003,
+        IDC_COURSE = 1008,
+        IDC_GUEST = 1016
+    };
 
     explicit CTvkLinkDlg(wxWindow* parent);
     void OnGuestClicked();

@@ -183,8 +183,8 @@ using Command = HttpResponse (*)(const HttpRequest&, const DataFolder&);
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
-        {"opensession", OpenSession},       {"login", Login},
-        {"closesession", CloseSession},     {"refreshsession", RefreshSession},
+        {"opensession", OpenSession},   {"login", Login},
+        {"closesession", CloseSession}, {"refreshsession", RefreshSession},
         {"entercourse", EnterCourse},
     };
     return commands;
