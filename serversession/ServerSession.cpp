@@ -76,7 +76,7 @@ void CServerSession::ThrowReplyError(std::string_view operation, long errorCode,
 {
     if (errorCode == 0)
         return;
-    throw CRunException(ErrorText(errorCode, body));
+    throw CServerReplyException(errorCode, ErrorText(errorCode, body));
 }
 
 std::string CServerSession::SendRequest(const std::string& url, Net::CHttpClient::RequestType type)

@@ -4,10 +4,22 @@
 // become the texts of the server's error table. Derived clients build their request addresses
 // from m_strServerUrl and may fill form fields of m_httpClient before a POST.
 
+#include "foundation/Exception.h"
 #include "foundation/HttpClient.h"
 
 #include <string>
 #include <string_view>
+
+// A failed reply: the text of the error table, and the code it was chosen by (256: the session is
+// no longer valid, so a caller may log in again).
+class CServerReplyException : public Tamrovel::CRunException {
+public:
+    CServerReplyException(long code, const std::string& message) : CRunException(message), m_nCode(code) {}
+    long Code() const noexcept { return m_nCode; }
+
+private:
+    long m_nCode;
+};
 
 class CServerSession {
 public:
@@ -34,7 +46,7 @@ public:
     // them. True when an operation name was found.
     static bool ParseReplyHeaders(std::string_view headers, std::string& operation, bool& successful, long& errorCode,
                                   long* contentLength);
-    // Throws the CRunException of the error code; returns only for code 0.
+    // Throws the CServerReplyException of the error code; returns only for code 0.
     static void ThrowReplyError(std::string_view operation, long errorCode, std::string_view body);
     // The text of a failure code (64: the server's own text in the body).
     static std::string ErrorText(long errorCode, std::string_view body);

@@ -118,6 +118,18 @@ TEST_F(LoginSessionTest, EveryErrorCodeOfTheTable)
         EXPECT_EQ(ThrownText([&] { session.OpenSession(CLoginServer::School); }), row.text) << row.code;
         EXPECT_EQ(session.GetSessionId(), -1);
     }
+    // The code travels with the text: an expired session can be told from other failures.
+    server.Refuse("OpenSession", 0);
+    CLoginSession session(server.Url());
+    session.OpenSession(CLoginServer::School);
+    session.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
+    server.Refuse("RefreshSession", 256);
+    try {
+        session.RefreshSession();
+        ADD_FAILURE() << "no exception";
+    } catch (const CServerReplyException& e) {
+        EXPECT_EQ(e.Code(), 256);
+    }
 }
 
 TEST_F(LoginSessionTest, ServerRefusalsOfItsOwn)
