@@ -1,5 +1,7 @@
 #include "sitecomposer/FinishPageLogic.h"
 
+#include "serversession/LoginSession.h"
+
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/FileType.h"
 #include "foundation/Exception.h"
@@ -7,7 +9,10 @@
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
+#include <cerrno>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -48,6 +53,55 @@ bool StartProgram(const std::vector<std::string>& argv)
     return true;
 }
 
+std::string SyncCommandLine(const std::string& server, const std::string& packageFile, int direction,
+                            const std::string& userName, const std::string& digestField, long courseId)
+{
+    return FormatText("%s|%s|%d|%s|%s|%ld", server.c_str(), packageFile.c_str(), direction, userName.c_str(),
+                      digestField.c_str(), courseId);
+}
+
+bool StartProgramWithInput(const std::vector<std::string>& argv, const std::string& input)
+{
+    if (argv.empty())
+        return false;
+    // A socket pair rather than a pipe: a program that ends before reading must not kill us with
+    // SIGPIPE (send with MSG_NOSIGNAL).
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    size_t sent = 0;
+    while (sent < input.size()) {
+        const ssize_t n = send(fds[0], input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    shutdown(fds[0], SHUT_WR);
+    close(fds[0]);
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
 CFinishPageLogic::CFinishPageLogic(const CCompilerWizardLogic& wizard, const CProgressPageLogic& progress,
                                    const CBookHtmlSettingPageLogic& bookHtml, const CSelectDestDirPageLogic& destDir)
     : m_wizard(wizard),
@@ -55,7 +109,8 @@ CFinishPageLogic::CFinishPageLogic(const CCompilerWizardLogic& wizard, const CPr
       m_bookHtml(bookHtml),
       m_destDir(destDir),
       m_launcher(StartProgram),
-      m_opener([](const fs::path& file) { return OpenWithEditor(file); })
+      m_opener([](const fs::path& file) { return OpenWithEditor(file); }),
+      m_inputLauncher(StartProgramWithInput)
 {
 }
 
@@ -85,8 +140,10 @@ CFinishPageLogic::View CFinishPageLogic::OnSetActive() const
 
 WizardMessage CFinishPageLogic::Finish(bool syncChecked)
 {
-    if (!m_progress.m_bSuccess || m_wizard.GetCommandLine().m_nMode != ComposeCommandLine::ModeHtmlSite)
+    if (!m_progress.m_bSuccess)
         return {};
+    if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage)
+        return syncChecked ? FinishClassroomPackage() : WizardMessage{};
     const std::string apply = ApplyProject();
     if (apply.empty())
         return {};
@@ -115,5 +172,50 @@ WizardMessage CFinishPageLogic::ViewResult()
     const fs::path index = fs::path(RemoveSeparator(m_destDir.m_strDestDir, '/')) / "Index.htm";
     if (!m_opener(index))
         return {"无法打开合成结果 " + index.string() + " ！", WizardMessage::Exclamation};
+    return {};
+}
+
+WizardMessage CFinishPageLogic::FinishClassroomPackage()
+{
+    CCourseProjectFile project;
+    project.SetFileName(m_wizard.GetCommandLine().m_strBookProject);
+    project.Read();
+    const std::string server = project.GetSynchroServer().empty() ? "http://" : project.GetSynchroServer();
+    if (!m_connector)
+        return {};
+    const std::optional<ConnectResult> connected = m_connector(server, project.GetSynchroUserName());
+    if (!connected)
+        return {};
+    project.SetSynchroServer(connected->Server);
+    project.SetSynchroUserName(connected->UserName);
+    const bool saved = project.Write();
+
+    const std::string packageFile = AppendSeparator(m_destDir.m_strDestDir, '/') + "Ini.ktp";
+    // MirrorAgent splits its argument at "|": a field holding one would shift the others.
+    for (const auto& [field, name] : {std::pair{connected->Server, "服务器地址"},
+                                      std::pair{connected->UserName, "用户名"}, std::pair{packageFile, "合成目录"}}) {
+        if (field.find('|') != std::string::npos) {
+            m_bFinishFailed = true;
+            return {std::string(name) + "中含有“|”，无法启动同步程序，请您修改后重新合成。", WizardMessage::Exclamation};
+        }
+    }
+    std::string digest;
+    try {
+        digest = CLoginSession::MakePasswordDigest(connected->Password);
+    } catch (const CRunException& e) {
+        m_bFinishFailed = true;
+        return {e.what(), WizardMessage::Exclamation};
+    }
+    // The digest is a secret: it goes on standard input, never on the command line.
+    const fs::path agent = m_wizard.GetProgramFolder() / "MirrorAgent";
+    const std::string argument = SyncCommandLine(connected->Server, packageFile, 0, connected->UserName, "-",
+                                                 connected->CourseId);
+    if (!m_inputLauncher({agent.string(), argument}, digest + "\n")) {
+        m_bFinishFailed = true;
+        return {"无法启动同步程序 " + agent.string() + " ！", WizardMessage::Exclamation};
+    }
+    if (!saved)
+        return {"同步程序已启动，但服务器地址和用户名无法保存到课程工程文件：" + project.GetLastError(),
+                WizardMessage::Information};
     return {};
 }

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,20 @@ std::string MirrorCommandLine(const CourseInfo& info, const std::string& target)
 void WriteUploadIni(const std::string& target, const CourseInfo& info);
 // Starts the program by argv without waiting for it; false when it cannot be started.
 bool StartProgram(const std::vector<std::string>& argv);
+// MirrorAgent's argument: "server|package file|direction|user name|password digest|course Id".
+// SiteComposer puts "-" in the digest field and hands the digest over on standard input.
+std::string SyncCommandLine(const std::string& server, const std::string& packageFile, int direction,
+                            const std::string& userName, const std::string& digestField, long courseId);
+// The same as StartProgram, with input written to the program's standard input, which is then closed.
+bool StartProgramWithInput(const std::vector<std::string>& argv, const std::string& input);
+
+// What the connect wizard gave when the teacher finished it.
+struct ConnectResult {
+    std::string Server;
+    std::string UserName;
+    std::string Password;
+    long CourseId = 0;
+};
 
 class CFinishPageLogic {
 public:
@@ -32,6 +47,9 @@ public:
     };
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
     using Opener = std::function<bool(const std::filesystem::path& file)>;
+    using InputLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& input)>;
+    // Runs the connect wizard with the server and user name to offer; nothing when given up.
+    using Connector = std::function<std::optional<ConnectResult>(const std::string& server, const std::string& userName)>;
 
     CFinishPageLogic(const CCompilerWizardLogic& wizard, const CProgressPageLogic& progress,
                      const CBookHtmlSettingPageLogic& bookHtml, const CSelectDestDirPageLogic& destDir);
@@ -46,9 +64,13 @@ public:
 
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
+    void SetInputLauncher(InputLauncher launcher) { m_inputLauncher = std::move(launcher); }
+    void SetConnector(Connector connector) { m_connector = std::move(connector); }
 
 private:
     std::string ApplyProject() const;
+    // The classroom package handed to MirrorAgent after the connect wizard.
+    WizardMessage FinishClassroomPackage();
 
     const CCompilerWizardLogic& m_wizard;
     const CProgressPageLogic& m_progress;
@@ -56,5 +78,7 @@ private:
     const CSelectDestDirPageLogic& m_destDir;
     Launcher m_launcher;
     Opener m_opener;
+    InputLauncher m_inputLauncher;
+    Connector m_connector;
     bool m_bFinishFailed = false;
 };

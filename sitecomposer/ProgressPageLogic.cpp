@@ -1,5 +1,6 @@
 #include "sitecomposer/ProgressPageLogic.h"
 
+#include "sitecomposer/ApplyCompiler.h"
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "coursestore/AppInfo.h"
@@ -85,7 +86,7 @@ void CProgressPageLogic::RunCompileThread()
 {
     if (!m_strApplyProject.empty())
         ComposeApplySite();
-    if (!m_strBookProject.empty() && !m_bCancel)
+    if (!m_strBookProject.empty() && !m_bCancel && !m_bTargetRefused)
         ComposeBookSite();
     if (!m_bCancel && m_pView)
         m_pView->ComposeEnded();
@@ -121,10 +122,21 @@ void CProgressPageLogic::OnStatus(const std::string& text, int position)
 
 void CProgressPageLogic::ComposeApplySite()
 {
-    if (m_pView)
-        m_pView->MarkStep(0);
-    SetResult(kApplyComposer, Tamrovel::CThreadTask::stateFailed,
-              "申报网站的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+    ApplyCompileParam param;
+    param.Province = m_nProvince;
+    param.SchoolName = m_strSchoolName;
+    param.ApplyProject = m_strApplyProject;
+    param.LinkMode = m_nLinkMode;
+    param.LinkUrl = m_strLinkUrl;
+    param.TargetFolder = m_strDestDir;
+    CApplyCompiler compiler;
+    compiler.SetParam(param);
+    // The application templates stand beside the course-site templates in SysData.
+    if (!m_templatesFolder.empty())
+        compiler.SetTemplatesFolder(m_templatesFolder.parent_path() / "VoduzadorozTemplates");
+    const int state = compiler.Compose(this);
+    m_bTargetRefused = compiler.TargetRefused();
+    SetResult(kApplyComposer, state, compiler.GetErrorText());
 }
 
 void CProgressPageLogic::ComposeBookSite()

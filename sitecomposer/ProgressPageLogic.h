@@ -91,4 +91,6 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bComposing{false};
     int m_nResults = 0;
+    // The application composer refused a target of someone else's files: the course site stays out of it too.
+    bool m_bTargetRefused = false;
 };

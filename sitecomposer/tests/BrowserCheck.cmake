@@ -6,18 +6,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "composing the sample course failed")
 endif()
 
-find_program(LINKCHECKER linkchecker REQUIRED)
-file(GLOB_RECURSE pages ${SITE}/*.htm)
-set(urls "")
-foreach(page ${pages})
-  list(APPEND urls "file://${page}")
-endforeach()
-execute_process(COMMAND ${LINKCHECKER} --no-status --no-warnings --recursion-level=1
-                        --ignore-url=^https?: --ignore-url=^javascript: ${urls}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "linkchecker found broken links:\n${out}\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/SiteLinkCheck.cmake)
+check_site_links(${SITE})
 
 execute_process(COMMAND python3 ${CHECK} check ${SITE} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

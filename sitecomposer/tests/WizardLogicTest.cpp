@@ -249,7 +249,8 @@ TEST_F(WizardRunTest, AFailedApplicationWebsiteIsReportedAlthoughTheCourseSiteFo
     EXPECT_EQ(view.steps.front(), 0);
     EXPECT_EQ(view.steps.back(), 4);
     EXPECT_FALSE(run.progress.m_bSuccess);
-    EXPECT_EQ(run.progress.m_strError.rfind("申报网站合成：申报网站的合成尚未实现", 0), 0u) << run.progress.m_strError;
+    EXPECT_EQ(run.progress.m_strError.rfind("申报网站合成：找不到申报网站模板“简约蓝”", 0), 0u)
+        << run.progress.m_strError;
 
     CFinishPageLogic finish = run.Finish();
     const auto shown = finish.OnSetActive();
@@ -375,7 +376,7 @@ TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReportedAndPackagesSayTheyAreNo
     WizardRun applyRun(dcp.string(), temp / "nowhere", &view);
     ASSERT_FALSE(applyRun.dest.Next((temp / "apply").string()));
     applyRun.Compose();
-    EXPECT_NE(applyRun.progress.m_strError.find("尚未实现"), std::string::npos);
+    EXPECT_NE(applyRun.progress.m_strError.find("找不到申报网站模板“"), std::string::npos);
     EXPECT_FALSE(applyRun.Finish().Finish(true));
     EXPECT_FALSE(fs::exists(temp / "apply" / "Upload.ini"));
 

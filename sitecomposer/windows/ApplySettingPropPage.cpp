@@ -1,6 +1,7 @@
 #include "sitecomposer/windows/ApplySettingPropPage.h"
 
 #include "sitecomposer/windows/CompilerWizard.h"
+#include "sitecomposer/windows/TvkLinkDlg.h"
 
 #include "foundation/PathUtil.h"
 
@@ -69,10 +70,14 @@ void CApplySettingPropPage::Choose(Choice choice)
 
 void CApplySettingPropPage::OnButton()
 {
-    if (m_wizard.ApplyLogic().GetChoice() != Choice::ChoiceHtml) {
-        m_wizard.ShowMessage({"翠岭课堂链接的设置尚未实现，请使用自定义链接。", WizardMessage::Information}, GetWindow());
+    if (m_wizard.ApplyLogic().GetChoice() == Choice::ChoiceClassroom) {
+        CTvkLinkDlg dialog(GetWindow());
+        if (dialog.ShowModal() == wxID_OK)
+            m_pEdit->SetValue(U8(dialog.m_strLink));
         return;
     }
+    if (m_wizard.ApplyLogic().GetChoice() != Choice::ChoiceHtml)
+        return;
     wxFileDialog dialog(GetWindow(), wxString(), U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()),
                         wxString(), U8("课程网站工程文件 (*.ktp)|*.ktp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)

@@ -3,6 +3,10 @@
 #include "sitecomposer/windows/ProgressPropertyPage.h"
 #include "sitecomposer/windows/SiteWindow.h"
 
+#include "serversession/windows/SynchroConnectWizard.h"
+
+#include "coursestore/AppInfo.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -20,6 +24,17 @@ CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
             return false;
         window.ShowModal();
         return true;
+    });
+    m_strSchoolName = CAppInfo::GetInstance().GetSchoolName();
+    m_logic.SetConnector([this](const std::string& server, const std::string& userName) -> std::optional<ConnectResult> {
+        std::string initialServer = server;
+        std::string initialUser = userName;
+        CSynchroConnectWizard connect("向导", m_strSchoolName, GetWindow());
+        connect.SetParam("InitialServerURL", &initialServer);
+        connect.SetParam("InitialUserName", &initialUser);
+        if (connect.DoModal() != Tamrovel::Dialog::MFC::ID_WIZFINISH)
+            return std::nullopt;
+        return ConnectResult{connect.m_strServer, connect.m_strUserName, connect.m_strPassword, connect.m_nCourseId};
     });
 }
 

@@ -17,11 +17,14 @@ public:
     bool OnWizardFinish() override;
     void OnViewResult();
     CFinishPageLogic& Logic() { return m_logic; }
+    // The school the connect wizard opens its session for (the settings' SchoolName unless set).
+    void SetSchoolName(const std::string& school) { m_strSchoolName = school; }
     wxTextCtrl* ResultText() const { return m_pResult; }
 
 private:
     CCompilerWizard& m_wizard;
     CFinishPageLogic m_logic;
+    std::string m_strSchoolName;
     wxTextCtrl* m_pResult = nullptr;
     wxCheckBox* m_pSync = nullptr;
     wxButton* m_pView = nullptr;

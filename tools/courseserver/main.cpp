@@ -3,6 +3,7 @@
 
 #include "CourseMgrPages.h"
 #include "DataFolder.h"
+#include "LoginPages.h"
 #include "PageRegistry.h"
 #include "Server.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
 
     PageRegistry pages;
     AddCourseMgrPages(pages);
+    AddLoginPages(pages);
     if (testPages)
         AddTestPages(pages);
 

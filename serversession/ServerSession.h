@@ -1,0 +1,64 @@
+#pragma once
+// The base client of the course server's ISAPI pages: the server's base address, an HTTP client
+// of its own, and one request with the reply check of the reply convention, whose failures
+// become the texts of the server's error table. Derived clients build their request addresses
+// from m_strServerUrl and may fill form fields of m_httpClient before a POST.
+
+#include "foundation/Exception.h"
+#include "foundation/HttpClient.h"
+
+#include <string>
+#include <string_view>
+
+// A failed reply: the text of the error table, and the code it was chosen by (256: the session is
+// no longer valid, so a caller may log in again).
+class CServerReplyException : public Tamrovel::CRunException {
+public:
+    CServerReplyException(long code, const std::string& message) : CRunException(message), m_nCode(code) {}
+    long Code() const noexcept { return m_nCode; }
+
+private:
+    long m_nCode;
+};
+
+class CServerSession {
+public:
+    static constexpr const char* UserAgent = "TamrovelAgent";
+    // Requests longer than this are refused before they are sent.
+    static constexpr size_t MaxUrlLength = 1023;
+
+    // The address gets "http://" in front unless it begins with "http://" or "https://" (either
+    // kept as written), and "/" at its end when missing.
+    explicit CServerSession(std::string_view serverUrl);
+    virtual ~CServerSession();
+    CServerSession(const CServerSession&) = delete;
+    CServerSession& operator=(const CServerSession&) = delete;
+
+    std::string GetServerUrl() const { return m_strServerUrl; }
+
+    // One request and its check; returns the body (CP936). A reply counts as successful only
+    // when it names its operation and says "Successful: 1"; any other reply throws CRunException
+    // with the text of its error code. Transport failures come from CHttpClient unchanged.
+    std::string SendRequest(const std::string& url,
+                            Tamrovel::Net::CHttpClient::RequestType type = Tamrovel::Net::CHttpClient::requestGet);
+
+    // Reads the status lines; successful and errorCode keep the caller's values until a line sets
+    // them. True when an operation name was found.
+    static bool ParseReplyHeaders(std::string_view headers, std::string& operation, bool& successful, long& errorCode,
+                                  long* contentLength);
+    // Throws the CServerReplyException of the error code; returns only for code 0.
+    static void ThrowReplyError(std::string_view operation, long errorCode, std::string_view body);
+    // The text of a failure code (64: the server's own text in the body).
+    static std::string ErrorText(long errorCode, std::string_view body);
+
+    // A value as it stands in a request address: CP936 bytes, URL-encoded. A text CP936 cannot
+    // hold throws CRunException naming what is refused.
+    static std::string QueryValue(std::string_view utf8, const char* what);
+
+protected:
+    // Throws when the address would be longer than a request may be.
+    static void CheckUrlLength(const std::string& url);
+
+    std::string m_strServerUrl;
+    Tamrovel::Net::CHttpClient m_httpClient;
+};

@@ -1,0 +1,112 @@
+#include "serversession/windows/LoginPropertyPage.h"
+
+#include "serversession/windows/ParamPropertySheet.h"
+
+#include "promptkit/ShowStatusDlg.h"
+
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+using namespace Tamrovel::Dialog::MFC;
+
+namespace {
+
+wxString U8(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+}  // namespace
+
+CLoginPropertyPage::CLoginPropertyPage(CParamPropertySheet& sheet, const std::string& schoolName)
+    : CReusePropertyPage(TemplateId),
+      m_sheet(sheet),
+      m_logic(schoolName)
+{
+}
+
+bool CLoginPropertyPage::OnInitDialog()
+{
+    wxPanel* page = GetWindow();
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, page, U8("登录"));
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, U8("请您输入用户名和密码，然后点击“下一步”")), 0, wxALL, 8);
+    auto* grid = new wxFlexGridSizer(2, 6, 8);
+    grid->AddGrowableCol(1);
+    const struct {
+        const char* label;
+        int id;
+        long style;
+    } rows[] = {{"服务器地址", IDC_SERVER, 0}, {"用户名", IDC_USERNAME, 0}, {"密码", IDC_PASSWORD, wxTE_PASSWORD}};
+    for (const auto& row : rows) {
+        grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, U8(row.label)), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxTextCtrl(box->GetStaticBox(), row.id, wxString(), wxDefaultPosition, wxSize(260, -1), row.style),
+                  1, wxEXPAND);
+    }
+    box->Add(grid, 0, wxEXPAND | wxALL, 8);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(box, 1, wxEXPAND | wxALL, 10);
+    page->SetSizer(column);
+
+    if (const auto* server = static_cast<const std::string*>(m_sheet.GetParam("InitialServerURL")))
+        Edit(IDC_SERVER)->ChangeValue(U8(*server));
+    if (const auto* user = static_cast<const std::string*>(m_sheet.GetParam("InitialUserName")))
+        Edit(IDC_USERNAME)->ChangeValue(U8(*user));
+    return true;
+}
+
+wxTextCtrl* CLoginPropertyPage::Edit(int id) const
+{
+    return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, GetWindow()));
+}
+
+bool CLoginPropertyPage::OnSetActive()
+{
+    return CReusePropertyPage::OnSetActive();
+}
+
+bool CLoginPropertyPage::_OnPageNext()
+{
+    m_strServer = Edit(IDC_SERVER)->GetValue().utf8_string();
+    m_strUserName = Edit(IDC_USERNAME)->GetValue().utf8_string();
+    m_strPassword = Edit(IDC_PASSWORD)->GetValue().utf8_string();
+    if (const auto empty = CLoginPageLogic::CheckFields(m_strServer, m_strUserName, m_strPassword)) {
+        wxMessageBox(U8(empty->second), U8("提示"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        const int ids[] = {IDC_SERVER, IDC_USERNAME, IDC_PASSWORD};
+        Edit(ids[empty->first])->SetFocus();
+        return false;
+    }
+    if (!DoLogin(m_strServer, m_strUserName, m_strPassword))
+        return false;
+    // Nothing to choose: the teacher stays here to correct the entries and try again.
+    if (m_logic.m_courses.empty()) {
+        wxMessageBox(U8(CLoginPageLogic::NoCoursesText), U8("错误"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        return false;
+    }
+    m_sheet.SetParam("CourseVec", &m_logic.m_courses);
+    return true;
+}
+
+bool CLoginPropertyPage::DoLogin(const std::string& server, const std::string& userName, const std::string& password)
+{
+    for (;;) {
+        CShowStatusDlg status(GetWindow());
+        status.Initialize(GetWindow(), RGB(212, 208, 200));
+        status.ShowStatus(CLoginPageLogic::StatusText);
+        std::string error;
+        if (m_logic.DoLogin(server, userName, password, error)) {
+            status.DestroyWindow();
+            return true;
+        }
+        wxMessageDialog box(GetWindow(), U8(error), U8("错误"), wxOK | wxCANCEL | wxICON_ERROR);
+        box.SetOKCancelLabels(U8("重试(&R)"), U8("取消"));
+        const int answer = box.ShowModal();
+        status.DestroyWindow();
+        if (answer != wxID_OK)
+            return false;
+    }
+}
