@@ -5,6 +5,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
 #include <algorithm>
@@ -21,33 +22,9 @@ constexpr const char* kError = "错误";
 constexpr const char* kAddUnderContent = "该栏目已有内容，添加子栏目后，栏目将显示为目录栏目。您确定继续吗？";
 constexpr const char* kCreateOverChildren = "该栏目下已有子栏目，创建栏目文件后，将显示栏目内容。您确定继续吗？";
 
-std::string Trim(std::string_view text)
+std::vector<std::string> SplitTitles(const std::string& text)
 {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
-std::vector<std::string> SplitTitles(std::string text)
-{
-    const std::string wideComma = "，";
-    for (size_t at = text.find(wideComma); at != std::string::npos; at = text.find(wideComma, at + 1))
-        text.replace(at, wideComma.size(), ",");
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        pieces.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return pieces;
+    return Tamrovel::SplitString(Tamrovel::ReplaceAll(text, "，", ","), ',');
 }
 
 }  // namespace
@@ -404,7 +381,7 @@ void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
         return;
     EnsureLoaded(parent);
     for (const std::string& piece : SplitTitles(text)) {
-        const std::string title = Trim(piece);
+        const std::string title = Tamrovel::Trim(piece);
         if (title.empty())
             continue;
         if (Utf16Length(title) > MaxTitleLength) {
