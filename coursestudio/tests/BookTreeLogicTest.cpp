@@ -1,4 +1,5 @@
 #include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/ChildrenNodeListLogic.h"
 #include "support/TreeCourse.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +398,33 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     tree.CreateNodeFile(leaf, CreateOutsideLink);
     EXPECT_EQ(ui.questions.size(), asked + 1);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+}
+
+TEST_F(BookTreeLogicTest, ChildListRowsTellFoldersAndKinds)
+{
+    // 第一章 has children and is given content: it stays a folder section in the list.
+    CNodeFile first(course, chapter1, "第一章", NodeContentNone);
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn";
+    first.CreateContent(link);
+    CNodeFile second(course, chapter2, "第二章", NodeContentNone);
+    second.CreateContent(link);
+
+    const auto rows = CChildrenNodeListLogic::ListChildren(*tree.GetNode(tree.GetRootItem()));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].strTitle, "第一章");
+    EXPECT_EQ(rows[0].nImage, CChildrenNodeListLogic::ImageWithChildren);
+    EXPECT_EQ(rows[0].strKind, "<目录栏目>");
+    EXPECT_EQ(rows[1].nId, chapter2);
+    EXPECT_EQ(rows[1].nImage, CChildrenNodeListLogic::ImageWithoutChildren);
+    EXPECT_EQ(rows[1].strKind, "外部链接");
+    EXPECT_EQ(rows[2].strKind, "<空栏目>");
+    EXPECT_TRUE(CChildrenNodeListLogic::ListChildren(*tree.GetNode(Item(chapter3))).empty());
+
+    const char* kinds[] = {"<空栏目>", "内部编辑器", "外部文件", "站点", "外部链接", "视频课件", "奥思课件", "站内链接"};
+    for (int type = -1; type <= 6; ++type)
+        EXPECT_EQ(CChildrenNodeListLogic::KindText(false, type), kinds[type + 1]);
 }
 
 TEST(BookTreeLogicCountTest, CountsUtf16Units)

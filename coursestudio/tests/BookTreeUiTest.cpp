@@ -2,6 +2,7 @@
 // driving add, rename in place and delete with its two questions, and the section dialogs.
 
 #include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/ChildrenNodeListView.h"
 #include "coursestudio/windows/ConfirmDeleteDlg.h"
 #include "coursestudio/windows/NodeTitleDlg.h"
 #include "coursestudio/windows/OpenTypeDlg.h"
@@ -13,6 +14,8 @@
 #include "promptkit/tests/support/DialogDriver.cpp"
 
 #include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -145,6 +148,46 @@ TEST_F(BookTreeUiTest, KeysAndClicksAddRenameAndDelete)
     hook.messageAnswer = wxID_CANCEL;
     PressKey(WXK_DELETE);
     EXPECT_EQ(course.ChildTitles(3).size(), 3u);
+}
+
+TEST_F(BookTreeUiTest, ChildListDoubleClickSelectsInTheTree)
+{
+    CTreeCourse course;
+    const int chapter = course.Add(3, "第一章");
+    const int section = course.Add(chapter, "第一节");
+    course.Add(section, "一、");
+    const int section2 = course.Add(chapter, "第二节");
+    tree->Fill(course);
+    auto* list = new CChildrenNodeListView(frame, [this](int id) { tree->SelectChildById(id); });
+    frame->GetSizer()->Add(list, 1, wxEXPAND);
+    frame->Layout();
+
+    Click(ItemOf(chapter));
+    EXPECT_EQ(host.views.back().kind, CBookTreeLogic::ViewChildList);
+    list->ShowNode(tree->GetSelectedNode());
+    wxListCtrl* rows = list->GetList();
+    ASSERT_EQ(rows->GetItemCount(), 2);
+    EXPECT_EQ(rows->GetItemText(0, 0).utf8_string(), "第一节");
+    EXPECT_EQ(rows->GetItemText(0, 1).utf8_string(), "<目录栏目>");
+    EXPECT_EQ(rows->GetItemText(1, 1).utf8_string(), "<空栏目>");
+    EXPECT_EQ(list->GetRowId(1), section2);
+
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, CChildrenNodeListView::IDC_LIST);
+    activated.SetEventObject(rows);
+    activated.m_itemIndex = 0;
+    rows->GetEventHandler()->ProcessEvent(activated);
+    PumpEvents(std::chrono::milliseconds(30));
+    EXPECT_EQ(tree->GetSelection(), ItemOf(section));
+    EXPECT_TRUE(tree->IsExpanded(ItemOf(section)));
+    EXPECT_EQ(host.views.back().id, section);
+
+    // The root without children lists nothing and shows its title.
+    CTreeCourse empty;
+    tree->Fill(empty);
+    list->ShowNode(tree->GetSelectedNode());
+    EXPECT_EQ(rows->GetItemCount(), 0);
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(list->FindWindow(CChildrenNodeListView::IDC_TITLE))->GetLabel().utf8_string(),
+              "王老师");
 }
 
 TEST_F(BookTreeUiTest, SectionDialogsShowTheirValues)
