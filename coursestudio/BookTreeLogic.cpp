@@ -183,10 +183,12 @@ void CBookTreeLogic::FillChildItems(int item)
     CNodeFile* node = GetNode(item);
     if (!node)
         return;
+    // A read that fails leaves the items as they were.
+    CNodeFileList children;
+    if (!node->GetChildren(children))
+        return;
     RemoveChildren(item);
     m_items[item].bLoaded = true;
-    CNodeFileList children;
-    node->GetChildren(children);
     for (auto& child : children) {
         std::string title = child->GetTitle();
         NewItem(item, AppendRecord(std::move(*child)), std::move(title));

@@ -3,6 +3,7 @@
 #include "support/TreeCourse.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <deque>
 #include <filesystem>
@@ -398,6 +399,32 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     tree.CreateNodeFile(leaf, CreateOutsideLink);
     EXPECT_EQ(ui.questions.size(), asked + 1);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+}
+
+// Another program writes to the course database: every edit fails and the tree stays as it was.
+TEST_F(BookTreeLogicTest, RefusedEditsLeaveTheTreeAsItWas)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(course.GetDatabase().GetDatabasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const int root = tree.GetRootItem();
+    const Titles before = Texts(root);
+    tree.DeleteNode(Item(chapter1));
+    tree.MoveNodeDown(Item(chapter1));
+    tree.AddNode(Item(chapter1));
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0], "数据库操作失败！");
+    EXPECT_EQ(ui.messages[1], "数据库操作失败!");
+    EXPECT_EQ(ui.captions[0], "错误");
+    EXPECT_EQ(Texts(root), before);
+    EXPECT_EQ(course.ChildTitles(3), before);
+    EXPECT_EQ(Texts(Item(chapter1)), (Titles{"第一节", "第二节"}));
+    EXPECT_TRUE(fs::is_directory(course.GetNodeResourceFolder() / ("N" + std::to_string(deep))));
+    EXPECT_EQ(ui.editing, -1);
 }
 
 TEST_F(BookTreeLogicTest, ChildListRowsTellFoldersAndKinds)
