@@ -133,16 +133,27 @@ TEST_F(BookTreeUiTest, KeysAndClicksAddRenameAndDelete)
     ASSERT_EQ(hook.messages.size(), 2u);
     EXPECT_EQ(hook.messages[1].text, "父栏目下已有名为\"第四章 串\"的栏目存在。");
 
+    // 上移 keeps the moved section selected and bold, without showing its view again.
+    const size_t shown = host.views.size();
+    Command(CBookTreeView::ID_MENU_MOVE_UP);
+    EXPECT_EQ(course.ChildTitles(3),
+              (std::vector<std::string>{"第一章 绪论", "第二章 线性表", "第四章 串", "第三章 栈和队列"}));
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()).utf8_string(), "第四章 串");
+    EXPECT_TRUE(tree->IsBold(tree->GetSelection()));
+    EXPECT_EQ(host.views.size(), shown);
+
     // The Delete key on the chapter: the list dialog, then the question, both answered OK.
     Click(ItemOf(chapter));
     PressKey(WXK_DELETE);
     ASSERT_EQ(hook.messages.size(), 3u);
     EXPECT_EQ(hook.messages[2].text, "删除栏目将不可恢复，您确认删除吗？");
     EXPECT_EQ(course.ChildTitles(3),
-              (std::vector<std::string>{"第二章 线性表", "第三章 栈和队列", "第四章 串"}));
+              (std::vector<std::string>{"第二章 线性表", "第四章 串", "第三章 栈和队列"}));
     EXPECT_EQ(ShownChildren(tree->GetTreeItem(tree->GetLogic().GetRootItem())), course.ChildTitles(3));
     EXPECT_EQ(course.GetDatabase().GetNode(section).Id, -1);
     EXPECT_EQ(tree->GetSelection(), ItemOf(chapter2));
+    EXPECT_EQ(host.views.back().id, chapter2);
+    EXPECT_TRUE(tree->IsBold(ItemOf(chapter2)));
 
     // Cancel at the question keeps the section.
     hook.messageAnswer = wxID_CANCEL;

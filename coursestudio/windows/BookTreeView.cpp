@@ -184,6 +184,7 @@ void CBookTreeView::Clear()
         DeleteChildren(m_hiddenRoot);
     m_items.clear();
     m_boldItem = wxTreeItemId();
+    m_nShownItem = CBookTreeLogic::NoItem;
     --m_nSyncing;
     m_logic.Clear();
 }
@@ -258,9 +259,23 @@ void CBookTreeView::SyncChildren(int item)
     }
     if (item != CBookTreeLogic::NoItem)
         UpdateItem(item);
-    if (const wxTreeItemId id = GetTreeItem(selected); id.IsOk() && GetSelection() != id)
-        wxTreeCtrl::SelectItem(id);
+    if (const wxTreeItemId id = GetTreeItem(selected); id.IsOk()) {
+        if (GetSelection() != id)
+            wxTreeCtrl::SelectItem(id);
+        MarkBold(id);
+    }
     --m_nSyncing;
+}
+
+void CBookTreeView::MarkBold(const wxTreeItemId& id)
+{
+    if (m_boldItem == id)
+        return;
+    if (m_boldItem.IsOk())
+        SetItemBold(m_boldItem, false);
+    m_boldItem = id;
+    if (m_boldItem.IsOk())
+        SetItemBold(m_boldItem, true);
 }
 
 void CBookTreeView::UpdateItem(int item)
@@ -280,16 +295,14 @@ void CBookTreeView::SelectFromLogic(int item)
     if (!id.IsOk())
         return;
     EnsureVisible(id);
-    if (GetSelection() == id)
+    if (GetSelection() == id && m_nShownItem == item)
         return;
     // The logic's own choice: the right view is left without asking (its section may be gone).
     ++m_nSyncing;
     wxTreeCtrl::SelectItem(id);
     --m_nSyncing;
-    if (m_boldItem.IsOk())
-        SetItemBold(m_boldItem, false);
-    SetItemBold(id, true);
-    m_boldItem = id;
+    MarkBold(id);
+    m_nShownItem = item;
     m_logic.ShowSelectedNode(item);
 }
 
@@ -305,12 +318,9 @@ void CBookTreeView::OnSelChanged(wxTreeEvent& event)
 {
     if (m_nSyncing)
         return;
-    if (m_boldItem.IsOk())
-        SetItemBold(m_boldItem, false);
-    m_boldItem = event.GetItem();
-    if (m_boldItem.IsOk())
-        SetItemBold(m_boldItem, true);
-    m_logic.ShowSelectedNode(GetLogicItem(event.GetItem()));
+    MarkBold(event.GetItem());
+    m_nShownItem = GetLogicItem(event.GetItem());
+    m_logic.ShowSelectedNode(m_nShownItem);
 }
 
 void CBookTreeView::OnItemExpanding(wxTreeEvent& event)

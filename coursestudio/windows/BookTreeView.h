@@ -91,6 +91,7 @@ private:
     void ForgetBranch(const wxTreeItemId& id);
     void UpdateItem(int item);
     void SelectFromLogic(int item);
+    void MarkBold(const wxTreeItemId& id);
     int Selected() const;
     void ShowContextMenu(const wxTreeItemId& id);
 
@@ -112,6 +113,8 @@ private:
     std::unordered_map<int, wxTreeItemId> m_items;
     wxTreeItemId m_hiddenRoot;
     wxTreeItemId m_boldItem;
+    // The item whose right view was shown last.
+    int m_nShownItem = CBookTreeLogic::NoItem;
     // Set while the window follows the logic: its own selection and expansion events are not
     // the user's.
     int m_nSyncing = 0;

@@ -8,6 +8,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/tooltip.h>
 
 using Logic = CCreateNodeFileWizardLogic;
 
@@ -20,6 +21,9 @@ CSelectCreateTypePropertyPage::CSelectCreateTypePropertyPage(CCreateNodeFileWiza
 bool CSelectCreateTypePropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
+    // The tips show at once and stay long enough to be read.
+    wxToolTip::SetDelay(10);
+    wxToolTip::SetAutoPop(20000);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－选择文件类型"));
     title->SetFont(title->GetFont().Bold());
