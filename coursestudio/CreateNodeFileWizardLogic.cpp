@@ -59,8 +59,7 @@ const std::vector<Logic::CreateChoice>& CCreateNodeFileWizardLogic::CreateChoice
         {IDC_LINK, "外部链接(&L)  ： 添加链接，指向外部网站", "栏目内容是指向外部网站的链接。"},
         {IDC_COURSEWARE, "导入奥思(&A)  ： 导入由“方正奥思”导出的网页", "导入由“方正奥思”导出的网页课件。"},
         {IDC_VIDEO, "新建视频(&V)  ： 录制PowerPoint授课实况", "新建视频。您可以录制Powerpoint授课实况。"},
-        {IDC_FOLDER, "导入目录(&D)  ： 导入整个目录，按照目录结构创建栏目",
-         "导入整个目录，按照目录结构创建子栏目。"},
+        {IDC_FOLDER, "导入目录(&D)  ： 导入整个目录，按照目录结构创建栏目", "导入整个目录，按照目录结构创建子栏目。"},
         {IDC_IN_SITE_LINK, "站内链接(R)  ： 设置指向站内其他栏目内容的链接", "栏目内容是指向本课程其他栏目的链接。"},
     };
     return choices;
@@ -69,8 +68,7 @@ const std::vector<Logic::CreateChoice>& CCreateNodeFileWizardLogic::CreateChoice
 int CCreateNodeFileWizardLogic::RadioForPreset(int createType)
 {
     const auto& choices = CreateChoices();
-    return createType >= 0 && createType < static_cast<int>(choices.size()) ? choices[createType].nRadioId
-                                                                             : IDC_EDITOR;
+    return createType >= 0 && createType < static_cast<int>(choices.size()) ? choices[createType].nRadioId : IDC_EDITOR;
 }
 
 const std::vector<std::pair<std::string, std::string>>& CCreateNodeFileWizardLogic::ImportFilters()
@@ -99,8 +97,8 @@ std::vector<Logic::PlacedControl> CCreateNodeFileWizardLogic::ControlsForType(in
     case CreateOfficeDocument:
         return {{1223, 15}, {IDC_WORD, 40}, {IDC_POWERPOINT, 40}, {IDC_EXCEL, 40}, {IDC_WEB_PAGE, 65}};
     case CreateSite:
-        return {{1224, 15},          {1225, 40}, {IDC_SITE_FOLDER, 40}, {IDC_SITE_BROWSE, 40},
-                {1094, 65},          {IDC_HOME_PAGE, 65}, {IDC_HOME_BROWSE, 65}};
+        return {{1224, 15}, {1225, 40},          {IDC_SITE_FOLDER, 40}, {IDC_SITE_BROWSE, 40},
+                {1094, 65}, {IDC_HOME_PAGE, 65}, {IDC_HOME_BROWSE, 65}};
     case CreateOutsideLink:
         return {{1095, 20}, {IDC_LINK_EDIT, 45}};
     case CreateCourseware:
@@ -108,8 +106,8 @@ std::vector<Logic::PlacedControl> CCreateNodeFileWizardLogic::ControlsForType(in
     case CreateVideo:
         return {{1248, 20}};
     case CreateFromFolderTree:
-        return {{1151, 15}, {IDC_IMPORT_FOLDER, 40}, {IDC_IMPORT_BROWSE, 40}, {1233, 65},
-                {IDC_FILTER, 65}, {IDC_CUSTOM_LABEL, 90}, {IDC_CUSTOM_FILTER, 90}};
+        return {{1151, 15},       {IDC_IMPORT_FOLDER, 40}, {IDC_IMPORT_BROWSE, 40}, {1233, 65},
+                {IDC_FILTER, 65}, {IDC_CUSTOM_LABEL, 90},  {IDC_CUSTOM_FILTER, 90}};
     case CreateInSiteLink:
         return {{1188, 20}, {IDC_IN_SITE_EDIT, 45}, {IDC_IN_SITE_BROWSE, 45}};
     default:

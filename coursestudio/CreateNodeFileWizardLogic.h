@@ -13,15 +13,15 @@
 // What the second page's controls hold when Finish is pressed.
 struct NodeFileWizardInput {
     int nCreateType = -1;
-    std::string strOutsideFile;  // 1076
-    std::string strComment;      // 1236
-    int nOfficeType = -1;        // radios 1072-1074: 0-2, -1 none
-    bool bSaveAsWebPage = false; // 1078
-    std::string strSiteFolder;   // 1079
-    std::string strSiteHomePage; // 1081
-    std::string strLink = "http://";  // 1083
-    std::string strCoursewareFolder;  // 1089
-    std::string strImportFolder;      // 1152
+    std::string strOutsideFile;          // 1076
+    std::string strComment;              // 1236
+    int nOfficeType = -1;                // radios 1072-1074: 0-2, -1 none
+    bool bSaveAsWebPage = false;         // 1078
+    std::string strSiteFolder;           // 1079
+    std::string strSiteHomePage;         // 1081
+    std::string strLink = "http://";     // 1083
+    std::string strCoursewareFolder;     // 1089
+    std::string strImportFolder;         // 1152
     std::string strFilterValue = "*.*";  // value of combo 1231
     std::string strCustomFilter;         // 1232
     std::string strInSiteLink;           // 1186
@@ -33,14 +33,40 @@ class CCreateNodeFileWizardLogic {
 public:
     // Control ids of the pages.
     enum : int {
-        IDC_EDITOR = 1054, IDC_OUTSIDE_FILE = 1055, IDC_OUTSIDE_EDITOR = 1056, IDC_SITE = 1057, IDC_LINK = 1058,
-        IDC_COURSEWARE = 1075, IDC_VIDEO = 1059, IDC_FOLDER = 1150, IDC_IN_SITE_LINK = 1185,
-        IDC_FILE_EDIT = 1076, IDC_FILE_BROWSE = 1077, IDC_COMMENT = 1236, IDC_WORD = 1072, IDC_POWERPOINT = 1073,
-        IDC_EXCEL = 1074, IDC_WEB_PAGE = 1078, IDC_SITE_FOLDER = 1079, IDC_SITE_BROWSE = 1080,
-        IDC_HOME_PAGE = 1081, IDC_HOME_BROWSE = 1082, IDC_LINK_EDIT = 1083, IDC_COURSEWARE_FOLDER = 1089,
-        IDC_COURSEWARE_BROWSE = 1090, IDC_IMPORT_FOLDER = 1152, IDC_IMPORT_BROWSE = 1153, IDC_FILTER = 1231,
-        IDC_CUSTOM_FILTER = 1232, IDC_CUSTOM_LABEL = 1234, IDC_IN_SITE_EDIT = 1186, IDC_IN_SITE_BROWSE = 1226,
-        IDC_NEW_WINDOW = 1227, IDC_OPEN_NORMAL = 1228, IDC_OPEN_MAXIMIZED = 1229, IDC_OPEN_FULL_SCREEN = 1230,
+        IDC_EDITOR = 1054,
+        IDC_OUTSIDE_FILE = 1055,
+        IDC_OUTSIDE_EDITOR = 1056,
+        IDC_SITE = 1057,
+        IDC_LINK = 1058,
+        IDC_COURSEWARE = 1075,
+        IDC_VIDEO = 1059,
+        IDC_FOLDER = 1150,
+        IDC_IN_SITE_LINK = 1185,
+        IDC_FILE_EDIT = 1076,
+        IDC_FILE_BROWSE = 1077,
+        IDC_COMMENT = 1236,
+        IDC_WORD = 1072,
+        IDC_POWERPOINT = 1073,
+        IDC_EXCEL = 1074,
+        IDC_WEB_PAGE = 1078,
+        IDC_SITE_FOLDER = 1079,
+        IDC_SITE_BROWSE = 1080,
+        IDC_HOME_PAGE = 1081,
+        IDC_HOME_BROWSE = 1082,
+        IDC_LINK_EDIT = 1083,
+        IDC_COURSEWARE_FOLDER = 1089,
+        IDC_COURSEWARE_BROWSE = 1090,
+        IDC_IMPORT_FOLDER = 1152,
+        IDC_IMPORT_BROWSE = 1153,
+        IDC_FILTER = 1231,
+        IDC_CUSTOM_FILTER = 1232,
+        IDC_CUSTOM_LABEL = 1234,
+        IDC_IN_SITE_EDIT = 1186,
+        IDC_IN_SITE_BROWSE = 1226,
+        IDC_NEW_WINDOW = 1227,
+        IDC_OPEN_NORMAL = 1228,
+        IDC_OPEN_MAXIMIZED = 1229,
+        IDC_OPEN_FULL_SCREEN = 1230,
     };
     static constexpr const char* SelfDefining = "SelfDefining";
 

@@ -449,7 +449,8 @@ TEST_F(BookTreeLogicTest, ChildListRowsTellFoldersAndKinds)
     EXPECT_EQ(rows[2].strKind, "<空栏目>");
     EXPECT_TRUE(CChildrenNodeListLogic::ListChildren(*tree.GetNode(Item(chapter3))).empty());
 
-    const char* kinds[] = {"<空栏目>", "内部编辑器", "外部文件", "站点", "外部链接", "视频课件", "奥思课件", "站内链接"};
+    const char* kinds[] = {"<空栏目>", "内部编辑器", "外部文件", "站点",
+                           "外部链接", "视频课件",   "奥思课件", "站内链接"};
     for (int type = -1; type <= 6; ++type)
         EXPECT_EQ(CChildrenNodeListLogic::KindText(false, type), kinds[type + 1]);
 }

@@ -147,8 +147,7 @@ TEST_F(BookTreeUiTest, KeysAndClicksAddRenameAndDelete)
     PressKey(WXK_DELETE);
     ASSERT_EQ(hook.messages.size(), 3u);
     EXPECT_EQ(hook.messages[2].text, "删除栏目将不可恢复，您确认删除吗？");
-    EXPECT_EQ(course.ChildTitles(3),
-              (std::vector<std::string>{"第二章 线性表", "第四章 串", "第三章 栈和队列"}));
+    EXPECT_EQ(course.ChildTitles(3), (std::vector<std::string>{"第二章 线性表", "第四章 串", "第三章 栈和队列"}));
     EXPECT_EQ(ShownChildren(tree->GetTreeItem(tree->GetLogic().GetRootItem())), course.ChildTitles(3));
     EXPECT_EQ(course.GetDatabase().GetNode(section).Id, -1);
     EXPECT_EQ(tree->GetSelection(), ItemOf(chapter2));

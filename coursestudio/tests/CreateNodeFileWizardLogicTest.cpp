@@ -48,30 +48,66 @@ TEST_F(CreateNodeFileWizardLogicTest, FinishChecksEachTypeInOrder)
         const char* message;
         int focus;
     };
-    const auto type = [](int createType) { return [createType](NodeFileWizardInput& in) { in.nCreateType = createType; }; };
+    const auto type = [](int createType) {
+        return [createType](NodeFileWizardInput& in) { in.nCreateType = createType; };
+    };
     const Case cases[] = {
         {"blank page", type(CreateBlankPage), "", 0},
         {"video", type(CreateVideo), "", 0},
         {"unknown", type(9), "参数错误！", 0},
         {"file empty", type(CreateOutsideFile), "请您选择外部文件！", Logic::IDC_FILE_EDIT},
-        {"file missing", [&](auto& in) { in.nCreateType = 1; in.strOutsideFile = At("gone.txt"); },
+        {"file missing",
+         [&](auto& in) {
+             in.nCreateType = 1;
+             in.strOutsideFile = At("gone.txt");
+         },
          "您选择外部文件不存在, 请您重新选择！", Logic::IDC_FILE_EDIT},
-        {"file folder", [&](auto& in) { in.nCreateType = 1; in.strOutsideFile = At("site"); },
+        {"file folder",
+         [&](auto& in) {
+             in.nCreateType = 1;
+             in.strOutsideFile = At("site");
+         },
          "您选择外部文件不存在, 请您重新选择！", Logic::IDC_FILE_EDIT},
-        {"file", [&](auto& in) { in.nCreateType = 1; in.strOutsideFile = At("report.txt"); }, "", 0},
+        {"file",
+         [&](auto& in) {
+             in.nCreateType = 1;
+             in.strOutsideFile = At("report.txt");
+         },
+         "", 0},
         {"office none", type(CreateOfficeDocument), "请您选择新建类型, 如果无法选择，请检查您的Office是否正确安装！",
          Logic::IDC_WORD},
-        {"office", [](auto& in) { in.nCreateType = 2; in.nOfficeType = 2; }, "", 0},
+        {"office",
+         [](auto& in) {
+             in.nCreateType = 2;
+             in.nOfficeType = 2;
+         },
+         "", 0},
         {"site empty", type(CreateSite), "请您选择站点目录！", Logic::IDC_SITE_FOLDER},
-        {"site missing", [&](auto& in) { in.nCreateType = 3; in.strSiteFolder = At("nosite"); },
+        {"site missing",
+         [&](auto& in) {
+             in.nCreateType = 3;
+             in.strSiteFolder = At("nosite");
+         },
          "站点目录文件夹不存在，请你重新选择！", Logic::IDC_SITE_FOLDER},
-        {"home empty", [&](auto& in) { in.nCreateType = 3; in.strSiteFolder = At("site"); }, "请您选择站点首页！",
-         Logic::IDC_HOME_PAGE},
+        {"home empty",
+         [&](auto& in) {
+             in.nCreateType = 3;
+             in.strSiteFolder = At("site");
+         },
+         "请您选择站点首页！", Logic::IDC_HOME_PAGE},
         {"home missing",
-         [&](auto& in) { in.nCreateType = 3; in.strSiteFolder = At("site"); in.strSiteHomePage = At("site/no.htm"); },
+         [&](auto& in) {
+             in.nCreateType = 3;
+             in.strSiteFolder = At("site");
+             in.strSiteHomePage = At("site/no.htm");
+         },
          "站点首页不存在，请你重新选择！", Logic::IDC_HOME_PAGE},
         {"home outside",
-         [&](auto& in) { in.nCreateType = 3; in.strSiteFolder = At("site/pages"); in.strSiteHomePage = At("report.txt"); },
+         [&](auto& in) {
+             in.nCreateType = 3;
+             in.strSiteFolder = At("site/pages");
+             in.strSiteHomePage = At("report.txt");
+         },
          "站点首页不在站点目录内，请您重新选择!", Logic::IDC_HOME_PAGE},
         {"home in a folder of a longer name",
          [&](auto& in) {
@@ -82,25 +118,68 @@ TEST_F(CreateNodeFileWizardLogicTest, FinishChecksEachTypeInOrder)
          },
          "站点首页不在站点目录内，请您重新选择!", Logic::IDC_HOME_PAGE},
         {"site",
-         [&](auto& in) { in.nCreateType = 3; in.strSiteFolder = At("site/"); in.strSiteHomePage = At("site/pages/index.htm"); },
+         [&](auto& in) {
+             in.nCreateType = 3;
+             in.strSiteFolder = At("site/");
+             in.strSiteHomePage = At("site/pages/index.htm");
+         },
          "", 0},
-        {"link empty", [](auto& in) { in.nCreateType = 4; in.strLink.clear(); }, "链接地址不能为空！",
-         Logic::IDC_LINK_EDIT},
-        {"link without scheme", [](auto& in) { in.nCreateType = 4; in.strLink = "www.example.cn"; },
+        {"link empty",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink.clear();
+         },
+         "链接地址不能为空！", Logic::IDC_LINK_EDIT},
+        {"link without scheme",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "www.example.cn";
+         },
          "系统检测到您输入的网址不合法，您希望更正输入吗！", Logic::IDC_LINK_EDIT},
-        {"link in capitals", [](auto& in) { in.nCreateType = 4; in.strLink = "HTTPS://Example.cn"; }, "", 0},
-        {"mail link", [](auto& in) { in.nCreateType = 4; in.strLink = "mailto:teacher@example.cn"; }, "", 0},
+        {"link in capitals",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "HTTPS://Example.cn";
+         },
+         "", 0},
+        {"mail link",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "mailto:teacher@example.cn";
+         },
+         "", 0},
         {"courseware empty", type(CreateCourseware), "请您选择方正奥思课件目录！", Logic::IDC_COURSEWARE_FOLDER},
-        {"courseware missing", [&](auto& in) { in.nCreateType = 5; in.strCoursewareFolder = At("none"); },
+        {"courseware missing",
+         [&](auto& in) {
+             in.nCreateType = 5;
+             in.strCoursewareFolder = At("none");
+         },
          "奥思课件目录不存在，请你重新选择！", Logic::IDC_COURSEWARE_FOLDER},
-        {"not courseware", [&](auto& in) { in.nCreateType = 5; in.strCoursewareFolder = At("notauthor"); },
+        {"not courseware",
+         [&](auto& in) {
+             in.nCreateType = 5;
+             in.strCoursewareFolder = At("notauthor");
+         },
          "您选择的目录不是奥思课件目录, 请您重新选择！", Logic::IDC_COURSEWARE_FOLDER},
-        {"courseware", [&](auto& in) { in.nCreateType = 5; in.strCoursewareFolder = At("author"); }, "", 0},
+        {"courseware",
+         [&](auto& in) {
+             in.nCreateType = 5;
+             in.strCoursewareFolder = At("author");
+         },
+         "", 0},
         {"import empty", type(CreateFromFolderTree), "请您选择导入目录！", Logic::IDC_IMPORT_FOLDER},
-        {"import missing", [&](auto& in) { in.nCreateType = 7; in.strImportFolder = At("none"); },
+        {"import missing",
+         [&](auto& in) {
+             in.nCreateType = 7;
+             in.strImportFolder = At("none");
+         },
          "导入目录不存在，请你重新选择！", Logic::IDC_IMPORT_FOLDER},
         {"custom empty",
-         [&](auto& in) { in.nCreateType = 7; in.strImportFolder = At("tree"); in.strFilterValue = Logic::SelfDefining; },
+         [&](auto& in) {
+             in.nCreateType = 7;
+             in.strImportFolder = At("tree");
+             in.strFilterValue = Logic::SelfDefining;
+         },
          "请您输入过滤文件类型", Logic::IDC_CUSTOM_FILTER},
         {"custom as the label's example",
          [&](auto& in) {
@@ -127,7 +206,12 @@ TEST_F(CreateNodeFileWizardLogicTest, FinishChecksEachTypeInOrder)
          },
          "", 0},
         {"in-site empty", type(CreateInSiteLink), "对不起，链接地址不能为空！请您选择。", Logic::IDC_IN_SITE_EDIT},
-        {"in-site", [](auto& in) { in.nCreateType = 8; in.strInSiteLink = "N4/Content.htm"; }, "", 0},
+        {"in-site",
+         [](auto& in) {
+             in.nCreateType = 8;
+             in.strInSiteLink = "N4/Content.htm";
+         },
+         "", 0},
     };
     for (const Case& c : cases) {
         NodeFileWizardInput input;
@@ -203,26 +287,51 @@ TEST_F(CreateNodeFileWizardLogicTest, EveryContentKindIsMadeFromTheParameters)
     };
     const Case cases[] = {
         {"page", [](auto& in) { in.nCreateType = 0; }, NodeContentPage, has("Content.htm")},
-        {"file", [&](auto& in) { in.nCreateType = 1; in.strOutsideFile = At("report.txt"); in.strComment = "说明"; },
+        {"file",
+         [&](auto& in) {
+             in.nCreateType = 1;
+             in.strOutsideFile = At("report.txt");
+             in.strComment = "说明";
+         },
          NodeContentFile,
          [](const fs::path& section, const std::string& path) {
              EXPECT_EQ(path.substr(path.size() - 4), ".txt");
              EXPECT_TRUE(fs::is_regular_file(section.parent_path() / path.substr(0, path.find('\\')) /
                                              path.substr(path.find('\\') + 1)));
          }},
-        {"Word document", [](auto& in) { in.nCreateType = 2; in.nOfficeType = OfficeWord; }, NodeContentFile,
+        {"Word document",
+         [](auto& in) {
+             in.nCreateType = 2;
+             in.nOfficeType = OfficeWord;
+         },
+         NodeContentFile,
          [](const fs::path&, const std::string& path) { EXPECT_EQ(path.substr(path.size() - 4), ".doc"); }},
-        {"site", [&](auto& in) { in.nCreateType = 3; in.strSiteFolder = At("site"); in.strSiteHomePage = At("site/pages/index.htm"); },
+        {"site",
+         [&](auto& in) {
+             in.nCreateType = 3;
+             in.strSiteFolder = At("site");
+             in.strSiteHomePage = At("site/pages/index.htm");
+         },
          NodeContentSite,
-         [](const fs::path&, const std::string& path) {
-             EXPECT_EQ(path.substr(path.size() - 16), "\\pages\\index.htm");
-         }},
-        {"link", [](auto& in) { in.nCreateType = 4; in.strLink = "http://example.cn/课程"; }, NodeContentLink,
-         pathIs("http://example.cn/课程")},
-        {"courseware", [&](auto& in) { in.nCreateType = 5; in.strCoursewareFolder = At("author"); },
+         [](const fs::path&, const std::string& path) { EXPECT_EQ(path.substr(path.size() - 16), "\\pages\\index.htm"); }},
+        {"link",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "http://example.cn/课程";
+         },
+         NodeContentLink, pathIs("http://example.cn/课程")},
+        {"courseware",
+         [&](auto& in) {
+             in.nCreateType = 5;
+             in.strCoursewareFolder = At("author");
+         },
          NodeContentCourseware,
          [](const fs::path&, const std::string& path) { EXPECT_EQ(path.substr(path.size() - 10), "\\first.htm"); }},
-        {"in-site link", [](auto& in) { in.nCreateType = 8; in.strInSiteLink = "http://example.cn/a.htm"; },
+        {"in-site link",
+         [](auto& in) {
+             in.nCreateType = 8;
+             in.strInSiteLink = "http://example.cn/a.htm";
+         },
          NodeContentInSiteLink, pathIs("http://example.cn/a.htm")},
     };
     for (const Case& c : cases) {

@@ -117,8 +117,8 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
       m_imlTree(18, 18, true, 6)
 {
     SetBackgroundColour(wxColour(244, 250, 255));
-    for (const char* id : {wxART_GO_HOME, wxART_HELP_BOOK, wxART_INFORMATION, wxART_FOLDER, wxART_FOLDER_OPEN,
-                              wxART_NORMAL_FILE})
+    for (const char* id :
+         {wxART_GO_HOME, wxART_HELP_BOOK, wxART_INFORMATION, wxART_FOLDER, wxART_FOLDER_OPEN, wxART_NORMAL_FILE})
         m_imlTree.Add(TreeImage(id));
     SetImageList(&m_imlTree);
     m_hiddenRoot = AddRoot(wxString());
@@ -156,9 +156,11 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
         {ID_MENU_MOVE_DOWN, &CBookTreeView::MoveNodeDown},
     };
     for (const auto& [id, method] : commands)
-        Bind(wxEVT_MENU, [this, method = method](wxCommandEvent&) { (this->*method)(); }, id);
+        Bind(
+            wxEVT_MENU, [this, method = method](wxCommandEvent&) { (this->*method)(); }, id);
     for (int id : {int(ID_CREATE_NODE_FILE), int(ID_MENU_CREATE_FILE)})
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) { CreateNodeFile(-1); }, id);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { CreateNodeFile(-1); }, id);
 }
 
 CBookTreeView::~CBookTreeView()
@@ -237,8 +239,7 @@ void CBookTreeView::SyncChildren(int item)
     const wxTreeItemId parent = item == CBookTreeLogic::NoItem ? m_hiddenRoot : GetTreeItem(item);
     if (!parent.IsOk())
         return;
-    const std::vector<int> wanted =
-        item == CBookTreeLogic::NoItem ? m_logic.GetTopItems() : m_logic.GetChildren(item);
+    const std::vector<int> wanted = item == CBookTreeLogic::NoItem ? m_logic.GetTopItems() : m_logic.GetChildren(item);
     std::vector<int> shown;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie))

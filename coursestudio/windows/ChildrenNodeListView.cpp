@@ -30,8 +30,8 @@ CChildrenNodeListView::CChildrenNodeListView(wxWindow* parent, std::function<voi
     m_imlList.Add(ListImage(wxART_FOLDER));
     m_imlList.Add(ListImage(wxART_NORMAL_FILE));
 
-    m_pPicture = new wxStaticBitmap(this, IDC_PICTURE, wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER,
-                                                                                FromDIP(wxSize(48, 48))));
+    m_pPicture = new wxStaticBitmap(this, IDC_PICTURE,
+                                    wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, FromDIP(wxSize(48, 48))));
     m_pTitle = new wxStaticText(this, IDC_TITLE, wxString());
     wxFont bold = m_pTitle->GetFont();
     bold.SetPixelSize(wxSize(0, 18));

@@ -7,8 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-CConfirmDeleteDlg::CConfirmDeleteDlg(wxWindow* parent, const CNodeFile& node,
-                                     const std::vector<std::string>& descendants)
+CConfirmDeleteDlg::CConfirmDeleteDlg(wxWindow* parent, const CNodeFile& node, const std::vector<std::string>& descendants)
     : wxDialog(parent, wxID_ANY, U8("确认删除")),
       m_pNode(&node)
 {

@@ -142,18 +142,25 @@ bool CCreateFileParamSetPropertyPage::OnInitDialog()
                           i == 0 ? wxRB_GROUP : 0);
     page->SetMinSize(page->FromDIP(wxSize(480, kOpenGroupTop + 70)));
 
-    page->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateOpenRadios(); }, Logic::IDC_NEW_WINDOW);
-    page->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateCustomFilter(); }, Logic::IDC_FILTER);
-    page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFile(); }, Logic::IDC_FILE_BROWSE);
-    page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_SITE_FOLDER, "请您选择导入目录"); },
-               Logic::IDC_SITE_BROWSE);
-    page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseHomePage(); }, Logic::IDC_HOME_BROWSE);
-    page->Bind(wxEVT_BUTTON,
-               [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_COURSEWARE_FOLDER, "请您选择方正奥思课件目录"); },
-               Logic::IDC_COURSEWARE_BROWSE);
-    page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_IMPORT_FOLDER, "请您选择导入目录"); },
-               Logic::IDC_IMPORT_BROWSE);
-    page->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseInSiteLink(); }, Logic::IDC_IN_SITE_BROWSE);
+    page->Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateOpenRadios(); }, Logic::IDC_NEW_WINDOW);
+    page->Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateCustomFilter(); }, Logic::IDC_FILTER);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFile(); }, Logic::IDC_FILE_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_SITE_FOLDER, "请您选择导入目录"); },
+        Logic::IDC_SITE_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseHomePage(); }, Logic::IDC_HOME_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_COURSEWARE_FOLDER, "请您选择方正奥思课件目录"); },
+        Logic::IDC_COURSEWARE_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_IMPORT_FOLDER, "请您选择导入目录"); },
+        Logic::IDC_IMPORT_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseInSiteLink(); }, Logic::IDC_IN_SITE_BROWSE);
     return true;
 }
 

@@ -19,10 +19,13 @@ CNodeTitleDlg::CNodeTitleDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("
     column->Add(m_pEdit, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(10));
     SetSizerAndFit(column);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_strTitle = m_pEdit->GetValue().utf8_string();
-        EndModal(wxID_OK);
-    }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            m_strTitle = m_pEdit->GetValue().utf8_string();
+            EndModal(wxID_OK);
+        },
+        wxID_OK);
 }
 
 int CNodeTitleDlg::ShowModal()

@@ -19,16 +19,19 @@ COpenTypeDlg::COpenTypeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("шо
     column->Add(group, 0, wxEXPAND | wxALL, FromDIP(10));
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(10));
     SetSizerAndFit(column);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_nOpenType = 0;
-        for (int id : COpenTypeDlgLogic::RadioIds) {
-            if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(id)); radio && radio->GetValue()) {
-                m_nOpenType = COpenTypeDlgLogic::OpenTypeForRadio(id);
-                break;
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            m_nOpenType = 0;
+            for (int id : COpenTypeDlgLogic::RadioIds) {
+                if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(id)); radio && radio->GetValue()) {
+                    m_nOpenType = COpenTypeDlgLogic::OpenTypeForRadio(id);
+                    break;
+                }
             }
-        }
-        EndModal(wxID_OK);
-    }, wxID_OK);
+            EndModal(wxID_OK);
+        },
+        wxID_OK);
 }
 
 int COpenTypeDlg::ShowModal()
