@@ -10,6 +10,8 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+
 namespace {
 
 // An 18 x 18 image of the art provider's 16 x 16 icon.
@@ -165,9 +167,10 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
 
 CBookTreeView::~CBookTreeView()
 {
-    // The items go before the logic's records they stand for.
+    // The items go before the logic's records they stand for, the image list before its owner.
     ++m_nSyncing;
     DeleteAllItems();
+    SetImageList(nullptr);
 }
 
 void CBookTreeView::Fill(ICourseContext& course)
@@ -221,42 +224,61 @@ void CBookTreeView::ForgetBranch(const wxTreeItemId& id)
     }
 }
 
-void CBookTreeView::AppendItem(const wxTreeItemId& parent, int item)
+void CBookTreeView::InsertBranch(const wxTreeItemId& parent, size_t position, int item)
 {
     const int image = m_logic.GetImage(item);
-    const wxTreeItemId id = wxTreeCtrl::AppendItem(parent, U8(m_logic.GetText(item)), image, image, new CItemData(item));
+    const wxTreeItemId id = InsertItem(parent, position, U8(m_logic.GetText(item)), image, image, new CItemData(item));
     m_items[item] = id;
+    size_t childPosition = 0;
     for (int child : m_logic.GetChildren(item))
-        AppendItem(id, child);
+        InsertBranch(id, childPosition++, child);
     if (m_logic.IsExpanded(item) && wxTreeCtrl::ItemHasChildren(id))
         Expand(id);
 }
 
-// Makes the window's children of the item those of the logic, keeping the window items that
-// are still in their place.
+void CBookTreeView::RemoveBranch(const wxTreeItemId& id)
+{
+    ForgetBranch(id);
+    m_items.erase(GetLogicItem(id));
+    if (id == m_boldItem)
+        m_boldItem = wxTreeItemId();
+    Delete(id);
+}
+
+// Makes the window's children of the item those of the logic: items the logic dropped go, new
+// ones are inserted in their place, a moved one is made again at its new place, and the others
+// stay as they are (with their own children brought up to date).
 void CBookTreeView::SyncChildren(int item)
 {
     const wxTreeItemId parent = item == CBookTreeLogic::NoItem ? m_hiddenRoot : GetTreeItem(item);
     if (!parent.IsOk())
         return;
     const std::vector<int> wanted = item == CBookTreeLogic::NoItem ? m_logic.GetTopItems() : m_logic.GetChildren(item);
-    std::vector<int> shown;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie))
-        shown.push_back(GetLogicItem(child));
-
     const int selected = Selected();
     ++m_nSyncing;
-    if (shown == wanted) {
-        for (int child : wanted) {
+    std::vector<wxTreeItemId> shown;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie))
+        shown.push_back(child);
+    std::erase_if(shown, [&](const wxTreeItemId& child) {
+        if (std::find(wanted.begin(), wanted.end(), GetLogicItem(child)) != wanted.end())
+            return false;
+        RemoveBranch(child);
+        return true;
+    });
+    for (size_t position = 0; position < wanted.size(); ++position) {
+        const int child = wanted[position];
+        if (position < shown.size() && GetLogicItem(shown[position]) == child) {
             UpdateItem(child);
             SyncChildren(child);
+            continue;
         }
-    } else {
-        ForgetBranch(parent);
-        DeleteChildren(parent);
-        for (int child : wanted)
-            AppendItem(parent, child);
+        if (const auto moved = std::find(shown.begin(), shown.end(), GetTreeItem(child)); moved != shown.end()) {
+            RemoveBranch(*moved);
+            shown.erase(moved);
+        }
+        InsertBranch(parent, position, child);
+        shown.insert(shown.begin() + static_cast<long>(std::min(position, shown.size())), GetTreeItem(child));
     }
     if (item != CBookTreeLogic::NoItem)
         UpdateItem(item);
@@ -284,10 +306,14 @@ void CBookTreeView::UpdateItem(int item)
     const wxTreeItemId id = GetTreeItem(item);
     if (!id.IsOk())
         return;
-    SetItemText(id, U8(m_logic.GetText(item)));
+    const wxString text = U8(m_logic.GetText(item));
+    if (GetItemText(id) != text)
+        SetItemText(id, text);
     const int image = m_logic.GetImage(item);
-    SetItemImage(id, image, wxTreeItemIcon_Normal);
-    SetItemImage(id, image, wxTreeItemIcon_Selected);
+    if (GetItemImage(id) != image) {
+        SetItemImage(id, image, wxTreeItemIcon_Normal);
+        SetItemImage(id, image, wxTreeItemIcon_Selected);
+    }
 }
 
 void CBookTreeView::SelectFromLogic(int item)

@@ -87,7 +87,8 @@ private:
     class CUi;
 
     void SyncChildren(int item);
-    void AppendItem(const wxTreeItemId& parent, int item);
+    void InsertBranch(const wxTreeItemId& parent, size_t position, int item);
+    void RemoveBranch(const wxTreeItemId& id);
     void ForgetBranch(const wxTreeItemId& id);
     void UpdateItem(int item);
     void SelectFromLogic(int item);
