@@ -10,6 +10,7 @@
 #include "htmlpane/tests/support/UiTestApp.cpp"
 #include "promptkit/tests/support/DialogDriver.cpp"
 
+#include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -60,11 +61,21 @@ TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
             link->SetValue("www.example.cn");
             Tamrovel::Test::Click(wizard, ID_WIZFINISH);
             EXPECT_EQ(wizard->GetActiveIndex(), 1);
+            // The new-window box enables its radios; coming back to the page clears it again.
+            auto* newWindow = dynamic_cast<wxCheckBox*>(wizard->FindWindow(1227));
+            ASSERT_NE(newWindow, nullptr);
+            newWindow->SetValue(true);
+            wxCommandEvent clicked(wxEVT_CHECKBOX, 1227);
+            clicked.SetEventObject(newWindow);
+            newWindow->GetEventHandler()->ProcessEvent(clicked);
+            EXPECT_TRUE(wizard->FindWindow(1230)->IsEnabled());
             Tamrovel::Test::Click(wizard, ID_WIZBACK);
             wizard->TypePage().CheckType(CreateBlankPage);
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             EXPECT_FALSE(link->IsShown());
             EXPECT_TRUE(wizard->FindWindow(1247)->IsShown());
+            EXPECT_FALSE(newWindow->GetValue());
+            EXPECT_FALSE(wizard->FindWindow(1230)->IsEnabled());
             Tamrovel::Test::Click(wizard, ID_WIZFINISH);
         });
         return static_cast<int>(wxID_NONE);
