@@ -1,0 +1,637 @@
+#include "coursestudio/BookTreeLogic.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseContext.h"
+#include "coursestore/SiteTemplates.h"
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kNewNodeTitle = "新建栏目";
+constexpr const char* kDatabaseFailure = "数据库操作失败！";
+constexpr const char* kPrompt = "提示";
+constexpr const char* kWarning = "警告";
+constexpr const char* kError = "错误";
+// The texts of string-table entries 61447 and 61448.
+constexpr const char* kAddUnderContent = "该栏目已有内容，添加子栏目后，栏目将显示为目录栏目。您确定继续吗？";
+constexpr const char* kCreateOverChildren = "该栏目下已有子栏目，创建栏目文件后，将显示栏目内容。您确定继续吗？";
+
+std::vector<std::string> SplitTitles(const std::string& text)
+{
+    return Tamrovel::SplitString(Tamrovel::ReplaceAll(text, "，", ","), ',');
+}
+
+}  // namespace
+
+CBookTreeLogic::CBookTreeLogic(IBookTreeUi& ui) : m_ui(ui) {}
+
+size_t CBookTreeLogic::Utf16Length(std::string_view utf8)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+void CBookTreeLogic::Clear()
+{
+    m_items.clear();
+    m_nodes.clear();
+    m_pCourse = nullptr;
+    m_nSchoolItem = m_nCourseItem = m_nRootItem = NoItem;
+    m_nBackColor = CSiteTemplates::White;
+}
+
+void CBookTreeLogic::Fill(ICourseContext& course)
+{
+    Clear();
+    m_pCourse = &course;
+    CAppInfo& settings = course.GetAppInfo();
+    m_nBackColor = CSiteTemplates(settings.GetTemplatesFolder()).GetTreeBackColor(course.GetTemplateName());
+    const CourseInfo info = course.GetCourseInfo();
+    m_nSchoolItem = NewItem(NoItem, NoItem, settings.GetSchoolName());
+    m_nCourseItem = NewItem(NoItem, NoItem, info.Name);
+    const BookNodeInfo root = course.GetDatabase().GetNode(CBookDatabase::RootId);
+    m_nRootItem = NewItem(NoItem, AppendRecord(CNodeFile(course, CBookDatabase::RootId, root.Title, root.Type)),
+                          info.TeacherName);
+    m_ui.OnChildrenChanged(NoItem);
+    Open(m_nRootItem);
+    m_ui.SelectItem(m_nRootItem);
+}
+
+std::vector<int> CBookTreeLogic::GetTopItems() const
+{
+    if (m_nSchoolItem == NoItem)
+        return {};
+    return {m_nSchoolItem, m_nCourseItem, m_nRootItem};
+}
+
+int CBookTreeLogic::NewItem(int parent, int node, std::string text)
+{
+    Item item;
+    item.nParent = parent;
+    item.nNode = node;
+    item.strText = std::move(text);
+    m_items.push_back(std::move(item));
+    const int id = static_cast<int>(m_items.size()) - 1;
+    if (parent != NoItem)
+        m_items[parent].children.push_back(id);
+    return id;
+}
+
+int CBookTreeLogic::AppendRecord(CNodeFile node)
+{
+    m_nodes.push_back(std::make_unique<CNodeFile>(std::move(node)));
+    return static_cast<int>(m_nodes.size()) - 1;
+}
+
+bool CBookTreeLogic::IsAlive(int item) const
+{
+    return item >= 0 && item < static_cast<int>(m_items.size()) && m_items[item].bAlive;
+}
+
+int CBookTreeLogic::GetParent(int item) const
+{
+    return IsAlive(item) ? m_items[item].nParent : NoItem;
+}
+
+const std::vector<int>& CBookTreeLogic::GetChildren(int item) const
+{
+    static const std::vector<int> none;
+    return IsAlive(item) ? m_items[item].children : none;
+}
+
+const std::string& CBookTreeLogic::GetText(int item) const
+{
+    static const std::string none;
+    return IsAlive(item) ? m_items[item].strText : none;
+}
+
+bool CBookTreeLogic::IsExpanded(int item) const
+{
+    return IsAlive(item) && m_items[item].bExpanded;
+}
+
+CNodeFile* CBookTreeLogic::GetNode(int item) const
+{
+    if (!IsAlive(item) || m_items[item].nNode == NoItem)
+        return nullptr;
+    return m_nodes[m_items[item].nNode].get();
+}
+
+int CBookTreeLogic::FindItemById(int id) const
+{
+    for (int item = 0; item < static_cast<int>(m_items.size()); ++item) {
+        const CNodeFile* node = GetNode(item);
+        if (node && node->GetId() == id)
+            return item;
+    }
+    return NoItem;
+}
+
+bool CBookTreeLogic::IsFixedItem(int item) const
+{
+    return !IsAlive(item) || item == m_nSchoolItem || item == m_nCourseItem;
+}
+
+bool CBookTreeLogic::IsFixedOrRootItem(int item) const
+{
+    return IsFixedItem(item) || item == m_nRootItem;
+}
+
+int CBookTreeLogic::GetImage(int item) const
+{
+    if (item == m_nSchoolItem)
+        return ImageSchool;
+    if (item == m_nCourseItem)
+        return ImageCourse;
+    if (item == m_nRootItem)
+        return ImageRoot;
+    if (!HasChildren(item))
+        return ImageLeaf;
+    return IsExpanded(item) ? ImageOpen : ImageClosed;
+}
+
+void CBookTreeLogic::RemoveItem(int item)
+{
+    RemoveChildren(item);
+    Item& removed = m_items[item];
+    removed.bAlive = false;
+    if (removed.nParent != NoItem)
+        std::erase(m_items[removed.nParent].children, item);
+}
+
+void CBookTreeLogic::RemoveChildren(int item)
+{
+    const std::vector<int> children = m_items[item].children;
+    for (int child : children)
+        RemoveItem(child);
+}
+
+void CBookTreeLogic::FillChildItems(int item)
+{
+    CNodeFile* node = GetNode(item);
+    if (!node)
+        return;
+    // A read that fails leaves the items as they were.
+    CNodeFileList children;
+    if (!node->GetChildren(children))
+        return;
+    RemoveChildren(item);
+    m_items[item].bLoaded = true;
+    for (auto& child : children) {
+        std::string title = child->GetTitle();
+        NewItem(item, AppendRecord(std::move(*child)), std::move(title));
+    }
+}
+
+void CBookTreeLogic::EnsureLoaded(int item)
+{
+    if (IsAlive(item) && !m_items[item].bLoaded)
+        FillChildItems(item);
+}
+
+void CBookTreeLogic::PrepareChildItems(int item)
+{
+    if (!m_pCourse)
+        return;
+    // One transaction for the many reads: SQLite then locks the file once, not once a child.
+    CBookDatabase::CBatch reading(m_pCourse->GetDatabase());
+    for (int child : GetChildren(item)) {
+        if (!m_items[child].bLoaded)
+            FillChildItems(child);
+        UpdateItemImage(child);
+    }
+}
+
+void CBookTreeLogic::UpdateItemImage(int item)
+{
+    if (IsFixedOrRootItem(item))
+        return;
+    if (!HasChildren(item))
+        m_items[item].bExpanded = false;
+    m_ui.OnItemChanged(item);
+}
+
+bool CBookTreeLogic::HasChildItemText(int parent, std::string_view text, int except) const
+{
+    for (int child : GetChildren(parent)) {
+        if (child != except && m_items[child].strText == text)
+            return true;
+    }
+    return false;
+}
+
+std::string CBookTreeLogic::GetUniqueNodeTitle(int parent) const
+{
+    std::string title = kNewNodeTitle;
+    for (int n = 2; HasChildItemText(parent, title); ++n)
+        title = kNewNodeTitle + std::to_string(n);
+    return title;
+}
+
+bool CBookTreeLogic::CanSelect(int item)
+{
+    return !IsFixedItem(item) && m_ui.CanLeaveRightView();
+}
+
+void CBookTreeLogic::OnExpanding(int item)
+{
+    if (IsAlive(item) && !IsExpanded(item)) {
+        EnsureLoaded(item);
+        PrepareChildItems(item);
+        m_ui.OnChildrenChanged(item);
+    }
+}
+
+void CBookTreeLogic::Open(int item)
+{
+    EnsureLoaded(item);
+    PrepareChildItems(item);
+    m_ui.OnChildrenChanged(item);
+    if (!HasChildren(item))
+        return;
+    m_items[item].bExpanded = true;
+    m_ui.ExpandItem(item);
+    UpdateItemImage(item);
+}
+
+void CBookTreeLogic::OnExpanded(int item, bool expanded)
+{
+    if (!IsAlive(item))
+        return;
+    m_items[item].bExpanded = expanded;
+    if (HasChildren(item))
+        UpdateItemImage(item);
+}
+
+CBookTreeLogic::ContextMenu CBookTreeLogic::GetContextMenu(int item) const
+{
+    ContextMenu menu;
+    const CNodeFile* node = GetNode(item);
+    menu.bRootPopup = item == m_nRootItem;
+    const int type = node ? node->GetType() : NodeContentNone;
+    menu.bEditFile = type != NodeContentNone && type != NodeContentLink;
+    menu.bClearContent = menu.bOpenType = type != NodeContentNone;
+    return menu;
+}
+
+void CBookTreeLogic::ShowSelectedNode(int item)
+{
+    CNodeFile* node = GetNode(item);
+    if (IsFixedItem(item) || !node)
+        return;
+    EnsureLoaded(item);
+    if (HasChildren(item)) {
+        if (node->GetType() != NodeContentNone) {
+            m_ui.ShowRightView(node->GetViewKind(), node, 0);
+            Open(item);
+        } else {
+            m_ui.ShowRightView(ViewChildList, node, 0);
+        }
+    } else if (item != m_nRootItem) {
+        m_ui.ShowRightView(node->GetViewKind(), node, 0);
+    } else {
+        m_ui.ShowRightView(ViewChildList, node, 0);
+    }
+}
+
+void CBookTreeLogic::SelectChildById(int selected, int id)
+{
+    if (IsFixedItem(selected))
+        return;
+    EnsureLoaded(selected);
+    for (int child : GetChildren(selected)) {
+        if (GetNode(child)->GetId() != id)
+            continue;
+        Open(selected);
+        Open(child);
+        m_ui.SelectItem(child);
+        return;
+    }
+}
+
+int CBookTreeLogic::AddChildRow(int parent, const std::string& title)
+{
+    CNodeFile* parentNode = GetNode(parent);
+    if (!parentNode)
+        return NoItem;
+    try {
+        CNodeFile child = parentNode->AddChild(title);
+        const int item = NewItem(parent, AppendRecord(std::move(child)), title);
+        m_items[item].bLoaded = true;
+        return item;
+    } catch (const Tamrovel::CException& e) {
+        m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
+        return NoItem;
+    }
+}
+
+void CBookTreeLogic::AddNode(int selected)
+{
+    if (IsFixedOrRootItem(selected))
+        return;
+    const int parent = GetParent(selected);
+    const int item = AddChildRow(parent, GetUniqueNodeTitle(parent));
+    if (item == NoItem)
+        return;
+    m_ui.OnChildrenChanged(parent);
+    m_ui.SelectItem(item);
+    m_ui.EditLabel(item);
+}
+
+// OK to add children under the item: asked when it has content and no children yet.
+bool CBookTreeLogic::ConfirmAddUnder(int item)
+{
+    EnsureLoaded(item);
+    const CNodeFile* node = GetNode(item);
+    if (!HasChildren(item) && node && node->GetType() != NodeContentNone)
+        return m_ui.AskOkCancel(kAddUnderContent, kPrompt);
+    return true;
+}
+
+void CBookTreeLogic::AddChildNode(int selected)
+{
+    if (IsFixedItem(selected) || !ConfirmAddUnder(selected))
+        return;
+    const int item = AddChildRow(selected, GetUniqueNodeTitle(selected));
+    if (item == NoItem)
+        return;
+    Open(selected);
+    m_ui.SelectItem(item);
+    m_ui.EditLabel(item);
+}
+
+bool CBookTreeLogic::AddNodesFromDialog(int parent)
+{
+    std::string text = GetUniqueNodeTitle(parent);
+    if (!m_ui.AskNodeTitles(text))
+        return false;
+    AddNodesFromText(parent, text);
+    return true;
+}
+
+void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
+{
+    if (!GetNode(parent))
+        return;
+    EnsureLoaded(parent);
+    for (const std::string& piece : SplitTitles(text)) {
+        const std::string title = Tamrovel::Trim(piece);
+        if (title.empty())
+            continue;
+        if (Utf16Length(title) > MaxTitleLength) {
+            m_ui.ShowMessage("栏目名称最多为" + std::to_string(MaxTitleLength) + "个字符, \"" + title +
+                                 "\"超出了限制，无法创建。",
+                             kWarning, IBookTreeUi::Icon::Warning);
+        } else if (!Tamrovel::FitsCp936(title)) {
+            m_ui.ShowMessage("栏目名称\"" + title + "\"含有无法保存的字符，无法创建。", kWarning,
+                             IBookTreeUi::Icon::Warning);
+        } else if (HasChildItemText(parent, title)) {
+            m_ui.ShowMessage("父栏目下已有名为\"" + title + "\"的栏目存在。", kWarning, IBookTreeUi::Icon::Warning);
+        } else {
+            AddChildRow(parent, title);
+        }
+    }
+    Open(parent);
+    UpdateItemImage(parent);
+}
+
+void CBookTreeLogic::AddNodes(int selected)
+{
+    if (IsFixedOrRootItem(selected))
+        return;
+    const int parent = GetParent(selected);
+    if (AddNodesFromDialog(parent) && HasChildren(parent))
+        m_ui.SelectItem(GetChildren(parent).back());
+}
+
+void CBookTreeLogic::AddChildNodes(int selected)
+{
+    if (IsFixedItem(selected) || !ConfirmAddUnder(selected))
+        return;
+    if (AddNodesFromDialog(selected) && HasChildren(selected))
+        m_ui.ShowRightView(ViewChildList, GetNode(selected), 0);
+}
+
+std::vector<std::string> CBookTreeLogic::ListDescendants(const CNodeFile& node)
+{
+    std::vector<std::string> titles;
+    CNodeFileList children;
+    node.GetChildren(children);
+    for (const auto& child : children) {
+        titles.push_back(child->GetTitle());
+        for (std::string& title : ListDescendants(*child))
+            titles.push_back(std::move(title));
+    }
+    return titles;
+}
+
+int CBookTreeLogic::NextSelectionAfterRemoving(int item) const
+{
+    const int parent = GetParent(item);
+    const std::vector<int>& siblings = GetChildren(parent);
+    const auto at = std::find(siblings.begin(), siblings.end(), item);
+    if (at != siblings.end() && at + 1 != siblings.end())
+        return *(at + 1);
+    if (at != siblings.begin() && at != siblings.end())
+        return *(at - 1);
+    return parent;
+}
+
+void CBookTreeLogic::DeleteNode(int selected)
+{
+    if (IsFixedOrRootItem(selected))
+        return;
+    CNodeFile* node = GetNode(selected);
+    EnsureLoaded(selected);
+    if (HasChildren(selected) || node->GetType() != NodeContentNone) {
+        if (!m_ui.ConfirmDelete(*node, ListDescendants(*node)))
+            return;
+    }
+    if (!m_ui.AskOkCancel("删除栏目将不可恢复，您确认删除吗？", kPrompt))
+        return;
+    const int parent = GetParent(selected);
+    if (!node->Delete()) {
+        // What was deleted before the failure stays deleted: the branch shows what is left.
+        FillChildItems(selected);
+        PrepareChildItems(selected);
+        m_ui.OnChildrenChanged(selected);
+        UpdateItemImage(selected);
+        m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
+        return;
+    }
+    const int next = NextSelectionAfterRemoving(selected);
+    RemoveItem(selected);
+    m_ui.OnChildrenChanged(parent);
+    UpdateItemImage(parent);
+    m_ui.SelectItem(next);
+}
+
+void CBookTreeLogic::EditNodeTitle(int selected)
+{
+    if (!IsFixedOrRootItem(selected))
+        m_ui.EditLabel(selected);
+}
+
+void CBookTreeLogic::RenameItem(int item, const std::string& title)
+{
+    CNodeFile* node = GetNode(item);
+    if (IsFixedOrRootItem(item) || !node || title.empty() || title == m_items[item].strText)
+        return;
+    if (HasChildItemText(GetParent(item), title, item)) {
+        m_ui.ShowMessage("对不起，父栏目下已有同名栏目存在！", kWarning, IBookTreeUi::Icon::Warning);
+        return;
+    }
+    if (Utf16Length(title) > MaxTitleLength) {
+        m_ui.ShowMessage("对不起，栏目名称最大为" + std::to_string(MaxTitleLength) + "个字符！", kWarning,
+                         IBookTreeUi::Icon::Warning);
+        return;
+    }
+    if (!Tamrovel::FitsCp936(title)) {
+        m_ui.ShowMessage("对不起，栏目名称\"" + title + "\"含有无法保存的字符！", kWarning, IBookTreeUi::Icon::Warning);
+        return;
+    }
+    if (!node->GetDatabase().SetTitle(node->GetId(), title)) {
+        m_ui.ShowMessage("数据库操作失败！可能是父栏目下有同名栏目存在！", kError, IBookTreeUi::Icon::Error);
+        return;
+    }
+    // A new record: the right view may still hold the old one, which stays valid until Clear.
+    m_items[item].nNode = AppendRecord(CNodeFile(node->GetCourse(), node->GetId(), title, node->GetType()));
+    m_items[item].strText = title;
+    m_ui.OnItemChanged(item);
+}
+
+void CBookTreeLogic::EditNodeFile(int selected)
+{
+    CNodeFile* node = GetNode(selected);
+    if (IsFixedItem(selected) || !node)
+        return;
+    if (node->GetType() == NodeContentPage) {
+        m_ui.MarkCourseChanged();
+        m_ui.ShowRightView(ViewEditor, node, 0);
+    } else if (node->GetType() == NodeContentFile) {
+        m_ui.MarkCourseChanged();
+        m_ui.ShowRightView(ViewOutsideEdit, node, 2);
+        try {
+            node->EditWithOutsideProgram();
+        } catch (const Tamrovel::CException& e) {
+            m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
+        }
+    }
+}
+
+void CBookTreeLogic::ClearNodeContent(int selected)
+{
+    CNodeFile* node = GetNode(selected);
+    if (IsFixedItem(selected) || !node)
+        return;
+    if (!m_ui.AskOkCancel("清空栏目内容后，栏目现有内容将无法恢复，您确定继续吗？", kPrompt))
+        return;
+    if (!node->ClearContent())
+        m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
+    EnsureLoaded(selected);
+    m_ui.ShowRightView(HasChildren(selected) ? ViewChildList : node->GetViewKind(), node, 0);
+}
+
+void CBookTreeLogic::ChangeOpenType(int selected)
+{
+    CNodeFile* node = GetNode(selected);
+    if (IsFixedOrRootItem(selected) || !node)
+        return;
+    CBookDatabase& database = node->GetDatabase();
+    int openType = database.GetOpenType(node->GetId());
+    if (!m_ui.AskOpenType(openType))
+        return;
+    if (!database.SetOpenType(node->GetId(), openType))
+        m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
+    ShowSelectedNode(selected);
+}
+
+void CBookTreeLogic::CreateNodeFile(int selected, int createType)
+{
+    CNodeFile* node = GetNode(selected);
+    if (IsFixedItem(selected) || !node)
+        return;
+    EnsureLoaded(selected);
+    if (node->GetType() == NodeContentNone) {
+        if (HasChildren(selected) && !m_ui.AskOkCancel(kCreateOverChildren, kPrompt))
+            return;
+    } else if (!m_ui.AskOkCancel("该栏目已有内容，再次创建将覆盖已有内容，您要继续吗？", kPrompt)) {
+        return;
+    }
+    NodeFileParam param;
+    if (!m_ui.RunCreateWizard(createType, param))
+        return;
+    try {
+        node->CreateContent(param);
+    } catch (const Tamrovel::CException& e) {
+        m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
+        return;
+    }
+    switch (param.nCreateType) {
+    case CreateBlankPage:
+    case CreateOfficeDocument:
+        EditNodeFile(selected);
+        return;
+    case CreateFromFolderTree:
+        FillChildItems(selected);
+        Open(selected);
+        UpdateItemImage(selected);
+        if (HasChildren(selected)) {
+            m_ui.ShowRightView(ViewChildList, node, 0);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    m_ui.ShowRightView(node->GetViewKind(), node, 0);
+}
+
+void CBookTreeLogic::Move(int item, int step)
+{
+    CNodeFile* node = GetNode(item);
+    if (IsFixedOrRootItem(item) || !node)
+        return;
+    const int parent = GetParent(item);
+    std::vector<int>& siblings = m_items[parent].children;
+    const auto at = std::find(siblings.begin(), siblings.end(), item) - siblings.begin();
+    const auto to = at + step;
+    if (to < 0) {
+        m_ui.ShowMessage("该栏目为第一个栏目，无法上移!", kPrompt, IBookTreeUi::Icon::Information);
+        return;
+    }
+    if (to >= static_cast<long>(siblings.size())) {
+        m_ui.ShowMessage("该栏目为最后一个栏目，无法下移!", kPrompt, IBookTreeUi::Icon::Information);
+        return;
+    }
+    CBookDatabase& database = node->GetDatabase();
+    if (!(step < 0 ? database.MoveUp(node->GetId()) : database.MoveDown(node->GetId()))) {
+        m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);
+        return;
+    }
+    std::swap(siblings[at], siblings[to]);
+    m_ui.OnChildrenChanged(parent);
+    m_ui.SelectItem(item);
+}
+
+void CBookTreeLogic::MoveNodeUp(int selected)
+{
+    Move(selected, -1);
+}
+
+void CBookTreeLogic::MoveNodeDown(int selected)
+{
+    Move(selected, 1);
+}

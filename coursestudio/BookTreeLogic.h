@@ -1,0 +1,182 @@
+#pragma once
+// The course tree of CourseStudio without its window: the three fixed items (school, course,
+// teacher), the teacher item standing for Book row 3, and the sections below it, loaded one level
+// ahead of what is expanded. Every structure edit (add, rename, delete, move, content, open type)
+// is made here through CNodeFile and the course database; the window mirrors the items and
+// answers the questions through IBookTreeUi.
+//
+// Items and node records are numbered from 0 and never reused while the course is open, so a
+// window may keep an item's number as its data. The school and course items carry no record.
+
+#include "coursestore/NodeFile.h"
+#include "coursestore/NodeFileParam.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ICourseContext;
+
+// What the tree asks of its window and of the main frame. Item numbers are CBookTreeLogic's.
+class IBookTreeUi {
+public:
+    enum class Icon { Information, Warning, Error };
+
+    virtual ~IBookTreeUi() = default;
+
+    // The children of the item were added, removed, reordered or read anew: the window shows the
+    // item's loaded children (and theirs) in order.
+    virtual void OnChildrenChanged(int item) = 0;
+    // The item's text or image changed.
+    virtual void OnItemChanged(int item) = 0;
+    // Select the item and show it (ShowSelectedNode follows from the window's selection).
+    virtual void SelectItem(int item) = 0;
+    // Start editing the item's text in place.
+    virtual void EditLabel(int item) = 0;
+    // Open the item (its children were loaded).
+    virtual void ExpandItem(int item) = 0;
+
+    // A question with OK and Cancel (question icon); true for OK.
+    virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
+    virtual void ShowMessage(const std::string& text, const std::string& caption, Icon icon) = 0;
+    // The section-title dialog preset with text; false for Cancel.
+    virtual bool AskNodeTitles(std::string& text) = 0;
+    // The confirm-delete dialog listing the sections below the node; true for OK.
+    virtual bool ConfirmDelete(const CNodeFile& node, const std::vector<std::string>& descendants) = 0;
+    // The open-type dialog preset with openType; false for Cancel.
+    virtual bool AskOpenType(int& openType) = 0;
+    // The new-section-file wizard preset with the create type (-1: its first page chooses); true
+    // when it ended with Finish, the parameters filled.
+    virtual bool RunCreateWizard(int presetType, NodeFileParam& param) = 0;
+
+    // The main frame: show the right-pane view of the kind for the node (extra: the outside-editor
+    // prompt's mode), whether the current right view may be left, and a change of the course.
+    virtual void ShowRightView(int kind, CNodeFile* node, int extra) = 0;
+    virtual bool CanLeaveRightView() = 0;
+    virtual void MarkCourseChanged() = 0;
+};
+
+class CBookTreeLogic {
+public:
+    // Right-pane views the tree shows.
+    enum ViewKind : int { ViewContent = 0, ViewEditor = 1, ViewChildList = 2, ViewOutsideEdit = 6 };
+    // Images of the items.
+    enum Image : int { ImageSchool = 0, ImageCourse = 1, ImageRoot = 2, ImageClosed = 3, ImageOpen = 4, ImageLeaf = 5 };
+    static constexpr int NoItem = -1;
+    // Longest section title, in UTF-16 units.
+    static constexpr size_t MaxTitleLength = 40;
+
+    // The context menu for an item: the root's pop-up offers only add-child, export and import.
+    struct ContextMenu {
+        bool bRootPopup = false;
+        bool bEditFile = false;
+        bool bClearContent = false;
+        bool bOpenType = false;
+    };
+
+    explicit CBookTreeLogic(IBookTreeUi& ui);
+    CBookTreeLogic(const CBookTreeLogic&) = delete;
+    CBookTreeLogic& operator=(const CBookTreeLogic&) = delete;
+
+    // Builds the tree of the open course: fixed items, the root's children and theirs, the root
+    // opened and selected.
+    void Fill(ICourseContext& course);
+    // Forgets every item and record.
+    void Clear();
+    bool IsFilled() const { return m_pCourse != nullptr; }
+    // The course template's tree colour as 0x00BBGGRR (white without one).
+    std::uint32_t GetBackColor() const { return m_nBackColor; }
+
+    int GetSchoolItem() const { return m_nSchoolItem; }
+    int GetCourseItem() const { return m_nCourseItem; }
+    int GetRootItem() const { return m_nRootItem; }
+    // The top items in order.
+    std::vector<int> GetTopItems() const;
+    bool IsAlive(int item) const;
+    int GetParent(int item) const;
+    // The loaded children in order.
+    const std::vector<int>& GetChildren(int item) const;
+    bool HasChildren(int item) const { return !GetChildren(item).empty(); }
+    const std::string& GetText(int item) const;
+    int GetImage(int item) const;
+    bool IsExpanded(int item) const;
+    // Null for the school and course items.
+    CNodeFile* GetNode(int item) const;
+    // The item whose record has that Book Id, among the loaded ones; NoItem when none.
+    int FindItemById(int id) const;
+
+    bool IsFixedItem(int item) const;
+    bool IsFixedOrRootItem(int item) const;
+
+    void FillChildItems(int item);
+    void PrepareChildItems(int item);
+    void UpdateItemImage(int item);
+    std::string GetUniqueNodeTitle(int parent) const;
+
+    // Window events.
+    bool CanSelect(int item);
+    void OnExpanding(int item);
+    void OnExpanded(int item, bool expanded);
+    bool CanEditLabel(int item) const { return !IsFixedOrRootItem(item); }
+    ContextMenu GetContextMenu(int item) const;
+
+    void ShowSelectedNode(int item);
+    // Under the selection: the child with that Book Id opened and selected.
+    void SelectChildById(int selected, int id);
+
+    // Commands on the selected item.
+    void AddNode(int selected);
+    void AddChildNode(int selected);
+    bool AddNodesFromDialog(int parent);
+    // The titles of the text (split at "," and "，") added under parent; the refused ones reported.
+    void AddNodesFromText(int parent, const std::string& text);
+    void AddNodes(int selected);
+    void AddChildNodes(int selected);
+    void DeleteNode(int selected);
+    void EditNodeTitle(int selected);
+    void RenameItem(int item, const std::string& title);
+    void EditNodeFile(int selected);
+    void ClearNodeContent(int selected);
+    void CreateNodeFile(int selected, int createType);
+    void ChangeOpenType(int selected);
+    void MoveNodeUp(int selected);
+    void MoveNodeDown(int selected);
+
+    // The titles of every section below the node, depth first in Index order.
+    static std::vector<std::string> ListDescendants(const CNodeFile& node);
+    // Length of the text in UTF-16 units, as the title limit counts.
+    static size_t Utf16Length(std::string_view utf8);
+
+private:
+    struct Item {
+        int nParent = NoItem;
+        int nNode = NoItem;
+        std::string strText;
+        std::vector<int> children;
+        bool bLoaded = false;
+        bool bExpanded = false;
+        bool bAlive = true;
+    };
+
+    int NewItem(int parent, int node, std::string text);
+    int AppendRecord(CNodeFile node);
+    void RemoveChildren(int item);
+    void RemoveItem(int item);
+    void EnsureLoaded(int item);
+    bool HasChildItemText(int parent, std::string_view text, int except = NoItem) const;
+    int AddChildRow(int parent, const std::string& title);
+    bool ConfirmAddUnder(int item);
+    void Open(int item);
+    int NextSelectionAfterRemoving(int item) const;
+    void Move(int item, int step);
+
+    IBookTreeUi& m_ui;
+    ICourseContext* m_pCourse = nullptr;
+    std::uint32_t m_nBackColor = 0xFFFFFF;
+    std::vector<Item> m_items;
+    CNodeFileList m_nodes;
+    int m_nSchoolItem = NoItem;
+    int m_nCourseItem = NoItem;
+    int m_nRootItem = NoItem;
+};

@@ -1,0 +1,466 @@
+#include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/ChildrenNodeListLogic.h"
+#include "support/TreeCourse.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window and the frame as a script: questions take the queued answers (none left: OK),
+// everything shown is kept.
+class CFakeTreeUi : public IBookTreeUi {
+public:
+    void OnChildrenChanged(int item) override { changed.push_back(item); }
+    void OnItemChanged(int) override {}
+    void SelectItem(int item) override { selected = item; }
+    void EditLabel(int item) override { editing = item; }
+    void ExpandItem(int) override {}
+    bool AskOkCancel(const std::string& text, const std::string&) override
+    {
+        questions.push_back(text);
+        return Next();
+    }
+    void ShowMessage(const std::string& text, const std::string& caption, Icon) override
+    {
+        messages.push_back(text);
+        captions.push_back(caption);
+    }
+    bool AskNodeTitles(std::string& text) override
+    {
+        presetTitle = text;
+        text = typedTitles;
+        return Next();
+    }
+    bool ConfirmDelete(const CNodeFile&, const std::vector<std::string>& descendants) override
+    {
+        deleteList = descendants;
+        ++confirmDeletes;
+        return Next();
+    }
+    bool AskOpenType(int& openType) override
+    {
+        presetOpenType = openType;
+        openType = chosenOpenType;
+        return Next();
+    }
+    bool RunCreateWizard(int presetType, NodeFileParam& param) override
+    {
+        wizardPreset = presetType;
+        param = wizardParam;
+        return Next();
+    }
+    void ShowRightView(int kind, CNodeFile* node, int extra) override
+    {
+        views.push_back({kind, node ? node->GetId() : -1, extra});
+    }
+    bool CanLeaveRightView() override { return canLeave; }
+    void MarkCourseChanged() override { ++changes; }
+
+    bool Next()
+    {
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    struct View {
+        int kind;
+        int id;
+        int extra;
+        bool operator==(const View&) const = default;
+    };
+    std::deque<bool> answers;
+    std::vector<int> changed;
+    int selected = -1;
+    int editing = -1;
+    std::vector<std::string> questions;
+    std::vector<std::string> messages;
+    std::vector<std::string> captions;
+    std::string presetTitle;
+    std::string typedTitles;
+    std::vector<std::string> deleteList;
+    int confirmDeletes = 0;
+    int presetOpenType = -1;
+    int chosenOpenType = 0;
+    int wizardPreset = -2;
+    NodeFileParam wizardParam;
+    std::vector<View> views;
+    bool canLeave = true;
+    int changes = 0;
+};
+
+class BookTreeLogicTest : public testing::Test {
+protected:
+    // 第一章 (with 第一节, 第二节 (with 一、)), 第二章, 第三章.
+    void SetUp() override
+    {
+        chapter1 = course.Add(3, "第一章");
+        section1 = course.Add(chapter1, "第一节");
+        section2 = course.Add(chapter1, "第二节");
+        deep = course.Add(section2, "一、");
+        chapter2 = course.Add(3, "第二章");
+        chapter3 = course.Add(3, "第三章");
+        tree.Fill(course);
+    }
+
+    int Item(int id) const { return tree.FindItemById(id); }
+    std::vector<std::string> Texts(int item) const
+    {
+        std::vector<std::string> texts;
+        for (int child : tree.GetChildren(item))
+            texts.push_back(tree.GetText(child));
+        return texts;
+    }
+
+    CTreeCourse course;
+    CFakeTreeUi ui;
+    CBookTreeLogic tree{ui};
+    int chapter1 = 0, section1 = 0, section2 = 0, deep = 0, chapter2 = 0, chapter3 = 0;
+};
+
+using Titles = std::vector<std::string>;
+
+TEST_F(BookTreeLogicTest, FillsFixedItemsAndLoadsOneLevelAhead)
+{
+    const std::vector<int> top = tree.GetTopItems();
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(tree.GetText(top[0]), "砚湖大学");
+    EXPECT_EQ(tree.GetText(top[1]), "物理");
+    EXPECT_EQ(tree.GetText(top[2]), "王老师");
+    EXPECT_EQ(tree.GetNode(top[0]), nullptr);
+    EXPECT_EQ(tree.GetNode(top[1]), nullptr);
+    EXPECT_EQ(tree.GetNode(top[2])->GetId(), 3);
+    EXPECT_EQ(ui.selected, tree.GetRootItem());
+    EXPECT_TRUE(tree.IsExpanded(tree.GetRootItem()));
+
+    EXPECT_EQ(Texts(tree.GetRootItem()), (Titles{"第一章", "第二章", "第三章"}));
+    const int chapter = Item(chapter1);
+    EXPECT_EQ(Texts(chapter), (Titles{"第一节", "第二节"}));
+    EXPECT_EQ(tree.GetImage(chapter), CBookTreeLogic::ImageClosed);
+    EXPECT_EQ(tree.GetImage(Item(chapter2)), CBookTreeLogic::ImageLeaf);
+    // Two levels below the root are not read until their parent opens.
+    EXPECT_EQ(Item(deep), CBookTreeLogic::NoItem);
+    tree.OnExpanding(chapter);
+    tree.OnExpanded(chapter, true);
+    EXPECT_EQ(Texts(Item(section2)), (Titles{"一、"}));
+    EXPECT_EQ(tree.GetImage(chapter), CBookTreeLogic::ImageOpen);
+    EXPECT_EQ(tree.GetImage(Item(section2)), CBookTreeLogic::ImageClosed);
+
+    // The fixed items cannot be selected, edited, deleted or given content.
+    for (int fixed : {top[0], top[1]}) {
+        EXPECT_FALSE(tree.CanSelect(fixed));
+        EXPECT_FALSE(tree.CanEditLabel(fixed));
+        tree.DeleteNode(fixed);
+        tree.CreateNodeFile(fixed, CreateOutsideLink);
+        tree.RenameItem(fixed, "新名");
+    }
+    EXPECT_FALSE(tree.CanEditLabel(top[2]));
+    EXPECT_EQ(course.GetDatabase().GetNode(3).Title, "王老师");
+    EXPECT_TRUE(ui.questions.empty());
+    ui.canLeave = false;
+    EXPECT_FALSE(tree.CanSelect(chapter));
+
+    tree.Clear();
+    EXPECT_TRUE(tree.GetTopItems().empty());
+    EXPECT_EQ(tree.GetNode(chapter), nullptr);
+}
+
+TEST_F(BookTreeLogicTest, UniqueTitlesAndAddingOneSection)
+{
+    const int root = tree.GetRootItem();
+    EXPECT_EQ(tree.GetUniqueNodeTitle(root), "新建栏目");
+    tree.AddNode(Item(chapter3));
+    tree.AddNode(Item(chapter3));
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第一章", "第二章", "第三章", "新建栏目", "新建栏目2"}));
+    EXPECT_EQ(tree.GetUniqueNodeTitle(root), "新建栏目3");
+    EXPECT_EQ(ui.editing, tree.GetChildren(root).back());
+    EXPECT_EQ(ui.selected, ui.editing);
+    const int newId = tree.GetNode(ui.editing)->GetId();
+    EXPECT_TRUE(fs::is_directory(course.GetNodeResourceFolder() / ("N" + std::to_string(newId))));
+
+    // Adding beside the root or a fixed item does nothing.
+    tree.AddNode(root);
+    tree.AddNode(tree.GetSchoolItem());
+    EXPECT_EQ(course.ChildTitles(3).size(), 5u);
+
+    // A child under a section with content asks first.
+    const int leaf = Item(chapter2);
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn";
+    tree.GetNode(leaf)->CreateContent(link);
+    ui.answers = {false};
+    tree.AddChildNode(leaf);
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_TRUE(course.ChildTitles(chapter2).empty());
+    tree.AddChildNode(leaf);
+    EXPECT_EQ(course.ChildTitles(chapter2), (Titles{"新建栏目"}));
+    EXPECT_EQ(tree.GetImage(leaf), CBookTreeLogic::ImageOpen);
+}
+
+TEST_F(BookTreeLogicTest, AddsManyFromTheDialogAndRefusesBadTitles)
+{
+    const std::string forty(40, 'a');
+    const std::string chinese41 = std::string("长") + std::string(40, 'b');
+    ui.typedTitles = " 第四章，第五章,第五章,, 第一章 ," + forty + "," + chinese41 + ",it's,ẞ";
+    tree.AddChildNodes(tree.GetRootItem());
+    EXPECT_EQ(ui.presetTitle, "新建栏目");
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第一章", "第二章", "第三章", "第四章", "第五章", forty, "it's"}));
+    EXPECT_EQ(ui.messages, (Titles{"父栏目下已有名为\"第五章\"的栏目存在。", "父栏目下已有名为\"第一章\"的栏目存在。",
+                                   "栏目名称最多为40个字符, \"" + chinese41 + "\"超出了限制，无法创建。",
+                                   "栏目名称\"ẞ\"含有无法保存的字符，无法创建。"}));
+    EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, 3, 0}));
+
+    // AddNodes adds beside the selection and selects the last child; Cancel adds nothing.
+    ui.typedTitles = "附录";
+    tree.AddNodes(Item(chapter1));
+    EXPECT_EQ(tree.GetText(ui.selected), "附录");
+    ui.answers = {false};
+    ui.typedTitles = "不要";
+    tree.AddNodes(Item(chapter1));
+    EXPECT_EQ(course.ChildTitles(3).back(), "附录");
+}
+
+TEST_F(BookTreeLogicTest, RenamesInPlaceWithChecks)
+{
+    const int item = Item(chapter2);
+    struct Case {
+        std::string title;
+        std::string message;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"第二章", "", "第二章"},
+        {"", "", "第二章"},
+        {"第一章", "对不起，父栏目下已有同名栏目存在！", "第二章"},
+        {std::string(41, 'x'), "对不起，栏目名称最大为40个字符！", "第二章"},
+        {"ẞ", "对不起，栏目名称\"ẞ\"含有无法保存的字符！", "第二章"},
+        {"第二章 线性表", "", "第二章 线性表"},
+        {"Bob's 章", "", "Bob's 章"},
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        tree.RenameItem(item, c.title);
+        EXPECT_EQ(ui.messages, c.message.empty() ? Titles{} : Titles{c.message}) << c.title;
+        EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Title, c.stored) << c.title;
+        EXPECT_EQ(tree.GetText(item), c.stored) << c.title;
+        EXPECT_EQ(tree.GetNode(item)->GetTitle(), c.stored) << c.title;
+    }
+    // The same text under another parent is no conflict.
+    tree.RenameItem(Item(section1), "第一章");
+    EXPECT_EQ(course.ChildTitles(chapter1), (Titles{"第一章", "第二节"}));
+}
+
+TEST_F(BookTreeLogicTest, DeletesWithBothQuestionsAndRenumbers)
+{
+    const int chapter = Item(chapter1);
+    const fs::path deepFolder = course.GetNodeResourceFolder() / ("N" + std::to_string(deep));
+    ASSERT_TRUE(fs::is_directory(deepFolder));
+
+    // Cancel at the first dialog, then at the second question: nothing changes.
+    ui.answers = {false};
+    tree.DeleteNode(chapter);
+    ui.answers = {true, false};
+    tree.DeleteNode(chapter);
+    EXPECT_EQ(ui.confirmDeletes, 2);
+    EXPECT_EQ(ui.deleteList, (Titles{"第一节", "第二节", "一、"}));
+    EXPECT_EQ(ui.questions, (Titles{"删除栏目将不可恢复，您确认删除吗？"}));
+    EXPECT_EQ(course.ChildTitles(3).size(), 3u);
+
+    tree.DeleteNode(chapter);
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第二章", "第三章"}));
+    EXPECT_EQ(course.IndexOf(chapter2), 1);
+    EXPECT_EQ(course.IndexOf(chapter3), 2);
+    EXPECT_EQ(course.GetDatabase().GetNode(deep).Id, -1);
+    EXPECT_FALSE(fs::exists(deepFolder));
+    EXPECT_FALSE(tree.IsAlive(chapter));
+    EXPECT_EQ(Texts(tree.GetRootItem()), (Titles{"第二章", "第三章"}));
+    EXPECT_EQ(ui.selected, Item(chapter2));
+
+    // An empty leaf skips the list dialog; the root is never deleted.
+    tree.DeleteNode(Item(chapter3));
+    EXPECT_EQ(ui.confirmDeletes, 3);
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第二章"}));
+    tree.DeleteNode(tree.GetRootItem());
+    EXPECT_EQ(course.GetDatabase().GetNodeCount(), 1);
+}
+
+TEST_F(BookTreeLogicTest, MovesUpAndDownStoppingAtTheEnds)
+{
+    tree.MoveNodeUp(Item(chapter1));
+    EXPECT_EQ(ui.messages, (Titles{"该栏目为第一个栏目，无法上移!"}));
+    tree.MoveNodeDown(Item(chapter3));
+    EXPECT_EQ(ui.messages.back(), "该栏目为最后一个栏目，无法下移!");
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第一章", "第二章", "第三章"}));
+
+    tree.MoveNodeDown(Item(chapter1));
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第二章", "第一章", "第三章"}));
+    EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
+    tree.MoveNodeUp(Item(chapter3));
+    EXPECT_EQ(course.ChildTitles(3), (Titles{"第二章", "第三章", "第一章"}));
+    EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
+    EXPECT_EQ(ui.selected, Item(chapter3));
+    // The moved branch keeps its children.
+    EXPECT_EQ(Texts(Item(chapter1)), (Titles{"第一节", "第二节"}));
+    EXPECT_EQ(course.IndexOf(chapter1), 3);
+}
+
+TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
+{
+    const int item = Item(chapter2);
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn";
+    ui.wizardParam = link;
+    tree.CreateNodeFile(item, -1);
+    EXPECT_EQ(ui.wizardPreset, -1);
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentLink);
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{0, chapter2, 0}));
+    CBookTreeLogic::ContextMenu menu = tree.GetContextMenu(item);
+    EXPECT_FALSE(menu.bRootPopup);
+    EXPECT_FALSE(menu.bEditFile);
+    EXPECT_TRUE(menu.bClearContent);
+    EXPECT_TRUE(menu.bOpenType);
+    EXPECT_TRUE(tree.GetContextMenu(tree.GetRootItem()).bRootPopup);
+
+    // A stored open type that is none of the four is offered as it stands; the choice is stored.
+    ASSERT_TRUE(course.GetDatabase().SetOpenType(chapter2, 7));
+    ui.chosenOpenType = 3;
+    tree.ChangeOpenType(item);
+    EXPECT_EQ(ui.presetOpenType, 7);
+    EXPECT_EQ(course.GetDatabase().GetOpenType(chapter2), 3);
+    tree.ChangeOpenType(tree.GetRootItem());
+    EXPECT_EQ(ui.presetOpenType, 7);
+
+    // Creating again asks first; Cancel keeps the content.
+    ui.answers = {false};
+    tree.CreateNodeFile(item, CreateBlankPage);
+    EXPECT_EQ(ui.questions.back(), "该栏目已有内容，再次创建将覆盖已有内容，您要继续吗？");
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentLink);
+
+    ui.answers = {false};
+    tree.ClearNodeContent(item);
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentLink);
+    tree.ClearNodeContent(item);
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+    EXPECT_EQ(course.GetDatabase().GetOpenType(chapter2), 0);
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{5, chapter2, 0}));
+
+    // A section with children and no content shows the child list; the root without children too.
+    tree.ShowSelectedNode(Item(chapter1));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, chapter1, 0}));
+    tree.ShowSelectedNode(tree.GetSchoolItem());
+    EXPECT_EQ(ui.views.back().id, chapter1);
+    tree.SelectChildById(Item(chapter1), section2);
+    EXPECT_EQ(ui.selected, Item(section2));
+    EXPECT_TRUE(tree.IsExpanded(Item(chapter1)));
+}
+
+TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
+{
+    const int item = Item(chapter3);
+    ui.wizardParam = NodeFileParam{};
+    tree.CreateNodeFile(item, CreateBlankPage);
+    EXPECT_EQ(ui.wizardPreset, CreateBlankPage);
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter3).Type, NodeContentPage);
+    EXPECT_TRUE(fs::is_regular_file(course.GetNodeResourceFolder() / ("N" + std::to_string(chapter3)) / "Content.htm"));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewEditor, chapter3, 0}));
+    EXPECT_EQ(ui.changes, 1);
+
+    const fs::path folder = course.Folder() / "import";
+    fs::create_directories(folder / "第一部分");
+    std::ofstream(folder / "第一部分" / "a.htm") << "<html></html>";
+    std::ofstream(folder / "b.htm") << "<html></html>";
+    NodeFileParam import;
+    import.nCreateType = CreateFromFolderTree;
+    import.strImportFolder = folder.string();
+    import.strImportFilter = "*.htm";
+    ui.wizardParam = import;
+    const int leaf = Item(chapter2);
+    tree.CreateNodeFile(leaf, -1);
+    EXPECT_EQ(course.ChildTitles(chapter2).size(), 2u);
+    EXPECT_EQ(Texts(leaf), course.ChildTitles(chapter2));
+    EXPECT_TRUE(tree.IsExpanded(leaf));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, chapter2, 0}));
+
+    // Content for a section with children asks first.
+    ui.answers = {false};
+    const size_t asked = ui.questions.size();
+    tree.CreateNodeFile(leaf, CreateOutsideLink);
+    EXPECT_EQ(ui.questions.size(), asked + 1);
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+}
+
+// Another program writes to the course database: every edit fails and the tree stays as it was.
+TEST_F(BookTreeLogicTest, RefusedEditsLeaveTheTreeAsItWas)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(course.GetDatabase().GetDatabasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const int root = tree.GetRootItem();
+    const Titles before = Texts(root);
+    tree.DeleteNode(Item(chapter1));
+    tree.MoveNodeDown(Item(chapter1));
+    tree.AddNode(Item(chapter1));
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0], "数据库操作失败！");
+    EXPECT_EQ(ui.messages[1], "数据库操作失败!");
+    EXPECT_EQ(ui.captions[0], "错误");
+    EXPECT_EQ(Texts(root), before);
+    EXPECT_EQ(course.ChildTitles(3), before);
+    EXPECT_EQ(Texts(Item(chapter1)), (Titles{"第一节", "第二节"}));
+    EXPECT_TRUE(fs::is_directory(course.GetNodeResourceFolder() / ("N" + std::to_string(deep))));
+    EXPECT_EQ(ui.editing, -1);
+}
+
+TEST_F(BookTreeLogicTest, ChildListRowsTellFoldersAndKinds)
+{
+    // 第一章 has children and is given content: it stays a folder section in the list.
+    CNodeFile first(course, chapter1, "第一章", NodeContentNone);
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn";
+    first.CreateContent(link);
+    CNodeFile second(course, chapter2, "第二章", NodeContentNone);
+    second.CreateContent(link);
+
+    const auto rows = CChildrenNodeListLogic::ListChildren(*tree.GetNode(tree.GetRootItem()));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].strTitle, "第一章");
+    EXPECT_EQ(rows[0].nImage, CChildrenNodeListLogic::ImageWithChildren);
+    EXPECT_EQ(rows[0].strKind, "<目录栏目>");
+    EXPECT_EQ(rows[1].nId, chapter2);
+    EXPECT_EQ(rows[1].nImage, CChildrenNodeListLogic::ImageWithoutChildren);
+    EXPECT_EQ(rows[1].strKind, "外部链接");
+    EXPECT_EQ(rows[2].strKind, "<空栏目>");
+    EXPECT_TRUE(CChildrenNodeListLogic::ListChildren(*tree.GetNode(Item(chapter3))).empty());
+
+    const char* kinds[] = {"<空栏目>", "内部编辑器", "外部文件", "站点",
+                           "外部链接", "视频课件",   "奥思课件", "站内链接"};
+    for (int type = -1; type <= 6; ++type)
+        EXPECT_EQ(CChildrenNodeListLogic::KindText(false, type), kinds[type + 1]);
+}
+
+TEST(BookTreeLogicCountTest, CountsUtf16Units)
+{
+    EXPECT_EQ(CBookTreeLogic::Utf16Length(""), 0u);
+    EXPECT_EQ(CBookTreeLogic::Utf16Length("ab"), 2u);
+    EXPECT_EQ(CBookTreeLogic::Utf16Length("第一章"), 3u);
+    EXPECT_EQ(CBookTreeLogic::Utf16Length("\xF0\x9F\x98\x80"), 2u);
+}
+
+}  // namespace

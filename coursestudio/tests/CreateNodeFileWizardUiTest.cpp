@@ -1,0 +1,94 @@
+// The new-section-file wizard driven from the course tree: its pages, a refused check and a new
+// page made at Finish.
+
+#include "coursestudio/windows/CreateNodeFileWizard.h"
+#include "coursestudio/windows/SelectCreateTypePropertyPage.h"
+#include "support/TreeCourse.h"
+#include "support/TreeWindowFixture.h"
+
+// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
+#include "htmlpane/tests/support/UiTestApp.cpp"
+#include "promptkit/tests/support/DialogDriver.cpp"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+namespace fs = std::filesystem;
+using Tamrovel::Dialog::MFC::ID_WIZBACK;
+using Tamrovel::Dialog::MFC::ID_WIZFINISH;
+using Tamrovel::Dialog::MFC::ID_WIZNEXT;
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}
+
+namespace {
+
+using namespace TreeWindowTest;
+using CreateNodeFileWizardUiTest = CTreeWindowTest;
+
+TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
+{
+    CTreeCourse course;
+    const int chapter = course.Add(3, "第一章");
+    tree->Fill(course);
+    Click(ItemOf(chapter));
+
+    bool shot = false;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<CCreateNodeFileWizard*>(dialog);
+        if (!wizard)
+            return static_cast<int>(wxID_OK);
+        wizard->CallAfter([&, wizard] {
+            EXPECT_EQ(wizard->GetActiveIndex(), 0);
+            auto* editor = dynamic_cast<wxRadioButton*>(wizard->FindWindow(1054));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(editor->GetValue());
+            PumpEvents(std::chrono::milliseconds(100));
+            shot = SaveWindowScreenshot(wizard, kScreenshots / "CreateNodeFileWizard.png");
+            // An outside link first, refused without its scheme; then back to the page.
+            wizard->TypePage().CheckType(CreateOutsideLink);
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            EXPECT_EQ(wizard->GetActiveIndex(), 1);
+            auto* link = dynamic_cast<wxTextCtrl*>(wizard->FindWindow(1083));
+            ASSERT_NE(link, nullptr);
+            EXPECT_TRUE(link->IsShown());
+            EXPECT_EQ(link->GetValue().utf8_string(), "http://");
+            EXPECT_FALSE(wizard->FindWindow(1228)->IsEnabled());
+            PumpEvents(std::chrono::milliseconds(100));
+            link->SetValue("www.example.cn");
+            Tamrovel::Test::Click(wizard, ID_WIZFINISH);
+            EXPECT_EQ(wizard->GetActiveIndex(), 1);
+            // The new-window box enables its radios; coming back to the page clears it again.
+            auto* newWindow = dynamic_cast<wxCheckBox*>(wizard->FindWindow(1227));
+            ASSERT_NE(newWindow, nullptr);
+            newWindow->SetValue(true);
+            wxCommandEvent clicked(wxEVT_CHECKBOX, 1227);
+            clicked.SetEventObject(newWindow);
+            newWindow->GetEventHandler()->ProcessEvent(clicked);
+            EXPECT_TRUE(wizard->FindWindow(1230)->IsEnabled());
+            Tamrovel::Test::Click(wizard, ID_WIZBACK);
+            wizard->TypePage().CheckType(CreateBlankPage);
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            EXPECT_FALSE(link->IsShown());
+            EXPECT_TRUE(wizard->FindWindow(1247)->IsShown());
+            EXPECT_FALSE(newWindow->GetValue());
+            EXPECT_FALSE(wizard->FindWindow(1230)->IsEnabled());
+            Tamrovel::Test::Click(wizard, ID_WIZFINISH);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    tree->CreateNodeFile(-1);
+    PumpEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(shot);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "系统检测到您输入的网址不合法，您希望更正输入吗！");
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter).Type, NodeContentPage);
+    EXPECT_TRUE(fs::is_regular_file(course.GetNodeResourceFolder() / ("N" + std::to_string(chapter)) / "Content.htm"));
+    EXPECT_EQ(host.views.back().kind, CBookTreeLogic::ViewEditor);
+    EXPECT_EQ(host.changes, 1);
+}
+
+}  // namespace

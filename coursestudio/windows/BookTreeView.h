@@ -1,0 +1,122 @@
+#pragma once
+// The course tree, the left pane of the main frame: school, course and teacher, and the sections
+// below the teacher, loaded one level ahead of what is opened. The window mirrors
+// CBookTreeLogic's items; the logic makes every change, and the window answers its questions
+// with message boxes, the section dialogs and the new-section-file wizard.
+//
+// The frame's 编辑 menu and tool bar call the public commands; each works on the selection.
+
+#include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/windows/TreeViewHost.h"
+
+#include <wx/treectrl.h>
+
+#include <memory>
+#include <unordered_map>
+
+class ICourseContext;
+
+class CBookTreeView : public wxTreeCtrl {
+public:
+    // Commands of the context menu and the frame (wx ids).
+    enum CommandId : int {
+        ID_ADD_NODE = 32772,            // tool bar "添加栏目"
+        ID_ADD_CHILD_NODE = 32773,      // tool bar "添加子栏目"
+        ID_DELETE_NODE = 32774,         // frame: 删除栏目
+        ID_EDIT_NODE_TITLE = 32775,     // frame and F2: 编辑栏目标题
+        ID_CREATE_NODE_FILE = 32814,    // frame: 创建栏目文件
+        ID_EDIT_NODE_FILE = 32815,      // frame: 编辑栏目文件
+        ID_MOVE_UP = 32816,             // frame: 上移
+        ID_MOVE_DOWN = 32817,           // frame: 下移
+        ID_ADD_NODES = 32869,           // frame: 添加栏目 (title dialog)
+        ID_ADD_CHILD_NODES = 32870,     // frame: 添加子栏目 (title dialog)
+        ID_CLEAR_CONTENT = 32919,       // frame: 清空栏目内容
+        ID_MENU_ADD_CHILD = 32909,      // context menu: 添加子栏目
+        ID_MENU_ADD = 32910,            // 添加栏目
+        ID_MENU_DELETE = 32911,         // 删除栏目
+        ID_MENU_EDIT_TITLE = 32912,     // 编辑栏目标题
+        ID_MENU_CREATE_FILE = 32913,    // 创建栏目文件...
+        ID_MENU_EDIT_FILE = 32914,      // 编辑栏目文件
+        ID_MENU_MOVE_UP = 32915,        // 上移
+        ID_MENU_MOVE_DOWN = 32916,      // 下移
+        ID_MENU_CLEAR_CONTENT = 32918,  // 清空栏目内容
+        ID_MENU_EXPORT = 32932,         // 导出 (handled by the frame, the event goes up)
+        ID_MENU_IMPORT = 32933,         // 导入 (handled by the frame, the event goes up)
+        ID_MENU_OPEN_TYPE = 32934,      // 修改打开方式...
+    };
+
+    CBookTreeView(wxWindow* parent, ITreeViewHost& host);
+    ~CBookTreeView() override;
+
+    // Builds the tree of the open course (after CCourseSession::Open) and shows the root's view.
+    void Fill(ICourseContext& course);
+    // Empties the tree (before the course is closed); records given to the right view die here.
+    void Clear();
+
+    // The record of the selection; null for none or a fixed item.
+    CNodeFile* GetSelectedNode() const;
+    // Child list: under the selection, selects the child with that Book Id.
+    void SelectChildById(int id);
+    // Shows the right view of the selection again.
+    void ShowSelectedNode();
+
+    // Commands on the selection.
+    void OnAddNode();
+    void OnAddChildNode();
+    void AddNodes();
+    void AddChildNodes();
+    void DeleteNode();
+    void EditNodeTitle();
+    void EditNodeFile();
+    void ClearNodeContent();
+    // createType: NodeCreateType, -1 lets the wizard's first page choose.
+    void CreateNodeFile(int createType);
+    void ChangeOpenType();
+    void MoveNodeUp();
+    void MoveNodeDown();
+    // Enabling of the tool bar's 32772 and 32773.
+    bool CanAddNode() const;
+    bool CanAddChildNode() const;
+
+    CBookTreeLogic& GetLogic() { return m_logic; }
+    // The window item of a logic item (invalid when it is not shown).
+    wxTreeItemId GetTreeItem(int item) const;
+    int GetLogicItem(const wxTreeItemId& id) const;
+
+private:
+    class CUi;
+
+    void SyncChildren(int item);
+    void InsertBranch(const wxTreeItemId& parent, size_t position, int item);
+    void RemoveBranch(const wxTreeItemId& id);
+    void ForgetBranch(const wxTreeItemId& id);
+    void UpdateItem(int item);
+    void SelectFromLogic(int item);
+    void MarkBold(const wxTreeItemId& id);
+    int Selected() const;
+    void ShowContextMenu(const wxTreeItemId& id);
+
+    void OnSelChanging(wxTreeEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
+    void OnItemExpanding(wxTreeEvent& event);
+    void OnItemExpanded(wxTreeEvent& event);
+    void OnItemCollapsed(wxTreeEvent& event);
+    void OnBeginLabelEdit(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void OnKeyDown(wxTreeEvent& event);
+    void OnItemMenu(wxTreeEvent& event);
+    void OnDoubleClick(wxMouseEvent& event);
+
+    ITreeViewHost& m_host;
+    std::unique_ptr<CUi> m_pUi;
+    CBookTreeLogic m_logic;
+    wxImageList m_imlTree;
+    std::unordered_map<int, wxTreeItemId> m_items;
+    wxTreeItemId m_hiddenRoot;
+    wxTreeItemId m_boldItem;
+    // The item whose right view was shown last.
+    int m_nShownItem = CBookTreeLogic::NoItem;
+    // Set while the window follows the logic: its own selection and expansion events are not
+    // the user's.
+    int m_nSyncing = 0;
+};

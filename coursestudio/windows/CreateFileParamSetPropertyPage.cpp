@@ -1,0 +1,329 @@
+#include "coursestudio/windows/CreateFileParamSetPropertyPage.h"
+
+#include "coursestudio/windows/CreateNodeFileWizard.h"
+#include "coursestudio/windows/WxText.h"
+#include "promptkit/SelectDir.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using Logic = CCreateNodeFileWizardLogic;
+
+namespace {
+
+enum class Kind { Label, Edit, Button, Radio, Check, Choice };
+
+// One control of the parameter group: its id, kind, text, left edge and width (dialog pixels).
+struct ControlSpec {
+    int nId;
+    Kind kind;
+    const char* text;
+    int nLeft;
+    int nWidth;
+};
+
+const ControlSpec kControls[] = {
+    {1247, Kind::Label, "系统将创建一个空白网页，您可以在内部编辑器中象使用Word一样编辑它。", 20, 430},
+    {1092, Kind::Label, "请您选择文件(&F)", 20, 430},
+    {Logic::IDC_FILE_EDIT, Kind::Edit, "", 20, 340},
+    {Logic::IDC_FILE_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
+    {1237, Kind::Label, "说明", 20, 430},
+    {Logic::IDC_COMMENT, Kind::Edit, "", 20, 430},
+    {1223, Kind::Label, "请您选择要新建文件的类型，并设置是否另存为网页", 20, 430},
+    {Logic::IDC_WORD, Kind::Radio, "&Word", 20, 100},
+    {Logic::IDC_POWERPOINT, Kind::Radio, "&PowerPoint", 130, 120},
+    {Logic::IDC_EXCEL, Kind::Radio, "&Excel", 260, 100},
+    {Logic::IDC_WEB_PAGE, Kind::Check, "保存为网页格式(&H)", 20, 430},
+    {1224, Kind::Label, "请您选择站点所在的目录，并指定站点首页", 20, 430},
+    {1225, Kind::Label, "所在目录", 20, 70},
+    {Logic::IDC_SITE_FOLDER, Kind::Edit, "", 95, 265},
+    {Logic::IDC_SITE_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
+    {1094, Kind::Label, "站点首页(&H)", 20, 70},
+    {Logic::IDC_HOME_PAGE, Kind::Edit, "", 95, 265},
+    {Logic::IDC_HOME_BROWSE, Kind::Button, "浏览(&R)...", 370, 80},
+    {1095, Kind::Label, "请您输入外部链接地址(&L)", 20, 430},
+    {Logic::IDC_LINK_EDIT, Kind::Edit, "", 20, 430},
+    {1097, Kind::Label, "请您选择方正奥思导出的课件目录(&D)", 20, 430},
+    {Logic::IDC_COURSEWARE_FOLDER, Kind::Edit, "", 20, 340},
+    {Logic::IDC_COURSEWARE_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
+    {1248, Kind::Label, "新建视频，您可以录制PowerPoint授课实况。", 20, 430},
+    {1151, Kind::Label, "请您选择要导入的目录(&D)", 20, 430},
+    {Logic::IDC_IMPORT_FOLDER, Kind::Edit, "", 20, 340},
+    {Logic::IDC_IMPORT_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
+    {1233, Kind::Label, "只导入以下指定类型的文件：", 20, 190},
+    {Logic::IDC_FILTER, Kind::Choice, "", 215, 235},
+    {Logic::IDC_CUSTOM_LABEL, Kind::Label, "设置自定义类型（例如.doc;.htm）：", 20, 190},
+    {Logic::IDC_CUSTOM_FILTER, Kind::Edit, "", 215, 235},
+    {1188, Kind::Label, "请您设置站内链接地址(&H)", 20, 430},
+    {Logic::IDC_IN_SITE_EDIT, Kind::Edit, "", 20, 340},
+    {Logic::IDC_IN_SITE_BROWSE, Kind::Button, "设置(&B)...", 370, 80},
+};
+
+constexpr int kGroupTop = 36;
+constexpr int kGroupHeight = 130;
+constexpr int kOpenGroupTop = kGroupTop + kGroupHeight + 10;
+
+constexpr const char* kOpenFileFilter =
+    "所有文件(*.*)|*.*|Office文件(*.doc, *.ppt, *.xls)|*.doc;*.ppt;*.xls|Word 文件(*.doc)|*.doc|"
+    "PowerPoint文件(*.ppt)|*.ppt|Excel文件(*.xls)|*.xls|HTML文件(*.htm, *.html)|*.htm;*.html";
+constexpr const char* kHomePageFilter = "HTML文件(*.htm, *.html, *shtml)|*.htm;*.html;*.shtml|所有文件(*.*)|*.*";
+
+}  // namespace
+
+CCreateFileParamSetPropertyPage::CCreateFileParamSetPropertyPage(CCreateNodeFileWizard& wizard)
+    : CReusePropertyPage(IDD),
+      m_wizard(wizard)
+{
+}
+
+bool CCreateFileParamSetPropertyPage::OnInitDialog()
+{
+    wxPanel* page = GetWindow();
+    auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－参数设置"), page->FromDIP(wxPoint(10, 8)));
+    title->SetFont(title->GetFont().Bold());
+    new wxStaticBox(page, 1091, U8("文件设置"), page->FromDIP(wxPoint(10, kGroupTop)),
+                    page->FromDIP(wxSize(460, kGroupHeight)));
+    bool firstOfficeRadio = true;
+    for (const ControlSpec& spec : kControls) {
+        const wxPoint at = page->FromDIP(wxPoint(spec.nLeft, kGroupTop));
+        const wxSize size = page->FromDIP(wxSize(spec.nWidth, -1));
+        wxWindow* control = nullptr;
+        switch (spec.kind) {
+        case Kind::Label:
+            control = new wxStaticText(page, spec.nId, U8(spec.text), at, size);
+            break;
+        case Kind::Edit:
+            control = new wxTextCtrl(page, spec.nId, wxString(), at, size);
+            break;
+        case Kind::Button:
+            control = new wxButton(page, spec.nId, U8(spec.text), at, size);
+            break;
+        case Kind::Radio:
+            control = new wxRadioButton(page, spec.nId, U8(spec.text), at, size, firstOfficeRadio ? wxRB_GROUP : 0);
+            firstOfficeRadio = false;
+            break;
+        case Kind::Check:
+            control = new wxCheckBox(page, spec.nId, U8(spec.text), at, size);
+            break;
+        case Kind::Choice:
+            control = m_pFilter = new wxChoice(page, spec.nId, at, size);
+            break;
+        }
+        m_typeControls.push_back(control);
+    }
+    // No Office kind is chosen until the teacher picks one: a hidden radio holds the group's check.
+    auto* none = new wxRadioButton(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0);
+    none->Hide();
+    none->SetValue(true);
+    for (const auto& [text, value] : Logic::ImportFilters()) {
+        m_pFilter->Append(U8(text));
+        m_filterValues.push_back(value);
+    }
+    m_pFilter->SetSelection(0);
+    SetText(Logic::IDC_LINK_EDIT, "http://");
+
+    new wxStaticBox(page, wxID_ANY, wxString(), page->FromDIP(wxPoint(10, kOpenGroupTop)),
+                    page->FromDIP(wxSize(460, 60)));
+    new wxCheckBox(page, Logic::IDC_NEW_WINDOW, U8("新窗口打开(&E)"), page->FromDIP(wxPoint(20, kOpenGroupTop + 8)));
+    const char* openTexts[] = {"普通", "最大化", "全屏"};
+    for (int i = 0; i < 3; ++i)
+        new wxRadioButton(page, Logic::IDC_OPEN_NORMAL + i, U8(openTexts[i]),
+                          page->FromDIP(wxPoint(40 + 110 * i, kOpenGroupTop + 32)), wxDefaultSize,
+                          i == 0 ? wxRB_GROUP : 0);
+    page->SetMinSize(page->FromDIP(wxSize(480, kOpenGroupTop + 70)));
+
+    page->Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateOpenRadios(); }, Logic::IDC_NEW_WINDOW);
+    page->Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { UpdateCustomFilter(); }, Logic::IDC_FILTER);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFile(); }, Logic::IDC_FILE_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_SITE_FOLDER, "请您选择导入目录"); },
+        Logic::IDC_SITE_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseHomePage(); }, Logic::IDC_HOME_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_COURSEWARE_FOLDER, "请您选择方正奥思课件目录"); },
+        Logic::IDC_COURSEWARE_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseFolder(Logic::IDC_IMPORT_FOLDER, "请您选择导入目录"); },
+        Logic::IDC_IMPORT_BROWSE);
+    page->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseInSiteLink(); }, Logic::IDC_IN_SITE_BROWSE);
+    return true;
+}
+
+bool CCreateFileParamSetPropertyPage::OnSetActive()
+{
+    ShowControlsOf(m_wizard.GetChosenType());
+    if (auto* box = dynamic_cast<wxCheckBox*>(Control(Logic::IDC_NEW_WINDOW)))
+        box->SetValue(false);
+    UpdateOpenRadios();
+    UpdateCustomFilter();
+    return CReusePropertyPage::OnSetActive();
+}
+
+wxWindow* CCreateFileParamSetPropertyPage::Control(int id) const
+{
+    return GetWindow()->FindWindow(id);
+}
+
+std::string CCreateFileParamSetPropertyPage::Text(int id) const
+{
+    const auto* edit = dynamic_cast<const wxTextCtrl*>(Control(id));
+    return edit ? edit->GetValue().utf8_string() : std::string();
+}
+
+void CCreateFileParamSetPropertyPage::SetText(int id, const std::string& text)
+{
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Control(id)))
+        edit->ChangeValue(U8(text));
+}
+
+bool CCreateFileParamSetPropertyPage::IsChecked(int id) const
+{
+    if (const auto* radio = dynamic_cast<const wxRadioButton*>(Control(id)))
+        return radio->GetValue();
+    const auto* box = dynamic_cast<const wxCheckBox*>(Control(id));
+    return box && box->GetValue();
+}
+
+void CCreateFileParamSetPropertyPage::ShowControlsOf(int createType)
+{
+    for (wxWindow* control : m_typeControls) {
+        control->Hide();
+        control->Disable();
+    }
+    wxPanel* page = GetWindow();
+    for (const Logic::PlacedControl& placed : Logic::ControlsForType(createType)) {
+        wxWindow* control = Control(placed.nId);
+        if (!control)
+            continue;
+        control->Move(control->GetPosition().x, page->FromDIP(kGroupTop + placed.nTop));
+        control->Enable();
+        control->Show();
+    }
+}
+
+std::string CCreateFileParamSetPropertyPage::GetFilterValue() const
+{
+    const int selection = m_pFilter ? m_pFilter->GetSelection() : wxNOT_FOUND;
+    return selection >= 0 && selection < static_cast<int>(m_filterValues.size()) ? m_filterValues[selection] : "";
+}
+
+void CCreateFileParamSetPropertyPage::UpdateCustomFilter()
+{
+    const bool custom = GetFilterValue() == Logic::SelfDefining && Control(Logic::IDC_FILTER)->IsShown();
+    Control(Logic::IDC_CUSTOM_LABEL)->Enable(custom);
+    Control(Logic::IDC_CUSTOM_FILTER)->Enable(custom);
+    if (!custom)
+        SetText(Logic::IDC_CUSTOM_FILTER, "");
+}
+
+void CCreateFileParamSetPropertyPage::UpdateOpenRadios()
+{
+    const bool newWindow = IsChecked(Logic::IDC_NEW_WINDOW);
+    for (int id : {Logic::IDC_OPEN_NORMAL, Logic::IDC_OPEN_MAXIMIZED, Logic::IDC_OPEN_FULL_SCREEN})
+        Control(id)->Enable(newWindow);
+}
+
+NodeFileWizardInput CCreateFileParamSetPropertyPage::ReadInput() const
+{
+    NodeFileWizardInput input;
+    input.nCreateType = m_wizard.GetChosenType();
+    input.strOutsideFile = Text(Logic::IDC_FILE_EDIT);
+    input.strComment = Text(Logic::IDC_COMMENT);
+    const int officeRadios[] = {Logic::IDC_WORD, Logic::IDC_POWERPOINT, Logic::IDC_EXCEL};
+    for (int kind = 0; kind < 3; ++kind) {
+        if (IsChecked(officeRadios[kind]))
+            input.nOfficeType = kind;
+    }
+    input.bSaveAsWebPage = IsChecked(Logic::IDC_WEB_PAGE);
+    input.strSiteFolder = Text(Logic::IDC_SITE_FOLDER);
+    input.strSiteHomePage = Text(Logic::IDC_HOME_PAGE);
+    input.strLink = Text(Logic::IDC_LINK_EDIT);
+    input.strCoursewareFolder = Text(Logic::IDC_COURSEWARE_FOLDER);
+    input.strImportFolder = Text(Logic::IDC_IMPORT_FOLDER);
+    input.strFilterValue = GetFilterValue();
+    input.strCustomFilter = Text(Logic::IDC_CUSTOM_FILTER);
+    input.strInSiteLink = Text(Logic::IDC_IN_SITE_EDIT);
+    input.bNewWindow = Control(Logic::IDC_NEW_WINDOW)->IsEnabled() && IsChecked(Logic::IDC_NEW_WINDOW);
+    for (int i = 0; i < 3; ++i) {
+        if (IsChecked(Logic::IDC_OPEN_NORMAL + i))
+            input.nOpenRadio = i;
+    }
+    return input;
+}
+
+void CCreateFileParamSetPropertyPage::Tell(const char* text, int focusId)
+{
+    wxMessageBox(U8(text), U8("提示"), wxOK | wxICON_INFORMATION, GetWindow());
+    if (wxWindow* control = focusId ? Control(focusId) : nullptr)
+        control->SetFocus();
+}
+
+bool CCreateFileParamSetPropertyPage::_OnPageFinish()
+{
+    NodeFileWizardInput input = ReadInput();
+    NodeFileParam param;
+    const DialogMessage message = Logic::ValidateNodeFileParam(input, param);
+    if (message) {
+        SetText(Logic::IDC_FILE_EDIT, input.strOutsideFile);
+        Tell(message.Text.c_str(), message.FocusId);
+        return false;
+    }
+    m_wizard.m_param = param;
+    return true;
+}
+
+void CCreateFileParamSetPropertyPage::BrowseFile()
+{
+    wxFileDialog dialog(GetWindow(), wxString(), wxString(), wxString(), U8(kOpenFileFilter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK)
+        SetText(Logic::IDC_FILE_EDIT, dialog.GetPath().utf8_string());
+}
+
+void CCreateFileParamSetPropertyPage::BrowseHomePage()
+{
+    const std::string site = Text(Logic::IDC_SITE_FOLDER);
+    if (site.empty()) {
+        Tell("请您先选择站点目录", Logic::IDC_SITE_FOLDER);
+        return;
+    }
+    wxFileDialog dialog(GetWindow(), wxString(), U8(site), wxString(), U8(kHomePageFilter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::string page = dialog.GetPath().utf8_string();
+    if (!Logic::IsInsideFolder(site, page)) {
+        Tell("首页不在站点目录内，请您重新选择", Logic::IDC_HOME_PAGE);
+        return;
+    }
+    SetText(Logic::IDC_HOME_PAGE, page);
+}
+
+void CCreateFileParamSetPropertyPage::BrowseFolder(int editId, const char* title)
+{
+    fs::path chosen;
+    if (SelectDir(chosen, GetWindow(), title, fs::path(Text(editId))))
+        SetText(editId, chosen.string());
+}
+
+void CCreateFileParamSetPropertyPage::BrowseInSiteLink()
+{
+    std::string link = Text(Logic::IDC_IN_SITE_EDIT);
+    if (m_wizard.m_inSiteLinkChooser && m_wizard.m_inSiteLinkChooser(GetWindow(), link))
+        SetText(Logic::IDC_IN_SITE_EDIT, link);
+}

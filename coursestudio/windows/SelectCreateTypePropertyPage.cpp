@@ -1,0 +1,68 @@
+#include "coursestudio/windows/SelectCreateTypePropertyPage.h"
+
+#include "coursestudio/CreateNodeFileWizardLogic.h"
+#include "coursestudio/windows/CreateNodeFileWizard.h"
+#include "coursestudio/windows/WxText.h"
+
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/tooltip.h>
+
+using Logic = CCreateNodeFileWizardLogic;
+
+CSelectCreateTypePropertyPage::CSelectCreateTypePropertyPage(CCreateNodeFileWizard& wizard)
+    : CReusePropertyPage(IDD),
+      m_wizard(wizard)
+{
+}
+
+bool CSelectCreateTypePropertyPage::OnInitDialog()
+{
+    wxPanel* page = GetWindow();
+    // The tips show at once and stay long enough to be read.
+    wxToolTip::SetDelay(10);
+    wxToolTip::SetAutoPop(20000);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－选择文件类型"));
+    title->SetFont(title->GetFont().Bold());
+    column->Add(title, 0, wxALL, page->FromDIP(8));
+    const int checked = Logic::RadioForPreset(m_wizard.GetPresetType());
+    bool first = true;
+    for (const Logic::CreateChoice& choice : Logic::CreateChoices()) {
+        auto* radio = new wxRadioButton(page, choice.nRadioId, U8(choice.text), wxDefaultPosition, wxDefaultSize,
+                                        first ? wxRB_GROUP : 0);
+        first = false;
+        std::string tip = choice.tip;
+        if (choice.nRadioId == checked) {
+            radio->SetValue(true);
+            if (!m_wizard.GetSuggestion().empty())
+                tip = m_wizard.GetSuggestion() + "。" + tip;
+        }
+        radio->SetToolTip(U8(tip));
+        column->Add(radio, 0, wxLEFT | wxRIGHT | wxTOP, page->FromDIP(8));
+    }
+    page->SetSizer(column);
+    return true;
+}
+
+void CSelectCreateTypePropertyPage::CheckType(int createType)
+{
+    if (auto* radio = dynamic_cast<wxRadioButton*>(GetWindow()->FindWindow(Logic::RadioForPreset(createType))))
+        radio->SetValue(true);
+}
+
+bool CSelectCreateTypePropertyPage::_OnPageNext()
+{
+    const auto& choices = Logic::CreateChoices();
+    for (size_t type = 0; type < choices.size(); ++type) {
+        auto* radio = dynamic_cast<wxRadioButton*>(GetWindow()->FindWindow(choices[type].nRadioId));
+        if (radio && radio->GetValue()) {
+            m_nCreateType = static_cast<int>(type);
+            return true;
+        }
+    }
+    wxMessageBox(U8("请您选择栏目内容类型"), U8("提示"), wxOK | wxICON_INFORMATION, GetWindow());
+    return false;
+}

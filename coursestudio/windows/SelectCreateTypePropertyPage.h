@@ -1,0 +1,27 @@
+#pragma once
+// Page 1 of the new-section-file wizard, "创建栏目文件－－选择文件类型": nine radios, one for
+// each create type, with their tips.
+
+#include "promptkit/ReusePropertyPage.h"
+
+class CCreateNodeFileWizard;
+
+class CSelectCreateTypePropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
+public:
+    enum { IDD = 364 };
+
+    explicit CSelectCreateTypePropertyPage(CCreateNodeFileWizard& wizard);
+
+    bool OnInitDialog() override;
+    // The create type chosen at Next; -1 before.
+    int GetCreateType() const { return m_nCreateType; }
+    // Checks the radio of a create type (as the user's click would).
+    void CheckType(int createType);
+
+protected:
+    bool _OnPageNext() override;
+
+private:
+    CCreateNodeFileWizard& m_wizard;
+    int m_nCreateType = -1;
+};
