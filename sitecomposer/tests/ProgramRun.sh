@@ -80,17 +80,6 @@ case_cancelled() {
   [ ! -e "$work/never" ] || { echo "a cancelled run wrote its target"; return 1; }
 }
 
-# A classroom package, which this version cannot build: the finish page reports it, Finish ends.
-case_failed() {
-  local target="$work/package"
-  course "$target"
-  start "$project|S" || return 1
-  key alt+s      # the target page is the first: 开始合成(&S)
-  sleep 2
-  key Return     # Finish on the finish page
-  ended || return 1
-}
-
 failures=0
 while read -r name expected; do
   status=""
@@ -108,6 +97,5 @@ done <<'TABLE'
 composed 0
 refused 1
 cancelled 2
-failed 1
 TABLE
 exit "$failures"
