@@ -176,7 +176,7 @@ void CBookNode::Save()
     CXmlBookStore& store = StoreOf(m_pStore);
     WriteAttributes();
     store.SaveNodeList();
-    if (m_bContentLoaded && GetContentType() == 0 && (!m_bContentWritten || !File::IsFile(GetContentFile())))
+    if (m_bContentLoaded && !m_bContentWritten && GetContentType() == 0)
         WriteContentDocument();
 }
 
@@ -339,7 +339,8 @@ void CBookNode::WriteContentDocument()
         xmlFreeNode(child);
     }
     FillBody(body, m_strContent);
-    document.Save(path, StoreOf(m_pStore).GetFlushMode());
+    const CXmlBookStore& store = StoreOf(m_pStore);
+    document.Save(path, store.GetFlushMode(), store.GetWritesInPlace());
     m_bContentWritten = true;
 }
 

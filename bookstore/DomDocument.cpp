@@ -10,6 +10,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <cstdio>
 #include <mutex>
 
 using namespace Tamrovel;
@@ -138,12 +139,19 @@ std::string CDomDocument::SaveToBytes(bool indent) const
     return bytes;
 }
 
-void CDomDocument::Save(const fs::path& path, File::CAtomicFile::Flush flush) const
+void CDomDocument::Save(const fs::path& path, File::CAtomicFile::Flush flush, bool inPlace) const
 {
     const std::string bytes = SaveToBytes(m_bIndent);
     if (!File::IsFolder(path.parent_path()))
         File::CreateFolderPath(path.parent_path());
-    File::WriteWholeFile(path, bytes, flush);
+    if (!inPlace) {
+        File::WriteWholeFile(path, bytes, flush);
+        return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!file || std::fclose(file) != 0 || !written)
+        throw File::CFileException("无法写入文件 %s ！", path.c_str());
 }
 
 bool IsBlankText(xmlNodePtr node)

@@ -27,8 +27,9 @@ public:
     // The same from bytes; name is the file name the messages give.
     void LoadBytes(std::string_view bytes, const std::string& name);
     // The whole document in the encoding its declaration names (UTF-8 without one), written
-    // through a temporary file and a rename; missing folders are made.
-    void Save(const std::filesystem::path& path, Tamrovel::File::CAtomicFile::Flush flush) const;
+    // through a temporary file and a rename, or in place for a file nobody reads before its
+    // writer is done; missing folders are made.
+    void Save(const std::filesystem::path& path, Tamrovel::File::CAtomicFile::Flush flush, bool inPlace = false) const;
     std::string SaveToBytes(bool indent) const;
 
     bool IsLoaded() const { return m_pDocument != nullptr; }

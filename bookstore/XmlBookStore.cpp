@@ -68,6 +68,7 @@ void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFol
     m_strResourceFolder = resourceFolder / "";
     m_strNodeListPath = m_strDataFolder / "NodeList.xml";
     m_Document.Load(m_strNodeListPath);
+    UseIdIndex(m_bIndexed);
     m_strSource = dataFolder.string() + ";" + resourceFolder.string();
     m_bChanged = false;
     m_bOpen = true;
@@ -79,9 +80,38 @@ void CXmlBookStore::Close()
     m_bOpen = false;
 }
 
+void CXmlBookStore::UseIdIndex(bool use)
+{
+    m_idIndex.clear();
+    m_bIndexed = use;
+    if (!use)
+        return;
+    WalkNodes(m_Document.GetRoot(), [&](xmlNodePtr node) {
+        if (const char* value = AttributeText(node, "Id"))
+            m_idIndex.emplace(value, node);
+        return false;
+    });
+}
+
+void CXmlBookStore::NoteIdChange(xmlNodePtr element, const char* oldId, const std::string& newId)
+{
+    if (!m_bIndexed)
+        return;
+    if (oldId) {
+        const auto it = m_idIndex.find(oldId);
+        if (it != m_idIndex.end() && it->second == element)
+            m_idIndex.erase(it);
+    }
+    m_idIndex.emplace(newId, element);
+}
+
 xmlNodePtr CXmlBookStore::SelectNodeById(long id) const
 {
     const std::string text = std::to_string(id);
+    if (m_bIndexed) {
+        const auto it = m_idIndex.find(text);
+        return it == m_idIndex.end() ? nullptr : it->second;
+    }
     xmlNodePtr found = nullptr;
     WalkNodes(m_Document.GetRoot(), [&](xmlNodePtr node) {
         const char* value = AttributeText(node, "Id");
@@ -109,7 +139,7 @@ void CXmlBookStore::SaveNodeList()
         m_bChanged = true;
         return;
     }
-    m_Document.Save(m_strNodeListPath, m_flush);
+    m_Document.Save(m_strNodeListPath, m_flush, m_bInPlace);
     m_bChanged = false;
 }
 
@@ -117,6 +147,6 @@ void CXmlBookStore::Flush()
 {
     if (!m_bChanged)
         return;
-    m_Document.Save(m_strNodeListPath, m_flush);
+    m_Document.Save(m_strNodeListPath, m_flush, m_bInPlace);
     m_bChanged = false;
 }

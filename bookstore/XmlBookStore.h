@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CXmlBookStore : public CBookStore {
@@ -39,6 +40,12 @@ public:
 
     // The Node element whose Id attribute is the number's decimal text; null when none.
     xmlNodePtr SelectNodeById(long id) const;
+    // Finds nodes by Id through a table instead of a walk of the document: for a writer that
+    // appends many nodes (the package composer). The table follows every Id the node classes
+    // write; a caller that changes Ids or removes elements by other means must not use it.
+    void UseIdIndex(bool use);
+    // Told by the node classes when an element's Id attribute changes.
+    void NoteIdChange(xmlNodePtr element, const char* oldId, const std::string& newId);
     // Every Node element the test accepts, in document order.
     std::vector<xmlNodePtr> SelectNodes(const std::function<bool(xmlNodePtr)>& test) const;
 
@@ -50,6 +57,10 @@ public:
     // How files of the store are committed: Yes waits for the disk (the default).
     void SetFlushMode(Tamrovel::File::CAtomicFile::Flush flush) { m_flush = flush; }
     Tamrovel::File::CAtomicFile::Flush GetFlushMode() const { return m_flush; }
+    // For a package that nobody reads before its writer is done (one made beside its place):
+    // files are written in place, without a temporary file each.
+    void SetWritesInPlace(bool inPlace) { m_bInPlace = inPlace; }
+    bool GetWritesInPlace() const { return m_bInPlace; }
 
     // Told each time a node already in the document moves to a fresh Id to make room for an
     // appended node (old Id, new Id), so a caller's own table of Ids can follow.
@@ -62,5 +73,8 @@ private:
     std::filesystem::path m_strNodeListPath;
     bool m_bDeferred = false;
     bool m_bChanged = false;
+    bool m_bInPlace = false;
+    bool m_bIndexed = false;
+    mutable std::unordered_map<std::string, xmlNodePtr> m_idIndex;
     Tamrovel::File::CAtomicFile::Flush m_flush = Tamrovel::File::CAtomicFile::Flush::Yes;
 };

@@ -1,6 +1,7 @@
 #include "bookstore/XmlElement.h"
 
 #include "bookstore/DomDocument.h"
+#include "bookstore/XmlBookStore.h"
 
 CXmlValue CXmlElement::GetAttribute(const std::string& name, const CXmlValue& def) const
 {
@@ -57,8 +58,15 @@ void CXmlElement::WriteAttributes()
 {
     if (!m_pElement)
         return;
-    for (const auto& [name, value] : m_Attributes)
-        SetAttributeText(m_pElement, name.c_str(), value.ToText());
+    for (const auto& [name, value] : m_Attributes) {
+        const std::string text = value.ToText();
+        if (name == "Id" && m_pStore) {
+            const char* old = AttributeText(m_pElement, "Id");
+            if (!old || text != old)
+                m_pStore->NoteIdChange(m_pElement, old, text);
+        }
+        SetAttributeText(m_pElement, name.c_str(), text);
+    }
 }
 
 long CXmlElement::CountPrecedingSiblings() const

@@ -210,22 +210,55 @@ void CBookTvkCompiler::CopyEmptyPackage()
     }
     if (File::IsFolder(css))
         copies.emplace_back(File::CListedFolder(css), m_workFolder / "KTSkin" / "Css");
+    // The section folders in one copy beside the package; each moves to its node's resource
+    // folder when the walk reaches its section.
+    const fs::path nodeResource = CCourseFolder(m_pParam->BookProject).GetNodeResourceFolder();
+    if (File::IsFolder(nodeResource))
+        copies.emplace_back(File::CListedFolder(nodeResource), CopiedSectionsFolder());
     m_dwTotalBytes = 0;
     for (const auto& copy : copies)
         m_dwTotalBytes += copy.first.Bytes();
     m_dwDoneBytes = 0;
+    m_sectionBytes.clear();
     for (const auto& [tree, to] : copies) {
         if (IsCancelled())
             return;
+        m_copiedSections = tree.Root() == nodeResource ? nodeResource : fs::path();
         File::CopyFolder(tree, to, true, this);
     }
+    m_copiedSections.clear();
     m_dwTotalBytes = 0;
+}
+
+bool CBookTvkCompiler::OnFileFound(const fs::path& path, const File::FindData& data)
+{
+    if (m_copiedSections.empty())
+        return CBookCompiler::OnFileFound(path, data);
+    // Only the files of the section folders N<Id>; the bytes of each are its section's size.
+    const fs::path relative = path.lexically_relative(m_copiedSections);
+    if (relative.begin() == relative.end() || std::next(relative.begin()) == relative.end()) {
+        m_dwDoneBytes += data.size;
+        return false;
+    }
+    m_sectionBytes[relative.begin()->string()] += data.size;
+    return CBookCompiler::OnFileFound(path, data);
+}
+
+bool CBookTvkCompiler::OnFolder(const fs::path& path)
+{
+    if (m_copiedSections.empty() || path.parent_path() != m_copiedSections)
+        return true;
+    const std::string name = path.filename().string();
+    const bool section = name.size() > 1 && (name[0] == 'N' || name[0] == 'n') &&
+                         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!section)
+        m_dwDoneBytes += static_cast<uint64_t>(std::max<int64_t>(File::GetFolderSizeNoThrow(path), 0));
+    return section;
 }
 
 void CBookTvkCompiler::OpenCourseDatabase()
 {
     const CCourseFolder course(m_pParam->BookProject);
-    m_nodeResource = course.GetNodeResourceFolder();
     m_tree = std::make_unique<CCourseTreeReader>(course.GetDatabasePath(), TitleCipher());
     try {
         m_tree->Open();
@@ -240,11 +273,24 @@ void CBookTvkCompiler::CloseCourseDatabase()
     m_tree.reset();
 }
 
-fs::path CBookTvkCompiler::SectionFolder(int bookId) const
+fs::path CBookTvkCompiler::CopiedSectionsFolder() const
+{
+    return m_workFolder / ".sections";
+}
+
+fs::path CBookTvkCompiler::CopiedSectionFolder(int bookId) const
 {
     const std::string name = "N" + std::to_string(bookId);
-    const fs::path found = FindPathIgnoringCase(m_nodeResource, name);
-    return found.empty() ? m_nodeResource / name : found;
+    const fs::path found = FindPathIgnoringCase(CopiedSectionsFolder(), name);
+    return found.empty() ? CopiedSectionsFolder() / name : found;
+}
+
+double CBookTvkCompiler::SectionSize(const fs::path& copied) const
+{
+    if (!File::IsFolder(copied))
+        return -1;
+    const auto it = m_sectionBytes.find(copied.filename().string());
+    return it == m_sectionBytes.end() ? 0.0 : static_cast<double>(it->second);
 }
 
 fs::path CBookTvkCompiler::PackageResourceFolder(long nodeId) const
@@ -276,6 +322,8 @@ void CBookTvkCompiler::WriteNodeTree()
     // node list is written once at the end.
     store.SetDeferredSave(true);
     store.SetFlushMode(File::CAtomicFile::Flush::No);
+    store.SetWritesInPlace(true);
+    store.UseIdIndex(true);
     store.OnIdChanged = [this](long oldId, long newId) {
         for (auto& entry : m_SectionNodeIds) {
             if (entry.second == oldId)
@@ -287,6 +335,7 @@ void CBookTvkCompiler::WriteNodeTree()
 
     CCourseTreeReader::CReading reading(*m_tree);
     m_rows.clear();
+    m_pageLinks.clear();
     ComposeProblems problems;
     for (CourseTreeRow& row : m_tree->GetSections()) {
         if (!row.TitleIsText)
@@ -304,6 +353,7 @@ void CBookTvkCompiler::WriteNodeTree()
         return;
     RewriteInnerLinks(store);
     store.Close();
+    File::DeleteFolder(CopiedSectionsFolder(), true);
 }
 
 void CBookTvkCompiler::AppendSections(CXmlBookStore& store, int bookParentId)
@@ -363,10 +413,11 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
 {
     ShowSectionProgress();
     const long nodeId = node.GetId();
-    const fs::path section = SectionFolder(row.Id);
+    const fs::path section = CopiedSectionFolder(row.Id);
+    const double sectionSize = SectionSize(section);
     const fs::path resource = PackageResourceFolder(nodeId);
     if (row.Type != NodeContentPage && !File::IsFolderEmpty(section))
-        File::CopyFolder(section, resource, true, this);
+        File::MoveFolder(section, resource, true);
 
     const bool newWindow = row.OpenType != OpenInContentPane;
     const std::string windowSize = row.OpenType == OpenInScreenSizeWindow ? "Maximized" : "";
@@ -377,12 +428,16 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     switch (row.Type) {
     case NodeContentPage: {
         const std::string page = FromCp936(ReadTextFileOrEmpty(section / "Content.htm"));
+        InnerLinkMap links;
+        CollectInnerLinks(page, links);
+        if (!links.empty())
+            m_pageLinks[row.Id] = std::move(links);
         CPageContent content(ConvertPageText(page, nodeId));
         node.ReplaceContent(content, newWindow, windowSize);
+        // The resource folder was emptied: it now holds just the section's files.
         if (File::IsFolder(section))
-            File::CopyFolder(section, resource, true, this);
-        const double size = File::IsFolder(resource) ? static_cast<double>(File::GetFolderSize(resource)) : 0.0;
-        node.SetAttribute("ContentSize", CXmlValue::Double(size));
+            File::MoveFolder(section, resource, true);
+        node.SetAttribute("ContentSize", CXmlValue::Double(std::max(sectionSize, 0.0)));
         node.WriteAttributes();
         node.Touch();
         break;
@@ -390,7 +445,7 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     case NodeContentFile:
     case NodeContentSite:
     case NodeContentCourseware:
-        write(CFixedContent(1, static_cast<double>(File::GetFolderSizeNoThrow(section)), AfterFirstComponent(row.Path)));
+        write(CFixedContent(1, sectionSize, AfterFirstComponent(row.Path)));
         break;
     case NodeContentLink:
         write(CUrlContent(row.Path));
@@ -405,7 +460,7 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
             ReportLostSection(row.Id, FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
             break;
         }
-        write(CFixedContent(4, static_cast<double>(File::GetFolderSizeNoThrow(section)), name + "\\index.htm"));
+        write(CFixedContent(4, sectionSize, name + "\\index.htm"));
         break;
     }
     case NodeContentInSiteLink: {
@@ -431,20 +486,11 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
 
 void CBookTvkCompiler::RewriteInnerLinks(CXmlBookStore& store)
 {
-    std::vector<int> pages;
-    for (const auto& [id, row] : m_rows) {
-        // A page the walk did not reach has no node: its links are left alone.
-        if (row.Type == NodeContentPage && m_reached.count(id))
-            pages.push_back(id);
-    }
-    std::sort(pages.begin(), pages.end());
-    for (const int id : pages) {
+    // The links were collected from the course pages as the walk read them; a page the walk did
+    // not reach has no node and no entry.
+    for (auto& [id, links] : m_pageLinks) {
         if (IsCancelled())
             return;
-        InnerLinkMap links;
-        CollectInnerLinks(FromCp936(ReadTextFileOrEmpty(SectionFolder(id) / "Content.htm")), links);
-        if (links.empty())
-            continue;
         MapInnerLinks(links);
         WriteNodeXml(store, SectionNodeId(id), links);
     }

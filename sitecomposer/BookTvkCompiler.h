@@ -46,6 +46,9 @@ public:
     const std::map<long, long>& GetSectionNodeIds() const { return m_SectionNodeIds; }
     // Where the package is made before it moves into the target.
     std::filesystem::path GetWorkFolder() const;
+    // While the section folders are copied: only the folders N<Id>, and the bytes of each.
+    bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
+    bool OnFolder(const std::filesystem::path& path) override;
     // Once the package is in the target a cancel comes too late: the run has completed.
     bool IsCancelled() override { return !m_bCommitted && CBookCompiler::IsCancelled(); }
 
@@ -68,7 +71,10 @@ private:
     void WriteNodeXml(CXmlBookStore& store, long nodeId, const InnerLinkMap& links);
     void CommitPackage();
     long SectionNodeId(long bookId) const;
-    std::filesystem::path SectionFolder(int bookId) const;
+    std::filesystem::path CopiedSectionsFolder() const;
+    std::filesystem::path CopiedSectionFolder(int bookId) const;
+    // The bytes of the section's files; -1 when the course has no folder for it.
+    double SectionSize(const std::filesystem::path& copied) const;
     std::filesystem::path PackageResourceFolder(long nodeId) const;
     void ShowSectionProgress();
 
@@ -76,7 +82,12 @@ private:
     std::filesystem::path m_workFolder;
     // The first folder of the target's path that this run made (empty: none).
     std::filesystem::path m_createdFolder;
-    std::filesystem::path m_nodeResource;
+    // The course's section folders while they are copied (empty otherwise), and the bytes each
+    // section folder held, by folder name.
+    std::filesystem::path m_copiedSections;
+    std::map<std::string, uint64_t> m_sectionBytes;
+    // The in-site links of each page section, as the walk collected them.
+    std::map<int, InnerLinkMap> m_pageLinks;
     std::unique_ptr<CCourseTreeReader> m_tree;
     std::map<long, long> m_SectionNodeIds;
     // Every section row by Id, and the rows the walk reached.

@@ -73,11 +73,14 @@ TEST(NodeIds, ReferencesEndAtANonDigit)
               "ViewInnerHtml.asp?NodeId=5#top");
 }
 
-TEST(NodeIds, AClashMovesTheResidentNodeWithItsFilesAndReferences)
+namespace {
+
+void CheckClash(bool idIndex)
 {
     CPackageFolder package;
     CXmlBookStore store;
     package.OpenStore(store);
+    store.UseIdIndex(idIndex);
     std::vector<std::pair<long, long>> moves;
     store.OnIdChanged = [&](long oldId, long newId) { moves.emplace_back(oldId, newId); };
     CBookNode root = OpenNode(store, 0);
@@ -121,6 +124,20 @@ TEST(NodeIds, AClashMovesTheResidentNodeWithItsFilesAndReferences)
     EXPECT_EQ(GetAttributeText(OpenNode(reread, 60).GetElement(), "ContentNodeId"), m);
     EXPECT_EQ(GetAttributeText(OpenNode(reread, 61).GetElement(), "ContentNodeId"), "123");
     EXPECT_EQ(OpenNode(reread, 123).GetContent(), "<p>123</p>");
+    EXPECT_EQ(store.SelectNodeById(12), OpenNode(store, 12).GetElement());
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(moved), "Id"), m);
+}
+
+}  // namespace
+
+TEST(NodeIds, AClashMovesTheResidentNodeWithItsFilesAndReferences)
+{
+    CheckClash(false);
+}
+
+TEST(NodeIds, TheIdIndexFollowsTheMove)
+{
+    CheckClash(true);
 }
 
 TEST(NodeIds, ARenumberingThatCannotBeSavedIsRolledBack)
