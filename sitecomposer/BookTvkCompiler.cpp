@@ -380,7 +380,9 @@ void CBookTvkCompiler::AppendSections(CXmlBookStore& store, int bookParentId)
         if (!parent.Open(&store, &parentNodeId))
             throw CRunException(FormatText("节点列表中找不到编号为 %ld 的节点！", parentNodeId));
         CBookNode node;
-        node.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(MakeNodeId(row.Id))));
+        // Id 0 is the root's: a section whose digest gives 0 gets a fresh Id instead of moving the root.
+        if (const long id = MakeNodeId(row.Id); id != 0)
+            node.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(id)));
         node.SetAttribute("Title", CXmlValue::Text(row.Title));
         parent.AppendChild(node);
         m_SectionNodeIds[row.Id] = node.GetId();

@@ -403,3 +403,45 @@ TEST_F(PackageComposeTest, TheProgressPageComposesAPackageRun)
     EXPECT_NE(ReadBytes(temp / "pkg/Data/DataBase/Book/NodeList.xml").find(Id(4)), std::string::npos);
     EXPECT_TRUE(fs::exists(temp / "pkg/Data/DataBase/Book" / (Id(4) + ".xml")));
 }
+
+TEST_F(PackageComposeTest, SectionsWithoutTheirFiles)
+{
+    CCourseBuilder course(temp.Path(), "Course", {36, "边界", "教师"});
+    const int page = course.Add({3, "没有页面文件", 0, "N4\\Content.htm"});
+    const int file = course.Add({3, "空文件夹", 1, "N5\\a.doc"});
+    const int missing = course.Add({3, "没有文件夹", 1, "N6\\b.doc"});
+    const int link = course.Add({3, "链接到不存在的栏目", 6, "n77\\a\\b.htm"});
+    course.Close();
+    fs::create_directories(course.NodeResource() / "N5");
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+
+    EXPECT_EQ(PageBody(package, CBookTvkCompiler::MakeNodeId(page)), "");
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    const auto attribute = [&](int bookId, const char* name) {
+        return GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(bookId)), name, "-");
+    };
+    EXPECT_EQ(attribute(file, "ContentType"), "1");
+    EXPECT_EQ(attribute(file, "ContentSize"), "0");
+    EXPECT_FALSE(fs::exists(package / "Data/Courseware/Book" / Id(file)));
+    EXPECT_EQ(attribute(missing, "ContentSize"), "-1");
+    EXPECT_EQ(attribute(link, "ContentNodeId"), "0");
+    EXPECT_EQ(attribute(link, "Content"), "a/b.htm");
+    EXPECT_FALSE(fs::exists(package / ".sections"));
+}
+
+TEST_F(PackageComposeTest, AVideoFolderThatLeavesItsSectionIsRefused)
+{
+    CCourseBuilder course(temp.Path(), "Course", {37, "录像", "教师"});
+    course.Add({3, "录像", 4, "N4\\.."});
+    course.Close();
+    course.AddFile("N4/Template.prj", "[OutputStream]\r\nFileName=Lecture\r\n");
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    EXPECT_EQ(result.State, 0);
+    EXPECT_NE(result.Error.find("视频文件夹名称“..”无效"), std::string::npos) << result.Error;
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_FALSE(fs::exists(temp / ".package.composing"));
+}
