@@ -2,7 +2,9 @@
 // The classroom package: the empty package and the template's styles, then one node per section
 // in NodeList.xml with its content (a page's text in its content document, the section's files
 // in the node's resource folder), then a second pass that rewrites the links between sections
-// inside the pages. The course database is only read, never copied.
+// inside the pages. The course database is only read, never copied. The section folders are
+// copied in one pass with the empty package and each moves into its node's resource folder when
+// the walk reaches its section.
 //
 // The package is made in a hidden folder beside the target and moved into the target only when
 // the whole composition succeeded: a failed or cancelled run leaves the target as it was. Files
