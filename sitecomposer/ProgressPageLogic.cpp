@@ -2,6 +2,7 @@
 
 #include "sitecomposer/ApplyCompiler.h"
 #include "sitecomposer/BookHtmlCompiler.h"
+#include "sitecomposer/BookTvkCompiler.h"
 
 #include "coursestore/AppInfo.h"
 #include "foundation/PathUtil.h"
@@ -142,8 +143,17 @@ void CProgressPageLogic::ComposeApplySite()
 void CProgressPageLogic::ComposeBookSite()
 {
     if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage) {
-        SetResult(kBookComposer, Tamrovel::CThreadTask::stateFailed,
-                  "翠岭课堂格式的合成尚未实现，本版本只能合成HTML格式的课程网站。");
+        ClassroomPackageJob job;
+        job.Project = m_strBookProject;
+        job.Target = m_strDestDir;
+        job.Province = m_nProvince;
+        job.SchoolName = m_strSchoolName;
+        job.TemplatesFolder = m_templatesFolder;
+        // The empty package lies in SysData beside the template library.
+        if (!m_templatesFolder.empty())
+            job.EmptyPackageFolder = m_templatesFolder.parent_path() / "TVKEmptyData";
+        const ClassroomPackageResult result = ComposeClassroomPackage(job, this);
+        SetResult(kBookComposer, result.State, result.ErrorText);
         return;
     }
     HtmlSiteJob job;

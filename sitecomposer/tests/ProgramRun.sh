@@ -2,6 +2,7 @@
 # SiteComposer itself on a display, driven by keys; each case checks the program's exit status
 # (0 composed, 1 failed or refused, 2 cancelled) and what it left behind.
 #   ProgramRun.sh <program folder>
+# The classroom package's finish page is pictured in the screenshot folder beside the program folder.
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
@@ -80,15 +81,30 @@ case_cancelled() {
   [ ! -e "$work/never" ] || { echo "a cancelled run wrote its target"; return 1; }
 }
 
-# A classroom package, which this version cannot build: the finish page reports it, Finish ends.
-case_failed() {
-  local target="$work/package"
+# The node Id of a Book row: the first seven hex digits of the MD5 of its decimal Id.
+node_id() { echo $((16#$(printf '%s' "$1" | md5sum | cut -c1-7))); }
+
+# "<sample>.ktp|S": the target page comes first; 开始合成(&S), the finish page, Finish.
+case_package() {
+  local target="$work/package out"
   course "$target"
   start "$project|S" || return 1
-  key alt+s      # the target page is the first: 开始合成(&S)
+  key alt+s
+  for _ in $(seq 1 60); do
+    [ -f "$target/Data/DataBase/Book/NodeList.xml" ] && break
+    sleep 0.5
+  done
   sleep 2
-  key Return     # Finish on the finish page
+  mkdir -p "$program/../screenshots"
+  import -window root "$program/../screenshots/sitecomposer-package-finish.png" || true
+  key Return
   ended || return 1
+  for file in Data/DataBase/Book/NodeList.xml "Data/DataBase/Book/$(node_id 4).xml" \
+              "Data/Courseware/Book/$(node_id 8)/Lecture/index.htm" KTSkin/Book/Css/Page.css; do
+    [ -f "$target/$file" ] || { echo "missing $file"; return 1; }
+  done
+  grep -q "Id=\"$(node_id 17)\"" "$target/Data/DataBase/Book/NodeList.xml" || { echo "no node for row 17"; return 1; }
+  [ ! -e "$work/.package out.composing" ] || { echo "the work folder stayed"; return 1; }
 }
 
 failures=0
@@ -108,6 +124,6 @@ done <<'TABLE'
 composed 0
 refused 1
 cancelled 2
-failed 1
+package 0
 TABLE
 exit "$failures"

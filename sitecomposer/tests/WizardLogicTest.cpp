@@ -363,16 +363,8 @@ TEST_F(WizardRunTest, HtmlSiteAloneOffersNoSyncAndOpensIndex)
     EXPECT_EQ(opened, temp / "out" / "Index.htm");
 }
 
-TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReportedAndPackagesSayTheyAreNotBuilt)
+TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReported)
 {
-    WizardRun package(project.string() + "|S", temp.Path(), &view);
-    ASSERT_FALSE(package.dest.Next((temp / "pkg").string()));
-    package.Compose();
-    EXPECT_FALSE(package.progress.m_bSuccess);
-    EXPECT_NE(package.progress.m_strError.find("尚未实现"), std::string::npos);
-    EXPECT_EQ(package.Finish().OnSetActive().ResultText, "合成出现如下错误:\n" + package.progress.m_strError);
-    EXPECT_FALSE(package.Finish().OnSetActive().SyncShown);
-
     WizardRun applyRun(dcp.string(), temp / "nowhere", &view);
     ASSERT_FALSE(applyRun.dest.Next((temp / "apply").string()));
     applyRun.Compose();

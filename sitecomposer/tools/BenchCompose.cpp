@@ -2,7 +2,9 @@
 //   BenchCompose make <folder> <sections> <bytes>   a course <folder>/课程网站/Bench.ktp of that many
 //                                                   page sections holding that many resource bytes
 //   BenchCompose compose <project> <target>         composes it as SiteComposer does
+//   BenchCompose package <project> <target>         composes it into a classroom package
 #include "sitecomposer/BookHtmlCompiler.h"
+#include "sitecomposer/BookTvkCompiler.h"
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
@@ -101,6 +103,22 @@ int Compose(const fs::path& project, const fs::path& target)
     return 0;
 }
 
+int Package(const fs::path& project, const fs::path& target)
+{
+    const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
+    const CAppInfo settings(program / "SiteComposer");
+    CQuietCallBack callback;
+    const ClassroomPackageResult result =
+        ComposeClassroomPackage({project, target, settings.GetProvince(), settings.GetSchoolName(),
+                                 settings.GetTemplatesFolder(), settings.GetSysDataFolder() / "TVKEmptyData"},
+                                &callback);
+    if (result.State != 1) {
+        std::cerr << result.ErrorText << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +128,9 @@ int main(int argc, char** argv)
         return Make(args[1], std::stol(args[2]), std::stoll(args[3]));
     if (args.size() == 3 && args[0] == "compose")
         return Compose(args[1], args[2]);
-    std::cerr << "usage: BenchCompose make <folder> <sections> <bytes> | compose <project> <target>\n";
+    if (args.size() == 3 && args[0] == "package")
+        return Package(args[1], args[2]);
+    std::cerr << "usage: BenchCompose make <folder> <sections> <bytes> | compose <project> <target>"
+                 " | package <project> <target>\n";
     return 2;
 }

@@ -1,0 +1,476 @@
+#include "bookstore/BookNode.h"
+
+#include "bookstore/BookNodeList.h"
+#include "bookstore/DomDocument.h"
+#include "bookstore/NodeContent.h"
+#include "bookstore/XmlBookStore.h"
+
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/RandomSeed.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+using namespace Tamrovel;
+namespace fs = std::filesystem;
+
+const char* const NewContentDocumentText =
+    "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Content><body><![CDATA[]]></body></Content>";
+
+namespace {
+
+int32_t Now()
+{
+    return static_cast<int32_t>(std::time(nullptr));
+}
+
+CXmlBookStore& StoreOf(CXmlBookStore* store)
+{
+    if (!store)
+        throw CRunException("节点没有打开在节点库上。");
+    return *store;
+}
+
+// XML 1.0 cannot hold these characters at all, not even in CDATA.
+bool IsXmlChar(char32_t cp)
+{
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           cp >= 0x10000;
+}
+
+void AppendCData(xmlNodePtr body, std::string_view text)
+{
+    xmlNodePtr node = xmlNewCDataBlock(body->doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                       static_cast<int>(text.size()));
+    if (!node || !xmlAddChild(body, node))
+        throw COM::CCOMException(static_cast<long>(0x8007000EL), "无法写入内容文档。");
+}
+
+void AppendText(xmlNodePtr body, std::string_view text)
+{
+    xmlNodePtr node = xmlNewDocTextLen(body->doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                       static_cast<int>(text.size()));
+    if (!node || !xmlAddChild(body, node))
+        throw COM::CCOMException(static_cast<long>(0x8007000EL), "无法写入内容文档。");
+}
+
+// CDATA sections of the text, split after each "]]" of a "]]>" so none ends early.
+void AppendCDataRun(xmlNodePtr body, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t at; (at = text.find("]]>", start)) != std::string_view::npos; start = at + 2)
+        AppendCData(body, text.substr(start, at + 2 - start));
+    AppendCData(body, text.substr(start));
+}
+
+// The page text as the children of body: CDATA sections for what the document's encoding
+// (CP936) holds, text nodes (saved as character references) for characters it lacks.
+// Characters XML cannot hold become U+FFFD.
+void FillBody(xmlNodePtr body, std::string_view utf8)
+{
+    std::string text;
+    text.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8At(utf8, i, cp);
+        if (IsXmlChar(cp))
+            text.append(utf8.substr(i, len));
+        else
+            AppendUtf8(text, 0xFFFD);
+        i += len;
+    }
+    if (FitsCp936(text)) {
+        AppendCDataRun(body, text);
+        return;
+    }
+    std::string run;
+    bool runFits = true;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8At(text, i, cp);
+        const std::string_view one(text.data() + i, len);
+        const bool fits = cp < 0x80 || FitsCp936(one);
+        if (fits != runFits && !run.empty()) {
+            runFits ? AppendCDataRun(body, run) : AppendText(body, run);
+            run.clear();
+        }
+        runFits = fits;
+        run.append(one);
+        i += len;
+    }
+    if (runFits)
+        AppendCDataRun(body, run);
+    else
+        AppendText(body, run);
+}
+
+xmlNodePtr BodyOf(const CDomDocument& document, const fs::path& path)
+{
+    xmlNodePtr body = FirstChildElement(document.GetRoot(), "body");
+    if (!body)
+        throw COM::CCOMException(CDomDocument::LoadFailed, "内容文档 " + path.string() + " 没有 body 元素。");
+    return body;
+}
+
+}  // namespace
+
+long GenerateRandomId()
+{
+    static std::once_flag seeded;
+    std::call_once(seeded, [] { CRandomSeed seed(0); });
+    const long high = std::rand() & 0x7FFF;
+    const long low = std::rand() & 0x7FFF;
+    return high * 65536 + low;
+}
+
+std::string ReplaceIdReferences(std::string_view text, std::string_view prefix, long oldId, long newId)
+{
+    const std::string from = std::string(prefix) + std::to_string(oldId);
+    const std::string to = std::string(prefix) + std::to_string(newId);
+    if (from == to)
+        return std::string(text);
+    std::string out;
+    size_t start = 0;
+    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + 1)) {
+        const size_t end = at + from.size();
+        if (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            continue;
+        out.append(text.substr(start, at - start));
+        out.append(to);
+        start = end;
+        at = end - 1;
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+long CBookNode::GetId() const
+{
+    return GetLongAttribute("Id", -1);
+}
+
+void CBookNode::Attach(const long* key)
+{
+    m_pElement = StoreOf(m_pStore).SelectNodeById(key ? *key : -1);
+}
+
+void CBookNode::Clear()
+{
+    CXmlElement::Clear();
+    m_bContentLoaded = false;
+    m_bContentWritten = false;
+}
+
+void CBookNode::Touch()
+{
+    SetAttribute("TimeLastModified", CXmlValue::Int(Now()));
+    Save();
+}
+
+void CBookNode::Save()
+{
+    CXmlBookStore& store = StoreOf(m_pStore);
+    WriteAttributes();
+    store.SaveNodeList();
+    if (m_bContentLoaded && !m_bContentWritten && GetContentType() == 0)
+        WriteContentDocument();
+}
+
+fs::path CBookNode::GetContentFile() const
+{
+    return StoreOf(m_pStore).GetDataFolder() / (std::to_string(GetId()) + ".xml");
+}
+
+fs::path CBookNode::GetResourceFolder() const
+{
+    return StoreOf(m_pStore).GetResourceFolder() / std::to_string(GetId()) / "";
+}
+
+bool CBookNode::GetChildren(CBookNodeList& list) const
+{
+    const long id = GetId();
+    if (id == -1)
+        return false;
+    list.m_pStore = m_pStore;
+    list.Query(m_pStore, &id);
+    if (list.GetCount() == 0)
+        return false;
+    list.m_nCurrent = 0;
+    return true;
+}
+
+long CBookNode::GetChildCount() const
+{
+    if (GetId() == -1 || !m_pElement)
+        return 0;
+    long count = 0;
+    for (xmlNodePtr child = m_pElement->children; child; child = child->next) {
+        if (!IsBlankText(child))
+            ++count;
+    }
+    return count;
+}
+
+void CBookNode::DeleteFiles()
+{
+    if (GetChildCount() > 0) {
+        CBookChildList children;
+        if (GetChildren(children)) {
+            for (long i = children.m_nCurrent; i < children.GetCount(); ++i) {
+                CBookNode child;
+                children.GetAt(child, i);
+                child.DeleteFiles();
+            }
+        }
+        children.Close();
+    }
+    DeleteOwnFiles();
+}
+
+void CBookNode::DeleteOwnFiles()
+{
+    DeleteContentFile();
+    DeleteResourceFolder();
+}
+
+void CBookNode::DeleteContentFile()
+{
+    const fs::path file = GetContentFile();
+    if (File::IsFile(file))
+        File::DeleteOneFile(file, true);
+    m_bContentWritten = false;
+}
+
+void CBookNode::DeleteResourceFolder()
+{
+    const fs::path folder = GetResourceFolder();
+    if (File::IsFolder(folder))
+        File::DeleteFolder(folder, true);
+}
+
+long CBookNode::GetContentType() const
+{
+    return GetLongAttribute("ContentType", -1);
+}
+
+std::string CBookNode::GetContent()
+{
+    if (!m_bContentLoaded)
+        LoadContent();
+    return m_strContent;
+}
+
+void CBookNode::LoadContent()
+{
+    if (GetContentType() != 0) {
+        m_strContent = GetAttribute("Content", CXmlValue::Text("")).ToText();
+        m_bContentLoaded = true;
+        return;
+    }
+    const fs::path path = GetContentFile();
+    CDomDocument document;
+    document.Load(path);
+    const xmlNodePtr body = BodyOf(document, path);
+    if (!body->children)
+        throw COM::CCOMException(CDomDocument::LoadFailed, "内容文档 " + path.string() + " 的 body 是空的。");
+    std::string text;
+    for (xmlNodePtr child = body->children; child; child = child->next) {
+        if (child->type == XML_CDATA_SECTION_NODE || child->type == XML_TEXT_NODE)
+            text += child->content ? reinterpret_cast<const char*>(child->content) : "";
+    }
+    m_strContent = std::move(text);
+    m_bContentLoaded = true;
+    m_bContentWritten = true;
+}
+
+void CBookNode::SetContent(CNodeContent& content)
+{
+    content.Prepare(*this);
+    const int type = content.GetType();
+    std::string text = content.GetContent();
+    SetAttribute("ContentType", CXmlValue::Int(type));
+    SetAttribute("ContentSize", CXmlValue::Double(content.GetSize()));
+    if (type != 0)
+        SetAttribute("Content", CXmlValue::Text(text));
+    SetContentText(std::move(text));
+    WriteAttributes();
+    Touch();
+}
+
+void CBookNode::SetWindow(bool newWindow, const std::string& windowSize)
+{
+    SetAttribute("NewWindow", CXmlValue::Bool(newWindow));
+    SetAttribute("WindowSize", CXmlValue::Text(windowSize));
+    WriteAttributes();
+    Touch();
+}
+
+void CBookNode::ReplaceContent(CNodeContent& content, bool newWindow, const std::string& windowSize)
+{
+    DeleteOwnFiles();
+    SetContent(content);
+    SetWindow(newWindow, windowSize);
+}
+
+void CBookNode::SetContentText(std::string text)
+{
+    m_strContent = std::move(text);
+    m_bContentLoaded = true;
+    m_bContentWritten = false;
+}
+
+void CBookNode::WriteContentDocument()
+{
+    if (GetContentType() != 0)
+        return;
+    const fs::path path = GetContentFile();
+    CDomDocument document;
+    if (File::IsFile(path))
+        document.Load(path);
+    else
+        document.LoadBytes(NewContentDocumentText, path.string());
+    const xmlNodePtr body = BodyOf(document, path);
+    while (xmlNodePtr child = body->children) {
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+    }
+    FillBody(body, m_strContent);
+    const CXmlBookStore& store = StoreOf(m_pStore);
+    document.Save(path, store.GetFlushMode(), store.GetWritesInPlace());
+    m_bContentWritten = true;
+}
+
+bool CBookNode::NodeIdExists(long id) const
+{
+    return StoreOf(m_pStore).SelectNodeById(id) != nullptr;
+}
+
+long CBookNode::NewNodeId() const
+{
+    for (;;) {
+        const long id = GenerateRandomId();
+        if (!NodeIdExists(id))
+            return id;
+    }
+}
+
+void CBookNode::AppendChild(CBookNode& child)
+{
+    CXmlBookStore& store = StoreOf(m_pStore);
+    if (!m_pElement)
+        throw CRunException("节点没有打开在节点库上。");
+    const long id = child.GetId();
+    if (id == -1) {
+        child.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(NewNodeId())));
+        child.SetAttribute("TimeCreated", CXmlValue::Int(Now()));
+    } else if (NodeIdExists(id)) {
+        CBookNode resident;
+        resident.Open(&store, &id);
+        resident.ChangeId(NewNodeId());
+    }
+    child.m_pStore = &store;
+    xmlNodePtr element = xmlNewDocNode(store.GetDocument().GetDocument(), nullptr,
+                                       reinterpret_cast<const xmlChar*>("Node"), nullptr);
+    if (!element || !xmlAddChild(m_pElement, element)) {
+        xmlFreeNode(element);
+        throw COM::CCOMException(static_cast<long>(0x8007000EL), "无法在节点列表中加入节点。");
+    }
+    child.m_pElement = element;
+    child.Save();
+    child.m_nIndex = child.CountPrecedingSiblings();
+}
+
+void CBookNode::ChangeId(long newId)
+{
+    CXmlBookStore& store = StoreOf(m_pStore);
+    const long oldId = GetId();
+    if (newId == oldId || newId < 0 || NodeIdExists(newId))
+        throw CRunException(FormatText("节点编号 %ld 不能改为 %ld：新编号无效或已被占用。", oldId, newId));
+    const bool page = GetContentType() == 0;
+    if (page)
+        GetContent();  // a page whose document cannot be read stops here, before anything changed
+    const fs::path oldFolder = GetResourceFolder();
+    const fs::path oldFile = GetContentFile();
+
+    const std::string oldContent = m_strContent;
+    SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(newId)));
+    const fs::path newFolder = GetResourceFolder();
+    const fs::path newFile = GetContentFile();
+    bool folderMoved = false;
+    try {
+        if (File::IsFolder(oldFolder)) {
+            File::MoveFolder(oldFolder, newFolder, true);
+            folderMoved = true;
+        }
+        if (page) {
+            SetContentText(ReplaceIdReferences(oldContent, "../../Courseware/Book/", oldId, newId));
+            WriteContentDocument();
+        }
+        WriteAttributes();
+        store.SaveNodeList();
+    } catch (...) {
+        SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(oldId)));
+        WriteAttributes();
+        if (page) {
+            SetContentText(oldContent);
+            m_bContentWritten = true;
+        }
+        try {
+            if (page && File::IsFile(newFile))
+                File::DeleteOneFile(newFile, true);
+            if (folderMoved)
+                File::MoveFolder(newFolder, oldFolder, true);
+        } catch (const std::exception&) {
+            // The first failure is the one to report; the files stay where this one left them.
+        }
+        throw;
+    }
+    if (page && File::IsFile(oldFile))
+        File::DeleteOneFile(oldFile, true);
+    UpdateContentNodeIdReferences(oldId);
+    UpdateInnerLinks(oldId);
+    if (store.OnIdChanged)
+        store.OnIdChanged(oldId, newId);
+}
+
+void CBookNode::UpdateContentNodeIdReferences(long oldId)
+{
+    CXmlBookStore& store = StoreOf(m_pStore);
+    const std::string old = std::to_string(oldId);
+    const std::vector<xmlNodePtr> links = store.SelectNodes([&](xmlNodePtr node) {
+        const char* type = AttributeText(node, "ContentType");
+        const char* target = AttributeText(node, "ContentNodeId");
+        return type && target && std::string_view(type) == "6" && old == target;
+    });
+    if (links.empty())
+        return;
+    for (xmlNodePtr node : links)
+        SetAttributeText(node, "ContentNodeId", std::to_string(GetId()));
+    store.SaveNodeList();
+}
+
+void CBookNode::UpdateInnerLinks(long oldId)
+{
+    const std::vector<xmlNodePtr> pages =
+        StoreOf(m_pStore).SelectNodes([](xmlNodePtr node) { return AttributeText(node, "InnerLinkCount") != nullptr; });
+    const long newId = GetId();
+    for (xmlNodePtr element : pages) {
+        CBookNode page;
+        page.m_pStore = m_pStore;
+        page.m_pElement = element;
+        page.ReadAttributes();
+        if (page.GetContentType() != 0)
+            continue;
+        const std::string content = page.GetContent();
+        std::string text = ReplaceIdReferences(content, "ViewInnerHtml.asp?NodeId=", oldId, newId);
+        text = ReplaceIdReferences(text, "../../Courseware/Book/", oldId, newId);
+        if (text == content)
+            continue;
+        page.SetContentText(std::move(text));
+        page.WriteContentDocument();
+    }
+}

@@ -1,0 +1,206 @@
+#include "bookstore/DomDocument.h"
+
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
+
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <cstdio>
+#include <mutex>
+
+using namespace Tamrovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+
+// A document type declaration is where entities are declared: the parse stops before its
+// internal subset is read, so no entity is ever defined or expanded.
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
+}
+
+std::string LastErrorText(xmlParserCtxtPtr parser)
+{
+    const xmlError* error = xmlCtxtGetLastError(parser);
+    if (!error || !error->message)
+        return "文档格式错误";
+    return FormatText("第%d行：%s", error->line, Trim(SplitLines(error->message).front()).c_str());
+}
+
+// Parses the bytes; null with error set when they are no document the store accepts.
+xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
+{
+    InitXmlLibrary();
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        error = "文件太大";
+        return nullptr;
+    }
+    xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+    if (!parser) {
+        error = bytes.empty() ? "文件是空的" : "内存不足";
+        return nullptr;
+    }
+    bool documentType = false;
+    parser->_private = &documentType;
+    parser->sax->internalSubset = RefuseDocumentType;
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const int result = xmlParseDocument(parser);
+    xmlDocPtr document = parser->myDoc;
+    parser->myDoc = nullptr;
+    if (documentType)
+        error = "文档含有文档类型声明（DOCTYPE），为安全起见不予读取";
+    else if (result != 0 || !parser->wellFormed || !document)
+        error = LastErrorText(parser);
+    xmlFreeParserCtxt(parser);
+    if (!error.empty() && document) {
+        xmlFreeDoc(document);
+        document = nullptr;
+    }
+    return document;
+}
+
+}  // namespace
+
+void InitXmlLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlAddEncodingAlias("CP936", "GB2312");
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    });
+}
+
+CDomDocument::CDomDocument()
+{
+    InitXmlLibrary();
+}
+
+CDomDocument::~CDomDocument()
+{
+    if (m_pDocument)
+        xmlFreeDoc(m_pDocument);
+}
+
+void CDomDocument::Load(const fs::path& path)
+{
+    if (!File::IsFile(path))
+        throw COM::CCOMException(LoadFailed, "无法载入XML文档 " + path.string() + "：文件不存在。");
+    LoadBytes(File::ReadWholeFile(path), path.string());
+}
+
+void CDomDocument::LoadBytes(std::string_view bytes, const std::string& name)
+{
+    std::string error;
+    xmlDocPtr document = ParseDocument(bytes, error);
+    CheckLoaded(document, error, name);
+}
+
+void CDomDocument::CheckLoaded(xmlDocPtr document, const std::string& error, const std::string& name)
+{
+    xmlNodePtr root = document ? xmlDocGetRootElement(document) : nullptr;
+    if (!root) {
+        if (document)
+            xmlFreeDoc(document);
+        throw COM::CCOMException(LoadFailed,
+                                 "无法载入XML文档 " + name + "：" + (error.empty() ? "没有文档元素" : error) + "。");
+    }
+    if (m_pDocument)
+        xmlFreeDoc(m_pDocument);
+    m_pDocument = document;
+    m_pRoot = root;
+}
+
+std::string CDomDocument::SaveToBytes(bool indent) const
+{
+    if (!m_pDocument)
+        throw COM::CCOMException(LoadFailed, "没有可保存的XML文档。");
+    const char* encoding = m_pDocument->encoding ? reinterpret_cast<const char*>(m_pDocument->encoding) : "UTF-8";
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(m_pDocument, &text, &size, encoding, indent ? 1 : 0);
+    if (!text)
+        throw COM::CCOMException(LoadFailed, FormatText("无法以 %s 编码保存XML文档。", encoding));
+    std::string bytes(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+    xmlFree(text);
+    return bytes;
+}
+
+void CDomDocument::Save(const fs::path& path, File::CAtomicFile::Flush flush, bool inPlace) const
+{
+    const std::string bytes = SaveToBytes(m_bIndent);
+    if (!File::IsFolder(path.parent_path()))
+        File::CreateFolderPath(path.parent_path());
+    if (!inPlace) {
+        File::WriteWholeFile(path, bytes, flush);
+        return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!file || std::fclose(file) != 0 || !written)
+        throw File::CFileException("无法写入文件 %s ！", path.c_str());
+}
+
+bool IsBlankText(xmlNodePtr node)
+{
+    if (node->type != XML_TEXT_NODE)
+        return false;
+    for (const xmlChar* c = node->content; c && *c; ++c) {
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+            return false;
+    }
+    return true;
+}
+
+xmlNodePtr FirstChildElement(xmlNodePtr parent, const char* name)
+{
+    for (xmlNodePtr child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE &&
+            (!name || xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>(name)) == 0))
+            return child;
+    }
+    return nullptr;
+}
+
+const char* AttributeText(xmlNodePtr element, const char* name)
+{
+    for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
+        if (xmlStrcmp(attr->name, reinterpret_cast<const xmlChar*>(name)) != 0)
+            continue;
+        if (!attr->children)
+            return "";
+        if (attr->children->next || attr->children->type != XML_TEXT_NODE)
+            return nullptr;  // not a plain value; GetAttributeText reads it
+        return attr->children->content ? reinterpret_cast<const char*>(attr->children->content) : "";
+    }
+    return nullptr;
+}
+
+std::string GetAttributeText(xmlNodePtr element, const char* name, const std::string& def)
+{
+    xmlChar* value = xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return def;
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+void SetAttributeText(xmlNodePtr element, const char* name, const std::string& value)
+{
+    if (!xmlSetProp(element, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(value.c_str())))
+        throw COM::CCOMException(static_cast<long>(0x8007000EL), FormatText("无法写入XML属性 %s。", name));
+}

@@ -1,0 +1,152 @@
+#include "bookstore/XmlBookStore.h"
+
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+
+#include <cstring>
+
+using namespace Tamrovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsNodeElement(xmlNodePtr node)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>("Node")) == 0;
+}
+
+// Depth first in document order; the test returns true to stop.
+template <typename Visit>
+void WalkNodes(xmlNodePtr root, Visit&& visit)
+{
+    xmlNodePtr node = root;
+    while (node) {
+        if (IsNodeElement(node) && visit(node))
+            return;
+        if (node->children && node->type == XML_ELEMENT_NODE) {
+            node = node->children;
+            continue;
+        }
+        while (node && node != root && !node->next)
+            node = node->parent;
+        if (!node || node == root)
+            return;
+        node = node->next;
+    }
+}
+
+}  // namespace
+
+CXmlBookStore::CXmlBookStore()
+{
+    m_Document.SetIndent(true);
+}
+
+CXmlBookStore::~CXmlBookStore()
+{
+    if (m_bOpen) {
+        try {
+            Close();
+        } catch (...) {
+            // A destructor cannot report; callers that need the file call Close or Flush first.
+        }
+    }
+}
+
+void CXmlBookStore::Open(const std::string& source)
+{
+    const std::vector<std::string> parts = SplitString(source, ';');
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty())
+        throw COM::CCOMException(InvalidSource, "节点库的来源“" + source + "”无效：应为“数据文件夹;资源文件夹”。");
+    Open(fs::path(parts[0]), fs::path(parts[1]));
+    m_strSource = source;
+}
+
+void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFolder)
+{
+    m_strDataFolder = dataFolder / "";
+    m_strResourceFolder = resourceFolder / "";
+    m_strNodeListPath = m_strDataFolder / "NodeList.xml";
+    m_Document.Load(m_strNodeListPath);
+    UseIdIndex(m_bIndexed);
+    m_strSource = dataFolder.string() + ";" + resourceFolder.string();
+    m_bChanged = false;
+    m_bOpen = true;
+}
+
+void CXmlBookStore::Close()
+{
+    Flush();
+    m_bOpen = false;
+}
+
+void CXmlBookStore::UseIdIndex(bool use)
+{
+    m_idIndex.clear();
+    m_bIndexed = use;
+    if (!use)
+        return;
+    WalkNodes(m_Document.GetRoot(), [&](xmlNodePtr node) {
+        if (const char* value = AttributeText(node, "Id"))
+            m_idIndex.emplace(value, node);
+        return false;
+    });
+}
+
+void CXmlBookStore::NoteIdChange(xmlNodePtr element, const char* oldId, const std::string& newId)
+{
+    if (!m_bIndexed)
+        return;
+    if (oldId) {
+        const auto it = m_idIndex.find(oldId);
+        if (it != m_idIndex.end() && it->second == element)
+            m_idIndex.erase(it);
+    }
+    m_idIndex.emplace(newId, element);
+}
+
+xmlNodePtr CXmlBookStore::SelectNodeById(long id) const
+{
+    const std::string text = std::to_string(id);
+    if (m_bIndexed) {
+        const auto it = m_idIndex.find(text);
+        return it == m_idIndex.end() ? nullptr : it->second;
+    }
+    xmlNodePtr found = nullptr;
+    WalkNodes(m_Document.GetRoot(), [&](xmlNodePtr node) {
+        const char* value = AttributeText(node, "Id");
+        if (value && text == value)
+            found = node;
+        return found != nullptr;
+    });
+    return found;
+}
+
+std::vector<xmlNodePtr> CXmlBookStore::SelectNodes(const std::function<bool(xmlNodePtr)>& test) const
+{
+    std::vector<xmlNodePtr> nodes;
+    WalkNodes(m_Document.GetRoot(), [&](xmlNodePtr node) {
+        if (test(node))
+            nodes.push_back(node);
+        return false;
+    });
+    return nodes;
+}
+
+void CXmlBookStore::SaveNodeList()
+{
+    if (m_bDeferred) {
+        m_bChanged = true;
+        return;
+    }
+    m_Document.Save(m_strNodeListPath, m_flush, m_bInPlace);
+    m_bChanged = false;
+}
+
+void CXmlBookStore::Flush()
+{
+    if (!m_bChanged)
+        return;
+    m_Document.Save(m_strNodeListPath, m_flush, m_bInPlace);
+    m_bChanged = false;
+}

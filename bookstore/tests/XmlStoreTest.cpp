@@ -1,0 +1,326 @@
+// The XML layer and the node store on small packages: loading (hostile documents included),
+// the attribute cache, nodes and their children, content kinds and content documents.
+
+#include "support/PackageFolder.h"
+
+#include "bookstore/BookNodeList.h"
+#include "bookstore/NodeContent.h"
+#include "bookstore/XmlBookStore.h"
+
+#include "foundation/Exception.h"
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using Tamrovel::COM::CCOMException;
+namespace fs = std::filesystem;
+
+namespace {
+
+CBookNode NewNode(long id, const std::string& title)
+{
+    CBookNode node;
+    if (id != -1)
+        node.SetAttribute("Id", CXmlValue::Int(id));
+    node.SetAttribute("Title", CXmlValue::Text(title));
+    return node;
+}
+
+}  // namespace
+
+TEST(XmlStore, SourceTextsAndNodeLists)
+{
+    CPackageFolder package;
+    struct Case {
+        std::string source;
+        long code;  // 0: opens
+    } cases[] = {
+        {package.Source(), 0},
+        {package.Source() + ";extra", 0},
+        {package.DataFolder().string(), CXmlBookStore::InvalidSource},
+        {"", CXmlBookStore::InvalidSource},
+        {";" + package.ResourceFolder().string(), CXmlBookStore::InvalidSource},
+        {(package.Path() / "nowhere").string() + ";" + package.ResourceFolder().string(), CDomDocument::LoadFailed},
+    };
+    for (const Case& c : cases) {
+        CXmlBookStore store;
+        if (c.code == 0) {
+            store.Open(c.source);
+            EXPECT_TRUE(store.IsOpen());
+            EXPECT_EQ(store.GetNodeListPath(), package.NodeList());
+            EXPECT_NE(store.SelectNodeById(0), nullptr);
+            continue;
+        }
+        try {
+            store.Open(c.source);
+            ADD_FAILURE() << "opened: " << c.source;
+        } catch (const CCOMException& e) {
+            EXPECT_EQ(e.Error(), c.code) << c.source;
+            EXPECT_FALSE(store.IsOpen());
+        }
+    }
+}
+
+TEST(XmlStore, HostileDocumentsAreRefusedWithoutExpansion)
+{
+    const std::string secret = "/etc/hostname";
+    const std::string documents[] = {
+        // An external entity that would read a local file, and one from the network.
+        "<?xml version=\"1.0\"?><!DOCTYPE Book [<!ENTITY x SYSTEM \"file://" + secret +
+            "\">]><Book><Node Id=\"0\" Title=\"&x;\"/></Book>",
+        "<?xml version=\"1.0\"?><!DOCTYPE Book SYSTEM \"http://127.0.0.1:9/book.dtd\"><Book><Node Id=\"0\"/></Book>",
+        // A billion laughs.
+        "<?xml version=\"1.0\"?><!DOCTYPE Book [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+        "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]><Book><Node Id=\"0\" Title=\"&i;\">&i;</Node></Book>",
+        // An entity that was never declared, a broken document, nothing at all.
+        "<?xml version=\"1.0\"?><Book><Node Id=\"0\" Title=\"&x;\"/></Book>",
+        "<?xml version=\"1.0\"?><Book><Node Id=\"0\"></Book>",
+        "",
+    };
+    for (const std::string& text : documents) {
+        CPackageFolder package(text);
+        CXmlBookStore store;
+        try {
+            package.OpenStore(store);
+            ADD_FAILURE() << "loaded: " << text.substr(0, 80);
+        } catch (const CCOMException& e) {
+            EXPECT_EQ(e.Error(), CDomDocument::LoadFailed);
+            EXPECT_NE(std::string(e.what()).find("NodeList.xml"), std::string::npos) << e.what();
+        }
+        // A content document is read the same way.
+        CPackageFolder pages;
+        CXmlBookStore pageStore;
+        pages.OpenStore(pageStore);
+        CBookNode root = OpenNode(pageStore, 0);
+        CBookNode page = NewNode(5, "页");
+        root.AppendChild(page);
+        page.SetAttribute("ContentType", CXmlValue::Int(0));
+        page.WriteAttributes();
+        WriteFileBytes(pages.DataFolder() / "5.xml", text);
+        EXPECT_THROW(page.GetContent(), CCOMException) << text.substr(0, 80);
+    }
+}
+
+TEST(XmlStore, WhitespaceAndIndexesAndTheAttributeCache)
+{
+    CPackageFolder package("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n  <Node Id=\"0\" Kept=\"yes\">\n"
+                           "    <Node Id=\"1\"/>\n    <!-- note -->\n    <Node Id=\"2\"/>\n  </Node>\n</Book>\n");
+    CXmlBookStore store;
+    package.OpenStore(store);
+    EXPECT_EQ(OpenNode(store, 1).GetIndex(), 0);
+    EXPECT_EQ(OpenNode(store, 2).GetIndex(), 2);  // the comment counts, the whitespace does not
+
+    CBookNode root = OpenNode(store, 0);
+    EXPECT_EQ(root.GetChildCount(), 3);
+    EXPECT_EQ(root.GetAttribute("Missing", CXmlValue::Int(-7)).ToText(), "-7");
+    EXPECT_EQ(root.GetLongAttribute("Missing", -1), -1);
+    root.SetAttribute("Title", CXmlValue::Text("根"));
+    EXPECT_EQ(root.GetAttribute("Title", CXmlValue()).ToText(), "根");
+    EXPECT_EQ(GetAttributeText(root.GetElement(), "Title", "none"), "none");  // the cache only
+    CBookNode other = OpenNode(store, 0);
+    other.SetAttribute("Other", CXmlValue::Bool(true));
+    other.WriteAttributes();
+    root.WriteAttributes();
+    EXPECT_EQ(GetAttributeText(root.GetElement(), "Kept"), "yes");  // never removed
+    EXPECT_EQ(GetAttributeText(root.GetElement(), "Other"), "-1");
+    EXPECT_EQ(root.GetAttribute("Other", CXmlValue::Text("unseen")).ToText(), "unseen");  // a snapshot
+
+    long missing = 99;
+    CBookNode none;
+    EXPECT_FALSE(none.Open(&store, &missing));
+    EXPECT_EQ(none.GetElement(), nullptr);
+}
+
+TEST(XmlStore, AppendListAndDeleteNodes)
+{
+    CPackageFolder package;
+    CXmlBookStore store;
+    package.OpenStore(store);
+    CBookNode root = OpenNode(store, 0);
+
+    const time_t before = std::time(nullptr);
+    CBookNode fresh = NewNode(-1, "无编号");
+    root.AppendChild(fresh);
+    EXPECT_GE(fresh.GetId(), 0);
+    EXPECT_GE(fresh.GetLongAttribute("TimeCreated", 0), before);
+    CBookNode kept = NewNode(7, "七");
+    root.AppendChild(kept);
+    EXPECT_EQ(kept.GetId(), 7);
+    EXPECT_EQ(kept.GetLongAttribute("TimeCreated", -1), -1);
+    EXPECT_EQ(kept.GetIndex(), 1);
+    CBookNode child = NewNode(8, "八");
+    kept.AppendChild(child);
+    CBookNode grandChild = NewNode(9, "九");
+    child.AppendChild(grandChild);
+
+    // Saved as it went: a second store sees the tree in its order.
+    CXmlBookStore reread;
+    package.OpenStore(reread);
+    CBookChildList list;
+    ASSERT_TRUE(OpenNode(reread, 0).GetChildren(list));
+    EXPECT_EQ(list.m_nCurrent, 0);
+    ASSERT_EQ(list.GetCount(), 2);
+    CBookNode second;
+    list.GetAt(second, 1);
+    EXPECT_EQ(second.GetId(), 7);
+    EXPECT_EQ(second.GetIndex(), 1);
+    EXPECT_EQ(second.GetAttribute("Title", CXmlValue()).ToText(), "七");
+    EXPECT_THROW(list.GetAt(second, 2), Tamrovel::CRunException);
+
+    CBookChildList leaf;
+    EXPECT_FALSE(OpenNode(reread, 9).GetChildren(leaf));
+    EXPECT_EQ(leaf.m_nCurrent, -1);
+    CBookChildList untouched;
+    EXPECT_FALSE(CBookNode().GetChildren(untouched));
+    EXPECT_EQ(untouched.m_pStore, nullptr);
+
+    // Files of the node and everything below it go, NodeList.xml stays as it was.
+    for (long id : {7L, 8L, 9L}) {
+        WriteFileBytes(package.ResourceFolder() / std::to_string(id) / "a.txt", "x");
+        WriteFileBytes(package.DataFolder() / (std::to_string(id) + ".xml"), "x");
+    }
+    const std::string list1 = ReadFileBytes(package.NodeList());
+    OpenNode(store, 7).DeleteFiles();
+    for (long id : {7L, 8L, 9L}) {
+        EXPECT_FALSE(fs::exists(package.ResourceFolder() / std::to_string(id)));
+        EXPECT_FALSE(fs::exists(package.DataFolder() / (std::to_string(id) + ".xml")));
+    }
+    EXPECT_EQ(ReadFileBytes(package.NodeList()), list1);
+    EXPECT_EQ(CBookNode().GetId(), -1);
+    CBookNode detached;
+    long id = 7;
+    detached.Open(&store, &id);
+    detached.Clear();
+    detached.Open(&store, &id);
+    EXPECT_EQ(detached.GetResourceFolder(), package.ResourceFolder() / "7/");
+}
+
+TEST(XmlStore, ContentKinds)
+{
+    CPackageFolder package;
+    CXmlBookStore store;
+    package.OpenStore(store);
+    CBookNode root = OpenNode(store, 0);
+    WriteFileBytes(package.ResourceFolder() / "1/res/a.gif", std::string(100, 'g'));
+
+    struct Case {
+        long id;
+        std::shared_ptr<CNodeContent> content;
+        bool newWindow;
+        std::string windowSize;
+        std::string type, size, contentAttribute;  // "-": absent
+        bool document;
+    } cases[] = {
+        {1, std::make_shared<CPageContent>("<p>页</p>"), false, "", "0", "", "-", true},
+        {2, std::make_shared<CUrlContent>("http://example.com/a?b=1&c=2"), true, "Maximized", "3", "0",
+         "http://example.com/a?b=1&c=2", false},
+        {3, std::make_shared<CFixedContent>(1, 1234.0, "docs\\a b.doc"), true, "", "1", "1234", "docs\\a b.doc", false},
+        {4, std::make_shared<CFixedContent>(6, 0.0, "x/Content.htm"), false, "", "6", "0", "x/Content.htm", false},
+    };
+    for (Case& c : cases) {
+        CBookNode node = NewNode(c.id, "节");
+        root.AppendChild(node);
+        const time_t before = std::time(nullptr);
+        node.ReplaceContent(*c.content, c.newWindow, c.windowSize);
+        const xmlNodePtr e = node.GetElement();
+        EXPECT_EQ(GetAttributeText(e, "ContentType"), c.type);
+        if (!c.size.empty()) {
+            EXPECT_EQ(GetAttributeText(e, "ContentSize"), c.size);
+        }
+        EXPECT_EQ(GetAttributeText(e, "Content", "-"), c.contentAttribute);
+        EXPECT_EQ(GetAttributeText(e, "NewWindow"), c.newWindow ? "-1" : "0");
+        EXPECT_EQ(GetAttributeText(e, "WindowSize"), c.windowSize);
+        EXPECT_GE(node.GetLongAttribute("TimeLastModified", 0), before);
+        EXPECT_EQ(fs::exists(node.GetContentFile()), c.document) << c.id;
+    }
+    // The page's size is its text and its resource folder; ReplaceContent cleared that folder first.
+    EXPECT_EQ(GetAttributeText(OpenNode(store, 1).GetElement(), "ContentSize"), std::to_string(std::string("<p>页</p>").size()));
+    EXPECT_FALSE(fs::exists(package.ResourceFolder() / "1"));
+
+    // A new store reads each kind back.
+    CXmlBookStore reread;
+    package.OpenStore(reread);
+    EXPECT_EQ(OpenNode(reread, 1).GetContent(), "<p>页</p>");
+    EXPECT_EQ(OpenNode(reread, 2).GetContent(), "http://example.com/a?b=1&c=2");
+    EXPECT_EQ(ReadFileBytes(package.DataFolder() / "1.xml").find("<?xml version=\"1.0\" encoding=\"GB2312\"?>"), 0u);
+
+    // A link node without Content reads empty; a page without its document, or with an empty
+    // body, throws; Clear makes the next read go to the disk again.
+    CBookNode bare = NewNode(5, "空");
+    root.AppendChild(bare);
+    EXPECT_EQ(bare.GetContent(), "");
+    CBookNode page = OpenNode(reread, 1);
+    EXPECT_EQ(page.GetContent(), "<p>页</p>");
+    WriteFileBytes(package.DataFolder() / "1.xml", "<?xml version=\"1.0\"?><Content><body/></Content>");
+    EXPECT_EQ(page.GetContent(), "<p>页</p>");
+    page.Clear();
+    long one = 1;
+    page.Open(&reread, &one);
+    EXPECT_THROW(page.GetContent(), CCOMException);
+    WriteFileBytes(package.DataFolder() / "1.xml", "<?xml version=\"1.0\"?><Content/>");
+    EXPECT_THROW(OpenNode(reread, 1).GetContent(), CCOMException);
+    fs::remove(package.DataFolder() / "1.xml");
+    EXPECT_THROW(OpenNode(reread, 1).GetContent(), CCOMException);
+}
+
+TEST(XmlStore, PageTextsRoundTrip)
+{
+    const std::string texts[] = {
+        "",
+        "<p>喆 and 中文</p>",
+        "<script>if (a[b[0]]>1) x = \"]]>\";</script>]]>",
+        "]]>]]]]>>",
+        "emoji 😀 and 𠀀 beside 喆, ♫ and \t tabs\nlines",
+        "control\x01\x1a chars",
+    };
+    CPackageFolder package;
+    CXmlBookStore store;
+    package.OpenStore(store);
+    CBookNode root = OpenNode(store, 0);
+    long id = 100;
+    for (const std::string& text : texts) {
+        CBookNode node = NewNode(++id, "页");
+        root.AppendChild(node);
+        CPageContent content(text);
+        node.SetContent(content);
+        CXmlBookStore reread;
+        package.OpenStore(reread);
+        std::string expected = text;
+        if (text.find('\x01') != std::string::npos)
+            expected = "control\xEF\xBF\xBD\xEF\xBF\xBD chars";  // XML cannot hold them
+        EXPECT_EQ(OpenNode(reread, id).GetContent(), expected) << text;
+    }
+    // 喆 is no GB2312 character but CP936 holds it: the document stores its CP936 bytes.
+    const std::string stored = ReadFileBytes(package.DataFolder() / "102.xml");
+    EXPECT_NE(stored.find(Tamrovel::ToCp936("喆")), std::string::npos);
+    EXPECT_EQ(stored.find("&#"), std::string::npos);
+    // What CP936 lacks stands outside CDATA as character references.
+    EXPECT_NE(ReadFileBytes(package.DataFolder() / "105.xml").find("&#128512;"), std::string::npos);
+
+    // The node list keeps a 喆 in a title too.
+    CBookNode titled = NewNode(200, "喆哲");
+    root.AppendChild(titled);
+    CXmlBookStore reread;
+    package.OpenStore(reread);
+    EXPECT_EQ(OpenNode(reread, 200).GetAttribute("Title", CXmlValue()).ToText(), "喆哲");
+    EXPECT_NE(ReadFileBytes(package.NodeList()).find(Tamrovel::ToCp936("喆哲")), std::string::npos);
+}
+
+TEST(XmlStore, DeferredSavesWriteOnFlush)
+{
+    CPackageFolder package;
+    const std::string before = ReadFileBytes(package.NodeList());
+    CXmlBookStore store;
+    package.OpenStore(store);
+    store.SetDeferredSave(true);
+    CBookNode node = NewNode(3, "三");
+    OpenNode(store, 0).AppendChild(node);
+    EXPECT_EQ(ReadFileBytes(package.NodeList()), before);
+    store.Flush();
+    EXPECT_NE(ReadFileBytes(package.NodeList()).find("Id=\"3\""), std::string::npos);
+}

@@ -1,0 +1,49 @@
+#include "PackageFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+CPackageFolder::CPackageFolder(const std::string& nodeList)
+{
+    std::random_device device;
+    do {
+        m_path = fs::temp_directory_path() / ("bookstore-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
+    } while (!fs::create_directory(m_path));
+    fs::create_directories(ResourceFolder());
+    WriteFileBytes(NodeList(), nodeList);
+}
+
+CPackageFolder::~CPackageFolder()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+CBookNode OpenNode(CXmlBookStore& store, long id)
+{
+    CBookNode node;
+    EXPECT_TRUE(node.Open(&store, &id)) << id;
+    return node;
+}

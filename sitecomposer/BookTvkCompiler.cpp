@@ -1,0 +1,595 @@
+#include "sitecomposer/BookTvkCompiler.h"
+
+#include "bookstore/BookNode.h"
+#include "bookstore/NodeContent.h"
+#include "bookstore/XmlBookStore.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseFolder.h"
+#include "coursestore/FileUtil.h"
+#include "coursestore/NodeContentType.h"
+#include "coursestore/SiteTemplates.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/MD5Digest.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+using namespace Tamrovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNodeLinkPrefix = "../../Courseware/Book/";
+
+// "res/" at pos opens an attribute value: "=" before it, then an optional quote.
+bool StartsAttributeValue(std::string_view text, size_t pos)
+{
+    size_t j = pos;
+    if (j > 0 && (text[j - 1] == '"' || text[j - 1] == '\''))
+        --j;
+    while (j > 0 && std::isspace(static_cast<unsigned char>(text[j - 1])))
+        --j;
+    return j > 0 && text[j - 1] == '=';
+}
+
+// The stored path after its first backslash; the whole path when it has none.
+std::string AfterFirstComponent(std::string_view path)
+{
+    const size_t slash = path.find('\\');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Moves every entry of from into to: missing folders whole, files replacing theirs.
+void MergeInto(const fs::path& from, const fs::path& to)
+{
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+        entries.push_back(entry.path());
+    for (const fs::path& entry : entries) {
+        const fs::path target = to / entry.filename();
+        const bool folder = fs::is_directory(fs::symlink_status(entry));
+        const fs::file_status status = fs::symlink_status(target);
+        if (folder && fs::is_directory(status)) {
+            MergeInto(entry, target);
+            continue;
+        }
+        if (fs::exists(status) && (folder || fs::is_directory(status)))
+            throw CRunException("无法把 " + entry.string() + " 放到 " + target.string() + "：那里已有同名的" +
+                                (folder ? "文件" : "文件夹") + "。");
+        std::error_code ec;
+        fs::rename(entry, target, ec);
+        if (ec)
+            throw File::CFileException(ec, "无法移动 %s 到 %s！", entry.c_str(), target.c_str());
+    }
+}
+
+}  // namespace
+
+CBookTvkCompiler::CBookTvkCompiler() = default;
+
+CBookTvkCompiler::~CBookTvkCompiler()
+{
+    CloseCourseDatabase();
+}
+
+long CBookTvkCompiler::MakeNodeId(long bookId)
+{
+    const std::string digest = MD5HexOfBytes(std::to_string(bookId));
+    return std::stol(digest.substr(0, 7), nullptr, 16);
+}
+
+std::string CBookTvkCompiler::ConvertPageText(std::string_view text, long nodeId)
+{
+    const std::string resource = kNodeLinkPrefix + std::to_string(nodeId) + "/res/";
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t at = text.find("res/"); at != std::string_view::npos; at = text.find("res/", at + 4)) {
+        if (!StartsAttributeValue(text, at))
+            continue;
+        out.append(text.substr(start, at - start));
+        out.append(resource);
+        start = at + 4;
+    }
+    out.append(text.substr(start));
+    return ReplaceAll(out, "../Css/", "../../Courseware/Book/KTSkin/Book/Css/");
+}
+
+void CBookTvkCompiler::CollectInnerLinks(std::string_view pageText, InnerLinkMap& links)
+{
+    for (size_t start = pageText.find("../n"); start != std::string_view::npos && start > 0;) {
+        const size_t quote = pageText.find('"', start);
+        if (quote == std::string_view::npos)
+            break;
+        const std::string_view link = pageText.substr(start, quote - start);
+        // Only a link into a section folder: "../n", the Book Id's digits, "/".
+        const size_t slash = link.find('/', 4);
+        const bool sectionLink = slash != std::string_view::npos && slash > 4 &&
+                                 std::all_of(link.begin() + 4, link.begin() + static_cast<long>(slash),
+                                             [](char c) { return c >= '0' && c <= '9'; });
+        if (sectionLink)
+            links[std::string(link)].clear();
+        start = pageText.find("../n", quote + 1);
+    }
+}
+
+fs::path CBookTvkCompiler::GetWorkFolder() const
+{
+    if (m_strTarget.empty())
+        return {};
+    const fs::path target = fs::absolute(m_strTarget).lexically_normal();
+    const fs::path named = target.has_filename() ? target : target.parent_path();
+    return named.parent_path() / ("." + named.filename().string() + ".composing");
+}
+
+void CBookTvkCompiler::DoWork()
+{
+    m_bCommitted = false;
+    m_strErrorText.clear();
+    if (IsCancelled())
+        return;
+    if (!m_pParam)
+        throw CRunException("没有合成任务！");
+    m_strTarget = m_pParam->TargetFolder;
+    if (m_pParam->BookProject.empty())
+        throw CRunException("无法读取课程工程文件！");
+    if (!CCourseFolder::IsUsableFolderName(m_strTemplate))
+        throw CRunException("网站模板名称“" + m_strTemplate + "”无效！");
+
+    ShowStatus("正在拷贝课程网站文件到目标目录...");
+    PrepareWorkFolder();
+    CopyEmptyPackage();
+    if (IsCancelled())
+        return;
+
+    ShowStatus("正在合成内容...");
+    OpenCourseDatabase();
+    m_nSectionCount = m_tree->CountSections();
+    m_nSectionsDone = 0;
+    WriteNodeTree();
+    CloseCourseDatabase();
+    if (IsCancelled() || !m_problems.Empty())
+        return;
+    ShowProgress("", 100);
+    CommitPackage();
+}
+
+void CBookTvkCompiler::PrepareWorkFolder()
+{
+    const fs::path target = fs::absolute(m_strTarget).lexically_normal();
+    if (fs::exists(target) && !fs::is_directory(target))
+        throw CRunException("目标 " + target.string() + " 不是文件夹，请您另选目标文件夹！");
+    m_workFolder = GetWorkFolder();
+    // A work folder that a killed run left behind.
+    if (fs::exists(fs::symlink_status(m_workFolder)))
+        File::DeleteFolder(m_workFolder, true);
+    fs::path missing;
+    for (fs::path folder = m_workFolder.parent_path(); !folder.empty() && !fs::exists(folder);
+         folder = folder.parent_path()) {
+        missing = folder;
+        if (folder == folder.parent_path())
+            break;
+    }
+    m_createdFolder = missing;
+    File::CreateFolderPath(m_workFolder);
+}
+
+void CBookTvkCompiler::CopyEmptyPackage()
+{
+    if (IsCancelled())
+        return;
+    const fs::path empty =
+        m_emptyPackage.empty() ? CAppInfo::GetInstance().GetSysDataFolder() / "TVKEmptyData" : m_emptyPackage;
+    if (!File::IsFile(empty / "DataBase" / "Book" / "NodeList.xml"))
+        throw CRunException("找不到空白的课堂数据包 " + (empty / "DataBase" / "Book" / "NodeList.xml").string() + " ！");
+    const CSiteTemplates templates(GetTemplatesFolder());
+    const fs::path eht = templates.GetPageFolder(m_strTemplate).parent_path().parent_path();
+    const fs::path css = templates.GetSkinFolder(m_strTemplate) / "Css";
+    if (!File::IsFolder(templates.GetTemplateFolder(m_strTemplate)))
+        throw CRunException("找不到网站模板“" + m_strTemplate + "”的文件夹 " +
+                            templates.GetTemplateFolder(m_strTemplate).string() + " ！");
+
+    // Each tree is listed once: the listing gives the total and is what the copy walks.
+    std::vector<std::pair<File::CListedFolder, fs::path>> copies;
+    copies.emplace_back(File::CListedFolder(empty), m_workFolder / "Data");
+    if (File::IsFolder(eht)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(eht)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_directory() && !entry.is_symlink() && !EqualsNoCase(name, "htm") && !File::IsHiddenName(name))
+                copies.emplace_back(File::CListedFolder(entry.path()), m_workFolder / "KTSkin" / "Book" / name);
+        }
+    }
+    if (File::IsFolder(css))
+        copies.emplace_back(File::CListedFolder(css), m_workFolder / "KTSkin" / "Css");
+    // The section folders in one copy beside the package; each moves to its node's resource
+    // folder when the walk reaches its section.
+    const fs::path nodeResource = CCourseFolder(m_pParam->BookProject).GetNodeResourceFolder();
+    if (File::IsFolder(nodeResource))
+        copies.emplace_back(File::CListedFolder(nodeResource), CopiedSectionsFolder());
+    m_dwTotalBytes = 0;
+    for (const auto& copy : copies)
+        m_dwTotalBytes += copy.first.Bytes();
+    m_dwDoneBytes = 0;
+    m_sectionBytes.clear();
+    for (const auto& [tree, to] : copies) {
+        if (IsCancelled())
+            return;
+        m_copiedSections = tree.Root() == nodeResource ? nodeResource : fs::path();
+        File::CopyFolder(tree, to, true, this);
+    }
+    m_copiedSections.clear();
+    m_dwTotalBytes = 0;
+}
+
+bool CBookTvkCompiler::OnFileFound(const fs::path& path, const File::FindData& data)
+{
+    if (m_copiedSections.empty())
+        return CBookCompiler::OnFileFound(path, data);
+    // Only the files of the section folders N<Id>; the bytes of each are its section's size.
+    const fs::path relative = path.lexically_relative(m_copiedSections);
+    if (relative.begin() == relative.end() || std::next(relative.begin()) == relative.end()) {
+        m_dwDoneBytes += data.size;
+        return false;
+    }
+    m_sectionBytes[relative.begin()->string()] += data.size;
+    return CBookCompiler::OnFileFound(path, data);
+}
+
+bool CBookTvkCompiler::OnFolder(const fs::path& path)
+{
+    if (m_copiedSections.empty() || path.parent_path() != m_copiedSections)
+        return true;
+    const std::string name = path.filename().string();
+    const bool section = name.size() > 1 && (name[0] == 'N' || name[0] == 'n') &&
+                         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!section)
+        m_dwDoneBytes += static_cast<uint64_t>(std::max<int64_t>(File::GetFolderSizeNoThrow(path), 0));
+    return section;
+}
+
+void CBookTvkCompiler::OpenCourseDatabase()
+{
+    const CCourseFolder course(m_pParam->BookProject);
+    m_tree = std::make_unique<CCourseTreeReader>(course.GetDatabasePath(), TitleCipher());
+    try {
+        m_tree->Open();
+    } catch (const CRunException&) {
+        CloseCourseDatabase();
+        throw CRunException("对不起，无法打开数据库！");
+    }
+}
+
+void CBookTvkCompiler::CloseCourseDatabase()
+{
+    m_tree.reset();
+}
+
+fs::path CBookTvkCompiler::CopiedSectionsFolder() const
+{
+    return m_workFolder / ".sections";
+}
+
+fs::path CBookTvkCompiler::CopiedSectionFolder(int bookId) const
+{
+    const std::string name = "N" + std::to_string(bookId);
+    const fs::path found = FindPathIgnoringCase(CopiedSectionsFolder(), name);
+    return found.empty() ? CopiedSectionsFolder() / name : found;
+}
+
+double CBookTvkCompiler::SectionSize(const fs::path& copied) const
+{
+    if (!File::IsFolder(copied))
+        return -1;
+    const auto it = m_sectionBytes.find(copied.filename().string());
+    return it == m_sectionBytes.end() ? 0.0 : static_cast<double>(it->second);
+}
+
+fs::path CBookTvkCompiler::PackageResourceFolder(long nodeId) const
+{
+    return m_workFolder / "Data" / "Courseware" / "Book" / std::to_string(nodeId);
+}
+
+long CBookTvkCompiler::SectionNodeId(long bookId) const
+{
+    const auto it = m_SectionNodeIds.find(bookId);
+    return it == m_SectionNodeIds.end() ? 0 : it->second;
+}
+
+void CBookTvkCompiler::ShowSectionProgress()
+{
+    ShowProgress("", m_nSectionCount > 0 ? static_cast<int>(std::min(m_nSectionsDone * 100 / m_nSectionCount, 100L)) : 0);
+    ++m_nSectionsDone;
+}
+
+void CBookTvkCompiler::WriteNodeTree()
+{
+    CXmlBookStore store;
+    try {
+        store.Open(m_workFolder / "Data" / "DataBase" / "Book", m_workFolder / "Data" / "Courseware" / "Book");
+    } catch (const CRunException& e) {
+        throw CRunException(std::string("打开目标数据库出错! ") + e.what());
+    }
+    // The package moves into place only when whole: its files need no flush one by one, and the
+    // node list is written once at the end.
+    store.SetDeferredSave(true);
+    store.SetFlushMode(File::CAtomicFile::Flush::No);
+    store.SetWritesInPlace(true);
+    store.UseIdIndex(true);
+    store.OnIdChanged = [this](long oldId, long newId) {
+        for (auto& entry : m_SectionNodeIds) {
+            if (entry.second == oldId)
+                entry.second = newId;
+        }
+    };
+    if (!store.SelectNodeById(0))
+        throw CRunException("打开目标数据库出错! 空白数据包的节点列表中没有编号为 0 的根节点。");
+
+    CCourseTreeReader::CReading reading(*m_tree);
+    m_rows.clear();
+    m_pageLinks.clear();
+    ComposeProblems problems;
+    for (CourseTreeRow& row : m_tree->GetSections()) {
+        if (!row.TitleIsText)
+            problems.UndecipheredTitles.emplace_back(row.Id, row.Title);
+        const int id = row.Id;
+        m_rows.emplace(id, std::move(row));
+    }
+    ReportProblems(problems);
+
+    AppendSections(store, CBookDatabase::RootId);
+    if (IsCancelled())
+        return;
+    WriteInSiteLinkSections(store);
+    if (IsCancelled())
+        return;
+    RewriteInnerLinks(store);
+    store.Close();
+    File::DeleteFolder(CopiedSectionsFolder(), true);
+}
+
+void CBookTvkCompiler::AppendSections(CXmlBookStore& store, int bookParentId)
+{
+    // Depth first, each section before its children, siblings in their order; a row reached
+    // twice (a damaged tree) gets one node.
+    std::vector<std::pair<int, CourseTreeRow>> pending;
+    const auto pushChildren = [&](int parentId) {
+        std::vector<CourseTreeRow> children = m_tree->GetChildren(parentId);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(parentId, std::move(*it));
+    };
+    m_reached.clear();
+    pushChildren(bookParentId);
+    while (!pending.empty()) {
+        auto [parentId, row] = std::move(pending.back());
+        pending.pop_back();
+        if (IsCancelled())
+            return;
+        if (!m_reached.insert(row.Id).second)
+            continue;
+        const long parentNodeId = parentId == bookParentId ? 0 : SectionNodeId(parentId);
+        CBookNode parent;
+        if (!parent.Open(&store, &parentNodeId))
+            throw CRunException(FormatText("节点列表中找不到编号为 %ld 的节点！", parentNodeId));
+        CBookNode node;
+        // Id 0 is the root's: a section whose digest gives 0 gets a fresh Id instead of moving the root.
+        if (const long id = MakeNodeId(row.Id); id != 0)
+            node.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(id)));
+        node.SetAttribute("Title", CXmlValue::Text(row.Title));
+        parent.AppendChild(node);
+        m_SectionNodeIds[row.Id] = node.GetId();
+        if (row.Type != NodeContentInSiteLink)
+            WriteSectionContent(row, node);
+        pushChildren(row.Id);
+    }
+}
+
+void CBookTvkCompiler::WriteInSiteLinkSections(CXmlBookStore& store)
+{
+    // After the walk, so that every section a link names already has its node.
+    std::vector<int> ids;
+    for (const auto& [id, row] : m_rows) {
+        if (row.Type == NodeContentInSiteLink && m_reached.count(id))
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    for (const int id : ids) {
+        if (IsCancelled())
+            return;
+        const long nodeId = SectionNodeId(id);
+        CBookNode node;
+        if (node.Open(&store, &nodeId))
+            WriteSectionContent(m_rows.at(id), node);
+    }
+}
+
+void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& node)
+{
+    ShowSectionProgress();
+    const long nodeId = node.GetId();
+    const fs::path section = CopiedSectionFolder(row.Id);
+    const double sectionSize = SectionSize(section);
+    const fs::path resource = PackageResourceFolder(nodeId);
+    if (row.Type != NodeContentPage && !File::IsFolderEmpty(section))
+        File::MoveFolder(section, resource, true);
+
+    const bool newWindow = row.OpenType != OpenInContentPane;
+    const std::string windowSize = row.OpenType == OpenInScreenSizeWindow ? "Maximized" : "";
+    const auto write = [&](CNodeContent&& content) {
+        node.SetContent(content);
+        node.SetWindow(newWindow, windowSize);
+    };
+    switch (row.Type) {
+    case NodeContentPage: {
+        const std::string page = FromCp936(ReadTextFileOrEmpty(section / "Content.htm"));
+        InnerLinkMap links;
+        CollectInnerLinks(page, links);
+        if (!links.empty())
+            m_pageLinks[row.Id] = std::move(links);
+        CPageContent content(ConvertPageText(page, nodeId));
+        node.ReplaceContent(content, newWindow, windowSize);
+        // The resource folder was emptied: it now holds just the section's files.
+        if (File::IsFolder(section))
+            File::MoveFolder(section, resource, true);
+        node.SetAttribute("ContentSize", CXmlValue::Double(std::max(sectionSize, 0.0)));
+        node.WriteAttributes();
+        node.Touch();
+        break;
+    }
+    case NodeContentFile:
+    case NodeContentSite:
+    case NodeContentCourseware:
+        write(CFixedContent(1, sectionSize, AfterFirstComponent(row.Path)));
+        break;
+    case NodeContentLink:
+        write(CUrlContent(row.Path));
+        break;
+    case NodeContentVideo: {
+        const std::string name = GetLastComponent(row.Path, '\\');
+        try {
+            if (!CCourseFolder::IsUsableFolderName(name))
+                throw CRunException("视频文件夹名称“" + name + "”无效！");
+            ComposeVideoNode(resource / name / "Template.prj");
+        } catch (const CRunException& e) {
+            ReportLostSection(row.Id, FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
+            break;
+        }
+        write(CFixedContent(4, sectionSize, name + "\\index.htm"));
+        break;
+    }
+    case NodeContentInSiteLink: {
+        if (row.Path.empty() || (row.Path[0] != 'n' && row.Path[0] != 'N'))
+            break;
+        const long target = LeadingLong(std::string_view(row.Path).substr(1, row.Path.find('\\') - 1));
+        std::string text = row.Path.find('\\') == std::string::npos ? "" : AfterFirstComponent(row.Path);
+        std::replace(text.begin(), text.end(), '\\', '/');
+        CFixedContent content(6, 0.0, text);
+        node.SetContent(content);
+        node.SetAttribute("ContentNodeId", CXmlValue::Text(std::to_string(SectionNodeId(target))));
+        node.SetWindow(newWindow, windowSize);
+        break;
+    }
+    default:
+        break;
+    }
+    const std::time_t modified = ParseBookTime(row.TimeLastModified);
+    if (modified != -1)
+        node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
+    node.Save();
+}
+
+void CBookTvkCompiler::RewriteInnerLinks(CXmlBookStore& store)
+{
+    // The links were collected from the course pages as the walk read them; a page the walk did
+    // not reach has no node and no entry.
+    for (auto& [id, links] : m_pageLinks) {
+        if (IsCancelled())
+            return;
+        MapInnerLinks(links);
+        WriteNodeXml(store, SectionNodeId(id), links);
+    }
+}
+
+void CBookTvkCompiler::MapInnerLinks(InnerLinkMap& links)
+{
+    for (auto& [link, target] : links) {
+        const size_t slash = link.find('/', 4);
+        const long oldId = LeadingLong(std::string_view(link).substr(4, slash - 4));
+        const std::string rest = link.substr(slash + 1);
+        const long newId = SectionNodeId(oldId);
+        if (GetBookType(oldId) == NodeContentPage && EqualsNoCase(rest, "content.htm"))
+            target = FormatText("ViewInnerHtml.asp?NodeId=%ld", newId);
+        else if (GetBookType(oldId) == NodeContentPage && StartsWithNoCase(rest, "content.htm#"))
+            target = FormatText("ViewInnerHtml.asp?NodeId=%ld", newId) + rest.substr(11);
+        else
+            target = kNodeLinkPrefix + std::to_string(newId) + "/" + rest;
+    }
+}
+
+long CBookTvkCompiler::GetBookType(long bookId) const
+{
+    const auto it = m_rows.find(static_cast<int>(bookId));
+    return it == m_rows.end() ? -1 : it->second.Type;
+}
+
+void CBookTvkCompiler::WriteNodeXml(CXmlBookStore& store, long nodeId, const InnerLinkMap& links)
+{
+    CBookNode node;
+    if (!node.Open(&store, &nodeId))
+        return;
+    // A document that cannot be read throws here, so it is never written back empty.
+    std::string text = node.GetContent();
+    for (const auto& [link, target] : links)
+        text = ReplaceAll(text, link, target);
+    node.SetContentText(std::move(text));
+    node.SetAttribute("InnerLinkCount", CXmlValue::Int(static_cast<int32_t>(links.size())));
+    node.WriteAttributes();
+    node.Touch();
+}
+
+void CBookTvkCompiler::CommitPackage()
+{
+    if (IsCancelled())
+        return;
+    const fs::path target = fs::absolute(m_strTarget).lexically_normal();
+    std::error_code ec;
+    if (!fs::exists(target) || (fs::is_directory(target) && fs::is_empty(target, ec) && fs::remove(target, ec))) {
+        fs::rename(m_workFolder, target, ec);
+        if (ec)
+            throw File::CFileException(ec, "无法移动 %s 到 %s！", m_workFolder.c_str(), target.c_str());
+    } else {
+        MergeInto(m_workFolder, target);
+        File::DeleteFolder(m_workFolder, true);
+    }
+    m_workFolder.clear();
+    m_createdFolder.clear();
+    m_bCommitted = true;
+}
+
+void CBookTvkCompiler::DiscardWork()
+{
+    CloseCourseDatabase();
+    if (m_workFolder.empty())
+        return;
+    File::DeleteFolderNoThrow(m_workFolder);
+    // Folders this run made for the target go again when nothing else came into them.
+    std::error_code ec;
+    if (!m_createdFolder.empty()) {
+        for (fs::path folder = m_workFolder.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            if (!fs::remove(folder, ec) || folder == m_createdFolder)
+                break;
+        }
+    }
+    m_workFolder.clear();
+}
+
+ClassroomPackageResult ComposeClassroomPackage(const ClassroomPackageJob& job,
+                                               Win32::MFC::CThreadCallBackBasic* callback)
+{
+    BookCompileParam param;
+    param.Project.SetFileName(job.Project);
+    if (param.Project.Read())
+        param.BookProject = job.Project;
+    param.TargetFolder = job.Target;
+    CBookTvkCompiler compiler;
+    compiler.SetSchoolInfo(job.Province, job.SchoolName);
+    compiler.SetTemplateName(param.Project.GetTemplateName());
+    if (!job.TemplatesFolder.empty())
+        compiler.SetTemplatesFolder(job.TemplatesFolder);
+    if (!job.EmptyPackageFolder.empty())
+        compiler.SetEmptyPackageFolder(job.EmptyPackageFolder);
+    compiler.SetCompileParam(&param);
+    ClassroomPackageResult result;
+    result.State = compiler.Compose(callback);
+    result.ErrorText = compiler.GetErrorText();
+    result.Problems = compiler.GetProblems();
+    return result;
+}

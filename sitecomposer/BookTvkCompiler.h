@@ -1,0 +1,120 @@
+#pragma once
+// The classroom package: the empty package and the template's styles, then one node per section
+// in NodeList.xml with its content (a page's text in its content document, the section's files
+// in the node's resource folder), then a second pass that rewrites the links between sections
+// inside the pages. The course database is only read, never copied. The section folders are
+// copied in one pass with the empty package and each moves into its node's resource folder when
+// the walk reaches its section.
+//
+// The package is made in a hidden folder beside the target and moved into the target only when
+// the whole composition succeeded: a failed or cancelled run leaves the target as it was. Files
+// of an earlier package in the target that this run does not write stay.
+
+#include "sitecomposer/BookCompiler.h"
+
+#include "coursestore/CourseTreeReader.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+class CBookNode;
+class CXmlBookStore;
+
+class CBookTvkCompiler : public CBookCompiler {
+public:
+    // Old link text to new link text, in ascending byte order of the old text.
+    using InnerLinkMap = std::map<std::string, std::string>;
+
+    CBookTvkCompiler();
+    ~CBookTvkCompiler() override;
+
+    // The empty package; the program folder's SysData/TVKEmptyData unless set.
+    void SetEmptyPackageFolder(const std::filesystem::path& folder) { m_emptyPackage = folder; }
+
+    // A section's node Id: the first seven hexadecimal digits of the MD5 of its decimal Book Id.
+    static long MakeNodeId(long bookId);
+    // A course page as the package stores it: "res/" at the start of an attribute value becomes
+    // the node's resource folder, "../Css/" the template's style sheets.
+    static std::string ConvertPageText(std::string_view text, long nodeId);
+    // The links "../n<Book Id>/<file>" of a course page, each ending at the next double quote.
+    static void CollectInnerLinks(std::string_view pageText, InnerLinkMap& links);
+
+    // Book Id to node Id of every section the walk made a node for.
+    const std::map<long, long>& GetSectionNodeIds() const { return m_SectionNodeIds; }
+    // Where the package is made before it moves into the target.
+    std::filesystem::path GetWorkFolder() const;
+    // While the section folders are copied: only the folders N<Id>, and the bytes of each.
+    bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
+    bool OnFolder(const std::filesystem::path& path) override;
+    // Once the package is in the target a cancel comes too late: the run has completed.
+    bool IsCancelled() override { return !m_bCommitted && CBookCompiler::IsCancelled(); }
+
+protected:
+    void DoWork() override;
+    void DiscardWork() override;
+
+private:
+    void PrepareWorkFolder();
+    void CopyEmptyPackage();
+    void OpenCourseDatabase();
+    void CloseCourseDatabase();
+    void WriteNodeTree();
+    void AppendSections(CXmlBookStore& store, int bookParentId);
+    void WriteInSiteLinkSections(CXmlBookStore& store);
+    void WriteSectionContent(const CourseTreeRow& row, CBookNode& node);
+    void RewriteInnerLinks(CXmlBookStore& store);
+    void MapInnerLinks(InnerLinkMap& links);
+    long GetBookType(long bookId) const;
+    void WriteNodeXml(CXmlBookStore& store, long nodeId, const InnerLinkMap& links);
+    void CommitPackage();
+    long SectionNodeId(long bookId) const;
+    std::filesystem::path CopiedSectionsFolder() const;
+    std::filesystem::path CopiedSectionFolder(int bookId) const;
+    // The bytes of the section's files; -1 when the course has no folder for it.
+    double SectionSize(const std::filesystem::path& copied) const;
+    std::filesystem::path PackageResourceFolder(long nodeId) const;
+    void ShowSectionProgress();
+
+    std::filesystem::path m_emptyPackage;
+    std::filesystem::path m_workFolder;
+    // The first folder of the target's path that this run made (empty: none).
+    std::filesystem::path m_createdFolder;
+    // The course's section folders while they are copied (empty otherwise), and the bytes each
+    // section folder held, by folder name.
+    std::filesystem::path m_copiedSections;
+    std::map<std::string, uint64_t> m_sectionBytes;
+    // The in-site links of each page section, as the walk collected them.
+    std::map<int, InnerLinkMap> m_pageLinks;
+    std::unique_ptr<CCourseTreeReader> m_tree;
+    std::map<long, long> m_SectionNodeIds;
+    // Every section row by Id, and the rows the walk reached.
+    std::unordered_map<int, CourseTreeRow> m_rows;
+    std::unordered_set<int> m_reached;
+    long m_nSectionCount = 0;
+    long m_nSectionsDone = 0;
+    bool m_bCommitted = false;
+};
+
+// One package composition as the progress page runs it: the project read, the composer set up
+// from it and run under the callback.
+struct ClassroomPackageJob {
+    std::filesystem::path Project;
+    std::filesystem::path Target;
+    int Province = 0;
+    std::string SchoolName;
+    std::filesystem::path TemplatesFolder;     // empty: the program folder's
+    std::filesystem::path EmptyPackageFolder;  // empty: the program folder's
+};
+
+struct ClassroomPackageResult {
+    int State = 0;  // 1 done, 0 failed, 2 cancelled
+    std::string ErrorText;
+    ComposeProblems Problems;
+};
+ClassroomPackageResult ComposeClassroomPackage(const ClassroomPackageJob& job,
+                                               Tamrovel::Win32::MFC::CThreadCallBackBasic* callback);

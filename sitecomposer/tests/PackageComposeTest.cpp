@@ -1,0 +1,447 @@
+// The classroom package composer: node ids, the page and link rules, a hand-made course with
+// every kind of content and a tree twelve levels deep against its golden NodeList.xml, the
+// sample course, an Id clash, composing twice, and cancelled or failed runs that leave the
+// target as it was.
+
+#include "support/ComposeCourse.h"
+
+#include "sitecomposer/BookTvkCompiler.h"
+#include "sitecomposer/ProgressPageLogic.h"
+
+#include "bookstore/BookNode.h"
+#include "bookstore/XmlBookStore.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseFolder.h"
+#include "coursestore/CourseProjectFile.h"
+#include "coursestore/SqliteConnection.h"
+#include "foundation/MD5Digest.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kEmptyPackage = SourceFolder() / "sysdata" / "SysData" / "TVKEmptyData";
+const fs::path kGolden = SourceFolder() / "sitecomposer" / "tests" / "fixtures" / "package" / "NodeList.xml";
+
+ComposeResult ComposePackage(const fs::path& project, const fs::path& target, CRecordingCallBack* callback = nullptr)
+{
+    CRecordingCallBack own;
+    ClassroomPackageJob job;
+    job.Project = project;
+    job.Target = target;
+    job.Province = CCourseBuilder::Province;
+    job.SchoolName = CCourseBuilder::School;
+    job.TemplatesFolder = ShippedTemplatesFolder();
+    job.EmptyPackageFolder = kEmptyPackage;
+    ClassroomPackageResult result = ComposeClassroomPackage(job, callback ? callback : &own);
+    return {result.State, std::move(result.ErrorText), std::move(result.Problems)};
+}
+
+// Every file below the folder with the MD5 of its bytes, by relative path, in one text.
+std::string Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        files[relative] = entry.is_regular_file() ? Tamrovel::MD5HexOfBytes(ReadBytes(entry.path())) : "folder";
+    }
+    std::string text;
+    for (const auto& [path, digest] : files)
+        text += path + " " + digest + "\n";
+    return text;
+}
+
+std::string Id(long bookId)
+{
+    return std::to_string(CBookTvkCompiler::MakeNodeId(bookId));
+}
+
+std::string PageBody(const fs::path& package, long nodeId)
+{
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    CBookNode node;
+    EXPECT_TRUE(node.Open(&store, &nodeId));
+    return node.GetContent();
+}
+
+class PackageComposeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Book times are local times: the golden file is written for UTC.
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    CTempDir temp;
+};
+
+}  // namespace
+
+TEST(PackageRules, NodeIdsPagesAndLinks)
+{
+    EXPECT_EQ(CBookTvkCompiler::MakeNodeId(4), 176684903);
+    EXPECT_EQ(CBookTvkCompiler::MakeNodeId(292), CBookTvkCompiler::MakeNodeId(29615));
+    for (long id = 1; id < 3000; ++id)
+        ASSERT_LE(CBookTvkCompiler::MakeNodeId(id), 0x0FFFFFFF);
+
+    struct Page {
+        std::string text, expected;
+    } pages[] = {
+        {"<img src=\"res/a.gif\"><img src='res/b.gif'><img src=res/c.gif><img src = \"res/d.gif\">",
+         "<img src=\"../../Courseware/Book/9/res/a.gif\"><img src='../../Courseware/Book/9/res/b.gif'>"
+         "<img src=../../Courseware/Book/9/res/c.gif><img src = \"../../Courseware/Book/9/res/d.gif\">"},
+        // Only the start of a value: a link into another section's folder and text stay.
+        {"<a href=\"../n5/res/a.gif\">res/ and mres/</a><div style=\"background:url(res/x.gif)\">",
+         "<a href=\"../n5/res/a.gif\">res/ and mres/</a><div style=\"background:url(res/x.gif)\">"},
+        {"<link href=\"../Css/Page.css\">", "<link href=\"../../Courseware/Book/KTSkin/Book/Css/Page.css\">"},
+    };
+    for (const Page& p : pages)
+        EXPECT_EQ(CBookTvkCompiler::ConvertPageText(p.text, 9), p.expected);
+
+    struct Links {
+        std::string page;
+        std::vector<std::string> links;
+    } cases[] = {
+        {"<a href=\"../n12/content.htm\">a</a><a href=\"../n12/content.htm\">again</a><a href=\"../n3/a b.htm#x\">",
+         {"../n12/content.htm", "../n3/a b.htm#x"}},
+        {"<a href=\"../nav.htm\"><a href=\"../news/x.htm\"><a href=\"../N12/Content.htm\"><a href=\"../n/x\">", {}},
+        {"<a href=\"../n12/Content.HTM\"><a href=\"../n7/unterminated", {"../n12/Content.HTM"}},
+        {"../n12/content.htm\" <a href=\"../n13/a.htm\">", {}},  // a match at the very start ends the scan
+    };
+    for (const Links& c : cases) {
+        CBookTvkCompiler::InnerLinkMap links;
+        CBookTvkCompiler::CollectInnerLinks(c.page, links);
+        std::vector<std::string> found;
+        for (const auto& entry : links)
+            found.push_back(entry.first);
+        EXPECT_EQ(found, c.links) << c.page;
+    }
+}
+
+TEST_F(PackageComposeTest, EveryKindOfContentAndATwelveLevelTreeMatchTheGoldenNodeList)
+{
+    CCourseBuilder course(temp.Path(), "Course", {31, "结构", "教师"});
+    const fs::path recording = SourceFolder() / "sitecomposer" / "tests" / "fixtures" / "handsite" / "Content" / "N11";
+    const int intro = course.Add({3, "课程简介", 0, "N4\\Content.htm", false, 0, "", "", 0, "2026-09-01 08:05:00"});
+    const int empty = course.Add({3, "无内容", -1, "", true});
+    const int second = course.Add({3, "第二页 喆", 0, "N6\\Content.htm", false, 2});
+    const int file = course.Add({3, "讲义", 1, "N7\\res\\doc.pdf", false, 1, "doc.pdf"});
+    const int site = course.Add({3, "网站", 2, "N8\\site\\index.htm", false, 3});
+    const int ware = course.Add({3, "课件", 5, "N9\\index.htm"});
+    const int url = course.Add({3, "外部链接", 3, "https://example.com/?a=1&b=2", false, 2});
+    const int back = course.Add({3, "回到简介", 6, "N4\\Content.htm"});
+    int parent = 3;
+    std::vector<int> chain;
+    for (int level = 1; level <= 12; ++level) {
+        parent = course.Add({parent, "第" + std::to_string(level) + "层", 0, "", false, 0, "", "", 0,
+                             "2026-10-0" + std::to_string(level % 9 + 1) + " 12:00:00"});
+        chain.push_back(parent);
+    }
+    const int forward = course.Add({3, "最深处", 6, "N" + std::to_string(chain.back()) + "\\Content.htm"});
+    const int plain = course.Add({3, "不是栏目链接", 6, "x\\Content.htm"});
+    const int video = course.Add({3, "录像", 4, "N" + std::to_string(plain + 1) + "\\Lecture"});
+    ASSERT_EQ(video, plain + 1);
+    course.Close();
+    fs::copy(recording, course.NodeResource() / ("N" + std::to_string(video)), fs::copy_options::recursive);
+    const std::string deep = std::to_string(chain.back());
+    course.AddFile("N4/Content.htm",
+                   Tamrovel::ToCp936("<img src=\"res/a.gif\"><link href=\"../Css/Page.css\">"
+                                     "<a href=\"../n" + deep + "/content.htm\">最深</a>"
+                                     "<a href=\"../n6/Content.htm#top\">顶</a><a href=\"../n7/res/doc.pdf\">讲义</a>"
+                                     "<a href=\"../nav.htm\">nav</a><a href=\"../news/x.htm\">news</a>"
+                                     "<a href=\"../n999/a.htm\">gone</a><a href=\"../n" + deep + "/content.htm\">again</a>"));
+    course.AddFile("N4/res/a.gif", "GIF89a");
+    course.AddFile("N5/extra.txt", "kept");
+    course.AddFile("N6/Content.htm", Tamrovel::ToCp936("<p>喆 ]]> 哲</p>"));
+    course.AddFile("N7/res/doc.pdf", std::string(1000, 'p'));
+    course.AddFile("N8/site/index.htm", "<html></html>");
+    course.AddFile("N9/index.htm", "<html>ware</html>");
+    for (const int id : chain)
+        course.AddFile("N" + std::to_string(id) + "/Content.htm", "<p>level</p><a href=\"../n4/content.htm\">up</a>");
+    ASSERT_EQ(intro, 4);
+    ASSERT_EQ(second, 6);
+    ASSERT_EQ(file, 7);
+
+    const fs::path package = temp / "package out";
+    const time_t start = std::time(nullptr);
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+
+    // Pages whose links were rewritten carry the time of the rewriting: that time is checked, then
+    // set aside for the comparison.
+    std::string nodeList = Tamrovel::FromCp936(ReadBytes(package / "Data/DataBase/Book/NodeList.xml"));
+    const std::regex time("TimeLastModified=\"(\\d+)\"");
+    std::string normalized;
+    for (const std::string& line : Tamrovel::SplitLines(nodeList)) {
+        std::smatch match;
+        if (line.find("InnerLinkCount=") != std::string::npos && std::regex_search(line, match, time)) {
+            EXPECT_GE(std::stol(match[1]), start) << line;
+            normalized += match.prefix().str() + "TimeLastModified=\"now\"" + match.suffix().str() + "\n";
+        } else {
+            normalized += line + "\n";
+        }
+    }
+    if (std::getenv("PACKAGE_GOLDEN_WRITE"))
+        WriteBytes(kGolden, Tamrovel::ToCp936(normalized));
+    EXPECT_EQ(normalized, Tamrovel::FromCp936(ReadBytes(kGolden)));
+
+    // The pages' links in their package form, forward links included.
+    const std::string page = PageBody(package, CBookTvkCompiler::MakeNodeId(intro));
+    for (const std::string& expected :
+         {"<img src=\"../../Courseware/Book/" + Id(4) + "/res/a.gif\">",
+          std::string("<link href=\"../../Courseware/Book/KTSkin/Book/Css/Page.css\">"),
+          "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(chain.back()) + "\">最深</a>",
+          "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(6) + "#top\">顶</a>",
+          "<a href=\"../../Courseware/Book/" + Id(7) + "/res/doc.pdf\">讲义</a>",
+          std::string("<a href=\"../nav.htm\">nav</a><a href=\"../news/x.htm\">news</a>"),
+          std::string("<a href=\"../../Courseware/Book/0/a.htm\">gone</a>"),
+          "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(chain.back()) + "\">again</a>"})
+        EXPECT_NE(page.find(expected), std::string::npos) << expected << "\nin " << page;
+    EXPECT_EQ(PageBody(package, CBookTvkCompiler::MakeNodeId(second)), "<p>喆 ]]> 哲</p>");
+    EXPECT_NE(PageBody(package, CBookTvkCompiler::MakeNodeId(chain.back())).find("ViewInnerHtml.asp?NodeId=" + Id(4)),
+              std::string::npos);
+
+    // Files: resource folders by node Id, the template's styles, nothing of the course database.
+    const fs::path book = package / "Data/Courseware/Book";
+    EXPECT_EQ(ReadBytes(book / Id(4) / "res/a.gif"), "GIF89a");
+    EXPECT_EQ(ReadBytes(book / Id(empty) / "extra.txt"), "kept");
+    EXPECT_TRUE(fs::exists(book / Id(file) / "res/doc.pdf"));
+    EXPECT_TRUE(fs::exists(book / Id(site) / "site/index.htm"));
+    EXPECT_TRUE(fs::exists(book / Id(ware) / "index.htm"));
+    EXPECT_TRUE(fs::exists(book / Id(video) / "Lecture/index.htm"));
+    EXPECT_FALSE(fs::exists(book / Id(url)));
+    EXPECT_FALSE(fs::exists(book / Id(back)));
+    EXPECT_TRUE(fs::exists(package / "KTSkin/Book/Css/Page.css"));
+    EXPECT_FALSE(fs::exists(package / "KTSkin/Book/htm"));
+    EXPECT_TRUE(fs::is_directory(package / "KTSkin/Css"));
+    for (const auto& entry : fs::recursive_directory_iterator(package))
+        EXPECT_NE(entry.path().extension(), ".mdb") << entry.path();
+    EXPECT_FALSE(fs::exists(temp / ".package out.composing"));
+    (void)forward;
+    (void)plain;
+}
+
+TEST_F(PackageComposeTest, AnIdClashMovesTheEarlierSectionAndItsLinksFollow)
+{
+    CCourseBuilder course(temp.Path(), "Course", {32, "冲突", "教师"});
+    course.Add({3, "甲", 0, "N4\\Content.htm"});
+    course.Add({3, "乙", 0, "N5\\Content.htm"});
+    const int link = course.Add({3, "链接", 6, "N292\\Content.htm"});
+    course.Close();
+    {
+        // Book Ids 292 and 29615 share the first seven digits of their MD5.
+        CSqliteConnection db;
+        db.Open(CCourseFolder(course.ProjectPath()).GetDatabasePath());
+        db.ExecuteScript("UPDATE Book SET Id = 292 WHERE Id = 4; UPDATE Book SET Id = 29615 WHERE Id = 5;");
+    }
+    course.AddFile("N292/Content.htm", "<img src=\"res/a.gif\">");
+    course.AddFile("N292/res/a.gif", "a");
+    course.AddFile("N29615/Content.htm", Tamrovel::ToCp936("<a href=\"../n292/content.htm\">甲</a>"));
+
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    const long shared = CBookTvkCompiler::MakeNodeId(292);
+    CBookNode later;
+    ASSERT_TRUE(later.Open(&store, &shared));
+    EXPECT_EQ(later.GetAttribute("Title", CXmlValue()).ToText(), "乙");
+    const long linkId = CBookTvkCompiler::MakeNodeId(link);
+    CBookNode linkNode;
+    ASSERT_TRUE(linkNode.Open(&store, &linkId));
+    const long moved = linkNode.GetLongAttribute("ContentNodeId", 0);
+    ASSERT_NE(moved, shared);
+    CBookNode earlier;
+    ASSERT_TRUE(earlier.Open(&store, &moved));
+    EXPECT_EQ(earlier.GetAttribute("Title", CXmlValue()).ToText(), "甲");
+    EXPECT_EQ(earlier.GetContent(), "<img src=\"../../Courseware/Book/" + std::to_string(moved) + "/res/a.gif\">");
+    EXPECT_EQ(ReadBytes(package / "Data/Courseware/Book" / std::to_string(moved) / "res/a.gif"), "a");
+    EXPECT_EQ(later.GetContent(), "<a href=\"ViewInnerHtml.asp?NodeId=" + std::to_string(moved) + "\">甲</a>");
+}
+
+TEST_F(PackageComposeTest, ComposingTwiceKeepsTheIdsAndTheEarlierFiles)
+{
+    CCourseBuilder course(temp.Path(), "Course", {33, "两次", "教师"});
+    course.Add({3, "页", 0, "N4\\Content.htm"});
+    course.Add({3, "文件", 1, "N5\\a.txt"});
+    course.Close();
+    course.AddFile("N4/Content.htm", "<p>one</p>");
+    course.AddFile("N5/a.txt", "a");
+    const fs::path package = temp / "package";
+    ASSERT_EQ(ComposePackage(course.ProjectPath(), package).State, 1);
+    const std::string first = ReadBytes(package / "Data/DataBase/Book/NodeList.xml");
+    WriteBytes(package / "Data/Courseware/Book" / Id(5) / "old.txt", "old");
+    WriteBytes(package / "mine.txt", "the user's");
+    ASSERT_EQ(ComposePackage(course.ProjectPath(), package).State, 1);
+    EXPECT_EQ(ReadBytes(package / "Data/DataBase/Book/NodeList.xml"), first);
+    EXPECT_EQ(ReadBytes(package / "Data/Courseware/Book" / Id(5) / "old.txt"), "old");
+    EXPECT_EQ(ReadBytes(package / "mine.txt"), "the user's");
+}
+
+TEST_F(PackageComposeTest, CancelledOrFailedRunsLeaveTheTargetAsItWas)
+{
+    CCourseBuilder course(temp.Path(), "Course", {34, "取消", "教师"});
+    for (int i = 0; i < 6; ++i)
+        course.Add({3, "页" + std::to_string(i), 0, "N" + std::to_string(4 + i) + "\\Content.htm"});
+    course.Close();
+    for (int i = 0; i < 6; ++i)
+        course.AddFile("N" + std::to_string(4 + i) + "/Content.htm", "<p>page</p>");
+
+    // A target that does not exist yet, below a folder that does not exist either, and a target
+    // holding an earlier package.
+    const fs::path fresh = temp / "new" / "deeper" / "package";
+    const fs::path earlier = temp / "earlier";
+    WriteBytes(earlier / "Data/DataBase/Book/NodeList.xml", "old list");
+    WriteBytes(earlier / "mine.txt", "mine");
+    const auto before = Snapshot(temp.Path());
+
+    // Cancel at each report of the run in turn, until a run completes.
+    for (const fs::path& target : {fresh, earlier}) {
+        for (int at = 1;; ++at) {
+            CRecordingCallBack callback;
+            int seen = 0;
+            callback.cancelWhen = [&](const std::string&, int) { return ++seen == at; };
+            const ComposeResult result = ComposePackage(course.ProjectPath(), target, &callback);
+            if (result.State == 1)
+                break;
+            ASSERT_EQ(result.State, 2) << at << " " << result.Error;
+            ASSERT_EQ(Snapshot(temp.Path()), before) << "cancel at report " << at;
+        }
+        fs::remove_all(temp / "new");
+    }
+
+    // A template that is missing, and a broken empty package: failed, nothing written.
+    fs::remove_all(earlier);
+    WriteBytes(earlier / "Data/DataBase/Book/NodeList.xml", "old list");
+    WriteBytes(earlier / "mine.txt", "mine");
+    CCourseProjectFile project;
+    project.SetFileName(course.ProjectPath());
+    ASSERT_TRUE(project.Read());
+    project.SetTemplateName("没有这个模板");
+    ASSERT_TRUE(project.Write());
+    const auto again = Snapshot(temp.Path());
+    const ComposeResult missing = ComposePackage(course.ProjectPath(), earlier);
+    EXPECT_EQ(missing.State, 0);
+    EXPECT_NE(missing.Error.find("没有这个模板"), std::string::npos) << missing.Error;
+    EXPECT_EQ(Snapshot(temp.Path()), again);
+}
+
+TEST(SamplePackage, TheSampleCourseBecomesAWholePackage)
+{
+    const fs::path program = SUITE_PROGRAM_DIR;
+    const fs::path project = program / "SampleCourse" / "数据结构" / "课程网站" / "数据结构.ktp";
+    ASSERT_TRUE(fs::exists(project));
+    CTempDir temp;
+    const CAppInfo settings(program / "SiteComposer");
+    CRecordingCallBack callback;
+    ClassroomPackageJob job{project, temp / "package", settings.GetProvince(), settings.GetSchoolName(),
+                            settings.GetTemplatesFolder(), program / "SysData" / "TVKEmptyData"};
+    const ClassroomPackageResult result = ComposeClassroomPackage(job, &callback);
+    ASSERT_EQ(result.State, 1) << result.ErrorText;
+
+    CXmlBookStore store;
+    store.Open(temp / "package/Data/DataBase/Book", temp / "package/Data/Courseware/Book");
+    const std::vector<xmlNodePtr> nodes = store.SelectNodes([](xmlNodePtr) { return true; });
+    EXPECT_EQ(nodes.size(), 15u);  // the root and the fourteen sections
+    int pages = 0;
+    for (xmlNodePtr element : nodes) {
+        if (GetAttributeText(element, "ContentType") != "0")
+            continue;
+        ++pages;
+        const long id = std::stol(GetAttributeText(element, "Id"));
+        CBookNode node;
+        ASSERT_TRUE(node.Open(&store, &id));
+        EXPECT_FALSE(node.GetContent().empty()) << id;
+    }
+    EXPECT_EQ(pages, 4);
+    const long video = CBookTvkCompiler::MakeNodeId(8);
+    CBookNode lecture;
+    ASSERT_TRUE(lecture.Open(&store, &video));
+    EXPECT_EQ(lecture.GetAttribute("Content", CXmlValue()).ToText(), "Lecture\\index.htm");
+    EXPECT_TRUE(fs::exists(temp / "package/Data/Courseware/Book" / std::to_string(video) / "Lecture/index.htm"));
+    const long back = CBookTvkCompiler::MakeNodeId(16);
+    CBookNode link;
+    ASSERT_TRUE(link.Open(&store, &back));
+    EXPECT_EQ(link.GetAttribute("ContentNodeId", CXmlValue()).ToText(), Id(4));
+    // The progress ran from the copy through the sections to 100.
+    const auto reports = callback.Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().second, 100);
+}
+
+TEST_F(PackageComposeTest, TheProgressPageComposesAPackageRun)
+{
+    CCourseBuilder course(temp.Path(), "Course", {35, "向导", "教师"});
+    course.Add({3, "第一节", 0, "N4\\Content.htm"});
+    course.Close();
+    course.AddFile("N4/Content.htm", "<html><body>one</body></html>");
+    ComposeCommandLine line;
+    ASSERT_TRUE(line.Parse(course.ProjectPath().string() + "|S"));
+    const CCompilerWizardLogic wizard(line, temp.Path());
+    CApplySettingPageLogic apply(wizard);
+    CBookHtmlSettingPageLogic html(wizard);
+    CSelectDestDirPageLogic dest(wizard);
+    ASSERT_FALSE(dest.Next((temp / "pkg").string()));
+    CProgressPageLogic progress(wizard, nullptr);
+    progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+    progress.SetTemplatesFolder(ShippedTemplatesFolder());
+    progress.LoadComposeSettings(apply, html, dest);
+    progress.RunCompileThread();
+    EXPECT_TRUE(progress.m_bSuccess) << progress.m_strError;
+    EXPECT_EQ(progress.m_strError, "");
+    EXPECT_NE(ReadBytes(temp / "pkg/Data/DataBase/Book/NodeList.xml").find(Id(4)), std::string::npos);
+    EXPECT_TRUE(fs::exists(temp / "pkg/Data/DataBase/Book" / (Id(4) + ".xml")));
+}
+
+TEST_F(PackageComposeTest, SectionsWithoutTheirFiles)
+{
+    CCourseBuilder course(temp.Path(), "Course", {36, "边界", "教师"});
+    const int page = course.Add({3, "没有页面文件", 0, "N4\\Content.htm"});
+    const int file = course.Add({3, "空文件夹", 1, "N5\\a.doc"});
+    const int missing = course.Add({3, "没有文件夹", 1, "N6\\b.doc"});
+    const int link = course.Add({3, "链接到不存在的栏目", 6, "n77\\a\\b.htm"});
+    course.Close();
+    fs::create_directories(course.NodeResource() / "N5");
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+
+    EXPECT_EQ(PageBody(package, CBookTvkCompiler::MakeNodeId(page)), "");
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    const auto attribute = [&](int bookId, const char* name) {
+        return GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(bookId)), name, "-");
+    };
+    EXPECT_EQ(attribute(file, "ContentType"), "1");
+    EXPECT_EQ(attribute(file, "ContentSize"), "0");
+    EXPECT_FALSE(fs::exists(package / "Data/Courseware/Book" / Id(file)));
+    EXPECT_EQ(attribute(missing, "ContentSize"), "-1");
+    EXPECT_EQ(attribute(link, "ContentNodeId"), "0");
+    EXPECT_EQ(attribute(link, "Content"), "a/b.htm");
+    EXPECT_FALSE(fs::exists(package / ".sections"));
+}
+
+TEST_F(PackageComposeTest, AVideoFolderThatLeavesItsSectionIsRefused)
+{
+    CCourseBuilder course(temp.Path(), "Course", {37, "录像", "教师"});
+    course.Add({3, "录像", 4, "N4\\.."});
+    course.Close();
+    course.AddFile("N4/Template.prj", "[OutputStream]\r\nFileName=Lecture\r\n");
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    EXPECT_EQ(result.State, 0);
+    EXPECT_NE(result.Error.find("视频文件夹名称“..”无效"), std::string::npos) << result.Error;
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_FALSE(fs::exists(temp / ".package.composing"));
+}
