@@ -1,12 +1,11 @@
 #pragma once
-// The older form of the folder operations the converters carry: hidden entries are copied and
-// measured like all others, and the target folder is made even when the source is missing.
+// The older form of the folder copy the converters carry: hidden entries are copied like all
+// others, and the target folder is made even when the source is missing.
 
 #include <cstdint>
 #include <filesystem>
 
-// The content of src into dst, overwriting; dst is made first. A missing src leaves dst empty.
-// Failures throw the foundation's CFileException.
-void CopyFolderContent(const std::filesystem::path& src, const std::filesystem::path& dst);
-// Bytes of every regular file below the folder, hidden ones included; 0 for a missing folder.
-int64_t GetFolderSizeWithHidden(const std::filesystem::path& folder);
+// The content of src into dst, overwriting; dst is made even when src is missing (it then stays
+// empty). Failures throw the foundation's CFileException. Returns the bytes of the files copied,
+// so a new folder's size needs no walk of its own.
+int64_t CopyFolderContent(const std::filesystem::path& src, const std::filesystem::path& dst);

@@ -6,6 +6,7 @@
 #include "converters/TextBookReader.h"
 
 #include "coursestore/AppInfo.h"
+#include "foundation/AtomicFile.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
@@ -198,15 +199,27 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
         oldFolder = uploadFolder / oldName;
     const fs::path sectionFolder =
         m_target / "Data" / "Courseware" / "NodeResource" / ("N" + std::to_string(newId));
-    CopyFolderContent(oldFolder, kind == LegacyConvert::PageKind ? sectionFolder / "res" : sectionFolder);
+    int64_t bytes = 0;
+    if (std::filesystem::is_symlink(oldFolder)) {
+        // A linked folder could bring any of the user's files into the course.
+        Skip(row, "的文件夹 " + oldFolder.string() + " 是符号链接，文件没有拷贝。");
+        Tamrovel::File::CreateFolderPath(sectionFolder);
+    } else {
+        bytes = CopyFolderContent(oldFolder, kind == LegacyConvert::PageKind ? sectionFolder / "res" : sectionFolder);
+    }
 
     std::string path;
     int openType = 0;
     int type = LegacyConvert::ConvertContentType(kind);
     if (kind == LegacyConvert::PageKind) {
         try {
-            const std::string page = LegacyConvert::RewritePageLinks(row.Content, oldId);
-            Tamrovel::File::WriteTextFile(sectionFolder / "Content.htm", Tamrovel::ToCp936CharRefs(page));
+            // Lines end in CR LF, never CR CR LF. The new course is output a new run makes again,
+            // so the page is not flushed to the disk one by one.
+            const std::string page = Tamrovel::File::ToWindowsLineEnds(Tamrovel::File::FromWindowsLineEnds(
+                Tamrovel::ToCp936CharRefs(LegacyConvert::RewritePageLinks(row.Content, oldId))));
+            Tamrovel::File::CreateFolderPath(sectionFolder);
+            Tamrovel::File::WriteWholeFile(sectionFolder / "Content.htm", page, Tamrovel::File::CAtomicFile::Flush::No);
+            bytes += static_cast<int64_t>(page.size());
             path = "N" + std::to_string(newId) + "\\Content.htm";
         } catch (const std::exception& e) {
             Skip(row, "的网页未能写入：" + std::string(e.what()));
@@ -223,8 +236,7 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
             type = -1;
         }
     }
-    const double size = static_cast<double>(GetFolderSizeWithHidden(sectionFolder));
-    if (!m_database->SetNodeContent(newId, type, path, openType, "", "", size))
+    if (!m_database->SetNodeContent(newId, type, path, openType, "", "", static_cast<double>(bytes)))
         Skip(row, "的内容未能写入课程数据库：" + m_database->GetLastError());
 
     ++m_nDone;

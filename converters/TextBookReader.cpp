@@ -50,7 +50,7 @@ std::vector<TextBookRow> ReadTextBook(const std::filesystem::path& mdbPath)
     std::vector<std::unique_ptr<char[]>> buffers;
     std::array<int, ColumnCount> lengths{};
     for (int column = 0; column < ColumnCount; ++column) {
-        buffers.push_back(std::make_unique<char[]>(BindSize + 1));
+        buffers.push_back(std::make_unique_for_overwrite<char[]>(BindSize + 1));
         buffers.back()[0] = '\0';
         // A missing column reads as NULL in every row.
         mdb_bind_column_by_name(table.get(), const_cast<char*>(ColumnNames[column]), buffers.back().get(),

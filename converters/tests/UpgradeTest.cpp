@@ -161,21 +161,27 @@ TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
     // A row that names itself as its parent's child again.
     rows.push_back(Row(16, 15, 1, "循环", -1));
     rows.push_back(Row(15, 16, 1, "循环回来", -1));
+    // A section folder that is a link to somewhere else brings nothing in.
+    WriteBytes(root / "secret" / "id_rsa", "KEY");
+    fs::create_directory_symlink(root / "secret", root / "old" / "Data" / "Courseware" / "Upload_Book" / "N17");
+    rows.push_back(Row(17, 3, 6, "链接的文件夹", 1, "../Courseware/Upload_Book/N17/id_rsa"));
     Upgrade(rows);
 
     const auto& skipped = upgrade->GetSkipped();
-    ASSERT_EQ(skipped.size(), 4u);
+    ASSERT_EQ(skipped.size(), 5u);
     EXPECT_NE(skipped[0].find("表情"), std::string::npos);
     EXPECT_NE(skipped[1].find("越界"), std::string::npos);
     EXPECT_NE(skipped[2].find("循环回来"), std::string::npos);
-    EXPECT_NE(skipped[3].find("链接到被跳过的栏目"), std::string::npos);
+    EXPECT_NE(skipped[3].find("链接的文件夹"), std::string::npos);
+    EXPECT_NE(skipped[4].find("链接到被跳过的栏目"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(SectionFolder(upgrade->GetNewId(17))));
     EXPECT_EQ(upgrade->GetNewId(10), 0);
     EXPECT_EQ(upgrade->GetNewId(11), 0);
 
     auto database = OpenConverted(target, 812);
     std::vector<BookNodeInfo> top;
     ASSERT_TRUE(database->GetChildren(3, top));
-    ASSERT_EQ(top.size(), 4u);
+    ASSERT_EQ(top.size(), 5u);
     EXPECT_EQ(top[2].Title, "");
     EXPECT_EQ(top[3].Title, "最后");
     for (int oldId : {12, 13}) {
