@@ -57,12 +57,17 @@ CConverterDialog::CConverterDialog(wxWindow* parent, int id, const wxString& tit
 void CConverterDialog::SetBusy(bool busy)
 {
     m_bBusy = busy;
+    // Disabling the focused button takes the focus away; the keyboard gets it back afterwards.
+    if (busy)
+        m_focused = FindFocus();
     for (wxWindow* child : GetChildren()) {
         if (auto* button = dynamic_cast<wxButton*>(child))
             button->Enable(!busy);
         else if (auto* edit = dynamic_cast<wxTextCtrl*>(child))
             edit->SetEditable(!busy);
     }
+    if (!busy && m_focused && m_focused->GetParent() == this)
+        m_focused->SetFocus();
 }
 
 void CConverterDialog::OnClose(wxCloseEvent& event)

@@ -28,4 +28,5 @@ private:
     void OnClose(wxCloseEvent& event);
 
     bool m_bBusy = false;
+    wxWindow* m_focused = nullptr;
 };
