@@ -36,6 +36,26 @@ ended() {
   pid=""
 }
 
+# Types the two paths into the dialog's two edits and starts the run.
+run_with() {
+  type_text "$1"
+  key Tab Tab
+  type_text "$2"
+  key Tab Tab
+  key Return
+}
+
+# Answers the result box, closes the dialog and expects the exit status.
+close_after_run() {
+  sleep 1
+  key Return
+  # The box is gone; without a window manager the dialog takes the focus back only when given it.
+  xdotool windowfocus --sync "$window" || true
+  key Escape
+  ended || return 1
+  [ "$status" = 0 ] || { echo "ended with $status"; return 1; }
+}
+
 sections() {
   sqlite3 "$1" "SELECT COUNT(*) FROM Book WHERE Id > 3"
 }
@@ -45,22 +65,12 @@ case_upgraded() {
   local project target="$work/upgraded"
   project=$("$maker" make "$work/old" 20 20000)
   start LegacyMigrator || return 1
-  type_text "$project"
-  key Tab Tab
-  type_text "$target"
-  key Tab Tab
-  key Return
+  run_with "$project" "$target"
   for _ in $(seq 1 60); do
     [ -f "$target/Data/DataBase/KTCourse.mdb" ] && [ "$(sections "$target/Data/DataBase/KTCourse.mdb")" = 20 ] && break
     sleep 0.5
   done
-  sleep 1
-  key Return
-  # The box is gone; without a window manager the dialog takes the focus back only when given it.
-  xdotool windowfocus --sync "$window" || true
-  key Escape
-  ended || return 1
-  [ "$status" = 0 ] || { echo "LegacyMigrator ended with $status"; return 1; }
+  close_after_run || return 1
   [ "$(sections "$target/Data/DataBase/KTCourse.mdb")" = 20 ] || { echo "the upgrade made no sections"; return 1; }
   [ -f "$target/course.ktp" ] || { echo "the project file was not copied"; return 1; }
 }
@@ -71,22 +81,12 @@ case_imported() {
   cp -r "$program/SysData/Data" "$work/course/Data"
   printf '[Course]\r\nId=5\r\nName=c\r\nTeacherName=t\r\n' > "$work/course/course.ktp"
   start PackLoader || return 1
-  type_text "$export_folder"
-  key Tab Tab
-  type_text "$work/course/course.ktp"
-  key Tab Tab
-  key Return
+  run_with "$export_folder" "$work/course/course.ktp"
   for _ in $(seq 1 60); do
     [ -f "$work/course/Data/Courseware/NodeResource/WebCT/course1/index.html" ] && break
     sleep 0.5
   done
-  sleep 1
-  key Return
-  # The box is gone; without a window manager the dialog takes the focus back only when given it.
-  xdotool windowfocus --sync "$window" || true
-  key Escape
-  ended || return 1
-  [ "$status" = 0 ] || { echo "PackLoader ended with $status"; return 1; }
+  close_after_run || return 1
   [ "$(sections "$work/course/Data/DataBase/KTCourse.mdb")" = 6 ] || { echo "the import made no sections"; return 1; }
 }
 
