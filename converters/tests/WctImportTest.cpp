@@ -6,6 +6,7 @@
 
 #include "coursestore/BookDatabase.h"
 #include "foundation/Exception.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,18 @@ TEST_F(WctImportTest, Utf8ManifestWithChineseTitles)
                            {"第二章 线性表", -1, "", {}},
                        });
     EXPECT_EQ(ReadBytes(CWctImport::WebContentFolder(project) / "内容" / "a b.html"), "<html>ab</html>\n");
+}
+
+TEST_F(WctImportTest, Gb2312ManifestReadsAsWindowsDid)
+{
+    WriteBytes(root / "gb" / "imsmanifest.xml",
+               Tamrovel::ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<manifest><organizations><organization>"
+                                 "<title>课程</title><item identifierref=\"R\"><title>第一章 概述</title></item>"
+                                 "</organization></organizations><resources><resource identifier=\"R\" "
+                                 "type=\"webcontent\" href=\"内容/一.htm\"/></resources></manifest>"));
+    fs::create_directories(root / "gb" / "内容");
+    Import(root / "gb");
+    ExpectTree(Tree(), {{"第一章 概述", 1, "WebCT/内容/一.htm", {}}});
 }
 
 TEST_F(WctImportTest, HostileManifestGetsNoContentOutside)
