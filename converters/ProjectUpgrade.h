@@ -1,0 +1,72 @@
+#pragma once
+// The upgrade of a 2.5-layout course project into a new course folder: the driver, the passes
+// over the 2.5 section table and the conversion of one section. Runs without windows; the
+// dialog gives it a progress callback and shows what it reports.
+//
+// Sections that cannot be converted whole are skipped or left without content, and each such
+// case is named in GetSkipped; the upgrade goes on with the rest.
+
+#include "converters/TextBookRow.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CBookDatabase;
+
+class CProjectUpgrade {
+public:
+    // Percentage of converted sections, 0 to 100.
+    using Progress = std::function<void(int percent)>;
+    // Reads the 2.5 course database's TextBook table; throws when it cannot.
+    using TextBookLoader = std::function<std::vector<TextBookRow>(const std::filesystem::path&)>;
+
+    // programFolder holds SysData/Data (the empty course) and AppInfo.ini (the title key's settings).
+    explicit CProjectUpgrade(std::filesystem::path programFolder, Progress progress = nullptr,
+                             TextBookLoader loader = nullptr);
+    ~CProjectUpgrade();
+
+    // Converts the project into the target folder, which must not exist. Throws
+    // Tamrovel::CRunException with the text to show when the upgrade cannot start or ends early;
+    // what was made of the target by then stays.
+    void UpgradeProject(const std::filesystem::path& oldProject, const std::filesystem::path& target);
+
+    // What was skipped or left without content, one line each; empty after a whole upgrade.
+    const std::vector<std::string>& GetSkipped() const { return m_skipped; }
+    int GetNodeCount() const { return m_nNodeCount; }
+    int GetDone() const { return m_nDone; }
+    // The new Book Id of a converted 2.5 section; 0 for one that was not converted.
+    int GetNewId(int oldId) const;
+
+    // The 2.5 database and the new course database, relative to their projects' folders.
+    static std::filesystem::path OldDatabasePath(const std::filesystem::path& oldProjectFolder);
+    static std::filesystem::path NewDatabasePath(const std::filesystem::path& target);
+
+private:
+    void CopyCourseTitle(const std::filesystem::path& oldProject);
+    int CountOldNodes() const;
+    void ConvertFolder(int oldParentId, int newParentId);
+    void ConvertLinkNodes();
+    int AddBookNode(int parentId, const std::string& title, std::string& error);
+    void ConvertNode(const TextBookRow& row, int newId);
+    void Skip(const TextBookRow& row, const std::string& why);
+
+    std::filesystem::path m_programFolder;
+    Progress m_progress;
+    TextBookLoader m_loader;
+
+    std::filesystem::path m_oldFolder;
+    std::filesystem::path m_target;
+    std::vector<TextBookRow> m_rows;
+    std::map<int, std::vector<const TextBookRow*>> m_children;  // by File_FolderId, in File_Order
+    std::unique_ptr<CBookDatabase> m_database;
+    int m_nNodeCount = 0;
+    int m_nDone = 0;
+    std::map<int, int> m_mapIds;
+    std::set<int> m_converted;
+    std::vector<std::string> m_skipped;
+};

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# LegacyMigrator and PackLoader themselves on a display, driven by keys: each upgrades or imports
+# a course, answers its box, is closed, and leaves its exit status (0 when the run converted
+# everything, 2 when closed without a run) and the course behind.
+#   ProgramRun.sh <program folder> <bench-migrate> <WebCT export>
+set -euo pipefail
+program=$1
+maker=$2
+export_folder=$3
+work=$(mktemp -d)
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
+type_text() { xdotool type --delay 5 "$1"; sleep 0.3; }
+
+# Starts the program and waits for its dialog.
+start() {
+  "$program/$1" &
+  pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class "$1" | head -1)
+  [ -n "$window" ] || { echo "no window for $1"; return 1; }
+  # No window manager runs here: the keys go to the window that has the focus.
+  xdotool windowfocus --sync "$window" || true
+  sleep 0.5
+}
+
+# Waits for the program to end and sets status to its exit status.
+ended() {
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$pid" 2>/dev/null; then echo "the program did not end" >&2; return 1; fi
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+}
+
+# Types the two paths into the dialog's two edits and starts the run.
+run_with() {
+  type_text "$1"
+  key Tab Tab
+  type_text "$2"
+  key Tab Tab
+  key Return
+}
+
+# Answers the result box, closes the dialog and expects the exit status.
+close_after_run() {
+  sleep 1
+  key Return
+  # The box is gone; without a window manager the dialog takes the focus back only when given it.
+  xdotool windowfocus --sync "$window" || true
+  key Escape
+  ended || return 1
+  [ "$status" = 0 ] || { echo "ended with $status"; return 1; }
+}
+
+sections() {
+  sqlite3 "$1" "SELECT COUNT(*) FROM Book WHERE Id > 3"
+}
+
+# The project path, the target, 开始..., the result box, 关闭.
+case_upgraded() {
+  local project target="$work/upgraded"
+  project=$("$maker" make "$work/old" 20 20000)
+  start LegacyMigrator || return 1
+  run_with "$project" "$target"
+  for _ in $(seq 1 60); do
+    [ -f "$target/Data/DataBase/KTCourse.mdb" ] && [ "$(sections "$target/Data/DataBase/KTCourse.mdb")" = 20 ] && break
+    sleep 0.5
+  done
+  close_after_run || return 1
+  [ "$(sections "$target/Data/DataBase/KTCourse.mdb")" = 20 ] || { echo "the upgrade made no sections"; return 1; }
+  [ -f "$target/course.ktp" ] || { echo "the project file was not copied"; return 1; }
+}
+
+# The export, the course, 开始(&S)..., the result box, 关闭(&C).
+case_imported() {
+  mkdir -p "$work/course"
+  cp -r "$program/SysData/Data" "$work/course/Data"
+  printf '[Course]\r\nId=5\r\nName=c\r\nTeacherName=t\r\n' > "$work/course/course.ktp"
+  start PackLoader || return 1
+  run_with "$export_folder" "$work/course/course.ktp"
+  for _ in $(seq 1 60); do
+    [ -f "$work/course/Data/Courseware/NodeResource/WebCT/course1/index.html" ] && break
+    sleep 0.5
+  done
+  close_after_run || return 1
+  [ "$(sections "$work/course/Data/DataBase/KTCourse.mdb")" = 6 ] || { echo "the import made no sections"; return 1; }
+}
+
+# Closed at once: no run, status 2.
+case_closed() {
+  start "$1" || return 1
+  key Escape
+  ended || return 1
+  [ "$status" = 2 ] || { echo "$1 closed with $status"; return 1; }
+}
+
+failed=0
+for run in case_upgraded case_imported "case_closed LegacyMigrator" "case_closed PackLoader"; do
+  if $run; then echo "ok: $run"; else echo "FAILED: $run"; failed=1; fi
+  # A program a failed case left running would take the next case's keys.
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; fi
+done
+exit $failed

@@ -1,0 +1,201 @@
+// WebCT exports imported into a course: the manifest's items as nested sections under the teacher
+// node, web content linked and copied, hostile addresses refused.
+#include "converters/WctImport.h"
+
+#include "support/LegacyFixture.h"
+
+#include "coursestore/BookDatabase.h"
+#include "foundation/Exception.h"
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace ConvertersTest;
+
+namespace {
+
+const fs::path Fixtures = fs::path(SUITE_SOURCE_DIR) / "converters" / "tests" / "fixtures" / "webct";
+
+struct Node {
+    std::string title;
+    int type;
+    std::string path;
+    std::vector<Node> children;
+};
+
+std::vector<Node> ReadTree(CBookDatabase& database, int parent)
+{
+    std::vector<BookNodeInfo> children;
+    EXPECT_TRUE(database.GetChildren(parent, children));
+    std::vector<Node> nodes;
+    for (const auto& child : children)
+        nodes.push_back({child.Title, child.Type, database.GetPath(child.Id), ReadTree(database, child.Id)});
+    return nodes;
+}
+
+void ExpectTree(const std::vector<Node>& actual, const std::vector<Node>& expected, const std::string& where = "")
+{
+    ASSERT_EQ(actual.size(), expected.size()) << where;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].title, expected[i].title) << where;
+        EXPECT_EQ(actual[i].type, expected[i].type) << expected[i].title;
+        EXPECT_EQ(actual[i].path, expected[i].path) << expected[i].title;
+        ExpectTree(actual[i].children, expected[i].children, expected[i].title);
+    }
+}
+
+class WctImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = MakeTestFolder(std::string("wct-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        project = MakeCourse(root / "course", 4711, "网络课程", "李老师");
+    }
+
+    void Import(const fs::path& exportFolder)
+    {
+        importer = std::make_unique<CWctImport>(SUITE_PROGRAM_DIR, [this](int done, int total) {
+            steps.emplace_back(done, total);
+        });
+        importer->Import(exportFolder, project);
+    }
+
+    std::vector<Node> Tree()
+    {
+        auto database = OpenCourseDatabase(CWctImport::DatabasePath(project), 4711);
+        return ReadTree(*database, CBookDatabase::RootId);
+    }
+
+    fs::path root, project;
+    std::unique_ptr<CWctImport> importer;
+    std::vector<std::pair<int, int>> steps;
+};
+
+}  // namespace
+
+TEST_F(WctImportTest, WebCtPackagerExport)
+{
+    Import(Fixtures / "latin1");
+    ExpectTree(Tree(), {
+                           {"Introduction", 1, "WebCT/course1/index.html", {}},
+                           {"Unit One: Café été",
+                            -1,
+                            "",
+                            {
+                                {"Lesson 1.1", 1, "WebCT/course1/unit1/lesson1.html",
+                                 {{"Reading 1.1.1", 1, "WebCT/course1/unit1/reading.html", {}}}},
+                                {"Quiz", -1, "", {}},
+                            }},
+                           {"Missing resource", -1, "", {}},
+                       });
+    EXPECT_EQ(importer->GetImported(), 6);
+    EXPECT_EQ(importer->GetSkipped(), 0);
+    EXPECT_TRUE(importer->GetProblems().empty());
+    const fs::path web = CWctImport::WebContentFolder(project);
+    EXPECT_EQ(ReadBytes(web / "course1" / "unit1" / "reading.html"), "<html><body>Reading</body></html>\n");
+    EXPECT_FALSE(fs::exists(web / "wct_files"));
+    EXPECT_EQ(importer->GetContentFolder(), "course1");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), std::make_pair(0, 6));
+    EXPECT_EQ(steps.back(), std::make_pair(6, 6));
+    EXPECT_EQ(importer->ResultText(), "ok!\n导入了 6 个栏目。");
+
+    // Kept as before: a second import adds every section again.
+    Import(Fixtures / "latin1");
+    EXPECT_EQ(Tree().size(), 6u);
+}
+
+TEST_F(WctImportTest, Utf8ManifestWithChineseTitles)
+{
+    Import(Fixtures / "utf8");
+    ExpectTree(Tree(), {
+                           {"第一章 绪论",
+                            1,
+                            "WebCT/内容/第一章.html",
+                            {{"1.1 数据结构的概念", 1, "WebCT/%E5%86%85%E5%AE%B9/a%20b.html", {}}}},
+                           {"第二章 线性表", -1, "", {}},
+                       });
+    EXPECT_EQ(ReadBytes(CWctImport::WebContentFolder(project) / "内容" / "a b.html"), "<html>ab</html>\n");
+}
+
+TEST_F(WctImportTest, Gb2312ManifestReadsAsWindowsDid)
+{
+    WriteBytes(root / "gb" / "imsmanifest.xml",
+               Tamrovel::ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<manifest><organizations><organization>"
+                                 "<title>课程</title><item identifierref=\"R\"><title>第一章 概述</title></item>"
+                                 "</organization></organizations><resources><resource identifier=\"R\" "
+                                 "type=\"webcontent\" href=\"内容/一.htm\"/></resources></manifest>"));
+    fs::create_directories(root / "gb" / "内容");
+    Import(root / "gb");
+    ExpectTree(Tree(), {{"第一章 概述", 1, "WebCT/内容/一.htm", {}}});
+}
+
+TEST_F(WctImportTest, HostileManifestGetsNoContentOutside)
+{
+    Import(Fixtures / "hostile");
+    const auto tree = Tree();
+    ASSERT_EQ(tree.size(), 7u);
+    for (size_t i = 0; i + 1 < tree.size(); ++i) {
+        EXPECT_EQ(tree[i].type, -1) << tree[i].title;
+        EXPECT_EQ(tree[i].path, "") << tree[i].title;
+    }
+    // Entities are not expanded: neither the file nor the text come in.
+    EXPECT_EQ(tree[6].title, "Entity");
+    EXPECT_EQ(tree[6].path, "WebCT/content/ok.html");
+    EXPECT_EQ(importer->GetProblems().size(), 6u);
+    EXPECT_NE(importer->ResultText().find("Parent climbs"), std::string::npos);
+}
+
+TEST_F(WctImportTest, BrokenExportsAddNothing)
+{
+    fs::create_directories(root / "empty");
+    EXPECT_THROW(Import(root / "empty"), Tamrovel::COM::CCOMException);
+    WriteBytes(root / "broken" / "imsmanifest.xml", "<manifest><organizations>");
+    fs::create_directories(root / "broken" / "content");
+    EXPECT_THROW(Import(root / "broken"), Tamrovel::COM::CCOMException);
+    EXPECT_TRUE(Tree().empty());
+    EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
+
+    // A manifest without organizations and without a content folder: nothing to add or copy.
+    WriteBytes(root / "bare" / "imsmanifest.xml", "<manifest><resources/></manifest>");
+    fs::create_directories(root / "bare" / "wct_files");
+    Import(root / "bare");
+    EXPECT_TRUE(Tree().empty());
+    EXPECT_EQ(importer->GetContentFolder(), "");
+    EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
+}
+
+TEST_F(WctImportTest, InputChecksAndDatabaseFailures)
+{
+    struct Case {
+        std::string exportFolder, project, message;
+    };
+    const std::vector<Case> cases = {
+        {"", project, "请您选择WCT数据路径！"},
+        {(root / "nowhere").string(), project, "您选择WCT的数据路径不存在！"},
+        {Fixtures / "latin1", "", "请您选择砚湖课程路径！"},
+        {Fixtures / "latin1", (root / "none.ktp").string(), "您选择砚湖课程工程文件不存在！"},
+        {Fixtures / "latin1", project, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWctImport::CheckInput(c.exportFolder, c.project), c.message) << c.exportFolder << " " << c.project;
+
+    // A course whose database is a Jet file made by an older installation.
+    WriteBytes(CWctImport::DatabasePath(project), std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) +
+                                                       std::string(4000, '\0'));
+    try {
+        Import(Fixtures / "latin1");
+        ADD_FAILURE() << "imported into a Jet file";
+    } catch (const Tamrovel::CRunException& e) {
+        EXPECT_NE(e.Message().find("KTCourse.mdb"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("Jet"), std::string::npos) << e.Message();
+    }
+    fs::remove(CWctImport::DatabasePath(project));
+    try {
+        Import(Fixtures / "latin1");
+        ADD_FAILURE() << "imported without a database";
+    } catch (const Tamrovel::CRunException& e) {
+        EXPECT_EQ(e.Message().substr(0, std::string("打开目标数据库失败！").size()), "打开目标数据库失败！");
+    }
+}
