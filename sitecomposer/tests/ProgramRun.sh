@@ -97,6 +97,8 @@ case_package() {
   sleep 2
   mkdir -p "$program/../screenshots"
   import -window root "$program/../screenshots/sitecomposer-package-finish.png" || true
+  # The synchronisation box starts ticked; this run ends without the connect wizard.
+  key alt+s
   key Return
   ended || return 1
   for file in Data/DataBase/Book/NodeList.xml "Data/DataBase/Book/$(node_id 4).xml" \
