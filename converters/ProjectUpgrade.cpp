@@ -1,6 +1,6 @@
 #include "converters/ProjectUpgrade.h"
 
-#include "converters/CourseDatabaseCheck.h"
+#include "coursestore/CourseDatabaseCheck.h"
 #include "converters/LegacyFolder.h"
 #include "converters/SectionConversion.h"
 #include "converters/TextBookReader.h"

@@ -1,6 +1,6 @@
 #include "converters/WctImport.h"
 
-#include "converters/CourseDatabaseCheck.h"
+#include "coursestore/CourseDatabaseCheck.h"
 #include "converters/LegacyFolder.h"
 
 #include "coursestore/AppInfo.h"

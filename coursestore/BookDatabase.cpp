@@ -1,6 +1,7 @@
 #include "coursestore/BookDatabase.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/CourseDatabaseCheck.h"
 #include "foundation/Exception.h"
 
 #include <array>
@@ -117,8 +118,12 @@ bool CBookDatabase::Open()
             .Step();
         return true;
     });
-    if (!opened)
+    if (!opened) {
         m_Connection.Close();
+        // A KTCourse.mdb of an older installation: say what it is rather than SQLite's "not a database".
+        if (IsJetDatabaseFile(m_strPath))
+            m_strLastError = DescribeDatabaseFailure(m_strPath, {}, {});
+    }
     return opened;
 }
 

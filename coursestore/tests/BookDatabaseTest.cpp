@@ -1,5 +1,6 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
+#include "foundation/AtomicFile.h"
 #include "support/TempCourse.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,19 @@ TEST(BookDatabaseShipped, HoldsTheThreeFixedRowsInDeleteJournalMode)
     std::vector<BookNodeInfo> children;
     EXPECT_TRUE(db.GetChildren(3, children));
     EXPECT_TRUE(children.empty());
+}
+
+TEST(BookDatabaseOlder, JetFileIsNamedAsOneToUpgrade)
+{
+    CTempFolder folder;
+    const auto path = folder.Path() / "KTCourse.mdb";
+    std::string jet(2048, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    Tamrovel::File::WriteWholeFile(path, jet);
+    CBookDatabase db(path, Province, School, CourseId);
+    EXPECT_FALSE(db.Open());
+    EXPECT_NE(db.GetLastError().find("Jet"), std::string::npos) << db.GetLastError();
+    EXPECT_NE(db.GetLastError().find(path.string()), std::string::npos) << db.GetLastError();
 }
 
 TEST_F(BookDatabaseTest, FixedTitlesAreStoredPlainAndExactly)

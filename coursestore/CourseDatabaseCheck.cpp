@@ -1,4 +1,4 @@
-#include "converters/CourseDatabaseCheck.h"
+#include "coursestore/CourseDatabaseCheck.h"
 
 #include <fstream>
 
