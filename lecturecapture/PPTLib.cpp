@@ -129,19 +129,23 @@ bool WriteOfficeProfile(const fs::path& profile)
     return true;
 }
 
-void CollectText(xmlNodePtr node, std::string& out)
+// Text of the paragraphs below node, one line each; the indentation between elements is not text.
+void CollectText(xmlNodePtr node, std::string& out, bool inParagraph = false)
 {
     for (xmlNodePtr child = node->children; child; child = child->next) {
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-            out += reinterpret_cast<const char*>(child->content);
+            if (inParagraph)
+                out += reinterpret_cast<const char*>(child->content);
         } else if (HasName(child, "text", "line-break")) {
             out += "\n";
         } else if (HasName(child, "text", "s")) {
             out += " ";
-        } else if (child->type == XML_ELEMENT_NODE) {
-            if (HasName(child, "text", "p") && !out.empty())
+        } else if (HasName(child, "text", "p") || HasName(child, "text", "h")) {
+            if (!out.empty())
                 out += "\n";
-            CollectText(child, out);
+            CollectText(child, out, true);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            CollectText(child, out, inParagraph);
         }
     }
 }

@@ -37,6 +37,7 @@ fs::path MakeSavedShow(const fs::path& folder, const std::string& name, const st
 
 fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::vector<std::string>& titles)
 {
+    // LibreOffice takes a frame for a placeholder only with a presentation style and the layout layer.
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
                       "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
@@ -45,15 +46,28 @@ fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::ve
                       "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
                       "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
                       "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">\n"
+                      "<office:styles>\n"
+                      "<style:style style:name=\"Default-title\" style:family=\"presentation\"/>\n"
+                      "<style:style style:name=\"Default-outline1\" style:family=\"presentation\"/>\n"
+                      "<style:presentation-page-layout style:name=\"AL1T1\">\n"
+                      "<presentation:placeholder presentation:object=\"title\" svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"20cm\" "
+                      "svg:height=\"3cm\"/>\n"
+                      "<presentation:placeholder presentation:object=\"outline\" svg:x=\"1cm\" svg:y=\"5cm\" svg:width=\"20cm\" "
+                      "svg:height=\"10cm\"/>\n"
+                      "</style:presentation-page-layout>\n</office:styles>\n"
+                      "<office:master-styles><style:master-page style:name=\"Default\"/></office:master-styles>\n"
                       "<office:body><office:presentation>\n";
     for (size_t i = 0; i < titles.size(); ++i) {
-        xml += "<draw:page draw:name=\"page" + std::to_string(i + 1) + "\">\n";
-        xml += "<draw:frame presentation:class=\"title\" svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"20cm\" "
+        xml += "<draw:page draw:name=\"page" + std::to_string(i + 1) +
+               "\" draw:master-page-name=\"Default\" presentation:presentation-page-layout-name=\"AL1T1\">\n";
+        xml += "<draw:frame presentation:style-name=\"Default-title\" draw:layer=\"layout\" "
+               "presentation:class=\"title\" svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"20cm\" "
                "svg:height=\"3cm\"><draw:text-box>";
         for (const std::string& line : SplitLines(titles[i]))
             xml += "<text:p>" + EscapeHtml(line) + "</text:p>";
         xml += "</draw:text-box></draw:frame>\n";
-        xml += "<draw:frame presentation:class=\"outline\" svg:x=\"1cm\" svg:y=\"5cm\" svg:width=\"20cm\" "
+        xml += "<draw:frame presentation:style-name=\"Default-outline1\" draw:layer=\"layout\" "
+               "presentation:class=\"outline\" svg:x=\"1cm\" svg:y=\"5cm\" svg:width=\"20cm\" "
                "svg:height=\"10cm\"><draw:text-box><text:p>Body " +
                std::to_string(i + 1) + "</text:p></draw:text-box></draw:frame>\n</draw:page>\n";
     }
