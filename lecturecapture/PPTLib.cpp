@@ -12,6 +12,7 @@
 #include "foundation/TextFile.h"
 #include "foundation/UrlEncoding.h"
 #include "lecturecapture/CustomPPTCaption.h"
+#include "lecturecapture/PptTitles.h"
 #include "lecturecapture/SlideShowExport.h"
 
 #include <algorithm>
@@ -203,8 +204,9 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
         SetError(error, "无法读取幻灯片文件！");
         return false;
     }
-    // The pictures and the titles come from two LibreOffice runs side by side, each with its own
-    // profile: the titles cost no time of their own.
+    // The titles come from the file itself; a file this reader does not understand has them
+    // written as a flat presentation by a second LibreOffice run beside the first.
+    std::optional<std::vector<std::string>> titles = ReadPptSlideTitles(input);
     const fs::path pdfDir = work.Path() / "pdf", odpDir = work.Path() / "odp";
     fs::create_directories(pdfDir, ec);
     fs::create_directories(odpDir, ec);
@@ -213,8 +215,8 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
         return false;
     }
     CChildProcess titleRun;
-    const bool titlesStarted = titleRun.Start(OfficeArgs(work.Path() / "profile2", "fodp", odpDir, input),
-                                              work.Path() / "odp.log");
+    const bool titlesStarted = !titles && titleRun.Start(OfficeArgs(work.Path() / "profile2", "fodp", odpDir, input),
+                                                         work.Path() / "odp.log");
     if (!RunHelper(OfficeArgs(work.Path() / "profile1", "pdf", pdfDir, input), work.Path() / "pdf.log", pump, error))
         return false;
     const fs::path pdf = pdfDir / "deck.pdf";
@@ -237,13 +239,12 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
         SetError(error, "幻灯片文件中没有幻灯片！");
         return false;
     }
-    std::vector<std::string> titles;
     int code = -1;
     if (titlesStarted && titleRun.Wait(GetOfficeConversionTimeLimit(), code, pump) && code == 0)
         titles = ReadDeckTitles(odpDir / "deck.fodp");
     std::vector<ExportSlide> slides;
     for (size_t i = 0; i < files.size(); ++i)
-        slides.push_back({files[i], i < titles.size() ? titles[i] : std::string()});
+        slides.push_back({files[i], titles && i < titles->size() ? (*titles)[i] : std::string(), true});
     WriteSlideShowFolder(slides, target, GetFilesFolder(target), source.stem().string());
     return true;
 }

@@ -144,6 +144,18 @@ std::string ToWindowsCp936(const std::string& utf8)
     return File::ToWindowsLineEnds(ToCp936CharRefs(utf8));
 }
 
+// A picture made for this show is moved into place; others are copied.
+void PlacePicture(const ExportSlide& slide, const fs::path& target, std::error_code& ec)
+{
+    if (slide.movable) {
+        fs::rename(slide.picture, target, ec);
+        if (!ec)
+            return;
+    }
+    ec.clear();
+    fs::copy_file(slide.picture, target, fs::copy_options::overwrite_existing, ec);
+}
+
 void WriteText(const fs::path& file, const std::string& utf8)
 {
     File::WriteWholeFile(file, ToWindowsCp936(utf8), File::CAtomicFile::Flush::No);
@@ -173,7 +185,7 @@ void WriteSlideShowFolder(const std::vector<ExportSlide>& slides, const fs::path
     for (size_t i = 1; i <= count; ++i) {
         const std::string pageName = SlidePageName(i);
         const std::string picture = PictureName(i);
-        fs::copy_file(slides[i - 1].picture, folder / picture, fs::copy_options::overwrite_existing, ec);
+        PlacePicture(slides[i - 1], folder / picture, ec);
         if (ec)
             throw CRunException("无法写入文件 " + (folder / picture).string() + " ！(" + ec.message() + ")");
         std::string titleHtml;

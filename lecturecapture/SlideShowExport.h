@@ -14,6 +14,7 @@ namespace Tamrovel::Recorder {
 struct ExportSlide {
     std::filesystem::path picture;  // a PNG file
     std::string title;              // UTF-8; may hold line breaks; empty when the slide has none
+    bool movable = false;           // the picture may be moved into the folder rather than copied
 };
 
 // Writes the folder (created when missing) and the page that links it; throws CRunException or

@@ -5,6 +5,7 @@
 #include "foundation/tests/support/TempFolder.h"
 #include "lecturecapture/CustomPPTCaption.h"
 #include "lecturecapture/PPTLib.h"
+#include "lecturecapture/PptTitles.h"
 #include "lecturecapture/ProjectSetting.h"
 #include "support/RecorderFixtures.h"
 
@@ -79,4 +80,35 @@ TEST(RecorderSlides, ImportsADeckOfFiveSlidesWithChineseTitles)
     EXPECT_NE(File::ReadWholeFile(folder / "script.js").find("function HasInternalAnimation()"), std::string::npos);
     EXPECT_FALSE(fs::exists(temp / "project/temp.files"));
     EXPECT_FALSE(fs::exists(temp / "project/temp.htm"));
+}
+
+TEST(RecorderSlides, TitlesOfDecksTheTitleReaderDoesNotUnderstandComeFromLibreOffice)
+{
+    Testing::UseBuildProgramFolder();
+    Testing::CTempFolder temp;
+    const fs::path pptx = Testing::MakeDeck(temp.Path(), "newer", {"新格式", "第二页"}, "pptx");
+    ASSERT_FALSE(pptx.empty());
+    // A newer deck saved under the old extension: LibreOffice still opens it.
+    const fs::path deck = temp / "newer.ppt";
+    fs::rename(pptx, deck);
+    EXPECT_FALSE(ReadPptSlideTitles(deck));
+    ASSERT_TRUE(PPTLib::SavePresentationAsHtml(deck, temp / "out/temp.htm"));
+    EXPECT_EQ(PPTLib::ReadSlideTitles(temp / "out/temp.files"), (std::vector<std::string>{"1 新格式", "2 第二页"}));
+}
+
+TEST(RecorderSlides, TheTitleReaderSurvivesDamagedFiles)
+{
+    Testing::CTempFolder temp;
+    const fs::path deck = Testing::MakeDeck(temp.Path(), "d", {"甲", "乙", "丙"});
+    ASSERT_FALSE(deck.empty());
+    const std::string bytes = File::ReadWholeFile(deck);
+    EXPECT_EQ(ParsePptSlideTitles(bytes), (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_FALSE(ParsePptSlideTitles(""));
+    EXPECT_FALSE(ParsePptSlideTitles(std::string(4096, '\xFF')));
+    for (size_t cut = 0; cut < bytes.size(); cut += 997)
+        ParsePptSlideTitles(std::string_view(bytes).substr(0, cut));
+    std::string scrambled = bytes;
+    for (size_t i = 512; i < scrambled.size(); i += 61)
+        scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+    ParsePptSlideTitles(scrambled);
 }

@@ -35,7 +35,8 @@ fs::path MakeSavedShow(const fs::path& folder, const std::string& name, const st
     return page;
 }
 
-fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::vector<std::string>& titles)
+fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::vector<std::string>& titles,
+                  const std::string& format)
 {
     // LibreOffice takes a frame for a placeholder only with a presentation style and the layout layer.
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -76,11 +77,11 @@ fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::ve
     File::SaveTextFile(source, xml);
     const fs::path profile = folder / (name + "-profile");
     const bool ok = RunProgram({"soffice", "-env:UserInstallation=" + PathToFileUrl(profile.string()), "--headless",
-                                "--norestore", "--convert-to", "ppt", "--outdir", folder.string(), source.string()},
+                                "--norestore", "--convert-to", format, "--outdir", folder.string(), source.string()},
                                std::chrono::seconds(180));
     fs::remove_all(profile);
     fs::remove(source);
-    const fs::path deck = folder / (name + ".ppt");
+    const fs::path deck = folder / (name + "." + format);
     return ok && fs::exists(deck) ? deck : fs::path();
 }
 

@@ -13,10 +13,10 @@ std::string TinyPng();
 // "<folder>/<name>.htm" with its ".files" slide show of one picture per title.
 std::filesystem::path MakeSavedShow(const std::filesystem::path& folder, const std::string& name,
                                     const std::vector<std::string>& titles);
-// "<folder>/<name>.ppt" made by LibreOffice from a presentation with one slide per title; empty
-// when LibreOffice failed.
+// "<folder>/<name>.<format>" made by LibreOffice from a presentation with one slide per title;
+// empty when LibreOffice failed.
 std::filesystem::path MakeDeck(const std::filesystem::path& folder, const std::string& name,
-                               const std::vector<std::string>& titles);
+                               const std::vector<std::string>& titles, const std::string& format = "ppt");
 // Points the recorder at the build's program folder (ScriptTidy, AsfStamp, Template).
 void UseBuildProgramFolder();
 
