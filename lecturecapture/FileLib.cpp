@@ -51,7 +51,11 @@ void CreateFolderTree(const fs::path& path)
 
 fs::path GetTempFile()
 {
-    std::string pattern = (fs::temp_directory_path() / "tmpXXXXXX").string();
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    if (ec)
+        return {};
+    std::string pattern = (folder / "tmpXXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return {};

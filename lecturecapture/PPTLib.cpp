@@ -242,6 +242,9 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
     int code = -1;
     if (titlesStarted && titleRun.Wait(GetOfficeConversionTimeLimit(), code, pump) && code == 0)
         titles = ReadDeckTitles(odpDir / "deck.fodp");
+    // Titles that do not pair with the pages (slides the PDF left out) are not guessed at.
+    if (titles && titles->size() != files.size())
+        titles.reset();
     std::vector<ExportSlide> slides;
     for (size_t i = 0; i < files.size(); ++i)
         slides.push_back({files[i], titles && i < titles->size() ? (*titles)[i] : std::string(), true});

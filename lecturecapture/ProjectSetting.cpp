@@ -111,7 +111,7 @@ void CProjectSetting::SaveToFile() const
 void CProjectSetting::LoadFromFile(const fs::path& sProjectFileName)
 {
     const fs::path& file = sProjectFileName;
-    ProjectFolder = FileLib::RemoveBackslash(file.parent_path().string());
+    ProjectFolder = FileLib::RemoveBackslash(fs::absolute(file).parent_path().string());
     ProjectName = ReadIniString(file, "Project", "Name", "");
     CourseName = ReadIniString(file, "Course", "Name", "");
     TeacherName = ReadIniString(file, "Course", "TeacherName", "");

@@ -159,7 +159,10 @@ RecordingResultReport WriteRecordingResult(const CProjectSetting& project, const
             }
         }
     }
-    RemoveQuietly(raw);
+    // The raw stream goes once stamping ran (made, or given up by the user); without a script
+    // file AsfStamp never ran, and the recording stays for another try.
+    if (scriptWritten)
+        RemoveQuietly(raw);
     if (!scriptFile.empty())
         RemoveQuietly(scriptFile);
     return report;

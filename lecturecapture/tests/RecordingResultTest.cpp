@@ -193,3 +193,25 @@ TEST(RecorderResults, CancelOnTheRetryQuestionGivesTheStreamUp)
     EXPECT_TRUE(fs::exists(ps.GetEncodedScriptFile()));
     EXPECT_NE(AskRetryText(ps.GetOutputStreamFile()).find(ps.GetOutputStreamFile().string()), std::string::npos);
 }
+
+TEST(RecorderResults, WithoutAScriptFileTheRawStreamStays)
+{
+    Testing::UseBuildProgramFolder();
+    Testing::CTempFolder temp;
+    const CProjectSetting ps = ProjectIn(temp / "v");
+    File::SaveTextFile(ps.GetPreviewStreamFile(), "raw");
+    const Recording r = SampleTables();
+    const std::string saved = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", (temp / "no-such-folder").c_str(), 1);
+    const RecordingResultReport report = WriteRecordingResult(ps, r.main, r.pointer, r.markers,
+                                                              [](const fs::path&) { return false; });
+    if (saved.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_FALSE(report.streamWritten);
+    EXPECT_TRUE(report.outlineWritten);
+    EXPECT_TRUE(report.encodedScriptWritten);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(File::ReadWholeFile(ps.GetPreviewStreamFile()), "raw");
+}
