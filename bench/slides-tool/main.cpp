@@ -1,0 +1,49 @@
+// bench-slides make <folder> <slides>: writes <folder>/deck.ppt with that many titled slides.
+// bench-slides run <deck> <project folder>: imports the deck as a recorder project's slides and
+// prints the seconds it took and the number of slides.
+
+#include "lecturecapture/PPTLib.h"
+#include "lecturecapture/ProjectSetting.h"
+#include "lecturecapture/tests/support/RecorderFixtures.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel;
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "make" && argc == 4) {
+            std::vector<std::string> titles;
+            for (int i = 1; i <= std::stoi(argv[3]); ++i)
+                titles.push_back("第" + std::to_string(i) + "张幻灯片");
+            const fs::path deck = Testing::MakeDeck(argv[2], "deck", titles);
+            if (deck.empty())
+                return 1;
+            std::printf("%s\n", deck.c_str());
+            return 0;
+        }
+        if (command == "run" && argc == 4) {
+            Testing::UseBuildProgramFolder();
+            Recorder::CProjectSetting ps;
+            ps.ProjectFolder = argv[3];
+            ps.PPTFile = argv[2];
+            fs::create_directories(ps.ProjectFolder);
+            const auto start = std::chrono::steady_clock::now();
+            ps.ConvertPPTToHtm();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            std::printf("%.6f %zu\n", took.count(), Recorder::PPTLib::ReadSlideList(ps.GetPPTHtmFolder()).size());
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-slides: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: bench-slides make <folder> <slides> | run <deck> <project folder>\n");
+    return 2;
+}

@@ -1,0 +1,456 @@
+#include "lecturecapture/PPTLib.h"
+
+#include "coursestore/ChildProcess.h"
+#include "coursestore/DocBridge.h"
+#include "coursestore/PageUtil.h"
+#include "coursestore/ScratchFolder.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
+#include "lecturecapture/CustomPPTCaption.h"
+#include "lecturecapture/PptTitles.h"
+#include "lecturecapture/SlideShowExport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gumbo.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <map>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel::Recorder::PPTLib {
+
+namespace {
+
+constexpr auto kScriptTidyTimeLimit = std::chrono::seconds(60);
+
+std::string Lower(const fs::path& path)
+{
+    return ToLowerAscii(path.extension().string());
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+xmlDocPtr ParseXml(const std::string& bytes)
+{
+    static std::once_flag alias;
+    std::call_once(alias, [] { xmlAddEncodingAlias("CP936", "GB2312"); });
+    return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+bool HasName(xmlNodePtr node, const char* prefix, const char* local)
+{
+    if (node->type != XML_ELEMENT_NODE)
+        return false;
+    const std::string name = reinterpret_cast<const char*>(node->name);
+    if (node->ns && node->ns->prefix)
+        return name == local && std::string(reinterpret_cast<const char*>(node->ns->prefix)) == prefix;
+    return name == std::string(prefix) + ":" + local;
+}
+
+std::string Attribute(xmlNodePtr node, const char* name)
+{
+    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+        if (std::string(reinterpret_cast<const char*>(attr->name)) != name)
+            continue;
+        xmlChar* value = xmlNodeListGetString(node->doc, attr->children, 1);
+        std::string text = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return text;
+    }
+    return "";
+}
+
+// Start, wait and report for one helper program; the log keeps what it said.
+bool RunHelper(const std::vector<std::string>& argv, const fs::path& log, const std::function<void()>& pump,
+               std::string* error)
+{
+    CChildProcess child;
+    if (!child.Start(argv, log)) {
+        SetError(error, "无法启动程序 " + argv[0] + " ！");
+        return false;
+    }
+    int code = -1;
+    if (!child.Wait(GetOfficeConversionTimeLimit(), code, pump)) {
+        SetError(error, "程序 " + argv[0] + " 在规定时间内没有结束！");
+        return false;
+    }
+    if (code != 0) {
+        SetError(error, "程序 " + argv[0] + " 运行失败（退出代码 " + std::to_string(code) + "）！");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> OfficeArgs(const fs::path& profile, const std::string& format, const fs::path& outDir,
+                                    const fs::path& input)
+{
+    return {"soffice",       "-env:UserInstallation=" + PathToFileUrl(profile.string()),
+            "--headless",    "--invisible",
+            "--nologo",      "--norestore",
+            "--nolockcheck", "--nodefault",
+            "--convert-to",  format,
+            "--outdir",      outDir.string(),
+            input.string()};
+}
+
+// A profile in which macros never run, whatever the document asks.
+bool WriteOfficeProfile(const fs::path& profile)
+{
+    std::error_code ec;
+    fs::create_directories(profile / "user", ec);
+    if (ec)
+        return false;
+    try {
+        File::SaveTextFile(
+            profile / "user" / "registrymodifications.xcu",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+            "oor:op=\"fuse\"><value>3</value></prop></item>\n"
+            "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
+            "oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
+            "</oor:items>\n");
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
+}
+
+// Text of the paragraphs below node, one line each; the indentation between elements is not text.
+void CollectText(xmlNodePtr node, std::string& out, bool inParagraph = false)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            if (inParagraph)
+                out += reinterpret_cast<const char*>(child->content);
+        } else if (HasName(child, "text", "line-break")) {
+            out += "\n";
+        } else if (HasName(child, "text", "s")) {
+            out += " ";
+        } else if (HasName(child, "text", "p") || HasName(child, "text", "h")) {
+            if (!out.empty())
+                out += "\n";
+            CollectText(child, out, true);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            CollectText(child, out, inParagraph);
+        }
+    }
+}
+
+xmlNodePtr FindTitleFrame(xmlNodePtr node)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (HasName(child, "draw", "frame") && Attribute(child, "class") == "title")
+            return child;
+        if (!HasName(child, "draw", "page") && !HasName(child, "presentation", "notes"))
+            if (xmlNodePtr found = FindTitleFrame(child))
+                return found;
+    }
+    return nullptr;
+}
+
+void FindPages(xmlNodePtr node, std::vector<xmlNodePtr>& pages)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (HasName(child, "draw", "page"))
+            pages.push_back(child);
+        else if (child->type == XML_ELEMENT_NODE)
+            FindPages(child, pages);
+    }
+}
+
+// The title placeholder's text of each slide of a flat .odp, in slide order.
+std::vector<std::string> ReadDeckTitles(const fs::path& fodp)
+{
+    std::vector<std::string> titles;
+    xmlDocPtr doc = ParseXml(File::ReadWholeFile(fodp));
+    if (!doc)
+        return titles;
+    std::vector<xmlNodePtr> pages;
+    FindPages(xmlDocGetRootElement(doc), pages);
+    for (xmlNodePtr page : pages) {
+        std::string title;
+        if (xmlNodePtr frame = FindTitleFrame(page))
+            CollectText(frame, title);
+        titles.push_back(Trim(title));
+    }
+    xmlFreeDoc(doc);
+    return titles;
+}
+
+bool ConvertPresentation(const fs::path& source, const fs::path& target, std::string* error,
+                         const std::function<void()>& pump)
+{
+    CScratchFolder work("slides");
+    std::error_code ec;
+    const fs::path input = work.Path() / ("deck" + Lower(source));
+    if (!work.IsValid() || !fs::copy_file(source, input, ec)) {
+        SetError(error, "无法读取幻灯片文件！");
+        return false;
+    }
+    // The titles come from the file itself; a file this reader does not understand has them
+    // written as a flat presentation by a second LibreOffice run beside the first.
+    std::optional<std::vector<std::string>> titles = ReadPptSlideTitles(input);
+    const fs::path pdfDir = work.Path() / "pdf", odpDir = work.Path() / "odp";
+    fs::create_directories(pdfDir, ec);
+    fs::create_directories(odpDir, ec);
+    if (!WriteOfficeProfile(work.Path() / "profile1") || !WriteOfficeProfile(work.Path() / "profile2")) {
+        SetError(error, "无法准备LibreOffice的配置文件夹！");
+        return false;
+    }
+    CChildProcess titleRun;
+    const bool titlesStarted = !titles && titleRun.Start(OfficeArgs(work.Path() / "profile2", "fodp", odpDir, input),
+                                                         work.Path() / "odp.log");
+    if (!RunHelper(OfficeArgs(work.Path() / "profile1", "pdf", pdfDir, input), work.Path() / "pdf.log", pump, error))
+        return false;
+    const fs::path pdf = pdfDir / "deck.pdf";
+    if (!fs::is_regular_file(pdf, ec)) {
+        SetError(error, "LibreOffice没有生成幻灯片的PDF文件！");
+        return false;
+    }
+    const fs::path pictures = work.Path() / "pictures";
+    fs::create_directories(pictures, ec);
+    if (!RunHelper({"pdftoppm", "-png", "-scale-to-x", "960", "-scale-to-y", "-1", pdf.string(),
+                    (pictures / "slide").string()},
+                   work.Path() / "render.log", pump, error))
+        return false;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(pictures, ec))
+        files.push_back(entry.path());
+    // pdftoppm pads the page numbers to one width, so the name order is the page order.
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        SetError(error, "幻灯片文件中没有幻灯片！");
+        return false;
+    }
+    int code = -1;
+    if (titlesStarted && titleRun.Wait(GetOfficeConversionTimeLimit(), code, pump) && code == 0)
+        titles = ReadDeckTitles(odpDir / "deck.fodp");
+    // Titles that do not pair with the pages (slides the PDF left out) are not guessed at.
+    if (titles && titles->size() != files.size())
+        titles.reset();
+    std::vector<ExportSlide> slides;
+    for (size_t i = 0; i < files.size(); ++i)
+        slides.push_back({files[i], titles && i < titles->size() ? (*titles)[i] : std::string(), true});
+    WriteSlideShowFolder(slides, target, GetFilesFolder(target), source.stem().string());
+    return true;
+}
+
+// GumboNode text with <br> as a line break.
+void GumboText(const GumboNode* node, std::string& out)
+{
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+        out += node->v.text.text;
+        return;
+    }
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return;
+    if (node->v.element.tag == GUMBO_TAG_BR)
+        out += "\n";
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        GumboText(static_cast<const GumboNode*>(children.data[i]), out);
+}
+
+void GumboWalk(const GumboNode* node, const std::function<void(const GumboNode*)>& visit)
+{
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
+        return;
+    visit(node);
+    const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                    : node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i)
+        GumboWalk(static_cast<const GumboNode*>(children.data[i]), visit);
+}
+
+std::string AttributeOf(const GumboNode* node, const char* name)
+{
+    const GumboAttribute* attr = gumbo_get_attribute(&node->v.element.attributes, name);
+    return attr ? attr->value : "";
+}
+
+// A page of the show as UTF-8: pages that do not say they are UTF-8 are CP936.
+std::string ReadPage(const fs::path& file)
+{
+    const std::string bytes = File::ReadWholeFile(file);
+    const std::string head = ToLowerAscii(bytes.substr(0, 2048));
+    if (head.find("charset=utf-8") != std::string::npos || head.find("charset=\"utf-8\"") != std::string::npos)
+        return bytes;
+    return FromCp936(bytes);
+}
+
+// Text of the elements "PPTL<k>" of the outline page, by their id.
+std::map<std::string, std::string> ReadOutline(const fs::path& folder)
+{
+    std::map<std::string, std::string> byId;
+    const std::string frame = ReadPage(folder / "frame.htm");
+    GumboOutput* frameDoc = gumbo_parse_with_options(&kGumboDefaultOptions, frame.data(), frame.size());
+    std::string outlineSrc;
+    GumboWalk(frameDoc->document, [&](const GumboNode* node) {
+        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_FRAME &&
+            EqualsNoCase(AttributeOf(node, "name"), "PPTOtl") && outlineSrc.empty())
+            outlineSrc = AttributeOf(node, "src");
+    });
+    gumbo_destroy_output(&kGumboDefaultOptions, frameDoc);
+    if (outlineSrc.empty())
+        return byId;
+    fs::path outlineFile;
+    try {
+        outlineFile = FindPathIgnoringCase(folder, DecodeUrl(outlineSrc, false));
+    } catch (const CException&) {
+        return byId;
+    }
+    if (outlineFile.empty())
+        return byId;
+    const std::string outline = ReadPage(outlineFile);
+    GumboOutput* doc = gumbo_parse_with_options(&kGumboDefaultOptions, outline.data(), outline.size());
+    GumboWalk(doc->document, [&](const GumboNode* node) {
+        if (node->type != GUMBO_NODE_ELEMENT)
+            return;
+        const std::string id = AttributeOf(node, "id");
+        if (!id.empty() && !byId.count(id)) {
+            std::string text;
+            GumboText(node, text);
+            byId[id] = text;
+        }
+    });
+    gumbo_destroy_output(&kGumboDefaultOptions, doc);
+    return byId;
+}
+
+}  // namespace
+
+bool IsHtmlFile(const fs::path& path)
+{
+    const std::string ext = Lower(path);
+    return ext == ".htm" || ext == ".html";
+}
+
+bool IsValidSlideFile(const fs::path& path)
+{
+    const std::string ext = Lower(path);
+    if (ext == ".ppt" || ext == ".pps")
+        return true;
+    if (!IsHtmlFile(path))
+        return false;
+    const fs::path files = GetFilesFolder(path);
+    return File::IsFile(files / "pres.xml") && File::IsFile(files / "fullscreen.htm") &&
+           File::IsFile(files / "frame.htm");
+}
+
+fs::path GetFilesFolder(const fs::path& path)
+{
+    fs::path folder = path;
+    return folder.replace_extension().concat(".files");
+}
+
+bool SavePresentationAsHtml(const fs::path& source, const fs::path& target, std::string* error,
+                            const std::function<void()>& pump)
+{
+    const fs::path files = GetFilesFolder(target);
+    std::error_code ec;
+    try {
+        if (IsHtmlFile(source)) {
+            File::CopyOneFile(source, target, true);
+            File::CopyFolder(GetFilesFolder(source), files, true);
+            return true;
+        }
+        if (!File::IsFile(source)) {
+            SetError(error, "找不到幻灯片文件 " + source.string() + " ！");
+            return false;
+        }
+        if (ConvertPresentation(source, target, error, pump))
+            return true;
+    } catch (const CException& e) {
+        SetError(error, e.what());
+    }
+    fs::remove(target, ec);
+    fs::remove_all(files, ec);
+    return false;
+}
+
+bool IsSafePageName(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("\"'\\;\r\n") == std::string_view::npos;
+}
+
+void CheckSlideFolder(const fs::path& folder)
+{
+    for (const char* part : {"frame.htm", "fullscreen.htm", "pres.xml", "script.js"})
+        if (!File::IsFile(folder / part))
+            throw CRunException(std::string("幻灯片文件夹中缺少 ") + part + " ！");
+    const std::vector<std::string> slides = ReadSlideList(folder);
+    if (slides.empty())
+        throw CRunException("幻灯片列表 pres.xml 中没有幻灯片！");
+    for (const std::string& page : slides)
+        if (!IsSafePageName(page))
+            throw CRunException("幻灯片页面名称 " + page + " 中含有不能使用的字符（引号、\\、; 或换行）！");
+}
+
+ShellResult StartScriptRewriter(const fs::path& folder, const std::function<void()>& pump)
+{
+    const fs::path program = GetRecorderProgramFolder() / "ScriptTidy";
+    return ShellAndWait({program.string(), (folder / "script.js").string()},
+                        std::chrono::duration_cast<std::chrono::milliseconds>(kScriptTidyTimeLimit), pump);
+}
+
+std::vector<std::string> ReadSlideList(const fs::path& folder)
+{
+    std::vector<std::string> list;
+    xmlDocPtr doc = ParseXml(File::ReadWholeFile(folder / "pres.xml"));
+    if (!doc)
+        return list;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    xmlNodePtr presentation = nullptr;
+    for (xmlNodePtr child = root ? root->children : nullptr; child && !presentation; child = child->next)
+        if (HasName(child, "p", "presentation"))
+            presentation = child;
+    for (xmlNodePtr child = presentation ? presentation->children : nullptr; child; child = child->next)
+        if (HasName(child, "p", "slide"))
+            list.push_back(Attribute(child, "href"));
+    xmlFreeDoc(doc);
+    return list;
+}
+
+std::vector<std::string> ReadSlideTitles(const fs::path& folder)
+{
+    const size_t count = ReadSlideList(folder).size();
+    const std::map<std::string, std::string> outline = ReadOutline(folder);
+    std::vector<std::string> titles(count);
+    for (size_t k = 1; k <= count; ++k) {
+        const auto found = outline.find("PPTL" + std::to_string(k));
+        if (found == outline.end())
+            continue;
+        std::string text = Trim(found->second);
+        for (char& c : text)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        if (text.empty())
+            text = "幻灯片" + std::to_string(k);
+        titles[k - 1] = std::to_string(k) + " " + text;
+    }
+    const fs::path captions = folder / "TamroCustomPPTCaption.pcl";
+    if (File::IsFile(captions))
+        CCustomPPTCaption::UpdateList(captions, titles);
+    for (std::string& title : titles)
+        title = ToAnsiText(title);
+    return titles;
+}
+
+}  // namespace Tamrovel::Recorder::PPTLib

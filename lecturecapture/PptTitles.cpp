@@ -1,0 +1,308 @@
+#include "lecturecapture/PptTitles.h"
+
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+namespace Tamrovel::Recorder {
+
+namespace {
+
+constexpr uint32_t kEndOfChain = 0xFFFFFFFA;  // this and above end a sector chain
+
+uint16_t Get16(std::string_view b, size_t at)
+{
+    return at + 2 <= b.size() ? static_cast<uint16_t>(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8) : 0;
+}
+
+uint32_t Get32(std::string_view b, size_t at)
+{
+    return at + 4 <= b.size() ? uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16 : 0;
+}
+
+// The streams of a compound file (the container of the older Office formats), by name.
+class CCompoundFile {
+public:
+    explicit CCompoundFile(std::string_view file) : m_file(file)
+    {
+        static const char magic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+        if (file.size() < 512 || std::memcmp(file.data(), magic, 8) != 0)
+            return;
+        const unsigned shift = Get16(file, 0x1E);
+        if (shift < 9 || shift > 16)
+            return;
+        m_sectorSize = size_t(1) << shift;
+        const unsigned miniShift = Get16(file, 0x20);
+        m_miniSize = miniShift < 16 ? size_t(1) << miniShift : 64;
+        m_miniCutoff = Get32(file, 0x38);
+        // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+        std::vector<uint32_t> fatSectors;
+        for (size_t i = 0; i < 109; ++i)
+            if (uint32_t s = Get32(file, 0x4C + 4 * i); s < kEndOfChain)
+                fatSectors.push_back(s);
+        uint32_t difat = Get32(file, 0x44);
+        for (size_t guard = 0; difat < kEndOfChain && guard < 100000; ++guard) {
+            const std::string_view sector = Sector(difat);
+            if (sector.empty())
+                break;
+            for (size_t i = 0; i + 4 < sector.size(); i += 4)
+                if (uint32_t s = Get32(sector, i); s < kEndOfChain)
+                    fatSectors.push_back(s);
+            difat = Get32(sector, sector.size() - 4);
+        }
+        for (uint32_t s : fatSectors) {
+            const std::string_view sector = Sector(s);
+            for (size_t i = 0; i + 4 <= sector.size(); i += 4)
+                m_fat.push_back(Get32(sector, i));
+        }
+        m_directory = Chain(Get32(file, 0x30), m_fat, false);
+        for (size_t at = 0; at + 128 <= m_directory.size(); at += 128)
+            if (m_directory[at + 66] == 5)  // the root entry holds the mini stream
+                m_miniStream = Chain(Get32(m_directory, at + 0x74), m_fat, false);
+        const std::string miniFat = Chain(Get32(file, 0x3C), m_fat, false);
+        for (size_t i = 0; i + 4 <= miniFat.size(); i += 4)
+            m_miniFat.push_back(Get32(miniFat, i));
+    }
+
+    std::optional<std::string> Stream(std::u16string_view name) const
+    {
+        for (size_t at = 0; at + 128 <= m_directory.size(); at += 128) {
+            const size_t length = Get16(m_directory, at + 64);
+            if (m_directory[at + 66] != 2 || length < 2 || length > 64 || (length - 2) / 2 != name.size())
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < name.size() && same; ++i)
+                same = Get16(m_directory, at + 2 * i) == name[i];
+            if (!same)
+                continue;
+            const uint64_t size = Get32(m_directory, at + 0x78);
+            const uint32_t start = Get32(m_directory, at + 0x74);
+            std::string bytes = size < m_miniCutoff ? Chain(start, m_miniFat, true) : Chain(start, m_fat, false);
+            if (bytes.size() < size)
+                return std::nullopt;
+            bytes.resize(size);
+            return bytes;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string_view Sector(uint32_t n) const
+    {
+        const size_t at = (size_t(n) + 1) * m_sectorSize;
+        return at + m_sectorSize <= m_file.size() ? m_file.substr(at, m_sectorSize) : std::string_view();
+    }
+
+    std::string Chain(uint32_t start, const std::vector<uint32_t>& table, bool mini) const
+    {
+        std::string out;
+        const size_t unit = mini ? m_miniSize : m_sectorSize;
+        // A chain never holds more links than its table: a loop ends there.
+        for (size_t guard = 0; start < kEndOfChain && start < table.size() && guard <= table.size(); ++guard) {
+            if (mini) {
+                const size_t at = size_t(start) * unit;
+                if (at + unit > m_miniStream.size())
+                    break;
+                out.append(m_miniStream, at, unit);
+            } else {
+                const std::string_view sector = Sector(start);
+                if (sector.empty())
+                    break;
+                out.append(sector);
+            }
+            start = table[start];
+        }
+        return out;
+    }
+
+    std::string_view m_file;
+    size_t m_sectorSize = 512;
+    size_t m_miniSize = 64;
+    uint64_t m_miniCutoff = 4096;
+    std::vector<uint32_t> m_fat;
+    std::vector<uint32_t> m_miniFat;
+    std::string m_directory;
+    std::string m_miniStream;
+};
+
+// Record types of the PowerPoint binary format.
+enum : uint16_t {
+    rtSlide = 0x03EE,
+    rtSlidePersistAtom = 0x03F3,
+    rtSlideListWithText = 0x0FF0,
+    rtTextHeaderAtom = 0x0F9F,
+    rtTextCharsAtom = 0x0FA0,
+    rtTextBytesAtom = 0x0FA8,
+    rtUserEditAtom = 0x0FF5,
+    rtPersistDirectoryAtom = 0x1772,
+};
+
+struct Record {
+    uint16_t instance = 0;
+    uint16_t type = 0;
+    bool container = false;
+    size_t body = 0;  // offset of the record's data
+    size_t end = 0;   // offset past it
+};
+
+std::optional<Record> RecordAt(std::string_view s, size_t at, size_t limit)
+{
+    if (at + 8 > limit)
+        return std::nullopt;
+    Record r;
+    const uint16_t verInstance = Get16(s, at);
+    r.instance = verInstance >> 4;
+    r.container = (verInstance & 0xF) == 0xF;
+    r.type = Get16(s, at + 2);
+    r.body = at + 8;
+    r.end = r.body + Get32(s, at + 4);
+    if (r.end > limit || r.end < r.body)
+        return std::nullopt;
+    return r;
+}
+
+std::string TextOf(std::string_view s, const Record& r)
+{
+    std::string text;
+    if (r.type == rtTextCharsAtom) {
+        for (size_t i = r.body; i + 2 <= r.end; i += 2) {
+            char32_t cp = Get16(s, i);
+            if (cp >= 0xD800 && cp < 0xDC00 && i + 4 <= r.end) {
+                const char32_t low = Get16(s, i + 2);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            AppendUtf8(text, cp == '\r' || cp == 0x0B ? U'\n' : cp);
+        }
+    } else {
+        for (size_t i = r.body; i < r.end; ++i) {
+            const char32_t cp = uint8_t(s[i]);
+            AppendUtf8(text, cp == '\r' || cp == 0x0B ? U'\n' : cp);
+        }
+    }
+    return text;
+}
+
+bool IsTitleHeader(std::string_view s, const Record& r)
+{
+    const uint32_t kind = Get32(s, r.body);
+    return r.type == rtTextHeaderAtom && (kind == 0 || kind == 6);  // title, centre title
+}
+
+// The first title text among the records of [from, to), containers searched in depth.
+std::optional<std::string> FindTitle(std::string_view s, size_t from, size_t to, int depth = 0)
+{
+    bool afterTitleHeader = false;
+    for (size_t at = from; depth < 32;) {
+        const std::optional<Record> r = RecordAt(s, at, to);
+        if (!r)
+            break;
+        if (r->container) {
+            if (auto found = FindTitle(s, r->body, r->end, depth + 1))
+                return found;
+        } else if (afterTitleHeader && (r->type == rtTextCharsAtom || r->type == rtTextBytesAtom)) {
+            return TextOf(s, *r);
+        }
+        if (!r->container && r->type == rtTextHeaderAtom)
+            afterTitleHeader = IsTitleHeader(s, *r);
+        at = r->end;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParsePptSlideTitles(std::string_view file)
+{
+    const CCompoundFile cfb(file);
+    const std::optional<std::string> user = cfb.Stream(u"Current User");
+    const std::optional<std::string> doc = cfb.Stream(u"PowerPoint Document");
+    if (!user || !doc)
+        return std::nullopt;
+    const std::string_view s = *doc;
+
+    // The persist directory: newer edits first, so the first offset found for an id is current.
+    std::map<uint32_t, uint32_t> persist;
+    uint32_t docPersistId = 0;
+    uint32_t edit = Get32(*user, 16);
+    for (size_t guard = 0; guard < 1000; ++guard) {
+        const std::optional<Record> userEdit = RecordAt(s, edit, s.size());
+        if (!userEdit || userEdit->type != rtUserEditAtom)
+            return std::nullopt;
+        if (guard == 0)
+            docPersistId = Get32(s, userEdit->body + 16);
+        const std::optional<Record> dir = RecordAt(s, Get32(s, userEdit->body + 12), s.size());
+        if (!dir || dir->type != rtPersistDirectoryAtom)
+            return std::nullopt;
+        for (size_t at = dir->body; at + 4 <= dir->end;) {
+            const uint32_t head = Get32(s, at);
+            const uint32_t first = head & 0xFFFFF, count = head >> 20;
+            at += 4;
+            for (uint32_t i = 0; i < count && at + 4 <= dir->end; ++i, at += 4)
+                persist.emplace(first + i, Get32(s, at));
+        }
+        const uint32_t last = Get32(s, userEdit->body + 8);
+        if (last == 0)
+            break;
+        edit = last;
+    }
+    const auto docAt = persist.find(docPersistId);
+    if (docAt == persist.end())
+        return std::nullopt;
+    const std::optional<Record> document = RecordAt(s, docAt->second, s.size());
+    if (!document || !document->container)
+        return std::nullopt;
+
+    // The slide list: each slide's persist atom, then the text PowerPoint keeps beside it; text
+    // kept in the slide's own drawing is looked up there.
+    std::vector<std::string> titles;
+    for (size_t at = document->body;;) {
+        const std::optional<Record> r = RecordAt(s, at, document->end);
+        if (!r)
+            break;
+        at = r->end;
+        if (r->type != rtSlideListWithText || r->instance != 0)
+            continue;
+        std::vector<std::pair<uint32_t, std::optional<std::string>>> slides;
+        bool afterTitleHeader = false;
+        for (size_t in = r->body;;) {
+            const std::optional<Record> c = RecordAt(s, in, r->end);
+            if (!c)
+                break;
+            in = c->end;
+            if (c->type == rtSlidePersistAtom) {
+                slides.push_back({Get32(s, c->body), std::nullopt});
+                afterTitleHeader = false;
+            } else if (c->type == rtTextHeaderAtom) {
+                afterTitleHeader = IsTitleHeader(s, *c);
+            } else if (afterTitleHeader && !slides.empty() && !slides.back().second &&
+                       (c->type == rtTextCharsAtom || c->type == rtTextBytesAtom)) {
+                slides.back().second = TextOf(s, *c);
+            }
+        }
+        for (const auto& [id, listed] : slides) {
+            std::optional<std::string> title = listed;
+            const auto slideAt = persist.find(id);
+            if (!title && slideAt != persist.end())
+                if (const std::optional<Record> slide = RecordAt(s, slideAt->second, s.size());
+                    slide && slide->type == rtSlide)
+                    title = FindTitle(s, slide->body, slide->end);
+            titles.push_back(title.value_or(""));
+        }
+        return titles;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ReadPptSlideTitles(const std::filesystem::path& path)
+{
+    const std::string file = File::ReadWholeFile(path);
+    return ParsePptSlideTitles(file);
+}
+
+}  // namespace Tamrovel::Recorder

@@ -1,0 +1,114 @@
+// ctest-labels: office
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+#include "foundation/tests/support/TempFolder.h"
+#include "lecturecapture/CustomPPTCaption.h"
+#include "lecturecapture/PPTLib.h"
+#include "lecturecapture/PptTitles.h"
+#include "lecturecapture/ProjectSetting.h"
+#include "support/RecorderFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Recorder;
+namespace fs = std::filesystem;
+
+TEST(RecorderSlides, SlideFileKinds)
+{
+    Testing::CTempFolder temp;
+    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.PPS"));
+    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.ppt"));
+    EXPECT_FALSE(PPTLib::IsValidSlideFile(temp / "lesson.pptx"));
+    temp.Write("lesson.htm", "<html></html>");
+    temp.Write("lesson.files/pres.xml", "<xml/>");
+    temp.Write("lesson.files/fullscreen.htm", "");
+    EXPECT_FALSE(PPTLib::IsValidSlideFile(temp / "lesson.htm"));
+    temp.Write("lesson.files/frame.htm", "");
+    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.htm"));
+    EXPECT_TRUE(PPTLib::IsHtmlFile("a/b.HTML"));
+    EXPECT_FALSE(PPTLib::IsHtmlFile("a/b.txt"));
+    EXPECT_EQ(PPTLib::GetFilesFolder("/a/show.htm"), "/a/show.files");
+    for (const char* bad : {"it's.htm", "a\"b.htm", "a\\b.htm", "a;b.htm", "a\nb.htm", ""})
+        EXPECT_FALSE(PPTLib::IsSafePageName(bad)) << bad;
+    EXPECT_TRUE(PPTLib::IsSafePageName("slide0001.htm"));
+}
+
+TEST(RecorderSlides, TitlesFromTheOutlineAndCustomCaptions)
+{
+    Testing::CTempFolder temp;
+    const fs::path show = Testing::MakeSavedShow(temp.Path(), "s", {"一", "两行\n标题", "", "&<amp>", "五"});
+    const fs::path folder = PPTLib::GetFilesFolder(show);
+    EXPECT_EQ(PPTLib::ReadSlideList(folder).size(), 5u);
+    EXPECT_EQ(PPTLib::ReadSlideTitles(folder),
+              (std::vector<std::string>{"1 一", "2 两行 标题", "3 幻灯片3", "4 &<amp>", "5 五"}));
+
+    const fs::path pcl = folder / "TamroCustomPPTCaption.pcl";
+    CCustomPPTCaption::AddCustomCaption(pcl, 0, "1 首页");
+    CCustomPPTCaption::AddCustomCaption(pcl, 2, "3 Summary");
+    CCustomPPTCaption::AddCustomCaption(pcl, 0, "1 封面\r\n");
+    EXPECT_EQ(File::ReadWholeFile(pcl), ToCp936(" 0 \a1 封面  \n 2 \a3 Summary\n"));
+    // Lines for slides that do not exist, with two BEL, or without a number are ignored.
+    File::SaveTextFile(pcl, File::ReadWholeFile(pcl) + " 9 \ax\n 1 \ay\az\nabc \aq\n\n");
+    EXPECT_EQ(PPTLib::ReadSlideTitles(folder),
+              (std::vector<std::string>{"1 封面", "2 两行 标题", "3 Summary", "4 &<amp>", "5 五"}));
+    std::vector<std::string> none = {"a"};
+    CCustomPPTCaption::UpdateList(folder / "missing.pcl", none);
+    EXPECT_EQ(none, (std::vector<std::string>{"a"}));
+}
+
+TEST(RecorderSlides, ImportsADeckOfFiveSlidesWithChineseTitles)
+{
+    Testing::UseBuildProgramFolder();
+    Testing::CTempFolder temp;
+    const std::vector<std::string> titles = {"课程简介", "第一章 网络基础", "两行\n标题", "Summary", "谢谢"};
+    const fs::path deck = Testing::MakeDeck(temp.Path(), "lesson", titles);
+    ASSERT_FALSE(deck.empty());
+    CProjectSetting ps;
+    ps.ProjectFolder = (temp / "project").string();
+    ps.PPTFile = deck.string();
+    fs::create_directories(ps.ProjectFolder);
+    ps.ConvertPPTToHtm();
+    const fs::path folder = ps.GetPPTHtmFolder();
+    EXPECT_EQ(PPTLib::ReadSlideList(folder), (std::vector<std::string>{"slide0001.htm", "slide0002.htm", "slide0003.htm",
+                                                                       "slide0004.htm", "slide0005.htm"}));
+    EXPECT_EQ(PPTLib::ReadSlideTitles(folder),
+              (std::vector<std::string>{"1 课程简介", "2 第一章 网络基础", "3 两行 标题", "4 Summary", "5 谢谢"}));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(fs::is_regular_file(folder / FormatText("slide%04d.png", i))) << i;
+    EXPECT_NE(File::ReadWholeFile(folder / "script.js").find("function HasInternalAnimation()"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp / "project/temp.files"));
+    EXPECT_FALSE(fs::exists(temp / "project/temp.htm"));
+}
+
+TEST(RecorderSlides, TitlesOfDecksTheTitleReaderDoesNotUnderstandComeFromLibreOffice)
+{
+    Testing::UseBuildProgramFolder();
+    Testing::CTempFolder temp;
+    const fs::path pptx = Testing::MakeDeck(temp.Path(), "newer", {"新格式", "第二页"}, "pptx");
+    ASSERT_FALSE(pptx.empty());
+    // A newer deck saved under the old extension: LibreOffice still opens it.
+    const fs::path deck = temp / "newer.ppt";
+    fs::rename(pptx, deck);
+    EXPECT_FALSE(ReadPptSlideTitles(deck));
+    ASSERT_TRUE(PPTLib::SavePresentationAsHtml(deck, temp / "out/temp.htm"));
+    EXPECT_EQ(PPTLib::ReadSlideTitles(temp / "out/temp.files"), (std::vector<std::string>{"1 新格式", "2 第二页"}));
+}
+
+TEST(RecorderSlides, TheTitleReaderSurvivesDamagedFiles)
+{
+    Testing::CTempFolder temp;
+    const fs::path deck = Testing::MakeDeck(temp.Path(), "d", {"甲", "乙", "丙"});
+    ASSERT_FALSE(deck.empty());
+    const std::string bytes = File::ReadWholeFile(deck);
+    EXPECT_EQ(ParsePptSlideTitles(bytes), (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_FALSE(ParsePptSlideTitles(""));
+    EXPECT_FALSE(ParsePptSlideTitles(std::string(4096, '\xFF')));
+    for (size_t cut = 0; cut < bytes.size(); cut += 997)
+        ParsePptSlideTitles(std::string_view(bytes).substr(0, cut));
+    std::string scrambled = bytes;
+    for (size_t i = 512; i < scrambled.size(); i += 61)
+        scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+    ParsePptSlideTitles(scrambled);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Slide sources for the recorder's tests: saved slide shows written directly (fast) and real
+// decks that LibreOffice makes from a flat .odp in the test.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Tamrovel::Testing {
+
+// A small PNG of 8 x 6 pixels.
+std::string TinyPng();
+// "<folder>/<name>.htm" with its ".files" slide show of one picture per title.
+std::filesystem::path MakeSavedShow(const std::filesystem::path& folder, const std::string& name,
+                                    const std::vector<std::string>& titles);
+// "<folder>/<name>.<format>" made by LibreOffice from a presentation with one slide per title;
+// empty when LibreOffice failed.
+std::filesystem::path MakeDeck(const std::filesystem::path& folder, const std::string& name,
+                               const std::vector<std::string>& titles, const std::string& format = "ppt");
+// Points the recorder at the build's program folder (ScriptTidy, AsfStamp, Template).
+void UseBuildProgramFolder();
+
+}  // namespace Tamrovel::Testing

@@ -1,0 +1,3 @@
+var g_arrOutlineTime = new Array();
+var g_arrOutlineName = new Array();
+
