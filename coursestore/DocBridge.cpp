@@ -72,27 +72,6 @@ bool WriteWholeFile(const fs::path& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
-// A fresh profile for one run: macros never run, whatever the document asks.
-bool WriteProfile(const fs::path& profile)
-{
-    std::error_code ec;
-    fs::create_directories(profile / "user", ec);
-    if (ec)
-        return false;
-    return WriteWholeFile(
-        profile / "user" / "registrymodifications.xcu",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
-        "oor:op=\"fuse\"><value>3</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"DisableMacrosExecution\" "
-        "oor:op=\"fuse\"><value>true</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
-        "oor:op=\"fuse\"><value>false</value></prop></item>\n"
-        "</oor:items>\n");
-}
-
 // soffice --convert-to of the source into outDir; the converted file's path, or empty.
 fs::path RunOffice(const fs::path& work, const fs::path& source, const std::string& format, const std::string& ext)
 {
@@ -100,7 +79,7 @@ fs::path RunOffice(const fs::path& work, const fs::path& source, const std::stri
     const fs::path outDir = work / "out";
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    if (ec || !WriteProfile(profile))
+    if (ec || !WriteOfficeProfile(profile))
         return {};
     const std::vector<std::string> argv = {
         "soffice",       "-env:UserInstallation=" + PathToFileUrl(profile.string()),
@@ -240,6 +219,26 @@ bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& 
 }
 
 }  // namespace
+
+bool WriteOfficeProfile(const fs::path& profile)
+{
+    std::error_code ec;
+    fs::create_directories(profile / "user", ec);
+    if (ec)
+        return false;
+    return WriteWholeFile(
+        profile / "user" / "registrymodifications.xcu",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+        "oor:op=\"fuse\"><value>3</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"DisableMacrosExecution\" "
+        "oor:op=\"fuse\"><value>true</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+        "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+        "</oor:items>\n");
+}
 
 void SetOfficeConversionTimeLimit(std::chrono::seconds limit)
 {

@@ -28,4 +28,7 @@ bool SaveOfficeFileAsHtm(const std::filesystem::path& source, const std::filesys
 void SetOfficeConversionTimeLimit(std::chrono::seconds limit);
 std::chrono::seconds GetOfficeConversionTimeLimit();
 
+// Writes a fresh LibreOffice profile for one run in which macros never run, whatever the document asks.
+bool WriteOfficeProfile(const std::filesystem::path& profile);
+
 }  // namespace Tamrovel

@@ -106,30 +106,6 @@ std::vector<std::string> OfficeArgs(const fs::path& profile, const std::string& 
             input.string()};
 }
 
-// A profile in which macros never run, whatever the document asks.
-bool WriteOfficeProfile(const fs::path& profile)
-{
-    std::error_code ec;
-    fs::create_directories(profile / "user", ec);
-    if (ec)
-        return false;
-    try {
-        File::SaveTextFile(
-            profile / "user" / "registrymodifications.xcu",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-            "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
-            "oor:op=\"fuse\"><value>3</value></prop></item>\n"
-            "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
-            "oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-            "</oor:items>\n");
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
-}
-
 // Text of the paragraphs below node, one line each; the indentation between elements is not text.
 void CollectText(xmlNodePtr node, std::string& out, bool inParagraph = false)
 {
@@ -210,7 +186,8 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
     const fs::path pdfDir = work.Path() / "pdf", odpDir = work.Path() / "odp";
     fs::create_directories(pdfDir, ec);
     fs::create_directories(odpDir, ec);
-    if (!WriteOfficeProfile(work.Path() / "profile1") || !WriteOfficeProfile(work.Path() / "profile2")) {
+    if (!Tamrovel::WriteOfficeProfile(work.Path() / "profile1") ||
+        !Tamrovel::WriteOfficeProfile(work.Path() / "profile2")) {
         SetError(error, "无法准备LibreOffice的配置文件夹！");
         return false;
     }
