@@ -1,9 +1,9 @@
 // PackLoader: runs the WebCT import dialog; the program ends with it. Its exit status: 0 when the
 // last import took every item, 1 when it failed or skipped items, 2 when none was run.
-#include "converters/windows/ChineseTexts.h"
 #include "converters/windows/WctImportDlg.h"
 
 #include "foundation/ProgramFolder.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 
@@ -14,7 +14,7 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        LoadChineseToolkitTexts();
+        Tamrovel::Ui::LoadWxChineseCatalog();
         return true;
     }
 

@@ -1,4 +1,4 @@
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/intl.h>
 #include <wx/translation.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace Tamrovel::Dialog::MFC {
+namespace Tamrovel::Ui {
 
 bool LoadWxChineseCatalog()
 {
@@ -27,4 +27,4 @@ bool LoadWxChineseCatalog()
     return translations->AddStdCatalog();
 }
 
-}  // namespace Tamrovel::Dialog::MFC
+}  // namespace Tamrovel::Ui

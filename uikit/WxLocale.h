@@ -1,0 +1,12 @@
+#pragma once
+// The suite's texts are Chinese only, so the toolkit's own texts (stock buttons, message boxes,
+// standard dialogs) are made Chinese too, whatever the system language.
+
+namespace Tamrovel::Ui {
+
+// Loads wx's zh_CN catalog and points GTK's own texts at Chinese; call once at start, after the
+// toolkit is up and before the first window. No zh_CN locale needs to be installed. False when
+// wx's catalog was not found (its texts then stay English).
+bool LoadWxChineseCatalog();
+
+}  // namespace Tamrovel::Ui
