@@ -10,31 +10,8 @@ export_folder=$3
 work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
-type_text() { xdotool type --delay 5 "$1"; sleep 0.3; }
-
-# Starts the program and waits for its dialog.
-start() {
-  "$program/$1" &
-  pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class "$1" | head -1)
-  [ -n "$window" ] || { echo "no window for $1"; return 1; }
-  # No window manager runs here: the keys go to the window that has the focus.
-  xdotool windowfocus --sync "$window" || true
-  sleep 0.5
-}
-
-# Waits for the program to end and sets status to its exit status.
-ended() {
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  if kill -0 "$pid" 2>/dev/null; then echo "the program did not end" >&2; return 1; fi
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-}
+source "$(dirname "$0")/../../scripts/program-run.sh"
+start() { start_program "$program/$1" "$1"; }
 
 # Types the two paths into the dialog's two edits and starts the run.
 run_with() {

@@ -8,7 +8,7 @@ program=$1
 work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
+source "$(dirname "$0")/../../scripts/program-run.sh"
 
 # A fresh copy of the sample course whose target page offers <target>.
 course() {
@@ -21,27 +21,7 @@ course() {
 }
 
 # Starts SiteComposer with the argument and waits for its first window.
-start() {
-  "$program/SiteComposer" "$@" &
-  pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class SiteComposer | head -1)
-  [ -n "$window" ] || { echo "no window for: $*"; return 1; }
-  # No window manager runs here: the keys go to the window that has the focus.
-  xdotool windowfocus --sync "$window" || true
-  sleep 0.5
-}
-
-# Waits for the program to end and sets status to its exit status.
-ended() {
-  for _ in $(seq 1 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  if kill -0 "$pid" 2>/dev/null; then echo "SiteComposer did not end" >&2; return 1; fi
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-}
+start() { start_program "$program/SiteComposer" SiteComposer "$@"; }
 
 # "<sample>.ktp|H", the application-website box cleared, Next, 开始合成(&S), Finish.
 case_composed() {
