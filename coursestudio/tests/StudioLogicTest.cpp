@@ -1,6 +1,7 @@
 // The heartbeat's rules, the right pane's kinds and the hand-over between two starts, without a display.
 #include "coursestudio/HeartbeatLogic.h"
 #include "coursestudio/InstanceChannel.h"
+#include "coursestudio/MediaCapabilities.h"
 #include "coursestudio/ViewKind.h"
 #include "support/StudioFolder.h"
 
@@ -135,4 +136,13 @@ TEST(InstanceChannelTest, SocketFolderIsTheUsersOwn)
     const fs::path fallback = CInstanceListener::SocketPath("CourseStudio-u");
     EXPECT_NE(fallback.parent_path(), runtime);
     ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(MediaCapabilitiesTest, FlagsFollowTheElementsAndTheRecorder)
+{
+    EXPECT_TRUE(CMediaCapabilities::HasElements({"fakesink", "identity"}));
+    EXPECT_FALSE(CMediaCapabilities::HasElements({"fakesink", "no-such-element-here"}));
+    // Without the recorder program nothing can be recorded, whatever GStreamer has.
+    CStudioFolder folder;
+    EXPECT_FALSE(CMediaCapabilities::HasEncoder(folder.Path()));
 }
