@@ -198,6 +198,36 @@ TEST(StudioDialogsUiTest, HeartbeatWaitsWhileADialogOfTheProgramIsOpen)
     EXPECT_TRUE(frame.IsCourseCheckRunning());
 }
 
+TEST(StudioDialogsUiTest, WithoutAServerAddressTheStartAsksAndCancelEndsIt)
+{
+    CStudioUiKit kit;
+    kit.WriteIni("[SysInfo]\r\nShowStartupDlg=0\r\n");
+    int asked = 0;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        EXPECT_NE(dynamic_cast<CServerAddressDlg*>(dialog), nullptr);
+        ++asked;
+        return int(wxID_CANCEL);
+    });
+    EXPECT_FALSE(kit.App().InitInstance({"-nologo"}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(kit.App().GetMainFrame(), nullptr);
+}
+
+TEST(StudioDialogsUiTest, CourseWhoseServerIsDownLeavesTheProgramUsableWithoutACourse)
+{
+    CStudioUiKit kit;
+    kit.Server().Stop();
+    // The session offers Retry and Cancel; Cancel gives up the course, not the program.
+    CDialogHook hook(wxID_CANCEL, [](wxDialog*) { return int(wxID_CANCEL); });
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    ASSERT_FALSE(hook.messages.empty());
+    EXPECT_FALSE(kit.App().IsCourseOpen());
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    EXPECT_TRUE(frame.IsShown());
+    EXPECT_FALSE(frame.IsCourseCheckRunning());
+    EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006课程网站开发工具");
+}
+
 int main(int argc, char** argv)
 {
     return Tamrovel::Test::RunUiTests(argc, argv);
