@@ -2,11 +2,13 @@
 // password dialogs store or refuse, and the course check closing a course the server refuses.
 #include "support/StudioUiKit.h"
 
+#include "coursestudio/windows/AboutDlg.h"
 #include "coursestudio/windows/ChangePasswordDlg.h"
 #include "coursestudio/windows/CourseTreePlaceholder.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/OptionsDlg.h"
 #include "coursestudio/windows/ServerAddressDlg.h"
+#include "coursestudio/windows/SplashWindow.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
@@ -226,6 +228,36 @@ TEST(StudioDialogsUiTest, CourseWhoseServerIsDownLeavesTheProgramUsableWithoutAC
     EXPECT_TRUE(frame.IsShown());
     EXPECT_FALSE(frame.IsCourseCheckRunning());
     EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006课程网站开发工具");
+}
+
+TEST(StudioDialogsUiTest, SplashGoesAtTheFirstKeyWhichDoesNothingElseAndAboutShowsTheBuild)
+{
+    CStudioUiKit kit;
+    CMainFrame& frame = Start(kit);
+    CSplashWindow::EnableSplashScreen(true);
+    CSplashWindow::ShowSplash(&frame);
+    ASSERT_NE(CSplashWindow::Current(), nullptr);
+    EXPECT_EQ(CSplashWindow::Current()->GetClientSize(), wxSize(480, 300));
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    EXPECT_TRUE(CSplashWindow::PreTranslateAppMessage(key));
+    EXPECT_EQ(CSplashWindow::Current(), nullptr);
+    EXPECT_FALSE(CSplashWindow::PreTranslateAppMessage(key));
+    // Left alone, it goes after its time.
+    CSplashWindow::ShowSplash(&frame);
+    EXPECT_TRUE(PumpUntil([] { return CSplashWindow::Current() == nullptr; }, 5s));
+    CSplashWindow::EnableSplashScreen(false);
+
+    EXPECT_EQ(CAboutDlg::BuildText(""), "Build: ");
+    CDialogHook hook(wxID_OK, [](wxDialog* dialog) {
+        auto* about = dynamic_cast<CAboutDlg*>(dialog);
+        EXPECT_NE(about, nullptr);
+        if (about) {
+            EXPECT_EQ(about->m_strBuild, "Build: " + CAboutDlg::ProgramVersion());
+            EXPECT_FALSE(CAboutDlg::ProgramVersion().empty());
+        }
+        return int(wxID_OK);
+    });
+    frame.RunCommand(CMainFrame::ID_APP_ABOUT);
 }
 
 int main(int argc, char** argv)

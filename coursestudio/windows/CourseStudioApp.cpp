@@ -154,7 +154,8 @@ void CCourseStudioApp::OpenHandedOverCourses()
         auto* retry = new wxTimer;
         retry->Bind(wxEVT_TIMER, [this, retry](wxTimerEvent&) {
             delete retry;
-            OpenHandedOverCourses();
+            if (Get() == this)
+                OpenHandedOverCourses();
         });
         retry->StartOnce(250);
         return;

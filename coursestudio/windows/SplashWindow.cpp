@@ -22,6 +22,9 @@ void CSplashWindow::ShowSplash(wxWindow* parent)
         return;
     c_pSplashWnd = new CSplashWindow(parent, picture);
     c_pSplashWnd->Show();
+    // GTK sizes a frame without decorations only once it is shown.
+    c_pSplashWnd->SetClientSize(picture.GetSize());
+    c_pSplashWnd->CentreOnScreen();
     c_pSplashWnd->Update();
 }
 
@@ -32,8 +35,6 @@ CSplashWindow::CSplashWindow(wxWindow* parent, const wxBitmap& picture)
       m_timer(this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetClientSize(picture.GetSize());
-    CentreOnScreen();
     Bind(wxEVT_PAINT, &CSplashWindow::OnPaint, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideSplashScreen(); });
     m_timer.StartOnce(ShowMilliseconds);
