@@ -6,6 +6,8 @@
 #include "coursestudio/windows/BookShowView.h"
 #include "coursestudio/windows/CourseTreePlaceholder.h"
 #include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/NothingView.h"
+#include "uikit/PictCtrl.h"
 #include "coursestudio/windows/StartupDlg.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
@@ -217,6 +219,31 @@ TEST(StudioFrameUiTest, ViewThatRefusesToBeLeftKeepsThePaneAndTheWindow)
     EXPECT_TRUE(frame.Close());
     EXPECT_EQ(kit.App().GetMainFrame(), nullptr);
     EXPECT_FALSE(kit.App().IsCourseOpen());
+}
+
+TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
+{
+    CStudioUiKit kit;
+    CDialogHook hook(wxID_OK, NoDialog);
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(frame.ShowRightView(ViewNothing));
+    CBookShowView* view = frame.GetCurrentView();
+    wxWindow* group = view->FindWindow(CNothingView::IDC_FRAME);
+    ASSERT_NE(group, nullptr);
+    for (const wxSize size : {wxSize(1000, 700), wxSize(700, 500)}) {
+        frame.SetSize(size);
+        PumpUntil([] { return false; }, 300ms);
+        const wxRect shown = group->GetRect();
+        const wxSize room = view->GetClientSize();
+        EXPECT_LE(std::abs(shown.x + shown.width / 2 - room.x / 2), 1) << size.x;
+        EXPECT_LE(std::abs(shown.y + shown.height / 2 - room.y / 2), 1) << size.x;
+    }
+    // The picture of SysData/Images/sorry.jpg is shown.
+    auto* picture = dynamic_cast<Tamrovel::Control::MFC::CPictCtrl*>(view->FindWindow(CNothingView::IDC_PICTURE));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->HasPicture());
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-nothing-view.png"));
 }
 
 int main(int argc, char** argv)
