@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# CourseStudio itself on a display, one copy a user: a second start hands its course (given by a
+# relative path) to the running copy, which opens it, and ends with status 0; the course file type
+# is written into the user's data folder.
+#   ProgramRun.sh <program folder>
+set -euo pipefail
+program=$(cd "$1" && pwd)
+mkdir -p "$program/../tmp"
+work=$(mktemp -d "$(cd "$program/.." && pwd)/tmp/studio-run.XXXXXX")
+first=""
+server=""
+trap '[ -z "$first" ] || kill "$first" 2>/dev/null || true; [ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A program folder of its own (the program itself linked in) and a user of its own.
+mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run" "$work/server/CourseMgr"
+chmod 700 "$work/run"
+ln "$program/CourseStudio" "$work/program/CourseStudio" 2>/dev/null || cp "$program/CourseStudio" "$work/program/"
+ln -s "$program/SysData" "$work/program/SysData"
+ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
+export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
+
+printf '[1001]\r\nProvince=0\r\nSchool=\r\nName=数据结构\r\nTeacher=李明\r\nPassword=\r\n' |
+  iconv -f UTF-8 -t CP936 > "$work/server/CourseMgr/Courses.ini"
+"$program/courseserver" --port 0 --data "$work/server" > "$work/server.out" &
+server=$!
+port=""
+for _ in $(seq 50); do
+  port=$(grep -oE '[0-9]+' "$work/server.out" | head -n 1 || true)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the course server did not start"; exit 1; }
+printf '[SysInfo]\r\nServerURL=http://127.0.0.1:%s/\r\nShowStartupDlg=0\r\n' "$port" > "$work/program/AppInfo.ini"
+
+mkdir -p "$work/courses"
+cp -r "$program/SampleCourse/数据结构" "$work/courses/A"
+cp -r "$program/SampleCourse/数据结构" "$work/courses/B"
+
+recent0() { iconv -f CP936 -t UTF-8 "$work/program/AppInfo.ini" | tr -d '\r' | sed -n 's/^Recent0=//p'; }
+# Waits until Recent0 names the course of the folder given.
+opened() {
+  for _ in $(seq 100); do
+    [ "$(recent0)" = "$work/courses/$1/课程网站/数据结构.ktp" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+"$work/program/CourseStudio" -nologo "$work/courses/A/课程网站/数据结构.ktp" &
+first=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$first" --name "数据结构 - " | head -1 || true)
+[ -n "$window" ] || { echo "FAIL the first copy did not open course A"; exit 1; }
+opened A || { echo "FAIL Recent0 is not course A: $(recent0)"; exit 1; }
+echo "ok   the first copy opened course A"
+
+# The second start, with a path relative to its folder, ends at once with status 0.
+status=0
+(cd "$work/courses/B" && timeout 30 "$work/program/CourseStudio" -nologo "课程网站/数据结构.ktp") || status=$?
+[ "$status" = 0 ] || { echo "FAIL the second start ended with status $status"; exit 1; }
+opened B || { echo "FAIL the first copy did not open course B"; exit 1; }
+kill -0 "$first" || { echo "FAIL the first copy ended"; exit 1; }
+echo "ok   a second start handed course B to the first copy, which opened it"
+
+# A second start without a course only brings the first forward.
+status=0
+timeout 30 "$work/program/CourseStudio" -nologo || status=$?
+[ "$status" = 0 ] || { echo "FAIL the second start without a course ended with status $status"; exit 1; }
+[ "$(recent0)" = "$work/courses/B/课程网站/数据结构.ktp" ] || { echo "FAIL the open course changed"; exit 1; }
+echo "ok   a second start without a course ended at once"
+
+desktop="$work/xdg/applications/coursestudio.desktop"
+grep -q "^Exec=.*CourseStudio %f" "$desktop" || { echo "FAIL no course file type in $desktop"; exit 1; }
+echo "ok   the course file type points at the program"

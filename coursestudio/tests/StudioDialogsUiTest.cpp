@@ -1,0 +1,266 @@
+// CourseStudio's dialogs and heartbeat on a virtual display: what the options, server-address and
+// password dialogs store or refuse, and the course check closing a course the server refuses.
+#include "support/StudioUiKit.h"
+
+#include "coursestudio/windows/AboutDlg.h"
+#include "coursestudio/windows/ChangePasswordDlg.h"
+#include "coursestudio/windows/CourseTreePlaceholder.h"
+#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/OptionsDlg.h"
+#include "coursestudio/windows/ServerAddressDlg.h"
+#include "coursestudio/windows/SplashWindow.h"
+
+#include "../../htmlpane/tests/support/UiTestApp.h"
+#include "../../promptkit/tests/support/DialogDriver.h"
+
+#include "coursestore/CourseSession.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+namespace fs = std::filesystem;
+using Tamrovel::Test::CDialogHook;
+using Tamrovel::Test::Click;
+using Tamrovel::Test::PumpUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+void SetText(wxWindow* dialog, int id, const char* text)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->SetValue(wxString::FromUTF8(text));
+}
+
+std::string Text(wxWindow* dialog, int id)
+{
+    return static_cast<wxTextCtrl*>(dialog->FindWindow(id))->GetValue().utf8_string();
+}
+
+// Starts the program on the kit's folder without a course.
+CMainFrame& Start(CStudioUiKit& kit)
+{
+    CDialogHook none(wxID_OK, [](wxDialog*) { return int(wxID_CANCEL); });
+    EXPECT_TRUE(kit.App().InitInstance({"-nologo"}));
+    return *kit.App().GetMainFrame();
+}
+
+}  // namespace
+
+TEST(StudioDialogsUiTest, OptionsStoreTheStartChoiceAndTheOfficeQuestion)
+{
+    CStudioUiKit kit("ShowStartupDlg=1\r\n");
+    CMainFrame& frame = Start(kit);
+    bool shown = false;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) -> int {
+        EXPECT_NE(dynamic_cast<COptionsDlg*>(dialog), nullptr);
+        dialog->CallAfter([&, dialog] {
+            shown = true;
+            auto* showDialog = static_cast<wxRadioButton*>(dialog->FindWindow(COptionsDlg::IDC_SHOW_DIALOG));
+            auto* loadLast = static_cast<wxRadioButton*>(dialog->FindWindow(COptionsDlg::IDC_LOAD_LAST));
+            auto* query = static_cast<wxCheckBox*>(dialog->FindWindow(COptionsDlg::IDC_QUERY_OFFICE));
+            // Preset from the settings: the start dialog is shown, Office imports ask.
+            EXPECT_TRUE(showDialog->GetValue());
+            EXPECT_TRUE(query->GetValue());
+            loadLast->SetValue(true);
+            query->SetValue(false);
+            Click(dialog, wxID_OK);
+        });
+        return int(wxID_NONE);
+    });
+    frame.RunCommand(CMainFrame::ID_OPTIONS);
+    EXPECT_TRUE(shown);
+    const CAppInfo stored(kit.ProgramFolder() / "CourseStudio");
+    EXPECT_FALSE(stored.GetShowStartupDlg());
+    EXPECT_FALSE(stored.GetQueryUserSaveOfficeAsHtml());
+}
+
+TEST(StudioDialogsUiTest, ServerAddressIsRefusedUntilItIsHttpThenStoredTrimmedInLowerCase)
+{
+    CStudioUiKit kit;
+    CMainFrame& frame = Start(kit);
+    int step = 0;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) -> int {
+        EXPECT_NE(dynamic_cast<CServerAddressDlg*>(dialog), nullptr);
+        dialog->CallAfter([&, dialog] {
+            SetText(dialog, CServerAddressDlgLogic::IdServerURL, "   ");
+            Click(dialog, wxID_OK);
+            SetText(dialog, CServerAddressDlgLogic::IdServerURL, "https://example.org/");
+            Click(dialog, wxID_OK);
+            // Both refusals kept the dialog open.
+            EXPECT_TRUE(dialog->IsModal());
+            step = 1;
+            SetText(dialog, CServerAddressDlgLogic::IdServerURL, "  HTTP://Server.Example.ORG/  ");
+            Click(dialog, wxID_OK);
+        });
+        return int(wxID_NONE);
+    });
+    frame.RunCommand(CMainFrame::ID_SERVER_SETTINGS);
+    EXPECT_EQ(step, 1);
+    ASSERT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(hook.messages[0].text, "请您填写服务器地址！");
+    EXPECT_EQ(hook.messages[1].text, "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。");
+    EXPECT_EQ(hook.messages[1].caption, "提示");
+    EXPECT_EQ(CAppInfo(kit.ProgramFolder() / "CourseStudio").GetServerURL(), "http://server.example.org/");
+}
+
+TEST(StudioDialogsUiTest, PasswordDialogChecksInOrderAndLimitsTheEdits)
+{
+    CStudioUiKit kit;
+    CMainFrame& frame = Start(kit);
+    CChangePasswordDlg dialog(&frame);
+    CDialogHook hook(wxID_OK);
+    std::vector<std::string> confirmations;
+    dialog.CallAfter([&] {
+        using L = CChangePasswordDlgLogic;
+        Click(&dialog, wxID_OK);  // all empty
+        SetText(&dialog, L::IdOldPassword, "old-secret");
+        Click(&dialog, wxID_OK);
+        SetText(&dialog, L::IdNewPassword, "abcde");
+        Click(&dialog, wxID_OK);
+        SetText(&dialog, L::IdConfirmPassword, "abcdX");
+        Click(&dialog, wxID_OK);
+        confirmations.push_back(Text(&dialog, L::IdConfirmPassword));
+        SetText(&dialog, L::IdConfirmPassword, "abcde");
+        Click(&dialog, wxID_OK);
+        // 21 characters typed: the edit keeps 20 bytes.
+        SetText(&dialog, L::IdNewPassword, "abcdefghijklmnopqrstu");
+        confirmations.push_back(Text(&dialog, L::IdNewPassword));
+        SetText(&dialog, L::IdNewPassword, "abcdef");
+        SetText(&dialog, L::IdConfirmPassword, "abcdef");
+        Click(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    std::vector<std::string> texts;
+    for (const auto& message : hook.messages)
+        texts.push_back(message.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"请您填写原密码！", "请您填写新密码！", "请您填写确认新密码！",
+                                               "两次输入密码不一致，请您重新输入！",
+                                               "为了保障您的课程的安全，密码不得低于6位!"}));
+    EXPECT_EQ(confirmations, (std::vector<std::string>{"", "abcdefghijklmnopqrst"}));
+    EXPECT_EQ(dialog.Logic().m_strNewPassword, "abcdef");
+    // No password shows in a title or a message.
+    for (const auto& message : hook.messages)
+        EXPECT_EQ(message.text.find("abcde"), std::string::npos);
+}
+
+TEST(StudioDialogsUiTest, RefusedHeartbeatTellsWhyThenEmptiesTheTree)
+{
+    CStudioUiKit kit("ShowStartupDlg=1\r\nCourseCheckInterval=300\r\n");
+    {
+        CDialogHook none(wxID_OK, [](wxDialog*) { return int(wxID_CANCEL); });
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    }
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(kit.App().IsCourseOpen());
+    // An accepted check keeps the course open and the timer going.
+    ASSERT_TRUE(PumpUntil([&] { return kit.CheckLog().size() >= 2; }, 20s));
+    EXPECT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_EQ(kit.CheckLog().back().substr(0, 7), "1001,8,");
+
+    // Refused: the session's message shows while the tree still holds the course; Cancel closes it.
+    CDialogHook hook(wxID_CANCEL);
+    size_t rowsWhileTold = 0;
+    hook.onMessage = [&] { rowsWhileTold = frame.GetBookTreeView()->GetCount(); };
+    kit.SetCourseValue("Refuse", "8");
+    ASSERT_TRUE(PumpUntil([&] { return !kit.App().IsCourseOpen(); }, 20s));
+    ASSERT_FALSE(hook.messages.empty());
+    EXPECT_FALSE(hook.messages.front().text.empty());
+    EXPECT_EQ(rowsWhileTold, 3u);
+    EXPECT_EQ(frame.GetBookTreeView()->GetCount(), 0u);
+    EXPECT_FALSE(frame.IsCourseCheckRunning());
+    EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEmpty)));
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                 "coursestudio-closed-by-heartbeat.png"));
+}
+
+TEST(StudioDialogsUiTest, HeartbeatWaitsWhileADialogOfTheProgramIsOpen)
+{
+    CStudioUiKit kit("ShowStartupDlg=1\r\nCourseCheckInterval=200\r\n");
+    {
+        CDialogHook none(wxID_OK, [](wxDialog*) { return int(wxID_CANCEL); });
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    }
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    const size_t before = kit.CheckLog().size();
+    bool pausedWhileOpen = true;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) -> int {
+        dialog->CallAfter([&, dialog] {
+            PumpUntil([] { return false; }, 1s);
+            pausedWhileOpen = !frame.IsCourseCheckRunning() && kit.CheckLog().size() == before;
+            dialog->EndModal(wxID_CANCEL);
+        });
+        return int(wxID_NONE);
+    });
+    frame.RunCommand(CMainFrame::ID_OPTIONS);
+    EXPECT_TRUE(pausedWhileOpen);
+    EXPECT_TRUE(frame.IsCourseCheckRunning());
+}
+
+TEST(StudioDialogsUiTest, WithoutAServerAddressTheStartAsksAndCancelEndsIt)
+{
+    CStudioUiKit kit;
+    kit.WriteIni("[SysInfo]\r\nShowStartupDlg=0\r\n");
+    int asked = 0;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        EXPECT_NE(dynamic_cast<CServerAddressDlg*>(dialog), nullptr);
+        ++asked;
+        return int(wxID_CANCEL);
+    });
+    EXPECT_FALSE(kit.App().InitInstance({"-nologo"}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(kit.App().GetMainFrame(), nullptr);
+}
+
+TEST(StudioDialogsUiTest, CourseWhoseServerIsDownLeavesTheProgramUsableWithoutACourse)
+{
+    CStudioUiKit kit;
+    kit.Server().Stop();
+    // The session offers Retry and Cancel; Cancel gives up the course, not the program.
+    CDialogHook hook(wxID_CANCEL, [](wxDialog*) { return int(wxID_CANCEL); });
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    ASSERT_FALSE(hook.messages.empty());
+    EXPECT_FALSE(kit.App().IsCourseOpen());
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    EXPECT_TRUE(frame.IsShown());
+    EXPECT_FALSE(frame.IsCourseCheckRunning());
+    EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006课程网站开发工具");
+}
+
+TEST(StudioDialogsUiTest, SplashGoesAtTheFirstKeyWhichDoesNothingElseAndAboutShowsTheBuild)
+{
+    CStudioUiKit kit;
+    CMainFrame& frame = Start(kit);
+    CSplashWindow::EnableSplashScreen(true);
+    CSplashWindow::ShowSplash(&frame);
+    ASSERT_NE(CSplashWindow::Current(), nullptr);
+    EXPECT_EQ(CSplashWindow::Current()->GetClientSize(), wxSize(480, 300));
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    EXPECT_TRUE(CSplashWindow::PreTranslateAppMessage(key));
+    EXPECT_EQ(CSplashWindow::Current(), nullptr);
+    EXPECT_FALSE(CSplashWindow::PreTranslateAppMessage(key));
+    // Left alone, it goes after its time.
+    CSplashWindow::ShowSplash(&frame);
+    EXPECT_TRUE(PumpUntil([] { return CSplashWindow::Current() == nullptr; }, 5s));
+    CSplashWindow::EnableSplashScreen(false);
+
+    EXPECT_EQ(CAboutDlg::BuildText(""), "Build: ");
+    CDialogHook hook(wxID_OK, [](wxDialog* dialog) {
+        auto* about = dynamic_cast<CAboutDlg*>(dialog);
+        EXPECT_NE(about, nullptr);
+        if (about) {
+            EXPECT_EQ(about->m_strBuild, "Build: " + CAboutDlg::ProgramVersion());
+            EXPECT_FALSE(CAboutDlg::ProgramVersion().empty());
+        }
+        return int(wxID_OK);
+    });
+    frame.RunCommand(CMainFrame::ID_APP_ABOUT);
+}
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}

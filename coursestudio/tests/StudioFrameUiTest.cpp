@@ -1,0 +1,252 @@
+// CourseStudio's frame on a virtual display against tools/courseserver: the sample course opened
+// from the command line, the start choice, the recent menu, the right pane's views and the
+// heartbeat closing a course the server refuses.
+#include "support/StudioUiKit.h"
+
+#include "coursestudio/windows/BookShowView.h"
+#include "coursestudio/windows/CourseTreePlaceholder.h"
+#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/NothingView.h"
+#include "uikit/PictCtrl.h"
+#include "coursestudio/windows/StartupDlg.h"
+
+#include "../../htmlpane/tests/support/UiTestApp.h"
+#include "../../promptkit/tests/support/DialogDriver.h"
+
+#include "coursestore/CourseSession.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/toolbar.h>
+
+namespace fs = std::filesystem;
+using Tamrovel::Test::CDialogHook;
+using Tamrovel::Test::PumpUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+// Any dialog but a message box fails the test: none is expected.
+int NoDialog(wxDialog* dialog)
+{
+    ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
+    return wxID_CANCEL;
+}
+
+std::vector<std::string> TreeTexts(const CCourseTreePlaceholder& tree)
+{
+    std::vector<std::string> texts;
+    for (wxTreeItemId item = tree.GetRootItem(); item.IsOk(); item = tree.GetNextVisible(item))
+        texts.push_back(tree.GetItemText(item).utf8_string());
+    return texts;
+}
+
+// A view that refuses to be left while told so.
+class CStubbornView : public CBookShowView {
+public:
+    CStubbornView(wxWindow* parent, CMainFrame& frame) : CBookShowView(parent, frame) {}
+    bool CanLeave(bool bCanCancel) override
+    {
+        asked.push_back(bCanCancel);
+        return !refuse;
+    }
+    bool refuse = true;
+    std::vector<bool> asked;
+};
+
+}  // namespace
+
+TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
+{
+    CStudioUiKit kit;
+    CDialogHook hook(wxID_OK, NoDialog);
+    CCourseStudioApp& app = kit.App();
+    // A relative path is taken from the current folder.
+    const fs::path current = fs::current_path();
+    fs::current_path(kit.Project().parent_path().parent_path());
+    const bool started = app.InitInstance({"-nologo", "课程网站/数据结构.ktp"});
+    fs::current_path(current);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(hook.messages.empty());
+    ASSERT_TRUE(app.IsCourseOpen());
+    EXPECT_EQ(app.GetCourse()->GetProjectPath(), kit.Project());
+
+    CMainFrame& frame = *app.GetMainFrame();
+    EXPECT_EQ(frame.GetTitle().utf8_string(), "数据结构 - 砚湖课程开发系统2006课程网站开发工具");
+    EXPECT_EQ(frame.GetMessageText(), "就绪");
+    EXPECT_EQ(TreeTexts(*frame.GetBookTreeView()), (std::vector<std::string>{"", "数据结构", "李明"}));
+    EXPECT_TRUE(frame.IsCourseCheckRunning());
+    // The tool bar's fifteen places with their texts; the course's recent entry.
+    wxToolBar* bar = frame.GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetToolsCount(), 15u);
+    EXPECT_EQ(bar->FindById(CMainFrame::ID_ADD_CHILD_NODES)->GetLabel().utf8_string(), "添加子栏目");
+    EXPECT_EQ(kit.Settings().GetLastProject(), kit.Project());
+    ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 1u);
+    EXPECT_TRUE(frame.RecentMenuItem()->IsEnabled());
+
+    PumpUntil([] { return false; }, 500ms);
+    EXPECT_EQ(frame.Splitter().GetSashPosition(), CMainFrame::InitialTreeWidth);
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-main.png"));
+
+    // Closing the course sends the last check and shows the empty view.
+    app.CloseCourse();
+    EXPECT_FALSE(frame.IsCourseCheckRunning());
+    EXPECT_TRUE(TreeTexts(*frame.GetBookTreeView()).empty());
+    EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006课程网站开发工具");
+    const auto log = kit.CheckLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().substr(0, 9), "1001,520,");
+}
+
+TEST(StudioFrameUiTest, WithoutTheStartDialogTheLastCourseOpensOrNothing)
+{
+    {
+        CStudioUiKit kit("ShowStartupDlg=0\r\n");
+        CDialogHook hook(wxID_OK, NoDialog);
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
+        EXPECT_FALSE(kit.App().IsCourseOpen());
+        // With no recent course the pop-up is grey.
+        EXPECT_FALSE(kit.App().GetMainFrame()->RecentMenuItem()->IsEnabled());
+    }
+    CStudioUiKit kit("ShowStartupDlg=0\r\n");
+    kit.WriteIni(kit.ReadIni() + "[RecentProject]\r\nRecent0=" + kit.Project().string() + "\r\n");
+    CDialogHook hook(wxID_OK, NoDialog);
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
+    ASSERT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), kit.Project());
+}
+
+TEST(StudioFrameUiTest, StartDialogOpensARecentCourseOrStartsANewOne)
+{
+  {
+    CStudioUiKit kit;
+    kit.WriteIni(kit.ReadIni() + "[RecentProject]\r\nRecent0=" + kit.Project().string() + "\r\n");
+    // The tab "打开" with its one row, and the box ticked.
+    CDialogHook hook(wxID_OK, [](wxDialog* dialog) -> int {
+        auto* start = dynamic_cast<CStartupDlg*>(dialog);
+        if (!start)
+            return NoDialog(dialog);
+        EXPECT_EQ(start->RecentList()->GetItemCount(), 1);
+        EXPECT_EQ(start->RecentList()->GetItemText(0).utf8_string(), "数据结构");
+        start->CallAfter([start] {
+            start->Tabs()->SetSelection(CStartupDlgLogic::TabOpen);
+            static_cast<wxCheckBox*>(start->FindWindow(CStartupDlg::IDC_HIDE_AT_STARTUP))->SetValue(true);
+            Tamrovel::Test::Click(start, wxID_OK);
+        });
+        return int(wxID_NONE);
+    });
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
+    ASSERT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), kit.Project());
+    EXPECT_FALSE(kit.Settings().GetShowStartupDlg());
+  }
+
+    // The tab "新建": the new-course command runs.
+    CStudioUiKit second;
+    int newCourses = 0;
+    CDialogHook newHook(wxID_OK, [](wxDialog* dialog) -> int {
+        EXPECT_NE(dynamic_cast<CStartupDlg*>(dialog), nullptr);
+        dialog->CallAfter([dialog] { Tamrovel::Test::Click(dialog, wxID_OK); });
+        return int(wxID_NONE);
+    });
+    second.App().SetNewCourseCommand([&] { ++newCourses; });
+    ASSERT_TRUE(second.App().InitInstance({"-nologo"}));
+    EXPECT_EQ(newCourses, 1);
+    EXPECT_FALSE(second.App().IsCourseOpen());
+    EXPECT_TRUE(second.Settings().GetShowStartupDlg());
+}
+
+TEST(StudioFrameUiTest, RecentMenuOpensThePathItKeeps)
+{
+    CStudioUiKit kit("ShowStartupDlg=0\r\n");
+    // A path holding "&" and "_", and a recent file that was deleted since.
+    const fs::path odd = kit.CopySampleCourse("A&B_C");
+    const fs::path gone = kit.CopySampleCourse("gone");
+    kit.WriteIni(kit.ReadIni() + "[RecentProject]\r\nRecent0=" + gone.string() + "\r\nRecent1=" + odd.string() +
+                 "\r\nRecent2=" + kit.Project().string() + "\r\n");
+    fs::remove(gone);
+    CDialogHook hook(wxID_OK, NoDialog);
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
+    // Recent0 is gone: nothing opens at start.
+    EXPECT_FALSE(kit.App().IsCourseOpen());
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 2u);
+    wxMenuItem* first = frame.RecentMenu()->FindItemByPosition(0);
+    EXPECT_EQ(first->GetId(), CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    frame.RunCommand(first->GetId());
+    ASSERT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
+    // The course opened goes to the head; the same course chosen again is closed and opened again.
+    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(), CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    const size_t checks = kit.CheckLog().size();
+    frame.RunCommand(CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    ASSERT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
+    EXPECT_EQ(kit.CheckLog().size(), checks + 2);
+}
+
+TEST(StudioFrameUiTest, ViewThatRefusesToBeLeftKeepsThePaneAndTheWindow)
+{
+    CStudioUiKit kit;
+    CDialogHook hook(wxID_OK, NoDialog);
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    const int stubbornIndex = frame.AddView<CStubbornView>();
+    auto* stubborn = static_cast<CStubbornView*>(frame.Splitter().GetView(stubbornIndex));
+    // Unknown kinds show the nothing view.
+    ASSERT_TRUE(frame.ShowRightView(42));
+    EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewNothing)));
+
+    ASSERT_TRUE(frame.ShowViewAt(stubbornIndex));
+    EXPECT_FALSE(frame.ShowRightView(ViewEmpty));
+    EXPECT_EQ(frame.GetCurrentView(), stubborn);
+
+    // Closing the window asks the view; its refusal keeps the window and the course.
+    EXPECT_FALSE(frame.Close());
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(kit.App().GetMainFrame(), &frame);
+    EXPECT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_EQ(stubborn->asked, (std::vector<bool>{true, true}));
+
+    // Once it agrees, the window closes with the course.
+    stubborn->refuse = false;
+    EXPECT_TRUE(frame.Close());
+    EXPECT_EQ(kit.App().GetMainFrame(), nullptr);
+    EXPECT_FALSE(kit.App().IsCourseOpen());
+}
+
+TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
+{
+    CStudioUiKit kit;
+    CDialogHook hook(wxID_OK, NoDialog);
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(frame.ShowRightView(ViewNothing));
+    CBookShowView* view = frame.GetCurrentView();
+    wxWindow* group = view->FindWindow(CNothingView::IDC_FRAME);
+    ASSERT_NE(group, nullptr);
+    for (const wxSize size : {wxSize(1000, 700), wxSize(700, 500)}) {
+        frame.SetSize(size);
+        PumpUntil([] { return false; }, 300ms);
+        const wxRect shown = group->GetRect();
+        const wxSize room = view->GetClientSize();
+        EXPECT_LE(std::abs(shown.x + shown.width / 2 - room.x / 2), 1) << size.x;
+        EXPECT_LE(std::abs(shown.y + shown.height / 2 - room.y / 2), 1) << size.x;
+    }
+    // The picture of SysData/Images/sorry.jpg is shown.
+    auto* picture = dynamic_cast<Tamrovel::Control::MFC::CPictCtrl*>(view->FindWindow(CNothingView::IDC_PICTURE));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->HasPicture());
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-nothing-view.png"));
+}
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}

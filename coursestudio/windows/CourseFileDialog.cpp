@@ -1,0 +1,16 @@
+#include "coursestudio/windows/CourseFileDialog.h"
+
+#include "coursestudio/CourseFileType.h"
+
+#include <wx/filedlg.h>
+
+std::filesystem::path ChooseCourseFile(wxWindow* parent, const std::filesystem::path& projectsFolder)
+{
+    const std::string extension = CourseFileExtension;
+    const std::string filter = "课程文件 (*." + extension + ")|*." + extension;
+    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString::FromUTF8(projectsFolder.string()), wxString(),
+                        wxString::FromUTF8(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return std::filesystem::path(dialog.GetPath().utf8_string());
+}

@@ -1,0 +1,370 @@
+#include "coursestudio/windows/CourseStudioApp.h"
+
+#include "coursestudio/CourseFileType.h"
+#include "coursestudio/MediaCapabilities.h"
+#include "coursestudio/OptionsDlgLogic.h"
+#include "coursestudio/StartupChoice.h"
+#include "coursestudio/windows/AboutDlg.h"
+#include "coursestudio/windows/CourseFileDialog.h"
+#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/OptionsDlg.h"
+#include "coursestudio/windows/ServerAddressDlg.h"
+#include "coursestudio/windows/SplashWindow.h"
+#include "coursestudio/windows/StartupDlg.h"
+#include "coursestudio/windows/StudioPrompt.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseSession.h"
+#include "foundation/Exception.h"
+#include "promptkit/UiChannel.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+using Tamrovel::CRunException;
+
+namespace {
+
+const char* const TitleText = "砚湖课程开发系统2006课程网站开发工具";
+
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// A relative course path is taken from the folder the program was started in.
+std::filesystem::path Absolute(const std::filesystem::path& path)
+{
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.lexically_normal();
+}
+
+}  // namespace
+
+CCourseStudioApp* CCourseStudioApp::c_pApp = nullptr;
+
+CCourseStudioApp::CCourseStudioApp(CAppInfo& settings, Options options)
+    : m_settings(settings), m_options(std::move(options)), m_pPrompt(std::make_unique<CStudioPrompt>(*this))
+{
+    c_pApp = this;
+}
+
+CCourseStudioApp::~CCourseStudioApp()
+{
+    m_instanceListener.Stop();
+    if (m_pChannel)
+        m_pChannel->Close();
+    if (m_pMainFrame) {
+        CloseCourse();
+        m_pMainFrame->Destroy();
+        m_pMainFrame = nullptr;
+    }
+    if (c_pApp == this)
+        c_pApp = nullptr;
+}
+
+bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
+{
+    const StudioCommandLine line = StudioCommandLine::Parse(args);
+    const std::filesystem::path fileName = line.m_strFileName.empty() ? line.m_strFileName : Absolute(line.m_strFileName);
+
+    // One copy a user: a second start hands its course to the first and ends.
+    if (HandToRunningCopy(fileName))
+        return false;
+
+    CSplashWindow::EnableSplashScreen(line.m_bShowSplash);
+
+    if (m_settings.GetServerURL().empty()) {
+        CServerAddressDlg dialog(nullptr, "http://");
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        try {
+            m_settings.SetServerURL(dialog.Logic().m_strServerURL);
+        } catch (const CRunException& failure) {
+            wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR);
+            return false;
+        }
+    }
+
+    m_pMainFrame = new CMainFrame(*this);
+
+    m_bHasWMP9 = CMediaCapabilities::HasPlayer();
+    m_bHasWME9 = CMediaCapabilities::HasEncoder(m_settings.GetAppFolder());
+
+    m_pMainFrame->SetTitle(W(TitleText));
+    // Without a window manager Maximize does nothing: the frame first takes the screen's work area.
+    m_pMainFrame->SetSize(wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
+    m_pMainFrame->Maximize();
+    m_pMainFrame->Show();
+    m_pMainFrame->Update();
+    RebuildRecentMenu();
+    RunStartChoice(fileName);
+    // The file type is written after the window is up: opening a course does not wait for it.
+    if (m_options.RegisterFileType)
+        m_pMainFrame->CallAfter([this] { RegisterCourseFileType(); });
+    return true;
+}
+
+bool CCourseStudioApp::HandToRunningCopy(const std::filesystem::path& coursePath)
+{
+    if (m_options.InstanceName.empty())
+        return false;
+    const std::string name = m_options.InstanceName + "-" + wxGetUserId().utf8_string();
+    m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    const std::filesystem::path socket = CInstanceListener::SocketPath(name);
+    if (m_pInstanceChecker->Create(W(name)) && m_pInstanceChecker->IsAnotherRunning()) {
+        // When the running copy does not answer, this one starts on its own.
+        m_bHandedOver = !socket.empty() && SendToRunningInstance(socket, InstanceMessage{coursePath});
+        return m_bHandedOver;
+    }
+    m_pChannel = std::make_unique<Tamrovel::Dialog::MFC::CUiChannel>();
+    if (!socket.empty()) {
+        m_instanceListener.Listen(socket, [this](InstanceMessage message) {
+            m_pChannel->Post([this, message = std::move(message)] { OnInstanceMessage(message); });
+        });
+    }
+    return false;
+}
+
+void CCourseStudioApp::OnInstanceMessage(const InstanceMessage& message)
+{
+    FindAndActivate();
+    if (message.CoursePath.empty())
+        return;
+    m_handedOver.push_back(message.CoursePath);
+    OpenHandedOverCourses();
+}
+
+void CCourseStudioApp::OpenHandedOverCourses()
+{
+    if (m_handedOver.empty() || m_bOpeningHandedOver || !m_pMainFrame)
+        return;
+    // A course is not opened under a dialog: it waits until the dialog has closed.
+    if (IsModalDialogShown()) {
+        auto* retry = new wxTimer;
+        retry->Bind(wxEVT_TIMER, [this, retry](wxTimerEvent&) {
+            delete retry;
+            if (Get() == this)
+                OpenHandedOverCourses();
+        });
+        retry->StartOnce(250);
+        return;
+    }
+    m_bOpeningHandedOver = true;
+    const std::filesystem::path path = m_handedOver.front();
+    m_handedOver.erase(m_handedOver.begin());
+    OpenCourse(path);
+    m_bOpeningHandedOver = false;
+    if (!m_handedOver.empty())
+        m_pMainFrame->CallAfter([this] { OpenHandedOverCourses(); });
+}
+
+bool CCourseStudioApp::IsModalDialogShown()
+{
+    const CCourseStudioApp* app = Get();
+    if (app && app->m_pMainFrame && app->m_pMainFrame->IsCourseCheckPaused())
+        return true;
+    const wxEventLoopBase* main = wxTheApp ? wxTheApp->GetMainLoop() : nullptr;
+    if (main && wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive() != main)
+        return true;
+    for (wxWindow* window : wxTopLevelWindows) {
+        const auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal() && dialog->IsShown())
+            return true;
+    }
+    return false;
+}
+
+bool CCourseStudioApp::FindAndActivate()
+{
+    if (!m_pMainFrame)
+        return false;
+    if (!m_pMainFrame->IsShown())
+        m_pMainFrame->Show();
+    if (m_pMainFrame->IsIconized())
+        m_pMainFrame->Iconize(false);
+    m_pMainFrame->Raise();
+    // The dialog the teacher answers now comes to the front with the window.
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal() && dialog->IsShown())
+            dialog->Raise();
+    }
+    return true;
+}
+
+void CCourseStudioApp::RegisterCourseFileType()
+{
+    const std::filesystem::path data = CCourseFileType::UserDataFolder();
+    const std::filesystem::path program =
+        m_options.ProgramPath.empty() ? m_settings.GetModulePath() : m_options.ProgramPath;
+    // The results are not reported: the program works without the file type.
+    if (!data.empty() && !program.empty())
+        CCourseFileType::Register(program, data);
+}
+
+void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
+{
+    StudioCommandLine line;
+    line.m_strFileName = fileName;
+    StartupChoice choice = StartupChoice::First(line, m_settings);
+    if (choice.m_action == StartupChoice::Action::RunStartDialog) {
+        std::vector<std::filesystem::path> recent;
+        m_settings.GetRecentProjects(recent);
+        CStartupDlg dialog(m_pMainFrame, recent, m_settings.GetProjectsFolder());
+        const bool ok = RunModal([&] { return dialog.ShowModal(); }) == wxID_OK;
+        try {
+            choice = StartupChoice::AfterStartDialog(ok, dialog.Logic(), m_settings);
+        } catch (const CRunException& failure) {
+            wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+            return;
+        }
+    }
+    if (choice.m_action == StartupChoice::Action::NewCourse)
+        OnNewCourse();
+    else if (choice.m_action == StartupChoice::Action::OpenCourse)
+        OpenCourse(Absolute(choice.m_strCoursePath));
+}
+
+int CCourseStudioApp::RunModal(const std::function<int()>& show)
+{
+    if (!m_pMainFrame)
+        return show();
+    CMainFrame::CCourseCheckPause pause(*m_pMainFrame);
+    return show();
+}
+
+bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
+{
+    CloseCourse();
+    try {
+        auto course = std::make_unique<CCourseSession>(projectPath, &m_settings, m_pPrompt.get());
+        course->SetUserPrompt(m_pPrompt.get());
+        if (!course->Open())
+            return false;
+        m_pCourse = std::move(course);
+        m_pMainFrame->SetMessageText("正在载入信息...");
+        m_pMainFrame->FillTree();
+        m_pMainFrame->SetMessageText("就绪");
+        m_pMainFrame->StartCourseCheck();
+        m_pMainFrame->SetTitle(W(m_pCourse->GetCourseInfo().Name + " - " + TitleText));
+        m_recent.Add(m_settings, projectPath);
+        RebuildRecentMenu();
+        return true;
+    } catch (const CRunException& failure) {
+        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+        return IsCourseOpen();
+    }
+}
+
+void CCourseStudioApp::CloseCourse()
+{
+    if (!m_pCourse || !m_pCourse->IsOpen()) {
+        m_pCourse.reset();
+        return;
+    }
+    m_pMainFrame->StopCourseCheck();
+    m_pMainFrame->ClearTree();
+    m_pMainFrame->ShowRightView(ViewEmpty);
+    m_pMainFrame->SetTitle(W(TitleText));
+    try {
+        m_pCourse->Close();
+    } catch (const CRunException& failure) {
+        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+    }
+    m_pCourse.reset();
+}
+
+bool CCourseStudioApp::IsCourseOpen() const
+{
+    return m_pCourse && m_pCourse->IsOpen();
+}
+
+void CCourseStudioApp::RebuildRecentMenu()
+{
+    m_recent.Rebuild(m_settings);
+    if (!m_pMainFrame)
+        return;
+    wxMenu* menu = m_pMainFrame->RecentMenu();
+    while (menu->GetMenuItemCount() > 0)
+        menu->Destroy(menu->FindItemByPosition(0));
+    const auto& paths = m_recent.Paths();
+    for (size_t i = 0; i < paths.size(); ++i)
+        menu->Append(CMainFrame::WxId(m_recent.CommandId(i)), W(m_recent.MenuLabel(i)));
+    m_pMainFrame->RecentMenuItem()->Enable(m_recent.IsMenuEnabled());
+}
+
+void CCourseStudioApp::OnNewCourse()
+{
+    if (m_newCourse)
+        m_newCourse();
+}
+
+void CCourseStudioApp::OnOpenCourse()
+{
+    const std::filesystem::path chosen =
+        ChooseCourseFile(m_pMainFrame, m_settings.GetProjectsFolder(true));
+    if (!chosen.empty())
+        OpenCourse(chosen);
+}
+
+void CCourseStudioApp::OnRecentCourse(int commandId)
+{
+    // The path kept for the entry, never the menu label (labels change "&" and "_").
+    if (const auto path = m_recent.PathForCommand(commandId))
+        OpenCourse(*path);
+}
+
+void CCourseStudioApp::OnChangePassword()
+{
+    if (IsCourseOpen())
+        m_pCourse->ChangePassword();
+}
+
+void CCourseStudioApp::OnOptions()
+{
+    COptionsDlgLogic preset;
+    preset.Preset(m_settings);
+    COptionsDlg dialog(m_pMainFrame, preset);
+    if (RunModal([&] { return dialog.ShowModal(); }) != wxID_OK)
+        return;
+    try {
+        dialog.Logic().Store(m_settings);
+    } catch (const CRunException& failure) {
+        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+    }
+}
+
+void CCourseStudioApp::OnServerSettings()
+{
+    CServerAddressDlg dialog(m_pMainFrame, m_settings.GetServerURL());
+    if (RunModal([&] { return dialog.ShowModal(); }) != wxID_OK)
+        return;
+    try {
+        m_settings.SetServerURL(dialog.Logic().m_strServerURL);
+    } catch (const CRunException& failure) {
+        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+    }
+}
+
+void CCourseStudioApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainFrame, CAboutDlg::ProgramVersion());
+    RunModal([&] { return dialog.ShowModal(); });
+}
+
+void CCourseStudioApp::OnMainFrameClosing(CMainFrame* frame)
+{
+    if (frame == m_pMainFrame)
+        m_pMainFrame = nullptr;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The right pane while no course is open: an empty light-blue page.
+
+#include "coursestudio/windows/BookShowView.h"
+
+class CEmptyView : public CBookShowView {
+public:
+    CEmptyView(wxWindow* parent, CMainFrame& frame);
+};

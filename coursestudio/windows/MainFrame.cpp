@@ -1,0 +1,490 @@
+#include "coursestudio/windows/MainFrame.h"
+
+#include "coursestudio/windows/BookShowView.h"
+#include "coursestudio/windows/CourseStudioApp.h"
+#include "coursestudio/windows/CourseTreePlaceholder.h"
+#include "coursestudio/windows/EmptyView.h"
+#include "coursestudio/windows/NothingView.h"
+#include "coursestudio/windows/PromptView.h"
+#include "coursestudio/windows/SplashWindow.h"
+#include "coursestudio/windows/StudioPictures.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseSession.h"
+#include "foundation/PortHolder.h"
+
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <array>
+
+namespace {
+
+const char* const TitleText = "砚湖课程开发系统2006课程网站开发工具";
+constexpr int ToolImageSize = 32;
+constexpr int IDT_LOCK_KEYS = 102;
+
+struct ToolButton {
+    int id;        // 0: separator
+    const char* text;
+};
+
+// Tool bar 128 in its order.
+const std::array<ToolButton, 15> ToolButtons{{
+    {CMainFrame::ID_NEW_COURSE, "新建课程"},
+    {CMainFrame::ID_OPEN_COURSE, "打开课程"},
+    {CMainFrame::ID_COMPOSE, "合成"},
+    {0, ""},
+    {CMainFrame::ID_ADD_NODES, "添加栏目"},
+    {CMainFrame::ID_ADD_CHILD_NODES, "添加子栏目"},
+    {CMainFrame::ID_DELETE_NODE, "删除栏目"},
+    {0, ""},
+    {CMainFrame::ID_EDIT_NODE_TITLE, "编辑标题"},
+    {0, ""},
+    {CMainFrame::ID_CREATE_NODE_FILE, "创建内容"},
+    {CMainFrame::ID_EDIT_NODE_FILE, "编辑内容"},
+    {0, ""},
+    {CMainFrame::ID_MOVE_NODE_UP, "上移"},
+    {CMainFrame::ID_MOVE_NODE_DOWN, "下移"},
+}};
+
+// The commands the course tree carries out.
+const int TreeCommands[] = {
+    CMainFrame::ID_SET_TEMPLATE,     CMainFrame::ID_DOWNLOAD_TEMPLATE,    CMainFrame::ID_COMPOSE_HTML,
+    CMainFrame::ID_COMPOSE_CLASSROOM, CMainFrame::ID_ADD_NODES,           CMainFrame::ID_ADD_CHILD_NODES,
+    CMainFrame::ID_DELETE_NODE,      CMainFrame::ID_EDIT_NODE_TITLE,      CMainFrame::ID_CREATE_NODE_FILE,
+    CMainFrame::ID_EDIT_NODE_FILE,   CMainFrame::ID_CLEAR_NODE_CONTENT,   CMainFrame::ID_MOVE_NODE_UP,
+    CMainFrame::ID_MOVE_NODE_DOWN,   CMainFrame::ID_PREVIEW_TEMPLATE,     CMainFrame::ID_CREATE_INTERNAL,
+    CMainFrame::ID_CREATE_OUTSIDE_EDITOR, CMainFrame::ID_CREATE_FILE,     CMainFrame::ID_CREATE_LINK,
+    CMainFrame::ID_CREATE_SITE_LINK, CMainFrame::ID_CREATE_VIDEO,         CMainFrame::ID_CREATE_AUTHOR,
+    CMainFrame::ID_CREATE_SITE,      CMainFrame::ID_CREATE_FOLDER,
+};
+
+// Without a tree that says otherwise, these need only an open course.
+bool NeedsOnlyOpenCourse(int id)
+{
+    return id == CMainFrame::ID_SET_TEMPLATE || id == CMainFrame::ID_COMPOSE_HTML ||
+           id == CMainFrame::ID_COMPOSE_CLASSROOM || id == CMainFrame::ID_PREVIEW_TEMPLATE ||
+           id == CMainFrame::ID_COMPOSE;
+}
+
+wxString W(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+wxMenu* CreateTypeMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(CMainFrame::ID_CREATE_INTERNAL, W("内部编辑器(&I)"));
+    menu->Append(CMainFrame::ID_CREATE_OUTSIDE_EDITOR, W("外部编辑器(&O)"));
+    menu->Append(CMainFrame::ID_CREATE_FILE, W("外部文件(&F)"));
+    menu->Append(CMainFrame::ID_CREATE_LINK, W("外部链接(&L)"));
+    menu->Append(CMainFrame::ID_CREATE_SITE_LINK, W("站内链接(&N)"));
+    menu->Append(CMainFrame::ID_CREATE_VIDEO, W("新建视频(&V)"));
+    menu->Append(CMainFrame::ID_CREATE_AUTHOR, W("导入奥思(&A)"));
+    menu->Append(CMainFrame::ID_CREATE_SITE, W("导入站点(&W)"));
+    menu->Append(CMainFrame::ID_CREATE_FOLDER, W("导入目录(&D)"));
+    return menu;
+}
+
+wxMenu* ExportFormatMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(CMainFrame::ID_COMPOSE_HTML, W("合成HTML格式(&H)"));
+    menu->Append(CMainFrame::ID_COMPOSE_CLASSROOM, W("合成翠岭课堂格式(&S)"));
+    return menu;
+}
+
+// One image of a strip of equal squares; an empty square when the strip lacks it.
+wxBitmap StripImage(const wxBitmap& strip, int index)
+{
+    if (strip.IsOk() && (index + 1) * ToolImageSize <= strip.GetWidth() && strip.GetHeight() >= ToolImageSize)
+        return strip.GetSubBitmap(wxRect(index * ToolImageSize, 0, ToolImageSize, ToolImageSize));
+    wxImage empty(ToolImageSize, ToolImageSize);
+    empty.InitAlpha();
+    for (int y = 0; y < ToolImageSize; ++y)
+        for (int x = 0; x < ToolImageSize; ++x)
+            empty.SetAlpha(x, y, 0);
+    return wxBitmap(empty);
+}
+
+}  // namespace
+
+CMainFrame::CCourseCheckPause::CCourseCheckPause(CMainFrame& frame) : m_frame(frame)
+{
+    m_frame.m_heartbeat.Pause();
+    m_frame.SyncCourseCheckTimer();
+}
+
+CMainFrame::CCourseCheckPause::~CCourseCheckPause()
+{
+    m_frame.m_heartbeat.Resume();
+    m_frame.SyncCourseCheckTimer();
+}
+
+CMainFrame::CMainFrame(CCourseStudioApp& app)
+    : wxFrame(nullptr, wxID_ANY, W(TitleText), wxDefaultPosition, wxSize(1024, 720)),
+      m_app(app),
+      m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
+      m_courseCheckTimer(this, IDT_COURSE_CHECK),
+      m_lockTimer(this, IDT_LOCK_KEYS)
+{
+    m_bHasPortHolder = true;
+    CSplashWindow::ShowSplash(this);
+    m_pPortHolder->OpenPorts();
+    SetName("CourseStudio");
+    CreateMenus();
+    CreateToolBar128();
+    CreateStatusBar4();
+    OnCreateClient();
+    BindCommands();
+    ShowRightView(ViewEmpty);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_courseCheckTimer.Stop();
+    m_lockTimer.Stop();
+    m_pPortHolder->ClosePorts();
+}
+
+CAppInfo& CMainFrame::Settings() const
+{
+    return m_app.Settings();
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto* file = new wxMenu;
+    file->Append(ID_NEW_COURSE, W("新建课程(&N)...\tCtrl+N"));
+    file->Append(ID_OPEN_COURSE, W("打开课程(&O)...\tCtrl+O"));
+    file->AppendSeparator();
+    file->Append(ID_SET_TEMPLATE, W("设置模板(&T)"));
+    file->Append(ID_DOWNLOAD_TEMPLATE, W("下载模板(&D)..."));
+    file->AppendSeparator();
+    file->AppendSubMenu(ExportFormatMenu(), W("合成(&C)"));
+    file->AppendSeparator();
+    m_pRecentMenu = new wxMenu;
+    m_pRecentMenu->Append(ID_RECENT_PLACEHOLDER, "temp");
+    m_pRecentItem = file->AppendSubMenu(m_pRecentMenu, W("最近课程"));
+    file->AppendSeparator();
+    file->Append(ID_APP_EXIT, W("退出(&X)"));
+
+    auto* edit = new wxMenu;
+    edit->Append(ID_ADD_NODES, W("添加栏目(&N)"), W("添加单个（或多个）栏目"));
+    edit->Append(ID_ADD_CHILD_NODES, W("添加子栏目(&R)"));
+    edit->Append(ID_DELETE_NODE, W("删除栏目(&D)"));
+    edit->AppendSeparator();
+    edit->Append(ID_EDIT_NODE_TITLE, W("编辑栏目标题(&T)\tF2"));
+    edit->AppendSeparator();
+    edit->Append(ID_CREATE_NODE_FILE, W("创建栏目文件(&C)"));
+    edit->Append(ID_EDIT_NODE_FILE, W("编辑栏目文件(&E)"));
+    edit->Append(ID_CLEAR_NODE_CONTENT, W("清空栏目内容(&P)"));
+    edit->AppendSeparator();
+    edit->Append(ID_MOVE_NODE_UP, W("栏目上移(&U)"));
+    edit->Append(ID_MOVE_NODE_DOWN, W("栏目下移(&W)"));
+
+    auto* view = new wxMenu;
+    view->AppendCheckItem(ID_VIEW_TOOLBAR, W("工具栏(&T)"));
+    view->AppendCheckItem(ID_VIEW_STATUS_BAR, W("状态栏(&S)"));
+    view->AppendSeparator();
+    view->Append(ID_PREVIEW_TEMPLATE, W("预览(&P)"), W("总体效果预览"));
+
+    auto* tools = new wxMenu;
+    tools->Append(ID_CHANGE_PASSWORD, W("修改密码(&P)..."));
+    tools->Append(ID_SERVER_SETTINGS, W("服务器设置(&S)..."));
+    tools->AppendSeparator();
+    tools->Append(ID_OPTIONS, W("选项(&O)..."));
+
+    auto* help = new wxMenu;
+    help->Append(ID_APP_ABOUT, W("关于砚湖课程制作工具(&A)..."));
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, W("文件(&F)"));
+    bar->Append(edit, W("编辑(&E)"));
+    bar->Append(view, W("查看(&V)"));
+    bar->Append(tools, W("工具(&T)"));
+    bar->Append(help, W("帮助(&H)"));
+    SetMenuBar(bar);
+
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'S', ID_SAVE},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+}
+
+void CMainFrame::CreateToolBar128()
+{
+    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, wxID_ANY);
+    bar->SetToolBitmapSize(wxSize(ToolImageSize, ToolImageSize));
+    const wxBitmap normal = LoadStudioPicture(309);
+    const wxBitmap disabled = LoadStudioPicture(323);
+    int image = 0;
+    for (const ToolButton& button : ToolButtons) {
+        if (button.id == 0) {
+            bar->AddSeparator();
+            continue;
+        }
+        const wxItemKind kind = button.id == ID_CREATE_NODE_FILE ? wxITEM_DROPDOWN : wxITEM_NORMAL;
+        bar->AddTool(button.id, W(button.text), StripImage(normal, image), StripImage(disabled, image), kind,
+                     W(button.text));
+        ++image;
+    }
+    // "创建内容" runs the wizard from its face and offers the kinds from its arrow; "合成" opens
+    // its menu wherever it is clicked (OnComposeButton).
+    bar->SetDropdownMenu(ID_CREATE_NODE_FILE, CreateTypeMenu());
+    SetToolBarTexts(true);
+}
+
+void CMainFrame::SetToolBarTexts(bool withText)
+{
+    wxToolBar* bar = GetToolBar();
+    if (!bar)
+        return;
+    long style = bar->GetWindowStyleFlag();
+    style = withText ? (style | wxTB_TEXT) : (style & ~wxTB_TEXT);
+    bar->SetWindowStyleFlag(style);
+    bar->Realize();
+    SendSizeEvent();
+    bar->Refresh();
+}
+
+void CMainFrame::CreateStatusBar4()
+{
+    CreateStatusBar(4);
+    const int widths[] = {-1, 48, 48, 48};
+    GetStatusBar()->SetStatusWidths(4, widths);
+    SetStatusText(W("就绪"), 0);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateLockIndicators(); }, IDT_LOCK_KEYS);
+    m_lockTimer.Start(500);
+}
+
+void CMainFrame::UpdateLockIndicators()
+{
+    static const wxKeyCode keys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
+    static const char* const texts[] = {"大写", "数字", "滚动"};
+    for (int i = 0; i < 3; ++i) {
+        const bool on = wxGetKeyState(keys[i]);
+        if (on != m_lockStates[i] || GetStatusBar()->GetStatusText(i + 1).empty() == on) {
+            m_lockStates[i] = on;
+            SetStatusText(on ? W(texts[i]) : wxString(), i + 1);
+        }
+    }
+}
+
+void CMainFrame::OnCreateClient()
+{
+    m_pSplitter = new CBookSplitterWnd(this);
+    wxWindow* tree = CreateTreePane(m_pSplitter);
+    // The right-pane views; a later view is one more line here (the video preview only with the player).
+    m_nNothingView = AddView<CNothingView>();
+    m_nPromptView = AddView<CPromptView>();
+    m_nEmptyView = AddView<CEmptyView>();
+    m_pSplitter->SplitPanes(tree, m_nTreeWidth);
+}
+
+wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
+{
+    m_pTreeView = new CCourseTreePlaceholder(parent);
+    return m_pTreeView;
+}
+
+void CMainFrame::FillTree()
+{
+    if (CCourseSession* course = m_app.GetCourse())
+        m_pTreeView->Fill(*course, Settings());
+}
+
+void CMainFrame::ClearTree()
+{
+    m_pTreeView->Clear();
+}
+
+void CMainFrame::BindCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnNewCourse(); }, ID_NEW_COURSE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOpenCourse(); }, ID_OPEN_COURSE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_app.OnRecentCourse(event.GetId() + PartIdOffset); },
+         WxId(CRecentCourseList::FirstCommandId), WxId(CRecentCourseList::FirstCommandId) + CAppInfo::RecentProjectCount - 1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnChangePassword(); }, ID_CHANGE_PASSWORD);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_app.IsCourseOpen()); }, ID_CHANGE_PASSWORD);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOptions(); }, ID_OPTIONS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnServerSettings(); }, ID_SERVER_SETTINGS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnAppAbout(); }, ID_APP_ABOUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnComposeButton(); }, ID_COMPOSE);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, ID_COMPOSE);
+    for (int id : TreeCommands) {
+        Bind(wxEVT_MENU, &CMainFrame::ForwardToTree, this, id);
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, id);
+    }
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        GetToolBar()->Show(!GetToolBar()->IsShown());
+        SendSizeEvent();
+    }, ID_VIEW_TOOLBAR);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(GetToolBar() && GetToolBar()->IsShown()); },
+         ID_VIEW_TOOLBAR);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        GetStatusBar()->Show(!GetStatusBar()->IsShown());
+        SendSizeEvent();
+    }, ID_VIEW_STATUS_BAR);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
+         ID_VIEW_STATUS_BAR);
+    // F6 and Shift+F6: the focus goes between the tree and the right pane.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        wxWindow* focus = FindFocus();
+        const bool inTree = focus && (focus == m_pTreeView || m_pTreeView->IsDescendant(focus));
+        if (inTree && GetCurrentView())
+            GetCurrentView()->SetFocus();
+        else
+            m_pTreeView->SetFocus();
+    }, ID_NEXT_PANE, ID_PREV_PANE);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunCourseCheck(); }, IDT_COURSE_CHECK);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+}
+
+void CMainFrame::ForwardToTree(wxCommandEvent& event)
+{
+    if (m_pTreeView)
+        m_pTreeView->GetEventHandler()->ProcessEventLocally(event);
+}
+
+void CMainFrame::UpdateTreeCommand(wxUpdateUIEvent& event)
+{
+    if (m_pTreeView && m_pTreeView->GetEventHandler()->ProcessEventLocally(event))
+        return;
+    const int id = event.GetId();
+    event.Enable(id == ID_DOWNLOAD_TEMPLATE || (NeedsOnlyOpenCourse(id) && m_app.IsCourseOpen()));
+}
+
+void CMainFrame::OnComposeButton()
+{
+    std::unique_ptr<wxMenu> menu(ExportFormatMenu());
+    PopupMenu(menu.get());
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(event);
+}
+
+int CMainFrame::GetViewIndex(int nViewKind) const
+{
+    int index = -1;
+    switch (ToViewKind(nViewKind)) {
+    case ViewContent: index = m_nContentView; break;
+    case ViewEditor: index = m_nEditorView; break;
+    case ViewChildList: index = m_nChildListView; break;
+    case ViewToolBtn: index = m_nToolBtnView; break;
+    case ViewVideoPreview: index = m_nVideoView; break;
+    case ViewPrompt: index = m_nPromptView; break;
+    case ViewEmpty: index = m_nEmptyView; break;
+    case ViewNothing: break;
+    }
+    // A view not made in this program shows the nothing view.
+    return index >= 0 ? index : m_nNothingView;
+}
+
+CBookShowView* CMainFrame::GetCurrentView() const
+{
+    return m_pSplitter->GetView(m_nCurView);
+}
+
+bool CMainFrame::CanLeaveRightView(bool bCanCancel)
+{
+    CBookShowView* view = GetCurrentView();
+    return !view || view->CanLeave(bCanCancel);
+}
+
+bool CMainFrame::ShowRightView(int nViewKind, CNodeFile* node, void* pParam)
+{
+    return ShowViewAt(GetViewIndex(nViewKind), node, pParam);
+}
+
+bool CMainFrame::ShowViewAt(int index, CNodeFile* node, void* pParam)
+{
+    if (!m_pSplitter->GetView(index) || !CanLeaveRightView(true))
+        return false;
+    m_pSplitter->ShowView(index);
+    m_nCurView = index;
+    CBookShowView* view = m_pSplitter->GetView(index);
+    view->m_pNode = node;
+    view->m_pParam = pParam;
+    view->ShowNode();
+    // pParam lives only during this call.
+    view->m_pParam = nullptr;
+    return true;
+}
+
+void CMainFrame::SetMessageText(const std::string& text)
+{
+    SetStatusText(wxString::FromUTF8(text), 0);
+    // The text is shown before the work it announces starts.
+    GetStatusBar()->Update();
+}
+
+std::string CMainFrame::GetMessageText() const
+{
+    return GetStatusBar()->GetStatusText(0).utf8_string();
+}
+
+void CMainFrame::StartCourseCheck()
+{
+    m_heartbeat.Start();
+    SyncCourseCheckTimer();
+}
+
+void CMainFrame::StopCourseCheck()
+{
+    m_heartbeat.Stop();
+    SyncCourseCheckTimer();
+}
+
+void CMainFrame::SyncCourseCheckTimer()
+{
+    if (!m_heartbeat.ShouldRun())
+        m_courseCheckTimer.Stop();
+    else if (!m_courseCheckTimer.IsRunning())
+        m_courseCheckTimer.StartOnce(CHeartbeatLogic::ReadInterval(Settings().GetIniPath()));
+}
+
+void CMainFrame::RunCourseCheck()
+{
+    CCourseSession* course = m_app.GetCourse();
+    if (!course || !course->IsOpen() || m_heartbeat.IsChecking()) {
+        SyncCourseCheckTimer();
+        return;
+    }
+    m_heartbeat.BeginCheck();
+    SyncCourseCheckTimer();
+    const bool accepted = course->CheckPeriodically();
+    m_heartbeat.EndCheck(accepted);
+    if (accepted) {
+        SyncCourseCheckTimer();
+        return;
+    }
+    // The session has told the teacher why; the editor keeps or drops its changes without Cancel.
+    CanLeaveRightView(false);
+    m_app.CloseCourse();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !CanLeaveRightView(true)) {
+        event.Veto();
+        return;
+    }
+    m_app.CloseCourse();
+    m_courseCheckTimer.Stop();
+    m_lockTimer.Stop();
+    m_app.OnMainFrameClosing(this);
+    Destroy();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// CourseStudio's one frame: menu, tool bar with texts, status bar and the splitter with the course
+// tree on the left and the right pane that shows one view at a time. It keeps the course-check
+// heartbeat while a course is open and holds the ports of Port.txt.
+//
+// The left pane is made in CreateTreePane only. The frame hands the tree its commands (the section,
+// template and compose commands of the menus and the tool bar) and their update events by
+// ProcessEventLocally on the pane's event handler; a command the pane does not handle is disabled,
+// except those that only need an open course. FillTree and ClearTree are the pane's two calls from
+// the application.
+
+#include "coursestudio/HeartbeatLogic.h"
+#include "coursestudio/ViewKind.h"
+#include "coursestudio/windows/BookSplitterWnd.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+
+class CAppInfo;
+class CBookShowView;
+class CCourseStudioApp;
+class CCourseTreePlaceholder;
+class CNodeFile;
+class wxMenu;
+class wxMenuItem;
+
+namespace Tamrovel {
+class PortHolder;
+}
+
+class CMainFrame : public wxFrame {
+public:
+    // wx takes menu ids below 32767 only: a command's id is the Part's number less this.
+    static constexpr int PartIdOffset = 10000;
+    static constexpr int WxId(int partId) { return partId - PartIdOffset; }
+    enum {
+        ID_NEW_COURSE = 32777 - PartIdOffset,
+        ID_OPEN_COURSE = 32778 - PartIdOffset,
+        ID_CHANGE_PASSWORD = 32852 - PartIdOffset,
+        ID_OPTIONS = 32853 - PartIdOffset,
+        ID_SERVER_SETTINGS = 32854 - PartIdOffset,
+        // The framework's About and Exit are wx's own.
+        ID_APP_ABOUT = wxID_ABOUT,
+        ID_APP_EXIT = wxID_EXIT,
+        ID_RECENT_PLACEHOLDER = 32938 - PartIdOffset,
+        ID_SET_TEMPLATE = 32921 - PartIdOffset,
+        ID_DOWNLOAD_TEMPLATE = 32935 - PartIdOffset,
+        ID_COMPOSE_HTML = 32928 - PartIdOffset,
+        ID_COMPOSE_CLASSROOM = 32929 - PartIdOffset,
+        ID_ADD_NODES = 32869 - PartIdOffset,
+        ID_ADD_CHILD_NODES = 32870 - PartIdOffset,
+        ID_DELETE_NODE = 32774 - PartIdOffset,
+        ID_EDIT_NODE_TITLE = 32775 - PartIdOffset,
+        ID_CREATE_NODE_FILE = 32814 - PartIdOffset,
+        ID_EDIT_NODE_FILE = 32815 - PartIdOffset,
+        ID_CLEAR_NODE_CONTENT = 32919 - PartIdOffset,
+        ID_MOVE_NODE_UP = 32816 - PartIdOffset,
+        ID_MOVE_NODE_DOWN = 32817 - PartIdOffset,
+        ID_PREVIEW_TEMPLATE = 32873 - PartIdOffset,
+        ID_COMPOSE = 32855 - PartIdOffset,
+        ID_SAVE = 32825 - PartIdOffset,
+        ID_NEXT_PANE = 57680 - 3 * PartIdOffset,
+        ID_PREV_PANE = 57681 - 3 * PartIdOffset,
+        ID_VIEW_TOOLBAR = 59392 - 3 * PartIdOffset,
+        ID_VIEW_STATUS_BAR = 59393 - 3 * PartIdOffset,
+        // Menu 301, the kinds of content a section can be given.
+        ID_CREATE_INTERNAL = 32874 - PartIdOffset,
+        ID_CREATE_OUTSIDE_EDITOR = 32875 - PartIdOffset,
+        ID_CREATE_FILE = 32876 - PartIdOffset,
+        ID_CREATE_LINK = 32877 - PartIdOffset,
+        ID_CREATE_SITE_LINK = 32917 - PartIdOffset,
+        ID_CREATE_VIDEO = 32878 - PartIdOffset,
+        ID_CREATE_AUTHOR = 32879 - PartIdOffset,
+        ID_CREATE_SITE = 32880 - PartIdOffset,
+        ID_CREATE_FOLDER = 32881 - PartIdOffset,
+    };
+    // The heartbeat's timer.
+    enum { IDT_COURSE_CHECK = 101 };
+    static constexpr int InitialTreeWidth = 200;
+
+    explicit CMainFrame(CCourseStudioApp& app);
+    ~CMainFrame() override;
+
+    CCourseStudioApp& App() const { return m_app; }
+    CAppInfo& Settings() const;
+
+    // Shows the view of that kind for the node unless the view shown now refuses to be left;
+    // pParam lives only during the call. False when nothing changed.
+    bool ShowRightView(int nViewKind, CNodeFile* node = nullptr, void* pParam = nullptr);
+    // The same for the view at an index AddView returned.
+    bool ShowViewAt(int index, CNodeFile* node = nullptr, void* pParam = nullptr);
+    bool CanLeaveRightView(bool bCanCancel);
+    int GetViewIndex(int nViewKind) const;
+    // The view shown now (null before the first ShowRightView).
+    CBookShowView* GetCurrentView() const;
+    CBookSplitterWnd& Splitter() { return *m_pSplitter; }
+    // Adds a right-pane view of class V, hidden; returns its index.
+    template <class V> int AddView() { return m_pSplitter->AddView(new V(m_pSplitter->RightPane(), *this)); }
+
+    // Pane 0 of the status bar.
+    void SetMessageText(const std::string& text);
+    std::string GetMessageText() const;
+
+    // The left pane.
+    CCourseTreePlaceholder* GetBookTreeView() const { return m_pTreeView; }
+    void FillTree();
+    void ClearTree();
+
+    // The course-check heartbeat: started when a course opened, stopped when it closed.
+    void StartCourseCheck();
+    void StopCourseCheck();
+    bool IsCourseCheckRunning() const { return m_courseCheckTimer.IsRunning(); }
+    // Holds the heartbeat while it lives (a question, a child program).
+    class CCourseCheckPause {
+    public:
+        explicit CCourseCheckPause(CMainFrame& frame);
+        ~CCourseCheckPause();
+        CCourseCheckPause(const CCourseCheckPause&) = delete;
+        CCourseCheckPause& operator=(const CCourseCheckPause&) = delete;
+
+    private:
+        CMainFrame& m_frame;
+    };
+    // A question or a child program holds the heartbeat now.
+    bool IsCourseCheckPaused() const { return m_heartbeat.IsPaused(); }
+    // One course check now, as the timer does it.
+    void RunCourseCheck();
+
+    // Runs a menu command as if chosen.
+    void RunCommand(int id);
+    wxMenu* RecentMenu() const { return m_pRecentMenu; }
+    wxMenuItem* RecentMenuItem() const { return m_pRecentItem; }
+
+private:
+    void CreateMenus();
+    void CreateToolBar128();
+    // Gives the tool bar's buttons their texts and lays the frame out again.
+    void SetToolBarTexts(bool withText);
+    void CreateStatusBar4();
+    void OnCreateClient();
+    // Makes the left pane in the splitter; the course tree comes in here.
+    wxWindow* CreateTreePane(wxWindow* parent);
+    void BindCommands();
+    void ForwardToTree(wxCommandEvent& event);
+    void UpdateTreeCommand(wxUpdateUIEvent& event);
+    void OnComposeButton();
+    void OnClose(wxCloseEvent& event);
+    void UpdateLockIndicators();
+    void SyncCourseCheckTimer();
+
+    CCourseStudioApp& m_app;
+
+    int m_nContentView = -1;
+    int m_nEditorView = -1;
+    int m_nChildListView = -1;
+    int m_nToolBtnView = -1;
+    int m_nVideoView = -1;
+    int m_nNothingView = -1;
+    int m_nPromptView = -1;
+    int m_nEmptyView = -1;
+    int m_nCurView = -1;
+    int m_nTreeWidth = InitialTreeWidth;
+    bool m_bHasPortHolder = false;
+    std::unique_ptr<Tamrovel::PortHolder> m_pPortHolder;
+
+    CBookSplitterWnd* m_pSplitter = nullptr;
+    CCourseTreePlaceholder* m_pTreeView = nullptr;
+    wxMenu* m_pRecentMenu = nullptr;
+    wxMenuItem* m_pRecentItem = nullptr;
+    CHeartbeatLogic m_heartbeat;
+    wxTimer m_courseCheckTimer;
+    wxTimer m_lockTimer;
+    bool m_lockStates[3] = {false, false, false};
+};

@@ -1,0 +1,76 @@
+#include "coursestudio/windows/SplashWindow.h"
+
+#include "coursestudio/windows/StudioPictures.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/event.h>
+
+bool CSplashWindow::c_bShowSplashWnd = true;
+CSplashWindow* CSplashWindow::c_pSplashWnd = nullptr;
+
+void CSplashWindow::EnableSplashScreen(bool enable)
+{
+    c_bShowSplashWnd = enable;
+}
+
+void CSplashWindow::ShowSplash(wxWindow* parent)
+{
+    if (!c_bShowSplashWnd || c_pSplashWnd)
+        return;
+    const wxBitmap picture = LoadStudioPicture(IDB_SPLASH);
+    if (!picture.IsOk())
+        return;
+    c_pSplashWnd = new CSplashWindow(parent, picture);
+    c_pSplashWnd->Show();
+    // GTK sizes a frame without decorations only once it is shown.
+    c_pSplashWnd->SetClientSize(picture.GetSize());
+    c_pSplashWnd->CentreOnScreen();
+    c_pSplashWnd->Update();
+}
+
+CSplashWindow::CSplashWindow(wxWindow* parent, const wxBitmap& picture)
+    : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, picture.GetSize(),
+              wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT | wxSTAY_ON_TOP),
+      m_bmpSplash(picture),
+      m_timer(this)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CSplashWindow::OnPaint, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideSplashScreen(); });
+    m_timer.StartOnce(ShowMilliseconds);
+}
+
+CSplashWindow::~CSplashWindow()
+{
+    if (c_pSplashWnd == this)
+        c_pSplashWnd = nullptr;
+}
+
+void CSplashWindow::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.DrawBitmap(m_bmpSplash, 0, 0);
+}
+
+void CSplashWindow::HideSplashScreen()
+{
+    m_timer.Stop();
+    if (c_pSplashWnd == this)
+        c_pSplashWnd = nullptr;
+    wxWindow* owner = GetParent();
+    Hide();
+    Destroy();
+    if (owner)
+        owner->Update();
+}
+
+bool CSplashWindow::PreTranslateAppMessage(const wxEvent& event)
+{
+    if (!c_pSplashWnd)
+        return false;
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN)
+        return false;
+    c_pSplashWnd->HideSplashScreen();
+    return true;
+}

@@ -1,0 +1,157 @@
+#include "coursestudio/windows/StudioPrompt.h"
+
+#include "coursestudio/windows/ChangePasswordDlg.h"
+#include "coursestudio/windows/CourseStudioApp.h"
+#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/VerifyPasswordDlg.h"
+
+#include "promptkit/QueryYesNoAllDlg.h"
+#include "promptkit/ShowStatusDlg.h"
+#include "uikit/UiWait.h"
+
+#include <wx/msgdlg.h>
+
+#include <chrono>
+#include <optional>
+
+using namespace Tamrovel::Dialog::MFC;
+
+namespace {
+
+// Holds the heartbeat while a question is up (nothing before the main window exists).
+class CQuestion {
+public:
+    explicit CQuestion(CCourseStudioApp& app)
+    {
+        if (CMainFrame* frame = app.GetMainFrame())
+            m_pause.emplace(*frame);
+    }
+
+private:
+    std::optional<CMainFrame::CCourseCheckPause> m_pause;
+};
+
+long IconStyle(ISessionPrompt::Icon icon)
+{
+    switch (icon) {
+    case ISessionPrompt::Icon::Information: return wxICON_INFORMATION;
+    case ISessionPrompt::Icon::Warning: return wxICON_WARNING;
+    case ISessionPrompt::Icon::Error: return wxICON_ERROR;
+    case ISessionPrompt::Icon::Question: return wxICON_QUESTION;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CStudioPrompt::CStudioPrompt(CCourseStudioApp& app) : m_app(app)
+{
+}
+
+CStudioPrompt::~CStudioPrompt() = default;
+
+wxWindow* CStudioPrompt::Owner() const
+{
+    return m_app.GetMainFrame();
+}
+
+void CStudioPrompt::BeginStatus()
+{
+    auto box = std::make_unique<CShowStatusDlg>(Owner());
+    box->Initialize(Owner(), RGB(212, 208, 200));
+    m_statusBoxes.push_back(std::move(box));
+}
+
+void CStudioPrompt::ShowStatus(const std::string& text)
+{
+    if (!m_statusBoxes.empty())
+        m_statusBoxes.back()->ShowStatus(text.c_str());
+}
+
+void CStudioPrompt::HideStatus()
+{
+    if (!m_statusBoxes.empty())
+        m_statusBoxes.back()->ShowWindow(false);
+}
+
+void CStudioPrompt::EndStatus()
+{
+    if (m_statusBoxes.empty())
+        return;
+    m_statusBoxes.back()->DestroyWindow();
+    m_statusBoxes.pop_back();
+}
+
+void CStudioPrompt::HoldStatus(int milliseconds)
+{
+    Tamrovel::Ui::PaintUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
+ISessionPrompt::Answer CStudioPrompt::MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                                                 ISessionPrompt::Icon icon)
+{
+    CQuestion question(m_app);
+    long style = IconStyle(icon);
+    if (buttons == Buttons::Ok)
+        style |= wxOK;
+    else
+        style |= wxOK | wxCANCEL;
+    wxMessageDialog box(Owner(), wxString::FromUTF8(text), wxString::FromUTF8(caption), style);
+    if (buttons == Buttons::RetryCancel)
+        box.SetOKCancelLabels(wxString::FromUTF8("重试(&R)"), wxString::FromUTF8("取消"));
+    const int answer = box.ShowModal();
+    if (answer != wxID_OK)
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    return buttons == Buttons::RetryCancel ? Answer::Retry : Answer::Ok;
+}
+
+bool CStudioPrompt::AskPassword(const CourseInfo& course, std::string& password)
+{
+    CQuestion question(m_app);
+    CVerifyPasswordDlg dialog(Owner(), course.Name, course.TeacherName);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    password = dialog.m_strPassword;
+    return true;
+}
+
+bool CStudioPrompt::AskPasswordChange(std::string& oldPassword, std::string& newPassword)
+{
+    CQuestion question(m_app);
+    CChangePasswordDlg dialog(Owner());
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    oldPassword = dialog.Logic().m_strOldPassword;
+    newPassword = dialog.Logic().m_strNewPassword;
+    return true;
+}
+
+bool CStudioPrompt::ChooseTemplate(std::string& templateName)
+{
+    // The template dialog comes with the template commands; until then the choice is cancelled.
+    return m_app.ChooseTemplate(templateName);
+}
+
+bool CStudioPrompt::QueryYesNoAll(const std::string& question, bool& always)
+{
+    CQuestion pause(m_app);
+    CQueryYesNoAllDlg dialog(Owner());
+    dialog.SetQuestion(question.c_str());
+    const bool yes = dialog.DoModal() == IDOK;
+    always = dialog.GetSelectAll() != 0;
+    return yes;
+}
+
+void CStudioPrompt::ShowMessage(const std::string& text, const std::string& caption, IUserPrompt::Icon icon)
+{
+    CQuestion question(m_app);
+    const long style = icon == IUserPrompt::Icon::Error     ? wxICON_ERROR
+                       : icon == IUserPrompt::Icon::Warning ? wxICON_WARNING
+                                                            : wxICON_INFORMATION;
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | style, Owner());
+}
+
+void CStudioPrompt::PumpWhileWaiting()
+{
+    Tamrovel::Ui::DispatchWaitingEvents();
+}

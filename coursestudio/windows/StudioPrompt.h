@@ -1,0 +1,44 @@
+#pragma once
+// The course session's and the section objects' questions as CourseStudio's windows: status boxes,
+// message boxes and the password dialogs over the main window. The heartbeat waits while any of
+// them is up.
+
+#include "coursestore/SessionPrompt.h"
+#include "coursestore/UserPrompt.h"
+
+#include <memory>
+#include <vector>
+
+class CCourseStudioApp;
+class wxWindow;
+
+namespace Tamrovel::Dialog::MFC {
+class CShowStatusDlg;
+}
+
+class CStudioPrompt : public ISessionPrompt, public IUserPrompt {
+public:
+    explicit CStudioPrompt(CCourseStudioApp& app);
+    ~CStudioPrompt() override;
+
+    void BeginStatus() override;
+    void ShowStatus(const std::string& text) override;
+    void HideStatus() override;
+    void EndStatus() override;
+    void HoldStatus(int milliseconds) override;
+    ISessionPrompt::Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                                      ISessionPrompt::Icon icon) override;
+    bool AskPassword(const CourseInfo& course, std::string& password) override;
+    bool AskPasswordChange(std::string& oldPassword, std::string& newPassword) override;
+    bool ChooseTemplate(std::string& templateName) override;
+
+    bool QueryYesNoAll(const std::string& question, bool& always) override;
+    void ShowMessage(const std::string& text, const std::string& caption, IUserPrompt::Icon icon) override;
+    void PumpWhileWaiting() override;
+
+private:
+    wxWindow* Owner() const;
+
+    CCourseStudioApp& m_app;
+    std::vector<std::unique_ptr<Tamrovel::Dialog::MFC::CShowStatusDlg>> m_statusBoxes;
+};
