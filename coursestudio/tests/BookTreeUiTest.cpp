@@ -9,10 +9,6 @@
 #include "support/TreeCourse.h"
 #include "support/TreeWindowFixture.h"
 
-// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
-
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>

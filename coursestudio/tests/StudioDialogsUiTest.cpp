@@ -4,7 +4,7 @@
 
 #include "coursestudio/windows/AboutDlg.h"
 #include "coursestudio/windows/ChangePasswordDlg.h"
-#include "coursestudio/windows/CourseTreePlaceholder.h"
+#include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/OptionsDlg.h"
 #include "coursestudio/windows/ServerAddressDlg.h"
@@ -169,7 +169,7 @@ TEST(StudioDialogsUiTest, RefusedHeartbeatTellsWhyThenEmptiesTheTree)
     ASSERT_TRUE(PumpUntil([&] { return !kit.App().IsCourseOpen(); }, 20s));
     ASSERT_FALSE(hook.messages.empty());
     EXPECT_FALSE(hook.messages.front().text.empty());
-    EXPECT_EQ(rowsWhileTold, 3u);
+    EXPECT_GE(rowsWhileTold, 3u);  // school, course, teacher and the sections
     EXPECT_EQ(frame.GetBookTreeView()->GetCount(), 0u);
     EXPECT_FALSE(frame.IsCourseCheckRunning());
     EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEmpty)));

@@ -4,7 +4,7 @@
 #include "support/StudioUiKit.h"
 
 #include "coursestudio/windows/BookShowView.h"
-#include "coursestudio/windows/CourseTreePlaceholder.h"
+#include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/NothingView.h"
 #include "uikit/PictCtrl.h"
@@ -38,11 +38,27 @@ int NoDialog(wxDialog* dialog)
     return wxID_CANCEL;
 }
 
-std::vector<std::string> TreeTexts(const CCourseTreePlaceholder& tree)
+// The texts of the items a teacher sees: the shown root and every child of an expanded item.
+void AddShownTexts(const wxTreeCtrl& tree, const wxTreeItemId& item, std::vector<std::string>& texts)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie)) {
+        texts.push_back(tree.GetItemText(child).utf8_string());
+        if (tree.IsExpanded(child))
+            AddShownTexts(tree, child, texts);
+    }
+}
+
+std::vector<std::string> TreeTexts(const wxTreeCtrl& tree)
 {
     std::vector<std::string> texts;
-    for (wxTreeItemId item = tree.GetRootItem(); item.IsOk(); item = tree.GetNextVisible(item))
-        texts.push_back(tree.GetItemText(item).utf8_string());
+    const wxTreeItemId root = tree.GetRootItem();
+    if (!root.IsOk())
+        return texts;
+    if (!tree.HasFlag(wxTR_HIDE_ROOT))
+        texts.push_back(tree.GetItemText(root).utf8_string());
+    if (tree.HasFlag(wxTR_HIDE_ROOT) || tree.IsExpanded(root))
+        AddShownTexts(tree, root, texts);
     return texts;
 }
 
@@ -79,7 +95,11 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     CMainFrame& frame = *app.GetMainFrame();
     EXPECT_EQ(frame.GetTitle().utf8_string(), "数据结构 - 砚湖课程开发系统2006课程网站开发工具");
     EXPECT_EQ(frame.GetMessageText(), "就绪");
-    EXPECT_EQ(TreeTexts(*frame.GetBookTreeView()), (std::vector<std::string>{"", "数据结构", "李明"}));
+    // School (the sample has none), course and teacher, then the teacher's sections.
+    const std::vector<std::string> shown = TreeTexts(*frame.GetBookTreeView());
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+              (std::vector<std::string>{"", "数据结构", "李明", "课程简介"}));
     EXPECT_TRUE(frame.IsCourseCheckRunning());
     // The tool bar's fifteen places with their texts; the course's recent entry.
     wxToolBar* bar = frame.GetToolBar();
@@ -124,28 +144,28 @@ TEST(StudioFrameUiTest, WithoutTheStartDialogTheLastCourseOpensOrNothing)
 
 TEST(StudioFrameUiTest, StartDialogOpensARecentCourseOrStartsANewOne)
 {
-  {
-    CStudioUiKit kit;
-    kit.WriteIni(kit.ReadIni() + "[RecentProject]\r\nRecent0=" + kit.Project().string() + "\r\n");
-    // The tab "打开" with its one row, and the box ticked.
-    CDialogHook hook(wxID_OK, [](wxDialog* dialog) -> int {
-        auto* start = dynamic_cast<CStartupDlg*>(dialog);
-        if (!start)
-            return NoDialog(dialog);
-        EXPECT_EQ(start->RecentList()->GetItemCount(), 1);
-        EXPECT_EQ(start->RecentList()->GetItemText(0).utf8_string(), "数据结构");
-        start->CallAfter([start] {
-            start->Tabs()->SetSelection(CStartupDlgLogic::TabOpen);
-            static_cast<wxCheckBox*>(start->FindWindow(CStartupDlg::IDC_HIDE_AT_STARTUP))->SetValue(true);
-            Tamrovel::Test::Click(start, wxID_OK);
+    {
+        CStudioUiKit kit;
+        kit.WriteIni(kit.ReadIni() + "[RecentProject]\r\nRecent0=" + kit.Project().string() + "\r\n");
+        // The tab "打开" with its one row, and the box ticked.
+        CDialogHook hook(wxID_OK, [](wxDialog* dialog) -> int {
+            auto* start = dynamic_cast<CStartupDlg*>(dialog);
+            if (!start)
+                return NoDialog(dialog);
+            EXPECT_EQ(start->RecentList()->GetItemCount(), 1);
+            EXPECT_EQ(start->RecentList()->GetItemText(0).utf8_string(), "数据结构");
+            start->CallAfter([start] {
+                start->Tabs()->SetSelection(CStartupDlgLogic::TabOpen);
+                static_cast<wxCheckBox*>(start->FindWindow(CStartupDlg::IDC_HIDE_AT_STARTUP))->SetValue(true);
+                Tamrovel::Test::Click(start, wxID_OK);
+            });
+            return int(wxID_NONE);
         });
-        return int(wxID_NONE);
-    });
-    ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
-    ASSERT_TRUE(kit.App().IsCourseOpen());
-    EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), kit.Project());
-    EXPECT_FALSE(kit.Settings().GetShowStartupDlg());
-  }
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
+        ASSERT_TRUE(kit.App().IsCourseOpen());
+        EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), kit.Project());
+        EXPECT_FALSE(kit.Settings().GetShowStartupDlg());
+    }
 
     // The tab "新建": the new-course command runs.
     CStudioUiKit second;

@@ -527,3 +527,8 @@ bool CBookTreeView::CanAddChildNode() const
 {
     return !m_logic.IsFixedItem(Selected());
 }
+
+bool CBookTreeView::CanEditNodeFile() const
+{
+    return !m_logic.IsFixedOrRootItem(Selected()) && m_logic.GetContextMenu(Selected()).bEditFile;
+}

@@ -77,6 +77,8 @@ public:
     // Enabling of the tool bar's 32772 and 32773.
     bool CanAddNode() const;
     bool CanAddChildNode() const;
+    // Enabling of 32815 and 32919: a section whose content is a page or an outside-editor file.
+    bool CanEditNodeFile() const;
 
     CBookTreeLogic& GetLogic() { return m_logic; }
     // The window item of a logic item (invalid when it is not shown).

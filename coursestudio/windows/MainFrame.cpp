@@ -2,15 +2,18 @@
 
 #include "coursestudio/windows/BookShowView.h"
 #include "coursestudio/windows/CourseStudioApp.h"
-#include "coursestudio/windows/CourseTreePlaceholder.h"
+#include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/ChildListView.h"
 #include "coursestudio/windows/EmptyView.h"
 #include "coursestudio/windows/NothingView.h"
 #include "coursestudio/windows/PromptView.h"
 #include "coursestudio/windows/SplashWindow.h"
 #include "coursestudio/windows/StudioPictures.h"
+#include "coursestudio/windows/TreeViewHost.h"
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseSession.h"
+#include "coursestore/NodeFileParam.h"
 #include "foundation/PortHolder.h"
 
 #include <wx/accel.h>
@@ -28,7 +31,7 @@ constexpr int ToolImageSize = 32;
 constexpr int IDT_LOCK_KEYS = 102;
 
 struct ToolButton {
-    int id;        // 0: separator
+    int id;  // 0: separator
     const char* text;
 };
 
@@ -51,16 +54,65 @@ const std::array<ToolButton, 15> ToolButtons{{
     {CMainFrame::ID_MOVE_NODE_DOWN, "下移"},
 }};
 
-// The commands the course tree carries out.
+// The template and compose commands, carried out by the course tree's event handler.
 const int TreeCommands[] = {
-    CMainFrame::ID_SET_TEMPLATE,     CMainFrame::ID_DOWNLOAD_TEMPLATE,    CMainFrame::ID_COMPOSE_HTML,
-    CMainFrame::ID_COMPOSE_CLASSROOM, CMainFrame::ID_ADD_NODES,           CMainFrame::ID_ADD_CHILD_NODES,
-    CMainFrame::ID_DELETE_NODE,      CMainFrame::ID_EDIT_NODE_TITLE,      CMainFrame::ID_CREATE_NODE_FILE,
-    CMainFrame::ID_EDIT_NODE_FILE,   CMainFrame::ID_CLEAR_NODE_CONTENT,   CMainFrame::ID_MOVE_NODE_UP,
-    CMainFrame::ID_MOVE_NODE_DOWN,   CMainFrame::ID_PREVIEW_TEMPLATE,     CMainFrame::ID_CREATE_INTERNAL,
-    CMainFrame::ID_CREATE_OUTSIDE_EDITOR, CMainFrame::ID_CREATE_FILE,     CMainFrame::ID_CREATE_LINK,
-    CMainFrame::ID_CREATE_SITE_LINK, CMainFrame::ID_CREATE_VIDEO,         CMainFrame::ID_CREATE_AUTHOR,
-    CMainFrame::ID_CREATE_SITE,      CMainFrame::ID_CREATE_FOLDER,
+    CMainFrame::ID_SET_TEMPLATE,      CMainFrame::ID_DOWNLOAD_TEMPLATE, CMainFrame::ID_COMPOSE_HTML,
+    CMainFrame::ID_COMPOSE_CLASSROOM, CMainFrame::ID_PREVIEW_TEMPLATE,
+};
+
+// The section commands of menu 128, the tool bar and menu 301, and what each asks of the selection.
+enum class SectionNeeds { Section, SectionOrRoot, EditableContent };
+struct SectionCommand {
+    int id;
+    SectionNeeds needs;
+    void (*run)(CBookTreeView&);
+};
+const SectionCommand SectionCommands[] = {
+    {CMainFrame::ID_ADD_NODES, SectionNeeds::Section, [](CBookTreeView& tree) { tree.AddNodes(); }},
+    {CMainFrame::ID_ADD_CHILD_NODES, SectionNeeds::SectionOrRoot, [](CBookTreeView& tree) { tree.AddChildNodes(); }},
+    {CMainFrame::ID_DELETE_NODE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.DeleteNode(); }},
+    {CMainFrame::ID_EDIT_NODE_TITLE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.EditNodeTitle(); }},
+    {CMainFrame::ID_CREATE_NODE_FILE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.CreateNodeFile(-1); }},
+    {CMainFrame::ID_EDIT_NODE_FILE, SectionNeeds::EditableContent, [](CBookTreeView& tree) { tree.EditNodeFile(); }},
+    {CMainFrame::ID_CLEAR_NODE_CONTENT, SectionNeeds::EditableContent,
+     [](CBookTreeView& tree) { tree.ClearNodeContent(); }},
+    {CMainFrame::ID_MOVE_NODE_UP, SectionNeeds::Section, [](CBookTreeView& tree) { tree.MoveNodeUp(); }},
+    {CMainFrame::ID_MOVE_NODE_DOWN, SectionNeeds::Section, [](CBookTreeView& tree) { tree.MoveNodeDown(); }},
+    {CMainFrame::ID_CREATE_INTERNAL, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateBlankPage); }},
+    {CMainFrame::ID_CREATE_OUTSIDE_EDITOR, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateOfficeDocument); }},
+    {CMainFrame::ID_CREATE_FILE, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateOutsideFile); }},
+    {CMainFrame::ID_CREATE_LINK, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateOutsideLink); }},
+    {CMainFrame::ID_CREATE_SITE_LINK, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateInSiteLink); }},
+    {CMainFrame::ID_CREATE_VIDEO, SectionNeeds::Section, [](CBookTreeView& tree) { tree.CreateNodeFile(CreateVideo); }},
+    {CMainFrame::ID_CREATE_AUTHOR, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateCourseware); }},
+    {CMainFrame::ID_CREATE_SITE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.CreateNodeFile(CreateSite); }},
+    {CMainFrame::ID_CREATE_FOLDER, SectionNeeds::Section,
+     [](CBookTreeView& tree) { tree.CreateNodeFile(CreateFromFolderTree); }},
+};
+
+// The frame as the course tree sees it.
+class CFrameTreeHost : public ITreeViewHost {
+public:
+    explicit CFrameTreeHost(CMainFrame& frame) : m_frame(frame) {}
+    void ShowRightView(int kind, CNodeFile* node, int extra) override
+    {
+        m_frame.ShowRightView(kind, node, extra ? &extra : nullptr);
+    }
+    bool CanLeaveRightView() override { return m_frame.CanLeaveRightView(true); }
+    void MarkCourseChanged() override
+    {
+        if (CCourseSession* course = m_frame.App().GetCourse())
+            course->MarkChanged();
+    }
+
+private:
+    CMainFrame& m_frame;
 };
 
 // Without a tree that says otherwise, these need only an open course.
@@ -261,7 +313,8 @@ void CMainFrame::CreateStatusBar4()
     const int widths[] = {-1, 48, 48, 48};
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText(W("就绪"), 0);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateLockIndicators(); }, IDT_LOCK_KEYS);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { UpdateLockIndicators(); }, IDT_LOCK_KEYS);
     m_lockTimer.Start(500);
 }
 
@@ -286,19 +339,21 @@ void CMainFrame::OnCreateClient()
     m_nNothingView = AddView<CNothingView>();
     m_nPromptView = AddView<CPromptView>();
     m_nEmptyView = AddView<CEmptyView>();
+    m_nChildListView = AddView<CChildListView>();
     m_pSplitter->SplitPanes(tree, m_nTreeWidth);
 }
 
 wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
 {
-    m_pTreeView = new CCourseTreePlaceholder(parent);
+    m_pTreeHost = std::make_unique<CFrameTreeHost>(*this);
+    m_pTreeView = new CBookTreeView(parent, *m_pTreeHost);
     return m_pTreeView;
 }
 
 void CMainFrame::FillTree()
 {
     if (CCourseSession* course = m_app.GetCourse())
-        m_pTreeView->Fill(*course, Settings());
+        m_pTreeView->Fill(*course);
 }
 
 void CMainFrame::ClearTree()
@@ -308,44 +363,85 @@ void CMainFrame::ClearTree()
 
 void CMainFrame::BindCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnNewCourse(); }, ID_NEW_COURSE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOpenCourse(); }, ID_OPEN_COURSE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { m_app.OnRecentCourse(event.GetId() + PartIdOffset); },
-         WxId(CRecentCourseList::FirstCommandId), WxId(CRecentCourseList::FirstCommandId) + CAppInfo::RecentProjectCount - 1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnChangePassword(); }, ID_CHANGE_PASSWORD);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_app.IsCourseOpen()); }, ID_CHANGE_PASSWORD);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOptions(); }, ID_OPTIONS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnServerSettings(); }, ID_SERVER_SETTINGS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnAppAbout(); }, ID_APP_ABOUT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnComposeButton(); }, ID_COMPOSE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnNewCourse(); }, ID_NEW_COURSE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOpenCourse(); }, ID_OPEN_COURSE);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { m_app.OnRecentCourse(event.GetId() + PartIdOffset); },
+        WxId(CRecentCourseList::FirstCommandId),
+        WxId(CRecentCourseList::FirstCommandId) + CAppInfo::RecentProjectCount - 1);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnChangePassword(); }, ID_CHANGE_PASSWORD);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_app.IsCourseOpen()); }, ID_CHANGE_PASSWORD);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOptions(); }, ID_OPTIONS);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnServerSettings(); }, ID_SERVER_SETTINGS);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnAppAbout(); }, ID_APP_ABOUT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnComposeButton(); }, ID_COMPOSE);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, ID_COMPOSE);
     for (int id : TreeCommands) {
         Bind(wxEVT_MENU, &CMainFrame::ForwardToTree, this, id);
         Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, id);
     }
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        GetToolBar()->Show(!GetToolBar()->IsShown());
-        SendSizeEvent();
-    }, ID_VIEW_TOOLBAR);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(GetToolBar() && GetToolBar()->IsShown()); },
-         ID_VIEW_TOOLBAR);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        GetStatusBar()->Show(!GetStatusBar()->IsShown());
-        SendSizeEvent();
-    }, ID_VIEW_STATUS_BAR);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
-         ID_VIEW_STATUS_BAR);
+    for (const SectionCommand& command : SectionCommands) {
+        Bind(
+            wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*m_pTreeView); }, command.id);
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this, needs = command.needs](wxUpdateUIEvent& event) {
+                // Section commands wait while the editor shows a page.
+                bool enable = m_app.IsCourseOpen() && !(m_nEditorView >= 0 && m_nCurView == m_nEditorView);
+                if (enable && needs == SectionNeeds::SectionOrRoot)
+                    enable = m_pTreeView->CanAddChildNode();
+                else if (enable && needs == SectionNeeds::Section)
+                    enable = m_pTreeView->CanAddNode();
+                else if (enable)
+                    enable = m_pTreeView->CanEditNodeFile();
+                event.Enable(enable);
+            },
+            command.id);
+    }
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            GetToolBar()->Show(!GetToolBar()->IsShown());
+            SendSizeEvent();
+        },
+        ID_VIEW_TOOLBAR);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(GetToolBar() && GetToolBar()->IsShown()); },
+        ID_VIEW_TOOLBAR);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            GetStatusBar()->Show(!GetStatusBar()->IsShown());
+            SendSizeEvent();
+        },
+        ID_VIEW_STATUS_BAR);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
+        ID_VIEW_STATUS_BAR);
     // F6 and Shift+F6: the focus goes between the tree and the right pane.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        wxWindow* focus = FindFocus();
-        const bool inTree = focus && (focus == m_pTreeView || m_pTreeView->IsDescendant(focus));
-        if (inTree && GetCurrentView())
-            GetCurrentView()->SetFocus();
-        else
-            m_pTreeView->SetFocus();
-    }, ID_NEXT_PANE, ID_PREV_PANE);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunCourseCheck(); }, IDT_COURSE_CHECK);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            wxWindow* focus = FindFocus();
+            const bool inTree = focus && (focus == m_pTreeView || m_pTreeView->IsDescendant(focus));
+            if (inTree && GetCurrentView())
+                GetCurrentView()->SetFocus();
+            else
+                m_pTreeView->SetFocus();
+        },
+        ID_NEXT_PANE, ID_PREV_PANE);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { RunCourseCheck(); }, IDT_COURSE_CHECK);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
@@ -380,14 +476,29 @@ int CMainFrame::GetViewIndex(int nViewKind) const
 {
     int index = -1;
     switch (ToViewKind(nViewKind)) {
-    case ViewContent: index = m_nContentView; break;
-    case ViewEditor: index = m_nEditorView; break;
-    case ViewChildList: index = m_nChildListView; break;
-    case ViewToolBtn: index = m_nToolBtnView; break;
-    case ViewVideoPreview: index = m_nVideoView; break;
-    case ViewPrompt: index = m_nPromptView; break;
-    case ViewEmpty: index = m_nEmptyView; break;
-    case ViewNothing: break;
+    case ViewContent:
+        index = m_nContentView;
+        break;
+    case ViewEditor:
+        index = m_nEditorView;
+        break;
+    case ViewChildList:
+        index = m_nChildListView;
+        break;
+    case ViewToolBtn:
+        index = m_nToolBtnView;
+        break;
+    case ViewVideoPreview:
+        index = m_nVideoView;
+        break;
+    case ViewPrompt:
+        index = m_nPromptView;
+        break;
+    case ViewEmpty:
+        index = m_nEmptyView;
+        break;
+    case ViewNothing:
+        break;
     }
     // A view not made in this program shows the nothing view.
     return index >= 0 ? index : m_nNothingView;

@@ -3,11 +3,10 @@
 // tree on the left and the right pane that shows one view at a time. It keeps the course-check
 // heartbeat while a course is open and holds the ports of Port.txt.
 //
-// The left pane is made in CreateTreePane only. The frame hands the tree its commands (the section,
-// template and compose commands of the menus and the tool bar) and their update events by
-// ProcessEventLocally on the pane's event handler; a command the pane does not handle is disabled,
-// except those that only need an open course. FillTree and ClearTree are the pane's two calls from
-// the application.
+// The left pane, the course tree, is made in CreateTreePane only. The section commands of the menus
+// and the tool bar call the tree's methods; the template and compose commands go to the tree's event
+// handler, and one it does not handle is disabled unless it needs only an open course. FillTree and
+// ClearTree are the tree's two calls from the application.
 
 #include "coursestudio/HeartbeatLogic.h"
 #include "coursestudio/ViewKind.h"
@@ -21,9 +20,10 @@
 
 class CAppInfo;
 class CBookShowView;
+class CBookTreeView;
 class CCourseStudioApp;
-class CCourseTreePlaceholder;
 class CNodeFile;
+class ITreeViewHost;
 class wxMenu;
 class wxMenuItem;
 
@@ -105,7 +105,7 @@ public:
     std::string GetMessageText() const;
 
     // The left pane.
-    CCourseTreePlaceholder* GetBookTreeView() const { return m_pTreeView; }
+    CBookTreeView* GetBookTreeView() const { return m_pTreeView; }
     void FillTree();
     void ClearTree();
 
@@ -167,7 +167,9 @@ private:
     std::unique_ptr<Tamrovel::PortHolder> m_pPortHolder;
 
     CBookSplitterWnd* m_pSplitter = nullptr;
-    CCourseTreePlaceholder* m_pTreeView = nullptr;
+    CBookTreeView* m_pTreeView = nullptr;
+    // What the tree asks of the frame.
+    std::unique_ptr<ITreeViewHost> m_pTreeHost;
     wxMenu* m_pRecentMenu = nullptr;
     wxMenuItem* m_pRecentItem = nullptr;
     CHeartbeatLogic m_heartbeat;
