@@ -58,8 +58,8 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
     Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
     int status = 0;
     {
-        wxProgressDialog progress("下载模板", wxString::FromUTF8("正在下载 " + command.url), 100, nullptr,
-                                  wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_SMOOTH);
+        wxProgressDialog progress(wxString::FromUTF8("下载模板"), wxString::FromUTF8("正在下载 " + command.url), 100,
+                                  nullptr, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_SMOOTH);
         Tamrovel::CChildProcess child;
         const fs::path self = fs::read_symlink("/proc/self/exe");
         const fs::path log = archive.parent_path() / "fetch.log";
@@ -69,7 +69,7 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
         int exitCode = 1;
         child.Wait(std::chrono::milliseconds(0), exitCode, [&] {
             const auto bytes = Tamrovel::File::GetFolderSizeNoThrow(archive.parent_path());
-            if (!progress.Pulse(wxString::Format("已下载 %lld KB", static_cast<long long>(bytes / 1024))) && !cancelled) {
+            if (!progress.Pulse(wxString::FromUTF8("已下载 " + std::to_string(bytes / 1024) + " KB")) && !cancelled) {
                 cancelled = true;
                 child.Kill();
             }
@@ -89,7 +89,7 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
             std::fprintf(stderr, "%s\n", reason.c_str());
             status = 1;
         } else {
-            progress.Pulse("正在解压模板...");
+            progress.Pulse(wxString::FromUTF8("正在解压模板..."));
             std::atomic<bool> cancel{false};
             std::atomic<bool> finished{false};
             std::string failure;
