@@ -180,4 +180,36 @@ TEST_F(CreateProjectWizardUiTest, ABrokenSectionsFileEndsTheWizardAndCancelRemov
     EXPECT_FALSE(fs::exists(kit.ProjectsFolder() / "大学物理"));
 }
 
+TEST_F(CreateProjectWizardUiTest, AnInitialPasswordMustBeChangedBeforeTheWizardGoesOn)
+{
+    WriteInitialNodes("甲,-1,-1,,1\n");
+    // The first change dialog is cancelled (the page stays), the second changes the password.
+    prompt.changes.push_back(std::nullopt);
+    prompt.changes.push_back(std::make_pair(std::string("secret2"), std::string("newsecret")));
+    int pages[2] = {-1, -1};
+    Tamrovel::Test::CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
+        if (!wizard)
+            return static_cast<int>(wxID_OK);
+        wizard->CallAfter([&, wizard] {
+            Type(wizard, CGetCourseInfoPropertyPage::IDC_FIND, "高等数学");
+            Type(wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret2");
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            pages[0] = wizard->GetActiveIndex();
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            pages[1] = wizard->GetActiveIndex();
+            wizard->EndModal(wxID_CANCEL);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    fs::path project;
+    EXPECT_FALSE(CreateNewCourse(nullptr, kit.AppInfo(), &prompt, project));
+    EXPECT_EQ(pages[0], 0);
+    EXPECT_EQ(pages[1], 1);
+    EXPECT_EQ(prompt.passwordChangeDialogs, 2);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "密码已修改，请您牢记！");
+    EXPECT_EQ(kit.GetCourseValue(102, "InitialPassword"), "0");
+}
+
 }  // namespace
