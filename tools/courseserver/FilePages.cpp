@@ -1,5 +1,7 @@
 #include "PageRegistry.h"
 
+#include "foundation/Text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -50,6 +52,13 @@ HttpResponse ServeFile(const HttpRequest& request, ServerContext& context)
     if (request.method != "GET" && request.method != "HEAD")
         return HttpResponse::Text(405, "method not allowed");
     auto file = context.data.Open(context.data.Folder("www"), request.path, O_RDONLY);
+    // The clients' pages carry CP936 bytes in their paths (template names); the files are UTF-8.
+    if (!file && !IsValidUtf8(request.path)) {
+        try {
+            file = context.data.Open(context.data.Folder("www"), FromCp936(request.path), O_RDONLY);
+        } catch (const std::exception&) {
+        }
+    }
     struct stat info {};
     if (!file || ::fstat(file->Fd(), &info) != 0)
         return HttpResponse::Text(404, "not found");

@@ -6,6 +6,7 @@
 #include "LoginPages.h"
 #include "PageRegistry.h"
 #include "Server.h"
+#include "TemplatePages.h"
 
 #include <csignal>
 #include <cstdio>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     PageRegistry pages;
     AddCourseMgrPages(pages);
     AddLoginPages(pages);
+    AddTemplatePages(pages);
     if (testPages)
         AddTestPages(pages);
 

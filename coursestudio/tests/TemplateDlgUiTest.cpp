@@ -1,0 +1,164 @@
+// The template dialogs and the download command against the course server: the list with its
+// previews, a template without preview, an empty list, an unreachable server, and a download
+// through WebFetch that updates an installed template.
+
+#include "coursestudio/windows/DownloadTemplateDlg.h"
+#include "coursestudio/windows/SetTemplateDlg.h"
+#include "coursestudio/windows/TemplateCommands.h"
+#include "coursestudio/windows/TemplatePicture.h"
+#include "coursestudio/windows/TemplatePreviewDlg.h"
+#include "coursestore/SiteTemplates.h"
+
+// The window-test kit and the course-server kit, compiled into this test alone.
+#include "coursestore/tests/support/SessionKit.cpp"
+#include "coursestore/tests/support/TempCourse.cpp"
+#include "htmlpane/tests/support/UiTestApp.cpp"
+#include "promptkit/tests/support/DialogDriver.cpp"
+
+#include <wx/choice.h>
+#include <wx/listbox.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using Tamrovel::Dialog::MFC::IDCANCEL;
+using Tamrovel::Dialog::MFC::IDOK;
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}
+
+namespace {
+
+const fs::path kScreenshots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+class TemplateDlgUiTest : public ::testing::Test {
+protected:
+    // The server offers the shipped template (with a marker file) and one without a preview.
+    void OfferTemplates()
+    {
+        const fs::path www = kit.Server().DataDir() / "www" / "Templates";
+        fs::create_directories(www);
+        fs::copy(kit.SysData() / "Templates" / CSessionKit::Template, www / CSessionKit::Template,
+                 fs::copy_options::recursive);
+        std::ofstream(www / CSessionKit::Template / "marker.txt") << "from the server";
+        fs::create_directories(www / "素雅" / "eht" / "htm");
+        std::ofstream(www / "素雅" / "eht" / "htm" / "通用页面.htm") << "<html></html>";
+    }
+
+    CSessionKit kit;
+};
+
+TEST_F(TemplateDlgUiTest, TheDownloadDialogListsTheServersTemplatesWithPreviews)
+{
+    OfferTemplates();
+    bool shown = false;
+    Tamrovel::Test::CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* download = dynamic_cast<CDownloadTemplateDlg*>(dialog);
+        if (!download)
+            return static_cast<int>(wxID_OK);
+        download->CallAfter([&, download] {
+            shown = true;
+            ASSERT_EQ(download->List().GetCount(), 2u);
+            EXPECT_EQ(download->List().GetStringSelection().utf8_string(), CSessionKit::Template);
+            EXPECT_TRUE(download->Picture().HasPicture());
+            Tamrovel::Test::PumpEvents(std::chrono::milliseconds(100));
+            Tamrovel::Test::SaveWindowScreenshot(download, kScreenshots / "DownloadTemplateDlg.png");
+            // A template without preview: the message, the old picture kept, the list usable.
+            download->List().SetSelection(1);
+            download->OnSelectTemplate();
+            EXPECT_TRUE(download->Picture().HasPicture());
+            Tamrovel::Test::Click(download, wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    CDownloadTemplateDlg dialog(nullptr, kit.AppInfo());
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialog.m_strName, "素雅");
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "获取预览图失败！");
+    EXPECT_EQ(hook.messages[0].caption, "错误");
+}
+
+TEST_F(TemplateDlgUiTest, AnEmptyListOrAnUnreachableServerKeepsTheDialogClosed)
+{
+    bool shown = false;
+    Tamrovel::Test::CDialogHook hook(wxID_OK, [&](wxDialog*) {
+        shown = true;
+        return static_cast<int>(wxID_CANCEL);
+    });
+    {
+        CDownloadTemplateDlg dialog(nullptr, kit.AppInfo());
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    kit.StopServer();
+    {
+        CDownloadTemplateDlg dialog(nullptr, kit.AppInfo());
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(hook.messages[0].text, "对不起，服务器暂无模板！");
+    EXPECT_EQ(hook.messages[0].caption, "错误");
+    EXPECT_FALSE(hook.messages[1].text.empty());
+    EXPECT_EQ(hook.messages[1].caption, "错误");
+}
+
+TEST_F(TemplateDlgUiTest, DownloadingUpdatesAnInstalledTemplateThroughWebFetch)
+{
+    OfferTemplates();
+    fs::create_symlink(fs::path(SUITE_PROGRAM_DIR) / "WebFetch", kit.ProgramFolder() / "WebFetch");
+    const fs::path installed = kit.SysData() / "Templates" / CSessionKit::Template;
+    {
+        Tamrovel::Test::CDialogHook hook(wxID_YES, [&](wxDialog* dialog) {
+            auto* download = dynamic_cast<CDownloadTemplateDlg*>(dialog);
+            if (!download)
+                return static_cast<int>(wxID_NONE);
+            download->CallAfter([download] { Tamrovel::Test::Click(download, wxID_OK); });
+            return static_cast<int>(wxID_NONE);
+        });
+        EXPECT_TRUE(RunDownloadTemplateCommand(nullptr, kit.AppInfo()));
+        ASSERT_EQ(hook.messages.size(), 1u) << hook.messages.back().text;
+        EXPECT_EQ(hook.messages[0].text, "简约蓝已经存在，是否继续更新？");
+        EXPECT_TRUE(fs::is_regular_file(installed / "marker.txt"));
+        EXPECT_TRUE(fs::is_regular_file(installed / "Preview.jpg"));
+    }
+
+    // A server gone before the download: WebFetch's reason is reported.
+    Tamrovel::Test::CDialogHook failing(wxID_YES, [&](wxDialog* dialog) {
+        auto* download = dynamic_cast<CDownloadTemplateDlg*>(dialog);
+        if (!download)
+            return static_cast<int>(wxID_NONE);
+        download->CallAfter([&, download] {
+            kit.StopServer();
+            Tamrovel::Test::Click(download, wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    EXPECT_FALSE(RunDownloadTemplateCommand(nullptr, kit.AppInfo()));
+    ASSERT_EQ(failing.messages.size(), 2u);
+    EXPECT_EQ(failing.messages[1].text.rfind("下载模板失败：下载失败", 0), 0u) << failing.messages[1].text;
+    EXPECT_TRUE(fs::is_regular_file(installed / "marker.txt"));
+}
+
+TEST_F(TemplateDlgUiTest, TheSetTemplateAndPreviewDialogs)
+{
+    const fs::path templates = kit.SysData() / "Templates";
+    {
+        CSetTemplateDlg dialog(nullptr, templates, "已删除的模板");
+        EXPECT_EQ(dialog.Templates().GetSelection(), 0);
+        EXPECT_TRUE(dialog.Picture().HasPicture());
+    }
+    fs::create_directories(templates / "朴素");
+    {
+        CSetTemplateDlg dialog(nullptr, templates, "朴素");
+        EXPECT_EQ(dialog.Templates().GetStringSelection().utf8_string(), "朴素");
+        EXPECT_FALSE(dialog.Picture().HasPicture());
+    }
+    CTemplatePreviewDlg preview(nullptr, CSiteTemplates(templates).GetPreviewPath(CSessionKit::Template));
+    EXPECT_TRUE(preview.Picture().HasPicture());
+}
+
+}  // namespace

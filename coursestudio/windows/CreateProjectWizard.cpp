@@ -1,0 +1,79 @@
+#include "coursestudio/windows/CreateProjectWizard.h"
+
+#include "coursestudio/windows/GetCourseInfoPropertyPage.h"
+#include "coursestudio/windows/SelectCourseFolderPropertyPage.h"
+#include "coursestudio/windows/SelectCourseNodePropertyPage.h"
+#include "coursestudio/windows/SelectCourseTempletePropertyPage.h"
+#include "coursestudio/windows/ShowUserSelectPropertyPage.h"
+#include "coursestudio/windows/WxText.h"
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseFolder.h"
+#include "coursestore/CourseSession.h"
+#include "foundation/Exception.h"
+
+#include <wx/msgdlg.h>
+
+using namespace Tamrovel::Dialog::MFC;
+
+CCreateProjectWizard::CCreateProjectWizard(const char* caption, wxWindow* parent, CAppInfo& appInfo,
+                                           ISessionPrompt* prompt, unsigned selectPage)
+    : CReusePropertySheet(caption, parent, selectPage),
+      m_appInfo(appInfo),
+      m_pPrompt(prompt),
+      m_pCoursePage(std::make_unique<CGetCourseInfoPropertyPage>(*this)),
+      m_pFolderPage(std::make_unique<CSelectCourseFolderPropertyPage>(*this)),
+      m_pNodePage(std::make_unique<CSelectCourseNodePropertyPage>(*this)),
+      m_pTemplatePage(std::make_unique<CSelectCourseTempletePropertyPage>(*this)),
+      m_pSummaryPage(std::make_unique<CShowUserSelectPropertyPage>(*this))
+{
+    AddPage(m_pCoursePage.get());
+    AddPage(m_pFolderPage.get());
+    AddPage(m_pNodePage.get());
+    AddPage(m_pTemplatePage.get());
+    AddPage(m_pSummaryPage.get());
+}
+
+CCreateProjectWizard::~CCreateProjectWizard() = default;
+
+int CCreateProjectWizard::DoModal()
+{
+    const int result = CReusePropertySheet::DoModal();
+    if (result != ID_WIZFINISH)
+        m_pFolderPage->Logic().RemoveMadeFolders();
+    return result;
+}
+
+void CCreateProjectWizard::CancelWizard()
+{
+    CallAfter([this] {
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+    });
+}
+
+unsigned long CCreateProjectWizard::OnPageQueryWizardButton(unsigned index)
+{
+    if (index == 0)
+        return PSWIZB_NEXT;
+    return index == 4 ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT;
+}
+
+bool CreateNewCourse(wxWindow* parent, CAppInfo& appInfo, ISessionPrompt* prompt, std::filesystem::path& projectPath)
+{
+    NewCourseParams params;
+    {
+        CCreateProjectWizard wizard("新建课程向导", parent, appInfo, prompt);
+        if (wizard.DoModal() != ID_WIZFINISH)
+            return false;
+        params = wizard.GetNewCourseParams();
+    }
+    try {
+        projectPath = CCourseFolder::MakeProjectPath(params.CourseFolder, params.ProjectName);
+        CCourseSession session(projectPath, &appInfo, prompt);
+        session.Create(params);
+        return true;
+    } catch (const Tamrovel::CException& failure) {
+        wxMessageBox(U8(failure.what()), U8("错误"), wxOK | wxICON_ERROR, parent);
+        return false;
+    }
+}

@@ -1,0 +1,98 @@
+#include "coursestudio/windows/TemplateCommands.h"
+
+#include "coursestudio/TemplateDlgLogic.h"
+#include "coursestudio/windows/DownloadTemplateDlg.h"
+#include "coursestudio/windows/SetTemplateDlg.h"
+#include "coursestudio/windows/TemplatePreviewDlg.h"
+#include "coursestudio/windows/WxText.h"
+#include "coursestore/AppInfo.h"
+#include "coursestore/ChildProcess.h"
+#include "coursestore/CourseSession.h"
+#include "coursestore/SiteTemplates.h"
+#include "foundation/FolderOps.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
+
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel::Dialog::MFC;
+
+std::optional<std::uint32_t> RunSetTemplateCommand(wxWindow* parent, CCourseSession& session)
+{
+    CAppInfo& appInfo = session.GetAppInfo();
+    CSetTemplateDlg dialog(parent, appInfo.GetTemplatesFolder(), session.GetTemplateName());
+    if (dialog.DoModal() != IDOK)
+        return std::nullopt;
+    const std::string chosen = dialog.m_strTemplateName;
+    if (chosen == session.GetTemplateName() || !session.SetTemplateName(chosen))
+        return std::nullopt;
+    const CSiteTemplates templates(appInfo.GetTemplatesFolder());
+    const std::uint32_t colour = templates.GetTreeBackColor(chosen);
+    const std::string failure = CopyTemplateIntoCourse(templates.GetTemplateFolder(chosen),
+                                                       session.GetNodeResourceFolder());
+    if (!failure.empty())
+        wxMessageBox(U8(failure), U8("错误"), wxOK | wxICON_ERROR, parent);
+    else
+        wxMessageBox(U8(TemplateText::Changed), U8("提示"), wxOK | wxICON_INFORMATION, parent);
+    return colour;
+}
+
+bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
+{
+    std::string name;
+    {
+        CDownloadTemplateDlg dialog(parent, appInfo);
+        dialog.m_strType = "Templates";
+        if (dialog.DoModal() != IDOK)
+            return false;
+        name = dialog.m_strName;
+    }
+    const fs::path local = appInfo.GetTemplatesFolder() / fs::path(name);
+    if (Tamrovel::File::IsFolder(local) && !Tamrovel::File::IsFolderEmpty(local) &&
+        wxMessageBox(U8(Tamrovel::FormatText("%s已经存在，是否继续更新？", name.c_str())), U8("提示"),
+                     wxYES_NO | wxICON_QUESTION, parent) != wxYES)
+        return false;
+    std::error_code error;
+    fs::create_directories(appInfo.GetTemplatesFolder(), error);
+
+    // WebFetch's reason for a failure is what it writes; it goes to a file of our own.
+    std::string pattern = (fs::temp_directory_path() / "WebFetch-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0)
+        ::close(fd);
+    const fs::path log = fd >= 0 ? fs::path(pattern) : fs::path();
+    Tamrovel::CChildProcess webFetch;
+    int exitCode = 1;
+    bool started = webFetch.Start(
+        WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(), appInfo.GetTemplatesFolder(), name), log);
+    if (started) {
+        // The wait blocks the user's input but keeps the windows painted.
+        webFetch.Wait(std::chrono::milliseconds(0), exitCode, [] {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_UI);
+        });
+    }
+    std::string reason = log.empty() ? std::string() : Tamrovel::File::ReadWholeFile(log);
+    if (!log.empty())
+        fs::remove(log, error);
+    if (started && exitCode == 0)
+        return true;
+    if (exitCode == 2)
+        return false;  // cancelled by the user in WebFetch's own window
+    reason = Tamrovel::Trim(Tamrovel::ReplaceAll(reason, "WebFetch: ", ""));
+    wxMessageBox(U8(TemplateText::DownloadFailed + (reason.empty() ? std::string("无法启动WebFetch") : reason)),
+                 U8("错误"), wxOK | wxICON_ERROR, parent);
+    return false;
+}
+
+void RunPreviewTemplateCommand(wxWindow* parent, CCourseSession& session)
+{
+    const CSiteTemplates templates(session.GetAppInfo().GetTemplatesFolder());
+    CTemplatePreviewDlg dialog(parent, templates.GetPreviewPath(session.GetTemplateName()));
+    dialog.DoModal();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Unpacking a downloaded template archive (tar, as the course server sends it) into the template
+// folder. Every entry must stay inside the target: absolute names, ".." components, NUL, links
+// and special files are refused, as are archives past the size and entry limits. The archive is
+// unpacked into a fresh folder beside the target that replaces the target only when all of it
+// was written, so a refused, failed or cancelled unpack leaves the target as it was.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace Tamrovel::WebFetch {
+
+struct UnpackLimits {
+    std::uint64_t maxEntries = 100000;
+    std::uint64_t maxFileBytes = std::uint64_t{2} << 30;
+    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+};
+
+// A refused or failed unpack; the text says why, for the user.
+class UnpackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Checks an entry name and gives its path relative to the target; throws UnpackError when it
+// would lead out of the target.
+std::filesystem::path ConfinedEntryPath(const std::string& name);
+
+// Unpacks the archive into target (made or replaced). cancel, when set meanwhile, stops the
+// unpack with UnpackError. Throws UnpackError; nothing of the unpack is left behind then.
+void UnpackTemplate(const std::filesystem::path& archive, const std::filesystem::path& target,
+                    const UnpackLimits& limits = {}, const std::atomic<bool>* cancel = nullptr);
+
+// A folder beside target with a fresh name (".<name>.<tag>-XXXXXX"), made now.
+std::filesystem::path MakeSiblingFolder(const std::filesystem::path& target, const char* tag);
+
+}  // namespace Tamrovel::WebFetch

@@ -1,0 +1,37 @@
+#include "TemplateFetch.h"
+
+#include "foundation/Exception.h"
+#include "foundation/HttpClient.h"
+
+#include <algorithm>
+
+namespace Tamrovel::WebFetch {
+
+FetchCommand ParseFetchArgument(const std::string& argument)
+{
+    const size_t comma = argument.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == argument.size())
+        throw UnpackError("参数应为“下载地址,本地文件夹”：" + argument);
+    std::string folder = argument.substr(comma + 1);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    FetchCommand command{argument.substr(0, comma), std::filesystem::path(folder)};
+    const std::string name = command.target.filename().string();
+    if (name.empty() || name == "." || name == ".." || folder.find('\0') != std::string::npos)
+        throw UnpackError("本地文件夹不合法：" + folder);
+    return command;
+}
+
+void DownloadToFile(const std::string& url, const std::filesystem::path& file)
+{
+    Net::CHttpClient client;
+    try {
+        if (!client.RequestToFile(url.c_str(), Net::CHttpClient::requestGet, "TamrovelHttpAgent", file))
+            throw UnpackError("下载被代理服务器拒绝：" + url);
+    } catch (const CException& failure) {
+        throw UnpackError("下载失败：" + std::string(failure.what()) + "（" + url + "）");
+    }
+}
+
+}  // namespace Tamrovel::WebFetch
