@@ -137,9 +137,10 @@ void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
         return bar;
     };
     m_pFormatBar = new wxToolBar(parent, 189, wxDefaultPosition, wxDefaultSize, style);
-    auto addChoice = [&](int id, int width, const std::vector<std::pair<std::string, std::string>>& entries,
+    // The boxes answer to their command ids through OnFontBox; window ids stay below 32767.
+    auto addChoice = [&](int width, const std::vector<std::pair<std::string, std::string>>& entries,
                          int selected) {
-        auto* box = new wxChoice(m_pFormatBar, id, wxDefaultPosition, wxSize(width, -1));
+        auto* box = new wxChoice(m_pFormatBar, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
         for (const auto& entry : entries)
             box->Append(wxString::FromUTF8(entry.first));
         box->SetSelection(selected);
@@ -149,8 +150,8 @@ void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
     for (const Tool& tool : {Tool{ID_BOLD, "加粗"}, Tool{ID_ITALIC, "倾斜"}, Tool{ID_UNDERLINE, "下划线"},
                              Tool{ID_FORE_COLOR, "字体颜色"}, Tool{ID_BACK_COLOR, "背景颜色"}})
         m_pFormatBar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
-    m_pFontName = addChoice(ID_FONT_NAME, 107, EditorFontNames(), 0);
-    m_pFontSize = addChoice(ID_FONT_SIZE, 60, EditorFontSizes(), kDefaultFontSize);
+    m_pFontName = addChoice(107, EditorFontNames(), 0);
+    m_pFontSize = addChoice(90, EditorFontSizes(), kDefaultFontSize);
     for (const Tool& tool : {Tool{ID_JUSTIFY_LEFT, "居左"}, Tool{ID_JUSTIFY_CENTER, "居中"},
                              Tool{ID_JUSTIFY_RIGHT, "居右"}, Tool{ID_ORDERED_LIST, "编号"},
                              Tool{ID_UNORDERED_LIST, "项目符号"}, Tool{ID_OUTDENT, "减少缩进量"},
@@ -424,7 +425,7 @@ bool CEditorView::InsertSnippet(const std::string& html)
 
 void CEditorView::OnFontBox(wxCommandEvent& event)
 {
-    const bool name = event.GetId() == ID_FONT_NAME;
+    const bool name = event.GetEventObject() == m_pFontName;
     const auto& entries = name ? EditorFontNames() : EditorFontSizes();
     const int index = event.GetSelection();
     if (index < 0 || static_cast<size_t>(index) >= entries.size())
