@@ -1,0 +1,50 @@
+#pragma once
+// One save of an editor page, without a window: the content is rewritten for its resources, the
+// page file is compared with it, the resources are copied or downloaded (a failure keeps that
+// resource's old address and is named to the teacher) and the text is written in CP936.
+//
+// Content.htm holds the body's inner HTML only, in CP936 with "&#N;" for characters CP936 cannot
+// hold and CR LF line ends.
+
+#include "coursestudio/ResourceGathering.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The bytes Content.htm holds for the editor's UTF-8 content.
+std::string EncodePageText(std::string_view utf8);
+// The UTF-8 content of a Content.htm file; "" when it cannot be read.
+std::string ReadPageText(const std::filesystem::path& page);
+
+class CEditorSave {
+public:
+    CEditorSave(const std::filesystem::path& pagePath, const std::filesystem::path& nodeResourceFolder);
+
+    // Rewrites the content for its resources. False when the page file already holds exactly the
+    // rewritten text: nothing is then to be copied or written.
+    bool Prepare(std::string content, const PageAddresses& addresses);
+    // Copies and downloads the resources; those that fail get their old address back in Content().
+    void CopyResources(const Tamrovel::DownloadLimits& limits, const std::function<bool()>& cancelled = {},
+                       const std::function<void(size_t done, size_t total)>& progress = {});
+    // Hands the encoded text to the writer (CNodeFile::SavePage); its answer.
+    bool Write(const std::function<bool(std::string_view encoded)>& savePage) const;
+
+    const std::string& Content() const { return m_strContent; }
+    const std::vector<ResourceCopy>& Resources() const { return m_resources; }
+    // How many records are copied or downloaded.
+    size_t CopyCount() const;
+    // The sources that could not be copied or downloaded, in page order.
+    const std::vector<std::string>& FailedSources() const { return m_failed; }
+    // The message that names them; "" when none failed.
+    std::string FailureMessage() const;
+
+private:
+    std::filesystem::path m_pagePath;
+    CResourceGathering m_gathering;
+    std::string m_strContent;
+    std::vector<ResourceCopy> m_resources;
+    std::vector<std::string> m_failed;
+};

@@ -1,0 +1,243 @@
+#include "coursestudio/ResourceGathering.h"
+
+#include "coursestore/PageUtil.h"
+#include "foundation/StringUtil.h"
+#include "foundation/UrlEncoding.h"
+
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel;
+
+namespace {
+
+std::string WithSlash(std::string text)
+{
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+// The forms an attribute value takes in serialised HTML: older engines escape & " and the
+// no-break space, newer ones also < and >.
+std::vector<std::string> AttributeForms(std::string_view value)
+{
+    std::string basic = ReplaceAll(value, "&", "&amp;");
+    basic = ReplaceAll(basic, "\"", "&quot;");
+    basic = ReplaceAll(basic, "\xC2\xA0", "&nbsp;");
+    std::string full = ReplaceAll(ReplaceAll(basic, "<", "&lt;"), ">", "&gt;");
+    std::vector<std::string> forms{basic};
+    if (full != basic)
+        forms.push_back(full);
+    return forms;
+}
+
+std::string AttributeText(std::string_view value)
+{
+    return AttributeForms(value).front();
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part)
+{
+    return ToLowerAscii(text).find(ToLowerAscii(part)) != std::string::npos;
+}
+
+// Whether the text names the file as a whole: the name stands after a separator, a quote, an
+// equals sign or a blank and before a quote, a query, an anchor or the end of the address, so
+// that "a.gif" is not taken for used by "xa.gif" or "a.gif.bak".
+bool MentionsFileName(std::string_view text, std::string_view name)
+{
+    constexpr std::string_view before = "/\\\"'=( \t\r\n";
+    constexpr std::string_view after = "\"'?#)& \t\r\n<;";
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || before.find(text[at - 1]) != std::string_view::npos) &&
+            (end == text.size() || after.find(text[end]) != std::string_view::npos))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsPathUnderFolder(std::string_view folder, std::string_view path, char separator)
+{
+    if (folder.empty() || path.size() < folder.size() || path.substr(0, folder.size()) != folder)
+        return false;
+    return folder.back() == separator || (path.size() > folder.size() && path[folder.size()] == separator);
+}
+
+bool IsGatherableFile(const fs::path& path)
+{
+    std::error_code ec;
+    if (path.empty() || !path.is_absolute() || !fs::is_regular_file(path, ec))
+        return false;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    for (const fs::path* candidate : {&path, &real}) {
+        const fs::path normal = candidate->lexically_normal();
+        auto part = normal.begin();
+        if (part != normal.end())
+            ++part;  // the root
+        if (part != normal.end() && (*part == "proc" || *part == "sys" || *part == "dev"))
+            return false;
+        for (const fs::path& component : normal)
+            if (const std::string name = component.string(); name.size() > 1 && name[0] == '.' && name != "..")
+                return false;
+    }
+    return true;
+}
+
+std::string ReplaceAttributeValue(std::string_view content, std::string_view oldValue, std::string_view newValue)
+{
+    std::string text(content);
+    const std::string replacement = "=\"" + AttributeText(newValue) + "\"";
+    for (const std::string& form : AttributeForms(oldValue))
+        text = ReplaceAll(text, "=\"" + form + "\"", replacement);
+    return text;
+}
+
+CResourceGathering::CResourceGathering(const fs::path& pagePath, const fs::path& nodeResourceFolder)
+    : m_strPagePath(pagePath.lexically_normal().string()),
+      m_strPageFolder(WithSlash(pagePath.lexically_normal().parent_path().string())),
+      m_strResFolder(m_strPageFolder + "res/"),
+      m_strNodeResourceFolder(WithSlash(nodeResourceFolder.lexically_normal().string()))
+{
+}
+
+bool CResourceGathering::ResolveResource(std::string_view address, ResourceCopy& record,
+                                         const std::vector<std::string>* takenNames) const
+{
+    record.bRemote = StartsWithNoCase(address, "http://");
+    record.strSource = record.bRemote ? std::string(address) : FileUrlToPath(address);
+    std::string name = record.strSource;
+    if (record.bRemote) {
+        name = name.substr(0, name.find_first_of("?#"));
+    } else {
+        if (!IsGatherableFile(record.strSource))
+            return false;
+        const std::string source = fs::path(record.strSource).lexically_normal().string();
+        if (IsPathUnderFolder(m_strResFolder, source, '/')) {
+            record.bCopy = false;
+            record.strName = fs::path(source).filename().string();
+            record.strTarget = source;
+            record.strNewAddress = "res/" + source.substr(m_strResFolder.size());
+            return true;
+        }
+    }
+    name = name.substr(name.find_last_of('/') + 1);
+    std::error_code ec;
+    fs::create_directories(m_strResFolder, ec);
+    std::string newName;
+    if (!ChooseUniqueFileName(name, m_strResFolder, newName, takenNames))
+        return false;
+    record.bCopy = true;
+    record.strName = newName;
+    record.strTarget = m_strResFolder + newName;
+    record.strNewAddress = "res/" + newName;
+    return true;
+}
+
+std::string CResourceGathering::LinkAddress(const std::string& resolved) const
+{
+    const size_t hash = resolved.find('#');
+    const std::string path = fs::path(FileUrlToPath(resolved.substr(0, hash))).lexically_normal().string();
+    if (path == m_strPagePath)
+        return hash == std::string::npos ? std::string() : resolved.substr(hash);
+    if (IsPathUnderFolder(m_strResFolder, path, '/'))
+        return MakeRelativeLink(resolved, m_strPageFolder);
+    if (IsPathUnderFolder(m_strNodeResourceFolder, path, '/'))
+        return "../" + MakeRelativeLink(resolved, m_strNodeResourceFolder);
+    return {};  // a file outside the course: left as it is
+}
+
+void CResourceGathering::GatherResources(std::string& content, const PageAddresses& addresses,
+                                         std::vector<ResourceCopy>& list) const
+{
+    std::vector<std::string> taken;
+    std::set<std::string> seen;
+    for (const auto* group : {&addresses.images, &addresses.embeds}) {
+        for (const ElementAddress& address : *group) {
+            if (address.written.empty() || !seen.insert(address.written).second)
+                continue;
+            ResourceCopy record;
+            if (!ResolveResource(address.resolved, record, &taken) || record.strNewAddress.empty())
+                continue;
+            record.strOldAddress = address.written;
+            if (record.strNewAddress != address.written)
+                content = ReplaceAttributeValue(content, address.written, record.strNewAddress);
+            taken.push_back(record.strName);
+            list.push_back(std::move(record));
+        }
+    }
+    for (const ElementAddress& link : addresses.anchors) {
+        if (!ContainsNoCase(link.resolved, "file:///"))
+            continue;
+        const std::string relative = LinkAddress(link.resolved);
+        if (!relative.empty() && relative != link.written)
+            content = ReplaceAttributeValue(content, link.written, relative);
+    }
+    if (!addresses.pageUrl.empty())
+        content = ReplaceAll(content, addresses.pageUrl + "#", "#");
+}
+
+bool CResourceGathering::ClearUnusedResources(std::string_view content) const
+{
+    std::error_code ec;
+    fs::directory_iterator it(m_strResFolder, ec);
+    if (ec)
+        return false;
+    const std::string decoded = DecodeUrl(content, false);
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            return false;
+        std::error_code kindError;
+        if (!it->is_regular_file(kindError) || it->is_symlink(kindError))
+            continue;
+        const std::string name = it->path().filename().string();
+        const std::string inAttribute = AttributeText(name);
+        const bool used = MentionsFileName(content, name) || MentionsFileName(content, inAttribute) ||
+                          MentionsFileName(decoded, name) || MentionsFileName(decoded, inAttribute);
+        if (!used) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+    return true;
+}
+
+std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits,
+                                  const std::function<bool()>& cancelled,
+                                  const std::function<void(size_t done)>& progress)
+{
+    std::vector<size_t> failed;
+    bool stop = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ResourceCopy& record = list[i];
+        if (!record.bCopy)
+            continue;
+        stop = stop || (cancelled && cancelled());
+        bool done = false;
+        if (!stop && record.bRemote) {
+            done = DownloadUrlToFile(record.strSource, record.strTarget, limits);
+        } else if (!stop && IsGatherableFile(record.strSource)) {
+            std::error_code ec;
+            const bool existed = fs::exists(fs::symlink_status(record.strTarget, ec));
+            done = !existed && fs::copy_file(record.strSource, record.strTarget, fs::copy_options::none, ec);
+            if (!done && !existed)
+                fs::remove(record.strTarget, ec);  // a partial copy
+        }
+        if (!done)
+            failed.push_back(i);
+        if (progress)
+            progress(i + 1);
+    }
+    return failed;
+}
+
+void RestoreOldAddress(std::string& content, const ResourceCopy& record)
+{
+    content = ReplaceAttributeValue(content, record.strNewAddress, record.strOldAddress);
+}

@@ -1,0 +1,90 @@
+// One save of an editor page over its content text and files: CP936 with character references,
+// resources copied once, a second save that writes nothing, failures named.
+
+#include "coursestudio/EditorSave.h"
+
+#include "coursestore/FileUtil.h"
+#include "foundation/Text.h"
+#include "foundation/tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using Tamrovel::Testing::CTempFolder;
+
+namespace {
+
+class EditorSaveTest : public ::testing::Test {
+protected:
+    fs::path NodeResource() const { return m_folder / "NodeResource"; }
+    fs::path Page() const { return NodeResource() / "N3/Content.htm"; }
+    bool SavePage(std::string_view encoded) { ++m_writes; return Tamrovel::TryWriteTextFile(Page(), encoded); }
+    std::function<bool(std::string_view)> Writer() { return [this](std::string_view text) { return SavePage(text); }; }
+    size_t ResCount() const
+    {
+        size_t count = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(NodeResource() / "N3/res", ec); !ec && it != fs::directory_iterator(); ++it)
+            ++count;
+        return count;
+    }
+    void SetUp() override { m_folder.Write("NodeResource/N3/Content.htm", "<p>old</p>\r\n"); }
+
+    CTempFolder m_folder;
+    int m_writes = 0;
+};
+
+TEST_F(EditorSaveTest, ChineseTextRoundTripsInCp936)
+{
+    const std::string content = "<p>中文页面 喆 😀</p>\n<p>second</p>";
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(content, {}));
+    save.CopyResources({});
+    ASSERT_TRUE(save.Write(Writer()));
+    const std::string bytes = m_folder.Read("NodeResource/N3/Content.htm");
+    EXPECT_NE(bytes.find(Tamrovel::ToCp936("中文页面 喆")), std::string::npos);
+    EXPECT_NE(bytes.find("&#128512;"), std::string::npos);
+    EXPECT_NE(bytes.find("</p>\r\n<p>"), std::string::npos);
+    EXPECT_EQ(ReadPageText(Page()), "<p>中文页面 喆 &#128512;</p>\n<p>second</p>");
+
+    // The text as the pane shows it after loading the file is what the file holds.
+    CEditorSave again(Page(), NodeResource());
+    EXPECT_FALSE(again.Prepare("<p>中文页面 喆 😀</p>\r\n<p>second</p>", {}));
+    EXPECT_FALSE(again.Prepare(ReadPageText(Page()), {}));
+    EXPECT_TRUE(again.Prepare(content + " ", {}));
+}
+
+TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
+{
+    const fs::path picture = m_folder.Write("pics/p.gif", "GIF");
+    const fs::path gone = m_folder.Write("pics/gone.gif", "GONE");
+    const std::string content = "<p>x</p><img src=\"" + picture.string() + "\"><img src=\"" + gone.string() + "\">";
+    PageAddresses addresses;
+    addresses.images = {{picture.string(), "file://" + picture.string()}, {gone.string(), "file://" + gone.string()}};
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(content, addresses));
+    EXPECT_EQ(save.CopyCount(), 2u);
+    fs::remove(gone);
+    save.CopyResources({});
+    ASSERT_TRUE(save.Write(Writer()));
+    EXPECT_EQ(ResCount(), 1u);
+    ASSERT_EQ(save.FailedSources(), std::vector<std::string>{gone.string()});
+    EXPECT_NE(save.FailureMessage().find(gone.string()), std::string::npos);
+    const std::string saved = ReadPageText(Page());
+    const ResourceCopy& copied = save.Resources()[0];
+    EXPECT_EQ(saved, "<p>x</p><img src=\"" + copied.strNewAddress + "\"><img src=\"" + gone.string() + "\">");
+
+    // The pane now lists the copy inside res and the missing file, which resolves to nothing.
+    PageAddresses shown;
+    shown.images = {{copied.strNewAddress, "file://" + copied.strTarget}, {gone.string(), "file://" + gone.string()}};
+    CEditorSave second(Page(), NodeResource());
+    EXPECT_FALSE(second.Prepare(saved, shown));
+    EXPECT_EQ(second.CopyCount(), 0u);
+    EXPECT_EQ(ResCount(), 1u);
+    EXPECT_EQ(m_writes, 1);
+    EXPECT_TRUE(second.FailureMessage().empty());
+}
+
+}  // namespace

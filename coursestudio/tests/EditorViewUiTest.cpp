@@ -1,0 +1,287 @@
+// ctest-labels: courseserver
+// The HTML editor view on a virtual display with a section page of a test course: a Chinese page
+// shown and its screenshot, formatting and inserting, the save that gathers local and remote
+// resources, the second save that writes nothing, leaving with Yes/No/Cancel, clearing unused
+// resources and switching panes.
+
+#include "coursestudio/EditorCommands.h"
+#include "coursestudio/EditorSave.h"
+#include "coursestudio/windows/EditorView.h"
+#include "coursestudio/windows/InsertVideoDlg.h"
+#include "coursestudio/windows/TablePropertyDlg.h"
+#include "support/TreeCourse.h"
+
+// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
+#include "htmlpane/tests/support/UiTestApp.cpp"
+#include "promptkit/tests/support/DialogDriver.cpp"
+
+#include "coursestore/PageUtil.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+#include "foundation/tests/support/CourseServer.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel::Test;
+
+int main(int argc, char** argv)
+{
+    return RunUiTests(argc, argv);
+}
+
+namespace {
+
+const fs::path kScreenshots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+class CEditorHost : public ITreeViewHost {
+public:
+    void ShowRightView(int kind, CNodeFile*, int) override { views.push_back(kind); }
+    bool CanLeaveRightView() override { return true; }
+    void MarkCourseChanged() override { ++changes; }
+    std::vector<int> views;
+    int changes = 0;
+};
+
+std::string PngBytes(unsigned char red, unsigned char green, unsigned char blue)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(60, 40);
+    image.SetRGB(wxRect(0, 0, 60, 40), red, green, blue);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::set<std::string> ResNames(const fs::path& res)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(res, ec); !ec && it != fs::directory_iterator(); ++it)
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+class EditorViewUiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        pageId = course.Add(3, "第一节");
+        otherId = course.Add(3, "第七节");
+        for (int id : {pageId, otherId}) {
+            CNodeFile node(course, id, id == pageId ? "第一节" : "第七节", NodeContentPage);
+            node.CreateContent(NodeFileParam{});
+        }
+        page = std::make_unique<CNodeFile>(course, pageId, "第一节", NodeContentPage);
+        folder = course.GetNodeResourceFolder() / ("N" + std::to_string(pageId));
+        WriteFile(folder / "res/photo.png", PngBytes(40, 120, 200));
+        const std::string text = "<p>第一节 课程介绍：喆</p>\r\n<img src=\"res/photo.png\">"
+                                 "<table border=\"1\" width=\"60%\"><tbody><tr><td>名称</td><td>内容</td></tr>"
+                                 "<tr><td>数据结构</td><td>线性表</td></tr></tbody></table>\r\n";
+        ASSERT_TRUE(page->SavePage(Tamrovel::ToCp936(text)));
+
+        frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("编辑器"), wxDefaultPosition, wxSize(900, 640));
+        view = new CEditorView(frame, host);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(view, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        PumpEvents(std::chrono::milliseconds(100));
+    }
+    void TearDown() override
+    {
+        frame->Hide();
+        frame->Destroy();
+        PumpEvents(std::chrono::milliseconds(50));
+    }
+    std::string Body()
+    {
+        std::string html;
+        EXPECT_TRUE(view->GetEditorContent(html));
+        return html;
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+        PumpEvents(std::chrono::milliseconds(30));
+    }
+    fs::path ContentFile() const { return folder / "Content.htm"; }
+
+    CTreeCourse course;
+    int pageId = 0;
+    int otherId = 0;
+    std::unique_ptr<CNodeFile> page;
+    fs::path folder;
+    CEditorHost host;
+    wxFrame* frame = nullptr;
+    CEditorView* view = nullptr;
+};
+
+TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_NE(Body().find("第一节 课程介绍：喆"), std::string::npos);
+    EXPECT_EQ(view->GetCurPane(), 0);
+    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorChinesePage.png"));
+
+    // An unchanged page (written as the pane serialises it): saving asks nothing.
+    {
+        CDialogHook hook(wxID_CANCEL);
+        EXPECT_EQ(view->SaveContent(true, true, true), 1);
+        EXPECT_TRUE(hook.messages.empty());
+    }
+
+    // Typing and bold.
+    auto& design = view->GetDesignPane();
+    ASSERT_TRUE(design.SelectElement("p"));
+    Command(CEditorView::ID_BOLD);
+    EXPECT_NE(Body().find("<b>"), std::string::npos);
+
+    // Pictures outside res, in res, in a res sub-folder, remote ones and a video, a table and links.
+    Tamrovel::Testing::CourseServer server;
+    server.WriteWwwFile("logo.png", PngBytes(200, 60, 60));
+    const fs::path outside = MakeTempFolder("editor-pictures");
+    WriteFile(outside / "外面 a.png", PngBytes(60, 200, 60));
+    WriteFile(outside / "clip.wmv", "VIDEO");
+    WriteFile(folder / "res/in.png", PngBytes(1, 2, 3));
+    WriteFile(folder / "res/Sub/Deep.PNG", PngBytes(3, 2, 1));
+    const std::string seven = Tamrovel::PathToFileUrl(
+        (course.GetNodeResourceFolder() / ("N" + std::to_string(otherId)) / "Content.htm").string());
+    std::string ownUrl;
+    ASSERT_TRUE(design.GetURL(ownUrl));
+    ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("SelectAll"));
+    ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("UnSelect"));
+    for (const std::string& snippet :
+         {PictureSnippet((outside / "外面 a.png").string()), PictureSnippet((folder / "res/in.png").string()),
+          PictureSnippet((folder / "res/Sub/Deep.PNG").string()), PictureSnippet(server.Url("logo.png")),
+          PictureSnippet(server.Url("missing.png")),
+          "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
+          "<a name=\"self\" href=\"" + ownUrl + "#part\">本页</a>"})
+        ASSERT_TRUE(design.InsertBrowserText(snippet)) << snippet;
+    {
+        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            if (auto* video = dynamic_cast<CInsertVideoDlg*>(dialog)) {
+                video->m_strPath = (outside / "clip.wmv").string();
+                video->m_bAutoPlay = false;
+                video->m_bShowControls = true;
+                return wxID_OK;
+            }
+            return dynamic_cast<CTablePropertyDlg*>(dialog) ? wxID_OK : wxID_CANCEL;
+        });
+        Command(CEditorView::ID_INSERT_MEDIA);
+        Command(CEditorView::ID_INSERT_TABLE);
+    }
+    EXPECT_NE(Body().find("clip.wmv"), std::string::npos);
+    EXPECT_NE(Body().find("<td>&nbsp;</td><td>&nbsp;</td></tr>"), std::string::npos);
+
+    const std::set<std::string> before = ResNames(folder / "res");
+    {
+        CDialogHook hook(wxID_OK);
+        Command(CEditorView::ID_SAVE);
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_NE(hook.messages[0].text.find("missing.png"), std::string::npos);
+        EXPECT_EQ(hook.messages[0].text.find("logo.png"), std::string::npos);
+    }
+    const std::set<std::string> after = ResNames(folder / "res");
+    EXPECT_EQ(after.size(), before.size() + 3);  // the outside picture, the remote one, the video
+    const std::string saved = ReadPageText(ContentFile());
+    for (const std::string& name : after)
+        if (!before.count(name))
+            EXPECT_NE(saved.find("src=\"res/" + name + "\""), std::string::npos) << name;
+    EXPECT_NE(saved.find("src=\"res/in.png\""), std::string::npos);
+    EXPECT_NE(saved.find("src=\"res/Sub/Deep.PNG\""), std::string::npos);
+    EXPECT_NE(saved.find(server.Url("missing.png")), std::string::npos);
+    EXPECT_EQ(saved.find(server.Url("logo.png")), std::string::npos);
+    EXPECT_EQ(saved.find(outside.string()), std::string::npos);
+    EXPECT_NE(saved.find("href=\"../N" + std::to_string(otherId) + "/Content.htm#top\""), std::string::npos);
+    EXPECT_NE(saved.find("href=\"#part\""), std::string::npos);
+    EXPECT_NE(saved.find("<b>"), std::string::npos);
+    const std::string bytes = Tamrovel::File::ReadWholeFile(ContentFile());
+    EXPECT_NE(bytes.find(Tamrovel::ToCp936("课程介绍：喆")), std::string::npos);
+    EXPECT_EQ(Body(), saved);  // the pane shows the new addresses
+    EXPECT_GE(host.changes, 1);
+
+    // Without the failing picture the page is saved once more; a second save then copies and
+    // writes nothing.
+    {
+        CDialogHook hook(wxID_OK);
+        const std::string missing = "<img src=\"" + server.Url("missing.png") + "\">";
+        ASSERT_TRUE(view->SetEditorContent(Tamrovel::ReplaceAll(Body(), missing, "")));
+        Command(CEditorView::ID_SAVE);
+        const std::set<std::string> names = ResNames(folder / "res");
+        EXPECT_EQ(names, after);
+        const auto written = fs::last_write_time(ContentFile());
+        const std::string text = ReadPageText(ContentFile());
+        Command(CEditorView::ID_SAVE);
+        EXPECT_EQ(view->SaveContent(true, true, true), 1);
+        EXPECT_EQ(ResNames(folder / "res"), names);
+        EXPECT_EQ(fs::last_write_time(ContentFile()), written);
+        EXPECT_EQ(ReadPageText(ContentFile()), text);
+        EXPECT_TRUE(hook.messages.empty());
+    }
+
+    // Clearing unused resources removes exactly the file the page does not mention.
+    WriteFile(folder / "res/unused.png", "X");
+    WriteFile(folder / "res/photo.png.bak", "X");
+    {
+        CDialogHook hook(wxID_OK);
+        Command(CEditorView::ID_CLEAR_GARBAGE);
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "清除垃圾资源文件成功");
+    }
+    EXPECT_FALSE(fs::exists(folder / "res/unused.png"));
+    EXPECT_FALSE(fs::exists(folder / "res/photo.png.bak"));
+    EXPECT_TRUE(fs::exists(folder / "res/photo.png"));
+    EXPECT_TRUE(fs::exists(folder / "res/Sub/Deep.PNG"));
+
+    // Panes: source, preview and back keep the text.
+    const std::string current = Body();
+    view->SelectPane(1);
+    PumpEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(view->GetSourcePane()->GetValue().utf8_string(), current);
+    EXPECT_FALSE(view->GetToolBar(0)->GetToolEnabled(CEditorView::ID_BOLD));
+    EXPECT_TRUE(view->GetToolBar(2)->GetToolEnabled(CEditorView::ID_SAVE));
+    view->SelectPane(2);
+    PumpEvents(std::chrono::milliseconds(50));
+    view->SelectPane(0);
+    PumpEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(Body(), current);
+
+    // Leaving a changed page: Cancel keeps the editor, No leaves without saving.
+    ASSERT_TRUE(view->SetEditorContent(current + "<p>改动</p>"));
+    {
+        CDialogHook hook(wxID_CANCEL);
+        EXPECT_FALSE(view->CanLeave(true));
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "该文件内容已改变，您需要保存已修改的内容吗？");
+        EXPECT_TRUE(hook.messages[0].style & wxCANCEL);
+    }
+    std::string url;
+    ASSERT_TRUE(design.GetURL(url));
+    EXPECT_NE(url, "about:blank");
+    {
+        CDialogHook hook(wxID_NO);
+        EXPECT_TRUE(view->CanLeave(true));
+    }
+    EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
+    ASSERT_TRUE(design.GetURL(url));
+    EXPECT_EQ(url, "about:blank");
+}
+
+}  // namespace

@@ -1,0 +1,635 @@
+#include "coursestudio/windows/EditorView.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseContext.h"
+#include "coursestore/FileUtil.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/PageUtil.h"
+#include "coursestore/SiteTemplates.h"
+#include "coursestudio/EditorCommands.h"
+#include "coursestudio/EditorSave.h"
+#include "coursestudio/ResourceGathering.h"
+#include "coursestudio/windows/InputTextDlg.h"
+#include "coursestudio/windows/InsertVideoDlg.h"
+#include "coursestudio/windows/TablePropertyDlg.h"
+#include "coursestudio/windows/WxText.h"
+
+#include <wx/choice.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Tamrovel::Control::MFC::CommandValue;
+using Tamrovel::Control::MFC::CWebBrowser2Ex;
+
+namespace {
+
+// The tool bars show texts; GTK still wants a picture for each tool.
+const wxBitmap& BlankPicture()
+{
+    static const wxBitmap picture(16, 15);
+    return picture;
+}
+
+struct Tool {
+    int id;
+    const char* text;
+};
+
+// The document commands the tool bars run as they stand.
+const std::map<int, const char*>& PlainCommands()
+{
+    static const std::map<int, const char*> commands = {
+        {CEditorView::ID_BOLD, "bold"}, {CEditorView::ID_ITALIC, "italic"},
+        {CEditorView::ID_UNDERLINE, "underline"}, {CEditorView::ID_JUSTIFY_LEFT, "justifyleft"},
+        {CEditorView::ID_JUSTIFY_CENTER, "justifycenter"}, {CEditorView::ID_JUSTIFY_RIGHT, "justifyright"},
+        {CEditorView::ID_ORDERED_LIST, "insertorderedlist"}, {CEditorView::ID_UNORDERED_LIST, "insertunorderedlist"},
+        {CEditorView::ID_OUTDENT, "outdent"}, {CEditorView::ID_INDENT, "indent"},
+        {CEditorView::ID_SUPERSCRIPT, "superscript"}, {CEditorView::ID_SUBSCRIPT, "subscript"},
+        {CEditorView::ID_INSERT_INPUT, "InsertInputText"}, {CEditorView::ID_INSERT_TEXTAREA, "InsertTextArea"},
+        {CEditorView::ID_INSERT_RADIO, "InsertInputRadio"}, {CEditorView::ID_INSERT_CHECKBOX, "InsertInputCheckbox"},
+        {CEditorView::ID_INSERT_BUTTON, "InsertButton"}, {CEditorView::ID_INSERT_HR, "InsertHorizontalRule"},
+        {CEditorView::ID_INSERT_P, "InsertParagraph"}, {CEditorView::ID_CUT, "Cut"}, {CEditorView::ID_COPY, "Copy"},
+        {CEditorView::ID_PASTE, "Paste"}, {CEditorView::ID_DELETE, "Delete"}, {CEditorView::ID_UNDO, "Undo"},
+        {CEditorView::ID_REDO, "Redo"}, {CEditorView::ID_SELECT_ALL, "SelectAll"},
+        {CEditorView::ID_UNSELECT, "UnSelect"},
+    };
+    return commands;
+}
+
+// Commands that stay enabled on the source pane.
+bool WorksOnSource(int id)
+{
+    return id == CEditorView::ID_SAVE || id == CEditorView::ID_QUIT || id == CEditorView::ID_SET_TEMPLATE ||
+           id == CEditorView::ID_CLEAR_CONTENT || id == CEditorView::ID_CLEAR_GARBAGE;
+}
+
+void Message(wxWindow* parent, const char* text, const char* caption, long icon)
+{
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | icon, parent);
+}
+
+// The attribute values and resolved addresses of the elements the selector finds, flat in pairs.
+const char* const kAddressScript =
+    "const out = [];"
+    "for (const el of document.querySelectorAll(selector)) {"
+    "  const written = el.getAttribute(attribute);"
+    "  if (written !== null) { out.push(written); out.push(el[attribute] || ''); }"
+    "}"
+    "return out;";
+
+}  // namespace
+
+CEditorView::CEditorView(wxWindow* parent, ITreeViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    CreateToolBars(this, sizer);
+    m_pTab = new wxNotebook(this, 1035, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+    auto* designPage = new wxPanel(m_pTab);
+    auto* previewPage = new wxPanel(m_pTab);
+    m_wndDesign.SetPageScripts(false);
+    m_wndDesign.Create("", 0, wxRect(0, 0, 100, 100), designPage, 1036);
+    m_wndPreview.Create("", 0, wxRect(0, 0, 100, 100), previewPage, 1042);
+    for (auto [page, pane] : {std::pair{designPage, &m_wndDesign}, std::pair{previewPage, &m_wndPreview}}) {
+        auto* paneSizer = new wxBoxSizer(wxVERTICAL);
+        if (pane->GetWebView())
+            paneSizer->Add(pane->GetWebView(), 1, wxEXPAND);
+        page->SetSizer(paneSizer);
+    }
+    m_pSource = new wxTextCtrl(m_pTab, 1037, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxTE_MULTILINE | wxTE_RICH2 | wxHSCROLL);
+    m_pTab->AddPage(designPage, wxString::FromUTF8("设计"), true);
+    m_pTab->AddPage(m_pSource, wxString::FromUTF8("源文件"));
+    m_pTab->AddPage(previewPage, wxString::FromUTF8("预览"));
+    sizer->Add(m_pTab, 1, wxEXPAND);
+    SetSizer(sizer);
+    m_pTab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CEditorView::OnPageChanged, this);
+    Bind(wxEVT_TOOL, &CEditorView::OnCommand, this);
+    Bind(wxEVT_CHOICE, &CEditorView::OnFontBox, this);
+    m_wndDesign.NavigateAndWait("about:blank");
+    m_wndPreview.NavigateAndWait("about:blank");
+    EnableCommands();
+}
+
+CEditorView::~CEditorView() = default;
+
+void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
+{
+    const long style = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_NOICONS | wxTB_HORZ_LAYOUT;
+    auto makeBar = [&](int id, std::initializer_list<Tool> tools) {
+        auto* bar = new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style);
+        for (const Tool& tool : tools)
+            bar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+        sizer->Add(bar, 0, wxEXPAND);
+        return bar;
+    };
+    m_pFormatBar = new wxToolBar(parent, 189, wxDefaultPosition, wxDefaultSize, style);
+    // The boxes answer to their command ids through OnFontBox; window ids stay below 32767.
+    auto addChoice = [&](int width, const std::vector<std::pair<std::string, std::string>>& entries,
+                         int selected) {
+        auto* box = new wxChoice(m_pFormatBar, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
+        for (const auto& entry : entries)
+            box->Append(wxString::FromUTF8(entry.first));
+        box->SetSelection(selected);
+        m_pFormatBar->AddControl(box);
+        return box;
+    };
+    for (const Tool& tool : {Tool{ID_BOLD, "加粗"}, Tool{ID_ITALIC, "倾斜"}, Tool{ID_UNDERLINE, "下划线"},
+                             Tool{ID_FORE_COLOR, "字体颜色"}, Tool{ID_BACK_COLOR, "背景颜色"}})
+        m_pFormatBar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+    m_pFontName = addChoice(107, EditorFontNames(), 0);
+    m_pFontSize = addChoice(90, EditorFontSizes(), kDefaultFontSize);
+    for (const Tool& tool : {Tool{ID_JUSTIFY_LEFT, "居左"}, Tool{ID_JUSTIFY_CENTER, "居中"},
+                             Tool{ID_JUSTIFY_RIGHT, "居右"}, Tool{ID_ORDERED_LIST, "编号"},
+                             Tool{ID_UNORDERED_LIST, "项目符号"}, Tool{ID_OUTDENT, "减少缩进量"},
+                             Tool{ID_INDENT, "增加缩进量"}, Tool{ID_SUPERSCRIPT, "上标"}, Tool{ID_SUBSCRIPT, "下标"}})
+        m_pFormatBar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+    m_pFormatBar->Realize();
+    sizer->Add(m_pFormatBar, 0, wxEXPAND);
+    m_pInsertBar = makeBar(
+        203, {{ID_INSERT_PICTURE, "插入图片"}, {ID_INSERT_FLASH, "插入Flash"}, {ID_INSERT_MEDIA, "插入媒体文件"},
+              {ID_INSERT_FILE_LINK, "插入其他文件链接"}, {ID_INSERT_TABLE, "插入表格"}, {ID_EDIT_TABLE, "修改表格"},
+              {ID_INSERT_INPUT, "插入文字框"}, {ID_INSERT_TEXTAREA, "插入文字区"}, {ID_INSERT_RADIO, "插入单选钮"},
+              {ID_INSERT_CHECKBOX, "插入复选框"}, {ID_INSERT_BUTTON, "插入按钮"},
+              {ID_INSERT_MARQUEE, "插入滚动文字"}, {ID_INSERT_HR, "插入水平线"}, {ID_INSERT_BR, "插入回车"},
+              {ID_INSERT_P, "插入段落"}, {ID_WEB_LINK, "超级链接"}, {ID_INSITE_LINK, "添加站内链接"},
+              {ID_UNLINK, "取消链接"}, {ID_POPUP_HELP, "添加浮动帮助"}, {ID_HELP_PICTURE, "添加帮助文本"}});
+    m_pInsertBar->Realize();
+    m_pEditBar = makeBar(208, {{ID_CUT, "剪切"}, {ID_COPY, "拷贝"}, {ID_PASTE, "粘贴"}, {ID_DELETE, "删除"},
+                               {ID_UNDO, "撤销"}, {ID_REDO, "重复"}, {ID_SELECT_ALL, "全选"},
+                               {ID_UNSELECT, "取消选中"}, {ID_SET_TEMPLATE, "设置模板"},
+                               {ID_CLEAR_CONTENT, "清空内容"}, {ID_CLEAR_GARBAGE, "清垃圾资源"},
+                               {ID_SAVE, "保存"}, {ID_QUIT, "退出"}});
+    m_pEditBar->Realize();
+}
+
+wxToolBar* CEditorView::GetToolBar(int index) const
+{
+    return index == 0 ? m_pFormatBar : index == 1 ? m_pInsertBar : m_pEditBar;
+}
+
+void CEditorView::EnableCommands()
+{
+    const bool design = m_nCurPane == 0;
+    for (wxToolBar* bar : {m_pFormatBar, m_pInsertBar, m_pEditBar}) {
+        for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+            const int id = bar->GetToolByPos(static_cast<int>(i))->GetId();
+            bar->EnableTool(id, design || (m_nCurPane == 1 && WorksOnSource(id)));
+        }
+        bar->Show(m_nCurPane != 2);
+    }
+    m_pFontName->Enable(design);
+    m_pFontSize->Enable(design);
+    Layout();
+}
+
+void CEditorView::LoadPane(CWebBrowser2Ex& pane, const std::string& text)
+{
+    // The page is loaded for its address, then its body gets the file's CP936 text as UTF-8, so
+    // that the pane never guesses the file's encoding.
+    pane.NavigateAndWait(Tamrovel::PathToFileUrl(m_strPagePath));
+    pane.SetBrowserBodyInnerHTML(text);
+}
+
+void CEditorView::ShowNode(CNodeFile* node)
+{
+    m_pNode = node;
+    if (!node)
+        return;
+    m_strPagePath = node->GetContentPath();
+    m_strNodeResourceFolder = node->GetCourse().GetNodeResourceFolder().string() + "/";
+    m_bSourceCurrent = false;
+    SelectPane(0);
+    const std::string text = ReadPageText(m_strPagePath);
+    m_wndDesign.SetBrowserDesignMode(false);
+    LoadPane(m_wndDesign, text);
+    if (!m_wndDesign.SetBrowserDesignMode(true))
+        Message(this, "启动编辑模式失败!", "错误", wxICON_ERROR);
+    LoadPane(m_wndPreview, text);
+    if (m_wndDesign.GetWebView())
+        m_wndDesign.GetWebView()->SetFocus();
+}
+
+bool CEditorView::GetEditorContent(std::string& html)
+{
+    if (m_bSourceCurrent) {
+        html = m_pSource->GetValue().utf8_string();
+        return true;
+    }
+    return m_wndDesign.GetBrowserBodyInnerHTML(html);
+}
+
+bool CEditorView::SetEditorContent(const std::string& html)
+{
+    if (m_bSourceCurrent) {
+        m_pSource->ChangeValue(wxString::FromUTF8(html));
+        return true;
+    }
+    return m_wndDesign.SetBrowserBodyInnerHTML(html);
+}
+
+void CEditorView::SyncSourcePane(bool toSource)
+{
+    std::string html;
+    if (toSource) {
+        if (m_wndDesign.GetBrowserBodyInnerHTML(html))
+            m_pSource->ChangeValue(wxString::FromUTF8(html));
+    } else {
+        m_wndDesign.SetBrowserBodyInnerHTML(m_pSource->GetValue().utf8_string());
+    }
+}
+
+void CEditorView::ShowPreview()
+{
+    std::string html;
+    m_wndPreview.NavigateAndWait(Tamrovel::PathToFileUrl(m_strPagePath));
+    if (GetEditorContent(html))
+        m_wndPreview.SetBrowserBodyInnerHTML(html);
+}
+
+void CEditorView::SelectPane(int pane)
+{
+    if (m_pTab->GetSelection() != pane) {
+        m_pTab->SetSelection(pane);  // OnPageChanged does the switch
+        return;
+    }
+    if (m_nCurPane == pane)
+        EnableCommands();
+}
+
+void CEditorView::OnPageChanged(wxBookCtrlEvent& event)
+{
+    const int pane = event.GetSelection();
+    if (pane < 0 || pane == m_nCurPane || m_bChangingPane)
+        return;
+    m_bChangingPane = true;
+    if (m_nCurPane == 2)
+        m_wndPreview.NavigateAndWait("about:blank");
+    if (pane == 0 && m_bSourceCurrent) {
+        SyncSourcePane(false);
+        m_bSourceCurrent = false;
+    } else if (pane == 1 && !m_bSourceCurrent) {
+        SyncSourcePane(true);
+        m_bSourceCurrent = true;
+    } else if (pane == 2) {
+        ShowPreview();
+    }
+    m_nCurPane = pane;
+    EnableCommands();
+    m_bChangingPane = false;
+}
+
+bool CEditorView::ReadAddresses(PageAddresses& addresses)
+{
+    auto read = [&](const char* selector, const char* attribute, std::vector<ElementAddress>& list) {
+        CScriptValue value;
+        if (!m_wndDesign.CallScript(kAddressScript, {{"selector", std::string(selector)},
+                                                     {"attribute", std::string(attribute)}},
+                                    &value) ||
+            !value.IsArray())
+            return false;
+        for (size_t i = 0; i + 1 < value.items.size(); i += 2)
+            list.push_back({value.items[i].text, value.items[i + 1].text});
+        return true;
+    };
+    if (!read("img", "src", addresses.images)) {
+        Message(this, "获取图片路径失败!", "错误", wxICON_ERROR);
+        return false;
+    }
+    if (!read("embed", "src", addresses.embeds)) {
+        Message(this, "获取嵌入资源路径失败!", "错误", wxICON_ERROR);
+        return false;
+    }
+    if (!read("a[name][href], a[id][href]", "href", addresses.anchors)) {
+        Message(this, "获取链接路径失败!", "错误", wxICON_ERROR);
+        return false;
+    }
+    m_wndDesign.GetURL(addresses.pageUrl);
+    return true;
+}
+
+int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
+{
+    if (!m_pNode)
+        return 1;
+    std::string content;
+    if (!GetEditorContent(content)) {
+        Message(this, "获得编辑器内容失败！", "错误", wxICON_ERROR);
+        return 0;
+    }
+    // The addresses come from the design pane's document: the source text goes there first.
+    if (m_bSourceCurrent && !m_wndDesign.SetBrowserBodyInnerHTML(content)) {
+        Message(this, "处理编辑器外部资源失败！", "错误", wxICON_ERROR);
+        return 0;
+    }
+    if (m_bSourceCurrent)
+        m_wndDesign.GetBrowserBodyInnerHTML(content);
+    CEditorSave save(m_strPagePath, m_strNodeResourceFolder);
+    PageAddresses addresses;
+    {
+        wxBusyCursor wait;
+        if (!ReadAddresses(addresses))
+            return 0;
+    }
+    if (!save.Prepare(content, addresses))
+        return 1;
+    if (ask) {
+        const long buttons = canCancel ? wxYES_NO | wxCANCEL : wxYES_NO;
+        const int answer = wxMessageBox(wxString::FromUTF8("该文件内容已改变，您需要保存已修改的内容吗？"),
+                                        wxString::FromUTF8("提示"), buttons | wxICON_QUESTION, this);
+        if (answer == wxCANCEL)
+            return -1;
+        if (answer != wxYES)
+            return 0;
+    }
+    if (save.CopyCount() > 0) {
+        // Copies and downloads run beside the UI thread; the box's Cancel stops between files.
+        wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
+                                static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
+                                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+        std::atomic<bool> cancelled{false}, finished{false};
+        std::atomic<size_t> done{0};
+        std::thread worker([&] {
+            save.CopyResources(
+                Tamrovel::DownloadLimits{}, [&] { return cancelled.load(); },
+                [&](size_t count, size_t) { done = count; });
+            finished = true;
+        });
+        while (!finished) {
+            if (!status.Update(static_cast<int>(done.load())))
+                cancelled = true;
+            wxMilliSleep(20);
+        }
+        worker.join();
+    }
+    if (!save.Write([this](std::string_view text) { return m_pNode->SavePage(text); })) {
+        Message(this, "保存文件失败！", "错误", wxICON_ERROR);
+        return 0;
+    }
+    m_host.MarkCourseChanged();
+    if (!save.FailureMessage().empty())
+        Message(this, save.FailureMessage().c_str(), "警告", wxICON_WARNING);
+    if (writeBack && !SetEditorContent(save.Content())) {
+        Message(this, "更新编辑器源码失败！！", "错误", wxICON_ERROR);
+        return 0;
+    }
+    return 1;
+}
+
+bool CEditorView::CanLeave(bool canCancel)
+{
+    std::string url;
+    if (!m_pNode || (m_wndDesign.GetURL(url) && url == "about:blank"))
+        return true;
+    if (SaveContent(false, true, canCancel) == -1)
+        return false;
+    m_wndDesign.SetBrowserDesignMode(false);
+    m_wndDesign.NavigateAndWait("about:blank");
+    m_wndPreview.NavigateAndWait("about:blank");
+    m_pSource->ChangeValue(wxEmptyString);
+    m_bSourceCurrent = false;
+    m_pNode = nullptr;
+    return true;
+}
+
+bool CEditorView::ClearUnusedResources()
+{
+    std::string content;
+    if (!m_pNode || !GetEditorContent(content))
+        return false;
+    return CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ClearUnusedResources(content);
+}
+
+void CEditorView::RunDocumentCommand(const std::string& name)
+{
+    m_wndDesign.ExecuteIHTMLDocumentCmd(name);
+}
+
+bool CEditorView::InsertSnippet(const std::string& html)
+{
+    return !html.empty() && m_wndDesign.InsertBrowserText(html);
+}
+
+void CEditorView::OnFontBox(wxCommandEvent& event)
+{
+    const bool name = event.GetEventObject() == m_pFontName;
+    const auto& entries = name ? EditorFontNames() : EditorFontSizes();
+    const int index = event.GetSelection();
+    if (index < 0 || static_cast<size_t>(index) >= entries.size())
+        return;
+    CommandValue value = entries[index].second;
+    m_wndDesign.ExecuteIHTMLDocumentCmd(name ? "fontname" : "fontsize", false, value);
+}
+
+void CEditorView::ChooseColour(bool fore)
+{
+    unsigned long& colour = fore ? m_clrFore : m_clrBack;
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    wxColourDialog dialog(this, &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxColour chosen = dialog.GetColourData().GetColour();
+    colour = chosen.Red() | (chosen.Green() << 8) | (chosen.Blue() << 16);
+    CommandValue value = static_cast<long>(colour);
+    m_wndDesign.ExecuteIHTMLDocumentCmd(fore ? "ForeColor" : "BackColor", false, value);
+}
+
+void CEditorView::InsertPicture(bool flash)
+{
+    const wxString filter = flash ? wxString("*.swf|*.swf")
+                                  : wxString::FromUTF8(
+                                        "所有图片文件(*.gif;*.png;*.jpg;*.jpeg;*.ico;*.emf;*.wmf)|"
+                                        "*.gif;*.png;*.jpg;*.jpeg;*.ico;*.emf;*.wmf|GIF 文件(*.gif)|*.gif|"
+                                        "JPEG 文件(*.jpg,*.jpeg)|*.jpg;*.jpeg|PNG 文件(*.png)|*.png|所有文件(*.*)|*");
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::string path = dialog.GetPath().utf8_string();
+    InsertSnippet(flash ? FlashSnippet(path) : PictureSnippet(path));
+}
+
+void CEditorView::InsertMedia()
+{
+    CInsertVideoDlg dialog(this);
+    if (dialog.ShowModal() == wxID_OK)
+        InsertSnippet(VideoSnippet(dialog.m_strPath, dialog.m_bAutoPlay, dialog.m_bShowControls));
+}
+
+void CEditorView::InsertFileLink()
+{
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                        wxString::FromUTF8("全部文件 (*.*)|*|WORD文件 (*.doc)|*.doc|PowerPoint文件 (*.ppt)|*.ppt|"
+                                           "Excel文件 (*.xls)|*.xls"),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK || !m_pNode)
+        return;
+    const std::string path = dialog.GetPath().utf8_string();
+    ResourceCopy record;
+    if (!CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ResolveResource(Tamrovel::PathToFileUrl(path),
+                                                                                     record))
+        return;
+    if (record.bCopy && !CopyResources({record}, Tamrovel::DownloadLimits{}).empty()) {
+        Message(this, ("拷贝文件失败：" + path).c_str(), "错误", wxICON_ERROR);
+        return;
+    }
+    InsertSnippet(FileLinkSnippet(record.strNewAddress, fs::path(path).filename().string()));
+}
+
+void CEditorView::InsertTable()
+{
+    CTablePropertyDlg dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    InsertSnippet(TableSnippet(dialog.m_nRows, dialog.m_nColumns, dialog.m_strWidth, dialog.m_strCellSpacing,
+                               dialog.m_strCellPadding, dialog.m_strBorderColor, dialog.m_strBackColor,
+                               dialog.m_strBorder));
+}
+
+void CEditorView::EditTable()
+{
+    if (!m_wndDesign.HasSelectTable()) {
+        Message(this, "请您先选中一个表格！", "提示", wxICON_INFORMATION);
+        return;
+    }
+    CTablePropertyDlg dialog(this);
+    m_wndDesign.GetSelectedTableInfo(&dialog.m_nRows, &dialog.m_nColumns, &dialog.m_strWidth, &dialog.m_strBackColor,
+                                     &dialog.m_strBorderColor, &dialog.m_strBorder, &dialog.m_strCellSpacing,
+                                     &dialog.m_strCellPadding);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    if (!m_wndDesign.EditSelectedTable(dialog.m_nRows, dialog.m_nColumns, dialog.m_strWidth, dialog.m_strBackColor,
+                                       dialog.m_strBorderColor, dialog.m_strBorder, dialog.m_strCellSpacing,
+                                       dialog.m_strCellPadding))
+        Message(this, "表格修改失败, 请您检查参数是否合法！", "错误", wxICON_ERROR);
+}
+
+void CEditorView::InsertTextSnippet(int id)
+{
+    if (id == ID_POPUP_HELP && !m_wndDesign.HasSelection()) {
+        Message(this, "对不起，请您先选中一段内容！", "提示", wxICON_INFORMATION);
+        return;
+    }
+    CInputTextDlg dialog(this);
+    dialog.m_strLabel = id == ID_INSERT_MARQUEE ? "请您输入滚动文字"
+                        : id == ID_POPUP_HELP   ? "请输入帮助的内容"
+                                                : "请您输入帮助内容";
+    if (dialog.ShowModal() != wxID_OK || dialog.m_strText.empty())
+        return;
+    if (id == ID_INSERT_MARQUEE) {
+        InsertSnippet(MarqueeSnippet(dialog.m_strText));
+    } else if (id == ID_POPUP_HELP) {
+        std::string selected;
+        if (m_wndDesign.GetSelectedText(&selected))
+            InsertSnippet(PopupHelpSnippet(dialog.m_strText, selected));
+    } else {
+        const std::string sysData = m_pNode ? m_pNode->GetCourse().GetAppInfo().GetSysDataFolder().string() : "";
+        InsertSnippet(HelpPictureSnippet(sysData + "/Images/Help.gif", dialog.m_strText));
+    }
+}
+
+void CEditorView::InsertInSiteLink()
+{
+    if (!m_wndDesign.HasSelection()) {
+        Message(this, "对不起，请您先选中一段内容！", "提示", wxICON_INFORMATION);
+        return;
+    }
+    std::string target;
+    if (!m_host.ChooseInSiteLink(this, target) || target.empty() ||
+        wxString::FromUTF8(target).IsSameAs("about:blank", false))
+        return;
+    std::string selected;
+    if (m_wndDesign.GetSelectedText(&selected))
+        InsertSnippet(InSiteLinkSnippet(InSiteLinkTarget(target, m_strNodeResourceFolder), selected));
+}
+
+void CEditorView::SetTemplate()
+{
+    std::string content;
+    if (GetEditorContent(content) && !content.empty() &&
+        wxMessageBox(wxString::FromUTF8("重新设置模板将丢失已有的内容，您继续吗？"), wxString::FromUTF8("提示"),
+                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return;
+    if (!m_pNode)
+        return;
+    ICourseContext& course = m_pNode->GetCourse();
+    const fs::path folder = CSiteTemplates(course.GetAppInfo().GetTemplatesFolder())
+                                .GetPageFolder(course.GetTemplateName());
+    wxFileDialog dialog(this, wxEmptyString, wxString::FromUTF8(folder.string()), wxEmptyString,
+                        wxString::FromUTF8("模板文件(.htm)|*.htm"), wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::string path = fs::path(dialog.GetPath().utf8_string()).lexically_normal().string();
+    if (!IsPathUnderFolder(folder.lexically_normal().string(), path, '/')) {
+        wxMessageBox(wxString::FromUTF8("对不起，您选择的模板不合法，请您重新选择!"), wxString::FromUTF8("警告"),
+                     wxOK, this);
+        return;
+    }
+    SetEditorContent(ReadPageText(path));
+}
+
+void CEditorView::ClearContent()
+{
+    if (wxMessageBox(wxString::FromUTF8("您确定清空已有内容吗？"), wxString::FromUTF8("提示"),
+                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        return;
+    if (!SetEditorContent(""))
+        Message(this, "写入内容失败!", "错误", wxICON_ERROR);
+}
+
+void CEditorView::OnCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (auto plain = PlainCommands().find(id); plain != PlainCommands().end()) {
+        RunDocumentCommand(plain->second);
+        return;
+    }
+    switch (id) {
+    case ID_FORE_COLOR:
+    case ID_BACK_COLOR: ChooseColour(id == ID_FORE_COLOR); break;
+    case ID_INSERT_PICTURE:
+    case ID_INSERT_FLASH: InsertPicture(id == ID_INSERT_FLASH); break;
+    case ID_INSERT_MEDIA: InsertMedia(); break;
+    case ID_INSERT_FILE_LINK: InsertFileLink(); break;
+    case ID_INSERT_TABLE: InsertTable(); break;
+    case ID_EDIT_TABLE: EditTable(); break;
+    case ID_INSERT_BR: m_wndDesign.InsertBrowserText("<BR>"); break;
+    case ID_WEB_LINK:
+    case ID_UNLINK:
+        m_wndDesign.ExecuteIHTMLDocumentCmd(id == ID_WEB_LINK ? "CreateLink" : "UnLink", true);
+        RunDocumentCommand("UnSelect");
+        break;
+    case ID_INSITE_LINK: InsertInSiteLink(); break;
+    case ID_INSERT_MARQUEE:
+    case ID_POPUP_HELP:
+    case ID_HELP_PICTURE: InsertTextSnippet(id); break;
+    case ID_SET_TEMPLATE: SetTemplate(); break;
+    case ID_CLEAR_CONTENT: ClearContent(); break;
+    case ID_CLEAR_GARBAGE:
+        if (ClearUnusedResources())
+            Message(this, "清除垃圾资源文件成功", "成功", wxICON_INFORMATION);
+        else
+            Message(this, "清除垃圾资源文件失败", "失败", wxICON_INFORMATION);
+        break;
+    case ID_SAVE: SaveContent(true, false, true); break;
+    case ID_QUIT:
+        if (CNodeFile* node = m_pNode; node && CanLeave(true))
+            m_host.ShowRightView(node->GetViewKind(), node, 0);
+        break;
+    default: event.Skip(); break;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The built-in HTML editor, the right-pane view of a section whose content is a page: a design
+// pane (the page in design mode, its scripts kept but not run), a source pane and a preview, with
+// tool bars that format, insert and save. Saving copies the page's local and remote resources into
+// the section's "res" folder first (CEditorSave).
+//
+// The main frame shows it as right view kind 1:
+//     m_pEditor = new CEditorView(splitter, *this);   // made once, hidden while another view shows
+//     m_pEditor->ShowNode(node);                       // ShowRightView(1, node, 0)
+// and asks m_pEditor->CanLeave(true) before it leaves the view, changes the section or closes the
+// course (CanLeave(false) when the course is closed after a failed check: no Cancel then).
+// Ctrl+S in the frame's accelerator table sends ID_SAVE to the view.
+
+#include "coursestudio/windows/TreeViewHost.h"
+#include "htmlpane/WebBrowser2Ex.h"
+
+#include <wx/panel.h>
+
+#include <memory>
+#include <string>
+
+class CNodeFile;
+class wxChoice;
+class wxNotebook;
+class wxTextCtrl;
+class wxToolBar;
+class wxBookCtrlEvent;
+
+class CEditorView : public wxPanel {
+public:
+    enum CommandId : int {
+        ID_BOLD = 32779, ID_ITALIC = 32780, ID_UNDERLINE = 32781, ID_FORE_COLOR = 32782, ID_BACK_COLOR = 32784,
+        ID_FONT_NAME = 32785, ID_FONT_SIZE = 32786, ID_JUSTIFY_LEFT = 32787, ID_JUSTIFY_CENTER = 32788,
+        ID_JUSTIFY_RIGHT = 32789, ID_ORDERED_LIST = 32829, ID_UNORDERED_LIST = 32830, ID_OUTDENT = 32831,
+        ID_INDENT = 32832, ID_SUPERSCRIPT = 32833, ID_SUBSCRIPT = 32834,
+        ID_INSERT_PICTURE = 32790, ID_INSERT_FLASH = 32791, ID_INSERT_MEDIA = 32792, ID_INSERT_FILE_LINK = 32836,
+        ID_INSERT_TABLE = 32837, ID_EDIT_TABLE = 32838, ID_INSERT_INPUT = 32839, ID_INSERT_TEXTAREA = 32840,
+        ID_INSERT_RADIO = 32841, ID_INSERT_CHECKBOX = 32842, ID_INSERT_BUTTON = 32843, ID_INSERT_MARQUEE = 32844,
+        ID_INSERT_HR = 32845, ID_INSERT_BR = 32846, ID_INSERT_P = 32847, ID_WEB_LINK = 32848,
+        ID_INSITE_LINK = 32920, ID_UNLINK = 32849, ID_POPUP_HELP = 32850, ID_HELP_PICTURE = 32851,
+        ID_CUT = 32795, ID_COPY = 32793, ID_PASTE = 32796, ID_DELETE = 32820, ID_UNDO = 32821, ID_REDO = 32822,
+        ID_SELECT_ALL = 32823, ID_UNSELECT = 32824, ID_SET_TEMPLATE = 32871, ID_CLEAR_CONTENT = 32908,
+        ID_CLEAR_GARBAGE = 32940, ID_SAVE = 32825, ID_QUIT = 32826,
+    };
+
+    CEditorView(wxWindow* parent, ITreeViewHost& host);
+    ~CEditorView() override;
+
+    // Starts editing the section's page on the design pane.
+    void ShowNode(CNodeFile* node);
+    // True when the view may be left; a changed page is offered for saving (Yes/No, and Cancel
+    // when canCancel, which keeps the editor).
+    bool CanLeave(bool canCancel);
+    // 1 saved or nothing to save, 0 not saved (failure or No), -1 cancelled.
+    int SaveContent(bool writeBack, bool ask, bool canCancel);
+    bool ClearUnusedResources();
+
+    bool GetEditorContent(std::string& html);
+    bool SetEditorContent(const std::string& html);
+    int GetCurPane() const { return m_nCurPane; }
+    // Shows pane 0 design, 1 source, 2 preview as the tab strip does.
+    void SelectPane(int pane);
+    const std::string& GetPagePath() const { return m_strPagePath; }
+    Tamrovel::Control::MFC::CWebBrowser2Ex& GetDesignPane() { return m_wndDesign; }
+    Tamrovel::Control::MFC::CWebBrowser2Ex& GetPreviewPane() { return m_wndPreview; }
+    wxTextCtrl* GetSourcePane() const { return m_pSource; }
+    wxToolBar* GetToolBar(int index) const;
+
+private:
+    void CreateToolBars(wxWindow* parent, wxSizer* sizer);
+    void SyncSourcePane(bool toSource);
+    void ShowPreview();
+    void LoadPane(Tamrovel::Control::MFC::CWebBrowser2Ex& pane, const std::string& text);
+    void EnableCommands();
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnFontBox(wxCommandEvent& event);
+    bool InsertSnippet(const std::string& html);
+    void RunDocumentCommand(const std::string& name);
+    void ChooseColour(bool fore);
+    void InsertPicture(bool flash);
+    void InsertMedia();
+    void InsertFileLink();
+    void InsertTable();
+    void EditTable();
+    void InsertTextSnippet(int id);
+    void InsertInSiteLink();
+    void SetTemplate();
+    void ClearContent();
+    bool ReadAddresses(struct PageAddresses& addresses);
+
+    ITreeViewHost& m_host;
+    CNodeFile* m_pNode = nullptr;
+    wxToolBar* m_pFormatBar = nullptr;
+    wxToolBar* m_pInsertBar = nullptr;
+    wxToolBar* m_pEditBar = nullptr;
+    wxChoice* m_pFontName = nullptr;
+    wxChoice* m_pFontSize = nullptr;
+    wxNotebook* m_pTab = nullptr;
+    wxTextCtrl* m_pSource = nullptr;
+    Tamrovel::Control::MFC::CWebBrowser2Ex m_wndDesign;
+    Tamrovel::Control::MFC::CWebBrowser2Ex m_wndPreview;
+    int m_nCurPane = 0;
+    bool m_bSourceCurrent = false;
+    bool m_bChangingPane = false;
+    unsigned long m_clrFore = 0;
+    unsigned long m_clrBack = 0;
+    std::string m_strPagePath;
+    std::string m_strNodeResourceFolder;
+};

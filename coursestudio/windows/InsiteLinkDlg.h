@@ -1,0 +1,47 @@
+#pragma once
+// "设置站内链接": the course's sections on the left, the chosen section's content on the right;
+// the address the pane shows (a clicked anchor included) is the link. The frame's
+// ITreeViewHost::ChooseInSiteLink runs it for the editor and the new-section-file wizard:
+//     CSetSiteLinkDlg dialog(parent, session, selectedNodeId);
+//     if (dialog.ShowModal() == wxID_OK) link = dialog.m_strLink;
+
+#include "coursestore/NodeFile.h"
+#include "htmlpane/WebBrowser2Ex.h"
+
+#include <wx/dialog.h>
+#include <wx/treectrl.h>
+
+#include <string>
+
+class ICourseContext;
+class wxTextCtrl;
+
+class CSetSiteLinkDlg : public wxDialog {
+public:
+    enum { IDC_TREE = 1191, IDC_PANE = 1133, IDC_LINK = 1199 };
+    // editingId: the section being edited, which cannot be its own target.
+    CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int editingId);
+
+    bool TransferDataFromWindow() override;
+
+    std::string m_strLink;
+
+    wxTreeCtrl* GetTree() const { return m_pTree; }
+    // The item of a section shown in the tree, or an invalid item.
+    wxTreeItemId FindItem(int nodeId) const;
+
+private:
+    void FillChildren(const wxTreeItemId& item);
+    void OnExpanding(wxTreeEvent& event);
+    void OnSelChanging(wxTreeEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
+    CNodeFile* NodeOf(const wxTreeItemId& item) const;
+
+    ICourseContext& m_course;
+    int m_nEditingId;
+    CNodeFileList m_nodes;
+    wxTreeCtrl* m_pTree;
+    wxTextCtrl* m_pLink;
+    Tamrovel::Control::MFC::CWebBrowser2Ex m_wndPane;
+    wxTreeItemId m_schoolItem, m_courseItem, m_rootItem;
+};
