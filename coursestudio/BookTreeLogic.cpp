@@ -635,3 +635,54 @@ void CBookTreeLogic::MoveNodeDown(int selected)
 {
     Move(selected, 1);
 }
+
+bool CBookTreeLogic::IsInBranch(int item, int ancestor) const
+{
+    for (int at = item; at != NoItem; at = GetParent(at)) {
+        if (at == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool CBookTreeLogic::CanDropOn(int dragged, int target) const
+{
+    if (!IsAlive(dragged) || !IsAlive(target) || !CanDragBegin(dragged) || IsFixedItem(target))
+        return false;
+    return !IsInBranch(target, dragged) && GetParent(dragged) != target;
+}
+
+bool CBookTreeLogic::DropOn(int dragged, int target)
+{
+    if (!CanDropOn(dragged, target))
+        return false;
+    CNodeFile* node = GetNode(dragged);
+    CNodeFile* targetNode = GetNode(target);
+    if (!node || !targetNode)
+        return false;
+    // The target's children are read first, so the title check sees them all and the moved
+    // section is not read in twice.
+    EnsureLoaded(target);
+    if (HasChildItemText(target, GetText(dragged), dragged)) {
+        m_ui.ShowMessage("父栏目下已有同名栏目存在！", kWarning, IBookTreeUi::Icon::Warning);
+        return false;
+    }
+    if (!HasChildren(target) && targetNode->GetType() != NodeContentNone &&
+        !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
+        return false;
+    if (!node->GetDatabase().MoveTo(node->GetId(), targetNode->GetId())) {
+        m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);
+        return false;
+    }
+    const int oldParent = GetParent(dragged);
+    std::erase(m_items[oldParent].children, dragged);
+    m_items[dragged].nParent = target;
+    std::vector<int>& children = m_items[target].children;
+    children.insert(children.begin(), dragged);
+    UpdateItemImage(oldParent);
+    m_ui.OnChildrenChanged(oldParent);
+    m_ui.OnChildrenChanged(target);
+    UpdateItemImage(target);
+    m_ui.SelectItem(dragged);
+    return true;
+}

@@ -143,6 +143,16 @@ public:
     void MoveNodeUp(int selected);
     void MoveNodeDown(int selected);
 
+    // Drag and drop of a section: whether the item may be dragged, whether it may be dropped on
+    // the target (neither changes anything), and the drop itself: the same-title warning, the
+    // question for a target with content, then the move in the database (the section becomes the
+    // target's first child) and in the items. False when refused; the tree and database then stay.
+    bool CanDragBegin(int item) const { return IsAlive(item) && !IsFixedOrRootItem(item); }
+    bool CanDropOn(int dragged, int target) const;
+    bool DropOn(int dragged, int target);
+    // Whether the item lies in the branch of (or is) the ancestor.
+    bool IsInBranch(int item, int ancestor) const;
+
     // The titles of every section below the node, depth first in Index order.
     static std::vector<std::string> ListDescendants(const CNodeFile& node);
     // Length of the text in UTF-16 units, as the title limit counts.

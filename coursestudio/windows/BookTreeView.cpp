@@ -135,6 +135,8 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
     Bind(wxEVT_TREE_KEY_DOWN, &CBookTreeView::OnKeyDown, this);
     Bind(wxEVT_TREE_ITEM_MENU, &CBookTreeView::OnItemMenu, this);
     Bind(wxEVT_LEFT_DCLICK, &CBookTreeView::OnDoubleClick, this);
+    Bind(wxEVT_TREE_BEGIN_DRAG, &CBookTreeView::OnBeginDrag, this);
+    Bind(wxEVT_TREE_END_DRAG, &CBookTreeView::OnEndDrag, this);
 
     const std::pair<int, void (CBookTreeView::*)()> commands[] = {
         {ID_ADD_NODE, &CBookTreeView::OnAddNode},
@@ -393,6 +395,27 @@ void CBookTreeView::OnKeyDown(wxTreeEvent& event)
         DeleteNode();
     else
         event.Skip();
+}
+
+void CBookTreeView::OnBeginDrag(wxTreeEvent& event)
+{
+    const int item = GetLogicItem(event.GetItem());
+    if (!m_logic.CanDragBegin(item))
+        return;
+    m_nDragItem = item;
+    event.Allow();
+}
+
+void CBookTreeView::OnEndDrag(wxTreeEvent& event)
+{
+    const int dragged = m_nDragItem;
+    m_nDragItem = CBookTreeLogic::NoItem;
+    DropItem(dragged, GetLogicItem(event.GetItem()));
+}
+
+bool CBookTreeView::DropItem(int dragged, int target)
+{
+    return m_logic.CanDropOn(dragged, target) && m_logic.DropOn(dragged, target);
 }
 
 void CBookTreeView::OnItemMenu(wxTreeEvent& event)

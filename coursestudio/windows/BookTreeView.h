@@ -78,6 +78,9 @@ public:
     bool CanAddNode() const;
     bool CanAddChildNode() const;
 
+    // Drops a dragged item on the target as the tree's drag end does; false when refused.
+    bool DropItem(int dragged, int target);
+
     CBookTreeLogic& GetLogic() { return m_logic; }
     // The window item of a logic item (invalid when it is not shown).
     wxTreeItemId GetTreeItem(int item) const;
@@ -106,6 +109,8 @@ private:
     void OnKeyDown(wxTreeEvent& event);
     void OnItemMenu(wxTreeEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
 
     ITreeViewHost& m_host;
     std::unique_ptr<CUi> m_pUi;
@@ -116,6 +121,8 @@ private:
     wxTreeItemId m_boldItem;
     // The item whose right view was shown last.
     int m_nShownItem = CBookTreeLogic::NoItem;
+    // The item being dragged.
+    int m_nDragItem = CBookTreeLogic::NoItem;
     // Set while the window follows the logic: its own selection and expansion events are not
     // the user's.
     int m_nSyncing = 0;
