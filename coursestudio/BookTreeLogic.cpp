@@ -3,6 +3,7 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
+#include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
@@ -28,6 +29,11 @@ std::vector<std::string> SplitTitles(const std::string& text)
 }
 
 }  // namespace
+
+bool IBookTreeUi::RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node, const std::filesystem::path& folder)
+{
+    return task.Execute(bExport, node, folder, nullptr);
+}
 
 CBookTreeLogic::CBookTreeLogic(IBookTreeUi& ui) : m_ui(ui) {}
 
@@ -685,4 +691,44 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
     UpdateItemImage(target);
     m_ui.SelectItem(dragged);
     return true;
+}
+
+void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
+{
+    CNodeFile* node = GetNode(selected);
+    if (IsFixedItem(selected) || !node)
+        return;
+    std::filesystem::path folder;
+    if (!m_ui.ChooseTransferFolder(bExport, node->GetTitle(), folder) || folder.empty())
+        return;
+    std::error_code error;
+    if (bExport) {
+        // The export goes only into a folder of its own, made here and removed again on failure.
+        if (std::filesystem::exists(folder, error) || !std::filesystem::create_directories(folder, error)) {
+            m_ui.ShowMessage(Tamrovel::FormatText("无法创建文件夹%s", folder.string().c_str()), kError,
+                             IBookTreeUi::Icon::Error);
+            return;
+        }
+    } else if (!std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    CNodeTransferTask task;
+    const bool done = m_ui.RunTransfer(task, bExport, *node, folder);
+    if (bExport) {
+        if (!done) {
+            std::filesystem::remove_all(folder, error);
+            return;
+        }
+        m_ui.ShowMessage(Tamrovel::FormatText("\"%s\"及其所有子栏目已成功导出至%s", node->GetTitle().c_str(),
+                                              folder.string().c_str()),
+                         kPrompt, IBookTreeUi::Icon::Information);
+        return;
+    }
+    // An import that left lines out has still stored the others: the tree shows what is stored.
+    FillChildItems(selected);
+    PrepareChildItems(selected);
+    UpdateItemImage(selected);
+    m_ui.OnChildrenChanged(selected);
+    if (done)
+        ShowSelectedNode(selected);
 }

@@ -12,10 +12,12 @@
 #include "coursestore/NodeFileParam.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CNodeTransferTask;
 class ICourseContext;
 
 // What the tree asks of its window and of the main frame. Item numbers are CBookTreeLogic's.
@@ -55,6 +57,16 @@ public:
     virtual void ShowRightView(int kind, CNodeFile* node, int extra) = 0;
     virtual bool CanLeaveRightView() = 0;
     virtual void MarkCourseChanged() = 0;
+
+    // Export and import: the folder dialog (export: a folder that does not exist yet, proposed
+    // with the name; import: an existing folder); false for Cancel.
+    virtual bool ChooseTransferFolder(bool bExport, const std::string& proposedName, std::filesystem::path& folder)
+    {
+        return false;
+    }
+    // Runs the transfer, the window showing its progress; the task's Execute result.
+    virtual bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node,
+                             const std::filesystem::path& folder);
 };
 
 class CBookTreeLogic {
@@ -142,6 +154,10 @@ public:
     void ChangeOpenType(int selected);
     void MoveNodeUp(int selected);
     void MoveNodeDown(int selected);
+
+    // 导出 (bExport) or 导入 on the selection (the root included): the section and its branch
+    // written to a new folder, or a folder written so read in below it.
+    void ExportImportNode(int selected, bool bExport);
 
     // Drag and drop of a section: whether the item may be dragged, whether it may be dropped on
     // the target (neither changes anything), and the drop itself: the same-title warning, the

@@ -62,6 +62,12 @@ public:
     }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
+    bool ChooseTransferFolder(bool bExport, const std::string& proposedName, fs::path& folder) override
+    {
+        proposedFolderName = proposedName;
+        folder = transferFolder;
+        return Next();
+    }
 
     bool Next()
     {
@@ -96,6 +102,8 @@ public:
     std::vector<View> views;
     bool canLeave = true;
     int changes = 0;
+    fs::path transferFolder;
+    std::string proposedFolderName;
 };
 
 class BookTreeLogicTest : public testing::Test {
@@ -548,4 +556,55 @@ TEST_F(BookTreeLogicTest, DropStoresTheSectionAsFirstChild)
     EXPECT_EQ(course.ChildTitles(chapter3), (Titles{"第一节"}));
     EXPECT_TRUE(course.ChildTitles(chapter1).empty());
     EXPECT_EQ(tree.GetImage(Item(chapter1)), CBookTreeLogic::ImageLeaf);
+}
+
+TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
+{
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn/a";
+    tree.OnExpanding(Item(chapter1));
+    tree.GetNode(Item(section1))->CreateContent(link);
+    const fs::path sectionFolder = course.GetNodeResourceFolder() / ("N" + std::to_string(section2));
+    std::ofstream(sectionFolder / "讲义.txt") << "第二节的讲义";
+
+    const fs::path folder = course.Folder() / "导出" / "第一章";
+    ui.transferFolder = folder;
+    tree.ExportImportNode(Item(chapter1), true);
+    EXPECT_EQ(ui.proposedFolderName, "第一章");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "\"第一章\"及其所有子栏目已成功导出至" + folder.string());
+    EXPECT_TRUE(fs::exists(folder / "NodeInfo.tni"));
+
+    // A folder that exists already is not written into.
+    tree.ExportImportNode(Item(chapter2), true);
+    EXPECT_EQ(ui.captions.back(), "错误");
+    // Fixed items do nothing.
+    tree.ExportImportNode(tree.GetSchoolItem(), true);
+    EXPECT_EQ(ui.messages.size(), 2u);
+
+    CTreeCourse second;
+    const int target = second.Add(3, "目标");
+    CFakeTreeUi secondUi;
+    CBookTreeLogic secondTree{secondUi};
+    secondTree.Fill(second);
+    secondUi.transferFolder = folder;
+    secondTree.ExportImportNode(secondTree.FindItemById(target), false);
+    const int targetItem = secondTree.FindItemById(target);
+    std::vector<std::string> titles;
+    for (int child : secondTree.GetChildren(targetItem))
+        titles.push_back(secondTree.GetText(child));
+    EXPECT_EQ(titles, (Titles{"第一节", "第二节"}));
+    EXPECT_EQ(secondTree.GetImage(targetItem), CBookTreeLogic::ImageClosed);
+    const CNodeFile* linkCopy = secondTree.GetNode(secondTree.GetChildren(targetItem)[0]);
+    EXPECT_EQ(linkCopy->GetType(), NodeContentLink);
+    EXPECT_EQ(linkCopy->GetPath(), "http://example.cn/a");
+    const int sectionCopy = secondTree.GetNode(secondTree.GetChildren(targetItem)[1])->GetId();
+    EXPECT_EQ(second.ChildTitles(sectionCopy), (Titles{"一、"}));
+    std::ifstream copied(second.GetNodeResourceFolder() / ("N" + std::to_string(sectionCopy)) / "讲义.txt");
+    std::string text;
+    std::getline(copied, text);
+    EXPECT_EQ(text, "第二节的讲义");
+    EXPECT_EQ(secondUi.views.back().id, target);
+    EXPECT_EQ(secondUi.views.back().kind, CBookTreeLogic::ViewChildList);
 }

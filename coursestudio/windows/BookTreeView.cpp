@@ -6,6 +6,10 @@
 #include "coursestudio/windows/OpenTypeDlg.h"
 #include "coursestudio/windows/WxText.h"
 
+#include "coursestore/NodeTransferTask.h"
+#include "promptkit/SelectFolderDlg.h"
+#include "promptkit/ThreadStatusDlg.h"
+
 #include <wx/artprov.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -102,6 +106,21 @@ public:
     void ShowRightView(int kind, CNodeFile* node, int extra) override { m_host.ShowRightView(kind, node, extra); }
     bool CanLeaveRightView() override { return m_host.CanLeaveRightView(); }
     void MarkCourseChanged() override { m_host.MarkCourseChanged(); }
+    bool ChooseTransferFolder(bool bExport, const std::string& proposedName, std::filesystem::path& folder) override
+    {
+        Tamrovel::Dialog::MFC::CSelectFolderDlg dialog(!bExport, proposedName.c_str(), Owner());
+        if (dialog.DoModal() != Tamrovel::Dialog::MFC::IDOK)
+            return false;
+        folder = dialog.GetPath();
+        return true;
+    }
+    bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node,
+                     const std::filesystem::path& folder) override
+    {
+        Tamrovel::Dialog::MFC::CThreadStatusDlg status(Owner());
+        status.SetTitle("导入目录");
+        return task.Execute(bExport, node, folder, &status);
+    }
 
 private:
     wxWindow* Owner() const { return wxGetTopLevelParent(&m_view); }
@@ -158,6 +177,8 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
         {ID_MENU_MOVE_UP, &CBookTreeView::MoveNodeUp},
         {ID_MOVE_DOWN, &CBookTreeView::MoveNodeDown},
         {ID_MENU_MOVE_DOWN, &CBookTreeView::MoveNodeDown},
+        {ID_MENU_EXPORT, &CBookTreeView::ExportNode},
+        {ID_MENU_IMPORT, &CBookTreeView::ImportNode},
     };
     for (const auto& [id, method] : commands)
         Bind(
@@ -395,6 +416,16 @@ void CBookTreeView::OnKeyDown(wxTreeEvent& event)
         DeleteNode();
     else
         event.Skip();
+}
+
+void CBookTreeView::ExportNode()
+{
+    m_logic.ExportImportNode(Selected(), true);
+}
+
+void CBookTreeView::ImportNode()
+{
+    m_logic.ExportImportNode(Selected(), false);
 }
 
 void CBookTreeView::OnBeginDrag(wxTreeEvent& event)

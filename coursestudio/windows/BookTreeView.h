@@ -40,8 +40,8 @@ public:
         ID_MENU_MOVE_UP = 32915,        // 上移
         ID_MENU_MOVE_DOWN = 32916,      // 下移
         ID_MENU_CLEAR_CONTENT = 32918,  // 清空栏目内容
-        ID_MENU_EXPORT = 32932,         // 导出 (handled by the frame, the event goes up)
-        ID_MENU_IMPORT = 32933,         // 导入 (handled by the frame, the event goes up)
+        ID_MENU_EXPORT = 32932,         // 导出 (context menu and frame)
+        ID_MENU_IMPORT = 32933,         // 导入 (context menu and frame)
         ID_MENU_OPEN_TYPE = 32934,      // 修改打开方式...
     };
 
@@ -74,6 +74,9 @@ public:
     void ChangeOpenType();
     void MoveNodeUp();
     void MoveNodeDown();
+    // 导出 and 导入 of the selection (frame 32932 and 32933, or the context menu).
+    void ExportNode();
+    void ImportNode();
     // Enabling of the tool bar's 32772 and 32773.
     bool CanAddNode() const;
     bool CanAddChildNode() const;
