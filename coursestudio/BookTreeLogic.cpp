@@ -5,6 +5,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
+#include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -731,4 +732,19 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
     m_ui.OnChildrenChanged(selected);
     if (done)
         ShowSelectedNode(selected);
+}
+
+void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName)
+{
+    if (!m_pCourse)
+        return;
+    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const TemplateChange change = ChangeCourseTemplate(m_pCourse->GetTemplateName(), chosen, templates,
+                                                       m_pCourse->GetNodeResourceFolder(), storeName);
+    if (change.result == TemplateChange::Done)
+        m_nBackColor = templates.GetTreeBackColor(chosen);
+    if (!change.message.empty())
+        m_ui.ShowMessage(change.message, change.caption,
+                         change.result == TemplateChange::Done ? IBookTreeUi::Icon::Information
+                                                               : IBookTreeUi::Icon::Error);
 }

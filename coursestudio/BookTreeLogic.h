@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,6 +159,10 @@ public:
     // 导出 (bExport) or 导入 on the selection (the root included): the section and its branch
     // written to a new folder, or a folder written so read in below it.
     void ExportImportNode(int selected, bool bExport);
+
+    // 设置模板 after the set-template dialog chose the name: storeName stores a template name
+    // for the course (CCourseSession::SetTemplateName); the tree colour follows the template.
+    void SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName);
 
     // Drag and drop of a section: whether the item may be dragged, whether it may be dropped on
     // the target (neither changes anything), and the drop itself: the same-title warning, the

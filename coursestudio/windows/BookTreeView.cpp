@@ -418,6 +418,13 @@ void CBookTreeView::OnKeyDown(wxTreeEvent& event)
         event.Skip();
 }
 
+void CBookTreeView::SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName)
+{
+    m_logic.SetTemplate(chosen, storeName);
+    SetBackgroundColour(wxColour(static_cast<unsigned long>(m_logic.GetBackColor())));
+    Refresh();
+}
+
 void CBookTreeView::ExportNode()
 {
     m_logic.ExportImportNode(Selected(), true);

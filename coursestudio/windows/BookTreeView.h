@@ -74,6 +74,9 @@ public:
     void ChangeOpenType();
     void MoveNodeUp();
     void MoveNodeDown();
+    // 设置模板 (32921) once CSetTemplateDlg chose a name: the frame passes the chosen name and
+    // [&](const std::string& name) { return session.SetTemplateName(name); }.
+    void SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName);
     // 导出 and 导入 of the selection (frame 32932 and 32933, or the context menu).
     void ExportNode();
     void ImportNode();
