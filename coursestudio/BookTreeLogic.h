@@ -98,6 +98,8 @@ public:
     // Forgets every item and record.
     void Clear();
     bool IsFilled() const { return m_pCourse != nullptr; }
+    // The open course; null before Fill.
+    ICourseContext* GetCourse() const { return m_pCourse; }
     // The course template's tree colour as 0x00BBGGRR (white without one).
     std::uint32_t GetBackColor() const { return m_nBackColor; }
 

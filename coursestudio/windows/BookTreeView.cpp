@@ -6,11 +6,19 @@
 #include "coursestudio/windows/OpenTypeDlg.h"
 #include "coursestudio/windows/WxText.h"
 
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseSession.h"
 #include "coursestore/NodeTransferTask.h"
+#include "coursestudio/ComposeCommand.h"
+#include "coursestudio/TemplateSkinCopy.h"
+#include "foundation/FolderOps.h"
+#include "promptkit/ShowStatusDlg.h"
 #include "promptkit/SelectFolderDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
 
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -423,6 +431,66 @@ void CBookTreeView::SetTemplate(const std::string& chosen, const std::function<b
     m_logic.SetTemplate(chosen, storeName);
     SetBackgroundColour(wxColour(static_cast<unsigned long>(m_logic.GetBackColor())));
     Refresh();
+}
+
+void CBookTreeView::DownloadTemplate(const std::string& chosen, const std::string& serverUrl)
+{
+    ICourseContext* course = m_logic.GetCourse();
+    if (!course || !IsPlainTemplateName(chosen))
+        return;
+    const std::filesystem::path templates = course->GetAppInfo().GetTemplatesFolder();
+    const std::filesystem::path local = templates / chosen;
+    std::error_code error;
+    if (std::filesystem::is_directory(local, error) && !Tamrovel::File::IsFolderEmpty(local) &&
+        wxMessageBox(U8(chosen + "已经存在，是否继续更新？"), U8("提示"), wxYES_NO | wxICON_QUESTION,
+                     wxGetTopLevelParent(this)) != wxYES)
+        return;
+    RunOutsideProgram(
+        CComposeCommand::MakeFetchArgv(course->GetAppInfo().GetAppFolder(), serverUrl, templates, chosen), {});
+}
+
+bool CBookTreeView::VerifyCourseForCompose(CCourseSession& session)
+{
+    Tamrovel::Dialog::MFC::CShowStatusDlg status;
+    status.Initialize(wxGetTopLevelParent(this), 0xC8D0D4);
+    status.ShowStatus("正在验证课程...");
+    const bool verified = session.CheckCourseInfo(264, -1, -1, -1.0, true);
+    status.DestroyWindow();
+    return verified;
+}
+
+void CBookTreeView::ComposeHtml(CCourseSession& session)
+{
+    Compose(session, true);
+}
+
+void CBookTreeView::ComposeClassroom(CCourseSession& session)
+{
+    Compose(session, false);
+}
+
+void CBookTreeView::Compose(CCourseSession& session, bool html)
+{
+    RunOutsideProgram(
+        CComposeCommand::MakeComposerArgv(session.GetAppInfo().GetAppFolder(), session.GetProjectPath(),
+                                          html ? CComposeCommand::Format::Html : CComposeCommand::Format::Classroom),
+        [&] { return VerifyCourseForCompose(session); });
+}
+
+void CBookTreeView::RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify)
+{
+    CComposeCommand::Result result;
+    {
+        // Only paint and layout events pass while the program runs.
+        const wxWindowDisabler noInput;
+        result = CComposeCommand::Run(argv, verify, [] {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_UI);
+        });
+    }
+    if (result == CComposeCommand::Result::StartFailed)
+        wxMessageBox(U8(CComposeCommand::StartFailedText(argv)), U8("错误"), wxOK | wxICON_ERROR,
+                     wxGetTopLevelParent(this));
 }
 
 void CBookTreeView::ExportNode()

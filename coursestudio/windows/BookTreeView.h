@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+class CCourseSession;
 class ICourseContext;
 
 class CBookTreeView : public wxTreeCtrl {
@@ -77,6 +78,16 @@ public:
     // 设置模板 (32921) once CSetTemplateDlg chose a name: the frame passes the chosen name and
     // [&](const std::string& name) { return session.SetTemplateName(name); }.
     void SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName);
+    // 下载模板 (32935) once CDownloadTemplateDlg chose a name: asks before updating a template
+    // folder that is not empty, then runs WebFetch and waits for it.
+    void DownloadTemplate(const std::string& chosen, const std::string& serverUrl);
+    // The File menu's 合成HTML格式 (32928) and 合成翠岭课堂格式 (32929): the course check, then
+    // SiteComposer started for the session's project and waited for (the windows keep painting
+    // and take no input; the frame stops its heartbeat around the call). A failed start is shown.
+    void ComposeHtml(CCourseSession& session);
+    void ComposeClassroom(CCourseSession& session);
+    // The check before composing, under the status box "正在验证课程...".
+    bool VerifyCourseForCompose(CCourseSession& session);
     // 导出 and 导入 of the selection (frame 32932 and 32933, or the context menu).
     void ExportNode();
     void ImportNode();
@@ -95,6 +106,9 @@ public:
 private:
     class CUi;
 
+    void Compose(CCourseSession& session, bool html);
+    // Runs the outside program, the windows painted but taking no input; reports a failed start.
+    void RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify);
     void SyncChildren(int item);
     void InsertBranch(const wxTreeItemId& parent, size_t position, int item);
     void RemoveBranch(const wxTreeItemId& id);
