@@ -3,7 +3,9 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
+#include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
+#include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -28,6 +30,11 @@ std::vector<std::string> SplitTitles(const std::string& text)
 }
 
 }  // namespace
+
+bool IBookTreeUi::RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node, const std::filesystem::path& folder)
+{
+    return task.Execute(bExport, node, folder, nullptr);
+}
 
 CBookTreeLogic::CBookTreeLogic(IBookTreeUi& ui) : m_ui(ui) {}
 
@@ -634,4 +641,110 @@ void CBookTreeLogic::MoveNodeUp(int selected)
 void CBookTreeLogic::MoveNodeDown(int selected)
 {
     Move(selected, 1);
+}
+
+bool CBookTreeLogic::IsInBranch(int item, int ancestor) const
+{
+    for (int at = item; at != NoItem; at = GetParent(at)) {
+        if (at == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool CBookTreeLogic::CanDropOn(int dragged, int target) const
+{
+    if (!IsAlive(dragged) || !IsAlive(target) || !CanDragBegin(dragged) || IsFixedItem(target))
+        return false;
+    return !IsInBranch(target, dragged) && GetParent(dragged) != target;
+}
+
+bool CBookTreeLogic::DropOn(int dragged, int target)
+{
+    if (!CanDropOn(dragged, target))
+        return false;
+    CNodeFile* node = GetNode(dragged);
+    CNodeFile* targetNode = GetNode(target);
+    if (!node || !targetNode)
+        return false;
+    // The target's children are read first, so the title check sees them all and the moved
+    // section is not read in twice.
+    EnsureLoaded(target);
+    if (HasChildItemText(target, GetText(dragged), dragged)) {
+        m_ui.ShowMessage("父栏目下已有同名栏目存在！", kWarning, IBookTreeUi::Icon::Warning);
+        return false;
+    }
+    if (!HasChildren(target) && targetNode->GetType() != NodeContentNone &&
+        !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
+        return false;
+    if (!node->GetDatabase().MoveTo(node->GetId(), targetNode->GetId())) {
+        m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);
+        return false;
+    }
+    const int oldParent = GetParent(dragged);
+    std::erase(m_items[oldParent].children, dragged);
+    m_items[dragged].nParent = target;
+    std::vector<int>& children = m_items[target].children;
+    children.insert(children.begin(), dragged);
+    UpdateItemImage(oldParent);
+    m_ui.OnChildrenChanged(oldParent);
+    m_ui.OnChildrenChanged(target);
+    UpdateItemImage(target);
+    m_ui.SelectItem(dragged);
+    return true;
+}
+
+void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
+{
+    CNodeFile* node = GetNode(selected);
+    if (IsFixedItem(selected) || !node)
+        return;
+    std::filesystem::path folder;
+    if (!m_ui.ChooseTransferFolder(bExport, node->GetTitle(), folder) || folder.empty())
+        return;
+    std::error_code error;
+    if (bExport) {
+        // The export goes only into a folder of its own, made here and removed again on failure.
+        if (std::filesystem::exists(folder, error) || !std::filesystem::create_directories(folder, error)) {
+            m_ui.ShowMessage(Tamrovel::FormatText("无法创建文件夹%s", folder.string().c_str()), kError,
+                             IBookTreeUi::Icon::Error);
+            return;
+        }
+    } else if (!std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    CNodeTransferTask task;
+    const bool done = m_ui.RunTransfer(task, bExport, *node, folder);
+    if (bExport) {
+        if (!done) {
+            std::filesystem::remove_all(folder, error);
+            return;
+        }
+        m_ui.ShowMessage(Tamrovel::FormatText("\"%s\"及其所有子栏目已成功导出至%s", node->GetTitle().c_str(),
+                                              folder.string().c_str()),
+                         kPrompt, IBookTreeUi::Icon::Information);
+        return;
+    }
+    // An import that left lines out has still stored the others: the tree shows what is stored.
+    FillChildItems(selected);
+    PrepareChildItems(selected);
+    UpdateItemImage(selected);
+    m_ui.OnChildrenChanged(selected);
+    if (done)
+        ShowSelectedNode(selected);
+}
+
+void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName)
+{
+    if (!m_pCourse)
+        return;
+    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const TemplateChange change = ChangeCourseTemplate(m_pCourse->GetTemplateName(), chosen, templates,
+                                                       m_pCourse->GetNodeResourceFolder(), storeName);
+    if (change.result == TemplateChange::Done)
+        m_nBackColor = templates.GetTreeBackColor(chosen);
+    if (!change.message.empty())
+        m_ui.ShowMessage(change.message, change.caption,
+                         change.result == TemplateChange::Done ? IBookTreeUi::Icon::Information
+                                                               : IBookTreeUi::Icon::Error);
 }

@@ -12,10 +12,13 @@
 #include "coursestore/NodeFileParam.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CNodeTransferTask;
 class ICourseContext;
 
 // What the tree asks of its window and of the main frame. Item numbers are CBookTreeLogic's.
@@ -55,6 +58,16 @@ public:
     virtual void ShowRightView(int kind, CNodeFile* node, int extra) = 0;
     virtual bool CanLeaveRightView() = 0;
     virtual void MarkCourseChanged() = 0;
+
+    // Export and import: the folder dialog (export: a folder that does not exist yet, proposed
+    // with the name; import: an existing folder); false for Cancel.
+    virtual bool ChooseTransferFolder(bool bExport, const std::string& proposedName, std::filesystem::path& folder)
+    {
+        return false;
+    }
+    // Runs the transfer, the window showing its progress; the task's Execute result.
+    virtual bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node,
+                             const std::filesystem::path& folder);
 };
 
 class CBookTreeLogic {
@@ -85,6 +98,8 @@ public:
     // Forgets every item and record.
     void Clear();
     bool IsFilled() const { return m_pCourse != nullptr; }
+    // The open course; null before Fill.
+    ICourseContext* GetCourse() const { return m_pCourse; }
     // The course template's tree colour as 0x00BBGGRR (white without one).
     std::uint32_t GetBackColor() const { return m_nBackColor; }
 
@@ -142,6 +157,24 @@ public:
     void ChangeOpenType(int selected);
     void MoveNodeUp(int selected);
     void MoveNodeDown(int selected);
+
+    // 导出 (bExport) or 导入 on the selection (the root included): the section and its branch
+    // written to a new folder, or a folder written so read in below it.
+    void ExportImportNode(int selected, bool bExport);
+
+    // 设置模板 after the set-template dialog chose the name: storeName stores a template name
+    // for the course (CCourseSession::SetTemplateName); the tree colour follows the template.
+    void SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName);
+
+    // Drag and drop of a section: whether the item may be dragged, whether it may be dropped on
+    // the target (neither changes anything), and the drop itself: the same-title warning, the
+    // question for a target with content, then the move in the database (the section becomes the
+    // target's first child) and in the items. False when refused; the tree and database then stay.
+    bool CanDragBegin(int item) const { return IsAlive(item) && !IsFixedOrRootItem(item); }
+    bool CanDropOn(int dragged, int target) const;
+    bool DropOn(int dragged, int target);
+    // Whether the item lies in the branch of (or is) the ancestor.
+    bool IsInBranch(int item, int ancestor) const;
 
     // The titles of every section below the node, depth first in Index order.
     static std::vector<std::string> ListDescendants(const CNodeFile& node);

@@ -62,6 +62,12 @@ public:
     }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
+    bool ChooseTransferFolder(bool bExport, const std::string& proposedName, fs::path& folder) override
+    {
+        proposedFolderName = proposedName;
+        folder = transferFolder;
+        return Next();
+    }
 
     bool Next()
     {
@@ -96,6 +102,8 @@ public:
     std::vector<View> views;
     bool canLeave = true;
     int changes = 0;
+    fs::path transferFolder;
+    std::string proposedFolderName;
 };
 
 class BookTreeLogicTest : public testing::Test {
@@ -464,3 +472,139 @@ TEST(BookTreeLogicCountTest, CountsUtf16Units)
 }
 
 }  // namespace
+
+TEST_F(BookTreeLogicTest, DropRulesRefuseWithoutChangingAnything)
+{
+    const int root = tree.GetRootItem();
+    tree.OnExpanding(Item(chapter1));
+    const int first = Item(chapter1);
+    const int second = Item(section2);
+    const int inner = Item(deep);
+    struct Case {
+        const char* name;
+        int dragged;
+        int target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"school as target", Item(chapter2), tree.GetSchoolItem(), false},
+        {"course as target", Item(chapter2), tree.GetCourseItem(), false},
+        {"fixed dragged", tree.GetSchoolItem(), Item(chapter2), false},
+        {"root dragged", root, Item(chapter2), false},
+        {"onto itself", first, first, false},
+        {"into own branch", first, second, false},
+        {"deep into own branch", first, inner, false},
+        {"onto own parent", second, first, false},
+        {"top section onto the root", first, root, false},
+        {"to the root from below", second, root, true},
+        {"to a sibling", Item(chapter2), Item(chapter3), true},
+        {"up to an uncle", inner, Item(chapter2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tree.CanDropOn(c.dragged, c.target), c.allowed);
+        if (!c.allowed)
+            EXPECT_FALSE(tree.DropOn(c.dragged, c.target));
+    }
+    EXPECT_FALSE(tree.CanDragBegin(root));
+    EXPECT_FALSE(tree.CanDragBegin(tree.GetCourseItem()));
+    EXPECT_TRUE(tree.CanDragBegin(first));
+
+    // Same title below the target: warned, nothing moves.
+    const int twin = course.Add(chapter2, "第一节");
+    tree.FillChildItems(Item(chapter2));
+    EXPECT_FALSE(tree.DropOn(Item(section1), Item(chapter2)));
+    EXPECT_EQ(ui.messages.back(), "父栏目下已有同名栏目存在！");
+    EXPECT_EQ(course.ChildTitles(chapter1), (Titles{"第一节", "第二节"}));
+    EXPECT_EQ(Texts(first), (Titles{"第一节", "第二节"}));
+    (void)twin;
+
+    // A target with content and no children asks; Cancel leaves everything.
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn";
+    tree.GetNode(Item(chapter3))->CreateContent(link);
+    ui.answers = {false};
+    EXPECT_FALSE(tree.DropOn(second, Item(chapter3)));
+    EXPECT_EQ(ui.questions.back(), "该栏目已有内容，添加子栏目后，栏目将显示为目录栏目。您确定继续吗？");
+    EXPECT_TRUE(course.ChildTitles(chapter3).empty());
+    EXPECT_EQ(tree.GetParent(second), first);
+}
+
+TEST_F(BookTreeLogicTest, DropStoresTheSectionAsFirstChild)
+{
+    tree.OnExpanding(Item(chapter1));
+    const int moved = Item(section2);
+    const int target = Item(chapter2);
+    course.Add(chapter2, "已有");
+    tree.FillChildItems(target);
+    ASSERT_TRUE(tree.DropOn(moved, target));
+    EXPECT_EQ(course.ChildTitles(chapter2), (Titles{"第二节", "已有"}));
+    EXPECT_EQ(course.ChildTitles(chapter1), (Titles{"第一节"}));
+    EXPECT_EQ(Texts(target), (Titles{"第二节", "已有"}));
+    EXPECT_EQ(Texts(Item(chapter1)), (Titles{"第一节"}));
+    EXPECT_EQ(tree.GetParent(moved), target);
+    EXPECT_EQ(Texts(moved), (Titles{"一、"}));
+    EXPECT_EQ(ui.selected, moved);
+
+    // A target with content: after OK it becomes a folder section.
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn";
+    tree.GetNode(Item(chapter3))->CreateContent(link);
+    ASSERT_TRUE(tree.DropOn(Item(section1), Item(chapter3)));
+    EXPECT_EQ(course.ChildTitles(chapter3), (Titles{"第一节"}));
+    EXPECT_TRUE(course.ChildTitles(chapter1).empty());
+    EXPECT_EQ(tree.GetImage(Item(chapter1)), CBookTreeLogic::ImageLeaf);
+}
+
+TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
+{
+    NodeFileParam link;
+    link.nCreateType = CreateOutsideLink;
+    link.strOutsideLink = "http://example.cn/a";
+    tree.OnExpanding(Item(chapter1));
+    tree.GetNode(Item(section1))->CreateContent(link);
+    const fs::path sectionFolder = course.GetNodeResourceFolder() / ("N" + std::to_string(section2));
+    std::ofstream(sectionFolder / "讲义.txt") << "第二节的讲义";
+
+    const fs::path folder = course.Folder() / "导出" / "第一章";
+    ui.transferFolder = folder;
+    tree.ExportImportNode(Item(chapter1), true);
+    EXPECT_EQ(ui.proposedFolderName, "第一章");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "\"第一章\"及其所有子栏目已成功导出至" + folder.string());
+    EXPECT_TRUE(fs::exists(folder / "NodeInfo.tni"));
+
+    // A folder that exists already is not written into.
+    tree.ExportImportNode(Item(chapter2), true);
+    EXPECT_EQ(ui.captions.back(), "错误");
+    // Fixed items do nothing.
+    tree.ExportImportNode(tree.GetSchoolItem(), true);
+    EXPECT_EQ(ui.messages.size(), 2u);
+
+    CTreeCourse second;
+    const int target = second.Add(3, "目标");
+    CFakeTreeUi secondUi;
+    CBookTreeLogic secondTree{secondUi};
+    secondTree.Fill(second);
+    secondUi.transferFolder = folder;
+    secondTree.ExportImportNode(secondTree.FindItemById(target), false);
+    const int targetItem = secondTree.FindItemById(target);
+    std::vector<std::string> titles;
+    for (int child : secondTree.GetChildren(targetItem))
+        titles.push_back(secondTree.GetText(child));
+    EXPECT_EQ(titles, (Titles{"第一节", "第二节"}));
+    EXPECT_EQ(secondTree.GetImage(targetItem), CBookTreeLogic::ImageClosed);
+    const CNodeFile* linkCopy = secondTree.GetNode(secondTree.GetChildren(targetItem)[0]);
+    EXPECT_EQ(linkCopy->GetType(), NodeContentLink);
+    EXPECT_EQ(linkCopy->GetPath(), "http://example.cn/a");
+    const int sectionCopy = secondTree.GetNode(secondTree.GetChildren(targetItem)[1])->GetId();
+    EXPECT_EQ(second.ChildTitles(sectionCopy), (Titles{"一、"}));
+    std::ifstream copied(second.GetNodeResourceFolder() / ("N" + std::to_string(sectionCopy)) / "讲义.txt");
+    std::string text;
+    std::getline(copied, text);
+    EXPECT_EQ(text, "第二节的讲义");
+    EXPECT_EQ(secondUi.views.back().id, target);
+    EXPECT_EQ(secondUi.views.back().kind, CBookTreeLogic::ViewChildList);
+}

@@ -244,3 +244,34 @@ TEST_F(BookTreeUiTest, SectionDialogsShowTheirValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookTreeUiTest, DroppedSectionMovesInTheWindowAndRefusalsKeepIt)
+{
+    CTreeCourse course;
+    const int chapter = course.Add(3, "第一章");
+    const int section = course.Add(chapter, "第一节");
+    const int chapter2 = course.Add(3, "第二章");
+    course.Add(chapter2, "第一节");
+    tree->Fill(course);
+    PumpEvents(std::chrono::milliseconds(50));
+    CBookTreeLogic& logic = tree->GetLogic();
+    const int dragged = logic.FindItemById(section);
+
+    CDialogHook hook(wxID_OK);
+    EXPECT_FALSE(tree->DropItem(dragged, logic.FindItemById(chapter2)));
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "父栏目下已有同名栏目存在！");
+    EXPECT_EQ(ShownChildren(ItemOf(chapter)), (std::vector<std::string>{"第一节"}));
+
+    EXPECT_TRUE(tree->DropItem(dragged, logic.GetRootItem()));
+    PumpEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(ShownChildren(tree->GetTreeItem(logic.GetRootItem())),
+              (std::vector<std::string>{"第一节", "第一章", "第二章"}));
+    EXPECT_TRUE(ShownChildren(ItemOf(chapter)).empty());
+    EXPECT_EQ(course.ChildTitles(3), (std::vector<std::string>{"第一节", "第一章", "第二章"}));
+    EXPECT_EQ(tree->GetSelection(), ItemOf(section));
+}
+
+}  // namespace

@@ -6,7 +6,19 @@
 #include "coursestudio/windows/OpenTypeDlg.h"
 #include "coursestudio/windows/WxText.h"
 
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseSession.h"
+#include "coursestore/NodeTransferTask.h"
+#include "coursestudio/ComposeCommand.h"
+#include "coursestudio/TemplateSkinCopy.h"
+#include "foundation/FolderOps.h"
+#include "promptkit/ShowStatusDlg.h"
+#include "promptkit/SelectFolderDlg.h"
+#include "promptkit/ThreadStatusDlg.h"
+
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -102,6 +114,21 @@ public:
     void ShowRightView(int kind, CNodeFile* node, int extra) override { m_host.ShowRightView(kind, node, extra); }
     bool CanLeaveRightView() override { return m_host.CanLeaveRightView(); }
     void MarkCourseChanged() override { m_host.MarkCourseChanged(); }
+    bool ChooseTransferFolder(bool bExport, const std::string& proposedName, std::filesystem::path& folder) override
+    {
+        Tamrovel::Dialog::MFC::CSelectFolderDlg dialog(!bExport, proposedName.c_str(), Owner());
+        if (dialog.DoModal() != Tamrovel::Dialog::MFC::IDOK)
+            return false;
+        folder = dialog.GetPath();
+        return true;
+    }
+    bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node,
+                     const std::filesystem::path& folder) override
+    {
+        Tamrovel::Dialog::MFC::CThreadStatusDlg status(Owner());
+        status.SetTitle("导入目录");
+        return task.Execute(bExport, node, folder, &status);
+    }
 
 private:
     wxWindow* Owner() const { return wxGetTopLevelParent(&m_view); }
@@ -135,6 +162,8 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
     Bind(wxEVT_TREE_KEY_DOWN, &CBookTreeView::OnKeyDown, this);
     Bind(wxEVT_TREE_ITEM_MENU, &CBookTreeView::OnItemMenu, this);
     Bind(wxEVT_LEFT_DCLICK, &CBookTreeView::OnDoubleClick, this);
+    Bind(wxEVT_TREE_BEGIN_DRAG, &CBookTreeView::OnBeginDrag, this);
+    Bind(wxEVT_TREE_END_DRAG, &CBookTreeView::OnEndDrag, this);
 
     const std::pair<int, void (CBookTreeView::*)()> commands[] = {
         {ID_ADD_NODE, &CBookTreeView::OnAddNode},
@@ -156,6 +185,8 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
         {ID_MENU_MOVE_UP, &CBookTreeView::MoveNodeUp},
         {ID_MOVE_DOWN, &CBookTreeView::MoveNodeDown},
         {ID_MENU_MOVE_DOWN, &CBookTreeView::MoveNodeDown},
+        {ID_MENU_EXPORT, &CBookTreeView::ExportNode},
+        {ID_MENU_IMPORT, &CBookTreeView::ImportNode},
     };
     for (const auto& [id, method] : commands)
         Bind(
@@ -393,6 +424,104 @@ void CBookTreeView::OnKeyDown(wxTreeEvent& event)
         DeleteNode();
     else
         event.Skip();
+}
+
+void CBookTreeView::SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName)
+{
+    m_logic.SetTemplate(chosen, storeName);
+    SetBackgroundColour(wxColour(static_cast<unsigned long>(m_logic.GetBackColor())));
+    Refresh();
+}
+
+void CBookTreeView::DownloadTemplate(const std::string& chosen, const std::string& serverUrl)
+{
+    ICourseContext* course = m_logic.GetCourse();
+    if (!course || !IsPlainTemplateName(chosen))
+        return;
+    const std::filesystem::path templates = course->GetAppInfo().GetTemplatesFolder();
+    const std::filesystem::path local = templates / chosen;
+    std::error_code error;
+    if (std::filesystem::is_directory(local, error) && !Tamrovel::File::IsFolderEmpty(local) &&
+        wxMessageBox(U8(chosen + "已经存在，是否继续更新？"), U8("提示"), wxYES_NO | wxICON_QUESTION,
+                     wxGetTopLevelParent(this)) != wxYES)
+        return;
+    RunOutsideProgram(
+        CComposeCommand::MakeFetchArgv(course->GetAppInfo().GetAppFolder(), serverUrl, templates, chosen), {});
+}
+
+bool CBookTreeView::VerifyCourseForCompose(CCourseSession& session)
+{
+    Tamrovel::Dialog::MFC::CShowStatusDlg status;
+    status.Initialize(wxGetTopLevelParent(this), 0xC8D0D4);
+    status.ShowStatus("正在验证课程...");
+    const bool verified = session.CheckCourseInfo(264, -1, -1, -1.0, true);
+    status.DestroyWindow();
+    return verified;
+}
+
+void CBookTreeView::ComposeHtml(CCourseSession& session)
+{
+    Compose(session, true);
+}
+
+void CBookTreeView::ComposeClassroom(CCourseSession& session)
+{
+    Compose(session, false);
+}
+
+void CBookTreeView::Compose(CCourseSession& session, bool html)
+{
+    RunOutsideProgram(
+        CComposeCommand::MakeComposerArgv(session.GetAppInfo().GetAppFolder(), session.GetProjectPath(),
+                                          html ? CComposeCommand::Format::Html : CComposeCommand::Format::Classroom),
+        [&] { return VerifyCourseForCompose(session); });
+}
+
+void CBookTreeView::RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify)
+{
+    CComposeCommand::Result result;
+    {
+        // Only paint and layout events pass while the program runs.
+        const wxWindowDisabler noInput;
+        result = CComposeCommand::Run(argv, verify, [] {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_UI);
+        });
+    }
+    if (result == CComposeCommand::Result::StartFailed)
+        wxMessageBox(U8(CComposeCommand::StartFailedText(argv)), U8("错误"), wxOK | wxICON_ERROR,
+                     wxGetTopLevelParent(this));
+}
+
+void CBookTreeView::ExportNode()
+{
+    m_logic.ExportImportNode(Selected(), true);
+}
+
+void CBookTreeView::ImportNode()
+{
+    m_logic.ExportImportNode(Selected(), false);
+}
+
+void CBookTreeView::OnBeginDrag(wxTreeEvent& event)
+{
+    const int item = GetLogicItem(event.GetItem());
+    if (!m_logic.CanDragBegin(item))
+        return;
+    m_nDragItem = item;
+    event.Allow();
+}
+
+void CBookTreeView::OnEndDrag(wxTreeEvent& event)
+{
+    const int dragged = m_nDragItem;
+    m_nDragItem = CBookTreeLogic::NoItem;
+    DropItem(dragged, GetLogicItem(event.GetItem()));
+}
+
+bool CBookTreeView::DropItem(int dragged, int target)
+{
+    return m_logic.CanDropOn(dragged, target) && m_logic.DropOn(dragged, target);
 }
 
 void CBookTreeView::OnItemMenu(wxTreeEvent& event)

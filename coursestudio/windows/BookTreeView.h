@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+class CCourseSession;
 class ICourseContext;
 
 class CBookTreeView : public wxTreeCtrl {
@@ -40,8 +41,8 @@ public:
         ID_MENU_MOVE_UP = 32915,        // 上移
         ID_MENU_MOVE_DOWN = 32916,      // 下移
         ID_MENU_CLEAR_CONTENT = 32918,  // 清空栏目内容
-        ID_MENU_EXPORT = 32932,         // 导出 (handled by the frame, the event goes up)
-        ID_MENU_IMPORT = 32933,         // 导入 (handled by the frame, the event goes up)
+        ID_MENU_EXPORT = 32932,         // 导出 (context menu and frame)
+        ID_MENU_IMPORT = 32933,         // 导入 (context menu and frame)
         ID_MENU_OPEN_TYPE = 32934,      // 修改打开方式...
     };
 
@@ -74,11 +75,30 @@ public:
     void ChangeOpenType();
     void MoveNodeUp();
     void MoveNodeDown();
+    // 设置模板 (32921) once CSetTemplateDlg chose a name: the frame passes the chosen name and
+    // [&](const std::string& name) { return session.SetTemplateName(name); }.
+    void SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName);
+    // 下载模板 (32935) once CDownloadTemplateDlg chose a name: asks before updating a template
+    // folder that is not empty, then runs WebFetch and waits for it.
+    void DownloadTemplate(const std::string& chosen, const std::string& serverUrl);
+    // The File menu's 合成HTML格式 (32928) and 合成翠岭课堂格式 (32929): the course check, then
+    // SiteComposer started for the session's project and waited for (the windows keep painting
+    // and take no input; the frame stops its heartbeat around the call). A failed start is shown.
+    void ComposeHtml(CCourseSession& session);
+    void ComposeClassroom(CCourseSession& session);
+    // The check before composing, under the status box "正在验证课程...".
+    bool VerifyCourseForCompose(CCourseSession& session);
+    // 导出 and 导入 of the selection (frame 32932 and 32933, or the context menu).
+    void ExportNode();
+    void ImportNode();
     // Enabling of the tool bar's 32772 and 32773.
     bool CanAddNode() const;
     bool CanAddChildNode() const;
     // Enabling of 32815 and 32919: a section whose content is a page or an outside-editor file.
     bool CanEditNodeFile() const;
+
+    // Drops a dragged item on the target as the tree's drag end does; false when refused.
+    bool DropItem(int dragged, int target);
 
     CBookTreeLogic& GetLogic() { return m_logic; }
     // The window item of a logic item (invalid when it is not shown).
@@ -88,6 +108,9 @@ public:
 private:
     class CUi;
 
+    void Compose(CCourseSession& session, bool html);
+    // Runs the outside program, the windows painted but taking no input; reports a failed start.
+    void RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify);
     void SyncChildren(int item);
     void InsertBranch(const wxTreeItemId& parent, size_t position, int item);
     void RemoveBranch(const wxTreeItemId& id);
@@ -108,6 +131,8 @@ private:
     void OnKeyDown(wxTreeEvent& event);
     void OnItemMenu(wxTreeEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
 
     ITreeViewHost& m_host;
     std::unique_ptr<CUi> m_pUi;
@@ -118,6 +143,8 @@ private:
     wxTreeItemId m_boldItem;
     // The item whose right view was shown last.
     int m_nShownItem = CBookTreeLogic::NoItem;
+    // The item being dragged.
+    int m_nDragItem = CBookTreeLogic::NoItem;
     // Set while the window follows the logic: its own selection and expansion events are not
     // the user's.
     int m_nSyncing = 0;

@@ -1,0 +1,58 @@
+#include "coursestudio/ToolBtnViewLogic.h"
+
+#include "coursestore/BookDatabase.h"
+#include "coursestore/DocBridge.h"
+#include "coursestore/FileType.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/NodeFileParam.h"
+#include "coursestore/ScratchFolder.h"
+#include "foundation/PathUtil.h"
+
+#include <exception>
+
+CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
+{
+    Texts texts;
+    switch (node.GetType()) {
+    case NodeContentFile: {
+        const std::string path = node.GetContentPath();
+        texts.bKnown = true;
+        texts.strKind = Tamrovel::GetFileTypeName(Tamrovel::GetPathExtension(path, '/'));
+        texts.strFileName = node.GetDatabase().GetFileName(node.GetId());
+        texts.strComment = node.GetDatabase().GetComment(node.GetId());
+        texts.strViewButton = "下载(&D)";
+        texts.strEditButton = "编辑(&E)";
+        texts.bOffice = Tamrovel::IsOfficeFile(path);
+        break;
+    }
+    case NodeContentVideo:
+        texts.bKnown = true;
+        texts.strKind = "视频";
+        texts.strViewButton = "预览(&V)";
+        texts.strEditButton = "重录(&E)";
+        break;
+    default:
+        break;
+    }
+    return texts;
+}
+
+std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node)
+{
+    const Tamrovel::CScratchFolder scratch("office-page");
+    if (!scratch.IsValid())
+        return "获取文件名失败！";
+    const std::filesystem::path page = scratch.Path() / "a.htm";
+    if (!Tamrovel::SaveOfficeFileAsHtm(node.GetContentPath(), page))
+        return "另存为HTML失败！";
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.nOpenType = 0;
+    param.strOutsideFile = page.string();
+    try {
+        node.CreateContent(param);
+    } catch (const std::exception&) {
+        return "创建栏目文件失败！";
+    }
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The tool-button view without its window: what it says about a file or video section, and
+// turning a section's Office file into a web page section.
+
+#include <filesystem>
+#include <string>
+
+class CNodeFile;
+
+class CToolBtnViewLogic {
+public:
+    struct Texts {
+        bool bKnown = false;  // a file or video section; other kinds leave the texts as they are
+        std::string strKind;
+        std::string strFileName;
+        std::string strComment;
+        std::string strViewButton;
+        std::string strEditButton;
+        bool bOffice = false;  // "转化为HTML(&H)" is offered
+    };
+
+    static Texts GetTexts(CNodeFile& node);
+
+    // Converts the section's Office file into a web page in a scratch folder of the user and
+    // makes the page the section's content; the scratch folder goes with everything the
+    // conversion wrote, success or not. "" on success, else the message to show.
+    static std::string SaveAsHtml(CNodeFile& node);
+};

@@ -1,0 +1,148 @@
+// ctest-labels: office
+// The content view and the tool-button view on sections of a course of the test: a page shown
+// in the pane, a new-window section in a browser window of our own, an Office file section with
+// its buttons, turned into a page section.
+
+#include "coursestore/ChildProcess.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/NodeFileParam.h"
+#include "coursestore/PageUtil.h"
+#include "coursestudio/windows/ShowContentView.h"
+#include "coursestudio/windows/ToolBtnView.h"
+#include "support/TreeCourse.h"
+#include "support/TreeWindowFixture.h"
+
+// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
+#include "htmlpane/tests/support/UiTestApp.cpp"
+#include "promptkit/tests/support/DialogDriver.cpp"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel::Test;
+
+int main(int argc, char** argv)
+{
+    return RunUiTests(argc, argv);
+}
+
+namespace {
+
+using namespace TreeWindowTest;
+
+class ContentViewsUiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("栏目内容"), wxDefaultPosition, wxSize(640, 480));
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        frame->Hide();
+        frame->Destroy();
+        PumpEvents(std::chrono::milliseconds(50));
+    }
+    // A section holding a copy of the file.
+    CNodeFile Section(const std::string& title, const fs::path& file, int openType = 0)
+    {
+        const int id = course.Add(3, title);
+        CNodeFile node(course, id, title, -1);
+        NodeFileParam param;
+        param.nCreateType = CreateOutsideFile;
+        param.nOpenType = openType;
+        param.strOutsideFile = file.string();
+        param.strComment = "讲义";
+        node.CreateContent(param);
+        return node;
+    }
+    template <class View>
+    View* Place(View* view)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(view, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Layout();
+        PumpEvents(std::chrono::milliseconds(100));
+        return view;
+    }
+
+    CTreeCourse course;
+    CFakeHost host;
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(ContentViewsUiTest, OfficeSectionShowsItsButtonsAndBecomesAPage)
+{
+    // A Word document made by LibreOffice from a page.
+    const fs::path work = course.Folder() / "work";
+    WriteFile(work / "letter.html",
+              "<html><head><meta charset=\"utf-8\"></head><body><p>Word 文档内容</p></body></html>");
+    ASSERT_TRUE(Tamrovel::RunProgram({"soffice", "-env:UserInstallation=" + Tamrovel::PathToFileUrl((work / "p").string()),
+                                      "--headless", "--norestore", "--convert-to", "docx:MS Word 2007 XML", "--outdir",
+                                      work.string(), (work / "letter.html").string()},
+                                     std::chrono::seconds(120)));
+    CNodeFile office = Section("文档", work / "letter.docx");
+    ASSERT_EQ(office.GetType(), NodeContentFile);
+
+    auto* view = Place(new CToolBtnView(frame, host));
+    view->ShowNode(&office);
+    frame->Raise();
+    PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_TRUE(view->IsOffice());
+    auto* convert = dynamic_cast<wxButton*>(view->FindWindow(CToolBtnView::IDC_SAVE_AS_HTML));
+    ASSERT_NE(convert, nullptr);
+    EXPECT_TRUE(convert->IsShown());
+    EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_VIEW)->GetLabel().utf8_string(), "下载(&D)");
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewOffice.png"));
+
+    CDialogHook hook(wxID_OK);
+    view->SaveAsHtml();
+    EXPECT_TRUE(hook.messages.empty());
+    EXPECT_EQ(fs::path(office.GetContentPath()).extension(), ".htm");
+    ASSERT_FALSE(host.views.empty());
+    EXPECT_EQ(host.views.back().kind, office.GetViewKind());
+    EXPECT_EQ(host.views.back().id, office.GetId());
+
+    // A file that is neither Office nor a page: no conversion button.
+    WriteFile(work / "data.zip", "PK\x03\x04");
+    CNodeFile archive = Section("压缩包", work / "data.zip");
+    view->ShowNode(&archive);
+    EXPECT_FALSE(view->IsOffice());
+    EXPECT_FALSE(convert->IsShown());
+}
+
+TEST_F(ContentViewsUiTest, PageShowsInThePaneAndANewWindowSectionInItsOwnWindow)
+{
+    const fs::path page = course.Folder() / "第一页.htm";
+    WriteFile(page, "<html><head><meta charset=\"utf-8\"></head><body><h1>页面内容</h1></body></html>");
+    CNodeFile pageSection = Section("页面", page);
+    auto* view = Place(new CShowContentView(frame, host));
+    view->ShowNode(&pageSection);
+    std::string text;
+    ASSERT_TRUE(view->GetBrowser().GetBrowserBodyInnerText(text));
+    EXPECT_NE(text.find("页面内容"), std::string::npos);
+    EXPECT_TRUE(host.views.empty());
+    PumpEvents(std::chrono::milliseconds(200));
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ContentViewPage.png"));
+
+    CNodeFile windowSection = Section("新窗口", page, 1);
+    view->ShowNode(&windowSection);
+    ASSERT_EQ(host.views.size(), 1u);
+    EXPECT_EQ(host.views[0].kind, 6);
+    EXPECT_EQ(host.views[0].id, windowSection.GetId());
+    ASSERT_NE(view->GetNewWindow(), nullptr);
+    EXPECT_EQ(view->GetNewWindow()->GetSize(), wxSize(800, 600));
+    view->GetNewWindow()->Hide();
+    view->GetNewWindow()->Destroy();
+
+    // Hiding the view blanks its browser.
+    view->Hide();
+    PumpEvents(std::chrono::milliseconds(300));
+    std::string url;
+    view->GetBrowser().GetURL(url);
+    EXPECT_EQ(url, "about:blank");
+}
+
+}  // namespace

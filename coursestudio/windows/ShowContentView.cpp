@@ -1,0 +1,101 @@
+#include "coursestudio/windows/ShowContentView.h"
+
+#include "coursestore/BookDatabase.h"
+#include "coursestore/NodeFile.h"
+#include "coursestore/PageUtil.h"
+#include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/windows/WxText.h"
+
+#include <wx/display.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+using Tamrovel::Control::MFC::CWebBrowser2Ex;
+
+namespace {
+
+constexpr int kBrowserId = 1156;
+
+// A browser window of our own for a section opened in a new window.
+class CBrowserFrame : public wxFrame {
+public:
+    CBrowserFrame(const wxRect& rect, const std::string& url)
+        : wxFrame(nullptr, wxID_ANY, U8("课程内容"), rect.GetPosition(), rect.GetSize())
+    {
+        m_browser.Create("", "", 0, wxRect(wxPoint(0, 0), GetClientSize()), this, kBrowserId);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_browser.GetWebView(), 1, wxEXPAND);
+        SetSizer(sizer);
+        m_browser.Navigate(url);
+    }
+
+private:
+    CWebBrowser2Ex m_browser;
+};
+
+}  // namespace
+
+CShowContentView::CShowContentView(wxWindow* parent, ITreeViewHost& host)
+    : wxPanel(parent, wxID_ANY), m_host(host)
+{
+    m_wndBrowser.Create("", "", 0, wxRect(wxPoint(0, 0), GetClientSize()), this, kBrowserId);
+    Bind(wxEVT_SIZE, &CShowContentView::OnSize, this);
+    Bind(wxEVT_SHOW, &CShowContentView::OnShow, this);
+}
+
+std::string CShowContentView::GetContentUrl(const CNodeFile& node)
+{
+    const std::string path = node.GetContentPath();
+    if (path.find("://") != std::string::npos)
+        return path;
+    return Tamrovel::PathToFileUrl(path);
+}
+
+wxRect CShowContentView::GetNewWindowRect(int openType, bool& fullScreen)
+{
+    fullScreen = openType == OpenFullScreen;
+    if (openType == OpenInScreenSizeWindow || fullScreen)
+        return wxDisplay(0u).GetClientArea();
+    return wxRect(wxDefaultPosition, wxSize(800, 600));
+}
+
+void CShowContentView::ShowNode(CNodeFile* node)
+{
+    if (!node)
+        return;
+    const std::string url = GetContentUrl(*node);
+    const int openType = node->GetDatabase().GetOpenType(node->GetId());
+    if (openType == OpenInContentPane) {
+        m_wndBrowser.NavigateAndWait(url);
+        return;
+    }
+    m_wndBrowser.NavigateAndWait("about:blank");
+    OpenNewWindow(url, openType);
+    // Last: the frame may replace this view by the new-window prompt.
+    m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 1);
+}
+
+void CShowContentView::OpenNewWindow(const std::string& url, int openType)
+{
+    bool fullScreen = false;
+    const wxRect rect = GetNewWindowRect(openType, fullScreen);
+    auto* frame = new CBrowserFrame(rect, url);
+    frame->Show();
+    if (fullScreen)
+        frame->ShowFullScreen(true);
+    m_newWindow = frame;
+}
+
+void CShowContentView::OnSize(wxSizeEvent& event)
+{
+    if (wxWebView* view = m_wndBrowser.GetWebView())
+        view->SetSize(wxRect(wxPoint(0, 0), GetClientSize()));
+    event.Skip();
+}
+
+void CShowContentView::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown() && m_wndBrowser.IsWindow())
+        m_wndBrowser.Navigate("about:blank");
+}

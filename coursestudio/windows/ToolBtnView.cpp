@@ -1,0 +1,141 @@
+#include "coursestudio/windows/ToolBtnView.h"
+
+#include "coursestore/NodeFile.h"
+#include "coursestore/NodeFileParam.h"
+#include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/windows/WxText.h"
+#include "promptkit/ShowStatusDlg.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <exception>
+
+namespace {
+
+const wxColour kBack(244, 250, 255);
+
+}  // namespace
+
+CToolBtnView::CToolBtnView(wxWindow* parent, ITreeViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
+{
+    SetBackgroundColour(kBack);
+    // The controls sit in a box that stays centred in the view.
+    m_pBox = new wxPanel(this, 1047);
+    m_pBox->SetBackgroundColour(kBack);
+    auto* grid = new wxFlexGridSizer(2, wxSize(8, 8));
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(m_pBox, 1140, U8("类  型：")));
+    m_pKind = new wxStaticText(m_pBox, IDC_KIND, wxString());
+    grid->Add(m_pKind, 1, wxEXPAND);
+    grid->Add(new wxStaticText(m_pBox, 1238, U8("文件名：")));
+    m_pFileName = new wxStaticText(m_pBox, IDC_FILE_NAME, wxString());
+    grid->Add(m_pFileName, 1, wxEXPAND);
+    grid->Add(new wxStaticText(m_pBox, 1239, U8("说  明：")));
+    m_pComment = new wxTextCtrl(m_pBox, IDC_COMMENT, wxString(), wxDefaultPosition, wxSize(300, 80),
+                                wxTE_MULTILINE | wxTE_READONLY);
+    grid->Add(m_pComment, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_pView = new wxButton(m_pBox, IDC_VIEW, wxString());
+    m_pEdit = new wxButton(m_pBox, IDC_EDIT, wxString());
+    m_pSaveAsHtml = new wxButton(m_pBox, IDC_SAVE_AS_HTML, U8("转化为HTML(&H)"));
+    for (wxButton* button : {m_pView, m_pEdit, m_pSaveAsHtml})
+        buttons->Add(button, 0, wxRIGHT, 8);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(grid, 0, wxEXPAND | wxALL, 10);
+    column->Add(buttons, 0, wxALIGN_CENTER | wxALL, 10);
+    m_pBox->SetSizerAndFit(column);
+    m_pSaveAsHtml->Hide();
+
+    m_pView->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnView(); });
+    m_pEdit->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); });
+    m_pSaveAsHtml->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveAsHtml(); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        PlaceControls();
+    });
+}
+
+void CToolBtnView::ShowNode(CNodeFile* node)
+{
+    m_pNode = node;
+    if (!node)
+        return;
+    const CToolBtnViewLogic::Texts texts = CToolBtnViewLogic::GetTexts(*node);
+    if (texts.bKnown) {
+        m_pKind->SetLabel(U8(texts.strKind));
+        if (node->GetType() == NodeContentFile) {
+            m_pFileName->SetLabel(U8(texts.strFileName));
+            m_pComment->SetValue(U8(texts.strComment));
+        }
+        m_pView->SetLabel(U8(texts.strViewButton));
+        m_pEdit->SetLabel(U8(texts.strEditButton));
+        m_bOffice = texts.bOffice;
+    }
+    PlaceControls();
+}
+
+void CToolBtnView::PlaceControls()
+{
+    m_pSaveAsHtml->Show(m_bOffice);
+    m_pBox->GetSizer()->Layout();
+    m_pBox->Fit();
+    const wxSize client = GetClientSize();
+    const wxSize box = m_pBox->GetSize();
+    m_pBox->Move((client.x - box.x) / 2, (client.y - box.y) / 2);
+    Refresh();
+}
+
+void CToolBtnView::OnView()
+{
+    if (!m_pNode)
+        return;
+    if (m_pNode->GetType() == NodeContentVideo)
+        m_host.ShowRightView(4, m_pNode, 0);
+    else if (m_pNode->GetType() == NodeContentFile)
+        m_host.ShowRightView(CBookTreeLogic::ViewContent, m_pNode, 0);
+}
+
+void CToolBtnView::OnEdit()
+{
+    CNodeFile* node = m_pNode;
+    if (!node)
+        return;
+    try {
+        if (node->GetType() == NodeContentFile) {
+            m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 2);
+            node->EditWithOutsideProgram();
+        } else if (node->GetType() == NodeContentVideo) {
+            m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 3);
+            NodeFileParam param;
+            param.nCreateType = CreateVideo;
+            param.nOpenType = 0;
+            node->CreateContent(param);
+        }
+    } catch (const std::exception&) {
+        wxMessageBox(U8("数据库操作失败！"), U8("错误"), wxOK | wxICON_ERROR, wxGetTopLevelParent(this));
+    }
+}
+
+void CToolBtnView::SaveAsHtml()
+{
+    CNodeFile* node = m_pNode;
+    if (!node || !m_bOffice)
+        return;
+    std::string error;
+    {
+        Tamrovel::Dialog::MFC::CShowStatusDlg status;
+        status.Initialize(wxGetTopLevelParent(this), 0xC8D0D4);
+        status.ShowStatus("正在另存为HTML页...");
+        error = CToolBtnViewLogic::SaveAsHtml(*node);
+        status.DestroyWindow();
+    }
+    if (!error.empty()) {
+        wxMessageBox(U8(error), U8("错误"), wxOK | wxICON_ERROR, wxGetTopLevelParent(this));
+        return;
+    }
+    m_host.ShowRightView(node->GetViewKind(), node, 0);
+}

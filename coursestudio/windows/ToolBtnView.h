@@ -1,0 +1,51 @@
+#pragma once
+// The right-pane view of ViewKind 3: a file or video section described (kind, file name,
+// comment) with its buttons: view or download, edit or re-record, and "转化为HTML(&H)" for an
+// Office file, which turns the section into a web page section.
+//
+// The frame creates it as the right pane's view for kind 3 and shows a section in it:
+//     auto* view = new CToolBtnView(splitter, host);   // host: the frame's ITreeViewHost
+//     view->ShowNode(node);
+// Its buttons ask the frame for the other views through host.ShowRightView (0 content, 4 video
+// preview, 6 with extra 2 the outside-editor prompt or 3 the recorder prompt).
+
+#include "coursestudio/ToolBtnViewLogic.h"
+#include "coursestudio/windows/TreeViewHost.h"
+
+#include <wx/panel.h>
+
+class CNodeFile;
+class wxButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class CToolBtnView : public wxPanel {
+public:
+    enum { IDC_VIEW = 1138, IDC_EDIT = 1139, IDC_SAVE_AS_HTML = 1159, IDC_KIND = 1241, IDC_FILE_NAME = 1242,
+           IDC_COMMENT = 1240 };
+
+    CToolBtnView(wxWindow* parent, ITreeViewHost& host);
+
+    void ShowNode(CNodeFile* node);
+
+    // The buttons.
+    void OnView();
+    void OnEdit();
+    void SaveAsHtml();
+
+    bool IsOffice() const { return m_bOffice; }
+
+private:
+    void PlaceControls();
+
+    ITreeViewHost& m_host;
+    CNodeFile* m_pNode = nullptr;
+    bool m_bOffice = false;
+    wxPanel* m_pBox = nullptr;
+    wxStaticText* m_pKind = nullptr;
+    wxStaticText* m_pFileName = nullptr;
+    wxTextCtrl* m_pComment = nullptr;
+    wxButton* m_pView = nullptr;
+    wxButton* m_pEdit = nullptr;
+    wxButton* m_pSaveAsHtml = nullptr;
+};
