@@ -21,11 +21,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace Tamrovel;
 
-std::string MirrorCommandLine(const CourseInfo& info, const std::string& target)
-{
-    return FormatText("%ld,%s,%s,%s", info.Id, info.Name.c_str(), info.TeacherName.c_str(), target.c_str());
-}
-
 void WriteUploadIni(const std::string& target, const CourseInfo& info)
 {
     const CIniFile ini(fs::path(RemoveSeparator(target, '/')) / "Upload.ini");
@@ -160,7 +155,8 @@ WizardMessage CFinishPageLogic::Finish(bool syncChecked)
     if (!syncChecked)
         return {};
     const fs::path mirror = m_wizard.GetProgramFolder() / "CourseMirror";
-    if (!m_launcher({mirror.string(), MirrorCommandLine(info, m_destDir.m_strDestDir)})) {
+    // Four arguments, so that a comma in a name or the folder cannot split them differently.
+    if (!m_launcher({mirror.string(), std::to_string(info.Id), info.Name, info.TeacherName, m_destDir.m_strDestDir})) {
         m_bFinishFailed = true;
         return {"无法启动同步程序 " + mirror.string() + " ！", WizardMessage::Exclamation};
     }

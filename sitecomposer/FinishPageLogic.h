@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-// CourseMirror's argument: "Id,Name,TeacherName,target folder".
-std::string MirrorCommandLine(const CourseInfo& info, const std::string& target);
 // [Course] Id, Name and TeacherName into <target>/Upload.ini; CRunException when a write fails.
 void WriteUploadIni(const std::string& target, const CourseInfo& info);
 // Starts the program by argv without waiting for it; false when it cannot be started.
