@@ -5,9 +5,10 @@
 #include "foundation/MD5Digest.h"
 #include "foundation/tests/support/TempFolder.h"
 
+#include "support/StubAgent.h"
+
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace RoomPublisher;
@@ -40,17 +41,13 @@ TEST(PublishLogic, StartsMirrorAgentWithTheDigestOnStandardInput)
 {
     Tamrovel::Testing::CTempFolder program;
     Tamrovel::Testing::CTempFolder package;
-    const fs::path agent = program.Write("MirrorAgent", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\n"
-                                                        "cat > \"$(dirname \"$0\")/stdin.part\"\n"
-                                                        "mv \"$(dirname \"$0\")/stdin.part\" \"$(dirname \"$0\")/stdin.txt\"\n");
-    fs::permissions(agent, fs::perms::owner_all);
+    WriteStubMirrorAgent(program.Path());
 
     EXPECT_EQ("", StartMirrorAgent(program.Path(), package.Path().string() + "/", "http://127.0.0.1:8/", "teacher",
                                    "secret1", 101, StartProgramWithInput));
-    for (int i = 0; i < 500 && !fs::exists(program / "stdin.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string input = WaitForStubInput(program.Path());
     EXPECT_EQ("http://127.0.0.1:8/|" + package.Path().string() + "/Ini.ktp|0|teacher|-|101\n", program.Read("argv.txt"));
-    EXPECT_EQ(Tamrovel::MD5HexOfBytes("secret1") + "\n", program.Read("stdin.txt"));
+    EXPECT_EQ(Tamrovel::MD5HexOfBytes("secret1") + "\n", input);
 
     // A "|" in the server address or user name, and a failed start, are reported; nothing starts.
     int starts = 0;
@@ -62,7 +59,7 @@ TEST(PublishLogic, StartsMirrorAgentWithTheDigestOnStandardInput)
     EXPECT_EQ(0, starts);
     EXPECT_EQ("无法启动同步程序 " + (program / "MirrorAgent").string() + " ！",
               StartMirrorAgent(program.Path(), package.Path().string(), "a", "t", "p", 1, counting));
-    fs::remove(agent);
+    fs::remove(program / "MirrorAgent");
     EXPECT_NE("", StartMirrorAgent(program.Path(), package.Path().string(), "a", "t", "p", 1, StartProgramWithInput));
 }
 

@@ -14,10 +14,11 @@
 #include "../../../promptkit/tests/support/DialogDriver.h"
 #include "../../../serversession/tests/support/LoginServer.h"
 
+#include "support/StubAgent.h"
+
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
@@ -36,10 +37,7 @@ TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
     CLoginServer server;
     Tamrovel::Testing::CTempFolder program;
     Tamrovel::Testing::CTempFolder package;
-    const fs::path agent = program.Write("MirrorAgent", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\n"
-                                                        "cat > \"$(dirname \"$0\")/stdin.part\"\n"
-                                                        "mv \"$(dirname \"$0\")/stdin.part\" \"$(dirname \"$0\")/stdin.txt\"\n");
-    fs::permissions(agent, fs::perms::owner_all);
+    WriteStubMirrorAgent(program.Path());
 
     CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
         if (auto* folder = dynamic_cast<CFormatFolderDlg*>(dialog)) {
@@ -71,10 +69,9 @@ TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
     EXPECT_EQ("请您选择翠岭课堂格式合成文件夹！", hook.messages[0].text);
     EXPECT_EQ("提示", hook.messages[0].caption);
     EXPECT_EQ("您选择的翠岭课堂格式文件夹不存在, 请重新选择！", hook.messages[1].text);
-    for (int i = 0; i < 500 && !fs::exists(program / "stdin.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string input = WaitForStubInput(program.Path());
     EXPECT_EQ(server.Url() + "|" + package.Path().string() + "/Ini.ktp|0|teacher|-|102\n", program.Read("argv.txt"));
-    EXPECT_EQ(Tamrovel::MD5HexOfBytes("secret1") + "\n", program.Read("stdin.txt"));
+    EXPECT_EQ(Tamrovel::MD5HexOfBytes("secret1") + "\n", input);
 }
 
 TEST(RoomPublisherUiTest, CancelOnTheFolderDialogStartsNothing)
