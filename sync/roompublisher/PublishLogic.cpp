@@ -2,9 +2,9 @@
 
 #include "coursestore/ProgramStart.h"
 #include "foundation/FolderOps.h"
-#include "foundation/MD5Digest.h"
+#include "foundation/Exception.h"
 #include "foundation/PathUtil.h"
-#include "foundation/Text.h"
+#include "serversession/LoginSession.h"
 
 namespace RoomPublisher {
 
@@ -52,7 +52,12 @@ std::string StartMirrorAgent(const std::filesystem::path& programFolder, const s
         return refusal;
     const std::filesystem::path agent = programFolder / "MirrorAgent";
     // The digest is a secret: it goes on standard input, never on the command line.
-    const std::string digest = Tamrovel::MD5HexOfBytes(Tamrovel::ToCp936(password));
+    std::string digest;
+    try {
+        digest = CLoginSession::MakePasswordDigest(password);
+    } catch (const Tamrovel::CRunException& failure) {
+        return failure.what();
+    }
     const std::string argument = SyncCommandLine(server, PackagePath(folder), 0, userName, "-", courseId);
     if (!launch({agent.string(), argument}, digest + "\n"))
         return "无法启动同步程序 " + agent.string() + " ！";
