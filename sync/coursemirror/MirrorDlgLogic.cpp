@@ -95,6 +95,10 @@ void CMirrorDlgLogic::Connect()
 
 void CMirrorDlgLogic::CancelSteps()
 {
+    // A second Cancel (Esc after the button) must not rewrite Progress.txt from emptied tasks.
+    if (m_bCancelled)
+        return;
+    m_bCancelled = true;
     if (m_pJob) {
         const std::string failure = m_pJob->StopAndWriteProgressLog(ProgressLog(), [this] { m_view.PumpEvents(); });
         if (!failure.empty())

@@ -97,6 +97,7 @@ private:
     std::string m_strServerUrl;
     std::string m_strPlanFailure;
     bool m_bPlanFailed = false;
+    bool m_bCancelled = false;
     long m_nTotal = 0;
     long m_nDone = 0;
     long m_nErrors = 0;

@@ -103,6 +103,8 @@ TEST_F(MirrorDlgUiTest, CancelWritesProgressAndTheNextRunResumes)
         EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
         EXPECT_EQ("取消", Cell(dialog, 0, 6));
         EXPECT_TRUE(hook.messages.empty());
+        // Esc after the button changes nothing more.
+        dialog.Logic().CancelSteps();
     }
     const std::string saved = site.Read("Progress.txt");
     EXPECT_EQ(0u, saved.find(Tamrovel::ToCp936("\\媒体\\讲座.bin,65536,150000,"))) << saved;
