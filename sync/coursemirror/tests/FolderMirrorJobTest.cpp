@@ -261,6 +261,29 @@ TEST_F(FolderMirrorJobTest, NamesTheServerCannotHoldFailTheirTask)
     EXPECT_TRUE(fs::is_empty(server.Site()));
 }
 
+TEST_F(FolderMirrorJobTest, FilesTooLargeOrShrunkFailInsteadOfSendingForever)
+{
+    // 2 GiB (a sparse file): the wire's 32-bit sizes cannot carry it.
+    const fs::path huge = local / "huge.bin";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uint64_t{1} << 31);
+    Recorder recorder;
+    auto job = StartJob(recorder);
+    ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.failed.empty(); }));
+    job->Stop();
+    EXPECT_NE(std::string::npos, recorder.failed[0].find("2GB")) << recorder.failed[0];
+    EXPECT_FALSE(fs::exists(server.Site() / "huge.bin"));
+
+    // A file shorter than the walk saw: the task ends as a failure after the bytes there are.
+    MirrorFileTask task(*session);
+    task.localPath = local.Write("short.bin", std::string(1000, 's')).string();
+    task.remotePath = "\\short.bin";
+    task.size = 150000;
+    task.lastWriteTime = 5;
+    EXPECT_FALSE(task.Run());
+    EXPECT_EQ(1000, task.position);
+}
+
 TEST(MirrorFileTaskResume, LinesApplyOnlyToTheSameFile)
 {
     CCourseMgrSession session("127.0.0.1:1");
