@@ -9,6 +9,7 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
 #include "coursestore/CourseInfo.h"
+#include "coursestore/ProgramStart.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,18 +17,8 @@
 #include <string>
 #include <vector>
 
-// CourseMirror's argument: "Id,Name,TeacherName,target folder".
-std::string MirrorCommandLine(const CourseInfo& info, const std::string& target);
 // [Course] Id, Name and TeacherName into <target>/Upload.ini; CRunException when a write fails.
 void WriteUploadIni(const std::string& target, const CourseInfo& info);
-// Starts the program by argv without waiting for it; false when it cannot be started.
-bool StartProgram(const std::vector<std::string>& argv);
-// MirrorAgent's argument: "server|package file|direction|user name|password digest|course Id".
-// SiteComposer puts "-" in the digest field and hands the digest over on standard input.
-std::string SyncCommandLine(const std::string& server, const std::string& packageFile, int direction,
-                            const std::string& userName, const std::string& digestField, long courseId);
-// The same as StartProgram, with input written to the program's standard input, which is then closed.
-bool StartProgramWithInput(const std::vector<std::string>& argv, const std::string& input);
 
 // What the connect wizard gave when the teacher finished it.
 struct ConnectResult {

@@ -303,7 +303,7 @@ TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCo
     const fs::path args = temp / "mirror-args.txt";
     for (int i = 0; i < 500 && ReadBytes(args).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ReadBytes(args), "42,课程 A,王 老师," + target + "\n");
+    EXPECT_EQ(ReadBytes(args), "42\n课程 A\n王 老师\n" + target + "\n");
 }
 
 TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)

@@ -2,6 +2,7 @@
 // Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
 
 #include "CourseMgrPages.h"
+#include "CourseSitePages.h"
 #include "DataFolder.h"
 #include "LoginPages.h"
 #include "PageRegistry.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
 
     PageRegistry pages;
     AddCourseMgrPages(pages);
+    AddCourseSitePages(pages);
     AddLoginPages(pages);
     AddTemplatePages(pages);
     if (testPages)

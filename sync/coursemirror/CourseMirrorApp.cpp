@@ -1,0 +1,51 @@
+// CourseMirror: mirrors a composed course site into the course's folder on the course server.
+// Arguments: the course id, course name, teacher's name and site folder, as four arguments or as
+// the one text "id,name,teacher,folder". Exit status: 0 all done, 1 refused start or failure,
+// 2 closed before the end.
+#include "sync/coursemirror/windows/MirrorDlg.h"
+
+#include "coursestore/AppInfo.h"
+#include "foundation/PathUtil.h"
+#include "foundation/ProgramFolder.h"
+#include "promptkit/WxLocale.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include <clocale>
+
+class CMirrorApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i].utf8_string());
+        m_bStarted = m_commandLine.ParseArguments(args);
+        if (!m_bStarted)
+            wxMessageBox(wxString::FromUTF8("启动参数错误！"), wxString::FromUTF8("错误"), wxOK | wxICON_ERROR);
+        return true;
+    }
+
+    int OnRun() override
+    {
+        if (!m_bStarted)
+            return 1;
+        const std::string server = CAppInfo::GetInstance().GetServerURL();
+        auto* dialog = new CMirrorDlg(m_commandLine, server, Tamrovel::GetProgramFolder() / "Port.txt");
+        SetTopWindow(dialog);
+        dialog->RunModal();
+        const FolderMirrorJob* job = dialog->Logic().Job();
+        const bool done = job && job->IsFinished();
+        SetTopWindow(nullptr);
+        dialog->Destroy();
+        return done ? 0 : 2;
+    }
+
+    MirrorCommandLine m_commandLine;
+    bool m_bStarted = false;
+};
+
+wxIMPLEMENT_APP(CMirrorApp);

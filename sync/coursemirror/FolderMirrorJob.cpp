@@ -1,0 +1,207 @@
+#include "sync/coursemirror/FolderMirrorJob.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/MappedFile.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+
+#include <algorithm>
+#include <limits>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel;
+using Tamrovel::Sync::QueuedTask;
+
+namespace {
+
+struct LocalEntry {
+    MirrorFileEntry entry;
+    // Why the entry cannot travel ("" when it can).
+    std::string refusal;
+};
+
+// A name the server's "\"-separated CP936 paths cannot carry.
+std::string NameRefusal(const std::string& name, const fs::path& path)
+{
+    if (name.find('\\') != std::string::npos || !FitsCp936(name))
+        return "文件名 " + path.string() + " 含有不能同步的字符（\\ 或 GB2312 以外的字符），请您改名后再同步！";
+    return {};
+}
+
+std::string RemoteChild(const std::string& remotePath, const std::string& name)
+{
+    return AppendSeparator(remotePath, '\\') + name;
+}
+
+}  // namespace
+
+FolderMirrorJob::FolderMirrorJob(Sync::IJobView* jobView, Sync::ITaskListener* taskListener, long value,
+                                 IMirrorTaskTable* taskTable, CCourseMgrSession* jobSession, std::string site)
+    : TaskQueue(jobView, taskListener, value, false), table(taskTable), session(jobSession), siteFolder(std::move(site))
+{
+}
+
+FolderMirrorJob::~FolderMirrorJob()
+{
+    Stop();
+}
+
+fs::path FolderMirrorJob::ProgressLogPath(const std::string& siteFolder)
+{
+    return fs::path(RemoveSeparator(siteFolder, '/')) / "Progress.txt";
+}
+
+MirrorFileTask* FolderMirrorJob::WorkOf(long id) const
+{
+    QueuedTask* task = GetTask(id);
+    return task ? static_cast<MirrorFileTask*>(task->work) : nullptr;
+}
+
+void FolderMirrorJob::OnTaskAdded(QueuedTask* task)
+{
+    const auto* work = static_cast<const MirrorFileTask*>(task->work);
+    if (table)
+        table->TaskAdded(task->id, work->localPath, work->remotePath, work->kind);
+}
+
+void FolderMirrorJob::Plan()
+{
+    CCourseMgrSession walkSession(*session);
+    Walk(walkSession, fs::path(siteFolder), "");
+}
+
+void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& localFolder, const std::string& remotePath)
+{
+    std::vector<fs::directory_entry> found;
+    std::error_code error;
+    for (fs::directory_iterator it(localFolder, error), end; !error && it != end; it.increment(error))
+        found.push_back(*it);
+    if (error)
+        throw CRunException("无法读取文件夹 " + localFolder.string() + " ！");
+    std::sort(found.begin(), found.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return LessNoCase(a.path().filename().string(), b.path().filename().string());
+    });
+
+    std::vector<LocalEntry> local;
+    for (const fs::directory_entry& item : found) {
+        const std::string name = item.path().filename().string();
+        struct stat info {};
+        if (File::IsHiddenName(name) || ::lstat(item.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+            continue;
+        LocalEntry entry{{name, 0, static_cast<long>(info.st_mtime), S_ISDIR(info.st_mode)},
+                         NameRefusal(name, item.path())};
+        if (entry.entry.IsDirectory) {
+            if (entry.refusal.empty())
+                Walk(walkSession, item.path(), RemoteChild(remotePath, name));
+        } else if (S_ISREG(info.st_mode)) {
+            entry.entry.Size = static_cast<double>(info.st_size);
+            if (entry.refusal.empty() && info.st_size > std::numeric_limits<int32_t>::max())
+                entry.refusal = "文件 " + item.path().string() + " 不小于 2GB，无法同步！";
+        } else {
+            continue;
+        }
+        local.push_back(entry);
+    }
+
+    std::vector<MirrorFileEntry> server;
+    walkSession.GetDirectoryInfo(server, remotePath);
+
+    for (const LocalEntry& item : local) {
+        // A folder whose name cannot travel gets a failing task in place of its walk.
+        if (item.entry.IsDirectory && item.refusal.empty())
+            continue;
+        const auto counterpart = std::find_if(server.begin(), server.end(), [&](const MirrorFileEntry& other) {
+            return EqualsNoCase(other.Name, item.entry.Name);
+        });
+        if (item.refusal.empty() && counterpart != server.end() && item.entry.Compare(*counterpart) != 2)
+            continue;
+        auto* work = new MirrorFileTask(*session);
+        work->localPath = (localFolder / item.entry.Name).string();
+        work->remotePath = RemoteChild(remotePath, item.entry.Name);
+        work->isDirectory = item.entry.IsDirectory ? 1 : 0;
+        work->size = static_cast<long>(std::min<double>(item.entry.Size, std::numeric_limits<int32_t>::max()));
+        work->lastWriteTime = item.entry.LastWriteTime;
+        work->kind = MirrorFileTask::KindTransfer;
+        work->refusal = item.refusal;
+        work->retryPause = pieceRetryPause;
+        AddTask(work, -1, 0);
+    }
+    for (const MirrorFileEntry& other : server) {
+        const bool kept = std::any_of(local.begin(), local.end(),
+                                      [&](const LocalEntry& item) { return EqualsNoCase(item.entry.Name, other.Name); });
+        if (kept)
+            continue;
+        auto* work = new MirrorFileTask(*session);
+        work->remotePath = RemoteChild(remotePath, other.Name);
+        work->isDirectory = other.IsDirectory ? 1 : 0;
+        work->size = static_cast<long>(other.Size);
+        work->lastWriteTime = other.LastWriteTime;
+        work->kind = MirrorFileTask::KindDelete;
+        AddTask(work, -1, 0);
+    }
+}
+
+void FolderMirrorJob::WriteProgressLog(const fs::path& path)
+{
+    std::string text;
+    for (long id = 0; id < TaskCount(); ++id) {
+        const QueuedTask* task = GetTask(id);
+        if (task && task->progress > 0 && task->progress < 100)
+            text += ToCp936(WorkOf(id)->GetResumeLine()) + "\r\r\n";
+    }
+    File::WriteWholeFile(path, text, File::CAtomicFile::Flush::No);
+}
+
+void FolderMirrorJob::ReadProgressLog(const fs::path& path)
+{
+    if (!File::IsFile(path))
+        return;
+    std::vector<std::string> lines;
+    try {
+        lines = SplitLines(FromCp936(File::ReadWholeFile(path)));
+    } catch (const CException&) {
+        return;
+    }
+    for (long id = 0; id < TaskCount(); ++id) {
+        MirrorFileTask* work = WorkOf(id);
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& text) { return work->MatchesResumeLine(text); });
+        if (line != lines.end())
+            work->ApplyResumeLine(*line);
+    }
+}
+
+void FolderMirrorJob::OnStopped()
+{
+    if (m_pendingLogPath.empty())
+        return;
+    try {
+        WriteProgressLog(m_pendingLogPath);
+    } catch (const CException& failure) {
+        m_strLogFailure = failure.what();
+    }
+}
+
+std::string FolderMirrorJob::StopAndWriteProgressLog(const fs::path& path, const std::function<void()>& pump)
+{
+    m_pendingLogPath = path;
+    m_strLogFailure.clear();
+    const bool done = IsFinished();
+    Stop(pump);
+    // A finished job never calls OnStopped: none of its files is partly sent.
+    if (done || IsFinished()) {
+        try {
+            File::WriteWholeFile(path, "", File::CAtomicFile::Flush::No);
+        } catch (const CException& failure) {
+            m_strLogFailure = failure.what();
+        }
+    }
+    m_pendingLogPath.clear();
+    return m_strLogFailure;
+}

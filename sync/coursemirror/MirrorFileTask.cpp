@@ -1,0 +1,120 @@
+#include "sync/coursemirror/MirrorFileTask.h"
+
+#include "foundation/Exception.h"
+#include "foundation/MappedFile.h"
+#include "foundation/StringUtil.h"
+
+#include <thread>
+#include <vector>
+
+using namespace Tamrovel;
+
+std::string MirrorFileTask::GetResumeLine() const
+{
+    return FormatText("%s,%ld,%ld,%ld", remotePath.c_str(), position, size, lastWriteTime);
+}
+
+bool MirrorFileTask::MatchesResumeLine(const std::string& line) const
+{
+    const size_t comma = line.find(',');
+    const std::string path = comma == std::string::npos ? std::string() : line.substr(0, comma);
+    return !path.empty() && EqualsNoCase(path, remotePath);
+}
+
+void MirrorFileTask::ApplyResumeLine(const std::string& line)
+{
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos)
+        return;
+    std::string numbers = line.substr(comma + 1);
+    // The CR of the line end may still be there.
+    while (!numbers.empty() && (numbers.back() == '\r' || numbers.back() == ' '))
+        numbers.pop_back();
+    const std::vector<std::string> fields = SplitString(numbers, ',');
+    long saved = 0, savedSize = 0, savedTime = 0;
+    // A file that changed since the cut, or a line without size and time, starts again from 0.
+    if (fields.size() < 3 || !ParseLong(fields[0], saved) || !ParseLong(fields[1], savedSize) ||
+        !ParseLong(fields[2], savedTime))
+        return;
+    if (savedSize == size && savedTime == lastWriteTime && saved > 0 && saved < size)
+        position = saved;
+}
+
+bool MirrorFileTask::Run()
+{
+    NotifyStart();
+    try {
+        if (!refusal.empty())
+            throw CRunException(refusal);
+        if (kind == KindTransfer) {
+            if (!isDirectory && !Upload()) {
+                NotifyCancel();
+                return false;
+            }
+        } else if (kind == KindDelete) {
+            if (isDirectory)
+                session.DeleteDirectory(remotePath);
+            else
+                session.DeleteFile(remotePath);
+        }
+    } catch (const CException& failure) {
+        NotifyError(failure.what());
+        return false;
+    } catch (const std::exception&) {
+        NotifyError("");
+        return false;
+    }
+    NotifyComplete();
+    return true;
+}
+
+bool MirrorFileTask::PauseUnlessCancelled()
+{
+    const auto until = std::chrono::steady_clock::now() + retryPause;
+    while (std::chrono::steady_clock::now() < until) {
+        if (IsCancelled())
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(retryPause, std::chrono::milliseconds(50)));
+    }
+    return !IsCancelled();
+}
+
+bool MirrorFileTask::Upload()
+{
+    if (position == 0)
+        session.ApplyUploadFile(remotePath, size, lastWriteTime);
+    if (size <= 0) {
+        NotifyProgress(100, 0);
+        return !IsCancelled();
+    }
+    File::CMappedFile file;
+    file.Open(localPath, File::accessRead, File::shareRead, false);
+    file.Seek(position, File::seekBegin);
+    std::vector<char> piece(PieceSize);
+    long lastFailedPosition = -1;
+    int failures = 0;
+    while (position < size) {
+        const int64_t count = file.Peek(piece.data(), std::min<long>(PieceSize, size - position));
+        if (count <= 0)
+            throw CRunException("文件 " + localPath + " 在同步中变小了，请您稍后再同步！");
+        try {
+            session.UploadFile(piece.data(), static_cast<long>(count), remotePath, position, lastWriteTime);
+            file.Seek(count, File::seekCurrent);
+            position += static_cast<long>(count);
+            NotifyProgress(static_cast<long>(static_cast<double>(position) / size * 100), static_cast<long>(count));
+        } catch (const std::exception&) {
+            if (position == lastFailedPosition) {
+                if (++failures >= MaxPieceFailures)
+                    throw;
+            } else {
+                lastFailedPosition = position;
+                failures = 1;
+            }
+            if (!PauseUnlessCancelled())
+                return false;
+        }
+        if (IsCancelled())
+            return false;
+    }
+    return true;
+}

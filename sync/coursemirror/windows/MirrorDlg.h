@@ -1,0 +1,70 @@
+#pragma once
+// CourseMirror's dialog "同步": the task list, the three counters and the Cancel button over
+// CMirrorDlgLogic. Esc runs the Cancel steps; Enter does nothing.
+
+#include "sync/coursemirror/MirrorDlgLogic.h"
+
+#include "foundation/PortHolder.h"
+#include "promptkit/ShowStatusDlg.h"
+#include "promptkit/UiChannel.h"
+
+#include <wx/dialog.h>
+
+#include <memory>
+
+class wxButton;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+
+class CMirrorDlg : public wxDialog, public IMirrorDlgView {
+public:
+    enum {
+        IDD = 102,
+        IDC_CANCEL_BUTTON = 1000,
+        IDC_TASK_LIST = 1001,
+        IDC_TOTAL = 1005,
+        IDC_DONE = 1006,
+        IDC_ERRORS = 1007,
+        ID_TASK_RUN = 32771,
+        ID_TASK_CANCEL = 32772,
+    };
+
+    CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& serverUrl, const std::filesystem::path& portFile);
+    ~CMirrorDlg() override;
+
+    // Shows the dialog, connects and runs until it ends; returns the dialog's result.
+    int RunModal();
+
+    CMirrorDlgLogic& Logic() { return *m_pLogic; }
+    wxListCtrl* List() const { return m_pList; }
+
+    // IMirrorDlgView
+    void ShowStatus(const std::string& text) override;
+    void HideStatus() override;
+    void ClearRows() override;
+    void AddRow(const std::vector<std::string>& columns) override;
+    void SetCell(long row, int column, const std::string& text) override;
+    void SetCounters(long total, long done, long errors) override;
+    void SetButtonText(const std::string& text) override;
+    void ShowInfo(const std::string& text) override;
+    Answer AskRetry(const std::string& text) override;
+    void EndDialog(int result) override;
+    void PumpEvents() override;
+
+private:
+    void OnRightClick(wxListEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    long SelectedRow() const;
+
+    wxListCtrl* m_pList = nullptr;
+    wxStaticText* m_pTotal = nullptr;
+    wxStaticText* m_pDone = nullptr;
+    wxStaticText* m_pErrors = nullptr;
+    wxButton* m_pCancel = nullptr;
+    Tamrovel::Dialog::MFC::CShowStatusDlg m_statusBox;
+    Tamrovel::PortHolder m_portHolder;
+    Tamrovel::Dialog::MFC::CUiChannel m_channel;
+    std::unique_ptr<CMirrorDlgLogic> m_pLogic;
+    bool m_bEnded = false;
+};

@@ -1,0 +1,31 @@
+// RoomPublisher: sends a classroom package folder to the course server through MirrorAgent, after
+// the folder choice and the connect wizard. Takes no arguments; does not wait for MirrorAgent.
+// Exit status: 0 MirrorAgent started, 1 failed, 2 cancelled.
+#include "sync/roompublisher/windows/FormatFolderDlg.h"
+
+#include "coursestore/AppInfo.h"
+#include "coursestore/ProgramStart.h"
+#include "foundation/ProgramFolder.h"
+#include "promptkit/WxLocale.h"
+
+#include <wx/app.h>
+
+#include <clocale>
+
+class CRoomPublisherApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        return true;
+    }
+
+    int OnRun() override
+    {
+        return RunRoomPublisher(Tamrovel::GetProgramFolder(), CAppInfo::GetInstance().GetSchoolName(),
+                                StartProgramWithInput);
+    }
+};
+
+wxIMPLEMENT_APP(CRoomPublisherApp);

@@ -1,0 +1,93 @@
+// ctest-labels: sync courseserver
+// RoomPublisher's run on a virtual display: the folder dialog refuses an empty and a missing
+// folder, the connect wizard logs in against tools/courseserver, and a stub MirrorAgent records
+// its arguments and standard input.
+#include "sync/roompublisher/windows/FormatFolderDlg.h"
+
+#include "coursestore/ProgramStart.h"
+#include "foundation/MD5Digest.h"
+#include "foundation/tests/support/TempFolder.h"
+#include "promptkit/DialogResult.h"
+#include "serversession/windows/SynchroConnectWizard.h"
+
+#include "../../../htmlpane/tests/support/UiTestApp.h"
+#include "../../../promptkit/tests/support/DialogDriver.h"
+#include "../../../serversession/tests/support/LoginServer.h"
+
+#include "support/StubAgent.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+
+namespace fs = std::filesystem;
+using namespace Tamrovel::Dialog::MFC;
+using Tamrovel::Test::CDialogHook;
+using Tamrovel::Test::Click;
+
+namespace {
+
+void Type(wxWindow* dialog, int id, const std::string& text)
+{
+    dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, dialog))->SetValue(wxString::FromUTF8(text));
+}
+
+TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
+{
+    CLoginServer server;
+    Tamrovel::Testing::CTempFolder program;
+    Tamrovel::Testing::CTempFolder package;
+    WriteStubMirrorAgent(program.Path());
+
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        if (auto* folder = dynamic_cast<CFormatFolderDlg*>(dialog)) {
+            folder->CallAfter([&, folder] {
+                Click(folder, wxID_OK);
+                Type(folder, CFormatFolderDlg::IDC_FOLDER, (package / "missing").string());
+                Click(folder, wxID_OK);
+                Type(folder, CFormatFolderDlg::IDC_FOLDER, package.Path().string());
+                Tamrovel::Test::PumpEvents(std::chrono::milliseconds(200));
+                EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(
+                    folder, fs::path(SUITE_BINARY_DIR) / "screenshots" / "RoomPublisherFolder.png"));
+                Click(folder, wxID_OK);
+            });
+        } else if (auto* wizard = dynamic_cast<CSynchroConnectWizard*>(dialog)) {
+            wizard->CallAfter([&, wizard] {
+                Type(wizard, CLoginPropertyPage::IDC_SERVER, server.Url());
+                Type(wizard, CLoginPropertyPage::IDC_USERNAME, "teacher");
+                Type(wizard, CLoginPropertyPage::IDC_PASSWORD, "secret1");
+                Click(wizard, ID_WIZNEXT);
+                Type(wizard, CGetCourseInfoPropertyPage::IDC_SEARCH, "高等");
+                Click(wizard, ID_WIZFINISH);
+            });
+        }
+        return wxID_NONE;
+    });
+    EXPECT_EQ(0, RunRoomPublisher(program.Path(), CLoginServer::School, StartProgramWithInput));
+
+    ASSERT_GE(hook.messages.size(), 2u);
+    EXPECT_EQ("请您选择翠岭课堂格式合成文件夹！", hook.messages[0].text);
+    EXPECT_EQ("提示", hook.messages[0].caption);
+    EXPECT_EQ("您选择的翠岭课堂格式文件夹不存在, 请重新选择！", hook.messages[1].text);
+    const std::string input = WaitForStubInput(program.Path());
+    EXPECT_EQ(server.Url() + "|" + package.Path().string() + "/Ini.ktp|0|teacher|-|102\n", program.Read("argv.txt"));
+    EXPECT_EQ(Tamrovel::MD5HexOfBytes("secret1") + "\n", input);
+}
+
+TEST(RoomPublisherUiTest, CancelOnTheFolderDialogStartsNothing)
+{
+    Tamrovel::Testing::CTempFolder program;
+    int starts = 0;
+    CDialogHook hook(wxID_OK, [](wxDialog*) { return wxID_CANCEL; });
+    EXPECT_EQ(2, RunRoomPublisher(program.Path(), "x", [&](const std::vector<std::string>&, const std::string&) {
+                  return ++starts, true;
+              }));
+    EXPECT_EQ(0, starts);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}

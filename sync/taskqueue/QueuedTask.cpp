@@ -1,0 +1,62 @@
+#include "sync/taskqueue/QueuedTask.h"
+
+#include "sync/taskqueue/TaskQueue.h"
+
+namespace Tamrovel::Sync {
+
+namespace {
+constexpr unsigned Bit(long state) { return 1u << state; }
+}  // namespace
+
+QueuedTask::QueuedTask(TaskQueue* owner, TaskWork* taskWork, long taskId, long parent, long initialState, long retries)
+    : queue(owner), work(taskWork), id(taskId), state(initialState), parentId(parent), maxTries(retries) {}
+
+QueuedTask::~QueuedTask() = default;
+
+bool QueuedTask::Transition(unsigned fromMask, long to)
+{
+    std::lock_guard guard(lock);
+    const long current = state.load();
+    if (current < 0 || current > StateCancelled || !(fromMask & Bit(current)))
+        return false;
+    state.store(to);
+    return true;
+}
+
+void QueuedTask::OnStart()
+{
+    if (Transition(Bit(StateDispatched) | Bit(StateRunning), StateRunning))
+        queue->TaskStarted(this);
+}
+
+void QueuedTask::OnProgress(long percent, long amount)
+{
+    progress.store(percent);
+    queue->TaskProgress(this, percent, amount);
+}
+
+void QueuedTask::OnComplete()
+{
+    {
+        std::lock_guard guard(lock);
+        if (m_errorReported)
+            return;
+    }
+    if (Transition(Bit(StateDispatched) | Bit(StateRunning), StateCompleted))
+        queue->TaskCompleted(this);
+}
+
+void QueuedTask::OnError(const char* text)
+{
+    std::lock_guard guard(lock);
+    m_errorReported = true;
+    m_lastError = text ? text : "";
+}
+
+void QueuedTask::OnCancel()
+{
+    if (Transition(Bit(StateDispatched) | Bit(StateRunning) | Bit(StateCancelled), StateCancelled))
+        queue->TaskCancelled(this);
+}
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,66 @@
+#pragma once
+// One task of a TaskQueue: its work, its state and the numbers the listener shows.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "sync/taskqueue/TaskWork.h"
+
+namespace Tamrovel::Sync {
+
+class TaskQueue;
+
+enum TaskState : long {
+    StateNotStarted = 0,
+    StateWaiting = 1,
+    StateDispatched = 2,
+    StateRunning = 3,
+    StateCompleted = 4,
+    StateFailed = 5,
+    StateCancelled = 6,
+};
+
+class QueuedTask : public ITaskEvents, public ICancelQuery {
+public:
+    QueuedTask(TaskQueue* owner, TaskWork* taskWork, long taskId, long parent, long initialState, long retries);
+    ~QueuedTask() override;
+    QueuedTask(const QueuedTask&) = delete;
+    QueuedTask& operator=(const QueuedTask&) = delete;
+
+    void OnStart() override;
+    void OnProgress(long percent, long amount) override;
+    void OnComplete() override;
+    // Records the error of the current run; the worker decides on a retry once `Run` has returned.
+    void OnError(const char* text) override;
+    void OnCancel() override;
+    bool IsCancelled() const override { return state.load() == StateCancelled; }
+
+    long State() const { return state.load(); }
+
+    TaskQueue* queue;
+    TaskWork* work;
+    const long id;
+    std::atomic<long> state;
+    std::atomic<long> progress{0};
+    const long parentId;
+    std::atomic<long> listItem{-1};
+    long tries = 0;
+    const long maxTries;
+
+private:
+    friend class TaskQueue;
+    // Moves to `to` when the current state is one of `from` (a bit per state). Returns whether it moved.
+    bool Transition(unsigned fromMask, long to);
+
+    std::mutex lock;
+    // Set by OnError during the current run; a run that reported an error never completes.
+    bool m_errorReported = false;
+    std::string m_lastError;
+    // Number of dispatches that ended in failure; the pause before the next dispatch grows with it.
+    int m_failedDispatches = 0;
+    // Steady-clock nanoseconds before which a failed task is not dispatched again.
+    std::atomic<long long> m_notBefore{0};
+};
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,371 @@
+#include "sync/taskqueue/TaskQueue.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/Exception.h"
+
+namespace Tamrovel::Sync {
+
+namespace {
+
+constexpr unsigned Bit(long state) { return 1u << state; }
+
+long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TaskQueue::TaskQueue(IJobView* jobView, ITaskListener* taskListener, long value, bool waitForMore)
+    : listener(taskListener), view(jobView), userValue(value), keepWaiting(waitForMore)
+{
+}
+
+TaskQueue::~TaskQueue()
+{
+    if (dispatcher.joinable()) {
+        running.store(false);
+        WakeDispatcher();
+        dispatcher.join();
+    }
+    Clear();
+}
+
+void TaskQueue::TaskStarted(QueuedTask* task)
+{
+    if (listener)
+        listener->TaskStarted(task);
+}
+
+void TaskQueue::TaskProgress(QueuedTask* task, long percent, long amount)
+{
+    if (listener)
+        listener->TaskProgress(task, percent, amount);
+}
+
+void TaskQueue::TaskCompleted(QueuedTask* task)
+{
+    if (listener)
+        listener->TaskCompleted(task);
+}
+
+void TaskQueue::TaskFailed(QueuedTask* task, const char* text)
+{
+    if (listener)
+        listener->TaskFailed(task, text);
+}
+
+void TaskQueue::TaskCancelled(QueuedTask* task)
+{
+    if (listener)
+        listener->TaskCancelled(task);
+}
+
+long TaskQueue::AddTask(TaskWork* work, long parentId, long initialState)
+{
+    QueuedTask* task;
+    {
+        std::lock_guard guard(m_tasksLock);
+        const long id = nextId++;
+        task = new QueuedTask(this, work, id, parentId, initialState, maxRetries);
+        tasks[id] = task;
+    }
+    OnTaskAdded(task);
+    WakeDispatcher();
+    return task->id;
+}
+
+QueuedTask* TaskQueue::GetTask(long id) const
+{
+    std::lock_guard guard(m_tasksLock);
+    if (id < 0 || static_cast<unsigned long>(id) >= tasks.size())
+        return nullptr;
+    auto found = tasks.find(id);
+    return found == tasks.end() ? nullptr : found->second;
+}
+
+long TaskQueue::TaskCount() const
+{
+    std::lock_guard guard(m_tasksLock);
+    return static_cast<long>(tasks.size());
+}
+
+void TaskQueue::SetTaskItem(long id, long item)
+{
+    if (QueuedTask* task = GetTask(id))
+        task->listItem.store(item);
+}
+
+void TaskQueue::Run(long id)
+{
+    QueuedTask* task = GetTask(id);
+    if (task && task->Transition(Bit(StateNotStarted) | Bit(StateFailed) | Bit(StateCancelled), StateWaiting)) {
+        task->m_notBefore.store(0);
+        WakeDispatcher();
+    }
+}
+
+void TaskQueue::Cancel(long id)
+{
+    QueuedTask* task = GetTask(id);
+    if (task && task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning), StateCancelled))
+        WakeDispatcher();
+}
+
+bool TaskQueue::CanRun(long id) const
+{
+    QueuedTask* task = GetTask(id);
+    if (!task)
+        return false;
+    const long state = task->State();
+    return state == StateNotStarted || state == StateFailed || state == StateCancelled;
+}
+
+bool TaskQueue::CanCancel(long id) const
+{
+    QueuedTask* task = GetTask(id);
+    return task && task->State() >= StateNotStarted && task->State() <= StateRunning;
+}
+
+void TaskQueue::CancelAll()
+{
+    if (finished.load())
+        return;
+    {
+        std::lock_guard guard(m_tasksLock);
+        for (auto& [id, task] : tasks)
+            task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning), StateCancelled);
+    }
+    WakeDispatcher();
+}
+
+void TaskQueue::Clear()
+{
+    std::lock_guard guard(m_tasksLock);
+    for (auto& [id, task] : tasks) {
+        delete task->work;
+        delete task;
+    }
+    tasks.clear();
+}
+
+void TaskQueue::SetRetryPause(std::chrono::milliseconds first, std::chrono::milliseconds cap)
+{
+    m_pauseFirst = first;
+    m_pauseCap = cap;
+}
+
+std::chrono::milliseconds TaskQueue::PauseFor(int failures) const
+{
+    auto pause = m_pauseFirst;
+    for (int i = 1; i < failures && pause < m_pauseCap; ++i)
+        pause *= 2;
+    return std::min(pause, m_pauseCap);
+}
+
+void TaskQueue::WakeDispatcher()
+{
+    {
+        std::lock_guard guard(countLock);
+        m_wakePending = true;
+    }
+    m_wake.notify_all();
+}
+
+void TaskQueue::Start()
+{
+    if (dispatcher.joinable()) {
+        running.store(false);
+        WakeDispatcher();
+        dispatcher.join();
+    }
+    Clear();
+    finished.store(false);
+    try {
+        view->OnStarting();
+        BeforePlan();
+        view->OnPlanning();
+        Plan();
+        view->OnPlanned();
+        view->OnRunning();
+    } catch (const CRunException& e) {
+        view->OnFailed(e.what());
+        return;
+    } catch (...) {
+        view->OnFailed("发生异常！");
+        return;
+    }
+    running.store(true);
+    m_dispatcherDone.store(false);
+    dispatcher = std::thread(&TaskQueue::DispatchLoop, this);
+}
+
+void TaskQueue::Stop(const std::function<void()>& pump)
+{
+    running.store(false);
+    WakeDispatcher();
+    JoinDispatcher(pump);
+    if (!finished.load())
+        OnStopped();
+    Clear();
+}
+
+void TaskQueue::JoinDispatcher(const std::function<void()>& pump)
+{
+    if (!dispatcher.joinable())
+        return;
+    for (;;) {
+        {
+            std::unique_lock lock(countLock);
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_dispatcherDone.load(); }))
+                break;
+        }
+        if (pump)
+            pump();
+    }
+    dispatcher.join();
+}
+
+bool TaskQueue::AllCompleted() const
+{
+    std::lock_guard guard(m_tasksLock);
+    return std::all_of(tasks.begin(), tasks.end(), [](const auto& entry) { return entry.second->State() == StateCompleted; });
+}
+
+QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
+{
+    std::lock_guard guard(m_tasksLock);
+    for (long wanted : {static_cast<long>(StateWaiting), static_cast<long>(StateNotStarted), static_cast<long>(StateFailed)}) {
+        for (auto& [id, task] : tasks) {
+            if (task->State() != wanted)
+                continue;
+            if (task->parentId >= 0) {
+                auto parent = tasks.find(task->parentId);
+                if (parent == tasks.end() || parent->second->State() != StateCompleted)
+                    continue;
+            }
+            if (wanted == StateFailed) {
+                const long long due = task->m_notBefore.load();
+                if (due > now) {
+                    nextDue = std::min(nextDue, due);
+                    continue;
+                }
+            }
+            if (task->Transition(Bit(wanted), StateDispatched))
+                return task;
+        }
+    }
+    return nullptr;
+}
+
+void TaskQueue::DispatchLoop()
+{
+    bool allDone = false;
+    {
+        std::unique_lock lock(countLock);
+        while (running.load()) {
+            long long nextDue = std::numeric_limits<long long>::max();
+            m_wakePending = false;
+            if (runningCount < parallelLimit) {
+                if (QueuedTask* task = PickTask(NowNs(), nextDue)) {
+                    ++runningCount;
+                    m_workers.emplace_back(&TaskQueue::WorkerMain, this, task);
+                    continue;
+                }
+                if (!keepWaiting && AllCompleted()) {
+                    allDone = true;
+                    break;
+                }
+            }
+            auto woken = [this] { return m_wakePending || !running.load(); };
+            if (nextDue == std::numeric_limits<long long>::max())
+                m_wake.wait(lock, woken);
+            else
+                m_wake.wait_for(lock, std::chrono::nanoseconds(std::max(0LL, nextDue - NowNs())), woken);
+        }
+    }
+    if (allDone) {
+        finished.store(true);
+        running.store(false);
+        OnAllDone();
+        view->OnAllDone();
+    } else {
+        CancelAll();
+    }
+    {
+        std::unique_lock lock(countLock);
+        m_wake.wait(lock, [this] { return runningCount == 0; });
+    }
+    for (auto& worker : m_workers)
+        worker.join();
+    m_workers.clear();
+    {
+        std::lock_guard guard(countLock);
+        m_dispatcherDone.store(true);
+    }
+    m_wake.notify_all();
+}
+
+bool TaskQueue::PauseUnlessStopped(QueuedTask* task, std::chrono::milliseconds pause)
+{
+    std::unique_lock lock(countLock);
+    return !m_wake.wait_for(lock, pause, [this, task] { return !running.load() || task->IsCancelled(); });
+}
+
+void TaskQueue::WorkerMain(QueuedTask* task)
+{
+    task->tries = 0;
+    TaskWork* work = task->work;
+    for (;;) {
+        {
+            std::lock_guard guard(task->lock);
+            task->m_errorReported = false;
+        }
+        work->sink = task;
+        work->cancel = task;
+        try {
+            work->Run();
+        } catch (const std::exception& e) {
+            task->OnError(e.what());
+        } catch (...) {
+            task->OnError("发生异常！");
+        }
+        std::string error;
+        {
+            std::lock_guard guard(task->lock);
+            if (!task->m_errorReported) {
+                const long state = task->state.load();
+                if (state != StateDispatched && state != StateRunning)
+                    break;
+                // A work that returned without a result has not done its job.
+                task->m_errorReported = true;
+                task->m_lastError = "发生异常！";
+            }
+            error = task->m_lastError;
+        }
+        if (task->IsCancelled())
+            break;
+        if (task->tries < task->maxTries && running.load()) {
+            ++task->tries;
+            if (!PauseUnlessStopped(task, PauseFor(task->tries)))
+                break;
+            continue;
+        }
+        if (task->Transition(Bit(StateDispatched) | Bit(StateRunning), StateFailed)) {
+            ++task->m_failedDispatches;
+            task->m_notBefore.store(NowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(PauseFor(task->m_failedDispatches)).count());
+            TaskFailed(task, error.c_str());
+        }
+        break;
+    }
+    {
+        std::lock_guard guard(countLock);
+        --runningCount;
+        m_wakePending = true;
+    }
+    m_wake.notify_all();
+}
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,125 @@
+#pragma once
+// Runs the tasks of a synchronisation job on worker threads: a dispatcher thread starts one worker
+// per task while fewer than `parallelLimit` run, parents before their children. Task events reach
+// the listener on worker threads and the view's OnAllDone comes from the dispatcher thread; a
+// window marshals them to its own thread. A derived job must call Stop in its destructor.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sync/taskqueue/QueuedTask.h"
+
+namespace Tamrovel::Sync {
+
+class ITaskListener {
+public:
+    virtual void TaskStarted(QueuedTask* task) = 0;
+    virtual void TaskProgress(QueuedTask* task, long percent, long amount) = 0;
+    virtual void TaskCompleted(QueuedTask* task) = 0;
+    virtual void TaskFailed(QueuedTask* task, const char* text) = 0;
+    virtual void TaskCancelled(QueuedTask* task) = 0;
+
+protected:
+    ~ITaskListener() = default;
+};
+
+class IJobView {
+public:
+    virtual void OnStarting() = 0;
+    virtual void OnPlanning() = 0;
+    virtual void OnPlanned() = 0;
+    virtual void OnRunning() = 0;
+    virtual void OnAllDone() = 0;
+    virtual void OnFailed(const char* text) = 0;
+
+protected:
+    ~IJobView() = default;
+};
+
+class TaskQueue {
+public:
+    TaskQueue(IJobView* jobView, ITaskListener* taskListener, long value, bool waitForMore);
+    virtual ~TaskQueue();
+    TaskQueue(const TaskQueue&) = delete;
+    TaskQueue& operator=(const TaskQueue&) = delete;
+
+    virtual void TaskStarted(QueuedTask* task);
+    virtual void TaskProgress(QueuedTask* task, long percent, long amount);
+    virtual void TaskCompleted(QueuedTask* task);
+    virtual void TaskFailed(QueuedTask* task, const char* text);
+    virtual void TaskCancelled(QueuedTask* task);
+
+    // The queue owns `work` from here on.
+    long AddTask(TaskWork* work, long parentId, long initialState);
+    void SetTaskItem(long id, long item);
+    // UI thread: clears, plans and starts the dispatcher; failures go to the view's OnFailed.
+    void Start();
+    // UI thread: cancels what has not completed and waits for every worker. `pump` runs between
+    // waits of at most 100 ms so the UI thread keeps handling the calls the workers post to it.
+    void Stop(const std::function<void()>& pump = {});
+    void Run(long id);
+    void Cancel(long id);
+    bool CanRun(long id) const;
+    bool CanCancel(long id) const;
+    void CancelAll();
+    void Clear();
+
+    QueuedTask* GetTask(long id) const;
+    long TaskCount() const;
+    bool IsRunning() const { return running.load(); }
+    bool IsFinished() const { return finished.load(); }
+
+    // Pauses before a rerun within one dispatch and before a failed task is dispatched again:
+    // `first`, doubling with each further failure up to `cap`.
+    void SetRetryPause(std::chrono::milliseconds first, std::chrono::milliseconds cap);
+
+    ITaskListener* listener;
+    IJobView* view;
+    long userValue;
+    bool keepWaiting;
+    long parallelLimit = 4;
+    long maxRetries = 4;
+
+protected:
+    virtual void OnTaskAdded(QueuedTask* task) {}
+    virtual void BeforePlan() {}
+    virtual void Plan() {}
+    virtual void OnAllDone() {}
+    virtual void OnStopped() {}
+    // Wakes the dispatcher after a change it should look at (a task added late, for one).
+    void WakeDispatcher();
+
+private:
+    friend class QueuedTask;
+    void DispatchLoop();
+    void WorkerMain(QueuedTask* task);
+    QueuedTask* PickTask(long long now, long long& nextDue);
+    bool AllCompleted() const;
+    std::chrono::milliseconds PauseFor(int failures) const;
+    // Waits up to `pause` unless Stop or a cancellation of `task` comes first. Returns false then.
+    bool PauseUnlessStopped(QueuedTask* task, std::chrono::milliseconds pause);
+    void JoinDispatcher(const std::function<void()>& pump);
+
+    std::map<long, QueuedTask*> tasks;
+    mutable std::mutex m_tasksLock;
+    long nextId = 0;
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> m_dispatcherDone{true};
+    long runningCount = 0;
+    std::mutex countLock;
+    std::condition_variable m_wake;
+    bool m_wakePending = false;
+    std::vector<std::thread> m_workers;
+    std::thread dispatcher;
+    std::chrono::milliseconds m_pauseFirst{500};
+    std::chrono::milliseconds m_pauseCap{60000};
+};
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,50 @@
+#pragma once
+// A unit of work the task queue runs on a worker thread. The work reports through `sink` and asks
+// `cancel` whether the user cancelled it; both are set by the queue right before each `Run`.
+
+#include <string>
+
+namespace Tamrovel::Sync {
+
+class ITaskEvents {
+public:
+    virtual void OnStart() = 0;
+    virtual void OnProgress(long percent, long amount) = 0;
+    virtual void OnComplete() = 0;
+    virtual void OnError(const char* text) = 0;
+    virtual void OnCancel() = 0;
+    virtual ~ITaskEvents() = default;
+};
+
+class ICancelQuery {
+public:
+    virtual bool IsCancelled() const = 0;
+
+protected:
+    ~ICancelQuery() = default;
+};
+
+class TaskWork {
+public:
+    virtual ~TaskWork() = default;
+    // Resume-file support for works that keep one; the queue never calls these.
+    virtual std::string GetResumeLine() const { return {}; }
+    virtual bool MatchesResumeLine(const std::string& line) const { return false; }
+    virtual void ApplyResumeLine(const std::string& line) {}
+    // Does the work; reports the outcome through the Notify operations. Returns the success flag.
+    virtual bool Run() = 0;
+
+    ITaskEvents* sink = nullptr;
+    ICancelQuery* cancel = nullptr;
+
+protected:
+    void NotifyStart() { if (sink) sink->OnStart(); }
+    void NotifyProgress(long percent, long amount) { if (sink) sink->OnProgress(percent, amount); }
+    void NotifyComplete() { if (sink) sink->OnComplete(); }
+    void NotifyError(const char* text) { if (sink) sink->OnError(text); }
+    void NotifyError(const std::string& text) { NotifyError(text.c_str()); }
+    void NotifyCancel() { if (sink) sink->OnCancel(); }
+    bool IsCancelled() const { return cancel && cancel->IsCancelled(); }
+};
+
+}  // namespace Tamrovel::Sync

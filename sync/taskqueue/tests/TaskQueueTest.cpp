@@ -1,0 +1,324 @@
+// The task queue driven by scripted works: plans as a table, then running, cancelling and stopping.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/Exception.h"
+#include "sync/taskqueue/TaskQueue.h"
+
+using namespace Tamrovel;
+using namespace Tamrovel::Sync;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Everything the queue reports, in order, from whichever thread reported it.
+class Recorder : public ITaskListener, public IJobView {
+public:
+    void Add(const std::string& line)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_log.push_back(line);
+        }
+        m_changed.notify_all();
+    }
+    std::vector<std::string> Log()
+    {
+        std::lock_guard guard(m_lock);
+        return m_log;
+    }
+    int Count(const std::string& line)
+    {
+        std::lock_guard guard(m_lock);
+        return static_cast<int>(std::count(m_log.begin(), m_log.end(), line));
+    }
+    // Waits (generously) until `line` has been recorded.
+    bool WaitFor(const std::string& line)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, 30s, [&] { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); });
+    }
+
+    void TaskStarted(QueuedTask* task) override { Add("start " + std::to_string(task->id)); }
+    void TaskProgress(QueuedTask* task, long percent, long) override { Add("progress " + std::to_string(task->id) + " " + std::to_string(percent)); }
+    void TaskCompleted(QueuedTask* task) override { Add("done " + std::to_string(task->id)); }
+    void TaskFailed(QueuedTask* task, const char* text) override { Add("failed " + std::to_string(task->id) + " " + text); }
+    void TaskCancelled(QueuedTask* task) override { Add("cancelled " + std::to_string(task->id)); }
+    void OnStarting() override { Add("starting"); }
+    void OnPlanning() override { Add("planning"); }
+    void OnPlanned() override { Add("planned"); }
+    void OnRunning() override { Add("running"); }
+    void OnAllDone() override { Add("all done"); }
+    void OnFailed(const char* text) override { Add(std::string("job failed ") + text); }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_log;
+};
+
+// A work whose runs follow a script, one letter a run (the last letter repeats):
+// c completes, e reports an error, E reports an error and then completes, d completes twice,
+// x throws, n returns without a result, w waits until cancelled and reports the cancellation.
+class ScriptedWork : public TaskWork {
+public:
+    ScriptedWork(Recorder& recorder, long id, std::string script) : m_recorder(recorder), m_id(id), m_script(std::move(script)) {}
+    bool Run() override
+    {
+        const char step = m_script[std::min(m_runs, m_script.size() - 1)];
+        ++m_runs;
+        m_recorder.Add("run " + std::to_string(m_id));
+        NotifyStart();
+        NotifyProgress(50, 1);
+        switch (step) {
+        case 'c':
+            NotifyComplete();
+            return true;
+        case 'd':
+            NotifyComplete();
+            NotifyComplete();
+            return true;
+        case 'E':
+            NotifyError("half");
+            NotifyComplete();
+            return false;
+        case 'x':
+            throw CRunException("thrown");
+        case 'n':
+            return false;
+        case 'w':
+            while (!IsCancelled())
+                std::this_thread::sleep_for(1ms);
+            NotifyCancel();
+            return false;
+        default:
+            NotifyError("boom");
+            return false;
+        }
+    }
+
+private:
+    Recorder& m_recorder;
+    long m_id;
+    std::string m_script;
+    size_t m_runs = 0;
+};
+
+struct PlannedTask {
+    long parent;
+    long initialState;
+    std::string script;
+};
+
+class ScriptedJob : public TaskQueue {
+public:
+    ScriptedJob(Recorder& recorder, std::vector<PlannedTask> plan, long limit)
+        : TaskQueue(&recorder, &recorder, 0, false), m_recorder(recorder), m_plan(std::move(plan))
+    {
+        parallelLimit = limit;
+        SetRetryPause(0ms, 2ms);
+    }
+    ~ScriptedJob() override { Stop(); }
+    int stoppedCalls = 0;
+    std::string planThrows;
+
+protected:
+    void Plan() override
+    {
+        for (const auto& task : m_plan)
+            AddTask(new ScriptedWork(m_recorder, nextPlanned++, task.script), task.parent, task.initialState);
+        if (planThrows == "run")
+            throw CRunException("no course");
+        if (planThrows == "other")
+            throw std::runtime_error("odd");
+    }
+    void OnStopped() override { ++stoppedCalls; }
+
+private:
+    Recorder& m_recorder;
+    std::vector<PlannedTask> m_plan;
+    long nextPlanned = 0;
+};
+
+std::vector<std::string> Runs(const std::vector<std::string>& log)
+{
+    std::vector<std::string> runs;
+    for (const auto& line : log)
+        if (line.rfind("run ", 0) == 0)
+            runs.push_back(line);
+    return runs;
+}
+
+long IndexOf(const std::vector<std::string>& log, const std::string& line)
+{
+    auto found = std::find(log.begin(), log.end(), line);
+    return found == log.end() ? -1 : static_cast<long>(found - log.begin());
+}
+
+struct PlanCase {
+    const char* name;
+    long limit;
+    std::vector<PlannedTask> plan;
+    std::vector<std::string> runOrder;  // checked with limit 1 only
+};
+
+class TaskQueuePlans : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(TaskQueuePlans, RunsParentsFirstAndCompletesEachTaskOnce)
+{
+    const PlanCase& plan = GetParam();
+    Recorder recorder;
+    ScriptedJob job(recorder, plan.plan, plan.limit);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("all done"));
+    job.Stop();
+    auto log = recorder.Log();
+    EXPECT_EQ(job.stoppedCalls, 0);
+    EXPECT_EQ(recorder.Count("all done"), 1);
+    EXPECT_EQ(IndexOf(log, "running") + 1 <= IndexOf(log, "all done"), true);
+    for (size_t id = 0; id < plan.plan.size(); ++id) {
+        const auto& task = plan.plan[id];
+        const std::string done = "done " + std::to_string(id);
+        if (task.initialState == StateCompleted) {
+            EXPECT_EQ(recorder.Count("run " + std::to_string(id)), 0) << id;
+            continue;
+        }
+        EXPECT_EQ(recorder.Count(done), 1) << id;
+        if (task.parent >= 0 && plan.plan[task.parent].initialState != StateCompleted) {
+            EXPECT_LT(IndexOf(log, "done " + std::to_string(task.parent)), IndexOf(log, "run " + std::to_string(id))) << id;
+        }
+    }
+    if (plan.limit == 1) {
+        EXPECT_EQ(Runs(log), plan.runOrder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, TaskQueuePlans,
+    ::testing::Values(
+        PlanCase{"Empty", 1, {}, {}},
+        PlanCase{"AscendingWithLimitOne", 1, {{-1, 0, "c"}, {-1, 0, "c"}, {-1, 0, "c"}}, {"run 0", "run 1", "run 2"}},
+        PlanCase{"ChildWaitsForLaterParent", 1, {{-1, 0, "c"}, {2, 0, "c"}, {-1, 0, "c"}}, {"run 0", "run 2", "run 1"}},
+        PlanCase{"CompletedFromStartNeverRuns", 1, {{-1, StateCompleted, "e"}, {0, 0, "c"}}, {"run 1"}},
+        PlanCase{"RetriesUntilSuccess", 1, {{-1, 0, "eec"}, {0, 0, "c"}}, {"run 0", "run 0", "run 0", "run 1"}},
+        PlanCase{"ErrorThenCompleteInOneRunIsRetried", 1, {{-1, 0, "Ec"}}, {"run 0", "run 0"}},
+        PlanCase{"ThrowAndNoResultAreRetried", 1, {{-1, 0, "xnc"}}, {"run 0", "run 0", "run 0"}},
+        PlanCase{"DoubleCompletionReportsOnce", 1, {{-1, 0, "d"}, {0, 0, "d"}}, {"run 0", "run 1"}},
+        PlanCase{"FailedDispatchIsDispatchedAgain", 1, {{-1, 0, "eeeeec"}}, {"run 0", "run 0", "run 0", "run 0", "run 0", "run 0"}},
+        PlanCase{"TreeWithLimitFour", 4,
+                 {{-1, 0, "c"}, {0, 0, "ec"}, {0, 0, "c"}, {1, 0, "c"}, {1, 0, "c"}, {2, 0, "eeec"}, {5, 0, "c"}, {-1, 0, "c"}},
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TaskQueue, FailureAfterRetriesIsReportedOnceAndNeverCompletes)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "e"}, {0, 0, "c"}}, 1);
+    job.SetRetryPause(0ms, 0ms);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("failed 0 boom"));
+    // The failed task is dispatched again (fresh retries); its child never runs.
+    while (recorder.Count("failed 0 boom") < 2)
+        std::this_thread::sleep_for(1ms);
+    job.Stop();
+    auto log = recorder.Log();
+    EXPECT_EQ(recorder.Count("done 0"), 0);
+    EXPECT_EQ(recorder.Count("run 1"), 0);
+    EXPECT_EQ(recorder.Count("all done"), 0);
+    EXPECT_GE(recorder.Count("run 0"), 10);  // one run and four reruns per dispatch
+    EXPECT_EQ(job.stoppedCalls, 1);
+    EXPECT_EQ(job.TaskCount(), 0);
+}
+
+TEST(TaskQueue, ParentRunAgainLetsChildFollow)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "w"}, {0, 0, "c"}}, 1);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("start 0"));
+    EXPECT_FALSE(job.CanRun(0));
+    job.Run(0);  // running: nothing changes
+    EXPECT_EQ(job.GetTask(0)->State(), StateRunning);
+    EXPECT_TRUE(job.CanCancel(1));
+    job.Cancel(0);
+    ASSERT_TRUE(recorder.WaitFor("cancelled 0"));
+    EXPECT_TRUE(job.CanRun(0));
+    EXPECT_EQ(recorder.Count("run 1"), 0);
+    // The script's last letter repeats, so let the rerun complete through a cancel-free work.
+    delete job.GetTask(0)->work;
+    job.GetTask(0)->work = new ScriptedWork(recorder, 0, "c");
+    job.Run(0);
+    ASSERT_TRUE(recorder.WaitFor("all done"));
+    EXPECT_LT(IndexOf(recorder.Log(), "done 0"), IndexOf(recorder.Log(), "run 1"));
+    EXPECT_FALSE(job.CanCancel(0));
+    job.Cancel(0);  // completed: nothing changes
+    EXPECT_EQ(job.GetTask(0)->State(), StateCompleted);
+}
+
+TEST(TaskQueue, StopWhileRunningCancelsAndEndsWithoutAllDone)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "w"}, {-1, 0, "c"}, {0, 0, "c"}}, 1);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("start 0"));
+    int pumps = 0;
+    job.Stop([&] { ++pumps; });
+    EXPECT_EQ(recorder.Count("cancelled 0"), 1);
+    EXPECT_EQ(recorder.Count("run 1"), 0);
+    EXPECT_EQ(recorder.Count("all done"), 0);
+    EXPECT_EQ(job.stoppedCalls, 1);
+    EXPECT_FALSE(job.IsRunning());
+}
+
+TEST(TaskQueue, IdsBeyondTheLastTaskChangeNothing)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "w"}}, 1);
+    EXPECT_FALSE(job.CanRun(0));
+    EXPECT_FALSE(job.CanCancel(-1));
+    job.Run(5);
+    job.Cancel(-1);
+    job.SetTaskItem(7, 1);
+    job.Start();
+    EXPECT_FALSE(job.CanRun(1));
+    EXPECT_FALSE(job.CanCancel(1));
+    job.SetTaskItem(0, 9);
+    EXPECT_EQ(job.GetTask(0)->listItem.load(), 9);
+    job.Stop();
+}
+
+TEST(TaskQueue, PlanningFailureGoesToTheViewAndStartsNothing)
+{
+    for (const auto& [kind, text] : {std::pair{"run", "job failed no course"}, std::pair{"other", "job failed 发生异常！"}}) {
+        Recorder recorder;
+        ScriptedJob job(recorder, {{-1, 0, "c"}}, 1);
+        job.planThrows = kind;
+        job.Start();
+        EXPECT_EQ(recorder.Count(text), 1) << kind;
+        EXPECT_EQ(recorder.Count("running"), 0);
+        EXPECT_FALSE(job.IsRunning());
+        EXPECT_EQ(job.TaskCount(), 1);
+        EXPECT_EQ(recorder.Count("run 0"), 0);
+    }
+}
+
+TEST(TaskQueue, LateTasksOfAWaitingJobRun)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {}, 2);
+    job.keepWaiting = true;
+    job.Start();
+    job.AddTask(new ScriptedWork(recorder, 0, "c"), -1, StateNotStarted);
+    job.AddTask(new ScriptedWork(recorder, 1, "c"), 0, StateNotStarted);
+    ASSERT_TRUE(recorder.WaitFor("done 1"));
+    EXPECT_EQ(recorder.Count("all done"), 0);
+    job.Stop();
+    EXPECT_EQ(job.stoppedCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// The course-site commands of CourseMgr.dll. Every reply carries the status lines; names travel
+// in CP936 and are kept in UTF-8 on disk; every RelativePath stays inside the course's folder.
+
+#include "CourseSitePages.h"
+
+#include "CourseData.h"
+#include "CourseMgrPages.h"
+
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel::CourseServer {
+
+namespace {
+
+constexpr char kSep = '\x07';
+constexpr int kParameterError = 2;
+constexpr int kDatabaseError = 4;
+constexpr int kNoCourse = 8;
+constexpr std::chrono::minutes kCheckLifetime{10};
+
+std::mutex g_mutex;
+// The time of each course's last accepted course check.
+std::map<long, std::chrono::steady_clock::time_point> g_checks;
+std::map<long, std::set<long>> g_sessions;
+long g_nextSession = 1000;
+
+struct ReplyFailure {
+    int code;
+};
+
+HttpResponse Reply(const std::string& operation, bool successful, int code, const std::string& body)
+{
+    HttpResponse response = HttpResponse::Text(200, body);
+    response.SetReplyStatus(operation, successful, code);
+    return response;
+}
+
+long LongParam(const HttpRequest& request, const char* name)
+{
+    long value = 0;
+    const auto text = request.Param(name);
+    if (!text || !ParseLong(*text, value))
+        throw ReplyFailure{kParameterError};
+    return value;
+}
+
+CourseRecord ExistingCourse(long id, const DataFolder& data)
+{
+    const auto course = CourseData(data).Find(id);
+    if (!course)
+        throw ReplyFailure{kNoCourse};
+    if (course->refuse != 0)
+        throw ReplyFailure{course->refuse};
+    return *course;
+}
+
+fs::path SiteFolder(const DataFolder& data, long courseId)
+{
+    const fs::path folder = data.Folder("CourseSites") / std::to_string(courseId);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The course's site folder after the course and session check.
+fs::path CheckedSite(const HttpRequest& request, const DataFolder& data)
+{
+    const long courseId = LongParam(request, "CourseId");
+    const long sessionId = LongParam(request, "SessionId");
+    ExistingCourse(courseId, data);
+    {
+        std::lock_guard lock(g_mutex);
+        const auto found = g_sessions.find(courseId);
+        if (found == g_sessions.end() || !found->second.contains(sessionId))
+            throw ReplyFailure{kNoCourse};
+    }
+    return SiteFolder(data, courseId);
+}
+
+// The RelativePath in UTF-8 without its leading separators ("" for the top folder).
+std::string RelativeParam(const HttpRequest& request)
+{
+    const auto text = request.Param("RelativePath");
+    if (!text)
+        throw ReplyFailure{kParameterError};
+    std::string relative = FromCp936(*text);
+    relative.erase(0, relative.find_first_not_of("\\/"));
+    return relative;
+}
+
+fs::path ResolvedPath(const HttpRequest& request, const DataFolder& data, const fs::path& site)
+{
+    const std::string relative = RelativeParam(request);
+    const auto path = data.Resolve(site, relative);
+    if (relative.empty() || !path)
+        throw ReplyFailure{kParameterError};
+    return *path;
+}
+
+void SetFileTime(int fd, long time)
+{
+    const timespec times[2] = {{time, 0}, {time, 0}};
+    ::futimens(fd, times);
+}
+
+HttpResponse GetCourseSessionId(const HttpRequest& request, ServerContext& context)
+{
+    const long courseId = LongParam(request, "CourseId");
+    ExistingCourse(courseId, context.data);
+    std::lock_guard lock(g_mutex);
+    const auto check = g_checks.find(courseId);
+    if (check == g_checks.end() || std::chrono::steady_clock::now() - check->second >= kCheckLifetime)
+        throw ReplyFailure{kNoCourse};
+    const long session = ++g_nextSession;
+    g_sessions[courseId].insert(session);
+    return Reply("GetCourseSessionId", true, 0, std::to_string(courseId) + "\n" + std::to_string(session) + "\n");
+}
+
+HttpResponse GetDirectoryInfo(const HttpRequest& request, ServerContext& context)
+{
+    const fs::path site = CheckedSite(request, context.data);
+    const std::string relative = RelativeParam(request);
+    std::optional<fs::path> folder = site;
+    if (!relative.empty())
+        folder = context.data.Resolve(site, relative);
+    if (!folder)
+        throw ReplyFailure{kParameterError};
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(*folder, error))
+        entries.push_back(entry);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return LessNoCase(a.path().filename().string(), b.path().filename().string());
+    });
+    std::string body;
+    for (const auto& entry : entries) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+            continue;
+        const bool folderEntry = S_ISDIR(info.st_mode);
+        body += ToCp936CharRefs(entry.path().filename().string()) + kSep + (folderEntry ? "1" : "0") + kSep +
+                std::to_string(folderEntry ? 0 : static_cast<long long>(info.st_size)) + kSep +
+                std::to_string(static_cast<long long>(info.st_mtime)) + "\n";
+    }
+    return Reply("GetDirectoryInfo", true, 0, body);
+}
+
+HttpResponse ApplyUploadFile(const HttpRequest& request, ServerContext& context)
+{
+    const fs::path site = CheckedSite(request, context.data);
+    const fs::path path = ResolvedPath(request, context.data, site);
+    const long size = LongParam(request, "FileSize");
+    const long time = LongParam(request, "LastWriteTime");
+    if (size < 0)
+        throw ReplyFailure{kParameterError};
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    const auto file = context.data.Open(site, RelativeParam(request), O_WRONLY | O_CREAT | O_TRUNC);
+    if (!file)
+        throw ReplyFailure{kDatabaseError};
+    SetFileTime(file->Fd(), time);
+    return Reply("ApplyUploadFile", true, 0, "");
+}
+
+// The byte offset at which tests cut uploads, or -1.
+long CutOffset(const DataFolder& data)
+{
+    std::error_code error;
+    const fs::path cut = data.Folder("CourseMgr") / "CutAt.txt";
+    if (!fs::is_regular_file(cut, error))
+        return -1;
+    FILE* file = std::fopen(cut.c_str(), "rb");
+    if (!file)
+        return -1;
+    char text[32] = {};
+    std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    return LeadingLong(text);
+}
+
+HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
+{
+    const fs::path site = CheckedSite(request, context.data);
+    ResolvedPath(request, context.data, site);
+    const long position = LongParam(request, "FilePos");
+    const long count = LongParam(request, "BufferSize");
+    const long time = LongParam(request, "TimeLastWrite");
+    const FormField* data = request.Field("Data");
+    if (!data || position < 0 || count < 0 || static_cast<std::size_t>(count) != data->value.size())
+        throw ReplyFailure{kParameterError};
+    const long cut = CutOffset(context.data);
+    if (cut >= 0 && position + count > cut) {
+        // The piece never arrived whole: the client reads a reply that ends early.
+        HttpResponse response = HttpResponse::Text(200, "");
+        response.announcedLength = "4096";
+        return response;
+    }
+    const auto file = context.data.Open(site, RelativeParam(request), O_WRONLY | O_CREAT);
+    if (!file)
+        throw ReplyFailure{kDatabaseError};
+    if (::pwrite(file->Fd(), data->value.data(), data->value.size(), position) != count)
+        throw ReplyFailure{kDatabaseError};
+    SetFileTime(file->Fd(), time);
+    return Reply("UploadFile", true, 0, "");
+}
+
+HttpResponse DeleteDirectory(const HttpRequest& request, ServerContext& context)
+{
+    const fs::path site = CheckedSite(request, context.data);
+    const fs::path path = ResolvedPath(request, context.data, site);
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error)))
+        fs::remove_all(path, error);
+    if (error)
+        throw ReplyFailure{kDatabaseError};
+    return Reply("DeleteDirectory", true, 0, "");
+}
+
+HttpResponse DeleteFile(const HttpRequest& request, ServerContext& context)
+{
+    const fs::path site = CheckedSite(request, context.data);
+    const fs::path path = ResolvedPath(request, context.data, site);
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(path, error)))
+        fs::remove(path, error);
+    if (error)
+        throw ReplyFailure{kDatabaseError};
+    return Reply("DeleteFile", true, 0, "");
+}
+
+PageHandler Guarded(HttpResponse (*command)(const HttpRequest&, ServerContext&), const char* operation)
+{
+    return [command, operation](const HttpRequest& request, ServerContext& context) {
+        try {
+            return command(request, context);
+        } catch (const ReplyFailure& failure) {
+            return Reply(operation, false, failure.code, "");
+        } catch (const std::exception& failure) {
+            return Reply(operation, false, 64, ToCp936CharRefs(failure.what()));
+        }
+    };
+}
+
+}  // namespace
+
+void AddCourseSitePages(PageRegistry& pages)
+{
+    AddCourseMgrCommand("GetCourseSessionId", Guarded(GetCourseSessionId, "GetCourseSessionId"));
+    AddCourseMgrCommand("GetDirectoryInfo", Guarded(GetDirectoryInfo, "GetDirectoryInfo"));
+    AddCourseMgrCommand("ApplyUploadFile", Guarded(ApplyUploadFile, "ApplyUploadFile"));
+    AddCourseMgrCommand("UploadFile", Guarded(UploadFile, "UploadFile"));
+    AddCourseMgrCommand("DeleteDirectory", Guarded(DeleteDirectory, "DeleteDirectory"));
+    AddCourseMgrCommand("DeleteFile", Guarded(DeleteFile, "DeleteFile"));
+
+    // An accepted course check (a body other than "0") opens the course for sessions.
+    const PageHandler* page = pages.Find(kCourseMgrPage);
+    if (!page)
+        return;
+    pages.Add(kCourseMgrPage, [inner = *page](const HttpRequest& request, ServerContext& context) {
+        HttpResponse response = inner(request, context);
+        long courseId = 0;
+        const auto id = request.Param("CourseId");
+        if (EqualsNoCase(request.command, "CheckCourseInfo") && !response.body.empty() && response.body != "0" &&
+            id && ParseLong(*id, courseId)) {
+            std::lock_guard lock(g_mutex);
+            g_checks[courseId] = std::chrono::steady_clock::now();
+        }
+        return response;
+    });
+}
+
+}  // namespace Tamrovel::CourseServer
