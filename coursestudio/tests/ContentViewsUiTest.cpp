@@ -12,9 +12,8 @@
 #include "support/TreeCourse.h"
 #include "support/TreeWindowFixture.h"
 
-// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

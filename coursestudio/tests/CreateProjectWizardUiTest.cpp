@@ -12,11 +12,10 @@
 #include "coursestore/CourseSession.h"
 #include "foundation/Text.h"
 
-// The window-test kit and the course-server kit, compiled into this test alone.
-#include "coursestore/tests/support/SessionKit.cpp"
-#include "coursestore/tests/support/TempCourse.cpp"
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
+#include "coursestore/tests/support/SessionKit.h"
+#include "coursestore/tests/support/TempCourse.h"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
 
 #include <wx/listbox.h>
 #include <wx/textctrl.h>

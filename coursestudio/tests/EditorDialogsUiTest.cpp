@@ -5,9 +5,8 @@
 #include "coursestudio/windows/InsertVideoDlg.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 
-// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>

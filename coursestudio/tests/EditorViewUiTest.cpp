@@ -11,9 +11,8 @@
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "support/TreeCourse.h"
 
-// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/PageUtil.h"
 #include "foundation/StringUtil.h"
@@ -170,8 +169,7 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     for (const std::string& snippet :
          {PictureSnippet((outside / "外面 a.png").string()), PictureSnippet((folder / "res/in.png").string()),
           PictureSnippet((folder / "res/Sub/Deep.PNG").string()), PictureSnippet(server.Url("logo.png")),
-          PictureSnippet(server.Url("missing.png")),
-          "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
+          PictureSnippet(server.Url("missing.png")), "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
           "<a name=\"self\" href=\"" + ownUrl + "#part\">本页</a>"})
         ASSERT_TRUE(design.InsertBrowserText(snippet)) << snippet;
     {

@@ -6,9 +6,8 @@
 #include "coursestudio/windows/InsiteLinkDlg.h"
 #include "support/TreeCourse.h"
 
-// The window-test kit of the dialogs and the browser pane, compiled into this test alone.
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/PageUtil.h"
 #include "foundation/Text.h"
@@ -50,8 +49,8 @@ TEST(InsiteLinkDlgUiTest, ThePaneAddressBecomesTheLink)
 
     tree->SelectItem(dialog.FindItem(target));
     ASSERT_TRUE(PumpUntil([&] { return !link->GetValue().empty(); }, std::chrono::seconds(10)));
-    const std::string page =
-        Tamrovel::PathToFileUrl((course.GetNodeResourceFolder() / ("N" + std::to_string(target)) / "Content.htm").string());
+    const std::string page = Tamrovel::PathToFileUrl(
+        (course.GetNodeResourceFolder() / ("N" + std::to_string(target)) / "Content.htm").string());
     EXPECT_EQ(link->GetValue().utf8_string(), page);
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.m_strLink, page);

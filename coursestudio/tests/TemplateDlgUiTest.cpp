@@ -9,11 +9,10 @@
 #include "coursestudio/windows/TemplatePreviewDlg.h"
 #include "coursestore/SiteTemplates.h"
 
-// The window-test kit and the course-server kit, compiled into this test alone.
-#include "coursestore/tests/support/SessionKit.cpp"
-#include "coursestore/tests/support/TempCourse.cpp"
-#include "htmlpane/tests/support/UiTestApp.cpp"
-#include "promptkit/tests/support/DialogDriver.cpp"
+#include "coursestore/tests/support/SessionKit.h"
+#include "coursestore/tests/support/TempCourse.h"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
 
 #include <wx/choice.h>
 #include <wx/listbox.h>
