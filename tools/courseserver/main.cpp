@@ -1,6 +1,7 @@
 // courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
 // Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
 
+#include "BookDataPages.h"
 #include "CourseMgrPages.h"
 #include "DataFolder.h"
 #include "LoginPages.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     PageRegistry pages;
     AddCourseMgrPages(pages);
     AddLoginPages(pages);
+    AddBookDataPages(pages);
     if (testPages)
         AddTestPages(pages);
 
