@@ -25,6 +25,10 @@ namespace {
 
 std::string WireName(const fs::path& relative)
 {
+    // "\\" separates on the wire, so a name holding one would name another file there.
+    for (const auto& piece : relative)
+        if (piece.string().find('\\') != std::string::npos)
+            throw CRunException("文件名 \"" + relative.string() + "\" 含有不能使用的字符“\\”！");
     std::string name = relative.generic_string();
     for (char& c : name)
         if (c == '/')
