@@ -2,6 +2,9 @@
 
 #include "LoginPages.h"
 
+#include "bookstore/BookNode.h"
+#include "bookstore/XmlBookStore.h"
+
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -203,9 +206,116 @@ std::string GetNodeXml(const HttpRequest& request, const DataFolder& data)
     const fs::path course = CourseFolder(request, data);
     if (LongParam(request, "NodeId") != 0)
         throw ReplyFailure{kParameterError};
-    if (!fs::exists(course / "NodeList.xml"))
+    const fs::path nodeList = course / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    if (!fs::exists(nodeList))
         throw ReplyFailure{kFileError};
-    return File::ReadWholeFile(course / "NodeList.xml");
+    return File::ReadWholeFile(nodeList);
+}
+
+// The course's package opened on a store; its node of the Id, refused when missing.
+struct CoursePackage {
+    explicit CoursePackage(const fs::path& course)
+    {
+        const fs::path dataFolder = course / "Data" / "DataBase" / "Book";
+        if (!fs::exists(dataFolder / "NodeList.xml"))
+            throw ReplyFailure{kFileError};
+        fs::create_directories(course / "Data" / "Courseware" / "Book");
+        store.Open(dataFolder.string() + ";" + (course / "Data" / "Courseware" / "Book").string());
+    }
+    CBookNode Node(long id)
+    {
+        CBookNode node;
+        if (!node.Open(&store, &id))
+            throw ReplyFailure{kParameterError};
+        return node;
+    }
+    CXmlBookStore store;
+};
+
+std::string AppendEmptyNode(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const long nodeId = LongParam(request, "NodeId");
+    const auto title = request.Param("Title");
+    if (nodeId <= 0 || !title)
+        throw ReplyFailure{kParameterError};
+    CBookNode parent = package.Node(LongParam(request, "ParentId"));
+    CBookNode node;
+    node.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(nodeId)));
+    node.SetAttribute("Title", CXmlValue::Text(FromCp936(*title)));
+    // A node that holds the Id elsewhere moves to a fresh one, as in the package store.
+    parent.AppendChild(node);
+    return {};
+}
+
+std::string RefreshId(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const long newId = LongParam(request, "NewId");
+    if (newId <= 0)
+        throw ReplyFailure{kParameterError};
+    package.Node(LongParam(request, "OldId")).SetIdMovingOther(newId);
+    return {};
+}
+
+std::string Utf8OfUtf16(std::string_view bytes)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t code = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string SetNodeInfo(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const FormField* blob = request.Field("NodeInfo");
+    if (!blob)
+        throw ReplyFailure{kParameterError};
+    CBookNode node = package.Node(LongParam(request, "NodeId"));
+    std::string_view rest = blob->value;
+    auto block = [&rest]() {
+        if (rest.size() < 4)
+            throw ReplyFailure{kParameterError};
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i)
+            length = (length << 8) | static_cast<unsigned char>(rest[i]);
+        if (rest.size() - 4 < length)
+            throw ReplyFailure{kParameterError};
+        const std::string_view bytes = rest.substr(4, length);
+        rest.remove_prefix(4 + length);
+        return bytes;
+    };
+    while (!rest.empty()) {
+        const std::string name = Utf8OfUtf16(block());
+        const std::string value = FromCp936(block());
+        // The node's Id is the server's to give (AppendEmptyNode, RefreshId).
+        if (name != "Id")
+            node.SetAttribute(name, CXmlValue::Text(value));
+    }
+    node.Save();
+    return {};
 }
 
 using Command = std::string (*)(const HttpRequest&, const DataFolder&);
@@ -214,6 +324,9 @@ const std::map<std::string, std::pair<const char*, Command>>& Commands()
 {
     static const std::map<std::string, std::pair<const char*, Command>> commands = {
         {"getnodexml", {"GetNodeXml", GetNodeXml}},
+        {"appendemptynode", {"AppendEmptyNode", AppendEmptyNode}},
+        {"refreshid", {"RefreshId", RefreshId}},
+        {"setnodeinfo", {"SetNodeInfo", SetNodeInfo}},
         {"getfilelist", {"GetFileList", GetFileList}},
         {"downloadfile", {"DownloadFile", DownloadFile}},
         {"applyuploadfile", {"ApplyUploadFile", ApplyUploadFile}},
