@@ -39,6 +39,7 @@ protected:
         }
         WriteAll(work / "pkg" / "Data" / "DataBase" / "Book" / "NodeList.xml",
                  ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">" + nodes + "</Node></Book>"));
+        WriteAll(work / "pkg" / "KTSkin" / "Book" / "Css" / "Page.css", "body{}");
         fs::create_directories(work / "tmp");
         line.serverUrl = server.Url();
         line.packageFile = (work / "pkg" / "Ini.ktp").string();
@@ -73,6 +74,8 @@ TEST_F(SyncDlgTest, UploadReachesCompletionWithRowsAndCounters)
         EXPECT_EQ(dialog->List()->GetItemText(row, 2).utf8_string(), "添加") << row;
     }
     EXPECT_EQ(dialog->List()->GetItemText(0, 1).utf8_string(), "68.36KB");
+    EXPECT_TRUE(fs::exists(server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" / "KTSkin" /
+                           "Book" / "Css" / "Page.css"));
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" / "mirroragent-done.png"));
     dialog->Closing(wxID_OK);

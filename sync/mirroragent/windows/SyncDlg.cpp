@@ -11,7 +11,12 @@
 #include "foundation/StringUtil.h"
 #include "sync/mirroragent/TreeDiff.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace Tamrovel::Sync {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,6 +104,46 @@ void CSyncDlg::Connect()
                 return;
             }
         }
+    }
+}
+
+void CSyncDlg::OnPlanned()
+{
+    if (m_commandLine.IsDownload())
+        return;
+    const fs::path package = fs::path(m_commandLine.packageFile).parent_path();
+    const fs::path skin = package / "KTSkin";
+    if (!fs::is_directory(skin))
+        return;
+    // Keeps the text of a failed transfer for the start's failure box.
+    struct ErrorText : ITaskEvents {
+        void OnStart() override {}
+        void OnProgress(long, long) override {}
+        void OnComplete() override {}
+        void OnError(const char* text) override { error = text; }
+        void OnCancel() override {}
+        std::string error;
+    } events;
+    FileList files;
+    BuildLocalFileList(files, skin.string(), package.string());
+    CCourseDataSession data(*m_session, m_commandLine.courseId);
+    for (const auto& entry : files) {
+        if (entry.isDirectory)
+            continue;
+        FileTransferTask transfer;
+        transfer.data = &data;
+        std::string local = entry.name;
+        std::replace(local.begin(), local.end(), '\\', '/');
+        transfer.localPath = (package / local).string();
+        transfer.rootPathType = RootCourseware;
+        transfer.name = entry.name;
+        transfer.size = static_cast<std::int64_t>(entry.size);
+        transfer.time = entry.time;
+        // No retry here: a failure ends the start, and the user may try again.
+        transfer.maxFailuresAtPosition = 1;
+        transfer.sink = &events;
+        if (!transfer.Run())
+            throw CRunException(events.error);
     }
 }
 

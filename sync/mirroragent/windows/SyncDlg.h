@@ -43,7 +43,8 @@ public:
 
     void OnStarting() override {}
     void OnPlanning() override {}
-    void OnPlanned() override {}
+    // Uploading: the package's template folder KTSkin goes to the server first.
+    void OnPlanned() override;
     void OnRunning() override {}
     void OnAllDone() override;
     void OnFailed(const char* text) override;
