@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,10 @@ public:
     void OnProgress(long percent, long) override
     {
         bytes += percent;
+        if (afterFirstPiece) {
+            afterFirstPiece();
+            afterFirstPiece = nullptr;
+        }
         if (cancelAfterBytes >= 0 && bytes >= cancelAfterBytes)
             cancelled = true;
     }
@@ -37,6 +42,7 @@ public:
     long cancelAfterBytes = -1;
     bool cancelled = false;
     std::vector<std::string> errors;
+    std::function<void()> afterFirstPiece;
 };
 
 std::string ReadAll(const fs::path& path)
@@ -132,6 +138,21 @@ TEST_F(FileTransferTaskTest, StoppedUploadGoesOnWhereItStoppedOnRerun)
     EXPECT_TRUE(task.Run());
     EXPECT_EQ(events.completions, 1);
     EXPECT_EQ(ReadAll(ServerFile("7/a.bin")), big);
+}
+
+TEST_F(FileTransferTaskTest, ConnectionCutMidFileGoesOnAtRerun)
+{
+    WriteAll(root / "7" / "cut.bin", big);
+    auto task = Transfer(0, root / "7" / "cut.bin", "7\\cut.bin", 65537);
+    task.maxFailuresAtPosition = 1;
+    events.afterFirstPiece = [this] { server.Server().Misbehave("bad-length", 1); };
+    EXPECT_FALSE(task.Run());
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(task.position, 65536);
+    EXPECT_EQ(events.completions, 0);
+    EXPECT_TRUE(task.Run());
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_EQ(ReadAll(ServerFile("7/cut.bin")), big);
 }
 
 TEST_F(FileTransferTaskTest, FailedDownloadLeavesTheOldFileAndNoPart)
