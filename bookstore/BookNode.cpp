@@ -474,3 +474,78 @@ void CBookNode::UpdateInnerLinks(long oldId)
         page.WriteContentDocument();
     }
 }
+
+std::string CBookNode::GetTitle() const
+{
+    return GetAttribute("Title", CXmlValue::Text("")).ToText();
+}
+
+bool CBookNode::IsSystemNode() const
+{
+    return GetLongAttribute("SystemNode", 0) != 0;
+}
+
+long CBookNode::GetTimeLastModified() const
+{
+    return GetLongAttribute("TimeLastModified", 0);
+}
+
+std::string CBookNode::GetComparisonTitle() const
+{
+    std::string title = GetTitle();
+    if (IsSystemNode() && !title.empty()) {
+        // The marker is one character of the stored text; its UTF-8 form may take several bytes.
+        size_t length = 1;
+        while (length < title.size() && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80)
+            ++length;
+        title.erase(0, length);
+    }
+    return title;
+}
+
+bool CBookNode::FindChildByTitle(CBookNode& out, const char* title) const
+{
+    CBookChildList children;
+    if (!GetChildren(children))
+        return false;
+    for (long i = 0; i < children.GetCount(); ++i) {
+        CBookNode child;
+        children.GetAt(child, i);
+        if (child.GetComparisonTitle() == title) {
+            out = child;
+            return true;
+        }
+    }
+    return false;
+}
+
+long CBookNode::GetParentId() const
+{
+    if (!m_pElement || !m_pElement->parent || m_pElement->parent->type != XML_ELEMENT_NODE)
+        return -1;
+    xmlChar* value = xmlGetProp(m_pElement->parent, reinterpret_cast<const xmlChar*>("Id"));
+    if (!value)
+        return -1;
+    long id = -1;
+    const bool parsed = ParseLong(reinterpret_cast<const char*>(value), id);
+    xmlFree(value);
+    return parsed ? id : -1;
+}
+
+void CBookNode::GetParent(CBookNode& out) const
+{
+    const long parentId = GetParentId();
+    out.Open(m_pStore, &parentId);
+}
+
+void CBookNode::SetIdMovingOther(long newId)
+{
+    if (GetId() == newId)
+        return;
+    if (NodeIdExists(newId)) {
+        CBookNode other;
+        other.Open(m_pStore, &newId);
+        other.ChangeId(NewNodeId());
+    }
+    ChangeId(newId);
+}

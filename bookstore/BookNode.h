@@ -66,6 +66,21 @@ public:
     void UpdateContentNodeIdReferences(long oldId);
     void UpdateInnerLinks(long oldId);
 
+    // Matching nodes of two trees (synchronisation).
+    std::string GetTitle() const;
+    bool IsSystemNode() const;
+    long GetTimeLastModified() const;
+    // The title; a system node's without its first byte (its marker).
+    std::string GetComparisonTitle() const;
+    // The first child in document order whose comparison title is the title; false when none or
+    // when this node has no Id.
+    bool FindChildByTitle(CBookNode& out, const char* title) const;
+    // The Id of the parent element (-1 when it has none).
+    long GetParentId() const;
+    void GetParent(CBookNode& out) const;
+    // Takes newId; a node elsewhere that holds it first moves to a fresh random Id.
+    void SetIdMovingOther(long newId);
+
 private:
     bool m_bContentLoaded = false;
     std::string m_strContent;

@@ -14,6 +14,14 @@ public:
     virtual void Close() {}
     bool IsOpen() const { return m_bOpen; }
     const std::string& GetSource() const { return m_strSource; }
+    // Closes an open store and marks it closed.
+    void CloseIfOpen()
+    {
+        if (m_bOpen) {
+            Close();
+            m_bOpen = false;
+        }
+    }
 
 protected:
     std::string m_strSource;

@@ -1,6 +1,7 @@
 // courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
 // Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
 
+#include "BookDataPages.h"
 #include "CourseMgrPages.h"
 #include "CourseSitePages.h"
 #include "DataFolder.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     AddCourseSitePages(pages);
     AddLoginPages(pages);
     AddTemplatePages(pages);
+    AddBookDataPages(pages);
     if (testPages)
         AddTestPages(pages);
 

@@ -1,0 +1,226 @@
+#include "sync/mirroragent/NodeTask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "foundation/Exception.h"
+#include "foundation/Text.h"
+#include "sync/mirroragent/TreeDiff.h"
+
+namespace Tamrovel::Sync {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Folder(const std::string& source, bool second)
+{
+    const size_t split = source.find(';');
+    return second ? source.substr(split + 1) : source.substr(0, split);
+}
+
+const FileListEntry* FindByName(const FileList& list, const std::string& name)
+{
+    for (const auto& entry : list)
+        if (SameFileName(entry.name, name))
+            return &entry;
+    return nullptr;
+}
+
+fs::path LocalPathOf(const std::string& base, const std::string& name)
+{
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return fs::path(base) / relative;
+}
+
+}  // namespace
+
+NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long courseId, std::string local,
+                   std::string server, long source, long target, std::string nodeTitle, double size, long planAction)
+    : direction(taskDirection), localSource(std::move(local)), serverSource(std::move(server)), sourceId(source),
+      targetId(target), title(std::move(nodeTitle)), contentSize(size), action(planAction),
+      data(std::make_unique<CCourseDataSession>(session, courseId))
+{
+}
+
+bool NodeTask::Run()
+{
+    NotifyStart();
+    try {
+        m_localStore.CloseIfOpen();
+        m_localStore.Open(localSource);
+        m_serverStore.CloseIfOpen();
+        m_serverStore.Open(serverSource);
+        if (action == ActionAdd) {
+            AddNode();
+            action = ActionOverwrite;
+        }
+        if (action == ActionOverwrite) {
+            AlignId();
+            if (!TransferFiles()) {
+                NotifyCancel();
+                return false;
+            }
+            CopyAttributes();
+        }
+        if (!TaskWork::IsCancelled())
+            NotifyComplete();
+        return true;
+    } catch (const CRunException& e) {
+        NotifyError(e.what());
+    } catch (...) {
+        NotifyError("未指定错误！");
+    }
+    return false;
+}
+
+CBookNode NodeTask::LocalNode(long id)
+{
+    CBookNode node;
+    if (!node.Open(&m_localStore, &id))
+        throw CRunException("本地课件中找不到栏目 " + std::to_string(id) + "！");
+    return node;
+}
+
+CBookNode NodeTask::ServerNode(long id)
+{
+    CBookNode node;
+    if (!node.Open(&m_serverStore, &id))
+        throw CRunException("服务器课件中找不到栏目 " + std::to_string(id) + "！");
+    return node;
+}
+
+void NodeTask::AddNode()
+{
+    if (direction != 0) {
+        CBookNode server = ServerNode(sourceId);
+        CBookNode parent = LocalNode(server.GetParentId());
+        CBookNode node;
+        node.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(sourceId)));
+        node.SetAttribute("Title", CXmlValue::Text(server.GetComparisonTitle()));
+        parent.AppendChild(node);
+    } else {
+        CBookNode local = LocalNode(sourceId);
+        data->AppendEmptyNode(local.GetParentId(), sourceId, local.GetComparisonTitle());
+    }
+}
+
+void NodeTask::AlignId()
+{
+    if (targetId == -1 || targetId == sourceId)
+        return;
+    if (direction != 0)
+        LocalNode(targetId).SetIdMovingOther(sourceId);
+    else
+        data->RefreshId(targetId, sourceId);
+    targetId = sourceId;
+}
+
+std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, const FileList& server,
+                                                     const std::string& base, long rootPathType)
+{
+    for (const auto& entry : server)
+        if (!IsNodeFileName(entry.name, sourceId))
+            throw CRunException("服务器返回的文件名 \"" + entry.name + "\" 不属于栏目 " + std::to_string(sourceId) + "！");
+    for (const auto& entry : local)
+        if (!FitsCp936(entry.name))
+            throw CRunException("文件名 \"" + entry.name + "\" 含有不能使用的字符！");
+    const FileList& sourceList = direction != 0 ? server : local;
+    const FileList& targetList = direction != 0 ? local : server;
+    std::vector<FileTransferTask> transfers;
+    auto make = [&](const FileListEntry& entry, long kind) {
+        FileTransferTask transfer;
+        transfer.direction = direction;
+        transfer.data = data.get();
+        transfer.kind = kind;
+        transfer.localPath = LocalPathOf(base, entry.name).string();
+        transfer.rootPathType = rootPathType;
+        transfer.name = entry.name;
+        transfer.isDirectory = entry.isDirectory;
+        transfer.size = static_cast<std::int64_t>(std::trunc(entry.size));
+        transfer.time = entry.time;
+        transfer.retryPause = transferRetryPause;
+        transfers.push_back(std::move(transfer));
+    };
+    for (const auto& entry : sourceList) {
+        if (entry.isDirectory)
+            continue;
+        const FileListEntry* target = FindByName(targetList, entry.name);
+        if (!target || entry.Compare(*target) != 0)
+            make(entry, TransferCopy);
+    }
+    for (const auto& entry : targetList)
+        if (!FindByName(sourceList, entry.name))
+            make(entry, TransferDelete);
+    return transfers;
+}
+
+bool NodeTask::TransferFiles()
+{
+    CBookNode local = LocalNode(sourceId);
+    const std::string dataFolder = Folder(localSource, false);
+    const std::string resourceFolder = Folder(localSource, true);
+    const std::string id = std::to_string(sourceId);
+    if (!documentPlanned) {
+        FileList localList, serverList;
+        BuildLocalFileList(localList, local.GetContentFile().string(), dataFolder);
+        data->GetFileList(serverList, RootData, id + ".xml");
+        documentTransfers = PlanTransfers(localList, serverList, dataFolder, RootData);
+        documentPlanned = true;
+    }
+    if (!resourcePlanned) {
+        FileList localList, serverList;
+        BuildLocalFileList(localList, local.GetResourceFolder().string(), resourceFolder);
+        data->GetFileList(serverList, RootCourseware, id + "\\");
+        resourceTransfers = PlanTransfers(localList, serverList, resourceFolder, RootCourseware);
+        resourcePlanned = true;
+    }
+    for (auto* transfers : {&documentTransfers, &resourceTransfers}) {
+        for (auto& transfer : *transfers) {
+            transfer.data = data.get();
+            transfer.sink = this;
+            transfer.cancel = this;
+            if (!transfer.Run() && TaskWork::IsCancelled())
+                return false;
+        }
+    }
+    return true;
+}
+
+void NodeTask::OnProgress(long percent, long amount)
+{
+    transferred += percent;
+    const long whole = contentSize > 0 ? static_cast<long>(std::min(100.0, std::floor(transferred * 100 / contentSize))) : 100;
+    NotifyProgress(whole, amount);
+}
+
+void NodeTask::CopyAttributes()
+{
+    if (direction != 0) {
+        CBookNode server = ServerNode(sourceId);
+        CBookNode local = LocalNode(sourceId);
+        for (const auto& [name, value] : server.GetAttributes())
+            local.SetAttribute(name, value);
+        local.Save();
+        return;
+    }
+    CBookNode local = LocalNode(sourceId);
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (const auto& [name, value] : local.GetAttributes())
+        attributes.emplace_back(name, value.ToText());
+    const std::string blob = MakeNodeInfoBlob(attributes);
+    // Attributes that never reached the server must not end in "完成".
+    for (int attempt = 1;; ++attempt) {
+        try {
+            data->SetNodeInfo(sourceId, blob);
+            return;
+        } catch (const CRunException&) {
+            if (attempt >= 5)
+                throw;
+        }
+    }
+}
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,53 @@
+#pragma once
+// MirrorAgent's job: compares the local package's node tree with the server's and queues one
+// NodeTask per node of the source tree, parents first. Direction 0 uploads, any other downloads.
+// The server's node list goes into a folder of its own under the temporary folder for each run,
+// removed when the job ends, so two agents at once never read each other's list.
+
+#include <filesystem>
+#include <string>
+
+#include "serversession/LoginSession.h"
+#include "sync/mirroragent/NodeTask.h"
+#include "sync/taskqueue/TaskQueue.h"
+
+namespace Tamrovel::Sync {
+
+class ITaskTable {
+public:
+    virtual void TaskAdded(QueuedTask* task) = 0;
+
+protected:
+    ~ITaskTable() = default;
+};
+
+class SyncJob : public TaskQueue {
+public:
+    SyncJob(IJobView* jobView, ITaskListener* taskListener, long direction, ITaskTable* taskTable,
+            CLoginSession* loginSession, long course, std::filesystem::path packageFolder,
+            std::filesystem::path temporaryFolder);
+    ~SyncJob() override;
+
+    ITaskTable* table;
+    CLoginSession* session;
+    long courseId;
+    std::chrono::milliseconds transferRetryPause{1000};
+
+    std::string LocalSource() const;
+    const std::filesystem::path& ServerListFolder() const { return m_serverList; }
+
+protected:
+    void OnTaskAdded(QueuedTask* task) override;
+    void Plan() override;
+    void OnAllDone() override { RemoveServerList(); }
+    void OnStopped() override { RemoveServerList(); }
+
+private:
+    void RemoveServerList();
+
+    std::filesystem::path m_package;
+    std::filesystem::path m_temporary;
+    std::filesystem::path m_serverList;
+};
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,46 @@
+// MirrorAgent: synchronises one classroom package with its course on the server. Its one argument
+// is the SyncCommandLine; a digest field of "-" is read from standard input.
+#include "sync/mirroragent/windows/SyncDlg.h"
+
+#include "coursestore/AppInfo.h"
+#include "foundation/ProgramFolder.h"
+#include "promptkit/WxLocale.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include <clocale>
+#include <iostream>
+
+class CSyncApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        if (argc == 2)
+            m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(argv[1].utf8_string(), std::cin);
+        if (!m_commandLine)
+            wxMessageBox(wxString::FromUTF8(Tamrovel::Sync::SyncCommandLine::BadArguments), wxString::FromUTF8("错误"),
+                         wxOK | wxICON_ERROR);
+        return true;
+    }
+
+    int OnRun() override
+    {
+        if (!m_commandLine)
+            return 1;
+        const auto folder = Tamrovel::GetProgramFolder();
+        Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, CAppInfo::GetInstance().GetSchoolName(),
+                                        folder / "SysData" / "Temporary");
+        SetTopWindow(&dialog);
+        dialog.CallAfter([&dialog] { dialog.Connect(); });
+        dialog.ShowModal();
+        SetTopWindow(nullptr);
+        return 0;
+    }
+
+    std::optional<Tamrovel::Sync::SyncCommandLine> m_commandLine;
+};
+
+wxIMPLEMENT_APP(CSyncApp);

@@ -1,0 +1,137 @@
+// ctest-labels: courseserver
+// The BookDataMgr.dll client: golden bytes of the NodeInfo blob and of request bodies, and files
+// sent and fetched piece by piece against tools/courseserver.
+#include "sync/mirroragent/CourseDataSession.h"
+
+#include "serversession/tests/support/LoginServer.h"
+
+#include "foundation/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Sync;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Block(std::string_view bytes)
+{
+    std::string out;
+    const auto n = static_cast<std::uint32_t>(bytes.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((n >> shift) & 0xFF));
+    return out + std::string(bytes);
+}
+
+TEST(NodeInfoBlob, TwoAttributesGiveFourBlocksInNameOrder)
+{
+    const std::string blob = MakeNodeInfoBlob({{"Title", "第一章"}, {"Id", "12"}});
+    const std::string expected = Block(std::string("I\0d\0", 4)) + Block("12") +
+                                 Block(std::string("T\0i\0t\0l\0e\0", 10)) + Block("\xB5\xDA\xD2\xBB\xD5\xC2");
+    EXPECT_EQ(blob, expected);
+    // Upper case sorts before lower case (UTF-16 code units); a missing value is an empty block.
+    EXPECT_EQ(MakeNodeInfoBlob({{"a", ""}, {"B", "x"}}),
+              Block(std::string("B\0", 2)) + Block("x") + Block(std::string("a\0", 2)) + Block(""));
+    EXPECT_THROW(MakeNodeInfoBlob({{"Title", "😀"}}), CRunException);
+}
+
+class CourseDataSessionTest : public ::testing::Test {
+protected:
+    CourseDataSessionTest() : login(server.Url())
+    {
+        login.OpenSession(CLoginServer::School);
+        login.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
+        login.EnterCourse(101);
+    }
+    fs::path ServerFile(const std::string& relative)
+    {
+        return server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" / fs::path(relative);
+    }
+    std::string Body(const CCourseDataSession& session) const { return session.Client().MakeFormBody(); }
+
+    CLoginServer server;
+    CLoginSession login;
+};
+
+TEST_F(CourseDataSessionTest, RequestBodiesKeepTheirFieldOrder)
+{
+    CCourseDataSession session(login, 101);
+    const std::string sid = std::to_string(login.GetSessionId());
+    session.DeleteDirectory(RootCourseware, "7\\图");
+    EXPECT_EQ(Body(session), "CourseId=101&RootPathType=2&SessionId=" + sid + "&RelativePath=7%5C%CD%BC");
+    session.ApplyUploadFile(RootData, "7.xml", 3, 100);
+    EXPECT_EQ(Body(session), "CourseId=101&SessionId=" + sid + "&RootPathType=1&RelativePath=7%2Exml&FileSize=3&TimeLastWrite=100");
+    session.DeleteFile(RootData, "7.xml");
+    EXPECT_EQ(Body(session), "CourseId=101&SessionId=" + sid + "&RootPathType=1&RelativePath=7%2Exml");
+    EXPECT_THROW(session.GetNodeXml(5), CRunException);
+    EXPECT_EQ(Body(session), "CourseId=101&SessionId=" + sid + "&NodeId=5");
+    const auto& fields = session.Client().GetFields();
+    ASSERT_EQ(fields.size(), 3u);
+
+    CCourseDataSession none(login, 0);
+    EXPECT_EQ(none.GetNodeXml(0), "");
+    EXPECT_TRUE(none.Client().GetFields().empty());
+}
+
+TEST_F(CourseDataSessionTest, FilesTravelPieceByPieceAndComeBackByteIdentical)
+{
+    CCourseDataSession session(login, 101);
+    std::string big(65537, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + 3);
+    const std::string name = "7\\资料\\讲义 一.bin";
+    session.ApplyUploadFile(RootCourseware, name, static_cast<long>(big.size()), 1000000);
+    for (long pos = 0; pos < static_cast<long>(big.size()); pos += 65536) {
+        const long count = std::min<long>(65536, static_cast<long>(big.size()) - pos);
+        session.UploadFile(RootCourseware, name, reinterpret_cast<const std::uint8_t*>(big.data()) + pos, count, pos, 1000000);
+    }
+    session.ApplyUploadFile(RootCourseware, "7\\空.txt", 0, 2000000);
+
+    std::ifstream stored(ServerFile("7/资料/讲义 一.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), big);
+    EXPECT_EQ(fs::file_size(ServerFile("7/空.txt")), 0u);
+
+    FileList list;
+    session.GetFileList(list, RootCourseware, "7\\");
+    ASSERT_EQ(list.size(), 3u);
+    std::map<std::string, FileListEntry> byName;
+    for (const auto& entry : list)
+        byName[entry.name] = entry;
+    EXPECT_TRUE(byName.at("7\\资料").isDirectory);
+    EXPECT_EQ(byName.at("7\\资料\\讲义 一.bin").size, 65537.0);
+    EXPECT_EQ(byName.at("7\\资料\\讲义 一.bin").time, 1000000);
+    EXPECT_EQ(byName.at("7\\空.txt").size, 0.0);
+
+    std::string back;
+    std::vector<std::uint8_t> buffer(65536);
+    for (long pos = 0;;) {
+        const long got = session.DownloadFile(RootCourseware, name, buffer.data(), 65536, pos);
+        back.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+        pos += got;
+        if (got < 65536)
+            break;
+    }
+    EXPECT_EQ(back, big);
+
+    FileList nothing;
+    session.GetFileList(nothing, RootCourseware, "8\\");
+    EXPECT_TRUE(nothing.empty());
+    session.DeleteDirectory(RootCourseware, "7\\资料");
+    EXPECT_FALSE(fs::exists(ServerFile("7/资料")));
+}
+
+TEST_F(CourseDataSessionTest, ServerRefusesPathsOutsideTheRootAndCoursesNotEntered)
+{
+    CCourseDataSession session(login, 101);
+    for (const char* name : {"..\\..\\NodeList.xml", "7\\..\\..\\x", "/etc/passwd"})
+        EXPECT_THROW(session.ApplyUploadFile(RootCourseware, name, 1, 0), CRunException) << name;
+    CCourseDataSession other(login, 102);
+    EXPECT_THROW(other.ApplyUploadFile(RootCourseware, "7\\a", 1, 0), CRunException);
+    EXPECT_FALSE(fs::exists(server.Server().DataDir() / "BookData" / "102"));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// ctest-labels: courseserver
+// File transfers of a node against tools/courseserver: Chinese names, empty and 65537-byte files,
+// an upload that goes on where it stopped, and downloads that never leave a half file behind.
+#include "sync/mirroragent/FileTransferTask.h"
+
+#include "serversession/tests/support/LoginServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Sync;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Events : public ITaskEvents, public ICancelQuery {
+public:
+    void OnStart() override { ++starts; }
+    void OnProgress(long percent, long) override
+    {
+        bytes += percent;
+        if (afterFirstPiece) {
+            afterFirstPiece();
+            afterFirstPiece = nullptr;
+        }
+        if (cancelAfterBytes >= 0 && bytes >= cancelAfterBytes)
+            cancelled = true;
+    }
+    void OnComplete() override { ++completions; }
+    void OnError(const char* text) override { errors.push_back(text); }
+    void OnCancel() override { ++cancels; }
+    bool IsCancelled() const override { return cancelled; }
+
+    int starts = 0, completions = 0, cancels = 0;
+    long bytes = 0;
+    long cancelAfterBytes = -1;
+    bool cancelled = false;
+    std::vector<std::string> errors;
+    std::function<void()> afterFirstPiece;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class FileTransferTaskTest : public ::testing::Test {
+protected:
+    FileTransferTaskTest() : login(server.Url()), root(fs::temp_directory_path() / ("transfer-" + std::to_string(::getpid())))
+    {
+        login.OpenSession(CLoginServer::School);
+        login.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
+        login.EnterCourse(101);
+        session = std::make_unique<CCourseDataSession>(login, 101);
+        fs::remove_all(root);
+        big.resize(65537);
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>(i * 13 + 1);
+    }
+    ~FileTransferTaskTest() override { fs::remove_all(root); }
+
+    FileTransferTask Transfer(long direction, const fs::path& local, const std::string& name, std::int64_t size)
+    {
+        FileTransferTask task;
+        task.direction = direction;
+        task.data = session.get();
+        task.localPath = local.string();
+        task.name = name;
+        task.size = size;
+        task.time = 1500000000;
+        task.retryPause = std::chrono::milliseconds(0);
+        task.sink = &events;
+        task.cancel = &events;
+        return task;
+    }
+    fs::path ServerFile(const std::string& relative)
+    {
+        return server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" / fs::path(relative);
+    }
+
+    CLoginServer server;
+    CLoginSession login;
+    std::unique_ptr<CCourseDataSession> session;
+    fs::path root;
+    std::string big;
+    Events events;
+};
+
+TEST_F(FileTransferTaskTest, UploadThenDownloadChineseNamesEmptyAndPiecedFiles)
+{
+    WriteAll(root / "up" / "7" / "课件" / "第一节.bin", big);
+    WriteAll(root / "up" / "7" / "空文件.txt", "");
+    auto one = Transfer(0, root / "up" / "7" / "课件" / "第一节.bin", "7\\课件\\第一节.bin", 65537);
+    auto empty = Transfer(0, root / "up" / "7" / "空文件.txt", "7\\空文件.txt", 0);
+    EXPECT_TRUE(one.Run());
+    EXPECT_TRUE(empty.Run());
+    EXPECT_EQ(events.completions, 2);
+    EXPECT_EQ(events.bytes, 65537);
+    EXPECT_EQ(ReadAll(ServerFile("7/课件/第一节.bin")), big);
+    EXPECT_TRUE(fs::exists(ServerFile("7/空文件.txt")));
+    EXPECT_EQ(fs::file_size(ServerFile("7/空文件.txt")), 0u);
+
+    auto back = Transfer(1, root / "down" / "7" / "课件" / "第一节.bin", "7\\课件\\第一节.bin", 65537);
+    auto backEmpty = Transfer(1, root / "down" / "7" / "空文件.txt", "7\\空文件.txt", 0);
+    EXPECT_TRUE(back.Run());
+    EXPECT_TRUE(backEmpty.Run());
+    EXPECT_EQ(ReadAll(root / "down" / "7" / "课件" / "第一节.bin"), big);
+    EXPECT_EQ(fs::file_size(root / "down" / "7" / "空文件.txt"), 0u);
+    struct stat info {};
+    ASSERT_EQ(::stat((root / "down" / "7" / "课件" / "第一节.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 1500000000);
+    EXPECT_TRUE(events.errors.empty());
+}
+
+TEST_F(FileTransferTaskTest, StoppedUploadGoesOnWhereItStoppedOnRerun)
+{
+    WriteAll(root / "7" / "a.bin", big);
+    auto task = Transfer(0, root / "7" / "a.bin", "7\\a.bin", 65537);
+    events.cancelAfterBytes = 1;
+    EXPECT_FALSE(task.Run());
+    EXPECT_EQ(events.cancels, 1);
+    EXPECT_EQ(task.position, 65536);
+    events.cancelled = false;
+    events.cancelAfterBytes = -1;
+    EXPECT_TRUE(task.Run());
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_EQ(ReadAll(ServerFile("7/a.bin")), big);
+}
+
+TEST_F(FileTransferTaskTest, ConnectionCutMidFileGoesOnAtRerun)
+{
+    WriteAll(root / "7" / "cut.bin", big);
+    auto task = Transfer(0, root / "7" / "cut.bin", "7\\cut.bin", 65537);
+    task.maxFailuresAtPosition = 1;
+    events.afterFirstPiece = [this] { server.Server().Misbehave("bad-length", 1); };
+    EXPECT_FALSE(task.Run());
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(task.position, 65536);
+    EXPECT_EQ(events.completions, 0);
+    EXPECT_TRUE(task.Run());
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_EQ(ReadAll(ServerFile("7/cut.bin")), big);
+}
+
+TEST_F(FileTransferTaskTest, FailedDownloadLeavesTheOldFileAndNoPart)
+{
+    const fs::path local = root / "7" / "old.txt";
+    WriteAll(local, "teacher's own text");
+    auto task = Transfer(1, local, "7\\missing.txt", 100);
+    EXPECT_FALSE(task.Run());
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(events.completions, 0);
+    EXPECT_EQ(ReadAll(local), "teacher's own text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "7"), fs::directory_iterator()), 1);
+
+    // The server's file is shorter than the list said: a 0-byte piece is an error, not a hang.
+    WriteAll(root / "up.txt", "abc");
+    auto up = Transfer(0, root / "up.txt", "7\\short.txt", 3);
+    ASSERT_TRUE(up.Run());
+    auto shortDown = Transfer(1, local, "7\\short.txt", 10);
+    EXPECT_FALSE(shortDown.Run());
+    EXPECT_EQ(events.errors.size(), 2u);
+    EXPECT_EQ(ReadAll(local), "teacher's own text");
+}
+
+TEST_F(FileTransferTaskTest, FilesOfTwoGigabytesOrMoreAreRefused)
+{
+    for (long direction : {0L, 1L}) {
+        auto task = Transfer(direction, root / "huge.bin", "7\\huge.bin", std::int64_t{1} << 31);
+        EXPECT_FALSE(task.Run());
+    }
+    ASSERT_EQ(events.errors.size(), 2u);
+    EXPECT_NE(events.errors[0].find("2GB"), std::string::npos);
+    EXPECT_FALSE(fs::exists(ServerFile("7/huge.bin")));
+
+    WriteAll(root / "shrunk.bin", "ab");
+    auto shrunk = Transfer(0, root / "shrunk.bin", "7\\shrunk.bin", 5);
+    shrunk.maxFailuresAtPosition = 2;
+    EXPECT_FALSE(shrunk.Run());
+    EXPECT_EQ(events.errors.size(), 3u);
+}
+
+}  // namespace

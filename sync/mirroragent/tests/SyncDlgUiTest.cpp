@@ -1,0 +1,107 @@
+// ctest-labels: courseserver
+// MirrorAgent's dialog on a virtual display against tools/courseserver: a sample package uploaded,
+// every row "完成", the counters right and "同步完成！"; closing mid-run ends without the box.
+#include "sync/mirroragent/windows/SyncDlg.h"
+
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "serversession/tests/support/LoginServer.h"
+
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Sync;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class SyncDlgTest : public ::testing::Test {
+protected:
+    SyncDlgTest() : work(Tamrovel::Test::MakeTempFolder("syncdlg"))
+    {
+        WriteAll(server.Server().DataDir() / "BookData" / "101" / "Data" / "DataBase" / "Book" / "NodeList.xml",
+                 "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\"/></Book>");
+        std::string nodes;
+        for (int i = 1; i <= 6; ++i) {
+            nodes += "<Node Id=\"" + std::to_string(i) + "\" Title=\"第" + std::to_string(i) + "节\" ContentSize=\"70000\"/>";
+            WriteAll(work / "pkg" / "Data" / "Courseware" / "Book" / std::to_string(i) / "讲义.bin", std::string(65537, 'x'));
+        }
+        WriteAll(work / "pkg" / "Data" / "DataBase" / "Book" / "NodeList.xml",
+                 ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">" + nodes + "</Node></Book>"));
+        WriteAll(work / "pkg" / "KTSkin" / "Book" / "Css" / "Page.css", "body{}");
+        fs::create_directories(work / "tmp");
+        line.serverUrl = server.Url();
+        line.packageFile = (work / "pkg" / "Ini.ktp").string();
+        line.direction = 0;
+        line.userName = "teacher";
+        line.passwordDigest = CLoginSession::MakePasswordDigest("secret1");
+        line.courseId = 101;
+    }
+
+    CLoginServer server;
+    fs::path work;
+    SyncCommandLine line;
+};
+
+TEST_F(SyncDlgTest, UploadReachesCompletionWithRowsAndCounters)
+{
+    Tamrovel::Test::CDialogHook hook;
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    dialog->Show();
+    dialog->Connect();
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(hook.messages[0].text, "同步完成！");
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(dialog->IsComplete());
+    EXPECT_EQ(dialog->Total(), 6);
+    EXPECT_EQ(dialog->Done(), 6);
+    EXPECT_EQ(dialog->Errors(), 0);
+    ASSERT_EQ(dialog->List()->GetItemCount(), 6);
+    for (long row = 0; row < 6; ++row) {
+        EXPECT_EQ(dialog->List()->GetItemText(row, 4).utf8_string(), "完成") << row;
+        EXPECT_EQ(dialog->List()->GetItemText(row, 3).utf8_string(), "100%") << row;
+        EXPECT_EQ(dialog->List()->GetItemText(row, 2).utf8_string(), "添加") << row;
+    }
+    EXPECT_EQ(dialog->List()->GetItemText(0, 1).utf8_string(), "68.36KB");
+    EXPECT_TRUE(fs::exists(server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" / "KTSkin" /
+                           "Book" / "Css" / "Page.css"));
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" / "mirroragent-done.png"));
+    dialog->Closing(wxID_OK);
+    dialog->Destroy();
+}
+
+TEST_F(SyncDlgTest, ClosingMidRunStopsTheJobWithoutTheBox)
+{
+    Tamrovel::Test::CDialogHook hook;
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    dialog->Show();
+    dialog->Connect();
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return dialog->List()->GetItemText(0, 4).utf8_string() != "未启动"; },
+                                std::chrono::seconds(60)));
+    wxCommandEvent escape(wxEVT_BUTTON, wxID_CANCEL);
+    dialog->ProcessWindowEvent(escape);
+    EXPECT_FALSE(dialog->Job()->IsRunning());
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_TRUE(hook.messages.empty());
+    EXPECT_FALSE(dialog->IsComplete());
+    dialog->Destroy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}

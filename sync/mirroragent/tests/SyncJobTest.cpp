@@ -1,0 +1,191 @@
+// ctest-labels: courseserver
+// A classroom package sent to tools/courseserver by the job and fetched back into an empty one:
+// Chinese names, empty files and 65537-byte files arrive byte-identical, attributes included.
+#include "sync/mirroragent/SyncJob.h"
+
+#include "serversession/tests/support/LoginServer.h"
+
+#include "foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Sync;
+namespace fs = std::filesystem;
+
+namespace {
+
+class JobRecorder : public IJobView, public ITaskListener, public ITaskTable {
+public:
+    void OnStarting() override {}
+    void OnPlanning() override {}
+    void OnPlanned() override {}
+    void OnRunning() override {}
+    void OnAllDone() override { Set(allDone); }
+    void OnFailed(const char* text) override
+    {
+        std::lock_guard guard(m_lock);
+        failures.push_back(text);
+    }
+    void TaskStarted(QueuedTask*) override {}
+    void TaskProgress(QueuedTask*, long, long) override {}
+    void TaskCompleted(QueuedTask*) override { Set(completed); }
+    void TaskFailed(QueuedTask*, const char* text) override
+    {
+        std::lock_guard guard(m_lock);
+        failures.push_back(text);
+        m_changed.notify_all();
+    }
+    void TaskCancelled(QueuedTask*) override {}
+    void TaskAdded(QueuedTask*) override { ++added; }
+
+    bool WaitAllDone()
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return allDone > 0 || !failures.empty(); }) &&
+               allDone > 0;
+    }
+
+    int allDone = 0, completed = 0, added = 0;
+    std::vector<std::string> failures;
+
+private:
+    void Set(int& counter)
+    {
+        std::lock_guard guard(m_lock);
+        ++counter;
+        m_changed.notify_all();
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+};
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* kEmptyList = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\" Title=\"课程\"/></Book>";
+
+class SyncJobTest : public ::testing::Test {
+protected:
+    SyncJobTest() : login(server.Url()), work(fs::temp_directory_path() / ("syncjob-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(work);
+        fs::create_directories(work / "tmp");
+        WriteAll(ServerCourse() / "Data" / "DataBase" / "Book" / "NodeList.xml", kEmptyList);
+        login.OpenSession(CLoginServer::School);
+        login.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
+        login.EnterCourse(101);
+        big.resize(65537);
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>(i * 31 + 7);
+    }
+    ~SyncJobTest() override { fs::remove_all(work); }
+
+    fs::path ServerCourse() { return server.Server().DataDir() / "BookData" / "101"; }
+
+    void MakePackage(const fs::path& package)
+    {
+        const fs::path data = package / "Data" / "DataBase" / "Book";
+        const fs::path res = package / "Data" / "Courseware" / "Book";
+        WriteAll(data / "NodeList.xml",
+                 ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\" Title=\"课程\">"
+                         "<Node Id=\"5\" Title=\"第一章\" ContentSize=\"65540\" TimeLastModified=\"50\">"
+                         "<Node Id=\"6\" Title=\"第一节 概述\" Keywords=\"力学\" TimeLastModified=\"50\"/></Node>"
+                         "</Node></Book>"));
+        WriteAll(data / "5.xml", "<html><body>一</body></html>");
+        WriteAll(res / "5" / "讲义 全文.bin", big);
+        WriteAll(res / "5" / "空.txt", "");
+        WriteAll(res / "6" / "图片" / "图一.png", "png");
+    }
+
+    bool RunJob(long direction, const fs::path& package, JobRecorder& recorder)
+    {
+        SyncJob job(&recorder, &recorder, direction, &recorder, &login, 101, package, work / "tmp");
+        job.transferRetryPause = std::chrono::milliseconds(0);
+        job.SetRetryPause(std::chrono::milliseconds(0), std::chrono::milliseconds(10));
+        job.Start();
+        const bool done = recorder.WaitAllDone();
+        job.Stop();
+        return done;
+    }
+
+    CLoginServer server;
+    CLoginSession login;
+    fs::path work;
+    std::string big;
+};
+
+TEST_F(SyncJobTest, UploadThenDownloadKeepsEveryByte)
+{
+    MakePackage(work / "local");
+    JobRecorder up;
+    ASSERT_TRUE(RunJob(0, work / "local", up)) << (up.failures.empty() ? "" : up.failures[0]);
+    EXPECT_EQ(up.added, 2);
+    EXPECT_EQ(up.completed, 2);
+    const fs::path serverRes = ServerCourse() / "Data" / "Courseware" / "Book";
+    EXPECT_EQ(ReadAll(serverRes / "5" / "讲义 全文.bin"), big);
+    EXPECT_EQ(fs::file_size(serverRes / "5" / "空.txt"), 0u);
+    EXPECT_EQ(ReadAll(serverRes / "6" / "图片" / "图一.png"), "png");
+    EXPECT_EQ(ReadAll(ServerCourse() / "Data" / "DataBase" / "Book" / "5.xml"), "<html><body>一</body></html>");
+    const std::string serverList = FromCp936(ReadAll(ServerCourse() / "Data" / "DataBase" / "Book" / "NodeList.xml"));
+    EXPECT_NE(serverList.find("第一节 概述"), std::string::npos);
+    EXPECT_NE(serverList.find("力学"), std::string::npos);
+    // The per-run copy of the server's node list is gone.
+    EXPECT_TRUE(fs::is_empty(work / "tmp"));
+
+    // Into an empty package: the same nodes and files come back.
+    WriteAll(work / "copy" / "Data" / "DataBase" / "Book" / "NodeList.xml", kEmptyList);
+    JobRecorder down;
+    ASSERT_TRUE(RunJob(1, work / "copy", down)) << (down.failures.empty() ? "" : down.failures[0]);
+    const fs::path copyRes = work / "copy" / "Data" / "Courseware" / "Book";
+    EXPECT_EQ(ReadAll(copyRes / "5" / "讲义 全文.bin"), big);
+    EXPECT_TRUE(fs::exists(copyRes / "5" / "空.txt"));
+    EXPECT_EQ(ReadAll(copyRes / "6" / "图片" / "图一.png"), "png");
+    const std::string copyList = FromCp936(ReadAll(work / "copy" / "Data" / "DataBase" / "Book" / "NodeList.xml"));
+    EXPECT_NE(copyList.find("力学"), std::string::npos);
+
+    // Nothing changed since: a second upload plans tasks that are done from the start.
+    JobRecorder again;
+    ASSERT_TRUE(RunJob(0, work / "local", again));
+    EXPECT_EQ(again.completed, 0);
+}
+
+TEST_F(SyncJobTest, HostileServerFileListFailsTheNodeAndTouchesNothingOutside)
+{
+    MakePackage(work / "local");
+    // The server's copy of node 5 names a file of another node.
+    WriteAll(ServerCourse() / "Data" / "DataBase" / "Book" / "NodeList.xml",
+             ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\" Title=\"课程\">"
+                     "<Node Id=\"5\" Title=\"第一章\" TimeLastModified=\"99\"/></Node></Book>"));
+    WriteAll(work / "outside.txt", "keep");
+    // A name that the server's listing turns into "5\..\..\..\..\..\outside.txt".
+    WriteAll(ServerCourse() / "Data" / "Courseware" / "Book" / "5" / "..\\..\\..\\..\\..\\outside.txt", "evil");
+    JobRecorder down;
+    SyncJob job(&down, &down, 1, &down, &login, 101, work / "local", work / "tmp");
+    job.SetRetryPause(std::chrono::milliseconds(0), std::chrono::milliseconds(10));
+    job.maxRetries = 0;
+    job.Start();
+    EXPECT_FALSE(down.WaitAllDone());
+    job.Stop();
+    ASSERT_FALSE(down.failures.empty());
+    EXPECT_NE(down.failures[0].find("outside.txt"), std::string::npos) << down.failures[0];
+    EXPECT_EQ(ReadAll(work / "outside.txt"), "keep");
+}
+
+}  // namespace

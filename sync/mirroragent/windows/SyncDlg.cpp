@@ -1,0 +1,314 @@
+#include "sync/mirroragent/windows/SyncDlg.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+#include "sync/mirroragent/TreeDiff.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace Tamrovel::Sync {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+NodeTask* NodeOf(QueuedTask* task) { return dynamic_cast<NodeTask*>(task->work); }
+
+}  // namespace
+
+CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder)
+    : wxDialog(parent, wxID_ANY, W("同步"), wxDefaultPosition, wxSize(760, 440), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_commandLine(std::move(commandLine)), m_schoolName(std::move(schoolName)), m_temporary(std::move(temporaryFolder)),
+      m_timer(this, RefreshTimer)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
+    const std::pair<const char*, int> columns[] = {{"栏目", 200}, {"大小", 100}, {"任务", 70}, {"进度", 70}, {"状态", 260}};
+    for (int i = 0; i < 5; ++i)
+        m_list->InsertColumn(i, W(columns[i].first), wxLIST_FORMAT_LEFT, columns[i].second);
+    top->Add(m_list, 1, wxEXPAND | wxALL, 8);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto counter = [&](const char* label, int id) {
+        row->Add(new wxStaticText(this, wxID_ANY, W(label)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+        auto* text = new wxStaticText(this, id, "0", wxDefaultPosition, wxSize(60, -1));
+        row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+        return text;
+    };
+    m_totalText = counter("文件共计:", IDC_TOTAL);
+    m_doneText = counter("已完成：", IDC_DONE);
+    m_errorsText = counter("错误:", IDC_ERRORS);
+    row->AddStretchSpacer();
+    m_closeButton = new wxButton(this, wxID_CANCEL, W("取消(&C)"));
+    row->Add(m_closeButton, 0, wxALL, 8);
+    top->Add(row, 0, wxEXPAND);
+    SetSizer(top);
+    SetEscapeId(wxID_CANCEL);
+    SetAffirmativeId(wxID_CANCEL);
+
+    Bind(wxEVT_TIMER, &CSyncDlg::OnTimer, this, RefreshTimer);
+    Bind(wxEVT_CLOSE_WINDOW, &CSyncDlg::OnClose, this);
+    Bind(wxEVT_BUTTON, &CSyncDlg::OnButton, this, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, &CSyncDlg::OnButton, this, wxID_OK);
+    m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CSyncDlg::OnRightClick, this);
+    Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_RUN);
+    Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_CANCEL_TASK);
+    m_session = std::make_unique<CLoginSession>(m_commandLine.serverUrl);
+}
+
+CSyncDlg::~CSyncDlg()
+{
+    m_channel.Close();
+    if (m_job)
+        m_job->Stop();
+}
+
+bool CSyncDlg::AskRetry(const std::string& text)
+{
+    wxMessageDialog box(this, W(text), W("错误"), wxOK | wxCANCEL | wxICON_ERROR);
+    box.SetOKCancelLabels(W("重试(&R)"), W("取消"));
+    return box.ShowModal() == wxID_OK;
+}
+
+void CSyncDlg::Connect()
+{
+    for (;;) {
+        m_total = m_done = m_errors = 0;
+        m_list->DeleteAllItems();
+        ShowCounters();
+        try {
+            m_session->OpenSession(m_schoolName);
+            m_session->Login(m_commandLine.userName, m_commandLine.passwordDigest);
+            m_refreshInterval = 60000;
+            m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
+            m_session->EnterCourse(m_commandLine.courseId);
+            if (m_job)
+                m_job->Stop();
+            m_job = std::make_unique<SyncJob>(this, this, m_commandLine.direction, this, m_session.get(),
+                                              m_commandLine.courseId,
+                                              std::filesystem::path(m_commandLine.packageFile).parent_path(), m_temporary);
+            m_job->Start();
+            return;
+        } catch (const CRunException& e) {
+            if (!AskRetry(e.what())) {
+                Closing(wxID_OK);
+                return;
+            }
+        }
+    }
+}
+
+void CSyncDlg::OnPlanned()
+{
+    if (m_commandLine.IsDownload())
+        return;
+    const fs::path package = fs::path(m_commandLine.packageFile).parent_path();
+    const fs::path skin = package / "KTSkin";
+    if (!fs::is_directory(skin))
+        return;
+    // Keeps the text of a failed transfer for the start's failure box.
+    struct ErrorText : ITaskEvents {
+        void OnStart() override {}
+        void OnProgress(long, long) override {}
+        void OnComplete() override {}
+        void OnError(const char* text) override { error = text; }
+        void OnCancel() override {}
+        std::string error;
+    } events;
+    FileList files;
+    BuildLocalFileList(files, skin.string(), package.string());
+    CCourseDataSession data(*m_session, m_commandLine.courseId);
+    for (const auto& entry : files) {
+        if (entry.isDirectory)
+            continue;
+        FileTransferTask transfer;
+        transfer.data = &data;
+        std::string local = entry.name;
+        std::replace(local.begin(), local.end(), '\\', '/');
+        transfer.localPath = (package / local).string();
+        transfer.rootPathType = RootCourseware;
+        transfer.name = entry.name;
+        transfer.size = static_cast<std::int64_t>(entry.size);
+        transfer.time = entry.time;
+        // No retry here: a failure ends the start, and the user may try again.
+        transfer.maxFailuresAtPosition = 1;
+        transfer.sink = &events;
+        if (!transfer.Run())
+            throw CRunException(events.error);
+    }
+}
+
+void CSyncDlg::OnFailed(const char* text)
+{
+    const std::string message = text;
+    // Start has not returned yet: answer once it has, so Retry starts a fresh job.
+    CallAfter([this, message] {
+        if (m_closing)
+            return;
+        if (AskRetry(message))
+            Connect();
+        else
+            Closing(wxID_OK);
+    });
+}
+
+void CSyncDlg::OnAllDone()
+{
+    m_channel.Post([this] {
+        m_complete = true;
+        m_closeButton->SetLabel(W("确定(&O)"));
+        m_timer.Stop();
+        try {
+            m_session->CloseSession();
+        } catch (const CRunException&) {
+            // The server ends an idle session by itself.
+        }
+        wxMessageBox(W("同步完成！"), W("提示"), wxOK | wxICON_INFORMATION, this);
+    });
+}
+
+void CSyncDlg::SetCell(long row, int column, const std::string& text)
+{
+    if (row >= 0 && row < m_list->GetItemCount())
+        m_list->SetItem(row, column, W(text));
+}
+
+void CSyncDlg::ShowCounters()
+{
+    m_totalText->SetLabel(std::to_string(m_total));
+    m_doneText->SetLabel(std::to_string(m_done));
+    m_errorsText->SetLabel(std::to_string(m_errors));
+}
+
+void CSyncDlg::TaskAdded(QueuedTask* task)
+{
+    NodeTask* node = NodeOf(task);
+    const long row = m_list->InsertItem(m_list->GetItemCount(), W(node ? node->title : ""));
+    m_list->SetItemData(row, task->id);
+    SetCell(row, 1, FormatText("%.2fKB", node ? node->contentSize / 1024 : 0.0));
+    SetCell(row, 2, ActionText(node ? node->action : 0));
+    SetCell(row, 3, "--");
+    const bool completed = task->State() == StateCompleted;
+    SetCell(row, 4, completed ? "完成" : "未启动");
+    if (completed)
+        ++m_done;
+    m_job->SetTaskItem(task->id, row);
+    ++m_total;
+    ShowCounters();
+}
+
+void CSyncDlg::TaskStarted(QueuedTask* task)
+{
+    const long row = task->listItem.load();
+    m_channel.Post([this, row] {
+        SetCell(row, 4, "运行");
+        SetCell(row, 3, "0%");
+    });
+}
+
+void CSyncDlg::TaskProgress(QueuedTask* task, long, long)
+{
+    const long row = task->listItem.load();
+    const long percent = task->progress.load();
+    m_channel.PostLatest(static_cast<int>(row), [this, row, percent] { SetCell(row, 3, std::to_string(percent) + "%"); });
+}
+
+void CSyncDlg::TaskCompleted(QueuedTask* task)
+{
+    const long row = task->listItem.load();
+    m_channel.Post([this, row] {
+        SetCell(row, 3, "100%");
+        SetCell(row, 4, "完成");
+        ++m_done;
+        ShowCounters();
+    });
+}
+
+void CSyncDlg::TaskFailed(QueuedTask* task, const char* text)
+{
+    const long row = task->listItem.load();
+    const std::string message = std::string("错误:") + text;
+    m_channel.Post([this, row, message] {
+        SetCell(row, 4, message);
+        ++m_errors;
+        ShowCounters();
+    });
+}
+
+void CSyncDlg::TaskCancelled(QueuedTask* task)
+{
+    const long row = task->listItem.load();
+    m_channel.Post([this, row] { SetCell(row, 4, "取消"); });
+}
+
+void CSyncDlg::OnTimer(wxTimerEvent&)
+{
+    try {
+        m_session->RefreshSession();
+        m_refreshInterval = 60000;
+    } catch (...) {
+        m_refreshInterval = m_refreshInterval < 2 ? 60000 : m_refreshInterval / 2;
+    }
+    m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
+}
+
+void CSyncDlg::Closing(int result)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_timer.Stop();
+    // No report of a winding-down worker may touch the window once the job is gone.
+    m_channel.Close();
+    if (m_job)
+        m_job->Stop();
+    if (IsModal())
+        EndModal(result);
+    else
+        Hide();
+}
+
+void CSyncDlg::OnClose(wxCloseEvent&) { Closing(wxID_CANCEL); }
+
+void CSyncDlg::OnButton(wxCommandEvent&) { Closing(wxID_CANCEL); }
+
+long CSyncDlg::SelectedTask() const
+{
+    const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    return row < 0 ? -1 : static_cast<long>(m_list->GetItemData(row));
+}
+
+void CSyncDlg::OnRightClick(wxListEvent&)
+{
+    const long id = SelectedTask();
+    if (id < 0 || !m_job)
+        return;
+    wxMenu menu;
+    menu.Append(ID_RUN, W("运行(&R)"))->Enable(m_job->CanRun(id));
+    menu.Append(ID_CANCEL_TASK, W("取消(&C)"))->Enable(m_job->CanCancel(id));
+    PopupMenu(&menu);
+}
+
+void CSyncDlg::OnMenu(wxCommandEvent& event)
+{
+    const long id = SelectedTask();
+    if (id < 0 || !m_job)
+        return;
+    if (event.GetId() == ID_RUN) {
+        SetCell(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 4, "等待");
+        m_job->Run(id);
+    } else {
+        m_job->Cancel(id);
+    }
+}
+
+}  // namespace Tamrovel::Sync

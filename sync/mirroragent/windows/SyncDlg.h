@@ -1,0 +1,88 @@
+#pragma once
+// MirrorAgent's one window: logs in, enters the course, runs the synchronisation job and lists
+// every node task with its progress. Worker-thread reports reach the list through a CUiChannel;
+// every way of closing stops the job before it goes.
+
+#include <memory>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include "promptkit/UiChannel.h"
+#include "serversession/LoginSession.h"
+#include "sync/mirroragent/SyncCommandLine.h"
+#include "sync/mirroragent/SyncJob.h"
+
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+class wxButton;
+
+namespace Tamrovel::Sync {
+
+class CSyncDlg : public wxDialog, public IJobView, public ITaskListener, public ITaskTable {
+public:
+    enum { IDC_LIST = 1000, IDC_TOTAL = 1005, IDC_DONE = 1006, IDC_ERRORS = 1007, ID_RUN = 32771, ID_CANCEL_TASK = 32772 };
+    static constexpr int RefreshTimer = 11;
+
+    CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder);
+    ~CSyncDlg() override;
+
+    // Logs in and starts the job; a failure offers Retry and Cancel (Cancel ends the dialog).
+    void Connect();
+    // Stops the job and ends the dialog.
+    void Closing(int result);
+
+    wxListCtrl* List() const { return m_list; }
+    long Total() const { return m_total; }
+    long Done() const { return m_done; }
+    long Errors() const { return m_errors; }
+    bool IsComplete() const { return m_complete; }
+    SyncJob* Job() const { return m_job.get(); }
+
+    void OnStarting() override {}
+    void OnPlanning() override {}
+    // Uploading: the package's template folder KTSkin goes to the server first.
+    void OnPlanned() override;
+    void OnRunning() override {}
+    void OnAllDone() override;
+    void OnFailed(const char* text) override;
+    void TaskStarted(QueuedTask* task) override;
+    void TaskProgress(QueuedTask* task, long percent, long amount) override;
+    void TaskCompleted(QueuedTask* task) override;
+    void TaskFailed(QueuedTask* task, const char* text) override;
+    void TaskCancelled(QueuedTask* task) override;
+    void TaskAdded(QueuedTask* task) override;
+
+private:
+    void SetCell(long row, int column, const std::string& text);
+    void ShowCounters();
+    // Retry (true) or Cancel after a failure.
+    bool AskRetry(const std::string& text);
+    void OnTimer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void OnRightClick(wxListEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    long SelectedTask() const;
+
+    SyncCommandLine m_commandLine;
+    std::string m_schoolName;
+    std::filesystem::path m_temporary;
+    std::unique_ptr<CLoginSession> m_session;
+    std::unique_ptr<SyncJob> m_job;
+    Dialog::MFC::CUiChannel m_channel;
+    wxListCtrl* m_list = nullptr;
+    wxStaticText* m_totalText = nullptr;
+    wxStaticText* m_doneText = nullptr;
+    wxStaticText* m_errorsText = nullptr;
+    wxButton* m_closeButton = nullptr;
+    wxTimer m_timer;
+    int m_refreshInterval = 60000;
+    long m_total = 0, m_done = 0, m_errors = 0;
+    bool m_complete = false;
+    bool m_closing = false;
+};
+
+}  // namespace Tamrovel::Sync

@@ -1,0 +1,370 @@
+#include "BookDataPages.h"
+
+#include "LoginPages.h"
+
+#include "bookstore/BookNode.h"
+#include "bookstore/XmlBookStore.h"
+
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Tamrovel::CourseServer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kParameterError = 2;
+constexpr int kFileError = 64;
+constexpr int kInvalidSession = 256;
+constexpr int kNotAllowed = 512;
+
+struct ReplyFailure {
+    int code;
+};
+
+std::mutex g_mutex;
+
+long LongParam(const HttpRequest& request, const char* name)
+{
+    long value = 0;
+    const auto text = request.Param(name);
+    if (!text || !ParseLong(*text, value))
+        throw ReplyFailure{kParameterError};
+    return value;
+}
+
+// The package folder of the course the session entered.
+fs::path CourseFolder(const HttpRequest& request, const DataFolder& data)
+{
+    const long course = LongParam(request, "CourseId");
+    const auto session = FindLoginSession(LongParam(request, "SessionId"));
+    if (!session || session->user.empty())
+        throw ReplyFailure{kInvalidSession};
+    if (course <= 0 || session->enteredCourse != course)
+        throw ReplyFailure{kNotAllowed};
+    return data.Folder("BookData") / std::to_string(course);
+}
+
+fs::path RootFolder(const HttpRequest& request, const fs::path& course)
+{
+    switch (LongParam(request, "RootPathType")) {
+    case 1:
+        return course / "Data" / "DataBase" / "Book";
+    case 2:
+        return course / "Data" / "Courseware" / "Book";
+    default:
+        throw ReplyFailure{kParameterError};
+    }
+}
+
+// The target of RelativePath below the root, refused when it would leave it.
+fs::path Target(const HttpRequest& request, const DataFolder& data, const fs::path& root)
+{
+    const auto relative = request.Param("RelativePath");
+    if (!relative)
+        throw ReplyFailure{kParameterError};
+    std::string name = FromCp936(*relative);
+    while (!name.empty() && name.back() == '\\')
+        name.pop_back();
+    fs::create_directories(root);
+    const auto resolved = data.Resolve(root, name);
+    if (!resolved)
+        throw ReplyFailure{kParameterError};
+    return *resolved;
+}
+
+std::string WireName(const fs::path& path, const fs::path& root)
+{
+    std::string name = path.lexically_relative(root).generic_string();
+    for (char& c : name)
+        if (c == '/')
+            c = '\\';
+    return ToCp936(name);
+}
+
+void SetTime(const fs::path& path, long seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::string ListLine(const fs::path& path, const fs::path& root)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        throw ReplyFailure{kFileError};
+    const bool folder = S_ISDIR(info.st_mode);
+    return WireName(path, root) + '\x07' + (folder ? "1" : "0") + '\x07' + std::to_string(folder ? 0 : info.st_size) +
+           '\x07' + std::to_string(folder ? 0 : info.st_mtime) + "\r\n";
+}
+
+std::string GetFileList(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path root = RootFolder(request, CourseFolder(request, data));
+    const fs::path target = Target(request, data, root);
+    std::string body;
+    if (!fs::exists(target))
+        return body;
+    if (!fs::is_directory(target))
+        return ListLine(target, root);
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        body += ListLine(entry.path(), root);
+    return body;
+}
+
+std::string DownloadFile(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path root = RootFolder(request, CourseFolder(request, data));
+    const fs::path target = Target(request, data, root);
+    const long position = LongParam(request, "FilePos");
+    const long size = LongParam(request, "BufferSize");
+    if (position < 0 || size < 0)
+        throw ReplyFailure{kParameterError};
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        throw ReplyFailure{kFileError};
+    std::string bytes(static_cast<size_t>(size), '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), position);
+    ::close(fd);
+    if (got < 0)
+        throw ReplyFailure{kFileError};
+    bytes.resize(static_cast<size_t>(got));
+    return bytes;
+}
+
+std::string ApplyUploadFile(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path root = RootFolder(request, CourseFolder(request, data));
+    const fs::path target = Target(request, data, root);
+    if (LongParam(request, "FileSize") < 0)
+        throw ReplyFailure{kParameterError};
+    fs::create_directories(target.parent_path());
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        throw ReplyFailure{kFileError};
+    const bool truncated = ::ftruncate(fd, LongParam(request, "FileSize")) == 0;
+    ::close(fd);
+    if (!truncated)
+        throw ReplyFailure{kFileError};
+    SetTime(target, LongParam(request, "TimeLastWrite"));
+    return {};
+}
+
+std::string UploadFile(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path root = RootFolder(request, CourseFolder(request, data));
+    const fs::path target = Target(request, data, root);
+    const FormField* bytes = request.Field("Data");
+    const long position = LongParam(request, "FilePos");
+    if (!bytes || position < 0 || LongParam(request, "BufferSize") != static_cast<long>(bytes->value.size()))
+        throw ReplyFailure{kParameterError};
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW);
+    if (fd < 0)
+        throw ReplyFailure{kFileError};
+    const ssize_t written = ::pwrite(fd, bytes->value.data(), bytes->value.size(), position);
+    ::close(fd);
+    if (written != static_cast<ssize_t>(bytes->value.size()))
+        throw ReplyFailure{kFileError};
+    SetTime(target, LongParam(request, "TimeLastWrite"));
+    return {};
+}
+
+std::string DeleteFile(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path root = RootFolder(request, CourseFolder(request, data));
+    const fs::path target = Target(request, data, root);
+    if (fs::is_directory(fs::symlink_status(target)))
+        throw ReplyFailure{kParameterError};
+    fs::remove(target);
+    return {};
+}
+
+std::string DeleteDirectory(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path root = RootFolder(request, CourseFolder(request, data));
+    const fs::path target = Target(request, data, root);
+    if (target == root)
+        throw ReplyFailure{kParameterError};
+    fs::remove_all(target);
+    return {};
+}
+
+std::string GetNodeXml(const HttpRequest& request, const DataFolder& data)
+{
+    const fs::path course = CourseFolder(request, data);
+    if (LongParam(request, "NodeId") != 0)
+        throw ReplyFailure{kParameterError};
+    const fs::path nodeList = course / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    if (!fs::exists(nodeList))
+        throw ReplyFailure{kFileError};
+    return File::ReadWholeFile(nodeList);
+}
+
+// The course's package opened on a store; its node of the Id, refused when missing.
+struct CoursePackage {
+    explicit CoursePackage(const fs::path& course)
+    {
+        const fs::path dataFolder = course / "Data" / "DataBase" / "Book";
+        if (!fs::exists(dataFolder / "NodeList.xml"))
+            throw ReplyFailure{kFileError};
+        fs::create_directories(course / "Data" / "Courseware" / "Book");
+        store.Open(dataFolder.string() + ";" + (course / "Data" / "Courseware" / "Book").string());
+    }
+    CBookNode Node(long id)
+    {
+        CBookNode node;
+        if (!node.Open(&store, &id))
+            throw ReplyFailure{kParameterError};
+        return node;
+    }
+    CXmlBookStore store;
+};
+
+std::string AppendEmptyNode(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const long nodeId = LongParam(request, "NodeId");
+    const auto title = request.Param("Title");
+    if (nodeId <= 0 || !title)
+        throw ReplyFailure{kParameterError};
+    CBookNode parent = package.Node(LongParam(request, "ParentId"));
+    CBookNode node;
+    node.SetAttribute("Id", CXmlValue::Int(static_cast<int32_t>(nodeId)));
+    node.SetAttribute("Title", CXmlValue::Text(FromCp936(*title)));
+    // A node that holds the Id elsewhere moves to a fresh one, as in the package store.
+    parent.AppendChild(node);
+    return {};
+}
+
+std::string RefreshId(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const long newId = LongParam(request, "NewId");
+    if (newId <= 0)
+        throw ReplyFailure{kParameterError};
+    package.Node(LongParam(request, "OldId")).SetIdMovingOther(newId);
+    return {};
+}
+
+std::string Utf8OfUtf16(std::string_view bytes)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t code = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string SetNodeInfo(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const FormField* blob = request.Field("NodeInfo");
+    if (!blob)
+        throw ReplyFailure{kParameterError};
+    CBookNode node = package.Node(LongParam(request, "NodeId"));
+    std::string_view rest = blob->value;
+    auto block = [&rest]() {
+        if (rest.size() < 4)
+            throw ReplyFailure{kParameterError};
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i)
+            length = (length << 8) | static_cast<unsigned char>(rest[i]);
+        if (rest.size() - 4 < length)
+            throw ReplyFailure{kParameterError};
+        const std::string_view bytes = rest.substr(4, length);
+        rest.remove_prefix(4 + length);
+        return bytes;
+    };
+    while (!rest.empty()) {
+        const std::string name = Utf8OfUtf16(block());
+        const std::string value = FromCp936(block());
+        // The node's Id is the server's to give (AppendEmptyNode, RefreshId).
+        if (name != "Id")
+            node.SetAttribute(name, CXmlValue::Text(value));
+    }
+    node.Save();
+    return {};
+}
+
+using Command = std::string (*)(const HttpRequest&, const DataFolder&);
+
+const std::map<std::string, std::pair<const char*, Command>>& Commands()
+{
+    static const std::map<std::string, std::pair<const char*, Command>> commands = {
+        {"getnodexml", {"GetNodeXml", GetNodeXml}},
+        {"appendemptynode", {"AppendEmptyNode", AppendEmptyNode}},
+        {"refreshid", {"RefreshId", RefreshId}},
+        {"setnodeinfo", {"SetNodeInfo", SetNodeInfo}},
+        {"getfilelist", {"GetFileList", GetFileList}},
+        {"downloadfile", {"DownloadFile", DownloadFile}},
+        {"applyuploadfile", {"ApplyUploadFile", ApplyUploadFile}},
+        {"uploadfile", {"UploadFile", UploadFile}},
+        {"deletefile", {"DeleteFile", DeleteFile}},
+        {"deletedirectory", {"DeleteDirectory", DeleteDirectory}},
+    };
+    return commands;
+}
+
+HttpResponse BookDataPage(const HttpRequest& request, ServerContext& context)
+{
+    const auto found = Commands().find(ToLowerAscii(request.command));
+    const std::string operation = found == Commands().end() ? "BookData" : found->second.first;
+    HttpResponse response = HttpResponse::Text(200, "");
+    if (found == Commands().end()) {
+        response.SetReplyStatus(operation, false, kParameterError);
+        return response;
+    }
+    std::lock_guard lock(g_mutex);
+    try {
+        response.body = found->second.second(request, context.data);
+        response.contentType = "application/octet-stream";
+        response.SetReplyStatus(operation, true, 0);
+    } catch (const ReplyFailure& failure) {
+        response.SetReplyStatus(operation, false, failure.code);
+    } catch (const std::exception& failure) {
+        response.body = ToCp936CharRefs(failure.what());
+        response.SetReplyStatus(operation, false, kFileError);
+    }
+    return response;
+}
+
+}  // namespace
+
+void AddBookDataPages(PageRegistry& pages)
+{
+    pages.Add(kBookDataPage, BookDataPage);
+}
+
+}  // namespace Tamrovel::CourseServer
