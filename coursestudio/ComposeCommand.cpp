@@ -5,16 +5,9 @@
 namespace fs = std::filesystem;
 
 std::vector<std::string> CComposeCommand::MakeComposerArgv(const fs::path& programFolder, const fs::path& project,
-                                                          Format format)
+                                                           Format format)
 {
     return {(programFolder / ComposerName).string(), project.string() + (format == Format::Html ? "|H" : "|S")};
-}
-
-std::vector<std::string> CComposeCommand::MakeFetchArgv(const fs::path& programFolder, const std::string& serverUrl,
-                                                       const fs::path& templatesFolder, const std::string& name)
-{
-    return {(programFolder / FetchName).string(),
-            serverUrl + "/Down/DownTemplate.asp?Type=Templates&Name=" + name + "," + (templatesFolder / name).string()};
 }
 
 CComposeCommand::Result CComposeCommand::Run(const std::vector<std::string>& argv, const std::function<bool()>& verify,

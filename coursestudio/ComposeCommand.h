@@ -15,15 +15,9 @@ public:
     enum class Result { NotVerified, StartFailed, Ended };
 
     static constexpr const char* ComposerName = "SiteComposer";
-    static constexpr const char* FetchName = "WebFetch";
 
     static std::vector<std::string> MakeComposerArgv(const std::filesystem::path& programFolder,
                                                      const std::filesystem::path& project, Format format);
-    // The download address, a comma and the local template folder, as one argument.
-    static std::vector<std::string> MakeFetchArgv(const std::filesystem::path& programFolder,
-                                                  const std::string& serverUrl,
-                                                  const std::filesystem::path& templatesFolder,
-                                                  const std::string& name);
 
     // verify (the course check) first; then the program started and waited for without a limit.
     static Result Run(const std::vector<std::string>& argv, const std::function<bool()>& verify,

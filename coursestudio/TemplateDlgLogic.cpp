@@ -68,21 +68,3 @@ std::vector<std::string> WebFetchArgv(const fs::path& appFolder, std::string_vie
     const std::string url = ServerPageUrl(serverUrl, "Down/DownTemplate.asp?Type=Templates&Name=" + EncodeUrlName(name));
     return {(appFolder / "WebFetch").string(), url + "," + (templatesFolder / fs::path(std::string(name))).string()};
 }
-
-std::string CopyTemplateIntoCourse(const fs::path& templateFolder, const fs::path& nodeResourceFolder)
-{
-    std::error_code error;
-    for (fs::directory_iterator it(templateFolder / "eht", error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_directory(error) || it->is_symlink(error))
-            continue;
-        const fs::path target = nodeResourceFolder / it->path().filename();
-        Tamrovel::File::DeleteFolderNoThrow(target);
-        if (!Tamrovel::File::CopyFolderNoThrow(it->path(), target))
-            return TemplateText::SkinCopyFailed;
-    }
-    const fs::path css = nodeResourceFolder.parent_path() / "Css";
-    Tamrovel::File::DeleteFolderNoThrow(css);
-    if (!Tamrovel::File::CopyFolderNoThrow(templateFolder / "Skin" / "Css", css))
-        return TemplateText::CssCopyFailed;
-    return {};
-}

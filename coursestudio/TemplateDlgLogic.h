@@ -15,8 +15,6 @@ inline constexpr const char* EmptyList = "<暂无模板>";
 inline constexpr const char* PreviewFailed = "获取预览图失败！";
 inline constexpr const char* SelectTemplate = "请您选择一个模板！";
 inline constexpr const char* Changed = "模板修改成功！";
-inline constexpr const char* SkinCopyFailed = "拷贝Skin文件夹失败！";
-inline constexpr const char* CssCopyFailed = "拷贝Css失败！";
 inline constexpr const char* DownloadFailed = "下载模板失败：";
 }  // namespace TemplateText
 
@@ -38,9 +36,3 @@ bool FetchTemplatePreview(std::string_view serverUrl, std::string_view type, std
 // of the template, a comma and the template's local folder.
 std::vector<std::string> WebFetchArgv(const std::filesystem::path& appFolder, std::string_view serverUrl,
                                       const std::filesystem::path& templatesFolder, std::string_view name);
-
-// The set-template copy: every sub-folder of <template>/eht into the course's section-resource
-// folder (each replaced), then <template>/Skin/Css as the course's Css folder. An empty result
-// when both copies succeeded, else the message of the failed one.
-std::string CopyTemplateIntoCourse(const std::filesystem::path& templateFolder,
-                                   const std::filesystem::path& nodeResourceFolder);

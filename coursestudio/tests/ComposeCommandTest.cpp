@@ -64,12 +64,4 @@ TEST_F(ComposeCommandTest, FailedCheckStartsNothingAndAMissingProgramIsReported)
     EXPECT_EQ(CComposeCommand::StartFailedText(missing), "无法启动SiteComposer！");
 }
 
-TEST_F(ComposeCommandTest, FetchArgumentIsTheAddressACommaAndTheFolder)
-{
-    const auto argv = CComposeCommand::MakeFetchArgv(program, "http://srv", "/t/Templates", "简约蓝");
-    ASSERT_EQ(argv.size(), 2u);
-    EXPECT_EQ(argv[0], (program / "WebFetch").string());
-    EXPECT_EQ(argv[1], "http://srv/Down/DownTemplate.asp?Type=Templates&Name=简约蓝,/t/Templates/简约蓝");
-}
-
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "coursestudio/windows/BookShowView.h"
 #include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/ChildListView.h"
+#include "coursestudio/windows/ChildrenNodeListView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/NothingView.h"
 #include "uikit/PictCtrl.h"
@@ -113,6 +115,16 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     PumpUntil([] { return false; }, 500ms);
     EXPECT_EQ(frame.Splitter().GetSashPosition(), CMainFrame::InitialTreeWidth);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-main.png"));
+
+    // The teacher's child list leads to a section; a page section shows in the content view and the
+    // section commands then apply to it.
+    ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewChildList)));
+    CChildrenNodeListView& children = static_cast<CChildListView*>(frame.GetCurrentView())->List();
+    ASSERT_GT(children.GetList()->GetItemCount(), 0);
+    frame.GetBookTreeView()->SelectChildById(children.GetRowId(0));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
+    EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
+    EXPECT_TRUE(frame.GetBookTreeView()->CanAddNode());
 
     // Closing the course sends the last check and shows the empty view.
     app.CloseCourse();

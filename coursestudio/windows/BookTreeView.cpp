@@ -122,8 +122,7 @@ public:
         folder = dialog.GetPath();
         return true;
     }
-    bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node,
-                     const std::filesystem::path& folder) override
+    bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node, const std::filesystem::path& folder) override
     {
         Tamrovel::Dialog::MFC::CThreadStatusDlg status(Owner());
         status.SetTitle("导入目录");
@@ -431,22 +430,6 @@ void CBookTreeView::SetTemplate(const std::string& chosen, const std::function<b
     m_logic.SetTemplate(chosen, storeName);
     SetBackgroundColour(wxColour(static_cast<unsigned long>(m_logic.GetBackColor())));
     Refresh();
-}
-
-void CBookTreeView::DownloadTemplate(const std::string& chosen, const std::string& serverUrl)
-{
-    ICourseContext* course = m_logic.GetCourse();
-    if (!course || !IsPlainTemplateName(chosen))
-        return;
-    const std::filesystem::path templates = course->GetAppInfo().GetTemplatesFolder();
-    const std::filesystem::path local = templates / chosen;
-    std::error_code error;
-    if (std::filesystem::is_directory(local, error) && !Tamrovel::File::IsFolderEmpty(local) &&
-        wxMessageBox(U8(chosen + "已经存在，是否继续更新？"), U8("提示"), wxYES_NO | wxICON_QUESTION,
-                     wxGetTopLevelParent(this)) != wxYES)
-        return;
-    RunOutsideProgram(
-        CComposeCommand::MakeFetchArgv(course->GetAppInfo().GetAppFolder(), serverUrl, templates, chosen), {});
 }
 
 bool CBookTreeView::VerifyCourseForCompose(CCourseSession& session)

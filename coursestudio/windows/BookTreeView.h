@@ -78,9 +78,6 @@ public:
     // 设置模板 (32921) once CSetTemplateDlg chose a name: the frame passes the chosen name and
     // [&](const std::string& name) { return session.SetTemplateName(name); }.
     void SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName);
-    // 下载模板 (32935) once CDownloadTemplateDlg chose a name: asks before updating a template
-    // folder that is not empty, then runs WebFetch and waits for it.
-    void DownloadTemplate(const std::string& chosen, const std::string& serverUrl);
     // The File menu's 合成HTML格式 (32928) and 合成翠岭课堂格式 (32929): the course check, then
     // SiteComposer started for the session's project and waited for (the windows keep painting
     // and take no input; the frame stops its heartbeat around the call). A failed start is shown.

@@ -6,9 +6,11 @@
 #include "coursestudio/StartupChoice.h"
 #include "coursestudio/windows/AboutDlg.h"
 #include "coursestudio/windows/CourseFileDialog.h"
+#include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/OptionsDlg.h"
 #include "coursestudio/windows/ServerAddressDlg.h"
+#include "coursestudio/windows/SetTemplateDlg.h"
 #include "coursestudio/windows/SplashWindow.h"
 #include "coursestudio/windows/StartupDlg.h"
 #include "coursestudio/windows/StudioPrompt.h"
@@ -54,9 +56,25 @@ std::filesystem::path Absolute(const std::filesystem::path& path)
 CCourseStudioApp* CCourseStudioApp::c_pApp = nullptr;
 
 CCourseStudioApp::CCourseStudioApp(CAppInfo& settings, Options options)
-    : m_settings(settings), m_options(std::move(options)), m_pPrompt(std::make_unique<CStudioPrompt>(*this))
+    : m_settings(settings),
+      m_options(std::move(options)),
+      m_pPrompt(std::make_unique<CStudioPrompt>(*this))
 {
     c_pApp = this;
+    // The new-course wizard and the template choice of a course whose template is gone; tests put
+    // their own in place.
+    m_newCourse = [this] {
+        std::filesystem::path project;
+        if (CreateNewCourse(m_pMainFrame, m_settings, m_pPrompt.get(), project))
+            OpenCourse(project);
+    };
+    m_chooseTemplate = [this](std::string& templateName) {
+        CSetTemplateDlg dialog(m_pMainFrame, m_settings.GetTemplatesFolder(), templateName);
+        if (dialog.DoModal() != Tamrovel::Dialog::MFC::IDOK)
+            return false;
+        templateName = dialog.m_strTemplateName;
+        return true;
+    };
 }
 
 CCourseStudioApp::~CCourseStudioApp()
@@ -103,7 +121,8 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
 
     m_pMainFrame->SetTitle(W(TitleText));
     // Without a window manager Maximize does nothing: the frame first takes the screen's work area.
-    m_pMainFrame->SetSize(wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
+    m_pMainFrame->SetSize(
+        wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
     m_pMainFrame->Update();
@@ -206,8 +225,8 @@ bool CCourseStudioApp::FindAndActivate()
 void CCourseStudioApp::RegisterCourseFileType()
 {
     const std::filesystem::path data = CCourseFileType::UserDataFolder();
-    const std::filesystem::path program =
-        m_options.ProgramPath.empty() ? m_settings.GetModulePath() : m_options.ProgramPath;
+    const std::filesystem::path program = m_options.ProgramPath.empty() ? m_settings.GetModulePath()
+                                                                        : m_options.ProgramPath;
     // The results are not reported: the program works without the file type.
     if (!data.empty() && !program.empty())
         CCourseFileType::Register(program, data);
@@ -312,8 +331,7 @@ void CCourseStudioApp::OnNewCourse()
 
 void CCourseStudioApp::OnOpenCourse()
 {
-    const std::filesystem::path chosen =
-        ChooseCourseFile(m_pMainFrame, m_settings.GetProjectsFolder(true));
+    const std::filesystem::path chosen = ChooseCourseFile(m_pMainFrame, m_settings.GetProjectsFolder(true));
     if (!chosen.empty())
         OpenCourse(chosen);
 }

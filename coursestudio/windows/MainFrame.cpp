@@ -4,11 +4,17 @@
 #include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/ChildListView.h"
+#include "coursestudio/windows/EditorView.h"
+#include "coursestudio/windows/HostedView.h"
+#include "coursestudio/windows/InsiteLinkDlg.h"
 #include "coursestudio/windows/EmptyView.h"
 #include "coursestudio/windows/NothingView.h"
 #include "coursestudio/windows/PromptView.h"
 #include "coursestudio/windows/SplashWindow.h"
+#include "coursestudio/windows/ShowContentView.h"
 #include "coursestudio/windows/StudioPictures.h"
+#include "coursestudio/windows/TemplateCommands.h"
+#include "coursestudio/windows/ToolBtnView.h"
 #include "coursestudio/windows/TreeViewHost.h"
 
 #include "coursestore/AppInfo.h"
@@ -53,12 +59,6 @@ const std::array<ToolButton, 15> ToolButtons{{
     {CMainFrame::ID_MOVE_NODE_UP, "上移"},
     {CMainFrame::ID_MOVE_NODE_DOWN, "下移"},
 }};
-
-// The template and compose commands, carried out by the course tree's event handler.
-const int TreeCommands[] = {
-    CMainFrame::ID_SET_TEMPLATE,      CMainFrame::ID_DOWNLOAD_TEMPLATE, CMainFrame::ID_COMPOSE_HTML,
-    CMainFrame::ID_COMPOSE_CLASSROOM, CMainFrame::ID_PREVIEW_TEMPLATE,
-};
 
 // The section commands of menu 128, the tool bar and menu 301, and what each asks of the selection.
 enum class SectionNeeds { Section, SectionOrRoot, EditableContent };
@@ -105,6 +105,18 @@ public:
         m_frame.ShowRightView(kind, node, extra ? &extra : nullptr);
     }
     bool CanLeaveRightView() override { return m_frame.CanLeaveRightView(true); }
+    bool ChooseInSiteLink(wxWindow* parent, std::string& link) override
+    {
+        CCourseSession* course = m_frame.App().GetCourse();
+        if (!course)
+            return false;
+        const CNodeFile* editing = m_frame.GetBookTreeView()->GetSelectedNode();
+        CSetSiteLinkDlg dialog(parent, *course, editing ? editing->GetId() : -1);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        link = dialog.m_strLink;
+        return true;
+    }
     void MarkCourseChanged() override
     {
         if (CCourseSession* course = m_frame.App().GetCourse())
@@ -340,6 +352,9 @@ void CMainFrame::OnCreateClient()
     m_nPromptView = AddView<CPromptView>();
     m_nEmptyView = AddView<CEmptyView>();
     m_nChildListView = AddView<CChildListView>();
+    m_nContentView = AddView<CHostedView<CShowContentView>>();
+    m_nEditorView = AddView<CHostedView<CEditorView>>();
+    m_nToolBtnView = AddView<CHostedView<CToolBtnView>>();
     m_pSplitter->SplitPanes(tree, m_nTreeWidth);
 }
 
@@ -386,10 +401,47 @@ void CMainFrame::BindCommands()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnComposeButton(); }, ID_COMPOSE);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, ID_COMPOSE);
-    for (int id : TreeCommands) {
-        Bind(wxEVT_MENU, &CMainFrame::ForwardToTree, this, id);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            RunCourseCommand([this](CCourseSession& course) { RunSetTemplateCommand(this, course, *m_pTreeView); });
+        },
+        ID_SET_TEMPLATE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CCourseCheckPause pause(*this);
+            RunDownloadTemplateCommand(this, Settings());
+        },
+        ID_DOWNLOAD_TEMPLATE);
+    // Ctrl+S saves the page the editor shows.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (m_nEditorView >= 0 && m_nCurView == m_nEditorView)
+                static_cast<CHostedView<CEditorView>*>(GetCurrentView())->Inner().SaveContent(true, false, true);
+        },
+        ID_SAVE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            RunCourseCommand([this](CCourseSession& course) { RunPreviewTemplateCommand(this, course); });
+        },
+        ID_PREVIEW_TEMPLATE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            RunCourseCommand([this](CCourseSession& course) { m_pTreeView->ComposeHtml(course); });
+        },
+        ID_COMPOSE_HTML);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            RunCourseCommand([this](CCourseSession& course) { m_pTreeView->ComposeClassroom(course); });
+        },
+        ID_COMPOSE_CLASSROOM);
+    for (int id : {ID_SET_TEMPLATE, ID_DOWNLOAD_TEMPLATE, ID_PREVIEW_TEMPLATE, ID_COMPOSE_HTML, ID_COMPOSE_CLASSROOM})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, id);
-    }
     for (const SectionCommand& command : SectionCommands) {
         Bind(
             wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*m_pTreeView); }, command.id);
@@ -445,16 +497,17 @@ void CMainFrame::BindCommands()
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
-void CMainFrame::ForwardToTree(wxCommandEvent& event)
+void CMainFrame::RunCourseCommand(const std::function<void(CCourseSession&)>& command)
 {
-    if (m_pTreeView)
-        m_pTreeView->GetEventHandler()->ProcessEventLocally(event);
+    CCourseSession* course = m_app.GetCourse();
+    if (!course || !m_app.IsCourseOpen())
+        return;
+    CCourseCheckPause pause(*this);
+    command(*course);
 }
 
 void CMainFrame::UpdateTreeCommand(wxUpdateUIEvent& event)
 {
-    if (m_pTreeView && m_pTreeView->GetEventHandler()->ProcessEventLocally(event))
-        return;
     const int id = event.GetId();
     event.Enable(id == ID_DOWNLOAD_TEMPLATE || (NeedsOnlyOpenCourse(id) && m_app.IsCourseOpen()));
 }

@@ -15,12 +15,14 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class CAppInfo;
 class CBookShowView;
 class CBookTreeView;
+class CCourseSession;
 class CCourseStudioApp;
 class CNodeFile;
 class ITreeViewHost;
@@ -98,7 +100,11 @@ public:
     CBookShowView* GetCurrentView() const;
     CBookSplitterWnd& Splitter() { return *m_pSplitter; }
     // Adds a right-pane view of class V, hidden; returns its index.
-    template <class V> int AddView() { return m_pSplitter->AddView(new V(m_pSplitter->RightPane(), *this)); }
+    template <class V>
+    int AddView()
+    {
+        return m_pSplitter->AddView(new V(m_pSplitter->RightPane(), *this));
+    }
 
     // Pane 0 of the status bar.
     void SetMessageText(const std::string& text);
@@ -106,6 +112,8 @@ public:
 
     // The left pane.
     CBookTreeView* GetBookTreeView() const { return m_pTreeView; }
+    // What the tree and the views made for it ask of the frame.
+    ITreeViewHost& TreeHost() const { return *m_pTreeHost; }
     void FillTree();
     void ClearTree();
 
@@ -144,7 +152,8 @@ private:
     // Makes the left pane in the splitter; the course tree comes in here.
     wxWindow* CreateTreePane(wxWindow* parent);
     void BindCommands();
-    void ForwardToTree(wxCommandEvent& event);
+    // Runs a template or compose command on the open course, the heartbeat held meanwhile.
+    void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
     void UpdateTreeCommand(wxUpdateUIEvent& event);
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);

@@ -1,5 +1,7 @@
 #include "coursestudio/windows/TemplateCommands.h"
 
+#include "coursestudio/windows/BookTreeView.h"
+
 #include "coursestudio/TemplateDlgLogic.h"
 #include "coursestudio/windows/DownloadTemplateDlg.h"
 #include "coursestudio/windows/SetTemplateDlg.h"
@@ -22,24 +24,13 @@
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
 
-std::optional<std::uint32_t> RunSetTemplateCommand(wxWindow* parent, CCourseSession& session)
+void RunSetTemplateCommand(wxWindow* parent, CCourseSession& session, CBookTreeView& tree)
 {
-    CAppInfo& appInfo = session.GetAppInfo();
-    CSetTemplateDlg dialog(parent, appInfo.GetTemplatesFolder(), session.GetTemplateName());
+    CSetTemplateDlg dialog(parent, session.GetAppInfo().GetTemplatesFolder(), session.GetTemplateName());
     if (dialog.DoModal() != IDOK)
-        return std::nullopt;
-    const std::string chosen = dialog.m_strTemplateName;
-    if (chosen == session.GetTemplateName() || !session.SetTemplateName(chosen))
-        return std::nullopt;
-    const CSiteTemplates templates(appInfo.GetTemplatesFolder());
-    const std::uint32_t colour = templates.GetTreeBackColor(chosen);
-    const std::string failure = CopyTemplateIntoCourse(templates.GetTemplateFolder(chosen),
-                                                       session.GetNodeResourceFolder());
-    if (!failure.empty())
-        wxMessageBox(U8(failure), U8("错误"), wxOK | wxICON_ERROR, parent);
-    else
-        wxMessageBox(U8(TemplateText::Changed), U8("提示"), wxOK | wxICON_INFORMATION, parent);
-    return colour;
+        return;
+    tree.SetTemplate(dialog.m_strTemplateName,
+                     [&session](const std::string& name) { return session.SetTemplateName(name); });
 }
 
 bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)

@@ -8,12 +8,12 @@
 #include <optional>
 
 class CAppInfo;
+class CBookTreeView;
 class CCourseSession;
 
-// 32921: the set-template dialog on the course's template; a new choice is stored in the project
-// file and the template's skin copied into the course ("模板修改成功！"). The colour the tree's
-// background takes (CSiteTemplates::GetTreeBackColor, a COLORREF) when the template changed.
-std::optional<std::uint32_t> RunSetTemplateCommand(wxWindow* parent, CCourseSession& session);
+// 32921: the set-template dialog on the course's template; the tree stores a new choice in the
+// project file, copies the template's skin into the course and takes its background colour.
+void RunSetTemplateCommand(wxWindow* parent, CCourseSession& session, CBookTreeView& tree);
 
 // 32935: the download dialog; asks before updating an installed template, then runs WebFetch from
 // the program folder and waits for it while the windows keep painting. True when the template
