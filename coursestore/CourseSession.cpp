@@ -341,8 +341,13 @@ bool CCourseSession::SetTemplateName(const std::string& name)
 {
     if (name == m_strTemplateName)
         return true;
+    const std::string old = m_strTemplateName;
     m_strTemplateName = name;
-    return SaveProjectFile();
+    if (SaveProjectFile())
+        return true;
+    // The course keeps naming the template it has on disk.
+    m_strTemplateName = old;
+    return false;
 }
 
 bool CCourseSession::SaveProjectFile()

@@ -458,7 +458,8 @@ int CBookTreeLogic::NextSelectionAfterRemoving(int item) const
 
 void CBookTreeLogic::DeleteNode(int selected)
 {
-    if (IsFixedOrRootItem(selected))
+    // The editor may show this section: its page is saved or dropped before the section goes.
+    if (IsFixedOrRootItem(selected) || !m_ui.CanLeaveRightView())
         return;
     CNodeFile* node = GetNode(selected);
     EnsureLoaded(selected);
@@ -541,7 +542,7 @@ void CBookTreeLogic::EditNodeFile(int selected)
 void CBookTreeLogic::ClearNodeContent(int selected)
 {
     CNodeFile* node = GetNode(selected);
-    if (IsFixedItem(selected) || !node)
+    if (IsFixedItem(selected) || !node || !m_ui.CanLeaveRightView())
         return;
     if (!m_ui.AskOkCancel("清空栏目内容后，栏目现有内容将无法恢复，您确定继续吗？", kPrompt))
         return;
@@ -674,8 +675,7 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
         m_ui.ShowMessage("父栏目下已有同名栏目存在！", kWarning, IBookTreeUi::Icon::Warning);
         return false;
     }
-    if (!HasChildren(target) && targetNode->GetType() != NodeContentNone &&
-        !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
+    if (!HasChildren(target) && targetNode->GetType() != NodeContentNone && !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
         return false;
     if (!node->GetDatabase().MoveTo(node->GetId(), targetNode->GetId())) {
         m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);

@@ -86,7 +86,8 @@ private:
 
 bool IsPlainTemplateName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 bool IsSectionFolderName(std::string_view name)
@@ -96,8 +97,7 @@ bool IsSectionFolderName(std::string_view name)
     return name.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name,
-                                     const fs::path& nodeResource)
+TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource)
 {
     if (!IsPlainTemplateName(name))
         return TemplateCopyResult::BadName;
@@ -146,8 +146,9 @@ TemplateChange ChangeCourseTemplate(const std::string& current, const std::strin
         return change;
     }
     if (!storeName(chosen)) {
+        // Nothing was copied; the teacher learns that the course file kept its template.
         change.result = TemplateChange::Unchanged;
-        change.caption.clear();
+        change.message = "保存课程文件失败，模板没有修改！";
         return change;
     }
     switch (CopyTemplateFiles(templates, chosen, nodeResource)) {

@@ -275,6 +275,15 @@ TEST_F(BookTreeLogicTest, DeletesWithBothQuestionsAndRenumbers)
     const fs::path deepFolder = course.GetNodeResourceFolder() / ("N" + std::to_string(deep));
     ASSERT_TRUE(fs::is_directory(deepFolder));
 
+    // A right view that keeps its page (Cancel in the editor) stops the delete and the clear before
+    // any question.
+    ui.canLeave = false;
+    tree.DeleteNode(chapter);
+    tree.ClearNodeContent(chapter);
+    EXPECT_EQ(ui.confirmDeletes, 0);
+    EXPECT_TRUE(ui.questions.empty());
+    ui.canLeave = true;
+
     // Cancel at the first dialog, then at the second question: nothing changes.
     ui.answers = {false};
     tree.DeleteNode(chapter);

@@ -246,8 +246,19 @@ TEST(StudioFrameUiTest, ViewThatRefusesToBeLeftKeepsThePaneAndTheWindow)
     EXPECT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(stubborn->asked, (std::vector<bool>{true, true}));
 
-    // Once it agrees, the window closes with the course.
+    // Opening another course asks as well; a refusal keeps the open one.
+    EXPECT_FALSE(kit.App().OpenCourse(kit.Project()));
+    EXPECT_TRUE(kit.App().IsCourseOpen());
+    // A course that must close (a refused check) leaves the view, asked without Cancel, before the
+    // tree frees the sections the view may hold.
+    kit.App().CloseCourse();
+    EXPECT_EQ(stubborn->asked, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEmpty)));
+    EXPECT_FALSE(kit.App().IsCourseOpen());
+
+    // Once it agrees, the window closes.
     stubborn->refuse = false;
+    ASSERT_TRUE(frame.ShowViewAt(stubbornIndex));
     EXPECT_TRUE(frame.Close());
     EXPECT_EQ(kit.App().GetMainFrame(), nullptr);
     EXPECT_FALSE(kit.App().IsCourseOpen());

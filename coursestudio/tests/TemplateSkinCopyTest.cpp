@@ -106,7 +106,9 @@ TEST_F(TemplateSkinCopyTest, SameNameBadNameOrUnstoredNameChangeNothing)
         EXPECT_EQ(Change(bad).result, TemplateChange::Failed);
     }
     storeWorks = false;
-    EXPECT_EQ(Change("恶意").result, TemplateChange::Unchanged);
+    const TemplateChange unstored = Change("恶意");
+    EXPECT_EQ(unstored.result, TemplateChange::Unchanged);
+    EXPECT_FALSE(unstored.message.empty());
     EXPECT_TRUE(stored.size() == 1u && stored[0] == "恶意");
     EXPECT_EQ(Read(courseware / "Css" / "old.css"), "old css");
 

@@ -265,6 +265,9 @@ int CCourseStudioApp::RunModal(const std::function<int()>& show)
 
 bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
 {
+    // The page being edited is saved or dropped first; Cancel keeps the open course.
+    if (IsCourseOpen() && m_pMainFrame && !m_pMainFrame->CanLeaveRightView(true))
+        return false;
     CloseCourse();
     try {
         auto course = std::make_unique<CCourseSession>(projectPath, &m_settings, m_pPrompt.get());
@@ -293,8 +296,9 @@ void CCourseStudioApp::CloseCourse()
         return;
     }
     m_pMainFrame->StopCourseCheck();
+    // The views let go of their sections before the tree frees the records.
+    m_pMainFrame->LeaveToEmptyView();
     m_pMainFrame->ClearTree();
-    m_pMainFrame->ShowRightView(ViewEmpty);
     m_pMainFrame->SetTitle(W(TitleText));
     try {
         m_pCourse->Close();

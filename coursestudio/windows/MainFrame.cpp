@@ -24,6 +24,7 @@
 
 #include <wx/accel.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -178,6 +179,25 @@ wxBitmap StripImage(const wxBitmap& strip, int index)
 
 }  // namespace
 
+// Counts the modal dialogs open now. A hook that answers a dialog before it shows skips the later
+// hooks' Enter but not their Exit, so the count never goes below zero.
+class COpenModalDialogs : public wxModalDialogHook {
+public:
+    int count = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++count;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (count > 0)
+            --count;
+    }
+};
+
 CMainFrame::CCourseCheckPause::CCourseCheckPause(CMainFrame& frame) : m_frame(frame)
 {
     m_frame.m_heartbeat.Pause();
@@ -195,8 +215,10 @@ CMainFrame::CMainFrame(CCourseStudioApp& app)
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
-      m_lockTimer(this, IDT_LOCK_KEYS)
+      m_lockTimer(this, IDT_LOCK_KEYS),
+      m_pModalDialogs(std::make_unique<COpenModalDialogs>())
 {
+    m_pModalDialogs->Register();
     m_bHasPortHolder = true;
     CSplashWindow::ShowSplash(this);
     m_pPortHolder->OpenPorts();
@@ -211,6 +233,7 @@ CMainFrame::CMainFrame(CCourseStudioApp& app)
 
 CMainFrame::~CMainFrame()
 {
+    m_pModalDialogs->Unregister();
     m_courseCheckTimer.Stop();
     m_lockTimer.Stop();
     m_pPortHolder->ClosePorts();
@@ -431,13 +454,17 @@ void CMainFrame::BindCommands()
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            RunCourseCommand([this](CCourseSession& course) { m_pTreeView->ComposeHtml(course); });
+            // The page being edited goes into the site only once it is saved.
+            if (CanLeaveRightView(true))
+                RunCourseCommand([this](CCourseSession& course) { m_pTreeView->ComposeHtml(course); });
         },
         ID_COMPOSE_HTML);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            RunCourseCommand([this](CCourseSession& course) { m_pTreeView->ComposeClassroom(course); });
+            // The page being edited goes into the site only once it is saved.
+            if (CanLeaveRightView(true))
+                RunCourseCommand([this](CCourseSession& course) { m_pTreeView->ComposeClassroom(course); });
         },
         ID_COMPOSE_CLASSROOM);
     for (int id : {ID_SET_TEMPLATE, ID_DOWNLOAD_TEMPLATE, ID_PREVIEW_TEMPLATE, ID_COMPOSE_HTML, ID_COMPOSE_CLASSROOM})
@@ -577,6 +604,20 @@ bool CMainFrame::ShowViewAt(int index, CNodeFile* node, void* pParam)
 {
     if (!m_pSplitter->GetView(index) || !CanLeaveRightView(true))
         return false;
+    ShowViewNow(index, node, pParam);
+    return true;
+}
+
+void CMainFrame::LeaveToEmptyView()
+{
+    if (ShowRightView(ViewEmpty))
+        return;
+    CanLeaveRightView(false);
+    ShowViewNow(GetViewIndex(ViewEmpty), nullptr, nullptr);
+}
+
+void CMainFrame::ShowViewNow(int index, CNodeFile* node, void* pParam)
+{
     m_pSplitter->ShowView(index);
     m_nCurView = index;
     CBookShowView* view = m_pSplitter->GetView(index);
@@ -585,7 +626,6 @@ bool CMainFrame::ShowViewAt(int index, CNodeFile* node, void* pParam)
     view->ShowNode();
     // pParam lives only during this call.
     view->m_pParam = nullptr;
-    return true;
 }
 
 void CMainFrame::SetMessageText(const std::string& text)
@@ -623,7 +663,9 @@ void CMainFrame::SyncCourseCheckTimer()
 void CMainFrame::RunCourseCheck()
 {
     CCourseSession* course = m_app.GetCourse();
-    if (!course || !course->IsOpen() || m_heartbeat.IsChecking()) {
+    // A dialog open now may be working on the course's sections: the check waits for the next tick
+    // rather than close the course under it.
+    if (!course || !course->IsOpen() || m_heartbeat.IsChecking() || m_pModalDialogs->count > 0) {
         SyncCourseCheckTimer();
         return;
     }

@@ -25,6 +25,7 @@ class CBookTreeView;
 class CCourseSession;
 class CCourseStudioApp;
 class CNodeFile;
+class COpenModalDialogs;
 class ITreeViewHost;
 class wxMenu;
 class wxMenuItem;
@@ -95,6 +96,9 @@ public:
     // The same for the view at an index AddView returned.
     bool ShowViewAt(int index, CNodeFile* node = nullptr, void* pParam = nullptr);
     bool CanLeaveRightView(bool bCanCancel);
+    // Shows the empty view whatever the view shown now says (a course is closing): it is asked
+    // without Cancel when it refuses.
+    void LeaveToEmptyView();
     int GetViewIndex(int nViewKind) const;
     // The view shown now (null before the first ShowRightView).
     CBookShowView* GetCurrentView() const;
@@ -158,6 +162,8 @@ private:
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);
     void UpdateLockIndicators();
+    // Shows the view at the index without asking the one shown now.
+    void ShowViewNow(int index, CNodeFile* node, void* pParam);
     void SyncCourseCheckTimer();
 
     CCourseStudioApp& m_app;
@@ -179,6 +185,7 @@ private:
     CBookTreeView* m_pTreeView = nullptr;
     // What the tree asks of the frame.
     std::unique_ptr<ITreeViewHost> m_pTreeHost;
+    std::unique_ptr<COpenModalDialogs> m_pModalDialogs;
     wxMenu* m_pRecentMenu = nullptr;
     wxMenuItem* m_pRecentItem = nullptr;
     CHeartbeatLogic m_heartbeat;
