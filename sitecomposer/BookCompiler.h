@@ -111,3 +111,28 @@ private:
 
 // The percentage of done in total, truncated; 100 at most.
 int ProgressPercent(uint64_t done, uint64_t total);
+
+// Runs one composition job as the progress page does: the job's project read into the compile
+// parameter, the compiler set up from the job and run under the callback. The caller has already
+// given the compiler its own settings. Result holds State, ErrorText and Problems.
+template <typename Result, typename Job>
+Result ComposeJob(CBookCompiler& compiler, const Job& job, Tamrovel::Win32::MFC::CThreadCallBackBasic* callback)
+{
+    BookCompileParam param;
+    param.Project.SetFileName(job.Project);
+    if (param.Project.Read())
+        param.BookProject = job.Project;
+    param.TargetFolder = job.Target;
+    compiler.SetSchoolInfo(job.Province, job.SchoolName);
+    compiler.SetTemplateName(param.Project.GetTemplateName());
+    if (!job.TemplatesFolder.empty())
+        compiler.SetTemplatesFolder(job.TemplatesFolder);
+    compiler.SetCompileParam(&param);
+    Result result;
+    result.State = compiler.Compose(callback);
+    // The parameter ends here; the compiler must not keep pointing at it.
+    compiler.SetCompileParam(nullptr);
+    result.ErrorText = compiler.GetErrorText();
+    result.Problems = compiler.GetProblems();
+    return result;
+}

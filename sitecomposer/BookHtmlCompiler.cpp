@@ -596,20 +596,6 @@ int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBas
 
 HtmlSiteResult ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback)
 {
-    BookCompileParam param;
-    param.Project.SetFileName(job.Project);
-    if (param.Project.Read())
-        param.BookProject = job.Project;
-    param.TargetFolder = job.Target;
     CBookHtmlCompiler compiler;
-    compiler.SetSchoolInfo(job.Province, job.SchoolName);
-    compiler.SetTemplateName(param.Project.GetTemplateName());
-    if (!job.TemplatesFolder.empty())
-        compiler.SetTemplatesFolder(job.TemplatesFolder);
-    compiler.SetCompileParam(&param);
-    HtmlSiteResult result;
-    result.State = compiler.Compose(callback);
-    result.ErrorText = compiler.GetErrorText();
-    result.Problems = compiler.GetProblems();
-    return result;
+    return ComposeJob<HtmlSiteResult>(compiler, job, callback);
 }

@@ -574,22 +574,8 @@ void CBookTvkCompiler::DiscardWork()
 ClassroomPackageResult ComposeClassroomPackage(const ClassroomPackageJob& job,
                                                Win32::MFC::CThreadCallBackBasic* callback)
 {
-    BookCompileParam param;
-    param.Project.SetFileName(job.Project);
-    if (param.Project.Read())
-        param.BookProject = job.Project;
-    param.TargetFolder = job.Target;
     CBookTvkCompiler compiler;
-    compiler.SetSchoolInfo(job.Province, job.SchoolName);
-    compiler.SetTemplateName(param.Project.GetTemplateName());
-    if (!job.TemplatesFolder.empty())
-        compiler.SetTemplatesFolder(job.TemplatesFolder);
     if (!job.EmptyPackageFolder.empty())
         compiler.SetEmptyPackageFolder(job.EmptyPackageFolder);
-    compiler.SetCompileParam(&param);
-    ClassroomPackageResult result;
-    result.State = compiler.Compose(callback);
-    result.ErrorText = compiler.GetErrorText();
-    result.Problems = compiler.GetProblems();
-    return result;
+    return ComposeJob<ClassroomPackageResult>(compiler, job, callback);
 }

@@ -5,17 +5,13 @@
 //   bench-apply-site compose <folder> <target>        composes its application website
 #include "sitecomposer/ApplyCompiler.h"
 
+#include "BenchCourse.h"
+
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
-#include "coursestore/CourseProjectFile.h"
-#include "foundation/ProgramFolder.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,43 +29,17 @@ fs::path ProjectOf(const fs::path& root)
     return root / "申报网站" / "Bench.dcp";
 }
 
-// Prints the time of each step with BENCH_STEPS set.
-class CQuietCallBack : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
-public:
-    void OnStatus(const std::string& text, int position) override
-    {
-        if (position == -1 && std::getenv("BENCH_STEPS"))
-            std::cerr << std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() << "s "
-                      << text << "\n";
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
-
 int Make(const fs::path& root, int tokens, long long bytes)
 {
     const fs::path project = ProjectOf(root);
     const CCourseFolder folder(project);
-    fs::create_directories(folder.GetNodeResourceFolder());
-    fs::create_directories(folder.GetDatabasePath().parent_path());
-    const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
-    fs::copy_file(program / "SysData" / "Data" / "DataBase" / "KTCourse.mdb", folder.GetDatabasePath(),
-                  fs::copy_options::overwrite_existing);
-    CCourseProjectFile projectFile;
-    projectFile.SetFileName(project);
-    projectFile.SetCourseInfo(kInfo);
-    projectFile.SetTemplateName("Bench");
-    if (!projectFile.Write())
+    if (!MakeBenchCourse(project, kInfo, "Bench"))
         return 1;
 
     CBookDatabase db(folder.GetDatabasePath(), Province, School, kInfo.Id);
     if (!db.Open())
         return 1;
-    std::mt19937 random(7);
-    std::string block(1 << 20, '\0');
-    for (char& c : block)
-        c = static_cast<char>(random());
+    const std::string block = RandomBlock();
     const long long perSection = bytes / tokens;
     std::vector<std::string> pages(Pages, "<html><head><meta charset=gb2312></head><body><h1><@CourseName@></h1>\r\n");
     for (int i = 0; i < tokens; ++i) {
@@ -77,13 +47,9 @@ int Make(const fs::path& root, int tokens, long long bytes)
         const int id = db.AddNode(CBookDatabase::RootId, title);
         if (id < 0)
             return 1;
-        const fs::path node = folder.GetNodeResourceFolder() / ("N" + std::to_string(id));
-        fs::create_directories(node / "res");
-        std::ofstream(node / "Content.htm", std::ios::binary)
-            << "<html><body><p>" << title << "</p><img src=\"res/pic.bin\"></body></html>\r\n";
-        std::ofstream out(node / "res" / "pic.bin", std::ios::binary);
-        for (long long left = perSection; left > 0; left -= static_cast<long long>(block.size()))
-            out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+        WriteBenchSection(folder.GetNodeResourceFolder() / ("N" + std::to_string(id)),
+                          "<html><body><p>" + title + "</p><img src=\"res/pic.bin\"></body></html>\r\n", block,
+                          perSection);
         db.SetNodeContent(id, 0, "N" + std::to_string(id) + "\\Content.htm", 0, "", "");
         pages[i % Pages] += "<div><%" + title + "%></div>\r\n";
     }

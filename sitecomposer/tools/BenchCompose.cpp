@@ -6,18 +6,15 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 #include "sitecomposer/BookTvkCompiler.h"
 
+#include "BenchCourse.h"
+
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
-#include "coursestore/CourseProjectFile.h"
 #include "foundation/FolderOps.h"
 #include "foundation/ProgramFolder.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,45 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Prints the time of each step with BENCH_STEPS set.
-class CQuietCallBack : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
-public:
-    void OnStatus(const std::string& text, int position) override
-    {
-        if (position == -1 && std::getenv("BENCH_STEPS"))
-            std::cerr << std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() << "s "
-                      << text << "\n";
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
-
 int Make(const fs::path& root, long sections, long long bytes)
 {
     const CourseInfo info{2026, "Bench", "Teacher"};
     const fs::path project = root / "课程网站" / "Bench.ktp";
     const CCourseFolder folder(project);
-    fs::create_directories(folder.GetNodeResourceFolder());
-    fs::create_directories(folder.GetDatabasePath().parent_path());
-    const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
-    fs::copy_file(program / "SysData" / "Data" / "DataBase" / "KTCourse.mdb", folder.GetDatabasePath(),
-                  fs::copy_options::overwrite_existing);
-    CCourseProjectFile projectFile;
-    projectFile.SetFileName(project);
-    projectFile.SetCourseInfo(info);
-    projectFile.SetTemplateName("简约蓝");
-    if (!projectFile.Write())
+    if (!MakeBenchCourse(project, info, "简约蓝"))
         return 1;
+    const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
 
     const CAppInfo settings(program / "SiteComposer");
     CBookDatabase db(folder.GetDatabasePath(), settings.GetProvince(), settings.GetSchoolName(), info.Id);
     if (!db.Open())
         return 1;
-    std::mt19937 random(7);
-    std::string block(1 << 20, '\0');
-    for (char& c : block)
-        c = static_cast<char>(random());
+    const std::string block = RandomBlock();
     const long long perSection = bytes / sections;
     // Chapters of fifty sections, the sections of a chapter under it.
     int chapter = CBookDatabase::RootId;
@@ -74,13 +46,8 @@ int Make(const fs::path& root, long sections, long long bytes)
             return 1;
         if (i % 50 == 0)
             chapter = id;
-        const fs::path node = folder.GetNodeResourceFolder() / ("N" + std::to_string(id));
-        fs::create_directories(node / "res");
-        std::ofstream(node / "Content.htm", std::ios::binary)
-            << "<html><body><img src=\"res/pic.bin\"></body></html>\r\n";
-        std::ofstream out(node / "res" / "pic.bin", std::ios::binary);
-        for (long long left = perSection; left > 0; left -= static_cast<long long>(block.size()))
-            out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+        WriteBenchSection(folder.GetNodeResourceFolder() / ("N" + std::to_string(id)),
+                          "<html><body><img src=\"res/pic.bin\"></body></html>\r\n", block, perSection);
         db.SetNodeContent(id, 0, "N" + std::to_string(id) + "\\Content.htm", 0, "", "");
     }
     db.Close();

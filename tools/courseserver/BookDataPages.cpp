@@ -1,6 +1,7 @@
 #include "BookDataPages.h"
 
 #include "LoginPages.h"
+#include "PageReply.h"
 
 #include "bookstore/BookNode.h"
 #include "bookstore/XmlBookStore.h"
@@ -25,25 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kParameterError = 2;
 constexpr int kFileError = 64;
 constexpr int kInvalidSession = 256;
 constexpr int kNotAllowed = 512;
 
-struct ReplyFailure {
-    int code;
-};
-
 std::mutex g_mutex;
-
-long LongParam(const HttpRequest& request, const char* name)
-{
-    long value = 0;
-    const auto text = request.Param(name);
-    if (!text || !ParseLong(*text, value))
-        throw ReplyFailure{kParameterError};
-    return value;
-}
 
 // The package folder of the course the session entered.
 fs::path CourseFolder(const HttpRequest& request, const DataFolder& data)

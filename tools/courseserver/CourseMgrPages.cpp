@@ -5,6 +5,7 @@
 #include "CourseMgrPages.h"
 
 #include "CourseData.h"
+#include "PageReply.h"
 
 #include "foundation/Exception.h"
 #include "foundation/RequestCipher.h"
@@ -14,14 +15,12 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <type_traits>
 
 namespace Tamrovel::CourseServer {
 
 namespace {
 
 constexpr char kSep = '\x07';
-constexpr int kParameterError = 2;
 constexpr int kNoCourse = 8;
 // How long a checked password opens the course for an opening check.
 constexpr std::chrono::minutes kGrantLifetime{10};
@@ -36,36 +35,13 @@ std::map<std::string, PageHandler>& Commands()
     return commands;
 }
 
-// A failure the reply reports with its code.
-struct ReplyFailure {
-    int code;
-};
-
-HttpResponse Reply(const std::string& operation, bool successful, int code, const std::string& body)
+double DoubleParam(const HttpRequest& request, const char* name)
 {
-    HttpResponse response = HttpResponse::Text(200, body);
-    response.SetReplyStatus(operation, successful, code);
-    return response;
-}
-
-template <typename T>
-T NumberParam(const HttpRequest& request, const char* name)
-{
-    T value = 0;
+    double value = 0;
     const auto text = request.Param(name);
-    bool read = false;
-    if constexpr (std::is_same_v<T, double>)
-        read = text && ParseDouble(*text, value);
-    else
-        read = text && ParseLong(*text, value);
-    if (!read)
+    if (!text || !ParseDouble(*text, value))
         throw ReplyFailure{kParameterError};
     return value;
-}
-
-long LongParam(const HttpRequest& request, const char* name)
-{
-    return NumberParam<long>(request, name);
 }
 
 RequestValue ValueParam(const HttpRequest& request, const char* name, const CourseData& data)
@@ -147,7 +123,7 @@ HttpResponse CheckCourseInfo(const HttpRequest& request, const CourseData& data)
     const int type = static_cast<int>(LongParam(request, "Type"));
     const long count = LongParam(request, "Count");
     const long changed = LongParam(request, "Changed");
-    const double size = NumberParam<double>(request, "Size");
+    const double size = DoubleParam(request, "Size");
     const RequestValue key = ValueParam(request, "Key", data);
 
     // The course holds as the client knows it only while its names are the server's.

@@ -5,6 +5,7 @@
 
 #include "CourseData.h"
 #include "CourseMgrPages.h"
+#include "PageReply.h"
 
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
@@ -27,7 +28,6 @@ namespace Tamrovel::CourseServer {
 namespace {
 
 constexpr char kSep = '\x07';
-constexpr int kParameterError = 2;
 constexpr int kDatabaseError = 4;
 constexpr int kNoCourse = 8;
 constexpr std::chrono::minutes kCheckLifetime{10};
@@ -37,26 +37,6 @@ std::mutex g_mutex;
 std::map<long, std::chrono::steady_clock::time_point> g_checks;
 std::map<long, std::set<long>> g_sessions;
 long g_nextSession = 1000;
-
-struct ReplyFailure {
-    int code;
-};
-
-HttpResponse Reply(const std::string& operation, bool successful, int code, const std::string& body)
-{
-    HttpResponse response = HttpResponse::Text(200, body);
-    response.SetReplyStatus(operation, successful, code);
-    return response;
-}
-
-long LongParam(const HttpRequest& request, const char* name)
-{
-    long value = 0;
-    const auto text = request.Param(name);
-    if (!text || !ParseLong(*text, value))
-        throw ReplyFailure{kParameterError};
-    return value;
-}
 
 CourseRecord ExistingCourse(long id, const DataFolder& data)
 {

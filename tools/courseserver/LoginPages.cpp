@@ -4,6 +4,7 @@
 #include "LoginPages.h"
 
 #include "CourseData.h"
+#include "PageReply.h"
 
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
@@ -22,7 +23,6 @@ namespace Tamrovel::CourseServer {
 namespace {
 
 constexpr char kSep = '\x07';
-constexpr int kParameterError = 2;
 constexpr int kNoCourse = 8;
 constexpr int kWrongUser = 48;
 constexpr int kCourseDenied = 49;
@@ -38,26 +38,6 @@ struct LiveSession {
 std::mutex g_mutex;
 std::map<long, LiveSession> g_sessions;
 long g_nextSession = 0;
-
-struct ReplyFailure {
-    int code;
-};
-
-HttpResponse Reply(const std::string& operation, bool successful, int code, const std::string& body)
-{
-    HttpResponse response = HttpResponse::Text(200, body);
-    response.SetReplyStatus(operation, successful, code);
-    return response;
-}
-
-long LongParam(const HttpRequest& request, const char* name)
-{
-    long value = 0;
-    const auto text = request.Param(name);
-    if (!text || !ParseLong(*text, value))
-        throw ReplyFailure{kParameterError};
-    return value;
-}
 
 std::string TextParam(const HttpRequest& request, const char* name)
 {
