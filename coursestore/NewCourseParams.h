@@ -12,7 +12,7 @@ struct InitialNode {
     std::string Title;
     int FirstChild = -1;
     int NextSibling = -1;
-    std::string Page;  // the template page a leaf is made from; empty: the page named like Title
+    std::string Page{};  // the template page a leaf is made from; empty: the page named like Title
     bool Selected = true;
 };
 

@@ -512,8 +512,9 @@ TEST_F(BookTreeLogicTest, DropRulesRefuseWithoutChangingAnything)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tree.CanDropOn(c.dragged, c.target), c.allowed);
-        if (!c.allowed)
+        if (!c.allowed) {
             EXPECT_FALSE(tree.DropOn(c.dragged, c.target));
+        }
     }
     EXPECT_FALSE(tree.CanDragBegin(root));
     EXPECT_FALSE(tree.CanDragBegin(tree.GetCourseItem()));

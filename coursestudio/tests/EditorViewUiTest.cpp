@@ -199,9 +199,11 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     const std::set<std::string> after = ResNames(folder / "res");
     EXPECT_EQ(after.size(), before.size() + 3);  // the outside picture, the remote one, the video
     const std::string saved = ReadPageText(ContentFile());
-    for (const std::string& name : after)
-        if (!before.count(name))
+    for (const std::string& name : after) {
+        if (!before.count(name)) {
             EXPECT_NE(saved.find("src=\"res/" + name + "\""), std::string::npos) << name;
+        }
+    }
     EXPECT_NE(saved.find("src=\"res/in.png\""), std::string::npos);
     EXPECT_NE(saved.find("src=\"res/Sub/Deep.PNG\""), std::string::npos);
     EXPECT_NE(saved.find(server.Url("missing.png")), std::string::npos);

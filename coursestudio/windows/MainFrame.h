@@ -185,11 +185,11 @@ private:
     CBookTreeView* m_pTreeView = nullptr;
     // What the tree asks of the frame.
     std::unique_ptr<ITreeViewHost> m_pTreeHost;
-    std::unique_ptr<COpenModalDialogs> m_pModalDialogs;
     wxMenu* m_pRecentMenu = nullptr;
     wxMenuItem* m_pRecentItem = nullptr;
     CHeartbeatLogic m_heartbeat;
     wxTimer m_courseCheckTimer;
     wxTimer m_lockTimer;
     bool m_lockStates[3] = {false, false, false};
+    std::unique_ptr<COpenModalDialogs> m_pModalDialogs;
 };

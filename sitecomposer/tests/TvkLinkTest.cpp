@@ -23,8 +23,9 @@ TEST(TvkLink, ChecksInOrder)
     for (const auto& c : cases) {
         const WizardMessage message = CheckTvkLinkFields(c.fields);
         EXPECT_EQ(message.Text, c.message);
-        if (message)
+        if (message) {
             EXPECT_EQ(message.Kind, WizardMessage::Information);
+        }
     }
 }
 

@@ -20,12 +20,13 @@
 namespace fs = std::filesystem;
 using namespace Tamrovel::WebFetch;
 
-namespace {
-
+// The application object the toolkit needs for the progress window; main drives the work.
 class WebFetchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+namespace {
 
 // Removes the scratch folder on every way out.
 struct ScratchFolder {

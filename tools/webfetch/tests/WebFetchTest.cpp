@@ -50,8 +50,8 @@ std::set<std::string> Listing(const fs::path& folder)
 struct RawEntry {
     std::string name;
     char type = '0';
-    std::string data;
-    std::string link;
+    std::string data{};
+    std::string link{};
     std::uint64_t claimedSize = UINT64_MAX;  // the size written in the header (data's by default)
 };
 
