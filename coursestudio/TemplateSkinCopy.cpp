@@ -1,5 +1,6 @@
 #include "coursestudio/TemplateSkinCopy.h"
 
+#include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestore/SiteTemplates.h"
 
 #include <unistd.h>
@@ -84,12 +85,6 @@ private:
 
 }  // namespace
 
-bool IsPlainTemplateName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 bool IsSectionFolderName(std::string_view name)
 {
     if (name.size() < 2 || (name[0] != 'N' && name[0] != 'n'))
@@ -99,7 +94,7 @@ bool IsSectionFolderName(std::string_view name)
 
 TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource)
 {
-    if (!IsPlainTemplateName(name))
+    if (!IsPlainName(name))
         return TemplateCopyResult::BadName;
     const fs::path courseware = nodeResource.parent_path();
     std::error_code error;
@@ -141,7 +136,7 @@ TemplateChange ChangeCourseTemplate(const std::string& current, const std::strin
         return change;
     change.caption = "错误";
     change.result = TemplateChange::Failed;
-    if (!IsPlainTemplateName(chosen)) {
+    if (!IsPlainName(chosen)) {
         change.message = "模板名称无效！";
         return change;
     }

@@ -18,8 +18,6 @@ enum class TemplateCopyResult { Done, BadName, SkinFailed, CssFailed };
 TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name,
                                      const std::filesystem::path& nodeResource);
 
-// Whether the name is one plain folder name (no separator, not "." or "..").
-bool IsPlainTemplateName(std::string_view name);
 // Whether the folder name is a section folder's ("N" or "n" and digits).
 bool IsSectionFolderName(std::string_view name);
 

@@ -88,4 +88,10 @@ bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
+void DispatchPaintEvents()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
 }  // namespace Tamrovel::Ui

@@ -24,6 +24,10 @@ void WakeUiThread();
 // Dispatches every event waiting for the UI thread, without blocking.
 void DispatchWaitingEvents();
 
+// Dispatches the paint and layout events waiting now, and no user input: the pump of a wait for
+// a child program during which the windows stay painted but take no input.
+void DispatchPaintEvents();
+
 // Lets only paint and layout events through (no user input) until done() holds or the limit
 // passes; a box shown before synchronous work is drawn before the work starts.
 bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);

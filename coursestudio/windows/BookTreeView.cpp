@@ -15,9 +15,9 @@
 #include "promptkit/ShowStatusDlg.h"
 #include "promptkit/SelectFolderDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "uikit/UiWait.h"
 
 #include <wx/artprov.h>
-#include <wx/evtloop.h>
 #include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -466,10 +466,7 @@ void CBookTreeView::RunOutsideProgram(const std::vector<std::string>& argv, cons
     {
         // Only paint and layout events pass while the program runs.
         const wxWindowDisabler noInput;
-        result = CComposeCommand::Run(argv, verify, [] {
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                loop->YieldFor(wxEVT_CATEGORY_UI);
-        });
+        result = CComposeCommand::Run(argv, verify, Tamrovel::Ui::DispatchPaintEvents);
     }
     if (result == CComposeCommand::Result::StartFailed)
         wxMessageBox(U8(CComposeCommand::StartFailedText(argv)), U8("错误"), wxOK | wxICON_ERROR,

@@ -14,8 +14,8 @@
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
+#include "uikit/UiWait.h"
 
-#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 
 #include <cstdlib>
@@ -63,10 +63,7 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
         WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(), appInfo.GetTemplatesFolder(), name), log);
     if (started) {
         // The wait blocks the user's input but keeps the windows painted.
-        webFetch.Wait(std::chrono::milliseconds(0), exitCode, [] {
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                loop->YieldFor(wxEVT_CATEGORY_UI);
-        });
+        webFetch.Wait(std::chrono::milliseconds(0), exitCode, Tamrovel::Ui::DispatchPaintEvents);
     }
     std::string reason = log.empty() ? std::string() : Tamrovel::File::ReadWholeFile(log);
     if (!log.empty())
