@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,25 +18,24 @@ CChildProcess::~CChildProcess()
     Kill();
 }
 
-bool CChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile)
+namespace {
+
+// argv[0] is searched in PATH when it holds no "/". The child starts with no blocked and no
+// ignored signals, whatever this process set up for itself.
+int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions, bool ownGroup,
+                 pid_t& pid)
 {
-    if (argv.empty() || m_pid > 0)
-        return false;
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = outputFile.empty() ? std::string("/dev/null") : outputFile.string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup)
+        flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setflags(&attr, flags);
     posix_spawnattr_setpgroup(&attr, 0);
     sigset_t none, all;
     sigemptyset(&none);
@@ -43,13 +43,82 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, const std::files
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
 
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], actions, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
+// Collects a program nobody waits for, so it leaves no zombie behind.
+void ReapWhenEnded(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+}  // namespace
+
+bool CChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile)
+{
+    if (argv.empty() || m_pid > 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = outputFile.empty() ? std::string("/dev/null") : outputFile.string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+    pid_t pid = -1;
+    const int rc = SpawnProgram(argv, &actions, true, pid);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
     m_pid = pid;
+    return true;
+}
+
+bool StartDetachedProgram(const std::vector<std::string>& argv, const std::string* input)
+{
+    if (argv.empty())
+        return false;
+    if (!input) {
+        pid_t pid = -1;
+        if (SpawnProgram(argv, nullptr, false, pid) != 0)
+            return false;
+        ReapWhenEnded(pid);
+        return true;
+    }
+    // A socket pair rather than a pipe: a program that ends before reading must not kill us with
+    // SIGPIPE (send with MSG_NOSIGNAL).
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+    pid_t pid = -1;
+    const int spawned = SpawnProgram(argv, &actions, false, pid);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    size_t sent = 0;
+    while (sent < input->size()) {
+        const ssize_t n = send(fds[0], input->data() + sent, input->size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    shutdown(fds[0], SHUT_WR);
+    close(fds[0]);
+    ReapWhenEnded(pid);
     return true;
 }
 

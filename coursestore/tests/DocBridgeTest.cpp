@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -134,4 +135,20 @@ TEST(ChildProcess, ExitCodesAndStartFailures)
     ASSERT_TRUE(process.Wait(std::chrono::milliseconds(0), code, [&] { ++pumps; }));
     EXPECT_EQ(code, 3);
     EXPECT_EQ(ReadBytes(temp / "log.txt"), "out\nerr\n");
+}
+
+// A detached program gets its input whole and then end of file, and outlives nothing it needs.
+TEST(ChildProcess, DetachedStartHandsOverInput)
+{
+    CTempFolder temp;
+    const fs::path received = temp / "received.txt";
+    const std::string input(200000, 'x');
+    ASSERT_TRUE(StartDetachedProgram({"sh", "-c", "cat > \"$0.part\" && mv \"$0.part\" \"$0\"", received.string()},
+                                     &input));
+    for (int i = 0; i < 500 && !fs::exists(received); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadBytes(received), input);
+
+    EXPECT_FALSE(StartDetachedProgram({"/no/such/program"}, &input));
+    EXPECT_FALSE(StartDetachedProgram({}));
 }
