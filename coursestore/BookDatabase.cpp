@@ -140,13 +140,13 @@ bool CBookDatabase::IsOpen() const
     return m_Connection.IsOpen();
 }
 
-CBookDatabase::CBatch::CBatch(CBookDatabase& database) : m_database(database)
+CBookDatabase::CBatch::CBatch(CBookDatabase& database, Kind kind) : m_database(database)
 {
     const std::lock_guard lock(m_database.m_mutex);
     if (!m_database.m_Connection.IsOpen() || m_database.m_Connection.InTransaction())
         return;
     try {
-        m_database.m_Connection.ExecuteScript("BEGIN IMMEDIATE;");
+        m_database.m_Connection.ExecuteScript(kind == Kind::Read ? "BEGIN DEFERRED;" : "BEGIN IMMEDIATE;");
         m_bOpen = true;
     } catch (const Tamrovel::CException&) {
         // Without the batch every edit simply commits on its own.

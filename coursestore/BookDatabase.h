@@ -110,7 +110,10 @@ public:
     // fails; what the batch wrote is kept when it ends, also after a failure or a cancel.
     class CBatch {
     public:
-        explicit CBatch(CBookDatabase& database);
+        enum class Kind { Write, Read };
+        // A read batch takes no write lock, so other programs on the course can still write
+        // between its reads; one that writes takes the lock at its first edit.
+        explicit CBatch(CBookDatabase& database, Kind kind = Kind::Write);
         // Commits when Commit was not called.
         ~CBatch();
         // False when the batch could not be written (GetLastError says why); nothing of it is kept then.

@@ -213,7 +213,7 @@ void CBookTreeLogic::PrepareChildItems(int item)
     if (!m_pCourse)
         return;
     // One transaction for the many reads: SQLite then locks the file once, not once a child.
-    CBookDatabase::CBatch reading(m_pCourse->GetDatabase());
+    CBookDatabase::CBatch reading(m_pCourse->GetDatabase(), CBookDatabase::CBatch::Kind::Read);
     for (int child : GetChildren(item)) {
         if (!m_items[child].bLoaded)
             FillChildItems(child);
