@@ -5,7 +5,6 @@
 #include "foundation/ProgramFolder.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -13,9 +12,10 @@ namespace Tamrovel::Studio {
 
 namespace {
 
-// Quillpress's last line of output: the reason it gives for a failed export.
+// Quillpress's last line of output: the reason it gives for a failed export, without its name.
 std::string LastLine(const fs::path& file)
 {
+    const std::string prefix = std::string(WordExporterName) + ": ";
     std::ifstream in(file, std::ios::binary);
     std::string line, last;
     while (std::getline(in, line)) {
@@ -24,7 +24,7 @@ std::string LastLine(const fs::path& file)
         if (!line.empty())
             last = line;
     }
-    return last;
+    return last.compare(0, prefix.size(), prefix) == 0 ? last.substr(prefix.size()) : last;
 }
 
 }  // namespace
