@@ -35,7 +35,8 @@ const CAppInfo& Settings()
 std::string Page(int number, bool withPicture)
 {
     std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
-                       "<body><p>第 " + std::to_string(number) + " 节的正文。</p>";
+                       "<body><p>第 " +
+                       std::to_string(number) + " 节的正文。</p>";
     for (int i = 0; i < 4; ++i)
         page += "<p>数据结构是计算机存储、组织数据的方式。算法是解决问题的有限步骤。</p>";
     page += "<table><tr><th>名称</th><th>说明</th></tr><tr><td>栈</td><td>后进先出</td></tr></table>";

@@ -2,6 +2,8 @@
 // Quillpress's job: the course of a project file (.dcp, or .ktp) as one web page (CourseHtml.h),
 // made a Word document by LibreOffice (WordConvert.h) at the target.
 
+#include "WordConvert.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -13,7 +15,7 @@ struct ExportSettings {
     // The school settings that make the course's title key.
     int Province = 0;
     std::string SchoolName;
-    std::string OfficeProgram = "soffice";
+    std::string OfficeProgram = DefaultOfficeProgram;
     std::chrono::seconds TimeLimit{600};
 };
 

@@ -50,8 +50,8 @@ std::string Base64(std::string_view bytes)
 std::string PictureMimeType(const fs::path& file)
 {
     static const std::map<std::string, std::string> types = {
-        {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
-        {".bmp", "image/bmp"}, {".svg", "image/svg+xml"},
+        {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"}, {".bmp", "image/bmp"},  {".svg", "image/svg+xml"},
     };
     const auto found = types.find(ToLowerAscii(file.extension().string()));
     return found == types.end() ? std::string() : found->second;
@@ -76,8 +76,8 @@ void Walk(const GumboNode* node, const std::function<void(const GumboNode*)>& vi
         return;
     if (node->type == GUMBO_NODE_ELEMENT)
         visit(node);
-    const GumboVector& children =
-        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                    : node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i)
         Walk(static_cast<const GumboNode*>(children.data[i]), visit);
 }
@@ -142,7 +142,8 @@ std::string BodyWithPictures(const std::string& page, const fs::path& pageFolder
         const GumboElement& element = node->v.element;
         if (element.tag == GUMBO_TAG_BODY) {
             const size_t open = TagEnd(element.original_tag, page);
-            bodyStart = open != std::string::npos ? open : std::min<size_t>(node->v.element.start_pos.offset, page.size());
+            bodyStart = open != std::string::npos ? open
+                                                  : std::min<size_t>(node->v.element.start_pos.offset, page.size());
             bodyEnd = std::min(bodyEnd, TagStart(element.original_end_tag, page));
         } else if (element.tag == GUMBO_TAG_HTML) {
             bodyEnd = std::min(bodyEnd, TagStart(element.original_end_tag, page));
@@ -158,8 +159,8 @@ std::string BodyWithPictures(const std::string& page, const fs::path& pageFolder
             const std::string value = PictureValue(attribute->value, pageFolder, nodeResource, warnings);
             if (value == attribute->value)
                 continue;
-            changes.push_back({static_cast<size_t>(original.data - page.data()), original.length,
-                               "\"" + EscapeHtml(value) + "\""});
+            changes.push_back(
+                {static_cast<size_t>(original.data - page.data()), original.length, "\"" + EscapeHtml(value) + "\""});
         }
     });
     gumbo_destroy_output(&kGumboDefaultOptions, parsed);

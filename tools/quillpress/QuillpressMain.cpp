@@ -35,8 +35,8 @@ int main(int argc, char** argv)
         ExportSettings settings;
         settings.Province = info.GetProvince();
         settings.SchoolName = info.GetSchoolName();
-        settings.OfficeProgram =
-            Tamrovel::CIniFile(info.GetIniPath()).GetIniValue("Quillpress", "Office", DefaultOfficeProgram);
+        settings.OfficeProgram = Tamrovel::CIniFile(info.GetIniPath())
+                                     .GetIniValue("Quillpress", "Office", DefaultOfficeProgram);
         std::vector<std::string> warnings;
         std::string error;
         const bool done = ExportCourse(project, target, settings, warnings, error);

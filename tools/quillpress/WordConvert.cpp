@@ -40,8 +40,8 @@ std::string LastLine(const fs::path& log)
     return last;
 }
 
-}  // namespace
-
+// The program's full path: the path itself when it names an executable file, the first match in
+// PATH for a plain name; empty when there is none.
 fs::path FindProgram(const std::string& program)
 {
     if (program.empty())
@@ -57,19 +57,28 @@ fs::path FindProgram(const std::string& program)
     return {};
 }
 
+// The arguments of one LibreOffice conversion of html into a Word document in outDir.
 std::vector<std::string> WordConversionArgv(const fs::path& office, const fs::path& profile, const fs::path& html,
                                             const fs::path& outDir)
 {
     // The HTML is read as a text document (not a web page, which has no Word filter).
-    return {office.string(), "-env:UserInstallation=" + PathToFileUrl(profile.string()),
-            "--headless",    "--invisible",
-            "--nologo",      "--norestore",
-            "--nolockcheck", "--nodefault",
+    return {office.string(),
+            "-env:UserInstallation=" + PathToFileUrl(profile.string()),
+            "--headless",
+            "--invisible",
+            "--nologo",
+            "--norestore",
+            "--nolockcheck",
+            "--nodefault",
             "--infilter=HTML (StarWriter)",
-            "--convert-to",  "doc:MS Word 97",
-            "--outdir",      outDir.string(),
+            "--convert-to",
+            "doc:MS Word 97",
+            "--outdir",
+            outDir.string(),
             html.string()};
 }
+
+}  // namespace
 
 bool ConvertHtmlToWord(const fs::path& html, const fs::path& target, const std::string& officeProgram,
                        std::chrono::seconds limit, std::string& error)

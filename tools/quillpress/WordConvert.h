@@ -6,20 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace Tamrovel::Quillpress {
 
 // The LibreOffice program: a name searched in PATH, or a path; "soffice" unless the settings say.
 inline constexpr const char* DefaultOfficeProgram = "soffice";
-
-// The program's full path: the path itself when it names an executable file, the first match in
-// PATH for a plain name; empty when there is none.
-std::filesystem::path FindProgram(const std::string& program);
-
-// The arguments of one LibreOffice conversion of html into a Word document in outDir.
-std::vector<std::string> WordConversionArgv(const std::filesystem::path& office, const std::filesystem::path& profile,
-                                            const std::filesystem::path& html, const std::filesystem::path& outDir);
 
 // False with error (a text for the teacher) when LibreOffice is missing, the conversion failed
 // or ran out of time, or the target could not be written.

@@ -76,10 +76,10 @@ TEST_F(CourseHtmlTest, HeadingsFollowTheTreeByDepthWithEscapedTitles)
     ASSERT_TRUE(course.GetDatabase().MoveTo(moved, first));
 
     const std::string html = Html();
-    EXPECT_EQ(Headings(html), (std::vector<std::string>{
-                                  "1:第一章", "2:1.0", "2:1.1 &lt;b&gt;粗体&lt;/b&gt; &amp; &quot;引号&quot; &#39;x&#39;",
-                                  "3:1.1.1 深", "2:1.2", "1:第二章", "1:L1", "2:L2", "3:L3", "4:L4", "5:L5", "6:L6",
-                                  "6:L7", "6:L8"}));
+    EXPECT_EQ(Headings(html),
+              (std::vector<std::string>{
+                  "1:第一章", "2:1.0", "2:1.1 &lt;b&gt;粗体&lt;/b&gt; &amp; &quot;引号&quot; &#39;x&#39;", "3:1.1.1 深",
+                  "2:1.2", "1:第二章", "1:L1", "2:L2", "3:L3", "4:L4", "5:L5", "6:L6", "6:L7", "6:L8"}));
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_NE(html.find("<title>物理 &lt;&amp;&gt;</title>"), std::string::npos);
     EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
@@ -142,6 +142,31 @@ TEST_F(CourseHtmlTest, AMissingPageIsNamedAndTheRestExported)
     EXPECT_EQ(Headings(html), (std::vector<std::string>{"1:丢失的页", "1:越界的页", "1:好页"}));
     EXPECT_NE(html.find("<p>在</p>"), std::string::npos);
     EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST(PageBodyTest, TheBodyIsTakenAsTheParserSeesIt)
+{
+    struct Case {
+        const char* page;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"<html><head><title>t</title></head><body class=\"a\"><p>x</p></body></html>", "<p>x</p>"},
+        {"<p>x</p><p>y</p>", "<p>x</p><p>y</p>"},
+        {"<html><head><title>t</title></head><p>x</p></html>", "<p>x</p>"},
+        {"<html><body><p>x</p></html>", "<p>x</p>"},
+        {"<body><p>x</p>", "<p>x</p>"},
+        {"<body><!-- </body> --><p>x</p></body>", "<!-- </body> --><p>x</p>"},
+        {"", ""},
+    };
+    CTempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const fs::path page = folder.Write("N4/Content.htm", c.page);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(PageBody(page, folder.Path(), warnings), c.body);
+        EXPECT_TRUE(warnings.empty());
+    }
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ std::string DocumentText(const fs::path& document, const CTempFolder& scratch)
     const fs::path profile = scratch / "profile";
     EXPECT_TRUE(Tamrovel::WriteOfficeProfile(profile));
     const ProgramRun run = RunAndRead({"soffice", "-env:UserInstallation=" + Tamrovel::PathToFileUrl(profile.string()),
-                                "--headless", "--norestore", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
-                                (scratch / "text").string(), document.string()},
-                               scratch);
+                                       "--headless", "--norestore", "--convert-to", "txt:Text (encoded):UTF8",
+                                       "--outdir", (scratch / "text").string(), document.string()},
+                                      scratch);
     EXPECT_EQ(run.status, 0) << run.output;
     return ReadBytes(scratch / "text" / (document.stem().string() + ".txt"));
 }
@@ -96,7 +96,8 @@ TEST(QuillpressTest, TheSampleCourseBecomesAWordDocumentWithEveryTitleInOrder)
     WriteBytes(target, "old");
     int pumped = 0;
     std::string error;
-    ASSERT_TRUE(Tamrovel::Studio::ExportCourseToWord(kProgramFolder, kSampleProject, target, [&] { ++pumped; }, error))
+    ASSERT_TRUE(Tamrovel::Studio::ExportCourseToWord(
+        kProgramFolder, kSampleProject, target, [&] { ++pumped; }, error))
         << error;
     EXPECT_TRUE(error.empty());
     EXPECT_GT(pumped, 0);
@@ -125,11 +126,12 @@ TEST(QuillpressTest, TheSampleCourseBecomesAWordDocumentWithEveryTitleInOrder)
 TEST(QuillpressTest, WithoutATargetTheDocumentIsTheCourseNameInTheCourseFolder)
 {
     CTempFolder folder;
-    fs::copy(kSampleProject.parent_path(), folder / "course", fs::copy_options::recursive);
-    const ProgramRun run = RunAndRead({(kProgramFolder / "Quillpress").string(), (folder / "course/数据结构.ktp").string()},
-                               folder);
+    // A folder with a blank reaches Quillpress whole.
+    fs::copy(kSampleProject.parent_path(), folder / "课程 文件夹", fs::copy_options::recursive);
+    const ProgramRun run = RunAndRead(
+        {(kProgramFolder / "Quillpress").string(), (folder / "课程 文件夹/数据结构.ktp").string()}, folder);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(fs::is_regular_file(folder / "course/数据结构.doc"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "课程 文件夹/数据结构.doc"));
 }
 
 TEST(QuillpressTest, AMissingLibreOfficeIsReportedAndTheOldDocumentKept)
@@ -153,7 +155,8 @@ TEST(QuillpressTest, AMissingLibreOfficeIsReportedAndTheOldDocumentKept)
         const fs::path target = folder / "old.doc";
         WriteBytes(target, "old document");
         CPathSetting path(c.path);
-        const ProgramRun run = RunAndRead({(bin / "Quillpress").string(), kSampleProject.string(), target.string()}, folder);
+        const ProgramRun run = RunAndRead({(bin / "Quillpress").string(), kSampleProject.string(), target.string()},
+                                          folder);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("找不到 LibreOffice（" + c.named + "）"), std::string::npos) << run.output;
         EXPECT_EQ(ReadBytes(target), "old document");
@@ -168,12 +171,37 @@ TEST(QuillpressTest, AMissingLibreOfficeIsReportedAndTheOldDocumentKept)
     }
 }
 
+TEST(QuillpressTest, AFailedConversionIsReportedAndTheOldDocumentKept)
+{
+    CTempFolder folder;
+    // An office program that writes a document of nothing after a complaint, and one that dies.
+    const std::vector<std::pair<std::string, std::string>> offices = {
+        {"#!/bin/sh\necho 'Error: source file could not be loaded' >&2\nexit 0\n", "source file could not be loaded"},
+        {"#!/bin/sh\nkill -9 $$\n", "LibreOffice 转换失败"},
+    };
+    for (const auto& [script, reason] : offices) {
+        SCOPED_TRACE(script);
+        const fs::path office = folder / "office.sh";
+        WriteBytes(office, script);
+        fs::permissions(office, fs::perms::owner_all);
+        const fs::path bin = CopyOfQuillpress(folder, "[Quillpress]\r\nOffice=" + office.string() + "\r\n");
+        const fs::path target = folder / "old.doc";
+        WriteBytes(target, "old document");
+        const ProgramRun run = RunAndRead({(bin / "Quillpress").string(), kSampleProject.string(), target.string()},
+                                          folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("LibreOffice 转换失败，Word 文件未导出。"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+        EXPECT_EQ(ReadBytes(target), "old document");
+        fs::remove_all(bin);
+    }
+}
+
 TEST(QuillpressTest, AProjectThatCannotBeReadFails)
 {
     CTempFolder folder;
-    const ProgramRun missing = RunAndRead({(kProgramFolder / "Quillpress").string(), (folder / "无.dcp").string(),
-                                    (folder / "x.doc").string()},
-                                   folder);
+    const ProgramRun missing = RunAndRead(
+        {(kProgramFolder / "Quillpress").string(), (folder / "无.dcp").string(), (folder / "x.doc").string()}, folder);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("无法读取课程项目文件"), std::string::npos) << missing.output;
     const ProgramRun usage = RunAndRead({(kProgramFolder / "Quillpress").string()}, folder);
@@ -188,7 +216,8 @@ TEST(QuillpressTest, AMissingQuillpressIsAFailedStart)
     WriteBytes(target, "old");
     std::string error;
     int pumped = 0;
-    EXPECT_FALSE(Tamrovel::Studio::ExportCourseToWord(folder.Path(), kSampleProject, target, [&] { ++pumped; }, error));
+    EXPECT_FALSE(Tamrovel::Studio::ExportCourseToWord(
+        folder.Path(), kSampleProject, target, [&] { ++pumped; }, error));
     EXPECT_EQ(error, "无法启动Quillpress！");
     EXPECT_EQ(pumped, 0);
     EXPECT_EQ(ReadBytes(target), "old");
