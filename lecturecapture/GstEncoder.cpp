@@ -1,6 +1,7 @@
 #include "lecturecapture/GstEncoder.h"
 
 #include "lecturecapture/CaptureDevices.h"
+#include "lecturecapture/PreviewWindow.h"
 
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
@@ -52,8 +53,8 @@ std::string VideoChain(const VideoProfile& v, bool bPace, const std::string& pre
     // shut, events too, until a window is given: a video sink that saw the stream's format would
     // open a window of its own. So the end of the stream is awaited at the file sink.
     d << "tee name=split ! " << encode << " split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 "
-      << "max-size-time=0 ! valve name=previewgate drop=true ! videoconvert ! " << previewSink
-      << " name=previewsink sync=false async=false";
+      << "max-size-time=0 ! valve name=previewgate drop=true ! videoconvert ! videoscale ! capsfilter name=previewsize ! "
+      << previewSink << " name=previewsink sync=false async=false";
     return d.str();
 }
 
@@ -202,6 +203,7 @@ void CGstEncoder::Reset()
     }
     m_previewSink = nullptr;
     m_previewGate = nullptr;
+    m_previewSize = nullptr;
     m_bOverlayPreview = false;
     m_fileInputs.clear();
     m_finalRunningMs = 0;
@@ -291,8 +293,12 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
         // The pipeline holds them; ours are borrowed references.
         m_previewSink = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsink");
         m_previewGate = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewgate");
-        gst_object_unref(m_previewSink);
         gst_object_unref(m_previewGate);
+        if (overlaySink && std::string_view(overlaySink) == "ximagesink") {
+            m_previewSize = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsize");
+            gst_object_unref(m_previewSize);
+        }
+        gst_object_unref(m_previewSink);
     }
     if (!bOk || !WaitForPrepared(sError)) {
         Reset();
@@ -588,6 +594,15 @@ bool CGstEncoder::StartPreview(uintptr_t windowHandle)
     }
     if (GST_IS_VIDEO_OVERLAY(m_previewSink))
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_previewSink), windowHandle);
+    // ximagesink draws the pictures at their own size: they are scaled to the window here, the
+    // proportion kept with borders.
+    int width = 0, height = 0;
+    if (m_previewSize && GetWindowSize(windowHandle, width, height)) {
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        g_object_set(m_previewSize, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
     g_object_set(m_previewGate, "drop", FALSE, nullptr);
     return true;
 }
