@@ -5,33 +5,15 @@
 #include "coursestore/SelfDefineTitle.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestudio/CreateProjectWizardLogic.h"
+#include "coursestudio/InitialNodes.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/TextFile.h"
-
-#include <cstdlib>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
-
-namespace {
-
-// Every piece between the separators, empty ones included.
-std::vector<std::string> SplitFields(std::string_view line)
-{
-    std::vector<std::string> fields;
-    for (;;) {
-        const size_t comma = line.find(',');
-        fields.emplace_back(line.substr(0, comma));
-        if (comma == std::string_view::npos)
-            return fields;
-        line.remove_prefix(comma + 1);
-    }
-}
-
-}  // namespace
 
 bool LoadInitialNodeTable(const fs::path& file, std::vector<InitialNode>& nodes)
 {
@@ -43,28 +25,7 @@ bool LoadInitialNodeTable(const fs::path& file, std::vector<InitialNode>& nodes)
     } catch (const std::exception&) {
         return false;
     }
-    // A final line break ends the last line; it does not start an empty one.
-    if (text.ends_with('\n'))
-        text.pop_back();
-    if (text.empty())
-        return true;
-    std::string_view rest(text);
-    for (;;) {
-        const size_t end = rest.find('\n');
-        const std::vector<std::string> fields = SplitFields(rest.substr(0, end));
-        if (fields.size() != 5)
-            return false;
-        InitialNode node;
-        node.Title = fields[0];
-        node.FirstChild = std::atoi(fields[1].c_str());
-        node.NextSibling = std::atoi(fields[2].c_str());
-        node.Page = fields[3];
-        node.Selected = std::atoi(fields[4].c_str()) == 1;
-        nodes.push_back(std::move(node));
-        if (end == std::string_view::npos)
-            return true;
-        rest.remove_prefix(end + 1);
-    }
+    return ParseInitialNodeLines(text, nodes);
 }
 
 fs::path InitialNodesFile(const CAppInfo& settings, const std::string& templateName)
