@@ -1,7 +1,8 @@
 // ctest-labels: courseserver
 // Voduzadoroz on a virtual display against tools/courseserver: a new application-website course
-// made with the wizard from the shipped template, a custom title given in dialog 368, and "合成"
-// starting a stand-in SiteComposer with the project path alone.
+// made with the wizard from the shipped template, a custom title given in dialog 368, "合成"
+// starting a stand-in SiteComposer with the project path alone, and the Word export a stand-in
+// Quillpress.
 
 #include "voduzadoroz/VoduzadorozVariant.h"
 #include "voduzadoroz/windows/SelfDefineTitleDlg.h"
@@ -14,6 +15,8 @@
 #include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/CreateProjectWizard.h"
+#include "coursestudio/windows/EditorView.h"
+#include "coursestudio/windows/HostedView.h"
 #include "coursestudio/windows/GetCourseInfoPropertyPage.h"
 #include "coursestudio/windows/SelectCourseFolderPropertyPage.h"
 #include "coursestudio/windows/ShowUserSelectPropertyPage.h"
@@ -89,10 +92,14 @@ protected:
         kit.SetSysInfo("ShowStartupDlg", "0");
         kit.AppInfo().SetVariant(CAppInfo::Variant::ApplicationSite);
         SetStudioPictureFolder(fs::path(SUITE_PROGRAM_DIR) / "CourseStudioRes");
-        // A stand-in SiteComposer that writes its arguments, one a line, next to itself.
-        const fs::path stub = kit.ProgramFolder() / "SiteComposer";
-        std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n";
-        fs::permissions(stub, fs::perms::owner_all);
+        // Stand-ins for SiteComposer and Quillpress that write their arguments, one a line, next to
+        // themselves.
+        for (const char* name : {"SiteComposer", "Quillpress"}) {
+            const fs::path stub = kit.ProgramFolder() / name;
+            std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/"
+                                << name << ".txt\"\n";
+            fs::permissions(stub, fs::perms::owner_all);
+        }
         CAuthoringVariant::SetCurrent(VoduzadorozVariant());
         CStudioVariantWindows::SetCurrent(&windows);
     }
@@ -207,7 +214,27 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
 
     // 合成: the course check, then SiteComposer with the project path alone.
     frame.RunCommand(CMainFrame::ID_COMPOSE);
-    EXPECT_EQ(Lines(kit.ProgramFolder() / "args.txt"), (std::vector<std::string>{project.string()}));
+    EXPECT_EQ(Lines(kit.ProgramFolder() / "SiteComposer.txt"), (std::vector<std::string>{project.string()}));
+
+    // 导出Word文件: the document proposed in the course folder, Quillpress given the project and it.
+    Tamrovel::Test::CDialogHook save(wxID_OK);
+    fs::path proposed;
+    windows.m_chooseWordFile = [&proposed](wxWindow*, const fs::path& file, fs::path& chosen) {
+        proposed = chosen = file;
+        return true;
+    };
+    frame.RunCommand(CVoduzadorozWindows::ID_EXPORT_WORD);
+    EXPECT_EQ(Lines(kit.ProgramFolder() / "Quillpress.txt"),
+              (std::vector<std::string>{project.string(), (project.parent_path() / "大学物理.doc").string()}));
+    EXPECT_EQ(proposed, project.parent_path() / "大学物理.doc");
+    ASSERT_FALSE(save.messages.empty());
+    EXPECT_EQ(save.messages.back().text, "课程已导出至" + (project.parent_path() / "大学物理.doc").string());
+
+    // The editor offers no in-site link button.
+    auto* editor = dynamic_cast<CHostedView<CEditorView>*>(frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSITE_LINK), nullptr);
+    EXPECT_NE(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSERT_PICTURE), nullptr);
 }
 
 }  // namespace

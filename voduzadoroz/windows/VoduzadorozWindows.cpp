@@ -155,10 +155,11 @@ void CVoduzadorozWindows::BindCommands(CMainFrame& frame)
         ID_SET_SELF_DEFINE_TITLE);
     frame.Bind(
         wxEVT_MENU,
-        [&frame](wxCommandEvent&) {
+        [this, &frame](wxCommandEvent&) {
             // The page being edited goes into the document only once it is saved.
             if (frame.CanLeaveRightView(true))
-                frame.RunCourseCommand([&frame](CCourseSession& course) { OnExportWord(frame, course); });
+                frame.RunCourseCommand(
+                    [this, &frame](CCourseSession& course) { OnExportWord(frame, course, m_chooseWordFile); });
         },
         ID_EXPORT_WORD);
     for (int id : {int(ID_SET_SELF_DEFINE_TITLE), int(ID_EXPORT_WORD)}) {
@@ -251,15 +252,23 @@ std::string CVoduzadorozWindows::DefaultWordFile(const CCourseSession& course)
     return (course.GetProjectPath().parent_path() / ((IsPlainName(name) ? name : std::string("课程")) + ".doc")).string();
 }
 
-void CVoduzadorozWindows::OnExportWord(CMainFrame& frame, CCourseSession& course)
+bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& proposed, fs::path& chosen)
 {
-    const fs::path proposed = DefaultWordFile(course);
-    wxFileDialog dialog(&frame, U8("导出Word文件"), U8(proposed.parent_path().string()),
+    wxFileDialog dialog(parent, U8("导出Word文件"), U8(proposed.parent_path().string()),
                         U8(proposed.filename().string()), U8("Word 文档 (*.doc)|*.doc"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
+        return false;
+    chosen = dialog.GetPath().utf8_string();
+    return true;
+}
+
+void CVoduzadorozWindows::OnExportWord(CMainFrame& frame, CCourseSession& course, const WordFileChooser& choose)
+{
+    fs::path target;
+    // Only a whole path: an empty or relative answer would land in whatever folder the program runs in.
+    if (!choose(&frame, DefaultWordFile(course), target) || !target.is_absolute() || !target.has_filename())
         return;
-    fs::path target = dialog.GetPath().utf8_string();
     if (target.extension().empty())
         target += ".doc";
     std::string error;
@@ -270,9 +279,10 @@ void CVoduzadorozWindows::OnExportWord(CMainFrame& frame, CCourseSession& course
         exported = Tamrovel::Studio::ExportCourseToWord(course.GetAppInfo().GetAppFolder(), course.GetProjectPath(),
                                                         target, Tamrovel::Ui::DispatchPaintEvents, error);
     }
-    if (!exported)
+    if (!exported) {
         wxMessageBox(U8(error.empty() ? std::string("导出Word文件失败！") : error), U8("错误"), wxOK | wxICON_ERROR,
                      &frame);
-    else
-        wxMessageBox(U8("课程已导出至" + target.string()), U8("提示"), wxOK | wxICON_INFORMATION, &frame);
+        return;
+    }
+    wxMessageBox(U8("课程已导出至" + target.string()), U8("提示"), wxOK | wxICON_INFORMATION, &frame);
 }

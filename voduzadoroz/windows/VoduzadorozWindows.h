@@ -7,6 +7,8 @@
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/MainFrame.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 class CCourseSession;
@@ -30,9 +32,17 @@ public:
     bool OnEditorCommand(CEditorView& editor, int id) override;
     bool HasEditorTool(int id) const override;
 
+    // Where the Word document goes: the save dialog on the proposed file; false for Cancel.
+    using WordFileChooser = std::function<bool(wxWindow* parent, const std::filesystem::path& proposed,
+                                               std::filesystem::path& chosen)>;
+    static bool ChooseWordFile(wxWindow* parent, const std::filesystem::path& proposed, std::filesystem::path& chosen);
+
     // The commands on the open course (the frame holds the course check meanwhile).
     static void OnSetSelfDefineTitle(CMainFrame& frame, CCourseSession& course);
-    static void OnExportWord(CMainFrame& frame, CCourseSession& course);
+    static void OnExportWord(CMainFrame& frame, CCourseSession& course, const WordFileChooser& choose);
     // The Word document proposed for the course: its name with ".doc" in the course folder.
     static std::string DefaultWordFile(const CCourseSession& course);
+
+    // The chooser 导出Word文件 asks (tests put their own in place).
+    WordFileChooser m_chooseWordFile = ChooseWordFile;
 };
