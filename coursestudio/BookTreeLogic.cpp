@@ -154,13 +154,13 @@ int CBookTreeLogic::RevealItemById(int id)
     if (const int item = FindItemById(id); item != NoItem || !m_pCourse || !CBookDatabase::IsSection(id))
         return item;
     // The chain of parents up to the teacher row, read from the database; a loop or a row
-    // outside the teacher's tree ends the walk.
+    // outside the teacher's tree (a missing row reads as parent 0) ends the walk.
     CBookDatabase& database = m_pCourse->GetDatabase();
     std::vector<int> chain;
     for (int row = id; row != CBookDatabase::RootId;) {
-        if (!CBookDatabase::IsSection(row) || chain.size() > m_items.size() + 1000 ||
-            std::find(chain.begin(), chain.end(), row) != chain.end())
+        if (!CBookDatabase::IsSection(row) || std::find(chain.begin(), chain.end(), row) != chain.end()) {
             return NoItem;
+        }
         chain.push_back(row);
         row = database.GetFieldValue(row, "ParentId").ToInt();
     }

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int ToolImageSize = 32;
+constexpr int ToolImageSize = CMainFrame::ToolButtonSize;
 constexpr int IDT_LOCK_KEYS = 102;
 
 struct ToolButton {
