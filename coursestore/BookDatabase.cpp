@@ -276,6 +276,22 @@ bool CBookDatabase::HasChildTitle(int parentId, std::string_view title)
     });
 }
 
+BookNodeInfo CBookDatabase::GetChildByTitle(int parentId, std::string_view title)
+{
+    return Guarded(BookNodeInfo(), [&] {
+        BookNodeInfo info;
+        auto row = m_Connection.Prepare(
+            "SELECT Id, Type FROM Book WHERE ParentId = ?1 AND Title = ?2 AND Id > ?3 ORDER BY Id LIMIT 1");
+        row.Bind(1, parentId).Bind(2, Cipher().Encrypt(title)).Bind(3, FixedRowCount);
+        if (row.Step()) {
+            info.Id = row.ColumnInt(0);
+            info.Title = std::string(title);
+            info.Type = row.IsNull(1) ? -1 : row.ColumnInt(1);
+        }
+        return info;
+    });
+}
+
 int CBookDatabase::GetNodeCount()
 {
     return Guarded(-1, [&] {

@@ -72,6 +72,9 @@ public:
     bool GetChildren(int parentId, std::vector<BookNodeInfo>& children);
     int GetChildCount(int parentId);
     bool HasChildTitle(int parentId, std::string_view title);
+    // The section below the parent whose title is exactly the given one; Title is the argument.
+    // No such row and a failure both give {-1, "", -1}: GetLastError tells them apart.
+    BookNodeInfo GetChildByTitle(int parentId, std::string_view title);
     // Sections: all rows but the three fixed ones.
     int GetNodeCount();
     // Sum of Size over all rows, in bytes.

@@ -461,17 +461,7 @@ void CCourseSession::CreateSteps(const NewCourseParams& params, std::vector<fs::
 
 void CCourseSession::CopyInitialData(const NewCourseParams& params, std::vector<fs::path>& made)
 {
-    for (fs::path& folder : CCourseFolder::CreateCourseFolders(params))
-        made.push_back(std::move(folder));
-    const fs::path courseFolder = m_Folder.GetFolder();
-    if (!File::IsFolder(courseFolder))
-        made.push_back(courseFolder);
-    const fs::path data = m_Folder.GetDataFolder();
-    if (!File::IsFolder(data))
-        made.push_back(data);
-    if (!File::CopyFolderNoThrow(m_pAppInfo->GetSysDataFolder() / "Data", data))
-        throw CRunException("拷贝初始数据失败！");
-
+    CopyCourseData(params, made);
     if (!CCourseFolder::IsUsableFolderName(params.TemplateName))
         throw CRunException("拷贝Skin文件夹失败！");
     const CSiteTemplates templates(m_pAppInfo->GetTemplatesFolder());
@@ -483,6 +473,20 @@ void CCourseSession::CopyInitialData(const NewCourseParams& params, std::vector<
 
     if (!File::CopyFolderNoThrow(templates.GetSkinFolder(params.TemplateName) / "Css", nodeResource.parent_path() / "Css"))
         throw CRunException("拷贝Css失败！");
+}
+
+void CCourseSession::CopyCourseData(const NewCourseParams& params, std::vector<fs::path>& made)
+{
+    for (fs::path& folder : CCourseFolder::CreateCourseFolders(params))
+        made.push_back(std::move(folder));
+    const fs::path courseFolder = m_Folder.GetFolder();
+    if (!File::IsFolder(courseFolder))
+        made.push_back(courseFolder);
+    const fs::path data = m_Folder.GetDataFolder();
+    if (!File::IsFolder(data))
+        made.push_back(data);
+    if (!File::CopyFolderNoThrow(m_pAppInfo->GetSysDataFolder() / "Data", data))
+        throw CRunException("拷贝初始数据失败！");
 }
 
 // The project file and the fixed rows keep the names as CP936; a name that cannot be kept is

@@ -114,6 +114,8 @@ protected:
     // folders, SysData's Data folder, the template's page folders and its style folder. Every
     // folder or file it makes is added to made, so that a failed Create can take it away.
     virtual void CopyInitialData(const NewCourseParams& params, std::vector<std::filesystem::path>& made);
+    // The part every course shares: the course folders and SysData's Data folder ("拷贝初始数据失败！").
+    void CopyCourseData(const NewCourseParams& params, std::vector<std::filesystem::path>& made);
 
 private:
     class CStatusBox;

@@ -320,6 +320,15 @@ bool CNodeFile::FindChild(std::string_view title) const
     return GetDatabase().HasChildTitle(m_nId, title);
 }
 
+CNodeFile CNodeFile::FindChildByTitle(std::string_view title) const
+{
+    CBookDatabase& database = GetDatabase();
+    const BookNodeInfo found = database.GetChildByTitle(m_nId, title);
+    if (found.Id < 0 && !database.GetLastError().empty())
+        throw DatabaseFailure(database);
+    return CNodeFile(*m_pCourse, found.Id, std::string(title), found.Type);
+}
+
 CNodeFile CNodeFile::AddChild(std::string_view title)
 {
     CBookDatabase& database = GetDatabase();

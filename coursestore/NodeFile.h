@@ -55,6 +55,9 @@ public:
     std::filesystem::path GetFolder() const;
 
     bool FindChild(std::string_view title) const;
+    // The child section of exactly that title (Id -1 when there is none); throws CRunException
+    // when the database cannot be read.
+    CNodeFile FindChildByTitle(std::string_view title) const;
     // Adds a section as the last child, with its folder, which is emptied when an earlier row of
     // the same Id left it behind; throws CRunException when the row or the folder cannot be made
     // (the row is then not left behind).

@@ -123,7 +123,10 @@ void CNodeTransferTask::ImportChildren(const std::vector<NodeInfoRecord>& record
 {
     for (int i = parentRecord.FirstChild; i > 0; i = records[i].NextSibling) {
         Step(Tamrovel::FormatText("正在导入栏目\"%s\"", records[i].Title.c_str()));
-        ImportRecord(records, records[i], parent);
+        if (m_bIntoTeacherNode)
+            ImportIntoSameTitle(records, records[i], parent);
+        else
+            ImportRecord(records, records[i], parent);
     }
 }
 
@@ -147,6 +150,23 @@ void CNodeTransferTask::ImportRecord(const std::vector<NodeInfoRecord>& records,
         return;
     }
     ImportChildren(records, record, *child);
+}
+
+// The section of the same title takes the record's content; its own sections stay, and no section
+// is added or deleted. A record without a counterpart is left out with everything below it.
+void CNodeTransferTask::ImportIntoSameTitle(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
+                                            CNodeFile& parent)
+{
+    CNodeFile target = parent.FindChildByTitle(record.Title);
+    if (target.GetId() <= 0)
+        return;
+    try {
+        ImportNodeContent(target, record);
+    } catch (const Tamrovel::CException& error) {
+        SkipSubtree(records, record, error.what());
+        return;
+    }
+    ImportChildren(records, record, target);
 }
 
 // The section of the record and all below it stay out; each is named with its resource folder.

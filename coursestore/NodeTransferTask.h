@@ -25,6 +25,10 @@ public:
     // at the end every line left out is shown ("提示") and the result is false.
     bool Execute(bool bExport, CNodeFile& section, const std::filesystem::path& folder,
                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
+    // An import into the teacher section fills the existing sections of the same titles (level by
+    // level) instead of adding sections; an exported section without a counterpart is left out
+    // with its sub-tree. Set before Execute.
+    void SetIntoTeacherNode(bool into) { m_bIntoTeacherNode = into; }
     bool WasCancelled() const { return m_bCancelled; }
     // The text of the failure of the last run ("" when it did not fail).
     const std::string& GetError() const { return m_strError; }
@@ -37,11 +41,14 @@ private:
     void Import();
     void ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
                         CNodeFile& parent);
+    void ImportIntoSameTitle(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
+                             CNodeFile& parent);
     void ImportRecord(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, CNodeFile& parent);
     void SkipSubtree(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, const std::string& reason);
     void ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record);
     void Step(const std::string& status);
 
+    bool m_bIntoTeacherNode = false;
     bool m_bExport = true;
     CNodeFile* m_pSection = nullptr;
     std::filesystem::path m_folder;

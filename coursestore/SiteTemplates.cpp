@@ -3,6 +3,7 @@
 #include "coursestore/FileUtil.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
 
 #include <algorithm>
 
@@ -136,4 +137,20 @@ std::uint32_t CSiteTemplates::ParseHtmlColor(std::string_view text)
     const int green = HexTextToInt(text.substr(3, 2));
     const int blue = HexTextToInt(text.substr(5, 2));
     return static_cast<std::uint32_t>(red | (green << 8) | (blue << 16));
+}
+
+bool CSiteTemplates::IsSameInitialNodes(std::string_view templateA, std::string_view templateB) const
+{
+    auto read = [this](std::string_view name) {
+        std::string text;
+        try {
+            text = Tamrovel::File::ReadWholeFile(GetTemplateFolder(name) / "InitialNodes.txt");
+        } catch (const std::exception&) {
+            text.clear();
+        }
+        if (text.ends_with("\r\n"))
+            text.resize(text.size() - 2);
+        return text;
+    };
+    return read(templateA) == read(templateB);
 }

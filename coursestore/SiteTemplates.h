@@ -37,6 +37,10 @@ public:
     // the text must be "#" and six hexadecimal digits; white otherwise or when the file is missing.
     std::uint32_t GetTreeBackColor(std::string_view templateName) const;
 
+    // Whether two templates have the same initial sections: their InitialNodes.txt files, each
+    // read as bytes (a missing file as empty) and without one final CR LF, are equal.
+    bool IsSameInitialNodes(std::string_view templateA, std::string_view templateB) const;
+
     // ParseHtmlColor of a colour text; white when it is not "#RRGGBB".
     static std::uint32_t ParseHtmlColor(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -144,6 +147,36 @@ int CBookTreeLogic::FindItemById(int id) const
             return item;
     }
     return NoItem;
+}
+
+int CBookTreeLogic::RevealItemById(int id)
+{
+    if (const int item = FindItemById(id); item != NoItem || !m_pCourse || !CBookDatabase::IsSection(id))
+        return item;
+    // The chain of parents up to the teacher row, read from the database; a loop or a row
+    // outside the teacher's tree (a missing row reads as parent 0) ends the walk.
+    CBookDatabase& database = m_pCourse->GetDatabase();
+    std::vector<int> chain;
+    for (int row = id; row != CBookDatabase::RootId;) {
+        if (!CBookDatabase::IsSection(row) || std::find(chain.begin(), chain.end(), row) != chain.end()) {
+            return NoItem;
+        }
+        chain.push_back(row);
+        row = database.GetFieldValue(row, "ParentId").ToInt();
+    }
+    int item = m_nRootItem;
+    for (auto it = chain.rbegin(); it != chain.rend() && item != NoItem; ++it) {
+        EnsureLoaded(item);
+        PrepareChildItems(item);
+        m_ui.OnChildrenChanged(item);
+        const std::vector<int>& children = GetChildren(item);
+        const auto found = std::find_if(children.begin(), children.end(), [&](int child) {
+            const CNodeFile* node = GetNode(child);
+            return node && node->GetId() == *it;
+        });
+        item = found == children.end() ? NoItem : *found;
+    }
+    return item;
 }
 
 bool CBookTreeLogic::IsFixedItem(int item) const
@@ -579,8 +612,14 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
         return;
     }
     NodeFileParam param;
-    if (!m_ui.RunCreateWizard(createType, param))
+    std::string hint;
+    const auto& suggest = CAuthoringVariant::Current().SuggestCreateType;
+    if (createType < 0 && suggest && suggest(node->GetTitle(), createType, hint)) {
+        if (!m_ui.RunSuggestedCreateWizard(createType, hint, param))
+            return;
+    } else if (!m_ui.RunCreateWizard(createType, param)) {
         return;
+    }
     try {
         node->CreateContent(param);
     } catch (const Tamrovel::CException& e) {
@@ -714,6 +753,7 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
         return;
     }
     CNodeTransferTask task;
+    task.SetIntoTeacherNode(!bExport && selected == m_nRootItem && CAuthoringVariant::Current().ImportIntoTeacherByTitle);
     const bool done = m_ui.RunTransfer(task, bExport, *node, folder);
     if (bExport) {
         if (!done) {
@@ -739,12 +779,16 @@ void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<
     if (!m_pCourse)
         return;
     const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
-    const TemplateChange change = ChangeCourseTemplate(m_pCourse->GetTemplateName(), chosen, templates,
-                                                       m_pCourse->GetNodeResourceFolder(), storeName);
+    const auto& changeTemplate = CAuthoringVariant::Current().ChangeTemplate;
+    const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
+    const TemplateChange change =
+        changeTemplate ? changeTemplate(m_pCourse->GetTemplateName(), chosen, templates, nodeResource, storeName)
+                       : ChangeCourseTemplate(m_pCourse->GetTemplateName(), chosen, templates, nodeResource, storeName);
     if (change.result == TemplateChange::Done)
         m_nBackColor = templates.GetTreeBackColor(chosen);
     if (!change.message.empty())
         m_ui.ShowMessage(change.message, change.caption,
-                         change.result == TemplateChange::Done ? IBookTreeUi::Icon::Information
-                                                               : IBookTreeUi::Icon::Error);
+                         change.result == TemplateChange::Done      ? IBookTreeUi::Icon::Information
+                         : change.result == TemplateChange::Refused ? IBookTreeUi::Icon::Warning
+                                                                    : IBookTreeUi::Icon::Error);
 }

@@ -52,6 +52,11 @@ public:
     // The new-section-file wizard preset with the create type (-1: its first page chooses); true
     // when it ended with Finish, the parameters filled.
     virtual bool RunCreateWizard(int presetType, NodeFileParam& param) = 0;
+    // The same with the type the program proposes and the hint shown in front of its tip.
+    virtual bool RunSuggestedCreateWizard(int presetType, const std::string& hint, NodeFileParam& param)
+    {
+        return RunCreateWizard(presetType, param);
+    }
 
     // The main frame: show the right-pane view of the kind for the node (extra: the outside-editor
     // prompt's mode), whether the current right view may be left, and a change of the course.
@@ -120,6 +125,9 @@ public:
     CNodeFile* GetNode(int item) const;
     // The item whose record has that Book Id, among the loaded ones; NoItem when none.
     int FindItemById(int id) const;
+    // The same for any section of the course: the levels above it are loaded (and shown) first
+    // when they were not yet. NoItem when the course has no such section below the teacher.
+    int RevealItemById(int id);
 
     bool IsFixedItem(int item) const;
     bool IsFixedOrRootItem(int item) const;

@@ -7,7 +7,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> CComposeCommand::MakeComposerArgv(const fs::path& programFolder, const fs::path& project,
                                                            Format format)
 {
-    return {(programFolder / ComposerName).string(), project.string() + (format == Format::Html ? "|H" : "|S")};
+    const char* suffix = format == Format::Html ? "|H" : format == Format::Classroom ? "|S" : "";
+    return {(programFolder / ComposerName).string(), project.string() + suffix};
 }
 
 CComposeCommand::Result CComposeCommand::Run(const std::vector<std::string>& argv, const std::function<bool()>& verify,

@@ -11,7 +11,8 @@
 
 class CComposeCommand {
 public:
-    enum class Format { Html, Classroom };
+    // ApplicationSite: the project path alone, which the composer composes as an application site.
+    enum class Format { Html, Classroom, ApplicationSite };
     enum class Result { NotVerified, StartFailed, Ended };
 
     static constexpr const char* ComposerName = "SiteComposer";

@@ -25,6 +25,14 @@ bool WriteIfChanged(const std::filesystem::path& path, const std::string& text)
     return true;
 }
 
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 }  // namespace
 
 std::filesystem::path CCourseFileType::UserDataFolder()
@@ -39,14 +47,16 @@ std::filesystem::path CCourseFileType::UserDataFolder()
     return {};
 }
 
-std::filesystem::path CCourseFileType::DesktopFilePath(const std::filesystem::path& dataFolder)
+std::filesystem::path CCourseFileType::DesktopFilePath(const std::filesystem::path& dataFolder,
+                                                       const CAuthoringVariant& variant)
 {
-    return dataFolder / "applications" / "coursestudio.desktop";
+    return dataFolder / "applications" / (LowerCase(variant.ProgramName) + ".desktop");
 }
 
-std::filesystem::path CCourseFileType::MimePackagePath(const std::filesystem::path& dataFolder)
+std::filesystem::path CCourseFileType::MimePackagePath(const std::filesystem::path& dataFolder,
+                                                       const CAuthoringVariant& variant)
 {
-    return dataFolder / "mime" / "packages" / "coursestudio-ktp.xml";
+    return dataFolder / "mime" / "packages" / (LowerCase(variant.ProgramName) + "-" + variant.Extension + ".xml");
 }
 
 std::string CCourseFileType::ExecArgument(std::string_view argument)
@@ -84,45 +94,46 @@ std::string CCourseFileType::ExecArgument(std::string_view argument)
     return value;
 }
 
-std::string CCourseFileType::DesktopFileText(const std::filesystem::path& programPath)
+std::string CCourseFileType::DesktopFileText(const std::filesystem::path& programPath, const CAuthoringVariant& variant)
 {
     std::string text = "[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=CourseStudio\n"
-                       "Name[zh_CN]=砚湖课程开发系统2006课程网站开发工具\n"
-                       "Comment=Yanhu Course Project File\n";
+                       "Type=Application\n";
+    text += "Name=" + variant.ProgramName + "\n";
+    text += "Name[zh_CN]=" + variant.MainTitle + "\n";
+    text += "Comment=Yanhu Course Project File\n";
     text += "Exec=" + ExecArgument(programPath.string()) + " %f\n";
-    text += "MimeType=" + std::string(CourseMimeType) + ";\n";
+    text += "MimeType=" + variant.MimeType + ";\n";
     text += "Terminal=false\n"
             "NoDisplay=true\n";
     return text;
 }
 
-std::string CCourseFileType::MimePackageText()
+std::string CCourseFileType::MimePackageText(const CAuthoringVariant& variant)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-    text += "  <mime-type type=\"" + std::string(CourseMimeType) + "\">\n";
+    text += "  <mime-type type=\"" + variant.MimeType + "\">\n";
     text += "    <comment>Yanhu Course Project File</comment>\n";
-    text += "    <glob pattern=\"*." + std::string(CourseFileExtension) + "\"/>\n";
+    text += "    <glob pattern=\"*." + variant.Extension + "\"/>\n";
     text += "  </mime-type>\n"
             "</mime-info>\n";
     return text;
 }
 
-bool CCourseFileType::Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder)
+bool CCourseFileType::Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder,
+                               const CAuthoringVariant& variant)
 {
     if (dataFolder.empty() || programPath.empty())
         return false;
     bool mimeChanged = false;
     bool desktopChanged = false;
     try {
-        const std::string desktop = DesktopFileText(programPath);
-        const std::filesystem::path desktopPath = DesktopFilePath(dataFolder);
-        const std::filesystem::path mimePath = MimePackagePath(dataFolder);
+        const std::string desktop = DesktopFileText(programPath, variant);
+        const std::filesystem::path desktopPath = DesktopFilePath(dataFolder, variant);
+        const std::filesystem::path mimePath = MimePackagePath(dataFolder, variant);
         std::filesystem::create_directories(desktopPath.parent_path());
         std::filesystem::create_directories(mimePath.parent_path());
-        mimeChanged = WriteIfChanged(mimePath, MimePackageText());
+        mimeChanged = WriteIfChanged(mimePath, MimePackageText(variant));
         desktopChanged = WriteIfChanged(desktopPath, desktop);
     } catch (const CException&) {
         return false;

@@ -1,5 +1,6 @@
 #include "coursestudio/CreateProjectWizardLogic.h"
 
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/InitialNodes.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/FolderOps.h"
@@ -56,7 +57,7 @@ void CCourseFolderLogic::OnSetActive(const CourseInfo& course, const fs::path& p
     m_lastCourse = course.Name;
     if (IsPlainName(course.Name)) {
         CourseName = course.Name;
-        Folder = (projectsFolder / course.Name / CreateProjectText::CourseSite).string();
+        Folder = (projectsFolder / course.Name / CAuthoringVariant::Current().CourseFolderName).string();
     } else {
         CourseName.clear();
         Folder.clear();
@@ -65,7 +66,7 @@ void CCourseFolderLogic::OnSetActive(const CourseInfo& course, const fs::path& p
 
 fs::path CCourseFolderLogic::BrowseResult(const fs::path& chosen, std::string_view courseName)
 {
-    return chosen / fs::path(std::string(courseName)) / CreateProjectText::CourseSite;
+    return chosen / fs::path(std::string(courseName)) / CAuthoringVariant::Current().CourseFolderName;
 }
 
 DialogMessage CCourseFolderLogic::OnWizardNext()
@@ -117,14 +118,28 @@ fs::path TemplatePreviewPath(const fs::path& templatesFolder, std::string_view t
     return entry <= 0 ? templates.GetPreviewPath(templateName) : templates.GetPagePreviewPath(templateName, entryText);
 }
 
-std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,
-                        const std::vector<InitialNode>& nodes, std::string_view templateName)
+namespace {
+
+std::string SummaryHead(const CourseInfo& course, std::string_view projectName, std::string_view folder)
 {
     std::string text = "课 程 名：" + course.Name + "\r\n";
     text += "教 师 名：" + course.TeacherName + "\r\n";
     text += "工 程 名：" + std::string(projectName) + "\r\n";
     text += "路    径：" + std::string(folder) + "\r\n";
-    text += "初始栏目：" + InitialNodeLines(nodes) + "\r\n";
-    text += "模    板：" + std::string(templateName);
     return text;
+}
+
+}  // namespace
+
+std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,
+                        const std::vector<InitialNode>& nodes, std::string_view templateName)
+{
+    return SummaryHead(course, projectName, folder) + "初始栏目：" + InitialNodeLines(nodes) + "\r\n" +
+           "模    板：" + std::string(templateName);
+}
+
+std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,
+                        std::string_view templateName)
+{
+    return SummaryHead(course, projectName, folder) + "\r\n" + "模    板：" + std::string(templateName);
 }

@@ -64,6 +64,9 @@ std::filesystem::path TemplatePreviewPath(const std::filesystem::path& templates
 // The summary page's text.
 std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,
                         const std::vector<InitialNode>& nodes, std::string_view templateName);
+// The same for a wizard without the initial-sections page: no "初始栏目：" line.
+std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,
+                        std::string_view templateName);
 
 // The wizard's messages (caption "警告", exclamation unless said otherwise).
 namespace CreateProjectText {

@@ -93,21 +93,26 @@ void AppendNodeLines(const std::vector<InitialNode>& nodes, int line, int level,
 
 }  // namespace
 
-bool ParseInitialNodes(std::string_view text, std::vector<InitialNode>& nodes)
+bool ParseInitialNodeLines(std::string_view text, std::vector<InitialNode>& nodes)
 {
-    nodes.clear();
     if (text.empty())
         return true;
     if (text.back() == '\n')
         text.remove_suffix(1);
-    std::vector<InitialNode> read;
     for (const std::string& line : SplitAll(text, '\n')) {
         const std::vector<std::string> fields = SplitAll(line, ',');
         if (fields.size() != 5)
             return false;
-        read.push_back({fields[0], AtoI(fields[1]), AtoI(fields[2]), fields[3], AtoI(fields[4]) == 1});
+        nodes.push_back({fields[0], AtoI(fields[1]), AtoI(fields[2]), fields[3], AtoI(fields[4]) == 1});
     }
-    if (!FormsTree(read))
+    return true;
+}
+
+bool ParseInitialNodes(std::string_view text, std::vector<InitialNode>& nodes)
+{
+    nodes.clear();
+    std::vector<InitialNode> read;
+    if (!ParseInitialNodeLines(text, read) || !FormsTree(read))
         return false;
     nodes = std::move(read);
     return true;

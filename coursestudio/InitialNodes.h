@@ -19,6 +19,9 @@ struct InitialNodeItem {
 
 enum class TickState { Clear, Ticked, Mixed };
 
+// Appends a node for each line until a line of other than five fields (a blank line included; one
+// final line break is allowed), which ends the reading with false; the links are not checked.
+bool ParseInitialNodeLines(std::string_view text, std::vector<InitialNode>& nodes);
 // Parses the text of InitialNodes.txt (UTF-8, line ends as read): one section per line, five
 // fields "Title,FirstChild,NextSibling,Page,Selected". False for a line of other than five fields
 // (a blank line included; one final line break is allowed) and for links that do not form a tree

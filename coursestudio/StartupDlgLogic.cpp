@@ -41,7 +41,7 @@ DialogMessage CStartupDlgLogic::OnOK()
     // The path is made again from the two columns, so a recent file of another extension is
     // looked for under the course extension.
     const Row& row = m_rows[static_cast<size_t>(m_nSelectedRow)];
-    m_strCoursePath = row.Folder + "/" + row.Course + "." + CourseFileExtension;
+    m_strCoursePath = row.Folder + "/" + row.Course + "." + CAuthoringVariant::Current().Extension;
     return {};
 }
 

@@ -63,8 +63,9 @@ bool FetchTemplatePreview(std::string_view serverUrl, std::string_view type, std
 }
 
 std::vector<std::string> WebFetchArgv(const fs::path& appFolder, std::string_view serverUrl,
-                                      const fs::path& templatesFolder, std::string_view name)
+                                      const fs::path& templatesFolder, std::string_view name, std::string_view type)
 {
-    const std::string url = ServerPageUrl(serverUrl, "Down/DownTemplate.asp?Type=Templates&Name=" + EncodeUrlName(name));
+    const std::string url = ServerPageUrl(serverUrl, "Down/DownTemplate.asp?Type=" + EncodeUrlName(type) +
+                                                         "&Name=" + EncodeUrlName(name));
     return {(appFolder / "WebFetch").string(), url + "," + (templatesFolder / fs::path(std::string(name))).string()};
 }

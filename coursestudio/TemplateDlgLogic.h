@@ -33,6 +33,7 @@ bool FetchTemplatePreview(std::string_view serverUrl, std::string_view type, std
                           const std::filesystem::path& file);
 
 // WebFetch's argv: the program in the program folder and its one argument, the download address
-// of the template, a comma and the template's local folder.
+// of the template (of the server's template type), a comma and the template's local folder.
 std::vector<std::string> WebFetchArgv(const std::filesystem::path& appFolder, std::string_view serverUrl,
-                                      const std::filesystem::path& templatesFolder, std::string_view name);
+                                      const std::filesystem::path& templatesFolder, std::string_view name,
+                                      std::string_view type = "Templates");

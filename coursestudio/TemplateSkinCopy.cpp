@@ -92,39 +92,83 @@ bool IsSectionFolderName(std::string_view name)
     return name.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+namespace {
+
+// The sub-folders of source that a template may put into the course: real folders not named like
+// a section folder. False when the folder cannot be listed (a missing folder lists nothing).
+bool ListTemplateFolders(const fs::path& source, std::vector<fs::path>& folders)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(source, error)))
+        return true;
+    for (fs::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
+        const std::string folderName = it->path().filename().string();
+        if (fs::is_directory(it->symlink_status(error)) && !IsSectionFolderName(folderName))
+            folders.push_back(it->path());
+    }
+    return !error;
+}
+
+// The backup folder beside the NodeResource folder for one change; empty when it cannot be made.
+fs::path MakeBackupFolder(const fs::path& nodeResource)
+{
+    std::error_code error;
+    const fs::path backup = nodeResource.parent_path() / (".template-backup-" + std::to_string(::getpid()));
+    fs::remove_all(backup, error);
+    return fs::create_directory(backup, error) ? backup : fs::path();
+}
+
+bool ReplaceAll(CReplacements& replacements, const std::vector<fs::path>& folders, const fs::path& nodeResource)
+{
+    for (const fs::path& folder : folders) {
+        if (!replacements.Replace(folder, nodeResource / folder.filename())) {
+            replacements.Undo();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource)
 {
     if (!IsPlainName(name))
         return TemplateCopyResult::BadName;
     const fs::path courseware = nodeResource.parent_path();
-    std::error_code error;
-    const fs::path backup = courseware / (".template-backup-" + std::to_string(::getpid()));
-    fs::remove_all(backup, error);
-    if (!fs::create_directory(backup, error))
+    const fs::path backup = MakeBackupFolder(nodeResource);
+    if (backup.empty())
         return TemplateCopyResult::SkinFailed;
     CReplacements replacements(backup);
 
-    const fs::path eht = templates.GetTemplateFolder(name) / "eht";
     std::vector<fs::path> folders;
-    for (fs::directory_iterator it(eht, error), end; !error && it != end; it.increment(error)) {
-        const std::string folderName = it->path().filename().string();
-        if (fs::is_directory(it->symlink_status(error)) && !IsSectionFolderName(folderName))
-            folders.push_back(it->path());
-    }
-    if (error)
+    const fs::path eht = templates.GetTemplateFolder(name) / "eht";
+    std::error_code error;
+    if (!fs::is_directory(eht, error) || !ListTemplateFolders(eht, folders) ||
+        !ReplaceAll(replacements, folders, nodeResource))
         return TemplateCopyResult::SkinFailed;
-    for (const fs::path& folder : folders) {
-        if (!replacements.Replace(folder, nodeResource / folder.filename())) {
-            replacements.Undo();
-            return TemplateCopyResult::SkinFailed;
-        }
-    }
     const fs::path css = templates.GetSkinFolder(name) / "Css";
     if (!fs::is_directory(css, error) || !replacements.Replace(css, courseware / "Css")) {
         replacements.Undo();
         return TemplateCopyResult::CssFailed;
     }
     return TemplateCopyResult::Done;
+}
+
+bool CopyTemplateSkinFolders(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource)
+{
+    if (!IsPlainName(name))
+        return false;
+    std::vector<fs::path> folders;
+    if (!ListTemplateFolders(templates.GetSkinFolder(name), folders))
+        return false;
+    if (folders.empty())
+        return true;
+    const fs::path backup = MakeBackupFolder(nodeResource);
+    if (backup.empty())
+        return false;
+    CReplacements replacements(backup);
+    return ReplaceAll(replacements, folders, nodeResource);
 }
 
 TemplateChange ChangeCourseTemplate(const std::string& current, const std::string& chosen,

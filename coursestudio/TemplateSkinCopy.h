@@ -18,11 +18,19 @@ enum class TemplateCopyResult { Done, BadName, SkinFailed, CssFailed };
 TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name,
                                      const std::filesystem::path& nodeResource);
 
+// The application website's template files: each sub-folder of the template's Skin folder goes
+// into the NodeResource folder under its own name (a missing Skin folder has none). All or
+// nothing, and a folder named like a section folder is left out, as above. False when a copy
+// failed; the course's folders are then as they were.
+bool CopyTemplateSkinFolders(const CSiteTemplates& templates, std::string_view name,
+                             const std::filesystem::path& nodeResource);
+
 // Whether the folder name is a section folder's ("N" or "n" and digits).
 bool IsSectionFolderName(std::string_view name);
 
 struct TemplateChange {
-    enum Result { Unchanged, Done, Failed };
+    // Refused: the chosen template cannot replace the current one (shown as a warning).
+    enum Result { Unchanged, Done, Failed, Refused };
     Result result = Unchanged;
     // The message to show ("" for none) and its caption.
     std::string message;

@@ -1,6 +1,7 @@
 #include "coursestudio/windows/AboutDlg.h"
 
-#include "coursestudio/windows/SplashWindow.h"
+#include "coursestudio/AuthoringVariant.h"
+
 #include "coursestudio/windows/StudioPictures.h"
 
 #include <wx/button.h>
@@ -18,11 +19,11 @@ std::string CAboutDlg::ProgramVersion()
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& version)
-    : wxDialog(parent, IDD, wxString::FromUTF8("关于砚湖课程制作工具")), m_strBuild(BuildText(version))
+    : wxDialog(parent, IDD, wxString::FromUTF8("关于" + CAuthoringVariant::Current().AppTitle)), m_strBuild(BuildText(version))
 {
     SetBackgroundColour(*wxWHITE);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    const wxBitmap picture = LoadStudioPicture(CSplashWindow::IDB_SPLASH);
+    const wxBitmap picture = LoadStudioPicture(static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture));
     if (picture.IsOk()) {
         auto* shown = new wxStaticBitmap(this, IDC_PICTURE, picture);
         shown->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { EndModal(wxID_OK); });

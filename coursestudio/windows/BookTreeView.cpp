@@ -4,6 +4,7 @@
 #include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "coursestudio/windows/NodeTitleDlg.h"
 #include "coursestudio/windows/OpenTypeDlg.h"
+#include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/WxText.h"
 
 #include "coursestore/AppInfo.h"
@@ -102,8 +103,12 @@ public:
     }
     bool RunCreateWizard(int presetType, NodeFileParam& param) override
     {
+        return RunSuggestedCreateWizard(presetType, std::string(), param);
+    }
+    bool RunSuggestedCreateWizard(int presetType, const std::string& hint, NodeFileParam& param) override
+    {
         CCreateNodeFileWizard wizard("创建栏目文件向导", Owner(), 0);
-        wizard.SetPresetType(presetType);
+        wizard.SetPresetType(presetType, hint);
         wizard.SetInSiteLinkChooser(
             [this](wxWindow* parent, std::string& link) { return m_host.ChooseInSiteLink(parent, link); });
         if (wizard.DoModal() != Tamrovel::Dialog::MFC::ID_WIZFINISH)
@@ -419,6 +424,8 @@ void CBookTreeView::OnEndLabelEdit(wxTreeEvent& event)
 
 void CBookTreeView::OnKeyDown(wxTreeEvent& event)
 {
+    if (CStudioVariantWindows::Current().OnTreeKeyDown(*this, event.GetKeyCode()))
+        return;
     if (event.GetKeyCode() == WXK_DELETE)
         DeleteNode();
     else
@@ -460,7 +467,8 @@ void CBookTreeView::Compose(CCourseSession& session, bool html)
         [&] { return VerifyCourseForCompose(session); });
 }
 
-void CBookTreeView::RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify)
+CComposeCommand::Result CBookTreeView::RunOutsideProgram(const std::vector<std::string>& argv,
+                                                         const std::function<bool()>& verify)
 {
     CComposeCommand::Result result;
     {
@@ -471,6 +479,7 @@ void CBookTreeView::RunOutsideProgram(const std::vector<std::string>& argv, cons
     if (result == CComposeCommand::Result::StartFailed)
         wxMessageBox(U8(CComposeCommand::StartFailedText(argv)), U8("错误"), wxOK | wxICON_ERROR,
                      wxGetTopLevelParent(this));
+    return result;
 }
 
 void CBookTreeView::ExportNode()
@@ -519,6 +528,8 @@ void CBookTreeView::ShowContextMenu(const wxTreeItemId& id)
         if (GetSelection() != id)
             return;
     }
+    if (CStudioVariantWindows::Current().ShowTreeMenu(*this, item))
+        return;
     const CBookTreeLogic::ContextMenu state = m_logic.GetContextMenu(item);
     wxMenu menu;
     if (state.bRootPopup) {

@@ -7,6 +7,7 @@
 // The frame's 编辑 menu and tool bar call the public commands; each works on the selection.
 
 #include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/ComposeCommand.h"
 #include "coursestudio/windows/TreeViewHost.h"
 
 #include <wx/treectrl.h>
@@ -85,6 +86,9 @@ public:
     void ComposeClassroom(CCourseSession& session);
     // The check before composing, under the status box "正在验证课程...".
     bool VerifyCourseForCompose(CCourseSession& session);
+    // Runs the outside program, the windows painted but taking no input; reports a failed start.
+    // verify runs first (none: no check); the result tells how it went.
+    CComposeCommand::Result RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify);
     // 导出 and 导入 of the selection (frame 32932 and 32933, or the context menu).
     void ExportNode();
     void ImportNode();
@@ -106,8 +110,6 @@ private:
     class CUi;
 
     void Compose(CCourseSession& session, bool html);
-    // Runs the outside program, the windows painted but taking no input; reports a failed start.
-    void RunOutsideProgram(const std::vector<std::string>& argv, const std::function<bool()>& verify);
     void SyncChildren(int item);
     void InsertBranch(const wxTreeItemId& parent, size_t position, int item);
     void RemoveBranch(const wxTreeItemId& id);

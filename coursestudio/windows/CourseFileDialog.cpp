@@ -1,13 +1,12 @@
 #include "coursestudio/windows/CourseFileDialog.h"
 
-#include "coursestudio/CourseFileType.h"
+#include "coursestudio/AuthoringVariant.h"
 
 #include <wx/filedlg.h>
 
 std::filesystem::path ChooseCourseFile(wxWindow* parent, const std::filesystem::path& projectsFolder)
 {
-    const std::string extension = CourseFileExtension;
-    const std::string filter = "课程文件 (*." + extension + ")|*." + extension;
+    const std::string filter = CAuthoringVariant::Current().CourseFileFilter();
     wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString::FromUTF8(projectsFolder.string()), wxString(),
                         wxString::FromUTF8(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)

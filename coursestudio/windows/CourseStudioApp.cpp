@@ -1,5 +1,6 @@
 #include "coursestudio/windows/CourseStudioApp.h"
 
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/CourseFileType.h"
 #include "coursestudio/MediaCapabilities.h"
 #include "coursestudio/OptionsDlgLogic.h"
@@ -35,8 +36,6 @@
 using Tamrovel::CRunException;
 
 namespace {
-
-const char* const TitleText = "砚湖课程开发系统2006课程网站开发工具";
 
 wxString W(const std::string& text)
 {
@@ -119,7 +118,7 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     m_bHasWMP9 = CMediaCapabilities::HasPlayer();
     m_bHasWME9 = CMediaCapabilities::HasEncoder(m_settings.GetAppFolder());
 
-    m_pMainFrame->SetTitle(W(TitleText));
+    m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().MainTitle));
     // Without a window manager Maximize does nothing: the frame first takes the screen's work area.
     m_pMainFrame->SetSize(
         wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
@@ -229,7 +228,7 @@ void CCourseStudioApp::RegisterCourseFileType()
                                                                         : m_options.ProgramPath;
     // The results are not reported: the program works without the file type.
     if (!data.empty() && !program.empty())
-        CCourseFileType::Register(program, data);
+        CCourseFileType::Register(program, data, CAuthoringVariant::Current());
 }
 
 void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
@@ -279,7 +278,7 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         m_pMainFrame->FillTree();
         m_pMainFrame->SetMessageText("就绪");
         m_pMainFrame->StartCourseCheck();
-        m_pMainFrame->SetTitle(W(m_pCourse->GetCourseInfo().Name + " - " + TitleText));
+        m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
         m_recent.Add(m_settings, projectPath);
         RebuildRecentMenu();
         return true;
@@ -299,7 +298,7 @@ void CCourseStudioApp::CloseCourse()
     // The views let go of their sections before the tree frees the records.
     m_pMainFrame->LeaveToEmptyView();
     m_pMainFrame->ClearTree();
-    m_pMainFrame->SetTitle(W(TitleText));
+    m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().MainTitle));
     try {
         m_pCourse->Close();
     } catch (const CRunException& failure) {

@@ -6,6 +6,7 @@
 #include "coursestudio/windows/SelectCourseTempletePropertyPage.h"
 #include "coursestudio/windows/ShowUserSelectPropertyPage.h"
 #include "coursestudio/windows/WxText.h"
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseSession.h"
@@ -28,7 +29,9 @@ CCreateProjectWizard::CCreateProjectWizard(const char* caption, wxWindow* parent
 {
     AddPage(m_pCoursePage.get());
     AddPage(m_pFolderPage.get());
-    AddPage(m_pNodePage.get());
+    // A variant that takes the initial sections from the template offers no choice of them.
+    if (!CAuthoringVariant::Current().LoadInitialNodes)
+        AddPage(m_pNodePage.get());
     AddPage(m_pTemplatePage.get());
     AddPage(m_pSummaryPage.get());
 }
@@ -55,7 +58,8 @@ unsigned long CCreateProjectWizard::OnPageQueryWizardButton(unsigned index)
 {
     if (index == 0)
         return PSWIZB_NEXT;
-    return index == 4 ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT;
+    const unsigned last = CAuthoringVariant::Current().LoadInitialNodes ? 3 : 4;
+    return index == last ? PSWIZB_BACK | PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT;
 }
 
 bool CreateNewCourse(wxWindow* parent, CAppInfo& appInfo, ISessionPrompt* prompt, std::filesystem::path& projectPath)
@@ -68,9 +72,12 @@ bool CreateNewCourse(wxWindow* parent, CAppInfo& appInfo, ISessionPrompt* prompt
         params = wizard.GetNewCourseParams();
     }
     try {
-        projectPath = CCourseFolder::MakeProjectPath(params.CourseFolder, params.ProjectName);
-        CCourseSession session(projectPath, &appInfo, prompt);
-        session.Create(params);
+        const CAuthoringVariant& variant = CAuthoringVariant::Current();
+        projectPath = variant.ProjectPath(params.CourseFolder, params.ProjectName);
+        std::unique_ptr<CCourseSession> session = variant.MakeNewCourseSession
+                                                      ? variant.MakeNewCourseSession(projectPath, &appInfo, prompt)
+                                                      : std::make_unique<CCourseSession>(projectPath, &appInfo, prompt);
+        session->Create(params);
         return true;
     } catch (const Tamrovel::CException& failure) {
         wxMessageBox(U8(failure.what()), U8("错误"), wxOK | wxICON_ERROR, parent);

@@ -11,6 +11,7 @@
 #include "coursestudio/ResourceGathering.h"
 #include "coursestudio/windows/InputTextDlg.h"
 #include "coursestudio/windows/InsertVideoDlg.h"
+#include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "coursestudio/windows/WxText.h"
 
@@ -131,8 +132,10 @@ void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
     const long style = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_NOICONS | wxTB_HORZ_LAYOUT;
     auto makeBar = [&](int id, std::initializer_list<Tool> tools) {
         auto* bar = new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style);
-        for (const Tool& tool : tools)
-            bar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+        for (const Tool& tool : tools) {
+            if (CStudioVariantWindows::Current().HasEditorTool(tool.id))
+                bar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+        }
         sizer->Add(bar, 0, wxEXPAND);
         return bar;
     };
@@ -594,6 +597,8 @@ void CEditorView::ClearContent()
 void CEditorView::OnCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
+    if (CStudioVariantWindows::Current().OnEditorCommand(*this, id))
+        return;
     if (auto plain = PlainCommands().find(id); plain != PlainCommands().end()) {
         RunDocumentCommand(plain->second);
         return;

@@ -65,6 +65,8 @@ public:
     Tamrovel::Control::MFC::CWebBrowser2Ex& GetPreviewPane() { return m_wndPreview; }
     wxTextCtrl* GetSourcePane() const { return m_pSource; }
     wxToolBar* GetToolBar(int index) const;
+    // Puts the HTML text in at the caret of the design pane; false when nothing was inserted.
+    bool InsertSnippet(const std::string& html);
 
 private:
     void CreateToolBars(wxWindow* parent, wxSizer* sizer);
@@ -75,7 +77,6 @@ private:
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnFontBox(wxCommandEvent& event);
-    bool InsertSnippet(const std::string& html);
     void RunDocumentCommand(const std::string& name);
     void ChooseColour(bool fore);
     void InsertPicture(bool flash);

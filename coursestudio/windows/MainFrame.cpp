@@ -13,10 +13,12 @@
 #include "coursestudio/windows/SplashWindow.h"
 #include "coursestudio/windows/ShowContentView.h"
 #include "coursestudio/windows/StudioPictures.h"
+#include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TemplateCommands.h"
 #include "coursestudio/windows/ToolBtnView.h"
 #include "coursestudio/windows/TreeViewHost.h"
 
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeFileParam.h"
@@ -33,8 +35,7 @@
 
 namespace {
 
-const char* const TitleText = "砚湖课程开发系统2006课程网站开发工具";
-constexpr int ToolImageSize = 32;
+constexpr int ToolImageSize = CMainFrame::ToolButtonSize;
 constexpr int IDT_LOCK_KEYS = 102;
 
 struct ToolButton {
@@ -211,7 +212,8 @@ CMainFrame::CCourseCheckPause::~CCourseCheckPause()
 }
 
 CMainFrame::CMainFrame(CCourseStudioApp& app)
-    : wxFrame(nullptr, wxID_ANY, W(TitleText), wxDefaultPosition, wxSize(1024, 720)),
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle), wxDefaultPosition,
+              wxSize(1024, 720)),
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
@@ -244,8 +246,21 @@ CAppInfo& CMainFrame::Settings() const
     return m_app.Settings();
 }
 
+wxBitmap CMainFrame::ToolImage(const wxBitmap& strip, int index)
+{
+    return StripImage(strip, index);
+}
+
+void CMainFrame::SetRecentMenu(wxMenu* menu, wxMenuItem* item)
+{
+    m_pRecentMenu = menu;
+    m_pRecentItem = item;
+}
+
 void CMainFrame::CreateMenus()
 {
+    if (CStudioVariantWindows::Current().CreateMenus(*this))
+        return;
     auto* file = new wxMenu;
     file->Append(ID_NEW_COURSE, W("新建课程(&N)...\tCtrl+N"));
     file->Append(ID_OPEN_COURSE, W("打开课程(&O)...\tCtrl+O"));
@@ -308,6 +323,8 @@ void CMainFrame::CreateMenus()
 
 void CMainFrame::CreateToolBar128()
 {
+    if (CStudioVariantWindows::Current().CreateToolBar(*this))
+        return;
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, wxID_ANY);
     bar->SetToolBitmapSize(wxSize(ToolImageSize, ToolImageSize));
     const wxBitmap normal = LoadStudioPicture(309);
@@ -319,7 +336,7 @@ void CMainFrame::CreateToolBar128()
             continue;
         }
         const wxItemKind kind = button.id == ID_CREATE_NODE_FILE ? wxITEM_DROPDOWN : wxITEM_NORMAL;
-        bar->AddTool(button.id, W(button.text), StripImage(normal, image), StripImage(disabled, image), kind,
+        bar->AddTool(button.id, W(button.text), ToolImage(normal, image), ToolImage(disabled, image), kind,
                      W(button.text));
         ++image;
     }
@@ -522,6 +539,7 @@ void CMainFrame::BindCommands()
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { RunCourseCheck(); }, IDT_COURSE_CHECK);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    CStudioVariantWindows::Current().BindCommands(*this);
 }
 
 void CMainFrame::RunCourseCommand(const std::function<void(CCourseSession&)>& command)
@@ -541,6 +559,8 @@ void CMainFrame::UpdateTreeCommand(wxUpdateUIEvent& event)
 
 void CMainFrame::OnComposeButton()
 {
+    if (CStudioVariantWindows::Current().OnCompose(*this))
+        return;
     std::unique_ptr<wxMenu> menu(ExportFormatMenu());
     PopupMenu(menu.get());
 }

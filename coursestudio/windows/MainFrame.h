@@ -12,6 +12,7 @@
 #include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/BookSplitterWnd.h"
 
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -146,18 +147,24 @@ public:
     wxMenu* RecentMenu() const { return m_pRecentMenu; }
     wxMenuItem* RecentMenuItem() const { return m_pRecentItem; }
 
+    // For a variant's own menus and tool bar: the recent-course pop-up and its item, the image
+    // at an index of a tool-bar picture strip (squares of ToolButtonSize), and the button texts.
+    static constexpr int ToolButtonSize = 32;
+    void SetRecentMenu(wxMenu* menu, wxMenuItem* item);
+    static wxBitmap ToolImage(const wxBitmap& strip, int index);
+    // Gives the tool bar's buttons their texts and lays the frame out again.
+    void SetToolBarTexts(bool withText);
+    // Runs a command on the open course, the heartbeat held meanwhile.
+    void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
+
 private:
     void CreateMenus();
     void CreateToolBar128();
-    // Gives the tool bar's buttons their texts and lays the frame out again.
-    void SetToolBarTexts(bool withText);
     void CreateStatusBar4();
     void OnCreateClient();
     // Makes the left pane in the splitter; the course tree comes in here.
     wxWindow* CreateTreePane(wxWindow* parent);
     void BindCommands();
-    // Runs a template or compose command on the open course, the heartbeat held meanwhile.
-    void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
     void UpdateTreeCommand(wxUpdateUIEvent& event);
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);

@@ -1,5 +1,6 @@
 #include "coursestudio/windows/ShowUserSelectPropertyPage.h"
 
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/GetCourseInfoPropertyPage.h"
@@ -34,8 +35,12 @@ bool CShowUserSelectPropertyPage::OnInitDialog()
 bool CShowUserSelectPropertyPage::OnSetActive()
 {
     CCourseFolderLogic& logic = m_wizard.FolderPage().Logic();
-    m_strSummary = FillSummary(m_wizard.CoursePage().GetCourseInfo(), logic.CourseName, logic.Folder,
-                               m_wizard.NodePage().GetNodes(), m_wizard.TemplatePage().GetTemplate());
+    if (CAuthoringVariant::Current().LoadInitialNodes)
+        m_strSummary = FillSummary(m_wizard.CoursePage().GetCourseInfo(), logic.CourseName, logic.Folder,
+                                   m_wizard.TemplatePage().GetTemplate());
+    else
+        m_strSummary = FillSummary(m_wizard.CoursePage().GetCourseInfo(), logic.CourseName, logic.Folder,
+                                   m_wizard.NodePage().GetNodes(), m_wizard.TemplatePage().GetTemplate());
     // The text control shows line feeds; the summary keeps its CR LF.
     m_pSummary->ChangeValue(U8(Tamrovel::ReplaceAll(m_strSummary, "\r\n", "\n")));
     return CReusePropertyPage::OnSetActive();
@@ -44,10 +49,15 @@ bool CShowUserSelectPropertyPage::OnSetActive()
 bool CShowUserSelectPropertyPage::_OnPageFinish()
 {
     NewCourseParams& params = m_wizard.m_params;
+    const CAuthoringVariant& variant = CAuthoringVariant::Current();
+    params.InitialNodes.clear();
+    if (variant.LoadInitialNodes)
+        variant.LoadInitialNodes(m_wizard.GetAppInfo(), m_wizard.TemplatePage().GetTemplate(), params.InitialNodes);
+    else
+        params.InitialNodes = m_wizard.NodePage().GetNodes();
     params.Course = m_wizard.CoursePage().GetCourseInfo();
     params.ProjectName = m_wizard.FolderPage().Logic().CourseName;
     params.CourseFolder = std::filesystem::path(m_wizard.FolderPage().Logic().Folder);
-    params.InitialNodes = m_wizard.NodePage().GetNodes();
     params.TemplateName = m_wizard.TemplatePage().GetTemplate();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "coursestudio/windows/SplashWindow.h"
 
+#include "coursestudio/AuthoringVariant.h"
+
 #include "coursestudio/windows/StudioPictures.h"
 
 #include <wx/dcbuffer.h>
@@ -17,7 +19,7 @@ void CSplashWindow::ShowSplash(wxWindow* parent)
 {
     if (!c_bShowSplashWnd || c_pSplashWnd)
         return;
-    const wxBitmap picture = LoadStudioPicture(IDB_SPLASH);
+    const wxBitmap picture = LoadStudioPicture(static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture));
     if (!picture.IsOk())
         return;
     c_pSplashWnd = new CSplashWindow(parent, picture);

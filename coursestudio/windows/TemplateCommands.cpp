@@ -2,6 +2,8 @@
 
 #include "coursestudio/windows/BookTreeView.h"
 
+#include "coursestudio/AuthoringVariant.h"
+#include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestudio/TemplateDlgLogic.h"
 #include "coursestudio/windows/DownloadTemplateDlg.h"
 #include "coursestudio/windows/SetTemplateDlg.h"
@@ -38,11 +40,14 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     std::string name;
     {
         CDownloadTemplateDlg dialog(parent, appInfo);
-        dialog.m_strType = "Templates";
+        dialog.m_strType = CAuthoringVariant::Current().TemplateType;
         if (dialog.DoModal() != IDOK)
             return false;
         name = dialog.m_strName;
     }
+    // The name from the server becomes one folder of the templates folder, never a path.
+    if (!IsPlainName(name))
+        return false;
     const fs::path local = appInfo.GetTemplatesFolder() / fs::path(name);
     if (Tamrovel::File::IsFolder(local) && !Tamrovel::File::IsFolderEmpty(local) &&
         wxMessageBox(U8(Tamrovel::FormatText("%s已经存在，是否继续更新？", name.c_str())), U8("提示"),
@@ -60,7 +65,8 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     Tamrovel::CChildProcess webFetch;
     int exitCode = 1;
     bool started = webFetch.Start(
-        WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(), appInfo.GetTemplatesFolder(), name), log);
+        WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(), appInfo.GetTemplatesFolder(), name,
+                     CAuthoringVariant::Current().TemplateType), log);
     if (started) {
         // The wait blocks the user's input but keeps the windows painted.
         webFetch.Wait(std::chrono::milliseconds(0), exitCode, Tamrovel::Ui::DispatchPaintEvents);

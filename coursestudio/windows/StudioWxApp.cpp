@@ -1,0 +1,51 @@
+#include "coursestudio/windows/StudioWxApp.h"
+
+#include "coursestudio/AuthoringVariant.h"
+#include "coursestudio/windows/SplashWindow.h"
+
+#include "coursestore/AppInfo.h"
+#include "promptkit/WxLocale.h"
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+bool CStudioWxApp::OnInit()
+{
+    SelectVariant();
+    std::setlocale(LC_NUMERIC, "C");
+    Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+    Tamrovel::SetOpenWithChooser(&m_chooser);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    CAppInfo& settings = CAppInfo::GetInstance();
+    settings.SetVariant(CAuthoringVariant::Current().Settings);
+    m_pApp = std::make_unique<CCourseStudioApp>(settings, CCourseStudioApp::Options{});
+    if (!m_pApp->InitInstance(args)) {
+        m_nExitCode = m_pApp->ExitedForOtherCopy() ? 0 : 1;
+        m_pApp.reset();
+        // OnRun then gives the exit status without a main loop.
+        m_bStarted = false;
+    }
+    return true;
+}
+
+int CStudioWxApp::OnRun()
+{
+    if (!m_bStarted)
+        return m_nExitCode;
+    return wxApp::OnRun();
+}
+
+int CStudioWxApp::OnExit()
+{
+    m_pApp.reset();
+    Tamrovel::SetOpenWithChooser(nullptr);
+    return wxApp::OnExit();
+}
+
+int CStudioWxApp::FilterEvent(wxEvent& event)
+{
+    return CSplashWindow::PreTranslateAppMessage(event) ? Event_Processed : Event_Skip;
+}

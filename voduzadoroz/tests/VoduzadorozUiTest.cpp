@@ -1,0 +1,240 @@
+// ctest-labels: courseserver
+// Voduzadoroz on a virtual display against tools/courseserver: a new application-website course
+// made with the wizard from the shipped template, a custom title given in dialog 368, "合成"
+// starting a stand-in SiteComposer with the project path alone, and the Word export a stand-in
+// Quillpress.
+
+#include "voduzadoroz/VoduzadorozVariant.h"
+#include "voduzadoroz/windows/SelfDefineTitleDlg.h"
+#include "voduzadoroz/windows/VoduzadorozWindows.h"
+
+#include "coursestore/ChildProcess.h"
+#include "coursestore/CourseSession.h"
+#include "coursestore/SelfDefineTitle.h"
+#include "coursestore/tests/support/SessionKit.h"
+#include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/CourseStudioApp.h"
+#include "coursestudio/windows/CreateProjectWizard.h"
+#include "coursestudio/windows/EditorView.h"
+#include "coursestudio/windows/HostedView.h"
+#include "coursestudio/windows/GetCourseInfoPropertyPage.h"
+#include "coursestudio/windows/SelectCourseFolderPropertyPage.h"
+#include "coursestudio/windows/ShowUserSelectPropertyPage.h"
+#include "coursestudio/windows/StudioPictures.h"
+#include "foundation/IniFile.h"
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/DialogDriver.h"
+
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Tamrovel::Dialog::MFC::ID_WIZFINISH;
+using Tamrovel::Dialog::MFC::ID_WIZNEXT;
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}
+
+namespace {
+
+const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+void Type(wxWindow* parent, int id, const std::string& text)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(parent->FindWindow(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->SetValue(wxString::FromUTF8(text));
+}
+
+std::string TextOf(wxWindow* parent, int id)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(parent->FindWindow(id));
+    return edit ? edit->GetValue().utf8_string() : std::string("<none>");
+}
+
+// The part of the screen the window covers, as the display shows it (a dialog over the frame
+// reads back blank through wxScreenDC under Xvfb; ImageMagick's import reads the root window).
+bool ScreenShot(wxWindow* window, const fs::path& png)
+{
+    const wxRect rect = window->GetScreenRect();
+    fs::create_directories(png.parent_path());
+    const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
+    using namespace std::chrono_literals;
+    return Tamrovel::RunProgram({"import", "-window", "root", "-crop", crop, png.string()}, 30s) ||
+           Tamrovel::Test::SaveWindowScreenshot(window, png);
+}
+
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class VoduzadorozUiTest : public ::testing::Test {
+protected:
+    VoduzadorozUiTest()
+    {
+        const fs::path shipped = fs::path(SUITE_PROGRAM_DIR) / "SysData";
+        fs::copy(shipped / "VoduzadorozTemplates", kit.SysData() / "VoduzadorozTemplates", fs::copy_options::recursive);
+        for (const char* file : {"VoduzadorozInitialNodes.txt", "SelfDefineTitle.ini"})
+            fs::copy_file(shipped / file, kit.SysData() / file);
+        kit.SetSysInfo("ShowStartupDlg", "0");
+        kit.AppInfo().SetVariant(CAppInfo::Variant::ApplicationSite);
+        SetStudioPictureFolder(fs::path(SUITE_PROGRAM_DIR) / "CourseStudioRes");
+        // Stand-ins for SiteComposer and Quillpress that write their arguments, one a line, next to
+        // themselves.
+        for (const char* name : {"SiteComposer", "Quillpress"}) {
+            const fs::path stub = kit.ProgramFolder() / name;
+            std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/"
+                                << name << ".txt\"\n";
+            fs::permissions(stub, fs::perms::owner_all);
+        }
+        CAuthoringVariant::SetCurrent(VoduzadorozVariant());
+        CStudioVariantWindows::SetCurrent(&windows);
+    }
+
+    ~VoduzadorozUiTest() override
+    {
+        app.reset();
+        if (wxTheApp)
+            wxTheApp->ProcessIdle();
+        CStudioVariantWindows::SetCurrent(nullptr);
+        CAuthoringVariant::SetCurrent(CAuthoringVariant::CourseStudio());
+    }
+
+    CCourseStudioApp& App()
+    {
+        if (!app) {
+            CCourseStudioApp::Options options;
+            options.InstanceName = "VoduzadorozTest-" + std::to_string(::getpid());
+            options.RegisterFileType = false;
+            app = std::make_unique<CCourseStudioApp>(kit.AppInfo(), options);
+        }
+        return *app;
+    }
+
+    CSessionKit kit;
+    CVoduzadorozWindows windows;
+    std::unique_ptr<CCourseStudioApp> app;
+};
+
+TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
+{
+    ASSERT_TRUE(App().InitInstance({"-nologo"}));
+    CMainFrame& frame = *App().GetMainFrame();
+    EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006申报网站开发工具");
+
+    // Menu 128 and tool bar 128 of the application website.
+    wxMenuBar* menus = frame.GetMenuBar();
+    ASSERT_EQ(menus->GetMenuCount(), 5u);
+    EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_EXPORT_WORD), nullptr);
+    EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE), nullptr);
+    for (int id : {CMainFrame::ID_ADD_NODES, CMainFrame::ID_DELETE_NODE, CMainFrame::ID_COMPOSE_HTML,
+                   CMainFrame::ID_MOVE_NODE_UP, CMainFrame::ID_CREATE_NODE_FILE})
+        EXPECT_EQ(menus->FindItem(id), nullptr) << id;
+    EXPECT_EQ(menus->FindItem(CMainFrame::ID_APP_ABOUT)->GetItemLabel().utf8_string(), "关于申报网站开发工具(&A)...");
+    wxToolBar* tools = frame.GetToolBar();
+    ASSERT_EQ(tools->GetToolsCount(), 6u);
+    EXPECT_EQ(tools->GetToolByPos(5)->GetLabel().utf8_string(), "自定义名称");
+    EXPECT_EQ(tools->GetToolByPos(2)->GetKind(), wxITEM_NORMAL);
+
+    // The wizard without the initial-sections page.
+    std::string summary;
+    auto hook = std::make_unique<Tamrovel::Test::CDialogHook>(wxID_OK, [&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
+        if (!wizard)
+            return static_cast<int>(wxID_CANCEL);
+        wizard->CallAfter([&, wizard] {
+            Type(wizard, CGetCourseInfoPropertyPage::IDC_FIND, "大学");
+            Type(wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret1");
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            ASSERT_EQ(wizard->GetActiveIndex(), 1);
+            EXPECT_EQ(TextOf(wizard->FolderPage().GetWindow(), CSelectCourseFolderPropertyPage::IDC_FOLDER),
+                      (kit.ProjectsFolder() / "大学物理" / "申报网站").string());
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            ASSERT_EQ(wizard->GetActiveIndex(), 2);
+            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+            ASSERT_EQ(wizard->GetActiveIndex(), 3);
+            summary = wizard->SummaryPage().GetSummary();
+            Tamrovel::Test::Click(wizard, ID_WIZFINISH);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    frame.RunCommand(CMainFrame::ID_NEW_COURSE);
+    ASSERT_TRUE(App().IsCourseOpen()) << (hook->messages.empty() ? "" : hook->messages.back().text);
+    hook.reset();
+    const fs::path project = kit.ProjectsFolder() / "大学物理" / "申报网站" / "大学物理.dcp";
+    EXPECT_EQ(App().GetCourse()->GetProjectPath(), project);
+    EXPECT_EQ(summary, "课 程 名：大学物理\r\n教 师 名：王老师\r\n工 程 名：大学物理\r\n路    径：" +
+                           (kit.ProjectsFolder() / "大学物理" / "申报网站").string() + "\r\n\r\n模    板：精品课程");
+    EXPECT_EQ(frame.GetTitle().utf8_string(), "大学物理 - 砚湖课程开发系统2006申报网站开发工具");
+    EXPECT_EQ(Tamrovel::CIniFile(kit.ProgramFolder() / "AppInfo.ini").GetIniValue("VoduzadorozRecentProject", "Recent0"),
+              project.string());
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
+
+    // Dialog 368: the second lead teacher gets a title of the teacher's own.
+    bool shot = false;
+    bool introEnabled = false;
+    Tamrovel::Test::CDialogHook titles(wxID_OK, [&](wxDialog* dialog) {
+        auto* titleDialog = dynamic_cast<CSelfDefineTitleDlg*>(dialog);
+        if (!titleDialog)
+            return static_cast<int>(wxID_CANCEL);
+        titleDialog->CallAfter([&, titleDialog] {
+            introEnabled = titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_INTRO)->IsEnabled();
+            Type(titleDialog, CSelfDefineTitleDlgLogic::IDC_TEACHER2, "李副教授");
+            Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsShownOnScreen(); },
+                                      std::chrono::milliseconds(5000));
+            Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
+            shot = ScreenShot(titleDialog, kShots / "voduzadoroz-dialog368.png");
+            Tamrovel::Test::Click(titleDialog, wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    frame.RunCommand(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(introEnabled);
+    const fs::path titleFile = App().GetCourse()->GetDataFolder() / SelfDefineTitleFileName;
+    const int second = GetSelfDefineTitleId(titleFile, "主讲教师二");
+    EXPECT_EQ(App().GetCourse()->GetDatabase().GetNode(second).Title, "李副教授");
+    EXPECT_EQ(GetSelfDefineTitle(titleFile, "主讲教师二"), "李副教授");
+    CBookTreeLogic& tree = frame.GetBookTreeView()->GetLogic();
+    EXPECT_EQ(tree.GetText(tree.FindItemById(second)), "李副教授");
+
+    // 合成: the course check, then SiteComposer with the project path alone.
+    frame.RunCommand(CMainFrame::ID_COMPOSE);
+    EXPECT_EQ(Lines(kit.ProgramFolder() / "SiteComposer.txt"), (std::vector<std::string>{project.string()}));
+
+    // 导出Word文件: the document proposed in the course folder, Quillpress given the project and it.
+    Tamrovel::Test::CDialogHook save(wxID_OK);
+    fs::path proposed;
+    windows.m_chooseWordFile = [&proposed](wxWindow*, const fs::path& file, fs::path& chosen) {
+        proposed = chosen = file;
+        return true;
+    };
+    frame.RunCommand(CVoduzadorozWindows::ID_EXPORT_WORD);
+    EXPECT_EQ(Lines(kit.ProgramFolder() / "Quillpress.txt"),
+              (std::vector<std::string>{project.string(), (project.parent_path() / "大学物理.doc").string()}));
+    EXPECT_EQ(proposed, project.parent_path() / "大学物理.doc");
+    ASSERT_FALSE(save.messages.empty());
+    EXPECT_EQ(save.messages.back().text, "课程已导出至" + (project.parent_path() / "大学物理.doc").string());
+
+    // The editor offers no in-site link button.
+    auto* editor = dynamic_cast<CHostedView<CEditorView>*>(frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSITE_LINK), nullptr);
+    EXPECT_NE(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSERT_PICTURE), nullptr);
+}
+
+}  // namespace
