@@ -35,17 +35,27 @@ target="$work/site out"
 sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
 printf '[Compile]\r\nLastDir=%s\r\n' "$target" >> "$project"
 
-start_program "$work/program/CourseStudio" CourseStudio -nologo "$project" || { echo "FAIL no window"; exit 1; }
-studio=$window
-timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name "数据结构 - " > /dev/null ||
-  { echo "FAIL the course did not open"; exit 1; }
+"$work/program/CourseStudio" -nologo "$project" &
+pid=$!
+studio=$(timeout 120 xdotool search --sync --onlyvisible --pid "$pid" --name "数据结构 - " | head -1 || true)
+[ -n "$studio" ] || { echo "FAIL the course did not open"; exit 1; }
+# No window manager runs here: the keys go to the window that has the focus.
+xdotool windowfocus --sync "$studio" || true
+sleep 1
 echo "ok   CourseStudio opened the sample course"
 
 # 文件(&F), 合成(&C), 合成HTML格式(&H).
-key alt+f
-key c
-key h
-composer=$(timeout 60 xdotool search --sync --onlyvisible --class SiteComposer | head -1 || true)
+# A menu slow to open under load loses the keys: closed and asked again.
+composer=""
+for _ in 1 2 3; do
+  key alt+f
+  key c
+  key h
+  composer=$(timeout 60 xdotool search --sync --onlyvisible --class SiteComposer | head -1 || true)
+  [ -z "$composer" ] || break
+  key Escape
+  key Escape
+done
 [ -n "$composer" ] || { echo "FAIL SiteComposer did not start"; exit 1; }
 xdotool windowfocus --sync "$composer" || true
 sleep 1

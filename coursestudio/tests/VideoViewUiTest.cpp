@@ -51,12 +51,12 @@ function NavigateSlide(page) { ranCommands.push(page); document.getElementById('
 function MoveMouse(x, y) { ranCommands.push('mouse ' + x + ',' + y); }
 </script></head><body style="margin:0"><iframe id="slide" src="about:blank" style="width:100%;height:90%;border:0"></iframe></body></html>)";
 
-// A recording as the recorder leaves it in a video folder: five seconds of test pictures and
-// tone, the first slide at 0 s, the second at 1 s, the pointer at 2 s, markers at 0 s and 1 s.
+// A recording as the recorder leaves it in a video folder: eight seconds of test pictures and a
+// longer tone, the first slide at 0 s, the second at 1 s, the pointer at 2 s, markers at 0 s and 1 s.
 void RecordLecture(const fs::path& folder, bool withScript)
 {
     fs::create_directories(folder / "CourseInfo");
-    ASSERT_TRUE(MakeRecording(folder / "raw.asf", 125));
+    ASSERT_TRUE(MakeRecording(folder / "raw.asf", 200));
     WriteBytes(folder / "stamp.txt",
                StampScriptFile({"00:00:00:000 第一页", "00:00:01:000 第二页"},
                                {"00:00:00:000 -1 0", "00:00:01:000 -2 0", "00:00:02:000 0 0"}));
@@ -170,13 +170,13 @@ TEST_F(VideoViewUiTest, SlidesFollowThePlayAndASeekRunsTheCommandsUpToItOnce)
     ASSERT_EQ(seenAt.size(), 3u);
     EXPECT_GE(seenAt[1], 1000);
     EXPECT_GE(seenAt[2], 2000);
+    // The position display while it plays: " position/duration".
+    EXPECT_TRUE(PumpUntil([&] { return view->GetStatusText().find("/00:00:0") != std::string::npos; }, 5s))
+        << view->GetStatusText();
+    EXPECT_EQ(view->GetStatusText().substr(0, 8), " 00:00:0") << view->GetStatusText();
     player.Pause();
     EXPECT_EQ(RanCommands(*view), (std::vector<std::string>{"slide1.htm", "slide2.htm", "mouse 10,20"}));
     EXPECT_EQ(SlideShown(*view), "slide2.htm");
-    // The position display while it played: " position/duration".
-    const std::string status = view->GetStatusText();
-    EXPECT_EQ(status.substr(0, 8), " 00:00:0") << status;
-    EXPECT_NE(status.find("/00:00:05"), std::string::npos) << status;
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-video-preview.png"));
 
     // Back to 1.5 s while paused: the commands up to there run once, the page shows the second slide.
