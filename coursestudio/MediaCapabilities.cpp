@@ -33,3 +33,15 @@ bool CMediaCapabilities::HasEncoder(const std::filesystem::path& programFolder)
     const std::filesystem::path recorder = programFolder / RecorderProgram;
     return ::access(recorder.c_str(), X_OK) == 0 && HasElements(EncoderElements());
 }
+
+void CMediaCapabilities::KeepVideoInWindows()
+{
+    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
+        return;
+    for (const char* name : {"dfbvideosink", "kmssink"}) {
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_NONE);
+            gst_object_unref(factory);
+        }
+    }
+}

@@ -18,4 +18,7 @@ public:
     static bool HasElements(const std::vector<std::string>& names);
     static bool HasPlayer() { return HasElements(PlayerElements()); }
     static bool HasEncoder(const std::filesystem::path& programFolder);
+    // Keeps the player's pictures inside its window: the sinks that take over the whole screen
+    // (DirectFB, KMS) are never chosen.
+    static void KeepVideoInWindows();
 };

@@ -136,3 +136,21 @@ int CVideoViewLogic::MarkerAt(long long position) const
         at = static_cast<int>(i);
     return at;
 }
+
+CVideoViewLogic::Layout CVideoViewLogic::PlaceControls(int cx, int cy)
+{
+    Layout layout;
+    layout.player = {10, 10, 222, 167};
+    layout.status = {10, 177, 222, 20};
+    layout.playerFrame = {9, 9, 224, 189};
+    layout.caption = {10, 207, 222, 15};
+    layout.outline = {10, 232, 222, cy - 242};
+    layout.outlineFrame = {9, 231, 224, cy - 240};
+    layout.slides = {242, 10, cx - 252, cy - 70};
+    const int w = cx >= 372 && cx <= 691 ? ((cx - 252) >> 2) - 30 : 80;
+    const int m = cx - ((cx - 252) >> 1);
+    const int xs[4] = {m - 2 * w - 25, m - w - 15, m - 5, m + w + 5};
+    for (int i = 0; i < 4; ++i)
+        layout.buttons[i] = {xs[i], cy - 40, w, 30};
+    return layout;
+}

@@ -50,6 +50,17 @@ public:
     // The marker playing at position: the last one that started, -1 before the first.
     int MarkerAt(long long position) const;
 
+    // Where the view's controls sit in a client area of cx by cy pixels.
+    struct Rect {
+        int x, y, width, height;
+        bool operator==(const Rect&) const = default;
+    };
+    struct Layout {
+        Rect player, status, playerFrame, caption, outline, outlineFrame, slides;
+        Rect buttons[4];  // play, pause, stop, full screen
+    };
+    static Layout PlaceControls(int cx, int cy);
+
     const std::vector<std::string>& GetOutline() const { return m_outline; }
     std::vector<std::string>& Commands() { return m_commands; }
     std::vector<std::string>& PointerCommands() { return m_pointerCommands; }

@@ -10,27 +10,17 @@ work=$(mktemp -d "$(cd "$program/.." && pwd)/tmp/studio-run.XXXXXX")
 first=""
 server=""
 trap '[ -z "$first" ] || kill "$first" 2>/dev/null || true; [ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/StudioRun.sh"
 
 # A program folder of its own (the program itself linked in) and a user of its own.
-mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run" "$work/server/CourseMgr"
+mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run"
 chmod 700 "$work/run"
 ln "$program/CourseStudio" "$work/program/CourseStudio" 2>/dev/null || cp "$program/CourseStudio" "$work/program/"
 ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 
-printf '[1001]\r\nProvince=0\r\nSchool=\r\nName=数据结构\r\nTeacher=李明\r\nPassword=\r\n' |
-  iconv -f UTF-8 -t CP936 > "$work/server/CourseMgr/Courses.ini"
-"$program/courseserver" --port 0 --data "$work/server" > "$work/server.out" &
-server=$!
-port=""
-for _ in $(seq 50); do
-  port=$(grep -oE '[0-9]+' "$work/server.out" | head -n 1 || true)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the course server did not start"; exit 1; }
-printf '[SysInfo]\r\nServerURL=http://127.0.0.1:%s/\r\nShowStartupDlg=0\r\n' "$port" > "$work/program/AppInfo.ini"
+start_course_server "$work" || exit 1
 
 mkdir -p "$work/courses"
 cp -r "$program/SampleCourse/数据结构" "$work/courses/A"

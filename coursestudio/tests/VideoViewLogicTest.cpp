@@ -102,3 +102,26 @@ TEST(VideoViewLogicTest, MissingScriptStillFindsTheStream)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoViewLogicTest, ButtonsWidenWithThePaneWithinItsRange)
+{
+    struct Case {
+        int cx;
+        int width;
+        int firstX;
+    };
+    // m = cx - ((cx - 252) >> 1); the first button starts at m - 2w - 25.
+    for (const Case& c : {Case{600, 57, 426 - 114 - 25}, Case{372, 0, 312 - 25}, Case{371, 80, 312 - 160 - 25},
+                          Case{691, 79, 472 - 158 - 25}, Case{692, 80, 472 - 160 - 25}, Case{1000, 80, 626 - 160 - 25}}) {
+        const CVideoViewLogic::Layout layout = CVideoViewLogic::PlaceControls(c.cx, 500);
+        EXPECT_EQ(layout.buttons[0], (CVideoViewLogic::Rect{c.firstX, 460, c.width, 30})) << c.cx;
+        EXPECT_EQ(layout.buttons[3].x - layout.buttons[2].x, c.width + 10) << c.cx;
+    }
+    const CVideoViewLogic::Layout layout = CVideoViewLogic::PlaceControls(800, 500);
+    EXPECT_EQ(layout.outline, (CVideoViewLogic::Rect{10, 232, 222, 258}));
+    EXPECT_EQ(layout.slides, (CVideoViewLogic::Rect{242, 10, 548, 430}));
+}
+
+}  // namespace

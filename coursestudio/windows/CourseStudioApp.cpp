@@ -113,10 +113,10 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
         }
     }
 
-    m_pMainFrame = new CMainFrame(*this);
-
+    // The frame makes the video preview only when the player can play.
     m_bHasWMP9 = CMediaCapabilities::HasPlayer();
     m_bHasWME9 = CMediaCapabilities::HasEncoder(m_settings.GetAppFolder());
+    m_pMainFrame = new CMainFrame(*this);
 
     m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().MainTitle));
     // Without a window manager Maximize does nothing: the frame first takes the screen's work area.

@@ -17,6 +17,7 @@
 #include "coursestudio/windows/TemplateCommands.h"
 #include "coursestudio/windows/ToolBtnView.h"
 #include "coursestudio/windows/TreeViewHost.h"
+#include "coursestudio/windows/VideoView.h"
 
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestore/AppInfo.h"
@@ -387,7 +388,7 @@ void CMainFrame::OnCreateClient()
 {
     m_pSplitter = new CBookSplitterWnd(this);
     wxWindow* tree = CreateTreePane(m_pSplitter);
-    // The right-pane views; a later view is one more line here (the video preview only with the player).
+    // The right-pane views; the video preview only when GStreamer can play the course videos.
     m_nNothingView = AddView<CNothingView>();
     m_nPromptView = AddView<CPromptView>();
     m_nEmptyView = AddView<CEmptyView>();
@@ -395,6 +396,8 @@ void CMainFrame::OnCreateClient()
     m_nContentView = AddView<CHostedView<CShowContentView>>();
     m_nEditorView = AddView<CHostedView<CEditorView>>();
     m_nToolBtnView = AddView<CHostedView<CToolBtnView>>();
+    if (m_app.m_bHasWMP9)
+        m_nVideoView = AddView<CHostedView<CVideoView>>();
     m_pSplitter->SplitPanes(tree, m_nTreeWidth);
 }
 
