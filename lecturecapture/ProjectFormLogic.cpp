@@ -40,7 +40,7 @@ bool CProjectFormLogic::SetProjectSetting(const CProjectSetting& setting)
     m_slides = PPTLib::ReadSlideList(m_slideFolder);
     m_titles = PPTLib::ReadSlideTitles(m_slideFolder);
     m_titles.resize(m_slides.size());
-    m_feruleIndex = 1;
+    m_feruleIndex = m_view.BoundFeruleIndex();
     m_view.SetPointer(m_feruleIndex);
     m_view.ShowSlideTitles(m_titles);
     m_pScript->SetSlides(m_slides, m_titles);
@@ -95,8 +95,9 @@ void CProjectFormLogic::StartPreview()
 {
     if (!m_bHasPreview || !m_setting.UseVideo)
         return;
-    if (const uintptr_t window = m_view.PreviewWindowHandle())
-        m_encoder.StartPreview(window);
+    const uintptr_t window = m_view.PreviewWindowHandle();
+    if (window && m_encoder.StartPreview(window))
+        m_view.SetPreviewText("");
 }
 
 int CProjectFormLogic::EncoderStatus() const

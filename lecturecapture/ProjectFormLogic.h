@@ -45,13 +45,15 @@ public:
     virtual bool HasInternalAnimation() = 0;
     virtual void GetSlideBrowserSize(int& width, int& height) = 0;
 
+    // "" when the video preview runs and covers the pane.
     virtual void SetPreviewText(const std::string& text) = 0;
     // The window the video preview is drawn into; 0 when there is none.
     virtual uintptr_t PreviewWindowHandle() = 0;
 
     // The chosen pointer: toolbar picture and browser cursor; its picture copied to target, and
-    // its hot spot.
+    // its hot spot. A newly bound project gets BoundFeruleIndex.
     virtual void SetPointer(int feruleIndex) = 0;
+    virtual int BoundFeruleIndex() { return 1; }
     virtual bool CopyPointerPicture(int feruleIndex, const std::filesystem::path& target) = 0;
     virtual void GetPointerHotSpot(int feruleIndex, int& x, int& y) = 0;
 
