@@ -2,6 +2,8 @@
 // The recorder's start-up and main window without windows: the checks of the files it needs,
 // its command line, Config.ini with the recent-project list, and the texts of its messages.
 
+#include "lecturecapture/SettingsPage.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -10,8 +12,7 @@
 
 namespace Tamrovel::Recorder {
 
-// The caption of every message box of the recorder and the main window's title.
-inline constexpr const char* kRecorderTitle = "翠岭课堂视频授课录制工具V2.0";
+// Start-up messages; every box has kRecorderTitle as caption, the main window as title.
 inline constexpr const char* kCursorLoadFailedMessage = "对不起，加载光标出错，程序启动失败！";
 inline constexpr const char* kInvalidProjectFileMessage = "对不起，无效的工程文件，程序启动失败！";
 
