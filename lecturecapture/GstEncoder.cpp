@@ -1,0 +1,604 @@
+#include "lecturecapture/GstEncoder.h"
+
+#include "lecturecapture/CaptureDevices.h"
+
+#include <gst/gst.h>
+#include <gst/video/videooverlay.h>
+
+#include <chrono>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel::Recorder {
+
+namespace {
+
+constexpr const char* kDevicePrefix = "Device://";
+constexpr int kPrepareTimeoutMs = 10000;
+// Enough for the encoders to catch up with a short stall of the machine.
+constexpr const char* kEncoderQueue = "queue max-size-buffers=0 max-size-bytes=0 max-size-time=3000000000";
+
+// Sinks that can show the video in a window of ours, best first.
+const char* FindOverlaySink()
+{
+    for (const char* name : {"xvimagesink", "ximagesink", "glimagesink"})
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            gst_object_unref(factory);
+            return name;
+        }
+    return nullptr;
+}
+
+// previewSink empty: no preview branch at all.
+std::string VideoChain(const VideoProfile& v, bool bPace, const std::string& previewSink)
+{
+    std::ostringstream d;
+    if (bPace)
+        d << "clocksync ! ";
+    d << "videoconvert ! videoscale ! videorate ! video/x-raw,format=I420,width=" << v.width << ",height=" << v.height
+      << ",framerate=" << v.frameRate << "/1,pixel-aspect-ratio=1/1 ! ";
+    const std::string encode = std::string(kEncoderQueue) + " ! avenc_wmv2 bitrate=" + std::to_string(v.bitRate);
+    if (previewSink.empty())
+        return d.str() + encode;
+    // The preview never holds the recording up: its queue drops old frames, and its gate stays
+    // shut until a window is given, letting only stream events such as the end through.
+    d << "tee name=split ! " << encode << " split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 "
+      << "max-size-time=0 ! valve name=previewgate drop=true drop-mode=forward-sticky-events ! videoconvert ! "
+      << previewSink << " name=previewsink sync=false async=false";
+    return d.str();
+}
+
+std::string AudioChain(const AudioProfile& a, bool bPace)
+{
+    std::ostringstream d;
+    if (bPace)
+        d << "clocksync ! ";
+    d << "audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,rate=" << a.sampleRate
+      << ",channels=" << a.channels << " ! " << kEncoderQueue << " ! avenc_wmav2 bitrate=" << a.bitRate;
+    return d.str();
+}
+
+bool IsDevice(const std::string& sInput)
+{
+    return sInput.rfind(kDevicePrefix, 0) == 0;
+}
+
+std::string QuoteForLaunch(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+bool LoadProfileFor(const EncoderSetup& setup, CEncoderProfile& profile, std::string& sError)
+{
+    if (!setup.bUseVideo && !setup.bUseAudio) {
+        sError = "the recording has neither video nor sound";
+        return false;
+    }
+    if (!profile.Load(setup.profileFile, sError))
+        return false;
+    if ((setup.bUseVideo && !profile.HasVideo()) || (setup.bUseAudio && !profile.HasAudio())) {
+        sError = "the profile " + setup.profileFile.string() + " has no " +
+                 (setup.bUseVideo && !profile.HasVideo() ? "[Video]" : "[Audio]");
+        return false;
+    }
+    return true;
+}
+
+// avenc_wmv2 moves its segment and stamps 1000 hours late to leave room for negative decoding
+// times, and asfmux writes the stamps as they come. So each stream reaches the muxer in running
+// time on a segment from 0: both streams then start together at 0.
+GstPadProbeReturn StampInRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    auto* segment = static_cast<GstSegment*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            gst_event_copy_segment(event, segment);
+            GstSegment fromZero;
+            gst_segment_init(&fromZero, GST_FORMAT_TIME);
+            GstEvent* replacement = gst_event_new_segment(&fromZero);
+            gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = replacement;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    const auto toRunning = [segment](GstClockTime stamp) {
+        guint64 running = 0;
+        if (!GST_CLOCK_TIME_IS_VALID(stamp) || segment->format != GST_FORMAT_TIME)
+            return stamp;
+        return gst_segment_to_running_time_full(segment, GST_FORMAT_TIME, stamp, &running) > 0 ? running : 0;
+    };
+    GST_BUFFER_PTS(buffer) = toRunning(GST_BUFFER_PTS(buffer));
+    GST_BUFFER_DTS(buffer) = toRunning(GST_BUFFER_DTS(buffer));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
+// Links a chain's encoded output to the muxer through the stamp probe.
+bool LinkToMuxer(GstElement* chain, GstElement* mux)
+{
+    GstPad* out = gst_element_get_static_pad(chain, "src");
+    if (!out)
+        return false;
+    GstSegment* segment = gst_segment_new();
+    gst_segment_init(segment, GST_FORMAT_TIME);
+    gst_pad_add_probe(out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      StampInRunningTime, segment, reinterpret_cast<GDestroyNotify>(gst_segment_free));
+    gst_object_unref(out);
+    return gst_element_link(chain, mux);
+}
+
+}  // namespace
+
+CGstEncoder::~CGstEncoder()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_listener = nullptr;
+    }
+    Reset();
+}
+
+void CGstEncoder::SetStateListener(StateListener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
+void CGstEncoder::Notify(int state)
+{
+    StateListener listener;
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = state;
+        listener = m_listener;
+    }
+    if (listener)
+        listener(state);
+}
+
+int CGstEncoder::GetState() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+std::string CGstEncoder::GetLastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sError;
+}
+
+void CGstEncoder::Reset()
+{
+    if (m_pipeline) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_request = Request::None;
+        }
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(m_pipeline);
+        m_pipeline = nullptr;
+    }
+    m_previewSink = nullptr;
+    m_previewGate = nullptr;
+    m_bOverlayPreview = false;
+    m_fileInputs.clear();
+    m_finalRunningMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bEnded = false;
+        m_sError.clear();
+        m_windowHandle = 0;
+    }
+    if (GetState() != kEncoderStopped)
+        Notify(kEncoderStopped);
+}
+
+bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
+{
+    Reset();
+    GError* initError = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &initError)) {
+        sError = std::string("GStreamer cannot start: ") + (initError ? initError->message : "");
+        g_clear_error(&initError);
+        return false;
+    }
+    CEncoderProfile profile;
+    if (!LoadProfileFor(setup, profile, sError))
+        return false;
+
+    m_pipeline = gst_pipeline_new("recorder");
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus* from, GstMessage* message, gpointer self) {
+            return static_cast<GstBusSyncReply>(BusSyncHandler(from, message, self));
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+
+    GstElement* mux = gst_element_factory_make("asfmux", "mux");
+    GstElement* sink = gst_element_factory_make("filesink", "out");
+    if (!mux || !sink) {
+        sError = "the GStreamer elements asfmux and filesink are missing";
+        if (mux)
+            gst_object_unref(gst_object_ref_sink(mux));
+        if (sink)
+            gst_object_unref(gst_object_ref_sink(sink));
+        Reset();
+        return false;
+    }
+    g_object_set(sink, "location", setup.outputFile.c_str(), nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline), mux, sink, nullptr);
+    gst_element_link(mux, sink);
+
+    // Display information: asfmux writes the tags it knows into the stream's header.
+    GstTagSetter* tags = GST_TAG_SETTER(mux);
+    for (const auto& [tag, value] :
+         {std::pair{GST_TAG_TITLE, &setup.sTitle}, std::pair{GST_TAG_ARTIST, &setup.sAuthor},
+          std::pair{GST_TAG_COPYRIGHT, &setup.sCopyright}, std::pair{GST_TAG_DESCRIPTION, &setup.sDescription}})
+        if (!value->empty())
+            gst_tag_setter_add_tags(tags, GST_TAG_MERGE_REPLACE, tag, value->c_str(), nullptr);
+    // The rating has no tag of its own; it goes along as a comment.
+    if (!setup.sRating.empty())
+        gst_tag_setter_add_tags(tags, GST_TAG_MERGE_APPEND, GST_TAG_COMMENT, setup.sRating.c_str(), nullptr);
+
+    const char* overlaySink = FindOverlaySink();
+    m_bOverlayPreview = setup.bUseVideo && overlaySink;
+    bool bOk = !setup.bUseVideo ||
+               AddChain(true, VideoChain(profile.Video(), m_bPaceFileInputs, overlaySink ? overlaySink : "fakesink"),
+                        setup.sVideoInput, mux, sError);
+    if (bOk && setup.bUseAudio)
+        bOk = AddChain(false, AudioChain(profile.Audio(), m_bPaceFileInputs), setup.sAudioInput, mux, sError);
+    if (bOk && setup.bUseVideo) {
+        // The pipeline holds them; ours are borrowed references.
+        m_previewSink = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsink");
+        m_previewGate = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewgate");
+        gst_object_unref(m_previewSink);
+        gst_object_unref(m_previewGate);
+    }
+    if (!bOk || !WaitForPrepared(sError)) {
+        Reset();
+        return false;
+    }
+    return true;
+}
+
+bool CGstEncoder::AddChain(bool bVideo, const std::string& description, const std::string& sInput, GstElement* mux,
+                           std::string& sError)
+{
+    GError* error = nullptr;
+    GstElement* chain = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    if (!chain) {
+        sError = std::string("the ") + (bVideo ? "video" : "audio") +
+                 " chain cannot be built: " + (error ? error->message : "");
+        g_clear_error(&error);
+        return false;
+    }
+    gst_bin_add(GST_BIN(m_pipeline), chain);
+    if (!LinkToMuxer(chain, mux)) {
+        sError = "the encoder's elements cannot be linked";
+        return false;
+    }
+    return AddInput(bVideo, sInput, chain, sError);
+    return true;
+}
+
+bool CGstEncoder::AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError)
+{
+    const char* kind = bVideo ? "video" : "audio";
+    if (sInput.empty()) {
+        sError = std::string("no ") + kind + " input is set";
+        return false;
+    }
+    if (IsDevice(sInput)) {
+        GstElement* source = CreateCaptureSource(bVideo ? CaptureKind::Video : CaptureKind::Audio,
+                                                 sInput.substr(std::char_traits<char>::length(kDevicePrefix)), sError);
+        if (!source)
+            return false;
+        gst_bin_add(GST_BIN(m_pipeline), source);
+        if (!gst_element_link(source, chain)) {
+            sError = std::string("the ") + kind + " device \"" + sInput + "\" gives nothing the encoder can take";
+            return false;
+        }
+        return true;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(sInput), ec)) {
+        sError = std::string("the ") + kind + " input file " + sInput + " does not exist";
+        return false;
+    }
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    if (!source || !decoder) {
+        sError = "the GStreamer elements filesrc and decodebin are missing";
+        return false;
+    }
+    g_object_set(source, "location", sInput.c_str(), nullptr);
+    gst_bin_add_many(GST_BIN(m_pipeline), source, decoder, nullptr);
+    gst_element_link(source, decoder);
+    auto input = std::make_unique<FileInput>();
+    input->owner = this;
+    input->bVideo = bVideo;
+    input->chain = chain;
+    g_signal_connect(decoder, "pad-added",
+                     G_CALLBACK(+[](GstElement*, GstPad* pad, FileInput* in) { in->owner->OnDecodedPad(*in, pad); }),
+                     input.get());
+    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(+[](GstElement*, FileInput* in) {
+                         {
+                             std::lock_guard lock(in->owner->m_mutex);
+                             in->bDone = true;
+                         }
+                         in->owner->m_changed.notify_all();
+                     }),
+                     input.get());
+    m_fileInputs.push_back(std::move(input));
+    return true;
+}
+
+void CGstEncoder::OnDecodedPad(FileInput& input, GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const gchar* media = gst_caps_get_size(caps) ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
+    const bool bWanted = g_str_has_prefix(media, input.bVideo ? "video/" : "audio/");
+    gst_caps_unref(caps);
+    std::lock_guard lock(m_mutex);
+    // The first stream of the wanted kind is recorded; the others stay unlinked, which decodebin allows.
+    if (!bWanted || input.bLinked)
+        return;
+    GstPad* target = gst_element_get_static_pad(input.chain, "sink");
+    input.bLinked = gst_pad_link(pad, target) == GST_PAD_LINK_OK;
+    gst_object_unref(target);
+}
+
+bool CGstEncoder::WaitFor(int timeoutMs, const std::function<bool()>& done)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done() || !m_sError.empty(); }) &&
+           m_sError.empty();
+}
+
+// Opens the inputs and the output (READY to PAUSED) and, for file inputs, waits until their
+// streams are found, so that a missing device, a bad file or an unwritable output fail here.
+bool CGstEncoder::WaitForPrepared(std::string& sError)
+{
+    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    bool bOk = change != GST_STATE_CHANGE_FAILURE;
+    if (bOk && change == GST_STATE_CHANGE_ASYNC)
+        bOk = gst_element_get_state(m_pipeline, nullptr, nullptr, kPrepareTimeoutMs * GST_MSECOND) ==
+              GST_STATE_CHANGE_SUCCESS;
+    if (bOk)
+        bOk = WaitFor(kPrepareTimeoutMs, [this] {
+            for (const auto& input : m_fileInputs)
+                if (!input->bDone)
+                    return false;
+            return true;
+        });
+    std::lock_guard lock(m_mutex);
+    for (const auto& input : m_fileInputs)
+        if (bOk && !input->bLinked) {
+            sError = std::string("the input file has no ") + (input->bVideo ? "video" : "sound");
+            return false;
+        }
+    if (!bOk)
+        sError = m_sError.empty() ? "the inputs or the output cannot be opened" : m_sError;
+    return bOk;
+}
+
+int CGstEncoder::BusSyncHandler(GstBus*, GstMessage* message, void* self)
+{
+    static_cast<CGstEncoder*>(self)->OnBusMessage(message);
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void CGstEncoder::OnBusMessage(GstMessage* message)
+{
+    int notifyState = 0;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_sError.empty())
+                m_sError = std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " +
+                           (error ? error->message : "error") + (debug ? std::string(" (") + debug + ")" : "");
+        }
+        g_clear_error(&error);
+        g_free(debug);
+        m_changed.notify_all();
+        break;
+    }
+    case GST_MESSAGE_EOS: {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bEnded = true;
+        }
+        m_changed.notify_all();
+        break;
+    }
+    case GST_MESSAGE_STATE_CHANGED: {
+        if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
+            break;
+        GstState newState = GST_STATE_VOID_PENDING;
+        gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
+        std::lock_guard lock(m_mutex);
+        if (newState == GST_STATE_PLAYING && m_request == Request::Run && m_state != kEncoderRunning)
+            notifyState = kEncoderRunning;
+        else if (newState == GST_STATE_PAUSED && m_request == Request::Pause && m_state != kEncoderPaused)
+            notifyState = kEncoderPaused;
+        break;
+    }
+    case GST_MESSAGE_ELEMENT: {
+        if (!gst_is_video_overlay_prepare_window_handle_message(message))
+            break;
+        std::lock_guard lock(m_mutex);
+        if (m_windowHandle)
+            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)), m_windowHandle);
+        break;
+    }
+    default:
+        break;
+    }
+    if (notifyState)
+        Notify(notifyState);
+}
+
+bool CGstEncoder::Start()
+{
+    if (!m_pipeline)
+        return false;
+    int state = kEncoderStopped;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_request == Request::Stop || m_request == Request::Run)
+            return m_request == Request::Run;
+        state = m_state;
+        m_request = Request::Run;
+    }
+    if (state == kEncoderStopped)
+        Notify(kEncoderStarting);
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        std::lock_guard lock(m_mutex);
+        m_request = Request::Pause;
+        return false;
+    }
+    return true;
+}
+
+bool CGstEncoder::Pause()
+{
+    if (!m_pipeline)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_request != Request::Run)
+            return m_request == Request::Pause;
+        m_request = Request::Pause;
+    }
+    return gst_element_set_state(m_pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool CGstEncoder::Stop(int timeoutMs)
+{
+    if (!m_pipeline)
+        return GetState() == kEncoderStopped;
+    Request before = Request::None;
+    {
+        std::lock_guard lock(m_mutex);
+        before = m_request;
+        m_request = Request::Stop;
+    }
+    if (before == Request::None || before == Request::Stop) {
+        // Never started: nothing was recorded; the prepared pipeline is only closed.
+        m_finalRunningMs = 0;
+        Reset();
+        return before == Request::None;
+    }
+    m_finalRunningMs = GetRunningTimeMs();
+    Notify(kEncoderStopping);
+    // Live sources deliver the end of the stream only while playing; the few milliseconds this
+    // adds after a pause are negligible.
+    if (before == Request::Pause)
+        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    gst_element_send_event(m_pipeline, gst_event_new_eos());
+    const bool bEnded = WaitFor(timeoutMs, [this] { return m_bEnded; });
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    Notify(kEncoderStopped);
+    return bEnded;
+}
+
+bool CGstEncoder::WaitForEnd(int timeoutMs)
+{
+    return WaitFor(timeoutMs, [this] { return m_bEnded; });
+}
+
+int64_t CGstEncoder::GetRunningTimeMs() const
+{
+    if (!m_pipeline)
+        return 0;
+    Request request = Request::None;
+    {
+        std::lock_guard lock(m_mutex);
+        request = m_request;
+    }
+    if (request == Request::None)
+        return 0;
+    if (request == Request::Stop)
+        return m_finalRunningMs;
+    GstClockTime running = gst_element_get_start_time(m_pipeline);
+    // While playing the running time is the clock's time since the base time, which the pipeline
+    // moves on by the length of each pause.
+    if (request == Request::Run && GST_STATE(m_pipeline) == GST_STATE_PLAYING) {
+        if (GstClock* clock = gst_element_get_clock(m_pipeline)) {
+            const GstClockTime now = gst_clock_get_time(clock);
+            const GstClockTime base = gst_element_get_base_time(m_pipeline);
+            running = now > base ? now - base : 0;
+            gst_object_unref(clock);
+        }
+    }
+    return GST_CLOCK_TIME_IS_VALID(running) ? static_cast<int64_t>(running / GST_MSECOND) : 0;
+}
+
+bool CGstEncoder::HasPreview() const
+{
+    return m_pipeline && m_bOverlayPreview;
+}
+
+bool CGstEncoder::StartPreview(uintptr_t windowHandle)
+{
+    if (!HasPreview() || !windowHandle)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_windowHandle = windowHandle;
+    }
+    if (GST_IS_VIDEO_OVERLAY(m_previewSink))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_previewSink), windowHandle);
+    g_object_set(m_previewGate, "drop", FALSE, nullptr);
+    return true;
+}
+
+std::string CGstEncoder::FileInputLaunchLine(const EncoderSetup& setup, std::string& sError)
+{
+    if ((setup.bUseVideo && IsDevice(setup.sVideoInput)) || (setup.bUseAudio && IsDevice(setup.sAudioInput))) {
+        sError = "the inputs are not files";
+        return {};
+    }
+    CEncoderProfile profile;
+    if (!LoadProfileFor(setup, profile, sError))
+        return {};
+    std::ostringstream line;
+    line << "asfmux name=mux ! filesink location=" << QuoteForLaunch(setup.outputFile.string());
+    if (setup.bUseVideo)
+        line << " filesrc location=" << QuoteForLaunch(setup.sVideoInput) << " ! decodebin ! "
+             << VideoChain(profile.Video(), false, "") << " ! mux.";
+    if (setup.bUseAudio)
+        line << " filesrc location=" << QuoteForLaunch(setup.sAudioInput) << " ! decodebin ! "
+             << AudioChain(profile.Audio(), false) << " ! mux.";
+    return line.str();
+}
+
+std::unique_ptr<IEncoder> CreateEncoder()
+{
+    return std::make_unique<CGstEncoder>();
+}
+
+}  // namespace Tamrovel::Recorder

@@ -1,0 +1,100 @@
+#pragma once
+// The recorder's encoder as a GStreamer pipeline: capture devices (or media files through
+// decodebin) into WMV2 video and WMA2 sound, muxed by asfmux into the output file, with a preview
+// branch that shows the video in a window once one is given.
+//
+// Pause and resume move the whole pipeline between PLAYING and PAUSED. Its running time stands
+// still while paused, and the live sources stamp their buffers with it, so the stream and
+// GetRunningTimeMs both leave the paused time out. File inputs are paced to the clock (clocksync),
+// which makes them behave like live sources.
+//
+// The state listener is called from the calling thread (1 starting, 4 stopping, 5 stopped) and
+// from GStreamer's own threads (2 running, 3 paused): a window queues each call to itself.
+
+#include "lecturecapture/EncoderProfile.h"
+#include "lecturecapture/Encoder.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstPad GstPad;
+
+namespace Tamrovel::Recorder {
+
+class CGstEncoder final : public IEncoder {
+public:
+    CGstEncoder() = default;
+    ~CGstEncoder() override;
+    CGstEncoder(const CGstEncoder&) = delete;
+    CGstEncoder& operator=(const CGstEncoder&) = delete;
+
+    void SetStateListener(StateListener listener) override;
+    void Reset() override;
+    bool Setup(const EncoderSetup& setup, std::string& sError) override;
+    bool Start() override;
+    bool Pause() override;
+    bool Stop(int timeoutMs) override;
+    int GetState() const override;
+    int64_t GetRunningTimeMs() const override;
+    bool HasPreview() const override;
+    bool StartPreview(uintptr_t windowHandle) override;
+
+    // File inputs play at their own speed (the default, like a camera) or, when false, as fast as
+    // they can be encoded. Takes effect at the next Setup.
+    void SetPaceFileInputs(bool bPace) { m_bPaceFileInputs = bPace; }
+    // Waits, at most timeoutMs, until the stream has ended by itself (the file inputs ran out);
+    // then Stop only closes it.
+    bool WaitForEnd(int timeoutMs);
+    // The first error GStreamer reported since Setup; empty when none.
+    std::string GetLastError() const;
+
+    // The gst-launch-1.0 line of the pipeline Setup would build for file inputs that are not
+    // paced, preview left out; empty with the reason when the setup is not one of file inputs.
+    static std::string FileInputLaunchLine(const EncoderSetup& setup, std::string& sError);
+
+private:
+    enum class Request { None, Run, Pause, Stop };
+    struct FileInput {
+        CGstEncoder* owner = nullptr;
+        bool bVideo = false;
+        GstElement* chain = nullptr;  // the chain the decoder's pad of that kind feeds
+        bool bLinked = false;
+        bool bDone = false;  // every pad is out
+    };
+
+    // Builds an encoding chain from its gst-launch description, links it to the muxer and feeds it
+    // from the input.
+    bool AddChain(bool bVideo, const std::string& description, const std::string& sInput, GstElement* mux,
+                  std::string& sError);
+    bool AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError);
+    bool WaitForPrepared(std::string& sError);
+    void Notify(int state);
+    void OnBusMessage(GstMessage* message);
+    void OnDecodedPad(FileInput& input, GstPad* pad);
+    bool WaitFor(int timeoutMs, const std::function<bool()>& done);
+    static int BusSyncHandler(GstBus* bus, GstMessage* message, void* self);
+
+    bool m_bPaceFileInputs = true;
+    StateListener m_listener;
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_previewSink = nullptr;
+    GstElement* m_previewGate = nullptr;
+    bool m_bOverlayPreview = false;
+    std::vector<std::unique_ptr<FileInput>> m_fileInputs;
+    int64_t m_finalRunningMs = 0;
+
+    // Shared with GStreamer's threads.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_state = kEncoderStopped;
+    Request m_request = Request::None;
+    bool m_bEnded = false;
+    std::string m_sError;
+    uintptr_t m_windowHandle = 0;
+};
+
+}  // namespace Tamrovel::Recorder

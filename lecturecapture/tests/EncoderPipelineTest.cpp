@@ -1,0 +1,279 @@
+// ctest-labels: asf
+#include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/TempFolder.h"
+#include "lecturecapture/GstEncoder.h"
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Recorder;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+fs::path ShippedProfile()
+{
+    return fs::path(SUITE_PROGRAM_DIR) / "Standard.prx";
+}
+
+EncoderSetup TestSources(const fs::path& folder)
+{
+    EncoderSetup setup;
+    setup.sVideoInput = "Device://videotestsrc";
+    setup.sAudioInput = "Device://audiotestsrc";
+    setup.outputFile = folder / "Original.asf";
+    setup.profileFile = ShippedProfile();
+    setup.sTitle = "第一课";
+    setup.sAuthor = "Teacher";
+    return setup;
+}
+
+// Everything the listener heard, in order; it is called from GStreamer's threads too.
+struct StateLog {
+    std::mutex mutex;
+    std::vector<int> states;
+    void Attach(IEncoder& encoder)
+    {
+        encoder.SetStateListener([this](int state) {
+            std::lock_guard lock(mutex);
+            states.push_back(state);
+        });
+    }
+    std::vector<int> Get()
+    {
+        std::lock_guard lock(mutex);
+        return states;
+    }
+};
+
+struct Played {
+    bool bEnded = false;
+    double mediaSeconds = 0;  // end of the last decoded buffer
+    std::string title;
+    std::string error;
+};
+
+// The end of the last buffer decoded, over every stream.
+struct MediaEnd {
+    std::mutex mutex;
+    GstClockTime end = 0;
+};
+
+// Each decoded stream goes to a fakesink of its own that notes where its media ends.
+void SinkDecodedPad(GstElement* decoder, GstPad* pad, MediaEnd* media)
+{
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add(GST_BIN(GST_ELEMENT_PARENT(decoder)), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_pad_add_probe(
+        sinkPad, GST_PAD_PROBE_TYPE_BUFFER,
+        +[](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            auto* noted = static_cast<MediaEnd*>(data);
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            if (GST_BUFFER_PTS_IS_VALID(buffer)) {
+                std::lock_guard lock(noted->mutex);
+                const GstClockTime duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;
+                noted->end = std::max(noted->end, GST_BUFFER_PTS(buffer) + duration);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        media, nullptr);
+    gst_object_unref(sinkPad);
+}
+
+// Plays the file to its end as fast as it decodes (no clock) and notes where its media ends.
+Played PlayToEnd(const fs::path& file)
+{
+    Played played;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(("filesrc location=\"" + file.string() + "\" ! decodebin name=d").c_str(),
+                                            &error);
+    if (!pipeline) {
+        played.error = error ? error->message : "no pipeline";
+        g_clear_error(&error);
+        return played;
+    }
+    MediaEnd media;
+    GstElement* decoder = gst_bin_get_by_name(GST_BIN(pipeline), "d");
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(SinkDecodedPad), &media);
+    gst_object_unref(decoder);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    while (GstMessage* message = gst_bus_timed_pop_filtered(
+               bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_TAG))) {
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_TAG) {
+            GstTagList* tags = nullptr;
+            gst_message_parse_tag(message, &tags);
+            gchar* title = nullptr;
+            if (gst_tag_list_get_string(tags, GST_TAG_TITLE, &title))
+                played.title = title;
+            g_free(title);
+            gst_tag_list_unref(tags);
+        } else if (type == GST_MESSAGE_ERROR) {
+            gst_message_parse_error(message, &error, nullptr);
+            played.error = error ? error->message : "error";
+            g_clear_error(&error);
+        }
+        gst_message_unref(message);
+        if (type == GST_MESSAGE_EOS)
+            played.bEnded = true;
+        if (type != GST_MESSAGE_TAG)
+            break;
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    played.mediaSeconds = static_cast<double>(media.end) / GST_SECOND;
+    return played;
+}
+
+TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStream)
+{
+    Testing::CTempFolder folder;
+    auto encoder = CreateEncoder();
+    StateLog log;
+    log.Attach(*encoder);
+    std::string error;
+    ASSERT_TRUE(encoder->Setup(TestSources(folder.Path()), error)) << error;
+    EXPECT_EQ(encoder->GetState(), kEncoderStopped);
+    EXPECT_EQ(encoder->GetRunningTimeMs(), 0);
+
+    // 5 s of wall time: 2 s recorded, 2 s paused, 1 s recorded. Script times are taken as the
+    // project window takes them, right after a slide change.
+    ASSERT_TRUE(encoder->Start());
+    std::this_thread::sleep_for(1s);
+    const int64_t firstGoNext = encoder->GetRunningTimeMs();
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(encoder->Pause());
+    const int64_t atPause = encoder->GetRunningTimeMs();
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(encoder->GetState(), kEncoderPaused);
+    EXPECT_EQ(encoder->GetRunningTimeMs(), atPause) << "the running time stands still while paused";
+    ASSERT_TRUE(encoder->Start());
+    std::this_thread::sleep_for(500ms);
+    const int64_t secondGoNext = encoder->GetRunningTimeMs();
+    std::this_thread::sleep_for(500ms);
+    const int64_t lastGoNext = encoder->GetRunningTimeMs();
+    ASSERT_TRUE(encoder->Stop(10000)) << dynamic_cast<CGstEncoder&>(*encoder).GetLastError();
+    EXPECT_EQ(encoder->GetState(), kEncoderStopped);
+
+    const std::vector<int> expected{kEncoderStarting, kEncoderRunning,  kEncoderPaused,
+                                    kEncoderRunning,  kEncoderStopping, kEncoderStopped};
+    EXPECT_EQ(log.Get(), expected);
+
+    const Played played = PlayToEnd(folder / "Original.asf");
+    ASSERT_TRUE(played.bEnded) << played.error;
+    std::printf("media %.3f s; script times %lld, %lld, %lld, %lld ms\n", played.mediaSeconds,
+                static_cast<long long>(firstGoNext), static_cast<long long>(atPause),
+                static_cast<long long>(secondGoNext), static_cast<long long>(lastGoNext));
+    EXPECT_EQ(played.title, "第一课");
+    // About 3 s of media: the 2 s pause is left out (generous bounds, the machine may be busy).
+    EXPECT_GT(played.mediaSeconds, 2.3);
+    EXPECT_LT(played.mediaSeconds, 4.2);
+    EXPECT_GT(lastGoNext, 2300) << "pause left out of the running time, not the recording";
+    EXPECT_LT(lastGoNext, 4200);
+    for (const int64_t at : {firstGoNext, atPause, secondGoNext, lastGoNext})
+        EXPECT_LE(at / 1000.0, played.mediaSeconds) << "a script time at " << at << " ms lies past the stream";
+    EXPECT_LT(firstGoNext, atPause);
+    EXPECT_LT(atPause, secondGoNext);
+    // The whole file decodes too with another reader.
+    const auto probed = Testing::AsfFixtures::ProbeDuration(folder / "Original.asf");
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_NEAR(*probed, played.mediaSeconds, 0.5);
+}
+
+TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSound)
+{
+    Testing::CTempFolder folder;
+    const fs::path clip = folder / "clip.ogg";
+    const Testing::AsfFixtures::ProgramResult made = Testing::AsfFixtures::RunProgram(
+        {"gst-launch-1.0",
+         "-q",
+         "videotestsrc",
+         "num-buffers=40",
+         "!",
+         "video/x-raw,width=160,height=120,framerate=20/1",
+         "!",
+         "theoraenc",
+         "!",
+         "oggmux",
+         "name=m",
+         "!",
+         "filesink",
+         "location=" + clip.string(),
+         "audiotestsrc",
+         "num-buffers=90",
+         "!",
+         "audioconvert",
+         "!",
+         "vorbisenc",
+         "!",
+         "m."});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+
+    EncoderSetup setup = TestSources(folder.Path());
+    setup.bUseAudio = false;
+    setup.sVideoInput = clip.string();
+    auto encoder = CreateEncoder();
+    std::string error;
+    ASSERT_TRUE(encoder->Setup(setup, error)) << error;
+    ASSERT_TRUE(encoder->Start());
+    // The clip plays at its own speed; it lasts 2 s.
+    std::this_thread::sleep_for(1200ms);
+    const int64_t goNext = encoder->GetRunningTimeMs();
+    ASSERT_TRUE(encoder->Stop(10000));
+
+    const Played played = PlayToEnd(folder / "Original.asf");
+    ASSERT_TRUE(played.bEnded) << played.error;
+    EXPECT_GT(played.mediaSeconds, 0.8);
+    EXPECT_LE(goNext / 1000.0, played.mediaSeconds);
+}
+
+TEST(EncoderPipelineTest, SetupFailsWithAReason)
+{
+    Testing::CTempFolder folder;
+    struct Case {
+        const char* what;
+        void (*change)(EncoderSetup&, const fs::path&);
+        const char* reasonPart;
+    } cases[] = {
+        {"missing file input", [](EncoderSetup& s, const fs::path& f) { s.sVideoInput = (f / "gone.avi").string(); },
+         "does not exist"},
+        {"missing profile", [](EncoderSetup& s, const fs::path& f) { s.profileFile = f / "Standard.prx"; }, "missing"},
+        {"unknown device", [](EncoderSetup& s, const fs::path&) { s.sAudioInput = "Device://No Such Microphone"; },
+         "No Such Microphone"},
+        {"output folder missing",
+         [](EncoderSetup& s, const fs::path& f) { s.outputFile = f / "gone" / "Original.asf"; }, ""},
+        {"neither video nor sound",
+         [](EncoderSetup& s, const fs::path&) {
+             s.bUseVideo = false;
+             s.bUseAudio = false;
+         },
+         "neither"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EncoderSetup setup = TestSources(folder.Path());
+        c.change(setup, folder.Path());
+        auto encoder = CreateEncoder();
+        std::string error;
+        EXPECT_FALSE(encoder->Setup(setup, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
+        EXPECT_FALSE(encoder->Start());
+        EXPECT_EQ(encoder->GetState(), kEncoderStopped);
+    }
+}
+
+}  // namespace
