@@ -5,6 +5,7 @@
 // does the showing and asking; tests put a fake view and a fake encoder in their places.
 
 #include "lecturecapture/Encoder.h"
+#include "lecturecapture/PreviewPaneLogic.h"
 #include "lecturecapture/ProjectSetting.h"
 #include "lecturecapture/ScriptTable.h"
 
@@ -83,9 +84,6 @@ inline constexpr const char* kSetupFailedMessage = "对不起，无法加载输�
 inline constexpr const char* kStartFailedMessage = "对不起，编码器无法开始录制，请您重新检查输入源属性！";
 inline constexpr const char* kRecordingDoneMessage = "录制完成，您可以点击【预览】按钮观看录制结果";
 inline constexpr const char* kRecordingAbandonedMessage = "录制完成，但录制结果被放弃！";
-inline constexpr const char* kPreviewLoading = "(载入中...)";
-inline constexpr const char* kPreviewNoVideo = "(无视频)";
-inline constexpr const char* kPreviewUnsupported = "(不支持预览)";
 
 // A steady clock in milliseconds: the project window's tick count.
 long long SteadyTickMilliseconds();
