@@ -1,6 +1,7 @@
 #include "lecturecapture/GstEncoder.h"
 
 #include "lecturecapture/CaptureDevices.h"
+#include "lecturecapture/PreviewWindow.h"
 
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
@@ -19,14 +20,21 @@ constexpr int kPrepareTimeoutMs = 10000;
 // Enough for the encoders to catch up with a short stall of the machine.
 constexpr const char* kEncoderQueue = "queue max-size-buffers=0 max-size-bytes=0 max-size-time=3000000000";
 
-// Sinks that can show the video in a window of ours, best first.
+// The first sink that can show the video in a window of ours and opens here (a sink for X needs
+// a display, xvimagesink also its extension); nullptr when none does.
 const char* FindOverlaySink()
 {
-    for (const char* name : {"xvimagesink", "ximagesink", "glimagesink"})
-        if (GstElementFactory* factory = gst_element_factory_find(name)) {
-            gst_object_unref(factory);
+    for (const char* name : {"xvimagesink", "ximagesink", "glimagesink"}) {
+        GstElement* sink = gst_element_factory_make(name, nullptr);
+        if (!sink)
+            continue;
+        gst_object_ref_sink(sink);
+        const bool bOpens = gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        if (bOpens)
             return name;
-        }
+    }
     return nullptr;
 }
 
@@ -42,9 +50,10 @@ std::string VideoChain(const VideoProfile& v, bool bPace, const std::string& pre
     if (previewSink.empty())
         return d.str() + encode;
     // The preview never holds the recording up: its queue drops old frames, and its gate stays
-    // shut until a window is given, letting only stream events such as the end through.
+    // shut, events too, until a window is given: a video sink that saw the stream's format would
+    // open a window of its own. So the end of the stream is awaited at the file sink.
     d << "tee name=split ! " << encode << " split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 "
-      << "max-size-time=0 ! valve name=previewgate drop=true drop-mode=forward-sticky-events ! videoconvert ! "
+      << "max-size-time=0 ! valve name=previewgate drop=true ! videoconvert ! videoscale ! capsfilter name=previewsize ! "
       << previewSink << " name=previewsink sync=false async=false";
     return d.str();
 }
@@ -194,6 +203,7 @@ void CGstEncoder::Reset()
     }
     m_previewSink = nullptr;
     m_previewGate = nullptr;
+    m_previewSize = nullptr;
     m_bOverlayPreview = false;
     m_fileInputs.clear();
     m_finalRunningMs = 0;
@@ -242,6 +252,22 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
         return false;
     }
     g_object_set(sink, "location", setup.outputFile.c_str(), nullptr);
+    GstPad* written = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        written, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+                auto* encoder = static_cast<CGstEncoder*>(self);
+                {
+                    std::lock_guard lock(encoder->m_mutex);
+                    encoder->m_bEnded = true;
+                }
+                encoder->m_changed.notify_all();
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
+    gst_object_unref(written);
     gst_bin_add_many(GST_BIN(m_pipeline), mux, sink, nullptr);
     gst_element_link(mux, sink);
 
@@ -267,8 +293,12 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
         // The pipeline holds them; ours are borrowed references.
         m_previewSink = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsink");
         m_previewGate = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewgate");
-        gst_object_unref(m_previewSink);
         gst_object_unref(m_previewGate);
+        if (overlaySink && std::string_view(overlaySink) == "ximagesink") {
+            m_previewSize = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsize");
+            gst_object_unref(m_previewSize);
+        }
+        gst_object_unref(m_previewSink);
     }
     if (!bOk || !WaitForPrepared(sError)) {
         Reset();
@@ -426,14 +456,6 @@ void CGstEncoder::OnBusMessage(GstMessage* message)
         m_changed.notify_all();
         break;
     }
-    case GST_MESSAGE_EOS: {
-        {
-            std::lock_guard lock(m_mutex);
-            m_bEnded = true;
-        }
-        m_changed.notify_all();
-        break;
-    }
     case GST_MESSAGE_STATE_CHANGED: {
         if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
             break;
@@ -572,6 +594,15 @@ bool CGstEncoder::StartPreview(uintptr_t windowHandle)
     }
     if (GST_IS_VIDEO_OVERLAY(m_previewSink))
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_previewSink), windowHandle);
+    // ximagesink draws the pictures at their own size: they are scaled to the window here, the
+    // proportion kept with borders.
+    int width = 0, height = 0;
+    if (m_previewSize && GetWindowSize(windowHandle, width, height)) {
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        g_object_set(m_previewSize, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
     g_object_set(m_previewGate, "drop", FALSE, nullptr);
     return true;
 }

@@ -41,6 +41,7 @@ public:
     int GetState() const override;
     int64_t GetRunningTimeMs() const override;
     bool HasPreview() const override;
+    // The pictures fit the window's size at the time of the call: call it again after a resize.
     bool StartPreview(uintptr_t windowHandle) override;
 
     // File inputs play at their own speed (the default, like a camera) or, when false, as fast as
@@ -83,6 +84,7 @@ private:
     GstElement* m_pipeline = nullptr;
     GstElement* m_previewSink = nullptr;
     GstElement* m_previewGate = nullptr;
+    GstElement* m_previewSize = nullptr;  // set for sinks that do not scale
     bool m_bOverlayPreview = false;
     std::vector<std::unique_ptr<FileInput>> m_fileInputs;
     int64_t m_finalRunningMs = 0;

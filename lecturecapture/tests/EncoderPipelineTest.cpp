@@ -193,7 +193,7 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     EXPECT_NEAR(*probed, played.mediaSeconds, 0.5);
 }
 
-TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSound)
+TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSoundAndStopsFromThePause)
 {
     Testing::CTempFolder folder;
     const fs::path clip = folder / "clip.ogg";
@@ -229,10 +229,13 @@ TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSound)
     std::string error;
     ASSERT_TRUE(encoder->Setup(setup, error)) << error;
     ASSERT_TRUE(encoder->Start());
-    // The clip plays at its own speed; it lasts 2 s.
+    // The clip plays at its own speed; it lasts 2 s. The recording ends from the pause, as after
+    // "停止录制".
     std::this_thread::sleep_for(1200ms);
     const int64_t goNext = encoder->GetRunningTimeMs();
-    ASSERT_TRUE(encoder->Stop(10000));
+    ASSERT_TRUE(encoder->Pause());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(encoder->Stop(10000)) << dynamic_cast<CGstEncoder&>(*encoder).GetLastError();
 
     const Played played = PlayToEnd(folder / "Original.asf");
     ASSERT_TRUE(played.bEnded) << played.error;
