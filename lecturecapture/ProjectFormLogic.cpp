@@ -72,8 +72,8 @@ bool CProjectFormLogic::SetupEncoder()
     setup.sRating = m_setting.Rating;
     setup.sDescription = m_setting.Description;
 
-    std::string error;
-    if (!m_encoder.Setup(setup, error)) {
+    m_sSetupError.clear();
+    if (!m_encoder.Setup(setup, m_sSetupError)) {
         m_view.ShowMessage(kSetupFailedMessage);
         m_view.OpenInputSettings();
         return false;

@@ -105,6 +105,8 @@ public:
     const CProjectSetting& ProjectSetting() const { return m_setting; }
     bool SetupEncoder();
     bool EncoderPrepared() const { return m_bPrepared; }
+    // Why the last set-up failed, as the encoder said it.
+    const std::string& SetupError() const { return m_sSetupError; }
 
     int EncoderStatus() const;
     bool InRecording() const;
@@ -171,6 +173,7 @@ private:
     bool m_bFullScreen = false;
     bool m_bPrepared = false;
     bool m_bHasPreview = false;
+    std::string m_sSetupError;
     std::vector<std::string> m_resultProblems;
 };
 

@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 
@@ -296,6 +297,7 @@ void frmProject::HideWindow()
 
 void frmProject::OpenInputSettings()
 {
+    std::fprintf(stderr, "LectureCapture: the encoder's set-up failed: %s\n", m_logic.SetupError().c_str());
     // After the message: the dialog binds the project again, which must not run inside the
     // binding that failed.
     CallAfter([this] { m_pMainWindow->SetProjectConfig(this, 2); });
