@@ -23,6 +23,27 @@ make_program() {
   done
 }
 
+# answer_box <stderr file> <expected message>: once the program has said the message, the newest
+# window of the recorder's title (the main window has that title too) is its box; Return answers it.
+answer_box() {
+  local err=$1 expected=$2 box=""
+  for _ in $(seq 1 120); do
+    grep -qF "LectureCapture: $expected" "$err" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  grep -qF "LectureCapture: $expected" "$err" || { echo "FAIL not the message \"$expected\""; cat "$err"; return 1; }
+  for _ in $(seq 1 60); do
+    box=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | tail -1 || true)
+    [ -n "$box" ] && break
+    sleep 0.5
+  done
+  [ -n "$box" ] || { echo "FAIL no message box"; return 1; }
+  sleep 0.5
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key --window "$box" Return 2>/dev/null || true
+}
+
 # run_case <name> <program folder> <expected message> <arguments...>: the program shows the
 # message in a box of the recorder's title; the box is answered and the program ends with status 1.
 run_case() {
@@ -30,16 +51,7 @@ run_case() {
   shift 3
   "$folder/LectureCapture" "$@" 2> "$work/$name.err" &
   pid=$!
-  local box
-  box=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "^$title\$" | head -1 || true)
-  [ -n "$box" ] || { echo "FAIL $name: no message box"; cat "$work/$name.err"; exit 1; }
-  grep -qF "LectureCapture: $expected" "$work/$name.err" || {
-    echo "FAIL $name: not the message \"$expected\""
-    cat "$work/$name.err"
-    exit 1
-  }
-  xdotool windowfocus --sync "$box" 2>/dev/null || true
-  xdotool key --window "$box" Return || true
+  answer_box "$work/$name.err" "$expected" || { echo "FAIL $name"; exit 1; }
   ended || { echo "FAIL $name: the program did not end"; exit 1; }
   [ "$status" = 1 ] || { echo "FAIL $name: exit status $status"; exit 1; }
   echo "ok   $name: $expected"
@@ -66,14 +78,15 @@ run_case "no-project" "$work/full" "对不起，无效的工程文件，程序�
 # While one copy shows its message, a second start ends at once, silently, without a window.
 "$work/full/LectureCapture" "$work/none/Template.prj" 2> "$work/first.err" &
 pid=$!
-box=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "^$title\$" | head -1 || true)
-[ -n "$box" ] || { echo "FAIL the first copy shows no box"; exit 1; }
+for _ in $(seq 1 120); do
+  grep -q "LectureCapture: " "$work/first.err" && break
+  sleep 0.5
+done
 second=0
 timeout 30 "$work/full/LectureCapture" "$project" 2> "$work/second.err" || second=$?
 [ "$second" = 1 ] || { echo "FAIL the second copy ended with status $second"; exit 1; }
 [ ! -s "$work/second.err" ] || { echo "FAIL the second copy said something"; cat "$work/second.err"; exit 1; }
 kill -0 "$pid" || { echo "FAIL the first copy ended"; exit 1; }
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return || true
+answer_box "$work/first.err" "对不起，无效的工程文件，程序启动失败！" || exit 1
 ended || exit 1
 echo "ok   a second copy ended at once and silently"
