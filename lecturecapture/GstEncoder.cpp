@@ -291,14 +291,15 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
         bOk = AddChain(false, AudioChain(profile.Audio(), m_bPaceFileInputs), setup.sAudioInput, mux, sError);
     if (bOk && setup.bUseVideo) {
         // The pipeline holds them; ours are borrowed references.
-        m_previewSink = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsink");
-        m_previewGate = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewgate");
-        gst_object_unref(m_previewGate);
-        if (overlaySink && std::string_view(overlaySink) == "ximagesink") {
-            m_previewSize = gst_bin_get_by_name(GST_BIN(m_pipeline), "previewsize");
-            gst_object_unref(m_previewSize);
-        }
-        gst_object_unref(m_previewSink);
+        const auto borrow = [this](const char* name) {
+            GstElement* element = gst_bin_get_by_name(GST_BIN(m_pipeline), name);
+            gst_object_unref(element);
+            return element;
+        };
+        m_previewSink = borrow("previewsink");
+        m_previewGate = borrow("previewgate");
+        if (overlaySink && std::string_view(overlaySink) == "ximagesink")
+            m_previewSize = borrow("previewsize");
     }
     if (!bOk || !WaitForPrepared(sError)) {
         Reset();
@@ -324,7 +325,6 @@ bool CGstEncoder::AddChain(bool bVideo, const std::string& description, const st
         return false;
     }
     return AddInput(bVideo, sInput, chain, sError);
-    return true;
 }
 
 bool CGstEncoder::AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError)
