@@ -43,8 +43,12 @@ dlgChooseCursor::dlgChooseCursor(wxWindow* parent)
         else
             event.Skip();
     });
+    // A click outside takes the activation away; only after the picker had it, so the
+    // deactivation of the window it opens over does not close it.
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        if (!event.GetActive() && IsModal())
+        if (event.GetActive())
+            m_wasActive = true;
+        else if (m_wasActive && IsModal())
             CloseWithoutChoice();
         event.Skip();
     });
@@ -82,6 +86,7 @@ int dlgChooseCursor::ShowInPosition(wxWindow* owner, int left, int bottom)
         CChooseCursorDlgLogic::PickerRect(left, bottom, list, {display.x, display.y, display.width, display.height});
     SetSize(place.x, place.y, place.width, place.height);
     m_chosenNow = false;
+    m_wasActive = false;
     ShowModal();
     return m_chosenNow ? m_chosen : 0;
 }

@@ -78,6 +78,7 @@ dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
     column->Add(buttons, 0, wxEXPAND | wxALL, margin);
     SetSizer(column);
     SetSize(FromDIP(wxSize(560, 440)));
+    CentreOnParent();
 
     LendDialogServices(m_logic, this);
     m_logic.onButtonsChanged = [this] { UpdateButtons(); };

@@ -36,6 +36,7 @@ dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
     SetSizerAndFit(column);
     SetMinSize(wxSize(FromDIP(520), FromDIP(340)));
     SetSize(GetMinSize());
+    CentreOnParent();
 
     LendDialogServices(m_logic, this);
     m_logic.onButtonsChanged = [this] { cmdApply->Enable(m_logic.IsApplyEnabled()); };
