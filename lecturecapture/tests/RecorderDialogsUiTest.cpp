@@ -265,7 +265,9 @@ TEST_F(RecorderDialogs, TheProjectDialogOpensARecentProject)
     dialog->CallAfter([&] {
         EXPECT_EQ(dialog->tabProject->GetPageCount(), 2u);
         EXPECT_EQ(dialog->GetTitle().utf8_string(), "打开工程");
-        dialog->Close();
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        dialog->fileProject->GetEventHandler()->ProcessEvent(escape);
     });
     dialog->ShowInMode(CProjectDlgLogic::modeOpen);
     EXPECT_FALSE(dialog->bResult);

@@ -84,6 +84,13 @@ dlgProject::dlgProject(wxWindow* parent, const std::string& rootFolder)
     lvRecentFiles->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OpenRecent(); });
     fileProject->Bind(wxEVT_FILECTRL_FILEACTIVATED, [this](wxFileCtrlEvent&) { OpenFile(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { End(false); });
+    // Esc, also inside the file chooser, ends the whole dialog without a result.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            End(false);
+        else
+            event.Skip();
+    });
     tabProject->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         FocusTab(event.GetSelection());
         event.Skip();
