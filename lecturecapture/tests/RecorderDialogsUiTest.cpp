@@ -233,6 +233,7 @@ TEST_F(RecorderDialogs, TheSettingsDialogOpensOnTheTabAskedFor)
         EXPECT_TRUE(dialog->IsModal()) << "Apply failed: the dialog stays";
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, "对不起，请您选择幻灯片文件！");
+        EXPECT_EQ(dialog->tabSettings->GetSelection(), dlgProjectSettings::tabPPTPath) << "the page that failed shows";
         dialog->SelectTab(dlgProjectSettings::tabCourseInfo);
         EXPECT_TRUE(SaveWindowPicture(dialog, "RecorderSettingsCourse.png"));
         Click(dialog, wxID_CANCEL);

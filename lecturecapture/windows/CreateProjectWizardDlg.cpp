@@ -144,6 +144,8 @@ void dlgCreateProjectWizard::OnFinish()
         EndModal(wxID_OK);
         return;
     }
+    if (outcome.page >= 0)
+        ShowStep();
     ShowOutcomeMessage(this, outcome);
 }
 

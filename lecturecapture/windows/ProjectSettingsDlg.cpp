@@ -79,6 +79,8 @@ bool dlgProjectSettings::ApplySettings()
         wxBusyCursor hourglass;
         outcome = m_logic.Apply();
     }
+    if (outcome.page >= 0)
+        SelectTab(outcome.page);
     ShowOutcomeMessage(this, outcome);
     return outcome.ok;
 }
