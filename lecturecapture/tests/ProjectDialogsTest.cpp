@@ -101,7 +101,8 @@ TEST_F(Wizard, AsksToClearAProjectFolderOnlyOnNext)
     for (const char* typed : {"D", "Do", "Documents"})
         m_wizard.projectPath.OnNameChanged(typed);
     const auto refused = m_wizard.Next();
-    EXPECT_EQ(refused.message, "对不起，目录 " + (m_temp / "Projects/Documents").string() + " 已经存在！\r\n请您重新输入工程名称！");
+    EXPECT_EQ(refused.message,
+              "对不起，目录 " + (m_temp / "Projects/Documents").string() + " 已经存在！\r\n请您重新输入工程名称！");
     EXPECT_TRUE(m_questions.empty());
     EXPECT_TRUE(fs::exists(m_temp / "Projects/Documents/letter.txt"));
 

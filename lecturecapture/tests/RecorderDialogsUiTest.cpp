@@ -52,7 +52,8 @@ bool SaveWindowPicture(wxWindow* window, const char* name)
     GdkWindow* native = gtk_widget_get_window(top->GetHandle());
     if (!native)
         return false;
-    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(native, 0, 0, gdk_window_get_width(native), gdk_window_get_height(native));
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(native, 0, 0, gdk_window_get_width(native),
+                                                   gdk_window_get_height(native));
     if (!pixels)
         return false;
     const bool saved = gdk_pixbuf_save(pixels, png.c_str(), "png", nullptr, nullptr);
@@ -78,7 +79,8 @@ protected:
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         if (!box)
             return wxID_NONE;
-        boxes.push_back({box->GetMessage().utf8_string(), box->GetYesLabel().utf8_string(), box->GetNoLabel().utf8_string()});
+        boxes.push_back(
+            {box->GetMessage().utf8_string(), box->GetYesLabel().utf8_string(), box->GetNoLabel().utf8_string()});
         return m_answer;
     }
     void Exit(wxDialog*) override {}
@@ -134,7 +136,8 @@ TEST_F(RecorderDialogs, MessageBoxCentresOverItsOwnerWithTheCallersCaptions)
             }
         }
     });
-    EXPECT_EQ(MsgBoxEx(frame, "录制已暂停，请您选择下面的操作", vbYesNo, kRecorderTitle, {"继续录制", "停止录制"}), vbYes);
+    EXPECT_EQ(MsgBoxEx(frame, "录制已暂停，请您选择下面的操作", vbYesNo, kRecorderTitle, {"继续录制", "停止录制"}),
+              vbYes);
     EXPECT_EQ(yes.utf8_string(), "继续录制");
     EXPECT_EQ(no.utf8_string(), "停止录制");
     const wxRect owner = frame->GetScreenRect();
@@ -223,7 +226,8 @@ TEST_F(RecorderDialogs, TheSettingsDialogOpensOnTheTabAskedFor)
         EXPECT_FALSE(dialog->cmdApply->IsEnabled());
         auto* input = static_cast<sheetSourceSetting*>(dialog->GetSheet(2));
         EXPECT_EQ(input->rowVideo.list->GetString(0).utf8_string(), "(默认的视频设备)");
-        EXPECT_EQ(input->rowVideo.list->GetStringSelection().utf8_string(), "不在的摄像头") << "restored by name, not the first";
+        EXPECT_EQ(input->rowVideo.list->GetStringSelection().utf8_string(), "不在的摄像头")
+            << "restored by name, not the first";
         EXPECT_EQ(input->rowAudio.list->GetStringSelection().utf8_string(), "(默认的音频设备)");
         EXPECT_TRUE(SaveWindowPicture(dialog, "RecorderSettingsInput.png"));
 

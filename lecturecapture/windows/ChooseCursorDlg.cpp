@@ -25,7 +25,8 @@ dlgChooseCursor::dlgChooseCursor(wxWindow* parent)
         int flags = 0;
         const long item = lvCursors->HitTest(event.GetPosition(), flags);
         if (item != wxNOT_FOUND && !(lvCursors->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
-            lvCursors->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            lvCursors->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         event.Skip();
     });
     lvCursors->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
@@ -82,8 +83,8 @@ int dlgChooseCursor::ShowInPosition(wxWindow* owner, int left, int bottom)
     const ScreenRect list = CChooseCursorDlgLogic::ListSize(items);
     const int index = wxDisplay::GetFromPoint(wxPoint(left, bottom - 1));
     const wxRect display = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
-    const ScreenRect place =
-        CChooseCursorDlgLogic::PickerRect(left, bottom, list, {display.x, display.y, display.width, display.height});
+    const ScreenRect place = CChooseCursorDlgLogic::PickerRect(left, bottom, list,
+                                                               {display.x, display.y, display.width, display.height});
     SetSize(place.x, place.y, place.width, place.height);
     m_chosenNow = false;
     m_wasActive = false;

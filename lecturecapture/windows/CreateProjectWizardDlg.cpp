@@ -50,9 +50,10 @@ dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
         m_pSteps->AddPage(sheet, wxString());
 
     auto* tipBox = new wxStaticBoxSizer(wxHORIZONTAL, this, wxString::FromUTF8("提示"));
-    tipBox->Add(new wxStaticBitmap(tipBox->GetStaticBox(), wxID_ANY,
-                                   wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, FromDIP(wxSize(24, 24)))),
-                0, wxALL, FromDIP(4));
+    tipBox->Add(
+        new wxStaticBitmap(tipBox->GetStaticBox(), wxID_ANY,
+                           wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, FromDIP(wxSize(24, 24)))),
+        0, wxALL, FromDIP(4));
     m_pTip = new wxStaticText(tipBox->GetStaticBox(), wxID_ANY, wxString());
     tipBox->Add(m_pTip, 1, wxALL | wxEXPAND, FromDIP(4));
 

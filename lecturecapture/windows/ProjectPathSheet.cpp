@@ -12,7 +12,8 @@
 namespace Tamrovel::Recorder {
 
 sheetProjectPath::sheetProjectPath(wxWindow* parent, CProjectPathSheetLogic& logic)
-    : CSettingsSheet(parent), m_logic(logic)
+    : CSettingsSheet(parent),
+      m_logic(logic)
 {
     auto* grid = new wxFlexGridSizer(3, FromDIP(6), FromDIP(6));
     grid->AddGrowableCol(1);
