@@ -306,6 +306,15 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
     EXPECT_EQ(placed.x, 150);
     EXPECT_EQ(placed.GetBottom() + 1, 300);
 
+    // A click outside takes the activation from the picker: it closes without a choice.
+    picker->CallAfter([picker] {
+        wxActivateEvent gained(wxEVT_ACTIVATE, true);
+        picker->GetEventHandler()->ProcessEvent(gained);
+        wxActivateEvent lost(wxEVT_ACTIVATE, false);
+        picker->GetEventHandler()->ProcessEvent(lost);
+    });
+    EXPECT_EQ(picker->ShowInPosition(frame, 150, 300), 0);
+
     picker->CallAfter([picker] {
         wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
         activate.m_itemIndex = 2;
