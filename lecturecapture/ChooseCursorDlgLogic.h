@@ -20,7 +20,10 @@ public:
     static ScreenRect PickerRect(int left, int bottom, const ScreenRect& list, const ScreenRect& display);
     // The pointer index after the picker closed: the chosen item (1-based) less one, or the index
     // it had when the picker closed without a choice (0).
-    static int PointerIndexAfter(int chosenItem, int currentIndex) { return chosenItem > 0 ? chosenItem - 1 : currentIndex; }
+    static int PointerIndexAfter(int chosenItem, int currentIndex)
+    {
+        return chosenItem > 0 ? chosenItem - 1 : currentIndex;
+    }
 };
 
 }  // namespace Tamrovel::Recorder

@@ -68,8 +68,10 @@ CSettingsDialogLogic::Outcome CCreateProjectWizardLogic::Finish()
         std::string message = m_pages[i]->GetValidationError();
         if (message.empty())
             message = m_pages[i]->ConfirmStep();
-        if (!message.empty())
+        if (!message.empty()) {
+            ShowStep(i);
             return {false, message, i};
+        }
     }
     for (ISettingsPage* page : m_pages)
         page->GetSetting(m_ps);

@@ -42,7 +42,7 @@ public:
     // "< 上一步(&B)".
     void Back();
     // "完成": every page validates and confirms in order, writes into the project, and the
-    // project is created. A failure names the page to show when it comes from one.
+    // project is created. A page that fails becomes the current step.
     Outcome Finish();
 
 private:

@@ -9,7 +9,8 @@ void CProjectDlgLogic::UpdateRecentFilesUI(const std::vector<std::string>& arrFi
     m_recent.clear();
     for (const std::string& path : arrFiles) {
         if (!path.empty())
-            m_recent.push_back({FileLib::GetBaseName(path), FileLib::GetParentFolder(FileLib::GetParentFolder(path)), path});
+            m_recent.push_back(
+                {FileLib::GetBaseName(path), FileLib::GetParentFolder(FileLib::GetParentFolder(path)), path});
     }
 }
 

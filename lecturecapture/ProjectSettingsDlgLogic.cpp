@@ -43,8 +43,8 @@ CSettingsDialogLogic::Outcome CProjectSettingsDlgLogic::Apply()
                 return {false, kInvalidProject, -1};
             copy.SaveAs(m_ps);
         }
-        const bool modified =
-            m_ps.ModifySettings(copy, [this] { return askYesNo && askYesNo("系统检测到PPT文件已经被修改，要重新导入PPT文件吗？"); }, pump);
+        const bool modified = m_ps.ModifySettings(
+            copy, [this] { return askYesNo && askYesNo("系统检测到PPT文件已经被修改，要重新导入PPT文件吗？"); }, pump);
         copy.SaveAs(m_ps);
         if (!modified)
             return {false, kInvalidProject, -1};

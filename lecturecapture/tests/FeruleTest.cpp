@@ -34,7 +34,8 @@ std::string Chunk(const std::string& id, const std::string& data)
 
 std::string Ani(int x, int y)
 {
-    const std::string body = "ACON" + Chunk("anih", std::string(36, '\0')) + Chunk("LIST", "fram" + Chunk("icon", Cur(x, y)));
+    const std::string body = "ACON" + Chunk("anih", std::string(36, '\0')) +
+                             Chunk("LIST", "fram" + Chunk("icon", Cur(x, y)));
     return "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body;
 }
 

@@ -101,7 +101,8 @@ TEST_F(Wizard, AsksToClearAProjectFolderOnlyOnNext)
     for (const char* typed : {"D", "Do", "Documents"})
         m_wizard.projectPath.OnNameChanged(typed);
     const auto refused = m_wizard.Next();
-    EXPECT_EQ(refused.message, "对不起，目录 " + (m_temp / "Projects/Documents").string() + " 已经存在！\r\n请您重新输入工程名称！");
+    EXPECT_EQ(refused.message,
+              "对不起，目录 " + (m_temp / "Projects/Documents").string() + " 已经存在！\r\n请您重新输入工程名称！");
     EXPECT_TRUE(m_questions.empty());
     EXPECT_TRUE(fs::exists(m_temp / "Projects/Documents/letter.txt"));
 
@@ -126,11 +127,14 @@ TEST_F(Wizard, FinishConfirmsEveryPageFirst)
     m_wizard.courseInfo.SetTeacherName("王老师");
     m_wizard.pptPath.SetPath(m_deck);
     ASSERT_TRUE(m_wizard.GetButtons().finish);
+    for (int step = 0; step < 4; ++step)
+        ASSERT_TRUE(m_wizard.Next().ok);
     fs::create_directories(m_temp / "Projects/课/old");
     m_temp.Write("Projects/课/old/x.txt", "x");
     const auto refused = m_wizard.Finish();
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.page, 0);
+    EXPECT_EQ(m_wizard.GetStep(), 0) << "the page that failed shows";
     EXPECT_TRUE(m_questions.empty());
     EXPECT_TRUE(fs::exists(m_temp / "Projects/课/old/x.txt"));
 }

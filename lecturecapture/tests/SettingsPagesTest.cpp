@@ -50,7 +50,8 @@ TEST(ProjectPathPage, TypingTheNameOrTheFolderDerivesTheOther)
         {"/L/x", "a\\b/c", "abc", "/L/abc"},
         {"/L/x", "a.b", "a", "/L/a"},
         {"/L/x", "", "", "/L/"},
-        {"/L/x", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十多", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十",
+        {"/L/x", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十多",
+         "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十",
          "/L/一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"},
     };
     for (const Case& c : cases) {
@@ -120,8 +121,8 @@ TEST(ProjectPathPage, ClearsOnlyAnEmptyOrProjectFolderAndOnlyWhenConfirmed)
         const char* name;
         bool clearable;
     };
-    for (const Case& c : {Case{"Home", false}, Case{"Other", false}, Case{"AFile", false}, Case{"Lec1", true},
-                          Case{"Empty", true}}) {
+    for (const Case& c :
+         {Case{"Home", false}, Case{"Other", false}, Case{"AFile", false}, Case{"Lec1", true}, Case{"Empty", true}}) {
         for (bool answer : {false, true}) {
             const fs::path folder = temp / c.name;
             if (!fs::exists(folder))
@@ -312,7 +313,8 @@ TEST(SourceSettingPage, FileInputsBoxesAndMessages)
     ps.FileAsAudioInput = true;
     ps.AudioDevice = sound;
     page.SetSetting(nullptr, ps);
-    EXPECT_EQ(page.GetSource(CaptureKind::Video).entries, (std::vector<std::string>{"(默认的视频设备)", "Cam", gone, "查找文件..."}));
+    EXPECT_EQ(page.GetSource(CaptureKind::Video).entries,
+              (std::vector<std::string>{"(默认的视频设备)", "Cam", gone, "查找文件..."}));
     EXPECT_EQ(page.GetSource(CaptureKind::Video).selected, 2);
     EXPECT_EQ(page.GetWarnings(), "警告：您指定的视频输入文件不存在，可能已经被删除！\r\n");
 

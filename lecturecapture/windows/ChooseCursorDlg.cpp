@@ -25,7 +25,8 @@ dlgChooseCursor::dlgChooseCursor(wxWindow* parent)
         int flags = 0;
         const long item = lvCursors->HitTest(event.GetPosition(), flags);
         if (item != wxNOT_FOUND && !(lvCursors->GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
-            lvCursors->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            lvCursors->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         event.Skip();
     });
     lvCursors->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
@@ -43,8 +44,12 @@ dlgChooseCursor::dlgChooseCursor(wxWindow* parent)
         else
             event.Skip();
     });
+    // A click outside takes the activation away; only after the picker had it, so the
+    // deactivation of the window it opens over does not close it.
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        if (!event.GetActive() && IsModal())
+        if (event.GetActive())
+            m_wasActive = true;
+        else if (m_wasActive && IsModal())
             CloseWithoutChoice();
         event.Skip();
     });
@@ -78,10 +83,11 @@ int dlgChooseCursor::ShowInPosition(wxWindow* owner, int left, int bottom)
     const ScreenRect list = CChooseCursorDlgLogic::ListSize(items);
     const int index = wxDisplay::GetFromPoint(wxPoint(left, bottom - 1));
     const wxRect display = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
-    const ScreenRect place =
-        CChooseCursorDlgLogic::PickerRect(left, bottom, list, {display.x, display.y, display.width, display.height});
+    const ScreenRect place = CChooseCursorDlgLogic::PickerRect(left, bottom, list,
+                                                               {display.x, display.y, display.width, display.height});
     SetSize(place.x, place.y, place.width, place.height);
     m_chosenNow = false;
+    m_wasActive = false;
     ShowModal();
     return m_chosenNow ? m_chosen : 0;
 }

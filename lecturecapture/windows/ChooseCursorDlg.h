@@ -42,6 +42,7 @@ private:
 
     int m_chosen = 0;
     bool m_chosenNow = false;
+    bool m_wasActive = false;
 };
 
 }  // namespace Tamrovel::Recorder

@@ -5,7 +5,9 @@
 
 namespace Tamrovel::Recorder {
 
-sheetCourseInfo::sheetCourseInfo(wxWindow* parent, CCourseInfoSheetLogic& logic) : CSettingsSheet(parent), m_logic(logic)
+sheetCourseInfo::sheetCourseInfo(wxWindow* parent, CCourseInfoSheetLogic& logic)
+    : CSettingsSheet(parent),
+      m_logic(logic)
 {
     auto* grid = new wxFlexGridSizer(2, FromDIP(6), FromDIP(6));
     grid->AddGrowableCol(1);
@@ -13,7 +15,8 @@ sheetCourseInfo::sheetCourseInfo(wxWindow* parent, CCourseInfoSheetLogic& logic)
     txtTeacherName = AddTextRow(grid, "教师名(&T):");
     Finish(grid);
     txtCourseName->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_logic.SetCourseName(Utf8(txtCourseName->GetValue())); });
-    txtTeacherName->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_logic.SetTeacherName(Utf8(txtTeacherName->GetValue())); });
+    txtTeacherName->Bind(wxEVT_TEXT,
+                         [this](wxCommandEvent&) { m_logic.SetTeacherName(Utf8(txtTeacherName->GetValue())); });
 }
 
 void sheetCourseInfo::ShowSetting()

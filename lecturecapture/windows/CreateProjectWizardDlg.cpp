@@ -50,9 +50,10 @@ dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
         m_pSteps->AddPage(sheet, wxString());
 
     auto* tipBox = new wxStaticBoxSizer(wxHORIZONTAL, this, wxString::FromUTF8("提示"));
-    tipBox->Add(new wxStaticBitmap(tipBox->GetStaticBox(), wxID_ANY,
-                                   wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, FromDIP(wxSize(24, 24)))),
-                0, wxALL, FromDIP(4));
+    tipBox->Add(
+        new wxStaticBitmap(tipBox->GetStaticBox(), wxID_ANY,
+                           wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, FromDIP(wxSize(24, 24)))),
+        0, wxALL, FromDIP(4));
     m_pTip = new wxStaticText(tipBox->GetStaticBox(), wxID_ANY, wxString());
     tipBox->Add(m_pTip, 1, wxALL | wxEXPAND, FromDIP(4));
 
@@ -78,6 +79,7 @@ dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
     column->Add(buttons, 0, wxEXPAND | wxALL, margin);
     SetSizer(column);
     SetSize(FromDIP(wxSize(560, 440)));
+    CentreOnParent();
 
     LendDialogServices(m_logic, this);
     m_logic.onButtonsChanged = [this] { UpdateButtons(); };
@@ -143,6 +145,8 @@ void dlgCreateProjectWizard::OnFinish()
         EndModal(wxID_OK);
         return;
     }
+    if (outcome.page >= 0)
+        ShowStep();
     ShowOutcomeMessage(this, outcome);
 }
 

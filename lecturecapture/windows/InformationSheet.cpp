@@ -5,7 +5,9 @@
 
 namespace Tamrovel::Recorder {
 
-sheetInformation::sheetInformation(wxWindow* parent, CInformationSheetLogic& logic) : CSettingsSheet(parent), m_logic(logic)
+sheetInformation::sheetInformation(wxWindow* parent, CInformationSheetLogic& logic)
+    : CSettingsSheet(parent),
+      m_logic(logic)
 {
     static const char* const labels[] = {"标题(&T):", "作者(&U):", "版权(&C):", "分级(&R):", "描述(&D):"};
     auto* grid = new wxFlexGridSizer(2, FromDIP(6), FromDIP(6));

@@ -20,7 +20,8 @@ sheetPPTPath::sheetPPTPath(wxWindow* parent, CPPTPathSheetLogic& logic) : CSetti
     grid->Add(cmdBrowse);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxEXPAND);
-    column->Add(new wxStaticText(this, wxID_ANY, Text("注意：系统将自动将PPT文件转换为网页，以方便Web浏览。")), 0, wxTOP, FromDIP(12));
+    column->Add(new wxStaticText(this, wxID_ANY, Text("注意：系统将自动将PPT文件转换为网页，以方便Web浏览。")), 0,
+                wxTOP, FromDIP(12));
     column->Add(MakeWarning(), 0, wxEXPAND | wxTOP, FromDIP(12));
     Finish(column);
 

@@ -31,13 +31,15 @@ void BindListHabits(wxListCtrl* list)
 {
     list->Bind(wxEVT_SET_FOCUS, [list](wxFocusEvent& event) {
         if (list->GetItemCount() > 0 && SelectedRow(list) < 0)
-            list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         event.Skip();
     });
     list->Bind(wxEVT_LEFT_DOWN, [list](wxMouseEvent& event) {
         int flags = 0;
         if (list->HitTest(event.GetPosition(), flags) == wxNOT_FOUND) {
-            for (long row = SelectedRow(list); row >= 0; row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            for (long row = SelectedRow(list); row >= 0;
+                 row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
                 list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
         }
         event.Skip();
@@ -47,7 +49,8 @@ void BindListHabits(wxListCtrl* list)
 }  // namespace
 
 dlgProject::dlgProject(wxWindow* parent, const std::string& rootFolder)
-    : wxDialog(parent, wxID_ANY, Text("新建工程"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, wxID_ANY, Text("新建工程"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_rootFolder(rootFolder)
 {
     tabProject = new wxNotebook(this, wxID_ANY);
@@ -84,6 +87,13 @@ dlgProject::dlgProject(wxWindow* parent, const std::string& rootFolder)
     lvRecentFiles->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OpenRecent(); });
     fileProject->Bind(wxEVT_FILECTRL_FILEACTIVATED, [this](wxFileCtrlEvent&) { OpenFile(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { End(false); });
+    // Esc, also inside the file chooser, ends the whole dialog without a result.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            End(false);
+        else
+            event.Skip();
+    });
     tabProject->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         FocusTab(event.GetSelection());
         event.Skip();

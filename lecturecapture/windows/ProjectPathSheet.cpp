@@ -12,7 +12,8 @@
 namespace Tamrovel::Recorder {
 
 sheetProjectPath::sheetProjectPath(wxWindow* parent, CProjectPathSheetLogic& logic)
-    : CSettingsSheet(parent), m_logic(logic)
+    : CSettingsSheet(parent),
+      m_logic(logic)
 {
     auto* grid = new wxFlexGridSizer(3, FromDIP(6), FromDIP(6));
     grid->AddGrowableCol(1);
@@ -20,7 +21,7 @@ sheetProjectPath::sheetProjectPath(wxWindow* parent, CProjectPathSheetLogic& log
     txtProjectName->SetMaxLength(CProjectPathSheetLogic::kMaxNameLength);
     grid->AddSpacer(0);
     txtProjectFolder = AddTextRow(grid, "工程目录(&F):");
-    cmdBrowse = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxSize(FromDIP(32), -1));
+    cmdBrowse = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     grid->Add(cmdBrowse);
     Finish(grid);
 

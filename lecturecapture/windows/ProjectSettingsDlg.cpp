@@ -12,8 +12,8 @@
 namespace Tamrovel::Recorder {
 
 dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(CProjectSettingsDlgLogic::kCaption), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(CProjectSettingsDlgLogic::kCaption), wxDefaultPosition,
+               wxDefaultSize, wxCAPTION | wxSYSTEM_MENU)
 {
     tabSettings = new wxNotebook(this, wxID_ANY);
     m_sheets = {new sheetCourseInfo(tabSettings, m_logic.courseInfo), new sheetPPTPath(tabSettings, m_logic.pptPath),
@@ -36,6 +36,7 @@ dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
     SetSizerAndFit(column);
     SetMinSize(wxSize(FromDIP(520), FromDIP(340)));
     SetSize(GetMinSize());
+    CentreOnParent();
 
     LendDialogServices(m_logic, this);
     m_logic.onButtonsChanged = [this] { cmdApply->Enable(m_logic.IsApplyEnabled()); };
@@ -50,7 +51,8 @@ dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
         EndModal(wxID_CANCEL);
     });
     cmdApply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplySettings(); });
-    tabSettings->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) { m_logic.SelectTab(event.GetSelection()); });
+    tabSettings->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED,
+                      [this](wxBookCtrlEvent& event) { m_logic.SelectTab(event.GetSelection()); });
 }
 
 void dlgProjectSettings::SetProjectSetting(const CProjectSetting& ps)
@@ -78,6 +80,8 @@ bool dlgProjectSettings::ApplySettings()
         wxBusyCursor hourglass;
         outcome = m_logic.Apply();
     }
+    if (outcome.page >= 0)
+        SelectTab(outcome.page);
     ShowOutcomeMessage(this, outcome);
     return outcome.ok;
 }

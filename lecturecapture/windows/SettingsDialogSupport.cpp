@@ -11,7 +11,9 @@ void LendDialogServices(CSettingsDialogLogic& logic, wxWindow* dialog)
     logic.askOkCancel = [dialog](const std::string& prompt) {
         return MsgBoxEx(dialog, prompt, vbOKCancel | vbQuestion) == vbOK;
     };
-    logic.askYesNo = [dialog](const std::string& prompt) { return MsgBoxEx(dialog, prompt, vbYesNo | vbQuestion) == vbYes; };
+    logic.askYesNo = [dialog](const std::string& prompt) {
+        return MsgBoxEx(dialog, prompt, vbYesNo | vbQuestion) == vbYes;
+    };
     logic.pump = [] { Ui::DispatchPaintEvents(); };
 }
 

@@ -10,7 +10,8 @@
 
 namespace Tamrovel::Recorder {
 
-CSettingsSheet::CSettingsSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
+CSettingsSheet::CSettingsSheet(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
 {
     SetName("frameContainer");
 }
@@ -27,7 +28,8 @@ wxTextCtrl* CSettingsSheet::AddTextRow(wxFlexGridSizer* grid, const char* label,
 
 wxSizer* CSettingsSheet::MakeWarning()
 {
-    m_pWarningIcon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX, FromDIP(wxSize(24, 24))));
+    m_pWarningIcon = new wxStaticBitmap(
+        this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX, FromDIP(wxSize(24, 24))));
     m_pWarningText = new wxStaticText(this, wxID_ANY, wxString());
     m_pWarningText->SetForegroundColour(*wxRED);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

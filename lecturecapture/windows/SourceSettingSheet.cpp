@@ -11,7 +11,8 @@
 namespace Tamrovel::Recorder {
 
 sheetSourceSetting::sheetSourceSetting(wxWindow* parent, CSourceSettingSheetLogic& logic)
-    : CSettingsSheet(parent), m_logic(logic)
+    : CSettingsSheet(parent),
+      m_logic(logic)
 {
     auto* grid = new wxFlexGridSizer(3, FromDIP(6), FromDIP(6));
     grid->AddGrowableCol(1);
@@ -21,8 +22,9 @@ sheetSourceSetting::sheetSourceSetting(wxWindow* parent, CSourceSettingSheetLogi
     column->Add(grid, 0, wxEXPAND);
     column->Add(MakeWarning(), 0, wxEXPAND | wxTOP, FromDIP(12));
     Finish(column);
-    m_logic.LoadDevices(CSourceSettingSheetLogic::DeviceEntries(CaptureKind::Video, ListCaptureDevices(CaptureKind::Video)),
-                        CSourceSettingSheetLogic::DeviceEntries(CaptureKind::Audio, ListCaptureDevices(CaptureKind::Audio)));
+    m_logic.LoadDevices(
+        CSourceSettingSheetLogic::DeviceEntries(CaptureKind::Video, ListCaptureDevices(CaptureKind::Video)),
+        CSourceSettingSheetLogic::DeviceEntries(CaptureKind::Audio, ListCaptureDevices(CaptureKind::Audio)));
 }
 
 void sheetSourceSetting::AddRow(wxFlexGridSizer* grid, CaptureKind kind, const char* box, const char* button)
@@ -75,7 +77,8 @@ void sheetSourceSetting::BrowseFile(CaptureKind kind)
     const bool video = kind == CaptureKind::Video;
     const std::string current = m_logic.GetSource(kind).SelectedText();
     wxFileDialog dialog(wxGetTopLevelParent(this), wxFileSelectorPromptStr, Text(FileLib::GetParentFolder(current)),
-                        wxString(), Text(video ? CSourceSettingSheetLogic::kVideoFilter : CSourceSettingSheetLogic::kAudioFilter),
+                        wxString(),
+                        Text(video ? CSourceSettingSheetLogic::kVideoFilter : CSourceSettingSheetLogic::kAudioFilter),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     m_logic.OnFileChosen(kind, dialog.ShowModal() == wxID_OK ? Utf8(dialog.GetPath()) : std::string());
     ShowSetting();
