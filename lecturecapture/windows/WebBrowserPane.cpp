@@ -305,35 +305,11 @@ void wWebBrowser::OnMenu(wxCommandEvent& event)
         m_logic.RunGoto(*m_pProject, id - kGotoFirstId);
         return;
     }
-    switch (id) {
-    case ID_START:
-        m_logic.RunCommand(*m_pProject, Command::start);
-        break;
-    case ID_PAUSE:
-        m_logic.RunCommand(*m_pProject, Command::pause);
-        break;
-    case ID_STOP:
-        m_logic.RunCommand(*m_pProject, Command::stop);
-        break;
-    case ID_START_FULL:
-        m_logic.RunCommand(*m_pProject, Command::startFullScreen);
-        break;
-    case ID_NEXT:
-        m_logic.RunCommand(*m_pProject, Command::next);
-        break;
-    case ID_HIDE_FERULE:
-        m_logic.RunCommand(*m_pProject, Command::hideFerule);
-        break;
-    case ID_SHOW_FERULE:
-        m_logic.RunCommand(*m_pProject, Command::showFerule);
-        break;
-    case ID_EXIT_FULL:
-        m_logic.RunCommand(*m_pProject, Command::exitFullScreen);
-        break;
-    default:
+    // The command ids follow the order of the logic's commands.
+    if (id >= ID_START && id <= ID_EXIT_FULL)
+        m_logic.RunCommand(*m_pProject, static_cast<Command>(id - ID_START));
+    else
         event.Skip();
-        break;
-    }
 }
 
 void wWebBrowser::OnScriptMessage(wxWebViewEvent& event)

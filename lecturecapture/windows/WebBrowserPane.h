@@ -34,9 +34,10 @@ namespace Tamrovel::Recorder {
 
 class wWebBrowser : public CCaptionedPane {
 public:
-    // Menu ids of the recording menu; the go-to items follow kGotoFirstId.
+    // Menu ids of the recording menu, in the order of CWebBrowserPaneLogic::MenuCommand; the
+    // go-to items follow kGotoFirstId.
     enum { ID_START = 7001, ID_PAUSE, ID_STOP, ID_START_FULL, ID_NEXT, ID_HIDE_FERULE, ID_SHOW_FERULE,
-           ID_EXIT_FULL, ID_GOTO_MENU, kGotoFirstId = 7100 };
+           ID_EXIT_FULL, kGotoFirstId = 7100 };
 
     explicit wWebBrowser(wxWindow* parent);
     ~wWebBrowser() override;
