@@ -45,6 +45,7 @@ std::string CursorStyleScript(const std::string& css)
 // The pointer picture as a PNG data: URL; empty when the picture does not load.
 std::string PictureDataUrl(const std::filesystem::path& picture)
 {
+    EnsureImageHandlers();
     wxImage image;
     if (!wxFileExists(wxString::FromUTF8(picture.string())) || !image.LoadFile(wxString::FromUTF8(picture.string())))
         return {};

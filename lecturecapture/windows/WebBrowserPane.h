@@ -21,13 +21,14 @@
 
 #include "htmlpane/WebBrowser2Ex.h"
 
+#include <wx/menu.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 class wxFrame;
-class wxMenu;
 class wxWebViewEvent;
 
 namespace Tamrovel::Recorder {
