@@ -328,7 +328,10 @@ TEST_F(Panes, ToolbarStatusPreviewAndSlideList)
     EXPECT_EQ(m_preview->GetStatusText(), kPreviewLoading);
     m_preview->SetStatusText(kPreviewUnsupported);
     EXPECT_EQ(m_preview->GetStatusText(), kPreviewUnsupported);
+    // The video goes into the picture box's own X window, not into the project window's.
     EXPECT_NE(m_preview->GetPreviewWindowId(), 0u);
+    EXPECT_NE(m_preview->GetPreviewWindowId(), X11WindowId(m_frame));
+    EXPECT_NE(m_preview->GetPreviewWindowId(), X11WindowId(m_previewBox));
 
     // A click on a row goes to its slide; selecting from the project window does not.
     m_list->SetSelectedSlide(2);

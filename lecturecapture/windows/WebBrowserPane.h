@@ -79,7 +79,7 @@ public:
     const CWebBrowserPaneLogic& GetLogic() const { return m_logic; }
     // The recording menu as the right button shows it, in the current state.
     std::unique_ptr<wxMenu> CreateRecordingMenu() const;
-    // Handles what the script of a frame reported, as the message arrives (tests feed it too).
+    // Handles what the script of a frame reported, after the message's own signal has returned.
     void OnFrameMessage(const FrameMessage& message);
 
 private:
