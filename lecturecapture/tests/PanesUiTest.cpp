@@ -242,15 +242,19 @@ TEST_F(Panes, TheRightButtonOpensTheRecordingMenu)
 
 TEST_F(Panes, ThePointerShowsAsTheCursorAndSurvivesFullScreen)
 {
-    m_slides->SetFerules({{"Pen", m_temp / "Cursors/Pen.gif", m_temp / "Cursors/Pen.cur", 2, 3}});
+    const fs::path pen = m_temp / "Cursors/Pen.gif";
+    m_slides->SetFerules({{"Pen", pen, m_temp / "Cursors/Pen.cur", 2, 3}, {"Star", pen, m_temp / "Star.cur", 5, 40}});
     m_slides->UpdateFeruleType(0);
     ASSERT_TRUE(m_slides->NavigateUrl("file://" + m_folder + "/fullscreen.htm", true));
     ASSERT_TRUE(WaitFor("UpdateUrlState " + m_folder + "/slide1.htm"));
-    EXPECT_NE(Slide("w.getComputedStyle(w.document.body).cursor").find("url(\"data:image/png;base64,"),
-              std::string::npos)
-        << Slide("w.getComputedStyle(w.document.body).cursor");
-    EXPECT_NE(Slide("w.getComputedStyle(w.document.getElementById('link')).cursor").find(" 2 3"), std::string::npos)
-        << Slide("w.getComputedStyle(w.document.getElementById('link')).cursor");
+    const std::string bodyCursor = "w.getComputedStyle(w.document.body).cursor";
+    const std::string linkCursor = "w.getComputedStyle(w.document.getElementById('link')).cursor";
+    EXPECT_NE(Slide(bodyCursor).find("url(\"data:image/png;base64,"), std::string::npos) << Slide(bodyCursor);
+    EXPECT_NE(Slide(linkCursor).find(" 2 3"), std::string::npos) << Slide(linkCursor);
+    // Another pointer reaches the page shown; its hot spot stays inside the 16-pixel picture.
+    m_slides->UpdateFeruleType(1);
+    EXPECT_TRUE(PumpUntil([&] { return Slide(linkCursor).find(" 5 15") != std::string::npos; }, 5s))
+        << Slide(linkCursor);
 
     // A resize reports the new browser size; full screen takes the pane out of its box and back.
     m_project.Take();
