@@ -3,18 +3,19 @@
 #include "lecturecapture/windows/PaneCaption.h"
 
 #include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/toolbar.h>
+#include <wx/statline.h>
 
 namespace Tamrovel::Recorder {
 
 namespace {
 
-constexpr int kPictureSize = 24;
-// Tool ids are the button positions above this base.
-constexpr int kToolIdBase = 7200;
+constexpr int kPictureSize = 20;
+// Button ids are the positions above this base.
+constexpr int kButtonIdBase = 7200;
 
 // The toolbar's nine pictures, from the art provider.
 wxBitmap ButtonPicture(int picture)
@@ -27,10 +28,10 @@ wxBitmap ButtonPicture(int picture)
     return wxArtProvider::GetBitmap(kArt[picture - 1], wxART_TOOLBAR, wxSize(kPictureSize, kPictureSize));
 }
 
-// A pointer picture made to fit a toolbar button; a picture that does not load leaves an empty
-// button picture.
+// A pointer picture made to fit a button; a picture that does not load leaves an empty one.
 wxBitmap FerulePicture(const FeruleImage& ferule)
 {
+    EnsureImageHandlers();
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(ferule.pictureFile.string())) || !image.IsOk())
         return wxBitmap(kPictureSize, kPictureSize);
@@ -49,19 +50,45 @@ wxBitmap FerulePicture(const FeruleImage& ferule)
 wControl::wControl(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)
 {
     SetName(wxString::FromUTF8("控制"));
-    m_pFeruleMenu = std::make_unique<wxMenu>();
-    m_pToolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT);
-    m_pToolBar->SetToolBitmapSize(wxSize(kPictureSize, kPictureSize));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pToolBar, 0, wxEXPAND);
-    SetSizer(sizer);
-    m_pToolBar->Bind(wxEVT_TOOL, &wControl::OnTool, this);
-    m_pToolBar->Bind(wxEVT_TOOL_DROPDOWN, &wControl::OnTool, this);
-    SetupToolbar();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (int position = 1; position <= CControlPaneLogic::kPositions; ++position) {
+        const CControlPaneLogic::ButtonState& state = m_logic.GetButton(position);
+        if (state.separator) {
+            auto* line = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL);
+            row->Add(line, 0, wxEXPAND | wxTOP | wxBOTTOM | wxLEFT | wxRIGHT, 4);
+            m_positions.push_back(line);
+            continue;
+        }
+        auto* button = new wxButton(this, ButtonId(position), wxString::FromUTF8(state.caption), wxDefaultPosition,
+                                    wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+        button->SetToolTip(wxString::FromUTF8(state.toolTip));
+        row->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+        m_positions.push_back(button);
+        if (position == CControlPaneLogic::btnFerule) {
+            m_pFeruleDrop = new wxButton(this, wxID_ANY, wxString::FromUTF8("▾"), wxDefaultPosition, wxDefaultSize,
+                                         wxBU_EXACTFIT | wxBORDER_NONE);
+            row->Add(m_pFeruleDrop, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 1);
+            m_pFeruleDrop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowFeruleMenu(); });
+        }
+    }
+    SetSizer(row);
+    Bind(wxEVT_BUTTON, &wControl::OnButton, this);
+    ApplyButtonState();
 }
 
 wControl::~wControl() = default;
+
+int wControl::ButtonId(int position)
+{
+    return kButtonIdBase + position;
+}
+
+wxButton* wControl::GetButton(int position) const
+{
+    if (position < 1 || position > CControlPaneLogic::kPositions || CControlPaneLogic::IsSeparator(position))
+        return nullptr;
+    return static_cast<wxButton*>(m_positions[position - 1]);
+}
 
 void wControl::ShowInContainer(IProjectWindow& project, wxWindow* container)
 {
@@ -72,15 +99,12 @@ void wControl::ShowInContainer(IProjectWindow& project, wxWindow* container)
 void wControl::SetFerules(const std::vector<FeruleImage>& ferules)
 {
     m_ferulePictures.clear();
-    m_toolLayout.clear();
-    m_pFeruleMenu = std::make_unique<wxMenu>();
+    m_feruleCaptions.clear();
     for (const FeruleImage& ferule : ferules) {
         m_ferulePictures.push_back(FerulePicture(ferule));
-        // The drop-down entries name the pointers; choosing one has no effect, as on the toolbar
-        // the pointer is chosen in the picker.
-        m_pFeruleMenu->Append(wxID_ANY, wxString::FromUTF8(ferule.caption));
+        m_feruleCaptions.push_back(ferule.caption);
     }
-    SetupToolbar();
+    ApplyButtonState();
 }
 
 void wControl::UpdateButtonState(int state, bool pointerShown, bool fullScreen)
@@ -107,69 +131,52 @@ void wControl::UpdateFeruleType(int feruleIndex)
     ApplyButtonState();
 }
 
-void wControl::SetupToolbar()
-{
-    ApplyButtonState();
-}
-
 void wControl::ApplyButtonState()
 {
-    // A wx toolbar cannot hide a tool: when the shown tools or a picture change, the toolbar is
-    // laid out anew; otherwise only the enabled states change.
-    std::vector<int> layout;
+    bool changed = false;
+    bool lastShownIsSeparator = true;
     for (int position = 1; position <= CControlPaneLogic::kPositions; ++position) {
-        const CControlPaneLogic::ButtonState& button = m_logic.GetButton(position);
-        layout.push_back(button.shown ? button.picture : -1);
-    }
-    layout.push_back(static_cast<int>(m_ferulePictures.size()));
-    if (layout == m_toolLayout) {
-        for (int position = 1; position <= CControlPaneLogic::kPositions; ++position) {
-            const CControlPaneLogic::ButtonState& button = m_logic.GetButton(position);
-            if (!button.separator && button.shown)
-                m_pToolBar->EnableTool(kToolIdBase + position, button.enabled);
-        }
-        return;
-    }
-    m_toolLayout = layout;
-    m_pToolBar->ClearTools();
-    bool lastWasSeparator = true;
-    for (int position = 1; position <= CControlPaneLogic::kPositions; ++position) {
-        const CControlPaneLogic::ButtonState& button = m_logic.GetButton(position);
-        if (button.separator) {
-            if (!lastWasSeparator)
-                m_pToolBar->AddSeparator();
-            lastWasSeparator = true;
+        const CControlPaneLogic::ButtonState& state = m_logic.GetButton(position);
+        wxWindow* window = m_positions[position - 1];
+        if (state.separator) {
+            // A separator stands only between shown buttons.
+            bool buttonFollows = false;
+            for (int next = position + 1; next <= CControlPaneLogic::kPositions && !buttonFollows; ++next)
+                buttonFollows = !m_logic.GetButton(next).separator && m_logic.GetButton(next).shown;
+            const bool show = !lastShownIsSeparator && buttonFollows;
+            changed |= window->IsShown() != show;
+            window->Show(show);
+            if (show)
+                lastShownIsSeparator = true;
             continue;
         }
-        if (!button.shown)
-            continue;
+        auto* button = static_cast<wxButton*>(window);
+        changed |= button->IsShown() != state.shown;
+        button->Show(state.shown);
+        button->Enable(state.enabled);
+        if (state.shown)
+            lastShownIsSeparator = false;
         wxBitmap picture;
-        if (button.picture >= CControlPaneLogic::kFerulePictureBase) {
-            const size_t ferule = static_cast<size_t>(button.picture - CControlPaneLogic::kFerulePictureBase);
-            picture = ferule < m_ferulePictures.size() ? m_ferulePictures[ferule] : ButtonPicture(8);
+        if (state.picture >= CControlPaneLogic::kFerulePictureBase) {
+            const size_t ferule = static_cast<size_t>(state.picture - CControlPaneLogic::kFerulePictureBase);
+            picture = ferule < m_ferulePictures.size() ? m_ferulePictures[ferule] : wxBitmap(kPictureSize, kPictureSize);
         } else {
-            picture = ButtonPicture(button.picture);
+            picture = ButtonPicture(state.picture);
         }
-        const bool dropDown = position == CControlPaneLogic::btnFerule;
-        m_pToolBar->AddTool(kToolIdBase + position, wxString::FromUTF8(button.caption), picture,
-                            wxString::FromUTF8(button.toolTip), dropDown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
-        if (dropDown && m_pFeruleMenu->GetMenuItemCount() > 0) {
-            // The toolbar owns the menu it is given: it gets a copy of the entries.
-            auto* menu = new wxMenu;
-            for (const wxMenuItem* item : m_pFeruleMenu->GetMenuItems())
-                menu->Append(wxID_ANY, item->GetItemLabelText());
-            m_pToolBar->SetDropdownMenu(kToolIdBase + position, menu);
+        button->SetBitmap(picture);
+        if (position == CControlPaneLogic::btnFerule) {
+            m_pFeruleDrop->Show(state.shown);
+            m_pFeruleDrop->Enable(state.enabled && !m_feruleCaptions.empty());
         }
-        m_pToolBar->EnableTool(kToolIdBase + position, button.enabled);
-        lastWasSeparator = false;
     }
-    m_pToolBar->Realize();
-    Layout();
+    if (changed)
+        Layout();
 }
 
 void wControl::RunButton(int position)
 {
-    if (!m_logic.GetButton(position).enabled || !m_logic.GetButton(position).shown)
+    const CControlPaneLogic::ButtonState& state = m_logic.GetButton(position);
+    if (state.separator || !state.enabled || !state.shown)
         return;
     if (position == CControlPaneLogic::btnFerule) {
         ShowFerulePicker();
@@ -188,29 +195,30 @@ void wControl::ShowFerulePicker()
 {
     if (!m_picker || m_pProject == nullptr)
         return;
-    const wxPoint origin = GetScreenPosition();
-    const int position = CControlPaneLogic::btnFerule;
-    int left = origin.x;
-    // The button's left edge: the tools before it, laid out from the toolbar's left.
-    for (size_t i = 0; i < m_pToolBar->GetToolsCount(); ++i) {
-        const wxToolBarToolBase* tool = m_pToolBar->GetToolByPos(static_cast<int>(i));
-        if (tool != nullptr && tool->GetId() == kToolIdBase + position)
-            break;
-        if (tool != nullptr)
-            left += tool->IsSeparator() ? m_pToolBar->GetToolSeparation() : m_pToolBar->GetToolSize().x;
-    }
-    const int chosen = m_picker(this, left, origin.y);
-    if (chosen <= 0)
-        return;
-    m_pProject->UpdateFeruleType(chosen - 1);
+    // The picker opens above the toolbar at the pointer button.
+    const int left = GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x;
+    const int chosen = m_picker(this, left, GetScreenPosition().y);
+    if (chosen > 0)
+        m_pProject->UpdateFeruleType(chosen - 1);
 }
 
-void wControl::OnTool(wxCommandEvent& event)
+void wControl::ShowFeruleMenu()
 {
-    const int position = event.GetId() - kToolIdBase;
-    if (position < 1 || position > CControlPaneLogic::kPositions)
+    // The entries name the pointers; choosing one has no effect: the picker chooses.
+    wxMenu menu;
+    for (const std::string& caption : m_feruleCaptions)
+        menu.Append(wxID_ANY, wxString::FromUTF8(caption));
+    PopupMenu(&menu, m_pFeruleDrop->GetPosition() + wxPoint(0, m_pFeruleDrop->GetSize().y));
+}
+
+void wControl::OnButton(wxCommandEvent& event)
+{
+    const int position = event.GetId() - kButtonIdBase;
+    if (position < 1 || position > CControlPaneLogic::kPositions) {
+        event.Skip();
         return;
-    // The command may change the toolbar's tools: it runs after the click's own handling.
+    }
+    // The command may hide this very button: it runs after the click's own handling.
     CallAfter([this, position] { RunButton(position); });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The toolbar pane of the project window ("控制"): record, pause, stop, next step, the pointer
-// button with the pointer picker, hide and show the pointer, full-screen recording, preview and
-// the project's settings. Every button reports to the project window.
+// button with the pointer picker (and a drop-down naming the pointers), hide and show the
+// pointer, full-screen recording, preview and the project's settings. Every button reports to
+// the project window. The buttons are flat buttons in a row, so that hidden ones leave no gap
+// and each is as wide as its caption; the pane's best height is the toolbar box's height.
 //
 // The project window creates and places it and keeps it up to date:
 //     auto* toolbar = new wControl(this);
@@ -23,9 +25,8 @@
 #include <memory>
 #include <vector>
 
-class wxImageList;
+class wxButton;
 class wxMenu;
-class wxToolBar;
 
 namespace Tamrovel::Recorder {
 
@@ -53,20 +54,24 @@ public:
     // What a press on the button at the position (1-based) does.
     void RunButton(int position);
     const CControlPaneLogic& GetLogic() const { return m_logic; }
-    wxToolBar* GetToolBar() const { return m_pToolBar; }
+    // The button at the position (nullptr for a separator).
+    wxButton* GetButton(int position) const;
+    // The window id of the button at the position.
+    static int ButtonId(int position);
 
 private:
-    void SetupToolbar();
     void ApplyButtonState();
     void ShowFerulePicker();
-    void OnTool(wxCommandEvent& event);
+    void ShowFeruleMenu();
+    void OnButton(wxCommandEvent& event);
 
     CControlPaneLogic m_logic;
     IProjectWindow* m_pProject = nullptr;
-    wxToolBar* m_pToolBar = nullptr;
+    // One window a position: a button, or a separator line.
+    std::vector<wxWindow*> m_positions;
+    wxButton* m_pFeruleDrop = nullptr;
     std::vector<wxBitmap> m_ferulePictures;
-    std::vector<int> m_toolLayout;
-    std::unique_ptr<wxMenu> m_pFeruleMenu;
+    std::vector<std::string> m_feruleCaptions;
     FerulePicker m_picker;
     std::function<void()> m_properties;
 };

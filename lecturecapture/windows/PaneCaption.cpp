@@ -1,6 +1,7 @@
 #include "lecturecapture/windows/PaneCaption.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 
 namespace Tamrovel::Recorder {
@@ -15,6 +16,12 @@ void PlaceInContainer(wxWindow* pane, wxWindow* container)
             pane->SetSize(wxRect(wxPoint(0, 0), container->GetClientSize()));
     });
     pane->Show();
+}
+
+void EnsureImageHandlers()
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr || wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxInitAllImageHandlers();
 }
 
 int PaneCaptionHeight()

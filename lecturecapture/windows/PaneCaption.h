@@ -12,6 +12,9 @@ namespace Tamrovel::Recorder {
 // resized while the pane is in it, and shows it.
 void PlaceInContainer(wxWindow* pane, wxWindow* container);
 
+// The picture handlers (GIF, PNG, ...) that the pointer pictures need, added once.
+void EnsureImageHandlers();
+
 // The height of a pane's caption strip and the width of its border on each side, in pixels.
 int PaneCaptionHeight();
 int PaneBorderWidth();

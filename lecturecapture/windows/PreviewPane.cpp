@@ -63,13 +63,19 @@ bool wPreview::IsStatusTextShown() const
 
 unsigned long wPreview::GetPreviewWindowId() const
 {
-    auto* widget = reinterpret_cast<_GtkWidget*>(m_pPreviewWindow->GetHandle());
+    return X11WindowId(m_pPreviewWindow);
+}
+
+unsigned long X11WindowId(wxWindow* window)
+{
+    auto* widget = reinterpret_cast<_GtkWidget*>(window->GetHandle());
     if (widget == nullptr)
         return 0;
     if (!gtk_widget_get_realized(widget))
         gtk_widget_realize(widget);
-    _GdkWindow* window = gtk_widget_get_window(widget);
-    return window == nullptr ? 0 : gdk_x11_window_get_xid(window);
+    // The XID call makes the widget's window a native X window of its own when it is not.
+    _GdkWindow* native = gtk_widget_get_window(widget);
+    return native == nullptr ? 0 : gdk_x11_window_get_xid(native);
 }
 
 void wPreview::PlaceLabel()

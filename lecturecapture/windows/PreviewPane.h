@@ -18,6 +18,10 @@ class wxStaticText;
 
 namespace Tamrovel::Recorder {
 
+// The X11 window id of a window of ours (made a native window when it is not one yet); 0 before
+// the window is realised on screen.
+unsigned long X11WindowId(wxWindow* window);
+
 class wPreview : public CCaptionedPane {
 public:
     explicit wPreview(wxWindow* parent);

@@ -11,6 +11,8 @@
 #include <wx/mstream.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+
 namespace Tamrovel::Recorder {
 
 namespace {
@@ -42,18 +44,19 @@ std::string CursorStyleScript(const std::string& css)
            "})(window);\n";
 }
 
-// The pointer picture as a PNG data: URL; empty when the picture does not load.
-std::string PictureDataUrl(const std::filesystem::path& picture)
+// The pointer picture as a PNG data: URL with its size; empty when the picture does not load.
+std::string PictureDataUrl(const std::filesystem::path& picture, wxSize& size)
 {
+    EnsureImageHandlers();
     wxImage image;
     if (!wxFileExists(wxString::FromUTF8(picture.string())) || !image.LoadFile(wxString::FromUTF8(picture.string())))
         return {};
+    size = image.GetSize();
     wxMemoryOutputStream png;
     if (!image.SaveFile(png, wxBITMAP_TYPE_PNG))
         return {};
-    const size_t size = png.GetSize();
-    std::string bytes(size, '\0');
-    png.CopyTo(bytes.data(), size);
+    std::string bytes(png.GetSize(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
     return "data:image/png;base64," + wxBase64Encode(bytes.data(), bytes.size()).ToStdString();
 }
 
@@ -190,9 +193,12 @@ void wWebBrowser::UpdateFeruleType(int feruleIndex)
     m_strCursorCss.clear();
     if (feruleIndex >= 0 && static_cast<size_t>(feruleIndex) < m_ferules.size()) {
         const FeruleImage& ferule = m_ferules[feruleIndex];
-        const std::string picture = PictureDataUrl(ferule.pictureFile);
+        wxSize size;
+        const std::string picture = PictureDataUrl(ferule.pictureFile, size);
+        // WebKit drops a cursor whose hot spot lies outside its picture.
         if (!picture.empty())
-            m_strCursorCss = FeruleCursorCss(picture, ferule.xHotspot, ferule.yHotspot);
+            m_strCursorCss = FeruleCursorCss(picture, std::clamp(ferule.xHotspot, 0, size.x - 1),
+                                             std::clamp(ferule.yHotspot, 0, size.y - 1));
     }
     InstallFrameScript();
     if (m_browser.GetDocument())
@@ -305,35 +311,11 @@ void wWebBrowser::OnMenu(wxCommandEvent& event)
         m_logic.RunGoto(*m_pProject, id - kGotoFirstId);
         return;
     }
-    switch (id) {
-    case ID_START:
-        m_logic.RunCommand(*m_pProject, Command::start);
-        break;
-    case ID_PAUSE:
-        m_logic.RunCommand(*m_pProject, Command::pause);
-        break;
-    case ID_STOP:
-        m_logic.RunCommand(*m_pProject, Command::stop);
-        break;
-    case ID_START_FULL:
-        m_logic.RunCommand(*m_pProject, Command::startFullScreen);
-        break;
-    case ID_NEXT:
-        m_logic.RunCommand(*m_pProject, Command::next);
-        break;
-    case ID_HIDE_FERULE:
-        m_logic.RunCommand(*m_pProject, Command::hideFerule);
-        break;
-    case ID_SHOW_FERULE:
-        m_logic.RunCommand(*m_pProject, Command::showFerule);
-        break;
-    case ID_EXIT_FULL:
-        m_logic.RunCommand(*m_pProject, Command::exitFullScreen);
-        break;
-    default:
+    // The command ids follow the order of the logic's commands.
+    if (id >= ID_START && id <= ID_EXIT_FULL)
+        m_logic.RunCommand(*m_pProject, static_cast<Command>(id - ID_START));
+    else
         event.Skip();
-        break;
-    }
 }
 
 void wWebBrowser::OnScriptMessage(wxWebViewEvent& event)

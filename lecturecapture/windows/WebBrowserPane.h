@@ -21,22 +21,24 @@
 
 #include "htmlpane/WebBrowser2Ex.h"
 
+#include <wx/menu.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 class wxFrame;
-class wxMenu;
 class wxWebViewEvent;
 
 namespace Tamrovel::Recorder {
 
 class wWebBrowser : public CCaptionedPane {
 public:
-    // Menu ids of the recording menu; the go-to items follow kGotoFirstId.
+    // Menu ids of the recording menu, in the order of CWebBrowserPaneLogic::MenuCommand; the
+    // go-to items follow kGotoFirstId.
     enum { ID_START = 7001, ID_PAUSE, ID_STOP, ID_START_FULL, ID_NEXT, ID_HIDE_FERULE, ID_SHOW_FERULE,
-           ID_EXIT_FULL, ID_GOTO_MENU, kGotoFirstId = 7100 };
+           ID_EXIT_FULL, kGotoFirstId = 7100 };
 
     explicit wWebBrowser(wxWindow* parent);
     ~wWebBrowser() override;
@@ -77,7 +79,7 @@ public:
     const CWebBrowserPaneLogic& GetLogic() const { return m_logic; }
     // The recording menu as the right button shows it, in the current state.
     std::unique_ptr<wxMenu> CreateRecordingMenu() const;
-    // Handles what the script of a frame reported, as the message arrives (tests feed it too).
+    // Handles what the script of a frame reported, after the message's own signal has returned.
     void OnFrameMessage(const FrameMessage& message);
 
 private:

@@ -5,6 +5,7 @@
 #include "lecturecapture/ProjectWindow.h"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
