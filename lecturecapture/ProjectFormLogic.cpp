@@ -222,6 +222,7 @@ void CProjectFormLogic::CloseWindow()
         m_encoder.Stop(kStopTimeoutMs);
     m_encoder.Reset();
     m_bPrepared = false;
+    m_bHasPreview = false;
     m_view.HideWindow();
 }
 

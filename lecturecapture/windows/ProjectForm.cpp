@@ -3,6 +3,7 @@
 #include "coursestore/PageUtil.h"
 #include "lecturecapture/Ferule.h"
 #include "lecturecapture/RecordingResult.h"
+#include "lecturecapture/windows/ChooseCursorDlg.h"
 #include "lecturecapture/windows/ControlPane.h"
 #include "lecturecapture/windows/MainForm.h"
 #include "lecturecapture/windows/PaneCaption.h"
@@ -13,6 +14,8 @@
 #include "promptkit/UiChannel.h"
 #include "uikit/UiWait.h"
 
+#include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -80,10 +83,22 @@ frmProject::frmProject(frmMain* mainWindow, IEncoder& encoder)
     m_pControl = new wControl(this);
     m_pControl->SetFerules(ferules);
     m_pControl->SetPropertiesCommand([this] { m_pMainWindow->SetProjectConfig(this, 0); });
+    m_pControl->SetFerulePicker([this, ferules](wxWindow* owner, int left, int bottom) {
+        dlgChooseCursor picker(owner);
+        picker.SetImageList(PointerPictures(ferules));
+        for (size_t i = 0; i < ferules.size(); ++i)
+            picker.AddItem(ferules[i].caption, static_cast<int>(i));
+        return picker.ShowInPosition(owner, left, bottom);
+    });
     m_pControl->ShowInContainer(*this, m_pToolbarBox);
     m_pStatus = new wStatus(this);
     m_pStatus->ShowInContainer(*this, m_pStatusBox);
 
+    // The preview is drawn at the size its window has when it starts: a new size starts it anew.
+    m_pPreview->GetPreviewWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { m_logic.StartPreview(); });
+    });
     m_tmStatus.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_logic.OnTimer(); });
     Bind(wxEVT_SIZE, &frmProject::OnSize, this);
     m_logic.RefreshRecordingUI();
@@ -94,6 +109,20 @@ frmProject::~frmProject()
     m_tmStatus.Stop();
     m_pChannel->Close();
     m_encoder.SetStateListener(nullptr);
+}
+
+wxImageList* frmProject::PointerPictures(const std::vector<FeruleImage>& ferules)
+{
+    if (!m_pPointerPictures) {
+        m_pPointerPictures = std::make_unique<wxImageList>(32, 32, true);
+        for (const FeruleImage& ferule : ferules) {
+            wxImage picture(wxString::FromUTF8(ferule.pictureFile.string()), wxBITMAP_TYPE_ANY);
+            if (!picture.IsOk())
+                picture = wxImage(32, 32);
+            m_pPointerPictures->Add(wxBitmap(picture.Rescale(32, 32)));
+        }
+    }
+    return m_pPointerPictures.get();
 }
 
 void frmProject::SetProjectSetting(const CProjectSetting& setting)

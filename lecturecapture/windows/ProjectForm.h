@@ -3,6 +3,7 @@
 // toolbar, status), implements what the panes call (IProjectWindow) and shows and asks what its
 // logic (CProjectFormLogic) needs. The encoder's state reports reach it through a UI channel.
 
+#include "lecturecapture/FeruleImage.h"
 #include "lecturecapture/ProjectFormLogic.h"
 #include "lecturecapture/ProjectWindow.h"
 
@@ -10,6 +11,9 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <vector>
+
+class wxImageList;
 
 namespace Tamrovel::Dialog::MFC {
 class CUiChannel;
@@ -97,6 +101,8 @@ private:
     void KeepPainting() override;
 
     void LayoutPanes();
+    // The pointers' pictures for the picker, made once.
+    wxImageList* PointerPictures(const std::vector<FeruleImage>& ferules);
     void OnSize(wxSizeEvent& event);
 
     frmMain* m_pMainWindow;
@@ -104,6 +110,7 @@ private:
     CProjectFormLogic m_logic;
     std::shared_ptr<Dialog::MFC::CUiChannel> m_pChannel;
     wxTimer m_tmStatus;
+    std::unique_ptr<wxImageList> m_pPointerPictures;
     wxPanel* m_pPreviewBox = nullptr;
     wxPanel* m_pSlideListBox = nullptr;
     wxPanel* m_pSlideShowBox = nullptr;
