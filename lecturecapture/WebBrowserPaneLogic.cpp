@@ -3,6 +3,8 @@
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/ProjectSetting.h"
 
+#include "coursestore/PageUtil.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -40,16 +42,6 @@ int ToInt(const std::string& text)
     int value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -133,28 +125,12 @@ FrameMessage ParseFrameMessage(const std::string& message)
 
 std::string UrlForProject(const std::string& url)
 {
-    constexpr std::string_view scheme = "file://";
-    if (url.size() < scheme.size() || !std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-            return a == std::tolower(static_cast<unsigned char>(b));
+    if (url.size() < 5 || !std::equal(url.begin(), url.begin() + 5, "file:", [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
         }))
         return url;
-    std::string path = url.substr(scheme.size());
-    // "file://localhost/x" and "file:///x" name the same file.
-    if (path.rfind("localhost/", 0) == 0)
-        path.erase(0, 9);
-    const size_t end = path.find_first_of("?#");
-    if (end != std::string::npos)
-        path.erase(end);
-    std::string decoded;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size() && HexDigit(path[i + 1]) >= 0 && HexDigit(path[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexDigit(path[i + 1]) * 16 + HexDigit(path[i + 2]));
-            i += 2;
-        } else {
-            decoded += path[i];
-        }
-    }
-    return decoded;
+    // A page's place (#...) or query is no part of its file.
+    return FileUrlToPath(std::string_view(url).substr(0, url.find_first_of("?#")));
 }
 
 std::string FeruleCursorCss(const std::string& pictureDataUrl, int xHotspot, int yHotspot)

@@ -359,4 +359,11 @@ TEST_F(Panes, ToolbarStatusPreviewAndSlideList)
     ASSERT_TRUE(WaitFor("UpdatePPTCaption 1 2 Summary")) << testing::PrintToString(m_project.calls);
 
     EXPECT_EQ(m_list->GetTitles(), (Strings{"1 开始", "2 Summary", "3 结束"}));
+
+    // A box outlives its pane: resizing it afterwards is harmless, and a pane follows its box.
+    m_list->Destroy();
+    m_listBox->SetSize(300, 400);
+    m_statusBox->SetSize(900, 30);
+    PumpEvents(100ms);
+    EXPECT_EQ(m_status->GetSize(), wxSize(900, 30));
 }

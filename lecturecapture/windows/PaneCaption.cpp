@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
 #include <wx/settings.h>
+#include <wx/weakref.h>
 
 namespace Tamrovel::Recorder {
 
@@ -10,10 +11,12 @@ void PlaceInContainer(wxWindow* pane, wxWindow* container)
 {
     pane->Reparent(container);
     pane->SetSize(wxRect(wxPoint(0, 0), container->GetClientSize()));
-    container->Bind(wxEVT_SIZE, [pane, container](wxSizeEvent& event) {
+    // The box may outlive the pane: the handler holds it weakly.
+    wxWeakRef<wxWindow> weakPane(pane);
+    container->Bind(wxEVT_SIZE, [weakPane, container](wxSizeEvent& event) {
         event.Skip();
-        if (pane->GetParent() == container)
-            pane->SetSize(wxRect(wxPoint(0, 0), container->GetClientSize()));
+        if (weakPane && weakPane->GetParent() == container)
+            weakPane->SetSize(wxRect(wxPoint(0, 0), container->GetClientSize()));
     });
     pane->Show();
 }

@@ -189,7 +189,6 @@ void wWebBrowser::SetFerules(const std::vector<FeruleImage>& ferules)
 
 void wWebBrowser::UpdateFeruleType(int feruleIndex)
 {
-    m_nFerule = feruleIndex;
     m_strCursorCss.clear();
     if (feruleIndex >= 0 && static_cast<size_t>(feruleIndex) < m_ferules.size()) {
         const FeruleImage& ferule = m_ferules[feruleIndex];

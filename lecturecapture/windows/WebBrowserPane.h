@@ -98,7 +98,6 @@ private:
     wxFrame* m_pFullScreenFrame = nullptr;
     int m_nSlideLoads = 0;
     std::vector<FeruleImage> m_ferules;
-    int m_nFerule = -1;
     std::string m_strCursorCss;
 };
 
