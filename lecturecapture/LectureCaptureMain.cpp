@@ -1,0 +1,53 @@
+// LectureCapture: records one lecture into the project named on its command line
+// (LectureCapture "<folder>/Template.prj") and ends. Exit status 0 after a recording whose stream
+// was made, 1 when the start was refused or failed, 2 when the teacher closed the window.
+#include "lecturecapture/windows/MainForm.h"
+
+#include "promptkit/WxLocale.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/snglinst.h>
+
+#include <clocale>
+#include <string>
+
+class CLectureCaptureApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        // The status pane and the pointers show GIF pictures.
+        wxInitAllImageHandlers();
+        // The whole command line is the project file's path, blanks and all.
+        std::string commandLine;
+        for (int i = 1; i < argc; ++i)
+            commandLine += (i > 1 ? " " : "") + argv[i].utf8_string();
+        m_pMain = Tamrovel::Recorder::StartMain(commandLine, m_nExitCode, &m_pInstanceChecker);
+        if (m_pMain)
+            m_pMain->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+                if (event.GetEventObject() == m_pMain) {
+                    m_nExitCode = m_pMain->ExitCode();
+                    m_pMain = nullptr;
+                }
+                event.Skip();
+            });
+        return true;
+    }
+
+    int OnRun() override
+    {
+        if (!m_pMain)
+            return m_nExitCode;
+        wxApp::OnRun();
+        return m_nExitCode;
+    }
+
+private:
+    Tamrovel::Recorder::frmMain* m_pMain = nullptr;
+    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    int m_nExitCode = 1;
+};
+
+wxIMPLEMENT_APP(CLectureCaptureApp);
