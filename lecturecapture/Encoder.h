@@ -12,13 +12,7 @@
 namespace Tamrovel::Recorder {
 
 // The encoder's own state numbers, as the project window counts them.
-enum EncoderState : int {
-    kEncoderStarting = 1,
-    kEncoderRunning = 2,
-    kEncoderPaused = 3,
-    kEncoderStopping = 4,
-    kEncoderStopped = 5,
-};
+enum EncoderState : int { esStarting = 1, esRunning = 2, esPaused = 3, esStopping = 4, esStopped = 5 };
 
 struct EncoderSetup {
     bool bUseVideo = true;

@@ -213,8 +213,8 @@ void CGstEncoder::Reset()
         m_sError.clear();
         m_windowHandle = 0;
     }
-    if (GetState() != kEncoderStopped)
-        Notify(kEncoderStopped);
+    if (GetState() != esStopped)
+        Notify(esStopped);
 }
 
 bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
@@ -462,10 +462,10 @@ void CGstEncoder::OnBusMessage(GstMessage* message)
         GstState newState = GST_STATE_VOID_PENDING;
         gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
         std::lock_guard lock(m_mutex);
-        if (newState == GST_STATE_PLAYING && m_request == Request::Run && m_state != kEncoderRunning)
-            notifyState = kEncoderRunning;
-        else if (newState == GST_STATE_PAUSED && m_request == Request::Pause && m_state != kEncoderPaused)
-            notifyState = kEncoderPaused;
+        if (newState == GST_STATE_PLAYING && m_request == Request::Run && m_state != esRunning)
+            notifyState = esRunning;
+        else if (newState == GST_STATE_PAUSED && m_request == Request::Pause && m_state != esPaused)
+            notifyState = esPaused;
         break;
     }
     case GST_MESSAGE_ELEMENT: {
@@ -487,7 +487,7 @@ bool CGstEncoder::Start()
 {
     if (!m_pipeline)
         return false;
-    int state = kEncoderStopped;
+    int state = esStopped;
     {
         std::lock_guard lock(m_mutex);
         if (m_request == Request::Stop || m_request == Request::Run)
@@ -495,8 +495,8 @@ bool CGstEncoder::Start()
         state = m_state;
         m_request = Request::Run;
     }
-    if (state == kEncoderStopped)
-        Notify(kEncoderStarting);
+    if (state == esStopped)
+        Notify(esStarting);
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         std::lock_guard lock(m_mutex);
         m_request = Request::Pause;
@@ -521,7 +521,7 @@ bool CGstEncoder::Pause()
 bool CGstEncoder::Stop(int timeoutMs)
 {
     if (!m_pipeline)
-        return GetState() == kEncoderStopped;
+        return GetState() == esStopped;
     Request before = Request::None;
     {
         std::lock_guard lock(m_mutex);
@@ -535,7 +535,7 @@ bool CGstEncoder::Stop(int timeoutMs)
         return before == Request::None;
     }
     m_finalRunningMs = GetRunningTimeMs();
-    Notify(kEncoderStopping);
+    Notify(esStopping);
     // Live sources deliver the end of the stream only while playing; the few milliseconds this
     // adds after a pause are negligible.
     if (before == Request::Pause)
@@ -543,7 +543,7 @@ bool CGstEncoder::Stop(int timeoutMs)
     gst_element_send_event(m_pipeline, gst_event_new_eos());
     const bool bEnded = WaitFor(timeoutMs, [this] { return m_bEnded; });
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    Notify(kEncoderStopped);
+    Notify(esStopped);
     return bEnded;
 }
 

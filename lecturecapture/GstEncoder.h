@@ -92,7 +92,7 @@ private:
     // Shared with GStreamer's threads.
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_state = kEncoderStopped;
+    int m_state = esStopped;
     Request m_request = Request::None;
     bool m_bEnded = false;
     std::string m_sError;

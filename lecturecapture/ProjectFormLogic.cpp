@@ -7,10 +7,7 @@
 #include "lecturecapture/PPTLib.h"
 #include "lecturecapture/RecordingResult.h"
 
-// The script's header names its state enum as Encoder.h does; only the numbers are shared.
-#define EncoderState RecordingScriptEncoderState
 #include "lecturecapture/RecordingScript.h"
-#undef EncoderState
 
 #include <chrono>
 #include <cmath>
@@ -118,16 +115,16 @@ void CProjectFormLogic::OnStateChange(int state)
 
 void CProjectFormLogic::StartRecord()
 {
-    if (EncoderStatus() == kEncoderStopped)
+    if (EncoderStatus() == esStopped)
         BeginRecording();
-    else if (EncoderStatus() == kEncoderPaused)
+    else if (EncoderStatus() == esPaused)
         ResumeRecording();
 }
 
 void CProjectFormLogic::PauseRecord()
 {
     // Only a running recording can pause: the state table has no other way into state 3.
-    if (EncoderStatus() == kEncoderRunning)
+    if (EncoderStatus() == esRunning)
         PauseRecording();
 }
 
@@ -332,7 +329,7 @@ void CProjectFormLogic::UpdatePPTCaption(int slideIndex, const std::string& capt
     const int current = m_pScript->GetCurrentSlide();
     const int state = m_pScript->GetState();
     m_pScript->SetSlides(m_slides, m_titles);
-    m_pScript->SetState(kEncoderStopped);
+    m_pScript->SetState(esStopped);
     m_pScript->OnPageChanged(current);
     m_pScript->SetState(state);
 

@@ -3,6 +3,7 @@
 // main and pointer script tables and the marker table, the pointer throttle, slide changes and
 // next steps. The window calls these and does the showing (navigation, questions, panes).
 
+#include "lecturecapture/Encoder.h"
 #include "lecturecapture/ScriptTable.h"
 
 #include <functional>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace Tamrovel::Recorder {
-
-// The encoder's state numbers.
-enum EncoderState { esStarting = 1, esRunning = 2, esPaused = 3, esStopping = 4, esStopped = 5 };
 
 class CRecordingScript {
 public:

@@ -146,7 +146,7 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     log.Attach(*encoder);
     std::string error;
     ASSERT_TRUE(encoder->Setup(TestSources(folder.Path()), error)) << error;
-    EXPECT_EQ(encoder->GetState(), kEncoderStopped);
+    EXPECT_EQ(encoder->GetState(), esStopped);
     EXPECT_EQ(encoder->GetRunningTimeMs(), 0);
 
     // 5 s of wall time: 2 s recorded, 2 s paused, 1 s recorded. Script times are taken as the
@@ -158,7 +158,7 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     ASSERT_TRUE(encoder->Pause());
     const int64_t atPause = encoder->GetRunningTimeMs();
     std::this_thread::sleep_for(2s);
-    EXPECT_EQ(encoder->GetState(), kEncoderPaused);
+    EXPECT_EQ(encoder->GetState(), esPaused);
     EXPECT_EQ(encoder->GetRunningTimeMs(), atPause) << "the running time stands still while paused";
     ASSERT_TRUE(encoder->Start());
     std::this_thread::sleep_for(500ms);
@@ -166,10 +166,10 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     std::this_thread::sleep_for(500ms);
     const int64_t lastGoNext = encoder->GetRunningTimeMs();
     ASSERT_TRUE(encoder->Stop(10000)) << dynamic_cast<CGstEncoder&>(*encoder).GetLastError();
-    EXPECT_EQ(encoder->GetState(), kEncoderStopped);
+    EXPECT_EQ(encoder->GetState(), esStopped);
 
-    const std::vector<int> expected{kEncoderStarting, kEncoderRunning,  kEncoderPaused,
-                                    kEncoderRunning,  kEncoderStopping, kEncoderStopped};
+    const std::vector<int> expected{esStarting, esRunning,  esPaused,
+                                    esRunning,  esStopping, esStopped};
     EXPECT_EQ(log.Get(), expected);
 
     const Played played = PlayToEnd(folder / "Original.asf");
@@ -275,7 +275,7 @@ TEST(EncoderPipelineTest, SetupFailsWithAReason)
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
         EXPECT_FALSE(encoder->Start());
-        EXPECT_EQ(encoder->GetState(), kEncoderStopped);
+        EXPECT_EQ(encoder->GetState(), esStopped);
     }
 }
 

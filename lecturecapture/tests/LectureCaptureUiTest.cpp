@@ -164,7 +164,7 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
 
     // Start from the toolbar; the start question is answered Yes.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
-    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == kEncoderRunning; }, 30s));
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
     PumpEvents(1500ms);
 
     // Pointer moves in the slide frame, reported by the frame's script.
@@ -300,7 +300,7 @@ TEST(LectureCapture, AFileInputThatDoesNotExistOffersTheInputTab)
     // Start without a prepared encoder offers the inputs again instead of recording.
     main->ActiveProjectWindow()->StartRecord();
     ASSERT_TRUE(PumpUntil([&] { return tabs.size() == 2; }, 30s));
-    EXPECT_EQ(main->ActiveProjectWindow()->EncoderStatus(), kEncoderStopped);
+    EXPECT_EQ(main->ActiveProjectWindow()->EncoderStatus(), esStopped);
 
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));

@@ -27,7 +27,7 @@ public:
     void Reset() override
     {
         calls.push_back("Reset");
-        m_state = kEncoderStopped;
+        m_state = esStopped;
     }
     bool Setup(const EncoderSetup& s, std::string& error) override
     {
@@ -40,24 +40,24 @@ public:
     bool Start() override
     {
         calls.push_back("Start");
-        if (m_state == kEncoderStopped)
-            Report(kEncoderStarting);
-        Report(kEncoderRunning);
+        if (m_state == esStopped)
+            Report(esStarting);
+        Report(esRunning);
         return true;
     }
     bool Pause() override
     {
         calls.push_back("Pause");
-        Report(kEncoderPaused);
+        Report(esPaused);
         return true;
     }
     bool Stop(int) override
     {
         calls.push_back("Stop");
-        Report(kEncoderStopping);
+        Report(esStopping);
         if (writesStream)
             Testing::AsfFixtures::MakeRecording(setup.outputFile, 25);
-        Report(kEncoderStopped);
+        Report(esStopped);
         return true;
     }
     int GetState() const override { return m_state; }
@@ -83,7 +83,7 @@ private:
             m_listener(state);
     }
     StateListener m_listener;
-    int m_state = kEncoderStopped;
+    int m_state = esStopped;
 };
 
 class FakeView : public IProjectFormView {
@@ -205,7 +205,7 @@ protected:
         ASSERT_TRUE(m_logic.SetProjectSetting(m_setting));
         m_now = 1000;
         m_logic.StartRecord();
-        ASSERT_EQ(m_logic.EncoderStatus(), kEncoderRunning);
+        ASSERT_EQ(m_logic.EncoderStatus(), esRunning);
     }
     std::string SlideUrl(int number) const
     {
@@ -238,7 +238,7 @@ TEST_F(ProjectForm, BindingReadsTheSlidesAndSetsTheEncoderUp)
     EXPECT_EQ(m_encoder.setup.sAudioInput, "Device://audiotestsrc");
     EXPECT_EQ(m_encoder.setup.outputFile, m_setting.GetPreviewStreamFile());
     EXPECT_EQ(m_encoder.setup.profileFile.filename(), "Standard.prx");
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderStopped);
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
     EXPECT_FALSE(m_logic.InRecording());
 }
 
@@ -253,7 +253,7 @@ TEST_F(ProjectForm, PreviewTextsWithoutVideoOrWithoutPreview)
 
     // Sound and slides are still recorded.
     m_logic.StartRecord();
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderRunning);
+    EXPECT_EQ(m_logic.EncoderStatus(), esRunning);
     EXPECT_EQ(Lines(m_logic.MainTable().GetTable()).size(), 4u);
 
     FakeView view;
@@ -278,14 +278,14 @@ TEST_F(ProjectForm, AFailedSetUpOffersTheInputSettings)
     m_logic.StartRecord();
     EXPECT_TRUE(m_view.questions.empty());
     EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Start"), 0);
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderStopped);
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
 }
 
 TEST_F(ProjectForm, StartRecordsTheStartEntriesInOrderAndRunsTheClock)
 {
     BindAndStart();
     EXPECT_EQ(m_view.questions, (std::vector<std::string>{kStartQuestion}));
-    EXPECT_EQ(m_view.states, (std::vector<int>{kEncoderStarting, kEncoderRunning}));
+    EXPECT_EQ(m_view.states, (std::vector<int>{esStarting, esRunning}));
     EXPECT_TRUE(m_view.timer);
     EXPECT_EQ(m_view.log[m_view.log.size() - 2], "pointer picture mouse.gif");
     EXPECT_EQ(m_view.log.back(), "show fullscreen.htm wait");
@@ -303,12 +303,12 @@ TEST_F(ProjectForm, StartRecordsTheStartEntriesInOrderAndRunsTheClock)
     m_logic.OnTimer();
     m_view.duringPause = [this] {
         EXPECT_FALSE(m_view.timer);
-        EXPECT_EQ(m_logic.EncoderStatus(), kEncoderPaused);
+        EXPECT_EQ(m_logic.EncoderStatus(), esPaused);
         m_now += 10000;
     };
     m_logic.PauseRecord();
     EXPECT_EQ(m_view.questions.back(), kPausedQuestion);
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderRunning);
+    EXPECT_EQ(m_logic.EncoderStatus(), esRunning);
     EXPECT_TRUE(m_view.timer);
     m_now += 30000;
     m_logic.OnTimer();
@@ -330,12 +330,12 @@ TEST_F(ProjectForm, StartWhilePausedResumesAndKeepsTheTables)
 
     m_encoder.Pause();
     m_now += 3000;
-    ASSERT_EQ(m_logic.EncoderStatus(), kEncoderPaused);
+    ASSERT_EQ(m_logic.EncoderStatus(), esPaused);
     // Commands of a paused recording are not recorded.
     m_logic.AddSetScaleScript(1024, 768, false);
     m_logic.StartRecord();
     EXPECT_EQ(m_view.questions.size(), 1u);  // only the first start asked
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderRunning);
+    EXPECT_EQ(m_logic.EncoderStatus(), esRunning);
     EXPECT_EQ(m_logic.MainTable().GetTable(), before);
     EXPECT_EQ(m_logic.MarkerTable().GetTable().empty(), false);
 
@@ -358,7 +358,7 @@ TEST_F(ProjectForm, NoToTheStartQuestionRecordsNothingAndLeavesFullScreen)
     EXPECT_TRUE(m_view.mainVisible);
     EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Start"), 0);
     EXPECT_TRUE(m_logic.MainTable().GetTable().empty());
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderStopped);
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
     EXPECT_FALSE(m_view.timer);
 }
 
@@ -391,7 +391,7 @@ TEST_F(ProjectForm, StopWritesTheStampedStreamAndEndsTheProgram)
     EXPECT_TRUE(m_logic.InRecording());
 
     m_logic.StopRecord();
-    EXPECT_EQ(m_logic.EncoderStatus(), kEncoderStopped);
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
     EXPECT_FALSE(m_view.timer);
     ASSERT_EQ(m_view.messages, (std::vector<std::string>{kRecordingDoneMessage})) << m_view.messages.back();
     EXPECT_TRUE(m_view.exited);

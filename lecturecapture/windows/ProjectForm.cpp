@@ -60,7 +60,9 @@ frmProject::frmProject(frmMain* mainWindow, IEncoder& encoder)
     : wxPanel(mainWindow, wxID_ANY),
       m_pMainWindow(mainWindow),
       m_encoder(encoder),
-      m_logic(encoder, *this),
+      // Script times come from the encoder's running time, which leaves the pauses out as the
+      // stream does, so a command lands where its moment lies in the recording.
+      m_logic(encoder, *this, [&encoder] { return static_cast<long long>(encoder.GetRunningTimeMs()); }),
       m_pChannel(std::make_shared<Dialog::MFC::CUiChannel>())
 {
     // The encoder reports from its own threads; the channel brings each state to the UI thread
