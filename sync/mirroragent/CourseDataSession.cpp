@@ -76,6 +76,16 @@ CCourseDataSession::CCourseDataSession(const CLoginSession& login, long courseId
 {
 }
 
+CCourseDataSession::CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId)
+    : CServerSession(serverUrl), CourseId(courseId), SessionId(sessionId)
+{
+}
+
+std::unique_ptr<CCourseDataSession> CCourseDataSession::Twin() const
+{
+    return std::unique_ptr<CCourseDataSession>(new CCourseDataSession(m_strServerUrl, CourseId, SessionId));
+}
+
 void CCourseDataSession::BeginFields()
 {
     m_httpClient.ClearFields();

@@ -4,6 +4,7 @@
 // paths are UTF-8 here and CP936 on the wire.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     static constexpr std::uint64_t MaxFileSize = 0x7FFFFFFF;
 
     CCourseDataSession(const CLoginSession& login, long courseId);
+    // A session of the same course and login with an HTTP client of its own, for another thread.
+    std::unique_ptr<CCourseDataSession> Twin() const;
 
     long CourseId;
     long SessionId;
@@ -52,6 +55,7 @@ public:
     const Net::CHttpClient& Client() const { return m_httpClient; }
 
 private:
+    CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId);
     bool Usable() const { return CourseId > 0 && SessionId > 0; }
     void BeginFields();
     std::string Send(const char* page, Net::CHttpClient::RequestType type);

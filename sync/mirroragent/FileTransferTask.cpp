@@ -1,8 +1,16 @@
 #include "sync/mirroragent/FileTransferTask.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -103,28 +111,16 @@ bool FileTransferTask::Download()
     File::CMappedFile file;
     file.Open(temporary, File::accessRead | File::accessWrite, File::shareNone, true);
     file.SetLength(0);
-    std::vector<std::uint8_t> buffer(PieceSize);
     try {
-        for (std::int64_t offset = 0; offset < size;) {
-            const long count = data->DownloadFile(rootPathType, name, buffer.data(), PieceSize, static_cast<long>(offset));
-            if (count <= 0)
-                throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
-            file.Write(buffer.data(), count);
-            offset += count;
-            NotifyProgress(count, count);
-            if (IsCancelled()) {
-                file.Close();
-                fs::remove(temporary);
-                return false;
-            }
-        }
-        if (size < 1) {
+        bool fetched = size < 1 || FetchPieces(file.Fd());
+        if (fetched && size < 1) {
             NotifyProgress(0, 0);
-            if (IsCancelled()) {
-                file.Close();
-                fs::remove(temporary);
-                return false;
-            }
+            fetched = !IsCancelled();
+        }
+        if (!fetched) {
+            file.Close();
+            fs::remove(temporary);
+            return false;
         }
         file.SetLastWriteTime(time);
         file.Close();
@@ -139,6 +135,107 @@ bool FileTransferTask::Download()
     if (error)
         throw File::CFileException(error, "无法写入文件 %s ", target.c_str());
     return true;
+}
+
+bool FileTransferTask::FetchPieces(int fd)
+{
+    // The server answers every request on a connection of its own: pieces fetched over several
+    // connections at once hide that wait. Each request stays the same; only their order overlaps.
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::int64_t next = 0;
+        long arrived = 0;  // bytes written and not reported yet
+        std::size_t helpersDone = 0;
+        bool stop = false;
+        std::exception_ptr failure;
+    } shared;
+    const std::int64_t pieces = (size + PieceSize - 1) / PieceSize;
+    const int connections = static_cast<int>(std::min<std::int64_t>(DownloadConnections, pieces));
+
+    auto fetch = [&](CCourseDataSession& session, const std::function<void()>& afterPiece) {
+        std::vector<std::uint8_t> buffer(PieceSize);
+        for (;;) {
+            std::int64_t offset = 0;
+            {
+                std::lock_guard guard(shared.lock);
+                if (shared.stop || shared.next >= size)
+                    return;
+                offset = shared.next;
+                shared.next += PieceSize;
+            }
+            const std::int64_t end = std::min<std::int64_t>(offset + PieceSize, size);
+            try {
+                while (offset < end) {
+                    const long got = session.DownloadFile(rootPathType, name, buffer.data(), PieceSize, static_cast<long>(offset));
+                    if (got <= 0)
+                        throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
+                    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(got, end - offset));
+                    if (::pwrite(fd, buffer.data(), count, offset) != static_cast<ssize_t>(count))
+                        throw File::CFileException(std::error_code(errno, std::generic_category()),
+                                                   "无法写入文件 %s ", localPath.c_str());
+                    offset += static_cast<std::int64_t>(count);
+                    std::lock_guard guard(shared.lock);
+                    shared.arrived += static_cast<long>(count);
+                }
+            } catch (...) {
+                std::lock_guard guard(shared.lock);
+                if (!shared.failure)
+                    shared.failure = std::current_exception();
+                shared.stop = true;
+                return;
+            }
+            shared.changed.notify_all();
+            afterPiece();
+        }
+    };
+    // Reports arrived bytes and passes a cancellation on; on this task's thread only.
+    auto report = [&] {
+        long arrived = 0;
+        {
+            std::lock_guard guard(shared.lock);
+            arrived = shared.arrived;
+            shared.arrived = 0;
+        }
+        if (arrived > 0)
+            NotifyProgress(arrived, arrived);
+        if (IsCancelled()) {
+            std::lock_guard guard(shared.lock);
+            shared.stop = true;
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    try {
+        for (int i = 1; i < connections; ++i)
+            helpers.emplace_back([&shared, &fetch, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
+                fetch(*session, [] {});
+                std::lock_guard guard(shared.lock);
+                ++shared.helpersDone;
+                shared.changed.notify_all();
+            });
+    } catch (...) {
+        std::lock_guard guard(shared.lock);
+        if (!shared.failure)
+            shared.failure = std::current_exception();
+        shared.stop = true;
+    }
+    fetch(*data, report);
+    {
+        std::unique_lock lock(shared.lock);
+        while (shared.helpersDone < helpers.size()) {
+            shared.changed.wait_for(lock, std::chrono::milliseconds(50));
+            lock.unlock();
+            report();
+            lock.lock();
+        }
+    }
+    for (auto& helper : helpers)
+        helper.join();
+    report();
+    if (shared.failure)
+        std::rethrow_exception(shared.failure);
+    return !IsCancelled();
 }
 
 }  // namespace Tamrovel::Sync

@@ -17,6 +17,8 @@ enum TransferKind : long { TransferCopy = 2, TransferDelete = 3 };
 class FileTransferTask : public TaskWork {
 public:
     static constexpr long PieceSize = 65536;
+    // Connections a download fetches its pieces over at once.
+    static constexpr int DownloadConnections = 4;
 
     bool Run() override;
 
@@ -37,6 +39,8 @@ public:
 private:
     bool Upload();
     bool Download();
+    // Fetches every piece into the file; false when cancelled. The first failure is thrown.
+    bool FetchPieces(int fd);
 };
 
 }  // namespace Tamrovel::Sync

@@ -1,5 +1,6 @@
 #include "BookDataPages.h"
 
+#include "CourseSitePages.h"
 #include "LoginPages.h"
 #include "PageReply.h"
 
@@ -31,6 +32,20 @@ constexpr int kInvalidSession = 256;
 constexpr int kNotAllowed = 512;
 
 std::mutex g_mutex;
+
+// A piece cut at the test's byte: the bytes before it are sent under the piece's full length,
+// then the connection ends.
+struct CutPiece {
+    std::string bytes;
+    std::size_t announced;
+};
+
+// Whether the piece [position, position + count) reaches past the test's cut byte.
+bool ReachesTestCut(const DataFolder& data, long position, std::size_t count)
+{
+    const long cut = TestCutOffset(data, "BookData");
+    return cut >= 0 && position + static_cast<long>(count) > cut;
+}
 
 // The package folder of the course the session entered.
 fs::path CourseFolder(const HttpRequest& request, const DataFolder& data)
@@ -128,6 +143,9 @@ std::string DownloadFile(const HttpRequest& request, const DataFolder& data)
     if (got < 0)
         throw ReplyFailure{kFileError};
     bytes.resize(static_cast<size_t>(got));
+    if (ReachesTestCut(data, position, bytes.size()))
+        throw CutPiece{bytes.substr(0, static_cast<size_t>(std::max(0L, TestCutOffset(data, "BookData") - position))),
+                       bytes.size()};
     return bytes;
 }
 
@@ -157,6 +175,9 @@ std::string UploadFile(const HttpRequest& request, const DataFolder& data)
     const long position = LongParam(request, "FilePos");
     if (!bytes || position < 0 || LongParam(request, "BufferSize") != static_cast<long>(bytes->value.size()))
         throw ReplyFailure{kParameterError};
+    // Nothing of a cut upload piece is stored.
+    if (ReachesTestCut(data, position, bytes->value.size()))
+        throw CutPiece{{}, 4096};
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW);
     if (fd < 0)
         throw ReplyFailure{kFileError};
@@ -245,6 +266,23 @@ std::string RefreshId(const HttpRequest& request, const DataFolder& data)
     return {};
 }
 
+std::string DeleteNode(const HttpRequest& request, const DataFolder& data)
+{
+    CoursePackage package(CourseFolder(request, data));
+    const long nodeId = LongParam(request, "NodeId");
+    if (nodeId <= 0)
+        throw ReplyFailure{kParameterError};
+    CBookNode node = package.Node(nodeId);
+    // The files of the node and its subtree first: a failure leaves the node listed.
+    node.DeleteFiles();
+    const xmlNodePtr element = node.GetElement();
+    node.Clear();
+    xmlUnlinkNode(element);
+    xmlFreeNode(element);
+    package.store.SaveNodeList();
+    return {};
+}
+
 std::string Utf8OfUtf16(std::string_view bytes)
 {
     std::string out;
@@ -313,6 +351,7 @@ const std::map<std::string, std::pair<const char*, Command>>& Commands()
         {"getnodexml", {"GetNodeXml", GetNodeXml}},
         {"appendemptynode", {"AppendEmptyNode", AppendEmptyNode}},
         {"refreshid", {"RefreshId", RefreshId}},
+        {"deletenode", {"DeleteNode", DeleteNode}},
         {"setnodeinfo", {"SetNodeInfo", SetNodeInfo}},
         {"getfilelist", {"GetFileList", GetFileList}},
         {"downloadfile", {"DownloadFile", DownloadFile}},
@@ -336,6 +375,11 @@ HttpResponse BookDataPage(const HttpRequest& request, ServerContext& context)
     std::lock_guard lock(g_mutex);
     try {
         response.body = found->second.second(request, context.data);
+        response.contentType = "application/octet-stream";
+        response.SetReplyStatus(operation, true, 0);
+    } catch (const CutPiece& cut) {
+        response.body = cut.bytes;
+        response.announcedLength = std::to_string(cut.announced);
         response.contentType = "application/octet-stream";
         response.SetReplyStatus(operation, true, 0);
     } catch (const ReplyFailure& failure) {

@@ -155,22 +155,6 @@ HttpResponse ApplyUploadFile(const HttpRequest& request, ServerContext& context)
     return Reply("ApplyUploadFile", true, 0, "");
 }
 
-// The byte offset at which tests cut uploads, or -1.
-long CutOffset(const DataFolder& data)
-{
-    std::error_code error;
-    const fs::path cut = data.Folder("CourseMgr") / "CutAt.txt";
-    if (!fs::is_regular_file(cut, error))
-        return -1;
-    FILE* file = std::fopen(cut.c_str(), "rb");
-    if (!file)
-        return -1;
-    char text[32] = {};
-    std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    return LeadingLong(text);
-}
-
 HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
 {
     const fs::path site = CheckedSite(request, context.data);
@@ -181,7 +165,7 @@ HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
     const FormField* data = request.Field("Data");
     if (!data || position < 0 || count < 0 || static_cast<std::size_t>(count) != data->value.size())
         throw ReplyFailure{kParameterError};
-    const long cut = CutOffset(context.data);
+    const long cut = TestCutOffset(context.data, "CourseMgr");
     if (cut >= 0 && position + count > cut) {
         // The piece never arrived whole: the client reads a reply that ends early.
         HttpResponse response = HttpResponse::Text(200, "");
@@ -235,6 +219,21 @@ PageHandler Guarded(HttpResponse (*command)(const HttpRequest&, ServerContext&),
 }
 
 }  // namespace
+
+long TestCutOffset(const DataFolder& data, const char* folder)
+{
+    std::error_code error;
+    const fs::path cut = data.Folder(folder) / "CutAt.txt";
+    if (!fs::is_regular_file(cut, error))
+        return -1;
+    FILE* file = std::fopen(cut.c_str(), "rb");
+    if (!file)
+        return -1;
+    char text[32] = {};
+    std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    return LeadingLong(text);
+}
 
 void AddCourseSitePages(PageRegistry& pages)
 {

@@ -12,6 +12,10 @@
 
 namespace Tamrovel::CourseServer {
 
+// The byte offset written in <folder>/CutAt.txt of the data folder, at which tests cut
+// transfers; -1 when there is none.
+long TestCutOffset(const DataFolder& data, const char* folder);
+
 // Adds the commands; call after AddCourseMgrPages (it wraps that page to see course checks).
 void AddCourseSitePages(PageRegistry& pages);
 

@@ -26,8 +26,9 @@ public:
         IDC_TOTAL = 1005,
         IDC_DONE = 1006,
         IDC_ERRORS = 1007,
-        ID_TASK_RUN = 32771,
-        ID_TASK_CANCEL = 32772,
+        // wx takes menu ids below 32767 only: a menu command's id is the Part's number less 10000.
+        ID_TASK_RUN = 32771 - 10000,
+        ID_TASK_CANCEL = 32772 - 10000,
     };
 
     CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& serverUrl, const std::filesystem::path& portFile);

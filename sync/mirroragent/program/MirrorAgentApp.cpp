@@ -20,9 +20,12 @@ public:
         Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
         if (argc == 2)
             m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(argv[1].utf8_string(), std::cin);
-        if (!m_commandLine)
+        if (!m_commandLine) {
+            // Also for whoever started the program without a screen to read the box on.
+            std::cerr << Tamrovel::Sync::SyncCommandLine::BadArguments << std::endl;
             wxMessageBox(wxString::FromUTF8(Tamrovel::Sync::SyncCommandLine::BadArguments), wxString::FromUTF8("错误"),
                          wxOK | wxICON_ERROR);
+        }
         return true;
     }
 

@@ -124,6 +124,36 @@ TEST_F(CourseDataSessionTest, FilesTravelPieceByPieceAndComeBackByteIdentical)
     EXPECT_FALSE(fs::exists(ServerFile("7/资料")));
 }
 
+TEST_F(CourseDataSessionTest, DeleteNodeRemovesTheNodeItsSubtreeAndTheirFiles)
+{
+    const fs::path book = server.Server().DataDir() / "BookData" / "101" / "Data";
+    auto write = [](const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(book / "DataBase" / "Book" / "NodeList.xml",
+          "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\"><Node Id=\"1\" Title=\"a\">"
+          "<Node Id=\"2\" Title=\"b\"/></Node><Node Id=\"3\" Title=\"c\"/></Node></Book>");
+    for (const char* id : {"1", "2", "3"}) {
+        write(book / "DataBase" / "Book" / (std::string(id) + ".xml"), "<html/>");
+        write(book / "Courseware" / "Book" / id / "x.bin", "x");
+    }
+    CCourseDataSession session(login, 101);
+    session.DeleteNode(1);
+    const std::string list = session.GetNodeXml(0);
+    EXPECT_EQ(list.find("Id=\"1\""), std::string::npos);
+    EXPECT_EQ(list.find("Id=\"2\""), std::string::npos);
+    EXPECT_NE(list.find("Id=\"3\""), std::string::npos);
+    for (const char* id : {"1", "2"}) {
+        EXPECT_FALSE(fs::exists(book / "DataBase" / "Book" / (std::string(id) + ".xml"))) << id;
+        EXPECT_FALSE(fs::exists(book / "Courseware" / "Book" / id)) << id;
+    }
+    EXPECT_TRUE(fs::exists(book / "Courseware" / "Book" / "3" / "x.bin"));
+    // The root and a node that is not there are refused.
+    EXPECT_THROW(session.DeleteNode(0), CRunException);
+    EXPECT_THROW(session.DeleteNode(1), CRunException);
+}
+
 TEST_F(CourseDataSessionTest, ServerRefusesPathsOutsideTheRootAndCoursesNotEntered)
 {
     CCourseDataSession session(login, 101);

@@ -155,6 +155,40 @@ TEST_F(FileTransferTaskTest, ConnectionCutMidFileGoesOnAtRerun)
     EXPECT_EQ(ReadAll(ServerFile("7/cut.bin")), big);
 }
 
+TEST_F(FileTransferTaskTest, CutAtAChosenByteFailsCleanlyAndTheRerunEndsByteIdentical)
+{
+    std::string bytes(5 * 65536 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 65536);
+    WriteAll(root / "up" / "7" / "长.bin", bytes);
+    const fs::path cut = server.Server().DataDir() / "BookData" / "CutAt.txt";
+    WriteAll(cut, "200000");
+
+    // The upload stops at the piece that reaches the cut and goes on from there.
+    auto up = Transfer(0, root / "up" / "7" / "长.bin", "7\\长.bin", static_cast<std::int64_t>(bytes.size()));
+    up.maxFailuresAtPosition = 1;
+    EXPECT_FALSE(up.Run());
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(up.position, 3 * 65536) << events.errors[0];
+    fs::remove(cut);
+    EXPECT_TRUE(up.Run());
+    EXPECT_TRUE(ReadAll(ServerFile("7/长.bin")) == bytes);
+
+    // A download cut in its fourth piece leaves the old file and no part; the rerun is whole.
+    const fs::path local = root / "down" / "7" / "长.bin";
+    WriteAll(local, "old");
+    WriteAll(cut, "200000");
+    auto down = Transfer(1, local, "7\\长.bin", static_cast<std::int64_t>(bytes.size()));
+    EXPECT_FALSE(down.Run());
+    EXPECT_EQ(events.errors.size(), 2u);
+    EXPECT_EQ(ReadAll(local), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(local.parent_path()), fs::directory_iterator()), 1);
+    fs::remove(cut);
+    EXPECT_TRUE(down.Run());
+    EXPECT_TRUE(ReadAll(local) == bytes);
+    EXPECT_EQ(events.completions, 2);
+}
+
 TEST_F(FileTransferTaskTest, FailedDownloadLeavesTheOldFileAndNoPart)
 {
     const fs::path local = root / "7" / "old.txt";

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,101 @@ TEST_F(SyncDlgTest, ClosingMidRunStopsTheJobWithoutTheBox)
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_FALSE(dialog->IsComplete());
+    dialog->Destroy();
+}
+
+TEST_F(SyncDlgTest, RetryAfterAFailedLoginConnectsAgainUnderTheStatusBox)
+{
+    server.Refuse("Login", 64, "暂停登录");
+    Tamrovel::Test::CDialogHook hook(wxID_OK);
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    std::vector<std::string> statusAtBox;
+    hook.onMessage = [&] {
+        statusAtBox.push_back(dialog->StatusText());
+        server.Refuse("Login", 0);
+    };
+    dialog->Show();
+    dialog->Connect();
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return hook.messages.size() >= 2; }, std::chrono::seconds(120)));
+    EXPECT_NE(hook.messages[0].text.find("暂停登录"), std::string::npos);
+    EXPECT_EQ(hook.messages[0].caption, "错误");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_ERROR);
+    EXPECT_EQ(statusAtBox[0], "正在连接服务器...");
+    EXPECT_EQ(hook.messages[1].text, "同步完成！");
+    EXPECT_EQ(dialog->Done(), 6);
+    EXPECT_EQ(dialog->StatusText(), "");
+    dialog->Closing(wxID_OK);
+    dialog->Destroy();
+}
+
+TEST_F(SyncDlgTest, CancelAfterAFailureEndsTheDialog)
+{
+    // Once at login, once in planning (the server's node list is gone): Cancel ends the dialog.
+    for (bool atLogin : {true, false}) {
+        SCOPED_TRACE(atLogin ? "login" : "planning");
+        if (atLogin)
+            server.Refuse("Login", 64, "暂停登录");
+        else
+            fs::remove(server.Server().DataDir() / "BookData" / "101" / "Data" / "DataBase" / "Book" / "NodeList.xml");
+        Tamrovel::Test::CDialogHook hook(wxID_CANCEL);
+        auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+        std::string statusAtBox;
+        hook.onMessage = [&] { statusAtBox = dialog->StatusText(); };
+        dialog->Show();
+        dialog->Connect();
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !dialog->IsShown(); }, std::chrono::seconds(60)));
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].caption, "错误");
+        EXPECT_EQ(statusAtBox, atLogin ? "正在连接服务器..." : "正在获取同步栏目列表，请稍候...");
+        EXPECT_EQ(dialog->StatusText(), "");
+        EXPECT_FALSE(dialog->IsComplete());
+        dialog->Destroy();
+        server.Refuse("Login", 0);
+    }
+}
+
+TEST_F(SyncDlgTest, ContextMenuCancelsATaskNotStartedAndRunsItAgain)
+{
+    // Every node file piece is cut (the small template file passes), so the first node keeps
+    // retrying and the others have not started.
+    const fs::path cut = server.Server().DataDir() / "BookData" / "CutAt.txt";
+    WriteAll(cut, "100");
+    Tamrovel::Test::CDialogHook hook;
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    dialog->Show();
+    dialog->Connect();
+    wxListCtrl* list = dialog->List();
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return list->GetItemText(0, 4).utf8_string() == "运行"; },
+                                          std::chrono::seconds(60)));
+    EXPECT_EQ(dialog->MakeContextMenu(), nullptr);  // nothing selected
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    auto menu = dialog->MakeContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetLabel(CSyncDlg::ID_RUN).utf8_string(), "运行(&R)");
+    EXPECT_EQ(menu->GetLabel(CSyncDlg::ID_CANCEL_TASK).utf8_string(), "取消(&C)");
+    EXPECT_TRUE(menu->IsEnabled(CSyncDlg::ID_RUN));
+    EXPECT_TRUE(menu->IsEnabled(CSyncDlg::ID_CANCEL_TASK));
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    menu = dialog->MakeContextMenu();
+    EXPECT_FALSE(menu->IsEnabled(CSyncDlg::ID_RUN));  // running
+    EXPECT_TRUE(menu->IsEnabled(CSyncDlg::ID_CANCEL_TASK));
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+
+    wxCommandEvent cancelTask(wxEVT_MENU, CSyncDlg::ID_CANCEL_TASK);
+    dialog->ProcessWindowEvent(cancelTask);
+    EXPECT_EQ(list->GetItemText(1, 4).utf8_string(), "取消");
+    menu = dialog->MakeContextMenu();
+    EXPECT_TRUE(menu->IsEnabled(CSyncDlg::ID_RUN));
+    EXPECT_FALSE(menu->IsEnabled(CSyncDlg::ID_CANCEL_TASK));
+
+    fs::remove(cut);
+    wxCommandEvent runTask(wxEVT_MENU, CSyncDlg::ID_RUN);
+    dialog->ProcessWindowEvent(runTask);
+    EXPECT_EQ(list->GetItemText(1, 4).utf8_string(), "等待");
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(hook.messages[0].text, "同步完成！");
+    EXPECT_EQ(dialog->Done(), 6);
+    dialog->Closing(wxID_OK);
     dialog->Destroy();
 }
 

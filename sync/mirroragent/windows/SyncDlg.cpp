@@ -70,6 +70,35 @@ CSyncDlg::~CSyncDlg()
     m_channel.Close();
     if (m_job)
         m_job->Stop();
+    m_statusBox.DestroyWindow();
+}
+
+void CSyncDlg::ShowStatus(const char* text)
+{
+    if (!m_statusBox.IsWindow())
+        m_statusBox.Initialize(this, Dialog::MFC::RGB(212, 208, 200));
+    m_statusBox.ShowStatus(text);
+}
+
+void CSyncDlg::HideStatus()
+{
+    if (m_statusBox.IsWindow())
+        m_statusBox.DestroyWindow();
+}
+
+std::string CSyncDlg::StatusText() const
+{
+    return m_statusBox.IsWindow() ? m_statusBox.GetStatusText() : std::string();
+}
+
+void CSyncDlg::OnPlanning()
+{
+    ShowStatus("正在获取同步栏目列表，请稍候...");
+}
+
+void CSyncDlg::OnRunning()
+{
+    HideStatus();
 }
 
 bool CSyncDlg::AskRetry(const std::string& text)
@@ -85,6 +114,7 @@ void CSyncDlg::Connect()
         m_total = m_done = m_errors = 0;
         m_list->DeleteAllItems();
         ShowCounters();
+        ShowStatus("正在连接服务器...");
         try {
             m_session->OpenSession(m_schoolName);
             m_session->Login(m_commandLine.userName, m_commandLine.passwordDigest);
@@ -100,6 +130,7 @@ void CSyncDlg::Connect()
             return;
         } catch (const CRunException& e) {
             if (!AskRetry(e.what())) {
+                HideStatus();
                 Closing(wxID_OK);
                 return;
             }
@@ -115,6 +146,7 @@ void CSyncDlg::OnPlanned()
     const fs::path skin = package / "KTSkin";
     if (!fs::is_directory(skin))
         return;
+    ShowStatus("正在同步模板文件...");
     // Keeps the text of a failed transfer for the start's failure box.
     struct ErrorText : ITaskEvents {
         void OnStart() override {}
@@ -154,10 +186,12 @@ void CSyncDlg::OnFailed(const char* text)
     CallAfter([this, message] {
         if (m_closing)
             return;
-        if (AskRetry(message))
+        if (AskRetry(message)) {
             Connect();
-        else
+        } else {
+            HideStatus();
             Closing(wxID_OK);
+        }
     });
 }
 
@@ -271,6 +305,7 @@ void CSyncDlg::Closing(int result)
     m_channel.Close();
     if (m_job)
         m_job->Stop();
+    HideStatus();
     if (IsModal())
         EndModal(result);
     else
@@ -287,15 +322,21 @@ long CSyncDlg::SelectedTask() const
     return row < 0 ? -1 : static_cast<long>(m_list->GetItemData(row));
 }
 
-void CSyncDlg::OnRightClick(wxListEvent&)
+std::unique_ptr<wxMenu> CSyncDlg::MakeContextMenu() const
 {
     const long id = SelectedTask();
     if (id < 0 || !m_job)
-        return;
-    wxMenu menu;
-    menu.Append(ID_RUN, W("运行(&R)"))->Enable(m_job->CanRun(id));
-    menu.Append(ID_CANCEL_TASK, W("取消(&C)"))->Enable(m_job->CanCancel(id));
-    PopupMenu(&menu);
+        return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_RUN, W("运行(&R)"))->Enable(m_job->CanRun(id));
+    menu->Append(ID_CANCEL_TASK, W("取消(&C)"))->Enable(m_job->CanCancel(id));
+    return menu;
+}
+
+void CSyncDlg::OnRightClick(wxListEvent&)
+{
+    if (const auto menu = MakeContextMenu())
+        PopupMenu(menu.get());
 }
 
 void CSyncDlg::OnMenu(wxCommandEvent& event)
@@ -308,6 +349,9 @@ void CSyncDlg::OnMenu(wxCommandEvent& event)
         m_job->Run(id);
     } else {
         m_job->Cancel(id);
+        // A task that was not running hears no cancellation from a worker.
+        if (const QueuedTask* task = m_job->GetTask(id); task && task->State() == StateCancelled)
+            SetCell(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 4, "取消");
     }
 }
 

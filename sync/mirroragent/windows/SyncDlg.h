@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "promptkit/ShowStatusDlg.h"
 #include "promptkit/UiChannel.h"
 #include "serversession/LoginSession.h"
 #include "sync/mirroragent/SyncCommandLine.h"
@@ -16,6 +17,7 @@
 
 class wxListCtrl;
 class wxListEvent;
+class wxMenu;
 class wxStaticText;
 class wxButton;
 
@@ -23,7 +25,8 @@ namespace Tamrovel::Sync {
 
 class CSyncDlg : public wxDialog, public IJobView, public ITaskListener, public ITaskTable {
 public:
-    enum { IDC_LIST = 1000, IDC_TOTAL = 1005, IDC_DONE = 1006, IDC_ERRORS = 1007, ID_RUN = 32771, ID_CANCEL_TASK = 32772 };
+    // wx takes menu ids below 32767 only: a menu command's id is the Part's number less 10000.
+    enum { IDC_LIST = 1000, IDC_TOTAL = 1005, IDC_DONE = 1006, IDC_ERRORS = 1007, ID_RUN = 32771 - 10000, ID_CANCEL_TASK = 32772 - 10000 };
     static constexpr int RefreshTimer = 11;
 
     CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder);
@@ -40,12 +43,17 @@ public:
     long Errors() const { return m_errors; }
     bool IsComplete() const { return m_complete; }
     SyncJob* Job() const { return m_job.get(); }
+    // The status box's text while it is shown; empty when it is not.
+    std::string StatusText() const;
+    // The list's context menu for the selected row ("运行(&R)" and "取消(&C)" enabled as the job
+    // allows); null without a selected row or a job.
+    std::unique_ptr<wxMenu> MakeContextMenu() const;
 
     void OnStarting() override {}
-    void OnPlanning() override {}
+    void OnPlanning() override;
     // Uploading: the package's template folder KTSkin goes to the server first.
     void OnPlanned() override;
-    void OnRunning() override {}
+    void OnRunning() override;
     void OnAllDone() override;
     void OnFailed(const char* text) override;
     void TaskStarted(QueuedTask* task) override;
@@ -56,6 +64,8 @@ public:
     void TaskAdded(QueuedTask* task) override;
 
 private:
+    void ShowStatus(const char* text);
+    void HideStatus();
     void SetCell(long row, int column, const std::string& text);
     void ShowCounters();
     // Retry (true) or Cancel after a failure.
@@ -73,6 +83,7 @@ private:
     std::unique_ptr<CLoginSession> m_session;
     std::unique_ptr<SyncJob> m_job;
     Dialog::MFC::CUiChannel m_channel;
+    Dialog::MFC::CShowStatusDlg m_statusBox;
     wxListCtrl* m_list = nullptr;
     wxStaticText* m_totalText = nullptr;
     wxStaticText* m_doneText = nullptr;
