@@ -159,12 +159,48 @@ void Server::Serve()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        std::thread([this, fd] {
-            HandleConnection(fd);
-            ::close(fd);
-        }).detach();
+        HandOver(fd);
     }
     ::close(m_listenFd);
+}
+
+void Server::HandOver(int fd)
+{
+    bool bNewThread = false;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_connections.push_back(fd);
+        // A new thread only when every thread is busy, so a stalled client never holds up another.
+        if (m_idleThreads < static_cast<int>(m_connections.size())) {
+            bNewThread = true;
+            ++m_idleThreads;
+        }
+    }
+    if (bNewThread)
+        std::thread([this] { ServeConnections(); }).detach();
+    else
+        m_queued.notify_one();
+}
+
+void Server::ServeConnections()
+{
+    // A thread that waited this long without a connection ends; a busy server keeps its threads.
+    constexpr auto kIdleLimit = std::chrono::seconds(30);
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        if (!m_queued.wait_for(lock, kIdleLimit, [this] { return !m_connections.empty(); })) {
+            --m_idleThreads;
+            return;
+        }
+        const int fd = m_connections.front();
+        m_connections.pop_front();
+        --m_idleThreads;
+        lock.unlock();
+        HandleConnection(fd);
+        ::close(fd);
+        lock.lock();
+        ++m_idleThreads;
+    }
 }
 
 HttpResponse Server::Answer(HttpRequest& request)

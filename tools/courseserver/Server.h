@@ -1,13 +1,16 @@
 #pragma once
-// The HTTP/1.0 server: one connection per request, one thread per connection, bound to
-// 127.0.0.1.
+// The HTTP/1.0 server: one connection per request, bound to 127.0.0.1. Each connection gets a
+// thread of its own, taken from the threads that finished one before when any waits.
 
 #include "DataFolder.h"
 #include "Misbehaviour.h"
 #include "PageRegistry.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 
 namespace Tamrovel::CourseServer {
 
@@ -25,6 +28,8 @@ private:
     void HandleConnection(int fd);
     HttpResponse Answer(HttpRequest& request);
     void WaitForClientToLeave(int fd);
+    void HandOver(int fd);
+    void ServeConnections();
 
     DataFolder& m_data;
     PageRegistry& m_pages;
@@ -32,6 +37,11 @@ private:
     std::size_t m_maxBodyBytes;
     int m_listenFd = -1;
     std::atomic<bool> m_stop{false};
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queued;
+    std::deque<int> m_connections;
+    int m_idleThreads = 0;
 };
 
 }  // namespace Tamrovel::CourseServer
