@@ -17,10 +17,16 @@
 #include "foundation/UrlEncoding.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +80,94 @@ bool IsConfinedPath(std::string_view stored)
         return false;
     }
 }
+
+// Writes pages on a few threads while the walk makes the next ones: each page is a file of its
+// own, and most of its cost is the calls around the temporary and the rename, not the bytes.
+// The first failure is thrown at the next Add or at Finish; after it no further page starts.
+class CPageWriter {
+public:
+    using Write = std::function<void(const fs::path&, std::string_view)>;
+
+    explicit CPageWriter(Write write) : m_write(std::move(write))
+    {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    // Pages not yet started are dropped (a cancel or a failure ends the walk).
+    ~CPageWriter() { Stop(true); }
+    CPageWriter(const CPageWriter&) = delete;
+    CPageWriter& operator=(const CPageWriter&) = delete;
+
+    void Add(fs::path path, std::string page)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending.size() < kMaxPending || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_pending.emplace_back(std::move(path), std::move(page));
+        m_changed.notify_all();
+    }
+
+    // Waits until every page is written.
+    void Finish()
+    {
+        Stop(false);
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    static constexpr size_t kMaxPending = 256;
+
+    void Stop(bool drop)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (drop)
+                m_pending.clear();
+            m_closing = true;
+            m_changed.notify_all();
+        }
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+
+    void Work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_closing; });
+            if (m_pending.empty() || m_error)
+                return;
+            auto [path, page] = std::move(m_pending.front());
+            m_pending.pop_front();
+            m_changed.notify_all();
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                m_write(path, page);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            if (error && !m_error) {
+                m_error = error;
+                m_pending.clear();
+                m_changed.notify_all();
+            }
+        }
+    }
+
+    Write m_write;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<fs::path, std::string>> m_pending;
+    std::exception_ptr m_error;
+    bool m_closing = false;
+    std::vector<std::thread> m_threads;
+};
 
 void AppendUtf16Ref(std::string& out, unsigned unit)
 {
@@ -293,6 +387,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         return std::move(rows);
     };
     pending = withSitePath(std::move(pending));
+    CPageWriter writer(&CBookHtmlCompiler::SavePage);
     std::unordered_set<int> seen;
     while (!pending.empty()) {
         CourseTreeRow row = std::move(pending.back());
@@ -302,7 +397,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         if (!seen.insert(row.Id).second)
             continue;
         if (row.ChildCount <= 0) {
-            SavePage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
+            writer.Add(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
             continue;
         }
         ShowProgress("", m_nNodeCount > 0 ? static_cast<int>(std::min(m_nNodesDone * 100 / m_nNodeCount, 100L)) : 0);
@@ -310,10 +405,11 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         std::vector<CourseTreeRow> children = withSitePath(m_tree->GetChildren(row.Id));
         const std::string page = row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children)
                                                              : MakeContentPage(row);
-        SavePage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), page);
-        SavePage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
+        writer.Add(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), page);
+        writer.Add(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
         std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
     }
+    writer.Finish();
 }
 
 std::string CBookHtmlCompiler::MakeContentPage(const CourseTreeRow& row)
