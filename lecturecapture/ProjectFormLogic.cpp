@@ -138,7 +138,10 @@ void CProjectFormLogic::StopRecord()
 void CProjectFormLogic::BeginRecording()
 {
     if (!m_bPrepared) {
-        // Without a prepared encoder nothing could be recorded: the input settings come first.
+        // Without a prepared encoder nothing could be recorded: the input settings come first,
+        // and not under the slides of a full-screen start.
+        if (m_bFullScreen)
+            ShowFullScreen(false);
         m_view.ShowMessage(kSetupFailedMessage);
         m_view.OpenInputSettings();
         return;

@@ -274,8 +274,11 @@ TEST_F(ProjectForm, AFailedSetUpOffersTheInputSettings)
     EXPECT_EQ(m_view.preview, kPreviewLoading);
     EXPECT_FALSE(m_logic.EncoderPrepared());
 
-    // Start without a prepared encoder asks nothing and starts nothing.
+    // Start without a prepared encoder asks nothing and starts nothing; a full-screen start
+    // puts the slides back first, so the settings are not hidden under them.
+    m_logic.ShowFullScreen(true);
     m_logic.StartRecord();
+    EXPECT_FALSE(m_view.fullScreen);
     EXPECT_TRUE(m_view.questions.empty());
     EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Start"), 0);
     EXPECT_EQ(m_logic.EncoderStatus(), esStopped);

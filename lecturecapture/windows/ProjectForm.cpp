@@ -337,7 +337,10 @@ void frmProject::OpenInputSettings()
 void frmProject::ExitProgram()
 {
     std::error_code error;
-    m_pMainWindow->SetExitCode(fs::exists(m_logic.ProjectSetting().GetOutputStreamFile(), error) ? 0 : 1);
+    // A stream left unfinished or results that could not be written are a failure too.
+    const bool bWhole =
+        fs::exists(m_logic.ProjectSetting().GetOutputStreamFile(), error) && m_logic.ResultProblems().empty();
+    m_pMainWindow->SetExitCode(bWhole ? 0 : 1);
     m_pMainWindow->ExitProgram();
 }
 

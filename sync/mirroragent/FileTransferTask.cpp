@@ -153,8 +153,21 @@ bool FileTransferTask::FetchPieces(int fd)
     const std::int64_t pieces = (size + PieceSize - 1) / PieceSize;
     const int connections = static_cast<int>(std::min<std::int64_t>(DownloadConnections, pieces));
 
+    // Keeps the first failure and stops every fetcher; called inside a catch.
+    auto fail = [&shared] {
+        std::lock_guard guard(shared.lock);
+        if (!shared.failure)
+            shared.failure = std::current_exception();
+        shared.stop = true;
+    };
     auto fetch = [&](CCourseDataSession& session, const std::function<void()>& afterPiece) {
-        std::vector<std::uint8_t> buffer(PieceSize);
+        std::vector<std::uint8_t> buffer;
+        try {
+            buffer.resize(PieceSize);
+        } catch (...) {
+            fail();
+            return;
+        }
         for (;;) {
             std::int64_t offset = 0;
             {
@@ -179,10 +192,7 @@ bool FileTransferTask::FetchPieces(int fd)
                     shared.arrived += static_cast<long>(count);
                 }
             } catch (...) {
-                std::lock_guard guard(shared.lock);
-                if (!shared.failure)
-                    shared.failure = std::current_exception();
-                shared.stop = true;
+                fail();
                 return;
             }
             shared.changed.notify_all();
@@ -206,6 +216,22 @@ bool FileTransferTask::FetchPieces(int fd)
     };
 
     std::vector<std::thread> helpers;
+    // Whatever leaves this function, a report that threw included, the helpers stop and are
+    // joined first: they use this frame.
+    struct CJoinHelpers {
+        Shared& shared;
+        std::vector<std::thread>& helpers;
+        ~CJoinHelpers()
+        {
+            {
+                std::lock_guard guard(shared.lock);
+                shared.stop = true;
+            }
+            for (auto& helper : helpers)
+                if (helper.joinable())
+                    helper.join();
+        }
+    } joinHelpers{shared, helpers};
     try {
         for (int i = 1; i < connections; ++i)
             helpers.emplace_back([&shared, &fetch, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
@@ -215,10 +241,7 @@ bool FileTransferTask::FetchPieces(int fd)
                 shared.changed.notify_all();
             });
     } catch (...) {
-        std::lock_guard guard(shared.lock);
-        if (!shared.failure)
-            shared.failure = std::current_exception();
-        shared.stop = true;
+        fail();
     }
     fetch(*data, report);
     {

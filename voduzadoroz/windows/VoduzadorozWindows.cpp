@@ -260,6 +260,15 @@ bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& propo
     if (dialog.ShowModal() != wxID_OK)
         return false;
     chosen = dialog.GetPath().utf8_string();
+    // The dialog asked about the name as typed; a name that gains ".doc" here is asked about again.
+    if (chosen.extension().empty()) {
+        chosen += ".doc";
+        std::error_code error;
+        if (fs::exists(chosen, error) &&
+            wxMessageBox(U8(chosen.filename().string() + " 已经存在，要替换它吗？"), U8("导出Word文件"),
+                         wxYES_NO | wxICON_QUESTION, parent) != wxYES)
+            return false;
+    }
     return true;
 }
 
