@@ -4,6 +4,20 @@
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
 type_text() { xdotool type --delay 5 "$1"; sleep 0.3; }
 
+# find_window <seconds> <xdotool search options...>: prints the first visible window that matches,
+# waiting for it. xdotool's own --sync gives up with an X error when a window it looks at goes
+# away meanwhile (a splash, a passing box), so the search is simply asked again.
+find_window() {
+  local seconds=$1 found=""
+  shift
+  for _ in $(seq $((seconds * 5))); do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1 || true)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # start_program <program file> <window class> [arguments...]: starts it and waits for its first
 # window, which gets the focus; sets pid and window.
 start_program() {
@@ -11,7 +25,7 @@ start_program() {
   shift 2
   "$file" "$@" &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class "$class" | head -1)
+  window=$(find_window 30 --pid "$pid" --class "$class" || true)
   [ -n "$window" ] || { echo "no window for $class $*"; return 1; }
   # No window manager runs here: the keys go to the window that has the focus.
   xdotool windowfocus --sync "$window" || true

@@ -37,7 +37,7 @@ printf '[Compile]\r\nLastDir=%s\r\n' "$target" >> "$project"
 
 "$work/program/CourseStudio" -nologo "$project" &
 pid=$!
-studio=$(timeout 120 xdotool search --sync --onlyvisible --pid "$pid" --name "数据结构 - " | head -1 || true)
+studio=$(find_window 120 --pid "$pid" --name "数据结构 - " || true)
 [ -n "$studio" ] || { echo "FAIL the course did not open"; exit 1; }
 # No window manager runs here: the keys go to the window that has the focus.
 xdotool windowfocus --sync "$studio" || true
@@ -51,7 +51,7 @@ for _ in 1 2 3; do
   key alt+f
   key c
   key h
-  composer=$(timeout 60 xdotool search --sync --onlyvisible --class SiteComposer | head -1 || true)
+  composer=$(find_window 60 --class SiteComposer || true)
   [ -z "$composer" ] || break
   key Escape
   key Escape

@@ -11,6 +11,7 @@ first=""
 server=""
 trap '[ -z "$first" ] || kill "$first" 2>/dev/null || true; [ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/StudioRun.sh"
+source "$(dirname "$0")/../../scripts/program-run.sh"
 
 # A program folder of its own (the program itself linked in) and a user of its own.
 mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run"
@@ -38,7 +39,7 @@ opened() {
 
 "$work/program/CourseStudio" -nologo "$work/courses/A/课程网站/数据结构.ktp" &
 first=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$first" --name "数据结构 - " | head -1 || true)
+window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
 [ -n "$window" ] || { echo "FAIL the first copy did not open course A"; exit 1; }
 opened A || { echo "FAIL Recent0 is not course A: $(recent0)"; exit 1; }
 echo "ok   the first copy opened course A"

@@ -9,6 +9,7 @@ mkdir -p "$program/../tmp"
 work=$(mktemp -d "$(cd "$program/.." && pwd)/tmp/voduzadoroz-run.XXXXXX")
 first=""
 trap '[ -z "$first" ] || kill "$first" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../scripts/program-run.sh"
 
 mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run"
 chmod 700 "$work/run"
@@ -23,7 +24,7 @@ printf '[SysInfo]\r\nServerURL=http://127.0.0.1:9/\r\nShowStartupDlg=0\r\n' > "$
 
 "$work/program/Voduzadoroz" -nologo &
 first=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$first" --name "申报网站开发工具" | head -1 || true)
+window=$(find_window 60 --pid "$first" --name "申报网站开发工具" || true)
 [ -n "$window" ] || { echo "FAIL Voduzadoroz showed no window"; exit 1; }
 title=$(xdotool getwindowname "$window")
 [ "$title" = "砚湖课程开发系统2006申报网站开发工具" ] || { echo "FAIL the title is $title"; exit 1; }
