@@ -52,6 +52,9 @@ public:
     // there (an X11 window id); false when there is no preview.
     virtual bool HasPreview() const = 0;
     virtual bool StartPreview(uintptr_t windowHandle) = 0;
+    // The preview window's size as the window laid itself out, for encoders that scale the
+    // pictures themselves; the window system may not have applied it yet when a preview starts.
+    virtual void SetPreviewSize(int /*width*/, int /*height*/) {}
 };
 
 // The GStreamer encoder.

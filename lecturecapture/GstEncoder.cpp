@@ -597,7 +597,13 @@ bool CGstEncoder::StartPreview(uintptr_t windowHandle)
     // ximagesink draws the pictures at their own size: they are scaled to the window here, the
     // proportion kept with borders.
     int width = 0, height = 0;
-    if (m_previewSize && GetWindowSize(windowHandle, width, height)) {
+    {
+        std::lock_guard lock(m_mutex);
+        width = m_previewWidth & ~1;  // I420's colour planes are half the size
+        height = m_previewHeight & ~1;
+    }
+    const bool bSized = (width >= 2 && height >= 2) || GetWindowSize(windowHandle, width, height);
+    if (m_previewSize && bSized) {
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
                                             "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
         g_object_set(m_previewSize, "caps", caps, nullptr);
@@ -605,6 +611,13 @@ bool CGstEncoder::StartPreview(uintptr_t windowHandle)
     }
     g_object_set(m_previewGate, "drop", FALSE, nullptr);
     return true;
+}
+
+void CGstEncoder::SetPreviewSize(int width, int height)
+{
+    std::lock_guard lock(m_mutex);
+    m_previewWidth = width;
+    m_previewHeight = height;
 }
 
 std::string CGstEncoder::FileInputLaunchLine(const EncoderSetup& setup, std::string& sError)

@@ -43,6 +43,7 @@ public:
     bool HasPreview() const override;
     // The pictures fit the window's size at the time of the call: call it again after a resize.
     bool StartPreview(uintptr_t windowHandle) override;
+    void SetPreviewSize(int width, int height) override;
 
     // File inputs play at their own speed (the default, like a camera) or, when false, as fast as
     // they can be encoded. Takes effect at the next Setup.
@@ -97,6 +98,8 @@ private:
     bool m_bEnded = false;
     std::string m_sError;
     uintptr_t m_windowHandle = 0;
+    int m_previewWidth = 0;  // from SetPreviewSize; 0: asked of the window system
+    int m_previewHeight = 0;
 };
 
 }  // namespace Tamrovel::Recorder

@@ -246,6 +246,8 @@ void frmProject::SetPreviewText(const std::string& text)
 
 uintptr_t frmProject::PreviewWindowHandle()
 {
+    const wxSize size = m_pPreview->GetPreviewWindow()->GetClientSize();
+    m_encoder.SetPreviewSize(size.GetWidth(), size.GetHeight());
     return m_pPreview->GetPreviewWindowId();
 }
 
