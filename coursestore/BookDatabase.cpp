@@ -269,11 +269,7 @@ int CBookDatabase::GetChildCount(int parentId)
 
 bool CBookDatabase::HasChildTitle(int parentId, std::string_view title)
 {
-    return Guarded(false, [&] {
-        auto row = m_Connection.Prepare("SELECT Id FROM Book WHERE ParentId = ?1 AND Title = ?2 AND Id > ?3 LIMIT 1");
-        row.Bind(1, parentId).Bind(2, Cipher().Encrypt(title)).Bind(3, FixedRowCount);
-        return row.Step();
-    });
+    return GetChildByTitle(parentId, title).Id >= 0;
 }
 
 BookNodeInfo CBookDatabase::GetChildByTitle(int parentId, std::string_view title)

@@ -1,17 +1,35 @@
 #include "lecturecapture/RecorderScriptCommand.h"
 
 #include "foundation/StringUtil.h"
+#include "lecturecapture/ProjectSetting.h"
 
 namespace Tamrovel::Recorder::RecorderScriptCommand {
 
+namespace {
+
+// A page name as a script string: the player runs these commands, and pres.xml may have been
+// edited since the import checked its names.
+std::string JsQuoted(std::string_view text, char quote)
+{
+    std::string escaped;
+    for (const char c : CProjectSetting::EscapeJsString(text)) {
+        if (c == '\'' && quote == '\'')
+            escaped += '\\';
+        escaped += c;
+    }
+    return quote + escaped + quote;
+}
+
+}  // namespace
+
 std::string GoNext(std::string_view page)
 {
-    return "GoNext(\"" + std::string(page) + "\")";
+    return "GoNext(" + JsQuoted(page, '"') + ")";
 }
 
 std::string NavigateSlide(std::string_view page)
 {
-    return "NavigateSlide('" + std::string(page) + "')";
+    return "NavigateSlide(" + JsQuoted(page, '\'') + ")";
 }
 
 std::string ChangePage()

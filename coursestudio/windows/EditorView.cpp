@@ -221,7 +221,6 @@ void CEditorView::ShowNode(CNodeFile* node)
     LoadPane(m_wndDesign, text);
     if (!m_wndDesign.SetBrowserDesignMode(true))
         Message(this, "启动编辑模式失败!", "错误", wxICON_ERROR);
-    LoadPane(m_wndPreview, text);
     if (m_wndDesign.GetWebView())
         m_wndDesign.GetWebView()->SetFocus();
 }

@@ -46,14 +46,8 @@ protected:
     void SetUp() override
     {
         m_folder = MakeTempFolder("htmlpane");
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("HtmlPane 设计"), wxDefaultPosition,
-                              wxSize(800, 600));
-        ASSERT_TRUE(m_pane.Create("", "", 0, wxRect(0, 0, 800, 600), m_frame, 1036));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_pane.GetWebView(), 1, wxEXPAND);
-        m_frame->SetSizer(sizer);
-        m_frame->Show();
-        m_pane.SetWaitLimit(20s);
+        m_frame = ShowPaneInFrame(m_pane, "HtmlPane 设计", 1036);
+        ASSERT_NE(m_frame, nullptr);
     }
 
     void TearDown() override

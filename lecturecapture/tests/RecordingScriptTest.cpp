@@ -70,6 +70,9 @@ TEST(RecorderTables, TimeArgumentTable)
     EXPECT_EQ(C::AppendTimeArgument("Nothing()", 7), "Nothing(7)");
     EXPECT_EQ(C::AppendTimeArgument("  raw text ", 7), "raw text");
     EXPECT_EQ(C::AppendTimeArgument(C::NavigateSlide("a,b.htm"), 1005), "NavigateSlide('a,b.htm',5)");
+    // A page name from an edited pres.xml stays one script string.
+    EXPECT_EQ(C::NavigateSlide("a'b\\c.htm"), "NavigateSlide('a\\'b\\\\c.htm')");
+    EXPECT_EQ(C::GoNext("a\"b.htm"), "GoNext(\"a\\\"b.htm\")");
     EXPECT_EQ(C::ChangePage(), "ChangePage(\"ppt/fullscreen.htm\")");
     EXPECT_EQ(C::MoveMouse(-1000, -1000), "MoveMouse(-1000, -1000)");
 }

@@ -38,14 +38,9 @@ class SlideShow : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("幻灯片放映"), wxDefaultPosition, wxSize(800, 600));
         m_pane.SetFileAccessFromFiles(true);
-        ASSERT_TRUE(m_pane.Create("", "", 0, wxRect(0, 0, 800, 600), m_frame, 1050));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_pane.GetWebView(), 1, wxEXPAND);
-        m_frame->SetSizer(sizer);
-        m_frame->Show();
-        m_pane.SetWaitLimit(20s);
+        m_frame = ShowPaneInFrame(m_pane, "幻灯片放映", 1050);
+        ASSERT_NE(m_frame, nullptr);
     }
     void TearDown() override
     {

@@ -143,9 +143,8 @@ std::string DownloadFile(const HttpRequest& request, const DataFolder& data)
     if (got < 0)
         throw ReplyFailure{kFileError};
     bytes.resize(static_cast<size_t>(got));
-    if (ReachesTestCut(data, position, bytes.size()))
-        throw CutPiece{bytes.substr(0, static_cast<size_t>(std::max(0L, TestCutOffset(data, "BookData") - position))),
-                       bytes.size()};
+    if (const long cut = TestCutOffset(data, "BookData"); cut >= 0 && position + static_cast<long>(bytes.size()) > cut)
+        throw CutPiece{bytes.substr(0, static_cast<size_t>(std::max(0L, cut - position))), bytes.size()};
     return bytes;
 }
 

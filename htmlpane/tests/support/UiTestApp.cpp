@@ -1,8 +1,13 @@
 #include "UiTestApp.h"
 
+#include "htmlpane/WebBrowser2.h"
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/toplevel.h>
@@ -10,6 +15,21 @@
 #include <fstream>
 
 namespace Tamrovel::Test {
+
+wxFrame* ShowPaneInFrame(CWebBrowser2& pane, const std::string& title, int id)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(800, 600));
+    if (!pane.Create("", "", 0, wxRect(0, 0, 800, 600), frame, id)) {
+        frame->Destroy();
+        return nullptr;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(pane.GetWebView(), 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    pane.SetWaitLimit(std::chrono::seconds(20));
+    return frame;
+}
 
 void PumpEvents(std::chrono::milliseconds time)
 {

@@ -7,9 +7,15 @@
 #include <filesystem>
 #include <string>
 
+class CWebBrowser2;
+class wxFrame;
 class wxWindow;
 
 namespace Tamrovel::Test {
+
+// An 800 × 600 frame that the pane (created here with the given control id) fills, shown, the
+// pane's waits limited to 20 s; nullptr when the pane cannot be made.
+wxFrame* ShowPaneInFrame(CWebBrowser2& pane, const std::string& title, int id);
 
 // Lets the UI thread's events flow for the given time.
 void PumpEvents(std::chrono::milliseconds time);
