@@ -1,17 +1,20 @@
 #include "coursestore/DocBridge.h"
 
 #include "coursestore/ChildProcess.h"
+#include "coursestore/OfficeRun.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/ScratchFolder.h"
-#include "foundation/UrlEncoding.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -56,44 +59,15 @@ bool HasOfficeSignature(const fs::path& path, const std::string& ext)
     return std::memcmp(head, "PK\x03\x04", 4) == 0;
 }
 
-std::string ReadWholeFile(const fs::path& path)
+// Our own pages are output a new conversion makes again: no flush before the rename.
+bool WritePage(const fs::path& path, const std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WriteWholeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-// soffice --convert-to of the source into outDir; the converted file's path, or empty.
-fs::path RunOffice(const fs::path& work, const fs::path& source, const std::string& format, const std::string& ext)
-{
-    const fs::path profile = work / "profile";
-    const fs::path outDir = work / "out";
-    std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (ec || !WriteOfficeProfile(profile))
-        return {};
-    const std::vector<std::string> argv = {
-        "soffice",       "-env:UserInstallation=" + PathToFileUrl(profile.string()),
-        "--headless",    "--invisible",
-        "--nologo",      "--norestore",
-        "--nolockcheck", "--nodefault",
-        "--convert-to",  format,
-        "--outdir",      outDir.string(),
-        source.string(),
-    };
-    if (!RunProgram(argv, GetOfficeConversionTimeLimit(), nullptr, work / "office.log"))
-        return {};
-    const fs::path result = outDir / (source.stem().string() + ext);
-    return fs::is_regular_file(result, ec) ? result : fs::path{};
+    try {
+        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
 }
 
 std::vector<fs::path> SortedFiles(const fs::path& folder)
@@ -112,7 +86,7 @@ std::vector<fs::path> SortedFiles(const fs::path& folder)
 // Moves the page's pictures into "<page>.files" and points the page at them.
 bool PlaceTextPage(const fs::path& page, const fs::path& target)
 {
-    std::string html = ReadWholeFile(page);
+    std::string html = File::ReadWholeFile(page);
     const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
     const std::string prefix = EncodeUrlPath(target.stem().string() + ".files") + "/";
     std::error_code ec;
@@ -127,7 +101,7 @@ bool PlaceTextPage(const fs::path& page, const fs::path& target)
         html = ReplaceAll(html, "\"" + name + "\"", "\"" + prefix + name + "\"");
         html = ReplaceAll(html, "\"" + part.filename().string() + "\"", "\"" + prefix + name + "\"");
     }
-    return WriteWholeFile(target, html);
+    return WritePage(target, html);
 }
 
 std::string SlideName(size_t number, const char* ext)
@@ -179,7 +153,7 @@ bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& targe
         if (i < count)
             slide += " <a href=\"" + SlideName(i + 1, ".htm") + "\">&gt;</a>";
         slide += "</p>\r\n</body>\r\n</html>\r\n";
-        if (!WriteWholeFile(filesFolder / page, slide))
+        if (!WritePage(filesFolder / page, slide))
             return false;
     }
     main += "</body>\r\n</html>\r\n";
@@ -193,15 +167,16 @@ bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& targe
             "</script>\r\n<style>body { margin: 0; background: #000; } img { width: 100%; }</style>\r\n</head>\r\n"
             "<body onclick=\"GoToSlide(g_Current + 1)\">\r\n<img id=\"slide\" src=\"" +
             SlideName(1, ".png") + "\" alt=\"\">\r\n</body>\r\n</html>\r\n";
-    return WriteWholeFile(filesFolder / "frame.htm", frame) && WriteWholeFile(filesFolder / "pres.xml", list) &&
-           WriteWholeFile(filesFolder / "fullscreen.htm", show) && WriteWholeFile(target, main);
+    return WritePage(filesFolder / "frame.htm", frame) && WritePage(filesFolder / "pres.xml", list) &&
+           WritePage(filesFolder / "fullscreen.htm", show) && WritePage(target, main);
 }
 
 bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& target, const std::string& title)
 {
-    const fs::path pdf = RunOffice(work, input, "pdf", ".pdf");
-    if (pdf.empty())
+    const OfficeConvertResult office = RunOfficeConvert({input, "pdf", work}, GetOfficeConversionTimeLimit());
+    if (!office.Succeeded())
         return false;
+    const fs::path& pdf = office.Output;
     const fs::path pictures = work / "slides";
     std::error_code ec;
     fs::create_directories(pictures, ec);
@@ -219,26 +194,6 @@ bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& 
 }
 
 }  // namespace
-
-bool WriteOfficeProfile(const fs::path& profile)
-{
-    std::error_code ec;
-    fs::create_directories(profile / "user", ec);
-    if (ec)
-        return false;
-    return WriteWholeFile(
-        profile / "user" / "registrymodifications.xcu",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
-        "oor:op=\"fuse\"><value>3</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"DisableMacrosExecution\" "
-        "oor:op=\"fuse\"><value>true</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
-        "oor:op=\"fuse\"><value>false</value></prop></item>\n"
-        "</oor:items>\n");
-}
 
 void SetOfficeConversionTimeLimit(std::chrono::seconds limit)
 {
@@ -289,8 +244,8 @@ bool SaveOfficeFileAsHtm(const fs::path& source, const fs::path& target, int)
     if (kind == OfficeDocumentKind::Slides) {
         ok = ConvertSlides(work.Path(), input, target, source.stem().string());
     } else {
-        const fs::path page = RunOffice(work.Path(), input, "html", ".html");
-        ok = !page.empty() && PlaceTextPage(page, target);
+        const OfficeConvertResult office = RunOfficeConvert({input, "html", work.Path()}, GetOfficeConversionTimeLimit());
+        ok = office.Succeeded() && PlaceTextPage(office.Output, target);
     }
     if (!ok) {
         fs::remove(target, ec);

@@ -1,6 +1,6 @@
 #pragma once
-// Office documents as web pages. LibreOffice does the conversion, run headless for each call with
-// a private profile, macros switched off and a time limit; the source file is never touched.
+// Office documents as web pages. LibreOffice does the conversion (OfficeRun.h), run for each call
+// with a private profile, macros switched off and a time limit; the source file is never touched.
 //
 // Text documents and spreadsheets become one page; their pictures go into "<page>.files" beside
 // it. A slide show becomes a page of its slides with the slide-show parts ("fullscreen.htm",
@@ -27,8 +27,5 @@ bool SaveOfficeFileAsHtm(const std::filesystem::path& source, const std::filesys
 // Time allowed for one conversion (120 s unless set).
 void SetOfficeConversionTimeLimit(std::chrono::seconds limit);
 std::chrono::seconds GetOfficeConversionTimeLimit();
-
-// Writes a fresh LibreOffice profile for one run in which macros never run, whatever the document asks.
-bool WriteOfficeProfile(const std::filesystem::path& profile);
 
 }  // namespace Tamrovel

@@ -1,8 +1,7 @@
 #include "lecturecapture/PPTLib.h"
 
-#include "coursestore/ChildProcess.h"
 #include "coursestore/DocBridge.h"
-#include "coursestore/PageUtil.h"
+#include "coursestore/OfficeRun.h"
 #include "coursestore/ScratchFolder.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -73,37 +72,24 @@ std::string Attribute(xmlNodePtr node, const char* name)
     return "";
 }
 
-// Start, wait and report for one helper program; the log keeps what it said.
-bool RunHelper(const std::vector<std::string>& argv, const fs::path& log, const std::function<void()>& pump,
-               std::string* error)
+// The sentence for the teacher when the PDF of the deck was not made.
+std::string OfficeFailure(const OfficeConvertResult& run)
 {
-    CChildProcess child;
-    if (!child.Start(argv, log)) {
-        SetError(error, "无法启动程序 " + argv[0] + " ！");
-        return false;
+    const char* const program = DefaultOfficeProgram;
+    switch (run.Ending) {
+    case OfficeConvertResult::End::NoWorkFolder:
+        return "无法准备LibreOffice的配置文件夹！";
+    case OfficeConvertResult::End::NotStarted:
+        return ShellResult{ShellResult::End::NotStarted}.Describe(program);
+    case OfficeConvertResult::End::TimedOut:
+        return ShellResult{ShellResult::End::TimedOut}.Describe(program);
+    case OfficeConvertResult::End::Converted:
+    case OfficeConvertResult::End::Failed:
+        break;
     }
-    int code = -1;
-    if (!child.Wait(GetOfficeConversionTimeLimit(), code, pump)) {
-        SetError(error, "程序 " + argv[0] + " 在规定时间内没有结束！");
-        return false;
-    }
-    if (code != 0) {
-        SetError(error, "程序 " + argv[0] + " 运行失败（退出代码 " + std::to_string(code) + "）！");
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> OfficeArgs(const fs::path& profile, const std::string& format, const fs::path& outDir,
-                                    const fs::path& input)
-{
-    return {"soffice",       "-env:UserInstallation=" + PathToFileUrl(profile.string()),
-            "--headless",    "--invisible",
-            "--nologo",      "--norestore",
-            "--nolockcheck", "--nodefault",
-            "--convert-to",  format,
-            "--outdir",      outDir.string(),
-            input.string()};
+    if (run.ExitCode != 0)
+        return ShellResult{ShellResult::End::Exited, run.ExitCode}.Describe(program);
+    return "LibreOffice没有生成幻灯片的PDF文件！";
 }
 
 // Text of the paragraphs below node, one line each; the indentation between elements is not text.
@@ -183,30 +169,24 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
     // The titles come from the file itself; a file this reader does not understand has them
     // written as a flat presentation by a second LibreOffice run beside the first.
     std::optional<std::vector<std::string>> titles = ReadPptSlideTitles(input);
-    const fs::path pdfDir = work.Path() / "pdf", odpDir = work.Path() / "odp";
-    fs::create_directories(pdfDir, ec);
-    fs::create_directories(odpDir, ec);
-    if (!Tamrovel::WriteOfficeProfile(work.Path() / "profile1") ||
-        !Tamrovel::WriteOfficeProfile(work.Path() / "profile2")) {
-        SetError(error, "无法准备LibreOffice的配置文件夹！");
-        return false;
-    }
-    CChildProcess titleRun;
-    const bool titlesStarted = !titles && titleRun.Start(OfficeArgs(work.Path() / "profile2", "fodp", odpDir, input),
-                                                         work.Path() / "odp.log");
-    if (!RunHelper(OfficeArgs(work.Path() / "profile1", "pdf", pdfDir, input), work.Path() / "pdf.log", pump, error))
-        return false;
-    const fs::path pdf = pdfDir / "deck.pdf";
-    if (!fs::is_regular_file(pdf, ec)) {
-        SetError(error, "LibreOffice没有生成幻灯片的PDF文件！");
+    COfficeRun titleRun;
+    if (!titles)
+        titleRun.Start({input, "fodp", work.Path() / "titles"});
+    const OfficeConvertResult pdf = RunOfficeConvert({input, "pdf", work.Path() / "pdf"},
+                                                     GetOfficeConversionTimeLimit(), pump);
+    if (!pdf.Succeeded()) {
+        SetError(error, OfficeFailure(pdf));
         return false;
     }
     const fs::path pictures = work.Path() / "pictures";
     fs::create_directories(pictures, ec);
-    if (!RunHelper({"pdftoppm", "-png", "-scale-to-x", "960", "-scale-to-y", "-1", pdf.string(),
-                    (pictures / "slide").string()},
-                   work.Path() / "render.log", pump, error))
+    const ShellResult render = ShellAndWait({"pdftoppm", "-png", "-scale-to-x", "960", "-scale-to-y", "-1",
+                                             pdf.Output.string(), (pictures / "slide").string()},
+                                            GetOfficeConversionTimeLimit(), pump);
+    if (!render.Succeeded()) {
+        SetError(error, render.Describe("pdftoppm"));
         return false;
+    }
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(pictures, ec))
         files.push_back(entry.path());
@@ -216,9 +196,11 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
         SetError(error, "幻灯片文件中没有幻灯片！");
         return false;
     }
-    int code = -1;
-    if (titlesStarted && titleRun.Wait(GetOfficeConversionTimeLimit(), code, pump) && code == 0)
-        titles = ReadDeckTitles(odpDir / "deck.fodp");
+    if (!titles) {
+        const OfficeConvertResult deck = titleRun.Wait(GetOfficeConversionTimeLimit(), pump);
+        if (deck.Succeeded())
+            titles = ReadDeckTitles(deck.Output);
+    }
     // Titles that do not pair with the pages (slides the PDF left out) are not guessed at.
     if (titles && titles->size() != files.size())
         titles.reset();

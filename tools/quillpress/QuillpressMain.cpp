@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         settings.Province = info.GetProvince();
         settings.SchoolName = info.GetSchoolName();
         settings.OfficeProgram = Tamrovel::CIniFile(info.GetIniPath())
-                                     .GetIniValue("Quillpress", "Office", DefaultOfficeProgram);
+                                     .GetIniValue("Quillpress", "Office", Tamrovel::DefaultOfficeProgram);
         std::vector<std::string> warnings;
         std::string error;
         const bool done = ExportCourse(project, target, settings, warnings, error);

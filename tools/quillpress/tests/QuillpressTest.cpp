@@ -8,8 +8,7 @@
 
 #include "coursestore/tests/support/TempCourse.h"
 #include "coursestore/ChildProcess.h"
-#include "coursestore/DocBridge.h"
-#include "coursestore/PageUtil.h"
+#include "coursestore/OfficeRun.h"
 #include "foundation/StringUtil.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +55,10 @@ ProgramRun RunAndRead(const std::vector<std::string>& argv, const CTempFolder& s
 // The document's text as LibreOffice reads it.
 std::string DocumentText(const fs::path& document, const CTempFolder& scratch)
 {
-    const fs::path profile = scratch / "profile";
-    EXPECT_TRUE(Tamrovel::WriteOfficeProfile(profile));
-    const ProgramRun run = RunAndRead({"soffice", "-env:UserInstallation=" + Tamrovel::PathToFileUrl(profile.string()),
-                                       "--headless", "--norestore", "--convert-to", "txt:Text (encoded):UTF8",
-                                       "--outdir", (scratch / "text").string(), document.string()},
-                                      scratch);
-    EXPECT_EQ(run.status, 0) << run.output;
-    return ReadBytes(scratch / "text" / (document.stem().string() + ".txt"));
+    const Tamrovel::OfficeConvertResult run = Tamrovel::RunOfficeConvert(
+        {document, "txt:Text (encoded):UTF8", scratch / "text"}, std::chrono::minutes(10));
+    EXPECT_TRUE(run.Succeeded()) << run.Reason;
+    return ReadBytes(run.Output);
 }
 
 // A program folder holding a copy of Quillpress and AppInfo.ini with these lines.
@@ -118,8 +113,7 @@ TEST(QuillpressTest, TheSampleCourseBecomesAWordDocumentWithEveryTitleInOrder)
     EXPECT_NE(text.find("数据的逻辑结构", text.find("1.1 数据与算法")), std::string::npos);
     // Nothing of the export stays beside the document.
     for (const auto& entry : fs::directory_iterator(folder.Path()))
-        EXPECT_TRUE(entry.path() == target || entry.path().filename() == "profile" ||
-                    entry.path().filename() == "text" || entry.path().filename() == "output.txt")
+        EXPECT_TRUE(entry.path() == target || entry.path().filename() == "text" || entry.path().filename() == "output.txt")
             << entry.path();
 }
 

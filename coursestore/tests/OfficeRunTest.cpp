@@ -1,0 +1,119 @@
+// One LibreOffice conversion with stand-in programs: the command line, where the converted file is
+// looked for, and each way a conversion can end.
+
+#include "coursestore/OfficeRun.h"
+#include "coursestore/PageUtil.h"
+#include "support/TempCourse.h"
+#include "support/TestCourse.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace Tamrovel;
+using End = OfficeConvertResult::End;
+
+namespace {
+
+// A stand-in office program in folder that writes its arguments to folder/args.txt and runs body
+// with $out set to the --outdir value.
+std::string StandIn(const fs::path& folder, const std::string& body)
+{
+    const std::string script = "#!/bin/sh\n"
+                               "for a in \"$@\"; do echo \"$a\"; done > \"" +
+                               (folder / "args.txt").string() +
+                               "\"\n"
+                               "while [ \"$1\" != --outdir ]; do shift; done\n"
+                               "out=$2\n" +
+                               body;
+    const fs::path program = MakeFile(folder / "office.sh", script);
+    fs::permissions(program, fs::perms::owner_all);
+    return program.string();
+}
+
+}  // namespace
+
+TEST(OfficeRun, EachWayAConversionEnds)
+{
+    const struct {
+        const char* what;
+        std::string body;
+        End ending;
+        int exitCode;
+        const char* reason;
+    } cases[] = {
+        {"converted", "echo doc > \"$out/page.doc\"\n", End::Converted, 0, ""},
+        {"no file", "echo 'Error: source file could not be loaded'\necho 'javaldx: no Java'\n", End::Failed, 0,
+         "Error: source file could not be loaded"},
+        {"an empty file", ": > \"$out/page.doc\"\n", End::Failed, 0, ""},
+        {"a failure", "echo doc > \"$out/page.doc\"\nexit 3\n", End::Failed, 3, ""},
+        {"out of time", "sleep 60\n", End::TimedOut, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempFolder temp;
+        const fs::path input = MakeFile(temp / "in" / "page.html", "<p>x</p>");
+        OfficeConvertJob job(input, "doc:MS Word 97", temp / "work");
+        job.InFilter = "HTML (StarWriter)";
+        job.Program = StandIn(temp.Path(), c.body);
+        const OfficeConvertResult run = RunOfficeConvert(job, std::chrono::seconds(2));
+        EXPECT_EQ(run.Ending, c.ending);
+        EXPECT_EQ(run.ExitCode, c.exitCode);
+        EXPECT_EQ(run.Reason, c.reason);
+        EXPECT_EQ(run.Output, c.ending == End::Converted ? temp / "work/out/page.doc" : fs::path());
+        const std::string args = ReadBytes(temp / "args.txt");
+        const std::string profile = PathToFileUrl((temp / "work/profile").string());
+        EXPECT_EQ(args.find("-env:UserInstallation=" + profile + "\n--headless\n"), 0u) << args;
+        EXPECT_NE(args.find("\n--infilter=HTML (StarWriter)\n--convert-to\ndoc:MS Word 97\n--outdir\n" +
+                            (temp / "work/out").string() + "\n" + input.string() + "\n"),
+                  std::string::npos)
+            << args;
+        EXPECT_NE(ReadBytes(temp / "work/profile/user/registrymodifications.xcu").find("DisableMacrosExecution"),
+                  std::string::npos);
+    }
+}
+
+TEST(OfficeRun, AMissingProgramOrWorkFolderEndsBeforeAnyRun)
+{
+    CTempFolder temp;
+    const fs::path input = MakeFile(temp / "deck.odp");
+    MakeFile(temp / "file");
+    const struct {
+        const char* what;
+        fs::path work;
+        std::string program;
+        End ending;
+    } cases[] = {
+        {"no such program", temp / "work", "/no/such/office", End::NotStarted},
+        {"no work folder", {}, DefaultOfficeProgram, End::NoWorkFolder},
+        {"a work folder that cannot be made", temp / "file" / "work", DefaultOfficeProgram, End::NoWorkFolder},
+    };
+    for (const auto& c : cases) {
+        OfficeConvertJob job(input, "pdf", c.work);
+        job.Program = c.program;
+        EXPECT_EQ(RunOfficeConvert(job, std::chrono::seconds(2)).Ending, c.ending) << c.what;
+    }
+}
+
+TEST(OfficeRun, TwoConversionsRunAtOnce)
+{
+    CTempFolder temp;
+    const fs::path input = MakeFile(temp / "deck.odp");
+    // Each waits for the other's mark, so they finish only when both run at the same time.
+    auto job = [&](const std::string& mine, const std::string& other, const std::string& format) {
+        OfficeConvertJob result(input, format, temp / mine / "work");
+        result.Program = StandIn(temp / mine, "touch \"" + (temp / (mine + ".mark")).string() + "\"\n" +
+                                                  "while [ ! -e \"" + (temp / (other + ".mark")).string() +
+                                                  "\" ]; do sleep 0.05; done\n" + "echo x > \"$out/deck." + format +
+                                                  "\"\n");
+        return result;
+    };
+    COfficeRun titles;
+    ASSERT_TRUE(titles.Start(job("a", "b", "fodp")));
+    int pumped = 0;
+    const OfficeConvertResult pdf = RunOfficeConvert(job("b", "a", "pdf"), std::chrono::seconds(60), [&] { ++pumped; });
+    EXPECT_TRUE(pdf.Succeeded());
+    EXPECT_GT(pumped, 0);
+    const OfficeConvertResult deck = titles.Wait(std::chrono::seconds(60));
+    EXPECT_TRUE(deck.Succeeded());
+    EXPECT_EQ(deck.Output, temp / "a/work/out/deck.fodp");
+}
