@@ -7,6 +7,7 @@
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/CourseTreeReader.h"
 #include "coursestore/ScratchFolder.h"
+#include "coursestore/WordDocument.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 
@@ -18,9 +19,7 @@ fs::path DefaultTarget(const fs::path& projectFile)
 {
     CCourseProjectFile project;
     project.SetFileName(projectFile);
-    const std::string name = project.Read() ? project.GetCourseInfo().Name : std::string();
-    const std::string stem = CCourseFolder::IsUsableFolderName(name) ? name : projectFile.stem().string();
-    return projectFile.parent_path() / (stem + ".doc");
+    return DefaultWordDocumentPath(projectFile, project.Read() ? project.GetCourseInfo().Name : std::string());
 }
 
 bool ExportCourse(const fs::path& projectFile, const fs::path& target, const ExportSettings& settings,

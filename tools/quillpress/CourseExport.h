@@ -19,8 +19,7 @@ struct ExportSettings {
     std::chrono::seconds TimeLimit{600};
 };
 
-// "<course name>.doc" in the course folder (the project file's name when the course name is no
-// usable file name).
+// The course's default Word document (coursestore/WordDocument.h).
 std::filesystem::path DefaultTarget(const std::filesystem::path& projectFile);
 
 // False with error (a text for the teacher) when the course cannot be read or the document not
