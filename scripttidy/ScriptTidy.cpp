@@ -2,12 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
-#include "foundation/FolderOps.h"
-
-#include <cerrno>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
+#include "foundation/TextFile.h"
 
 namespace Tamrovel::ScriptTidy {
 
@@ -199,14 +194,12 @@ bool RewriteScriptJs(const std::filesystem::path& path)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw File::CFileException("无法打开文件 %s ！", path.c_str());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    // The bytes as they stand (RewriteScriptText handles the line ends). A file that cannot be
+    // read whole is left as it is, never rewritten from part of it.
+    const std::string bytes = File::ReadWholeFile(path);
+    if (bytes.size() != std::filesystem::file_size(path, ec) || ec)
         throw File::CFileException("无法读取文件 %s ！", path.c_str());
-    File::WriteWholeFile(path, RewriteScriptText(bytes.str()));
+    File::WriteWholeFile(path, RewriteScriptText(bytes));
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "sync/mirroragent/SyncJob.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "sync/mirroragent/TreeDiff.h"
 
@@ -55,11 +55,11 @@ void SyncJob::Plan()
     if (!::mkdtemp(pattern.data()))
         throw CRunException("写入临时文件失败！");
     m_serverList = pattern;
-    {
-        std::ofstream out(m_serverList / "NodeList.xml", std::ios::binary);
-        out << nodeList;
-        if (!out.flush())
-            throw CRunException("写入临时文件失败！");
+    try {
+        // The list is made again by every run: no flush before the rename.
+        File::WriteWholeFile(m_serverList / "NodeList.xml", nodeList, File::CAtomicFile::Flush::No);
+    } catch (const CException&) {
+        throw CRunException("写入临时文件失败！");
     }
     fs::create_directories(m_serverList / "res");
     const std::string serverSource = m_serverList.string() + ";" + (m_serverList / "res").string();
