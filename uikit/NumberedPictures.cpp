@@ -1,12 +1,13 @@
 #include "uikit/NumberedPictures.h"
 
+#include "foundation/Exception.h"
 #include "foundation/ProgramFolder.h"
 
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include <cctype>
+#include <algorithm>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -23,12 +24,7 @@ std::optional<fs::path>& Root()
 
 bool IsSizeSuffix(const std::string& text)
 {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A missing picture leaves the window plain; it is no message for the user.
@@ -47,7 +43,14 @@ wxBitmap ReadPng(const fs::path& file)
 
 fs::path PictureFolder(const std::string& name)
 {
-    return (Root() ? *Root() : GetProgramFolder()) / name;
+    if (Root())
+        return *Root() / name;
+    // A program that cannot find its own folder goes without pictures rather than failing.
+    try {
+        return GetProgramFolder() / name;
+    } catch (const CRunException&) {
+        return {};
+    }
 }
 
 void SetPictureRoot(const fs::path& root)
@@ -57,7 +60,7 @@ void SetPictureRoot(const fs::path& root)
 
 wxBitmap LoadNumberedPicture(const fs::path& folder, unsigned id)
 {
-    return ReadPng(folder / (std::to_string(id) + ".png"));
+    return folder.empty() ? wxBitmap() : ReadPng(folder / (std::to_string(id) + ".png"));
 }
 
 wxIconBundle LoadNumberedIcons(const fs::path& folder, unsigned id)

@@ -11,11 +11,12 @@
 
 namespace Tamrovel::Ui {
 
-// <program folder>/<name>, or <root>/<name> after SetPictureRoot(root).
+// <program folder>/<name>, or <root>/<name> after SetPictureRoot(root); empty when the program's
+// folder cannot be found.
 std::filesystem::path PictureFolder(const std::string& name);
 void SetPictureRoot(const std::filesystem::path& root);
 
-// An invalid bitmap when the file is missing or unreadable; nothing is logged.
+// An invalid bitmap when the folder is empty or the file missing or unreadable; nothing is logged.
 wxBitmap LoadNumberedPicture(const std::filesystem::path& folder, unsigned id);
 // <number>.png with every <number>-<size>.png found; an empty bundle when there is none.
 wxIconBundle LoadNumberedIcons(const std::filesystem::path& folder, unsigned id);
