@@ -1,5 +1,7 @@
 #include "sync/coursemirror/windows/MirrorDlg.h"
 
+#include "uikit/NumberedPictures.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -55,6 +57,7 @@ CMirrorDlg::CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& 
     top->Add(m_pList, 1, wxEXPAND | wxALL, 8);
     top->Add(counters, 0, wxEXPAND);
     SetSizer(top);
+    SetIcons(Tamrovel::Ui::LoadNumberedIcons(Tamrovel::Ui::PictureFolder("CourseMirrorRes"), 128));
     SetAffirmativeId(wxID_NONE);
     SetEscapeId(wxID_NONE);
 

@@ -10,6 +10,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "sync/mirroragent/TreeDiff.h"
+#include "uikit/NumberedPictures.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -52,6 +53,7 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     row->Add(m_closeButton, 0, wxALL, 8);
     top->Add(row, 0, wxEXPAND);
     SetSizer(top);
+    SetIcons(Ui::LoadNumberedIcons(Ui::PictureFolder("MirrorAgentRes"), 128));
     SetEscapeId(wxID_CANCEL);
     SetAffirmativeId(wxID_CANCEL);
 

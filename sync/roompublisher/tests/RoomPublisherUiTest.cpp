@@ -1,7 +1,7 @@
 // ctest-labels: sync courseserver
-// RoomPublisher's run on a virtual display: the folder dialog refuses an empty and a missing
-// folder, the connect wizard logs in against tools/courseserver, and a stub MirrorAgent records
-// its arguments and standard input.
+// RoomPublisher's run on a virtual display: the folder dialog, with its icon and its side picture,
+// refuses an empty and a missing folder, the connect wizard logs in against tools/courseserver,
+// and a stub MirrorAgent records its arguments and standard input.
 #include "sync/roompublisher/windows/FormatFolderDlg.h"
 
 #include "coursestore/ProgramStart.h"
@@ -9,6 +9,7 @@
 #include "foundation/tests/support/TempFolder.h"
 #include "promptkit/DialogResult.h"
 #include "serversession/windows/SynchroConnectWizard.h"
+#include "uikit/NumberedPictures.h"
 
 #include "../../../htmlpane/tests/support/UiTestApp.h"
 #include "../../../promptkit/tests/support/DialogDriver.h"
@@ -17,6 +18,8 @@
 #include "support/StubAgent.h"
 
 #include <gtest/gtest.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
 #include <wx/textctrl.h>
 
 
@@ -32,6 +35,27 @@ void Type(wxWindow* dialog, int id, const std::string& text)
     dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, dialog))->SetValue(wxString::FromUTF8(text));
 }
 
+// The icon in its three sizes; the side picture left of the folder's edit, reaching down to the
+// separator above the buttons.
+void ExpectIconAndSidePicture(CFormatFolderDlg* dialog)
+{
+    for (int size : {48, 32, 16})
+        EXPECT_TRUE(dialog->GetIcons().GetIconOfExactSize(wxSize(size, size)).IsOk()) << size;
+    auto* picture = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowById(CFormatFolderDlg::IDB_PICTURE, dialog));
+    ASSERT_NE(nullptr, picture);
+    ASSERT_TRUE(picture->GetBitmap().IsOk());
+    const wxRect shown = picture->GetRect();
+    EXPECT_EQ(picture->GetBitmap().GetSize(), shown.GetSize());
+    EXPECT_LT(shown.GetRight(), wxWindow::FindWindowById(CFormatFolderDlg::IDC_FOLDER, dialog)->GetPosition().x);
+    wxStaticLine* separator = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* line = dynamic_cast<wxStaticLine*>(child))
+            separator = line;
+    ASSERT_NE(nullptr, separator);
+    EXPECT_LE(shown.GetBottom(), separator->GetPosition().y);
+    EXPECT_GE(shown.GetBottom() + 16, separator->GetPosition().y);
+}
+
 TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
 {
     CLoginServer server;
@@ -42,6 +66,7 @@ TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
     CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
         if (auto* folder = dynamic_cast<CFormatFolderDlg*>(dialog)) {
             folder->CallAfter([&, folder] {
+                ExpectIconAndSidePicture(folder);
                 Click(folder, wxID_OK);
                 Type(folder, CFormatFolderDlg::IDC_FOLDER, (package / "missing").string());
                 Click(folder, wxID_OK);
@@ -89,5 +114,6 @@ TEST(RoomPublisherUiTest, CancelOnTheFolderDialogStartsNothing)
 
 int main(int argc, char** argv)
 {
+    Tamrovel::Ui::SetPictureRoot(SUITE_PROGRAM_DIR);
     return Tamrovel::Test::RunUiTests(argc, argv);
 }

@@ -4,11 +4,13 @@
 
 #include "promptkit/DialogResult.h"
 #include "serversession/windows/SynchroConnectWizard.h"
+#include "uikit/NumberedPictures.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -25,6 +27,7 @@ wxString U(const char* text)
 CFormatFolderDlg::CFormatFolderDlg(wxWindow* parent)
     : wxDialog(parent, IDD, U("翠岭课堂格式同步"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
+    SetIcons(Tamrovel::Ui::LoadNumberedIcons(Tamrovel::Ui::PictureFolder(PictureFolderName), IDI_ICON));
     auto* body = new wxBoxSizer(wxVERTICAL);
     body->Add(new wxStaticText(this, wxID_ANY, U("请您选择翠岭课堂格式合成文件夹(&D)")), 0, wxALL, 8);
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, "", wxDefaultPosition, wxSize(360, -1));
@@ -32,7 +35,19 @@ CFormatFolderDlg::CFormatFolderDlg(wxWindow* parent)
     auto* browse = new wxButton(this, IDC_BROWSE, U("浏览(&B)"));
     body->Add(browse, 0, wxALIGN_RIGHT | wxALL, 8);
     body->AddStretchSpacer();
-    body->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+
+    // The picture runs down the left side above the separator, as tall as the page beside it.
+    auto* page = new wxBoxSizer(wxHORIZONTAL);
+    const wxBitmap picture = Tamrovel::Ui::LoadNumberedPicture(Tamrovel::Ui::PictureFolder(PictureFolderName), IDB_PICTURE);
+    if (picture.IsOk()) {
+        page->Add(new wxStaticBitmap(this, IDB_PICTURE, picture), 0, wxLEFT | wxTOP, 8);
+        body->SetMinSize(wxSize(-1, picture.GetHeight()));
+    }
+    page->Add(body, 1, wxEXPAND);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(page, 1, wxEXPAND);
+    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* back = new wxButton(this, IDC_BACK, U("上一步(&B)"));
     back->Disable();
@@ -42,9 +57,9 @@ CFormatFolderDlg::CFormatFolderDlg(wxWindow* parent)
     buttons->Add(back, 0, wxALL, 4);
     buttons->Add(next, 0, wxALL, 4);
     buttons->Add(new wxButton(this, wxID_CANCEL, U("取消")), 0, wxALL, 4);
-    body->Add(buttons, 0, wxEXPAND | wxALL, 4);
-    body->SetMinSize(wxSize(420, 200));
-    SetSizerAndFit(body);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 4);
+    top->SetMinSize(wxSize(420, 200));
+    SetSizerAndFit(top);
 
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(); });
     next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });

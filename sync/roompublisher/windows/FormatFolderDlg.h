@@ -12,7 +12,10 @@ class wxTextCtrl;
 
 class CFormatFolderDlg : public wxDialog {
 public:
-    enum { IDD = 102, IDC_BACK = 1000, IDC_FOLDER = 1001, IDC_BROWSE = 1002 };
+    // IDI_ICON and IDB_PICTURE (the side picture, also the id of its window) are numbered pictures
+    // in RoomPublisherRes beside the program.
+    enum { IDD = 102, IDI_ICON = 128, IDB_PICTURE = 129, IDC_BACK = 1000, IDC_FOLDER = 1001, IDC_BROWSE = 1002 };
+    static constexpr const char* PictureFolderName = "RoomPublisherRes";
 
     explicit CFormatFolderDlg(wxWindow* parent = nullptr);
 
