@@ -35,7 +35,7 @@ public:
             return 1;
         const auto folder = Tamrovel::GetProgramFolder();
         Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, CAppInfo::GetInstance().GetSchoolName(),
-                                        folder / "SysData" / "Temporary");
+                                        folder / "SysData" / "Temporary", folder / "Port.txt");
         SetTopWindow(&dialog);
         dialog.CallAfter([&dialog] { dialog.Connect(); });
         dialog.ShowModal();
