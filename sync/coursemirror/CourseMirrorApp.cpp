@@ -36,12 +36,14 @@ public:
         const std::string server = CAppInfo::GetInstance().GetServerURL();
         auto* dialog = new CMirrorDlg(m_commandLine, server, Tamrovel::GetProgramFolder() / "Port.txt");
         SetTopWindow(dialog);
-        dialog->RunModal();
+        const int result = dialog->RunModal();
         const FolderMirrorJob* job = dialog->Logic().Job();
         const bool done = job && job->IsFinished();
         SetTopWindow(nullptr);
         dialog->Destroy();
-        return done ? 0 : 2;
+        if (done)
+            return 0;
+        return result == CMirrorDlgLogic::ResultCancelled ? 1 : 2;
     }
 
     MirrorCommandLine m_commandLine;

@@ -1,7 +1,8 @@
 // ctest-labels: sync courseserver
 // CourseMirror's dialog on a virtual display against tools/courseserver: a composed site uploaded
 // with its rows and counters and "同步完成！"; Cancel while a file travels writes Progress.txt and
-// the next run goes on where it stopped.
+// the next run goes on where it stopped; Esc and the window's close run the Cancel steps, Enter does
+// nothing; the ports of Port.txt are held while the dialog is up; the list's context commands.
 #include "sync/coursemirror/windows/MirrorDlg.h"
 
 #include "support/SiteServer.h"
@@ -9,16 +10,20 @@
 #include "../../../htmlpane/tests/support/UiTestApp.h"
 #include "../../../promptkit/tests/support/DialogDriver.h"
 #include "foundation/tests/support/TempFolder.h"
+#include "sync/taskqueue/tests/support/PortProbe.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "foundation/Text.h"
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
 using Tamrovel::Test::Click;
+using Tamrovel::Test::PortFree;
 using Tamrovel::Test::PumpUntil;
 
 namespace {
@@ -26,6 +31,28 @@ namespace {
 std::string Cell(CMirrorDlg& dialog, long row, int column)
 {
     return dialog.List()->GetItemText(row, column).utf8_string();
+}
+
+// The first row whose state reads so; -1 when none does.
+long RowIn(CMirrorDlg& dialog, const std::string& state)
+{
+    for (long row = 0; row < dialog.List()->GetItemCount(); ++row)
+        if (Cell(dialog, row, CMirrorDlgLogic::ColumnState) == state)
+            return row;
+    return -1;
+}
+
+void PressKey(CMirrorDlg& dialog, int code)
+{
+    wxKeyEvent press(wxEVT_CHAR_HOOK);
+    press.m_keyCode = code;
+    dialog.List()->GetEventHandler()->ProcessEvent(press);
+}
+
+void SendCommand(CMirrorDlg& dialog, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    dialog.ProcessWindowEvent(command);
 }
 
 std::string Label(CMirrorDlg& dialog, int id)
@@ -44,18 +71,20 @@ protected:
         site.Write("媒体/讲座.bin", std::string(150000, 'v'));
         commandLine.Course = server.Course();
         commandLine.SiteFolder = site.Path().string();
+        Tamrovel::Test::WriteFreePort(portFile);
     }
 
     CSiteServer server;
     Tamrovel::Testing::CTempFolder site;
     Tamrovel::Testing::CTempFolder programFolder;
     MirrorCommandLine commandLine;
+    const fs::path portFile = programFolder / "Port.txt";
 };
 
 TEST_F(MirrorDlgUiTest, UploadsTheSiteAndSaysSo)
 {
     CDialogHook hook(wxID_OK);
-    CMirrorDlg dialog(commandLine, server.Url(), programFolder / "Port.txt");
+    CMirrorDlg dialog(commandLine, server.Url(), portFile);
     hook.onMessage = [&] {
         Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
         EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
@@ -92,7 +121,7 @@ TEST_F(MirrorDlgUiTest, CancelWritesProgressAndTheNextRunResumes)
     server.CutAt(100000);
     {
         CDialogHook hook(wxID_OK);
-        CMirrorDlg dialog(commandLine, server.Url(), programFolder / "Port.txt");
+        CMirrorDlg dialog(commandLine, server.Url(), portFile);
         dialog.Logic().pieceRetryPause = std::chrono::milliseconds(50);
         dialog.CallAfter([&] {
             ASSERT_TRUE(PumpUntil([&] { return dialog.List()->GetItemCount() == 4 && Cell(dialog, 0, 2) == "43%"; },
@@ -112,7 +141,7 @@ TEST_F(MirrorDlgUiTest, CancelWritesProgressAndTheNextRunResumes)
 
     server.CutAt(-1);
     CDialogHook hook(wxID_OK);
-    CMirrorDlg dialog(commandLine, server.Url(), programFolder / "Port.txt");
+    CMirrorDlg dialog(commandLine, server.Url(), portFile);
     hook.onMessage = [&] { dialog.CallAfter([&] { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); }); };
     EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
     ASSERT_EQ(1u, hook.messages.size());
@@ -123,11 +152,128 @@ TEST_F(MirrorDlgUiTest, RefusedCourseOffersRetryAndCancel)
 {
     server.Refuse(18);
     CDialogHook hook(wxID_NO);
-    CMirrorDlg dialog(commandLine, server.Url(), programFolder / "Port.txt");
+    CMirrorDlg dialog(commandLine, server.Url(), portFile);
     EXPECT_EQ(CMirrorDlgLogic::ResultCancelled, dialog.RunModal());
+    EXPECT_TRUE(PortFree(portFile));
     ASSERT_EQ(1u, hook.messages.size());
     EXPECT_EQ("对不起，同时在线课程数量过多，请您稍后再试！", hook.messages[0].text);
     EXPECT_EQ("错误", hook.messages[0].caption);
+}
+
+TEST_F(MirrorDlgUiTest, EveryWayOfClosingRunsTheCancelStepsAndFreesThePorts)
+{
+    // The lecture file's second piece is cut, so its task still runs when the dialog closes.
+    server.CutAt(100000);
+    const std::pair<const char*, std::function<void(CMirrorDlg&)>> ways[] = {
+        {"button", [](CMirrorDlg& dialog) { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); }},
+        {"Esc", [](CMirrorDlg& dialog) { PressKey(dialog, WXK_ESCAPE); }},
+        {"window close", [](CMirrorDlg& dialog) { dialog.Close(); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        fs::remove(site / "Progress.txt");
+        CDialogHook hook(wxID_OK);
+        CMirrorDlg dialog(commandLine, server.Url(), portFile);
+        EXPECT_TRUE(PortFree(portFile));
+        bool heldWhileUp = false;
+        bool enterIgnored = false;
+        dialog.CallAfter([&] {
+            EXPECT_TRUE(PumpUntil([&] { return RowIn(dialog, "运行") >= 0; }, std::chrono::seconds(30)));
+            heldWhileUp = !PortFree(portFile);
+            // A real Enter on the focused Cancel button would click it.
+            wxWindow* button = wxWindow::FindWindowById(CMirrorDlg::IDC_CANCEL_BUTTON, &dialog);
+            button->SetFocus();
+            wxUIActionSimulator keys;
+            keys.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(4, 4));
+            Tamrovel::Test::PumpEvents(std::chrono::milliseconds(100));
+            keys.Char(WXK_RETURN);
+            Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+            enterIgnored = dialog.IsModal() && dialog.Logic().Job() && dialog.Logic().Job()->IsRunning();
+            close(dialog);
+        });
+        EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
+        EXPECT_TRUE(heldWhileUp);
+        EXPECT_TRUE(enterIgnored);
+        ASSERT_NE(nullptr, dialog.Logic().Job());
+        EXPECT_FALSE(dialog.Logic().Job()->IsRunning());
+        EXPECT_TRUE(PortFree(portFile));
+        EXPECT_EQ(0u, site.Read("Progress.txt").find(Tamrovel::ToCp936("\\媒体\\讲座.bin,65536,")));
+        EXPECT_TRUE(hook.messages.empty());
+    }
+}
+
+TEST_F(MirrorDlgUiTest, ContextCommandsRunAndCancelTheSelectedRowsTask)
+{
+    // Five files whose second piece is cut keep the four workers busy: one task waits its turn.
+    for (int i = 1; i <= 4; ++i)
+        site.Write("媒体/讲座" + std::to_string(i) + ".bin", std::string(150000, 'w'));
+    server.CutAt(100000);
+    CDialogHook hook(wxID_OK);
+    CMirrorDlg dialog(commandLine, server.Url(), portFile);
+    hook.onMessage = [&] { dialog.CallAfter([&] { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); }); };
+    dialog.CallAfter([&] {
+        wxListCtrl* list = dialog.List();
+        const auto busy = [&] {
+            int running = 0;
+            for (long row = 0; row < list->GetItemCount(); ++row)
+                running += Cell(dialog, row, CMirrorDlgLogic::ColumnState) == "运行";
+            return running == 4;
+        };
+        const bool ready = PumpUntil(busy, std::chrono::seconds(30));
+        const long waiting = RowIn(dialog, "未启动");
+        const long running = RowIn(dialog, "运行");
+        EXPECT_TRUE(ready && waiting >= 0);
+        if (!ready || waiting < 0) {
+            Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON);
+            return;
+        }
+        const auto states = [&] {
+            std::vector<std::string> all;
+            for (long row = 0; row < list->GetItemCount(); ++row)
+                all.push_back(Cell(dialog, row, CMirrorDlgLogic::ColumnState));
+            return all;
+        };
+
+        // Nothing selected: no menu, and the commands do nothing.
+        EXPECT_EQ(nullptr, dialog.MakeContextMenu());
+        const auto before = states();
+        SendCommand(dialog, CMirrorDlg::ID_TASK_CANCEL);
+        SendCommand(dialog, CMirrorDlg::ID_TASK_RUN);
+        EXPECT_EQ(before, states());
+        EXPECT_TRUE(dialog.Logic().CanCancel(waiting));
+
+        list->SetItemState(running, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        auto menu = dialog.MakeContextMenu();
+        EXPECT_EQ("运行(&R)", menu->GetLabel(CMirrorDlg::ID_TASK_RUN).utf8_string());
+        EXPECT_EQ("取消(&C)", menu->GetLabel(CMirrorDlg::ID_TASK_CANCEL).utf8_string());
+        EXPECT_FALSE(menu->IsEnabled(CMirrorDlg::ID_TASK_RUN));
+        EXPECT_TRUE(menu->IsEnabled(CMirrorDlg::ID_TASK_CANCEL));
+
+        list->SetItemState(waiting, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        menu = dialog.MakeContextMenu();
+        EXPECT_TRUE(menu->IsEnabled(CMirrorDlg::ID_TASK_RUN));
+        EXPECT_TRUE(menu->IsEnabled(CMirrorDlg::ID_TASK_CANCEL));
+        SendCommand(dialog, CMirrorDlg::ID_TASK_CANCEL);
+        EXPECT_EQ("取消", Cell(dialog, waiting, CMirrorDlgLogic::ColumnState));
+        EXPECT_EQ(Tamrovel::Sync::StateCancelled, dialog.Logic().Job()->GetTask(waiting)->State());
+        menu = dialog.MakeContextMenu();
+        EXPECT_TRUE(menu->IsEnabled(CMirrorDlg::ID_TASK_RUN));
+        EXPECT_FALSE(menu->IsEnabled(CMirrorDlg::ID_TASK_CANCEL));
+
+        // Run again: "等待" until a worker is free, then it travels with the rest once the cut ends.
+        SendCommand(dialog, CMirrorDlg::ID_TASK_RUN);
+        EXPECT_EQ("等待", Cell(dialog, waiting, CMirrorDlgLogic::ColumnState));
+        EXPECT_FALSE(dialog.Logic().CanRun(waiting));
+        server.CutAt(-1);
+    });
+    EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
+    ASSERT_EQ(1u, hook.messages.size());
+    EXPECT_EQ("同步完成！", hook.messages[0].text);
+    const long rows = dialog.List()->GetItemCount();
+    EXPECT_EQ(8, rows);
+    for (long row = 0; row < rows; ++row)
+        EXPECT_EQ("完成", Cell(dialog, row, CMirrorDlgLogic::ColumnState)) << row;
+    EXPECT_EQ(std::to_string(rows), Label(dialog, CMirrorDlg::IDC_DONE));
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ CMirrorDlg::CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& 
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { m_pLogic->CancelSteps(); });
     Bind(wxEVT_CHAR_HOOK, &CMirrorDlg::OnCharHook, this);
     m_pList->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CMirrorDlg::OnRightClick, this);
+    Bind(wxEVT_MENU, &CMirrorDlg::OnMenu, this, ID_TASK_RUN);
+    Bind(wxEVT_MENU, &CMirrorDlg::OnMenu, this, ID_TASK_CANCEL);
 
     m_pLogic = std::make_unique<CMirrorDlgLogic>(*this, commandLine, serverUrl, [this](std::function<void()> report) {
         m_channel.Post(std::move(report));
@@ -106,21 +108,37 @@ long CMirrorDlg::SelectedRow() const
     return row < 0 ? -1 : static_cast<long>(m_pList->GetItemData(row));
 }
 
+std::unique_ptr<wxMenu> CMirrorDlg::MakeContextMenu() const
+{
+    const long task = SelectedRow();
+    if (task < 0)
+        return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_TASK_RUN, U("运行(&R)"))->Enable(m_pLogic->CanRun(task));
+    menu->Append(ID_TASK_CANCEL, U("取消(&C)"))->Enable(m_pLogic->CanCancel(task));
+    return menu;
+}
+
 void CMirrorDlg::OnRightClick(wxListEvent&)
+{
+    if (const auto menu = MakeContextMenu())
+        PopupMenu(menu.get());
+}
+
+void CMirrorDlg::OnMenu(wxCommandEvent& event)
 {
     const long task = SelectedRow();
     if (task < 0)
         return;
-    wxMenu menu;
-    menu.Append(ID_TASK_RUN, U("运行(&R)"));
-    menu.Append(ID_TASK_CANCEL, U("取消(&C)"));
-    menu.Enable(ID_TASK_RUN, m_pLogic->CanRun(task));
-    menu.Enable(ID_TASK_CANCEL, m_pLogic->CanCancel(task));
-    const int command = GetPopupMenuSelectionFromUser(menu);
-    if (command == ID_TASK_RUN)
+    if (event.GetId() == ID_TASK_RUN) {
         m_pLogic->RunTask(task);
-    else if (command == ID_TASK_CANCEL)
-        m_pLogic->CancelTask(task);
+        return;
+    }
+    m_pLogic->CancelTask(task);
+    // A task that was not running hears no cancellation from a worker.
+    const FolderMirrorJob* job = m_pLogic->Job();
+    if (const auto* queued = job ? job->GetTask(task) : nullptr; queued && queued->State() == Tamrovel::Sync::StateCancelled)
+        SetCell(task, CMirrorDlgLogic::ColumnState, "取消");
 }
 
 void CMirrorDlg::ShowStatus(const std::string& text)

@@ -15,6 +15,7 @@
 class wxButton;
 class wxListCtrl;
 class wxListEvent;
+class wxMenu;
 class wxStaticText;
 
 class CMirrorDlg : public wxDialog, public IMirrorDlgView {
@@ -39,6 +40,9 @@ public:
 
     CMirrorDlgLogic& Logic() { return *m_pLogic; }
     wxListCtrl* List() const { return m_pList; }
+    // The list's context menu for the selected row ("运行(&R)" and "取消(&C)" enabled as the job
+    // allows); null without a selected row.
+    std::unique_ptr<wxMenu> MakeContextMenu() const;
 
     // IMirrorDlgView
     void ShowStatus(const std::string& text) override;
@@ -55,6 +59,7 @@ public:
 
 private:
     void OnRightClick(wxListEvent& event);
+    void OnMenu(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     long SelectedRow() const;
 

@@ -1,5 +1,6 @@
 // MirrorAgent: synchronises one classroom package with its course on the server. Its one argument
-// is the SyncCommandLine; a digest field of "-" is read from standard input.
+// is the SyncCommandLine; a digest field of "-" is read from standard input. Exit status: 0 all
+// done, 1 refused start or a failure given up, 2 closed before the end.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "coursestore/AppInfo.h"
@@ -35,12 +36,15 @@ public:
             return 1;
         const auto folder = Tamrovel::GetProgramFolder();
         Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, CAppInfo::GetInstance().GetSchoolName(),
-                                        folder / "SysData" / "Temporary");
+                                        folder / "SysData" / "Temporary", folder / "Port.txt");
         SetTopWindow(&dialog);
         dialog.CallAfter([&dialog] { dialog.Connect(); });
-        dialog.ShowModal();
+        // Cancel after a failure ends the dialog with OK; every other way out is the user's close.
+        const int result = dialog.ShowModal();
         SetTopWindow(nullptr);
-        return 0;
+        if (dialog.IsComplete())
+            return 0;
+        return result == wxID_OK ? 1 : 2;
     }
 
     std::optional<Tamrovel::Sync::SyncCommandLine> m_commandLine;

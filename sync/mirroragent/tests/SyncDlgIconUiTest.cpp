@@ -13,7 +13,8 @@ TEST(SyncDlgIconUiTest, TheDialogCarriesTheProgramIcon)
     Tamrovel::Sync::SyncCommandLine line;
     line.serverUrl = "http://127.0.0.1:9/";
     line.courseId = 1;
-    auto* dialog = new Tamrovel::Sync::CSyncDlg(nullptr, line, "school", Tamrovel::Test::MakeTempFolder("syncicon"));
+    const std::filesystem::path folder = Tamrovel::Test::MakeTempFolder("syncicon");
+    auto* dialog = new Tamrovel::Sync::CSyncDlg(nullptr, line, "school", folder, folder / "Port.txt");
     const wxIconBundle icons = dialog->GetIcons();
     dialog->Destroy();
     for (int size : {48, 32, 16})

@@ -1,10 +1,12 @@
 // ctest-labels: courseserver
 // MirrorAgent's dialog on a virtual display against tools/courseserver: a sample package uploaded,
-// every row "完成", the counters right and "同步完成！"; closing mid-run ends without the box.
+// every row "完成", the counters right and "同步完成！"; every way of closing mid-run stops the job,
+// ends without the box and frees the ports held from the dialog's start.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "serversession/tests/support/LoginServer.h"
+#include "sync/taskqueue/tests/support/PortProbe.h"
 
 #include "foundation/Text.h"
 
@@ -14,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Sync;
@@ -48,17 +51,19 @@ protected:
         line.userName = "teacher";
         line.passwordDigest = CLoginSession::MakePasswordDigest("secret1");
         line.courseId = 101;
+        Tamrovel::Test::WriteFreePort(portFile);
     }
 
     CLoginServer server;
     fs::path work;
     SyncCommandLine line;
+    fs::path portFile = work / "Port.txt";
 };
 
 TEST_F(SyncDlgTest, UploadReachesCompletionWithRowsAndCounters)
 {
     Tamrovel::Test::CDialogHook hook;
-    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
     dialog->Show();
     dialog->Connect();
     ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(120)));
@@ -83,28 +88,53 @@ TEST_F(SyncDlgTest, UploadReachesCompletionWithRowsAndCounters)
     dialog->Destroy();
 }
 
-TEST_F(SyncDlgTest, ClosingMidRunStopsTheJobWithoutTheBox)
+TEST_F(SyncDlgTest, EveryWayOfClosingMidRunStopsTheJobWithoutTheBoxAndFreesThePorts)
 {
-    Tamrovel::Test::CDialogHook hook;
-    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
-    dialog->Show();
-    dialog->Connect();
-    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return dialog->List()->GetItemText(0, 4).utf8_string() != "未启动"; },
-                                std::chrono::seconds(60)));
-    wxCommandEvent escape(wxEVT_BUTTON, wxID_CANCEL);
-    dialog->ProcessWindowEvent(escape);
-    EXPECT_FALSE(dialog->Job()->IsRunning());
-    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
-    EXPECT_TRUE(hook.messages.empty());
-    EXPECT_FALSE(dialog->IsComplete());
-    dialog->Destroy();
+    // Every node file piece is cut, so the job is still running when the dialog closes.
+    WriteAll(server.Server().DataDir() / "BookData" / "CutAt.txt", "100");
+    const auto key = [](CSyncDlg* dialog, int code) {
+        wxKeyEvent press(wxEVT_CHAR_HOOK);
+        press.m_keyCode = code;
+        dialog->List()->GetEventHandler()->ProcessEvent(press);
+    };
+    const std::pair<const char*, std::function<void(CSyncDlg*)>> ways[] = {
+        {"button", [](CSyncDlg* dialog) { Tamrovel::Test::Click(dialog, wxID_CANCEL); }},
+        {"Esc", [&](CSyncDlg* dialog) { key(dialog, WXK_ESCAPE); }},
+        {"Enter", [&](CSyncDlg* dialog) { key(dialog, WXK_RETURN); }},
+        {"window close", [](CSyncDlg* dialog) { dialog->Close(); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        Tamrovel::Test::CDialogHook hook;
+        auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
+        EXPECT_TRUE(Tamrovel::Test::PortFree(portFile));
+        dialog->Show();
+        EXPECT_FALSE(Tamrovel::Test::PortFree(portFile)) << "held from the dialog's start";
+        dialog->Connect();
+        // A node that an earlier pass sent is in step already: some later row runs.
+        const auto running = [&] {
+            for (long row = 0; row < dialog->List()->GetItemCount(); ++row)
+                if (dialog->List()->GetItemText(row, 4).utf8_string() == "运行")
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil(running, std::chrono::seconds(60)));
+        close(dialog);
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_FALSE(dialog->Job()->IsRunning());
+        EXPECT_TRUE(Tamrovel::Test::PortFree(portFile));
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(hook.messages.empty());
+        EXPECT_FALSE(dialog->IsComplete());
+        dialog->Destroy();
+    }
 }
 
 TEST_F(SyncDlgTest, RetryAfterAFailedLoginConnectsAgainUnderTheStatusBox)
 {
     server.Refuse("Login", 64, "暂停登录");
     Tamrovel::Test::CDialogHook hook(wxID_OK);
-    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
     std::vector<std::string> statusAtBox;
     hook.onMessage = [&] {
         statusAtBox.push_back(dialog->StatusText());
@@ -134,12 +164,13 @@ TEST_F(SyncDlgTest, CancelAfterAFailureEndsTheDialog)
         else
             fs::remove(server.Server().DataDir() / "BookData" / "101" / "Data" / "DataBase" / "Book" / "NodeList.xml");
         Tamrovel::Test::CDialogHook hook(wxID_CANCEL);
-        auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+        auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
         std::string statusAtBox;
         hook.onMessage = [&] { statusAtBox = dialog->StatusText(); };
         dialog->Show();
         dialog->Connect();
         ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !dialog->IsShown(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(Tamrovel::Test::PortFree(portFile));
         ASSERT_EQ(hook.messages.size(), 1u);
         EXPECT_EQ(hook.messages[0].caption, "错误");
         EXPECT_EQ(statusAtBox, atLogin ? "正在连接服务器..." : "正在获取同步栏目列表，请稍候...");
@@ -157,7 +188,7 @@ TEST_F(SyncDlgTest, ContextMenuCancelsATaskNotStartedAndRunsItAgain)
     const fs::path cut = server.Server().DataDir() / "BookData" / "CutAt.txt";
     WriteAll(cut, "100");
     Tamrovel::Test::CDialogHook hook;
-    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp");
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
     dialog->Show();
     dialog->Connect();
     wxListCtrl* list = dialog->List();

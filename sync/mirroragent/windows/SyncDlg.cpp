@@ -27,10 +27,11 @@ NodeTask* NodeOf(QueuedTask* task) { return dynamic_cast<NodeTask*>(task->work);
 
 }  // namespace
 
-CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder)
+CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder,
+                   std::filesystem::path portFile)
     : wxDialog(parent, wxID_ANY, W("同步"), wxDefaultPosition, wxSize(760, 440), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_commandLine(std::move(commandLine)), m_schoolName(std::move(schoolName)), m_temporary(std::move(temporaryFolder)),
-      m_timer(this, RefreshTimer)
+      m_portHolder(std::move(portFile)), m_timer(this, RefreshTimer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
@@ -57,8 +58,10 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     SetEscapeId(wxID_CANCEL);
     SetAffirmativeId(wxID_CANCEL);
 
+    Bind(wxEVT_INIT_DIALOG, &CSyncDlg::OnInitDialog, this);
     Bind(wxEVT_TIMER, &CSyncDlg::OnTimer, this, RefreshTimer);
     Bind(wxEVT_CLOSE_WINDOW, &CSyncDlg::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CSyncDlg::OnCharHook, this);
     Bind(wxEVT_BUTTON, &CSyncDlg::OnButton, this, wxID_CANCEL);
     Bind(wxEVT_BUTTON, &CSyncDlg::OnButton, this, wxID_OK);
     m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CSyncDlg::OnRightClick, this);
@@ -286,6 +289,13 @@ void CSyncDlg::TaskCancelled(QueuedTask* task)
     m_channel.Post([this, row] { SetCell(row, 4, "取消"); });
 }
 
+void CSyncDlg::OnInitDialog(wxInitDialogEvent& event)
+{
+    if (!m_closing)
+        m_portHolder.OpenPorts();
+    event.Skip();
+}
+
 void CSyncDlg::OnTimer(wxTimerEvent&)
 {
     try {
@@ -307,6 +317,7 @@ void CSyncDlg::Closing(int result)
     m_channel.Close();
     if (m_job)
         m_job->Stop();
+    m_portHolder.ClosePorts();
     HideStatus();
     if (IsModal())
         EndModal(result);
@@ -317,6 +328,20 @@ void CSyncDlg::Closing(int result)
 void CSyncDlg::OnClose(wxCloseEvent&) { Closing(wxID_CANCEL); }
 
 void CSyncDlg::OnButton(wxCommandEvent&) { Closing(wxID_CANCEL); }
+
+void CSyncDlg::OnCharHook(wxKeyEvent& event)
+{
+    // Enter as well as Esc closes the dialog, and both stop the job first.
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        Closing(wxID_CANCEL);
+        return;
+    default:
+        event.Skip();
+    }
+}
 
 long CSyncDlg::SelectedTask() const
 {

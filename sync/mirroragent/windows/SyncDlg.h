@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "foundation/PortHolder.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "promptkit/UiChannel.h"
 #include "serversession/LoginSession.h"
@@ -29,7 +30,9 @@ public:
     enum { IDC_LIST = 1000, IDC_TOTAL = 1005, IDC_DONE = 1006, IDC_ERRORS = 1007, ID_RUN = 32771 - 10000, ID_CANCEL_TASK = 32772 - 10000 };
     static constexpr int RefreshTimer = 11;
 
-    CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder);
+    // The ports of portFile are held from the dialog's start until it closes.
+    CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder,
+             std::filesystem::path portFile);
     ~CSyncDlg() override;
 
     // Logs in and starts the job; a failure offers Retry and Cancel (Cancel ends the dialog).
@@ -70,8 +73,10 @@ private:
     void ShowCounters();
     // Retry (true) or Cancel after a failure.
     bool AskRetry(const std::string& text);
+    void OnInitDialog(wxInitDialogEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnRightClick(wxListEvent& event);
     void OnMenu(wxCommandEvent& event);
@@ -80,6 +85,7 @@ private:
     SyncCommandLine m_commandLine;
     std::string m_schoolName;
     std::filesystem::path m_temporary;
+    PortHolder m_portHolder;
     std::unique_ptr<CLoginSession> m_session;
     std::unique_ptr<SyncJob> m_job;
     Dialog::MFC::CUiChannel m_channel;
