@@ -23,9 +23,13 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/mstream.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include <filesystem>
@@ -72,6 +76,19 @@ std::set<std::string> ResNames(const fs::path& res)
     for (fs::directory_iterator it(res, ec); !ec && it != fs::directory_iterator(); ++it)
         names.insert(it->path().filename().string());
     return names;
+}
+
+// What the screen shows in the rectangle (a box raised earlier, once it is drawn).
+bool SaveScreenArea(const wxRect& rect, const fs::path& png)
+{
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    fs::create_directories(png.parent_path());
+    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(png.string()), wxBITMAP_TYPE_PNG);
 }
 
 class EditorViewUiTest : public testing::Test {
@@ -282,6 +299,51 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
     ASSERT_TRUE(design.GetURL(url));
     EXPECT_EQ(url, "about:blank");
+}
+
+TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    // Two pictures that take seconds each to come.
+    Tamrovel::Testing::CourseServer server;
+    const std::string first = server.Url("test/trickle?bytes=60&n=1");
+    const std::string second = server.Url("test/trickle?bytes=60&n=2");
+    ASSERT_TRUE(view->SetEditorContent(Body() + PictureSnippet(first) + PictureSnippet(second)));
+
+    // The box is brought to the front as it shows (without a window manager it may come up behind the
+    // editor), taken a few ticks later when it is drawn, and pressed, all while the first picture comes.
+    bool pressed = false;
+    int ticksShown = 0;
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxGenericProgressDialog*>(window);
+            wxWindow* cancel = box && box->IsShown() ? box->FindWindow(wxID_CANCEL) : nullptr;
+            if (!cancel || pressed)
+                continue;
+            if (++ticksShown == 1)
+                box->Raise();
+            if (ticksShown < 10)
+                continue;
+            pressed = true;
+            EXPECT_TRUE(SaveScreenArea(box->GetScreenRect(), kScreenshots / "EditorSaveProgress.png"));
+            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+            click.SetEventObject(cancel);
+            cancel->GetEventHandler()->ProcessEvent(click);
+        }
+    });
+    presser.Start(50);
+    CDialogHook hook(wxID_OK);
+    Command(CEditorView::ID_SAVE);
+    presser.Stop();
+    ASSERT_TRUE(pressed);
+
+    // The page is saved; the picture not fetched keeps its address and is named to the teacher.
+    const std::string saved = ReadPageText(ContentFile());
+    EXPECT_NE(saved.find("n=2"), std::string::npos);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_NE(hook.messages[0].text.find("n=2"), std::string::npos);
 }
 
 }  // namespace
