@@ -23,8 +23,6 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/mstream.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
@@ -76,19 +74,6 @@ std::set<std::string> ResNames(const fs::path& res)
     for (fs::directory_iterator it(res, ec); !ec && it != fs::directory_iterator(); ++it)
         names.insert(it->path().filename().string());
     return names;
-}
-
-// What the screen shows in the rectangle (a box raised earlier, once it is drawn).
-bool SaveScreenArea(const wxRect& rect, const fs::path& png)
-{
-    wxBitmap bitmap(rect.width, rect.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    fs::create_directories(png.parent_path());
-    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(png.string()), wxBITMAP_TYPE_PNG);
 }
 
 class EditorViewUiTest : public testing::Test {
@@ -311,8 +296,7 @@ TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)
     const std::string second = server.Url("test/trickle?bytes=60&n=2");
     ASSERT_TRUE(view->SetEditorContent(Body() + PictureSnippet(first) + PictureSnippet(second)));
 
-    // The box is brought to the front as it shows (without a window manager it may come up behind the
-    // editor), taken a few ticks later when it is drawn, and pressed, all while the first picture comes.
+    // The box is pressed a few ticks after it shows, while the first picture comes.
     bool pressed = false;
     int ticksShown = 0;
     wxTimer presser;
@@ -320,14 +304,9 @@ TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)
         for (wxWindow* window : wxTopLevelWindows) {
             auto* box = dynamic_cast<wxGenericProgressDialog*>(window);
             wxWindow* cancel = box && box->IsShown() ? box->FindWindow(wxID_CANCEL) : nullptr;
-            if (!cancel || pressed)
-                continue;
-            if (++ticksShown == 1)
-                box->Raise();
-            if (ticksShown < 10)
+            if (!cancel || pressed || ++ticksShown < 8)
                 continue;
             pressed = true;
-            EXPECT_TRUE(SaveScreenArea(box->GetScreenRect(), kScreenshots / "EditorSaveProgress.png"));
             wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
             click.SetEventObject(cancel);
             cancel->GetEventHandler()->ProcessEvent(click);
