@@ -6,7 +6,6 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <system_error>
 
@@ -142,12 +141,12 @@ bool CCourseFileType::Register(const std::filesystem::path& programPath, const s
     }
     // The desktop reads the caches, not the packages; a missing tool leaves the files for the
     // next login's refresh, so its result is not a failure of the registration. Every start
-    // comes here: the tools run only when a file changed or a cache is missing.
-    using namespace std::chrono_literals;
+    // comes here: the tools run only when a file changed or a cache is missing, and nobody
+    // waits for them, so the start does not.
     std::error_code ec;
     if (mimeChanged || !std::filesystem::exists(dataFolder / "mime" / "mime.cache", ec))
-        RunProgram({"update-mime-database", (dataFolder / "mime").string()}, 30s);
+        StartDetachedProgram({"update-mime-database", (dataFolder / "mime").string()});
     if (desktopChanged || !std::filesystem::exists(dataFolder / "applications" / "mimeinfo.cache", ec))
-        RunProgram({"update-desktop-database", (dataFolder / "applications").string()}, 30s);
+        StartDetachedProgram({"update-desktop-database", (dataFolder / "applications").string()});
     return true;
 }

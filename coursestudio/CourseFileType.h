@@ -34,8 +34,9 @@ public:
     static std::string ExecArgument(std::string_view argument);
 
     // Writes both files (each through a temporary file and a rename) for the program at
-    // programPath into dataFolder, then refreshes the user's MIME and desktop caches when the
-    // tools are there. False when a file could not be written; an old file then stays.
+    // programPath into dataFolder, then starts the refresh of the user's MIME and desktop caches
+    // when the tools are there; nobody waits for it, so the caches follow a little later. False
+    // when a file could not be written; an old file then stays.
     static bool Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder,
                          const CAuthoringVariant& variant = CAuthoringVariant::CourseStudio());
 };

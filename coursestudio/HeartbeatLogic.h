@@ -11,9 +11,15 @@ public:
     // period with it); the session's period when the key is missing or below 100.
     static int ReadInterval(const std::filesystem::path& iniPath);
 
-    // A course was opened or closed.
-    void Start() { m_bWanted = true; }
+    // A course was opened (with the period read for it once) or closed.
+    void Start(int interval)
+    {
+        m_bWanted = true;
+        m_nInterval = interval;
+    }
     void Stop() { m_bWanted = false; }
+    // The period of the open course, in milliseconds.
+    int GetInterval() const { return m_nInterval; }
     // Pauses nest; each Pause is ended by one Resume.
     void Pause() { ++m_nPauses; }
     void Resume();
@@ -30,4 +36,5 @@ private:
     bool m_bWanted = false;
     bool m_bChecking = false;
     int m_nPauses = 0;
+    int m_nInterval = 0;
 };

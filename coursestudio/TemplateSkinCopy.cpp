@@ -171,6 +171,32 @@ bool CopyTemplateSkinFolders(const CSiteTemplates& templates, std::string_view n
     return ReplaceAll(replacements, folders, nodeResource);
 }
 
+TemplateChange StoreAndCopyTemplate(const std::string& current, const std::string& chosen,
+                                    const std::function<bool(const std::string&)>& storeName,
+                                    const std::function<std::string()>& copyFiles, const std::string& failureCaption)
+{
+    TemplateChange change;
+    if (!storeName(chosen)) {
+        // Nothing was copied; the teacher learns that the course file kept its template.
+        change.caption = "错误";
+        change.message = "保存课程文件失败，模板没有修改！";
+        return change;
+    }
+    change.message = copyFiles();
+    if (change.message.empty()) {
+        change.result = TemplateChange::Done;
+        change.message = "模板修改成功！";
+        change.caption = "提示";
+        return change;
+    }
+    change.result = TemplateChange::Failed;
+    change.caption = failureCaption;
+    // The course keeps the template whose files it still has.
+    if (storeName(current))
+        change.message += "课程仍使用原模板\"" + current + "\"。";
+    return change;
+}
+
 TemplateChange ChangeCourseTemplate(const std::string& current, const std::string& chosen,
                                     const CSiteTemplates& templates, const fs::path& nodeResource,
                                     const std::function<bool(const std::string&)>& storeName)
@@ -178,33 +204,21 @@ TemplateChange ChangeCourseTemplate(const std::string& current, const std::strin
     TemplateChange change;
     if (chosen == current)
         return change;
-    change.caption = "错误";
-    change.result = TemplateChange::Failed;
     if (!IsPlainName(chosen)) {
+        change.result = TemplateChange::Failed;
+        change.caption = "错误";
         change.message = "模板名称无效！";
         return change;
     }
-    if (!storeName(chosen)) {
-        // Nothing was copied; the teacher learns that the course file kept its template.
-        change.result = TemplateChange::Unchanged;
-        change.message = "保存课程文件失败，模板没有修改！";
-        return change;
-    }
-    switch (CopyTemplateFiles(templates, chosen, nodeResource)) {
-    case TemplateCopyResult::Done:
-        change.result = TemplateChange::Done;
-        change.message = "模板修改成功！";
-        change.caption = "提示";
-        return change;
-    case TemplateCopyResult::CssFailed:
-        change.message = "拷贝Css失败！";
-        break;
-    default:
-        change.message = "拷贝Skin文件夹失败！";
-        break;
-    }
-    // The course keeps the template whose files it still has.
-    if (storeName(current))
-        change.message += "课程仍使用原模板\"" + current + "\"。";
-    return change;
+    const auto copyFiles = [&]() -> std::string {
+        switch (CopyTemplateFiles(templates, chosen, nodeResource)) {
+        case TemplateCopyResult::Done:
+            return {};
+        case TemplateCopyResult::CssFailed:
+            return "拷贝Css失败！";
+        default:
+            return "拷贝Skin文件夹失败！";
+        }
+    };
+    return StoreAndCopyTemplate(current, chosen, storeName, copyFiles, "错误");
 }

@@ -37,6 +37,14 @@ struct TemplateChange {
     std::string caption;
 };
 
+// The set-template steps every variant shares once its own rules allowed the chosen template: the
+// name is stored (a failure changes nothing), then copyFiles copies the template's files ("" when
+// done, else the message of its failure, shown with failureCaption), and a failed copy stores the
+// current name again.
+TemplateChange StoreAndCopyTemplate(const std::string& current, const std::string& chosen,
+                                    const std::function<bool(const std::string&)>& storeName,
+                                    const std::function<std::string()>& copyFiles, const std::string& failureCaption);
+
 // The set-template command after the dialog chose: nothing when the name is the current one or
 // storing it fails; else the files are copied, and a failed copy stores the old name again.
 TemplateChange ChangeCourseTemplate(const std::string& current, const std::string& chosen,

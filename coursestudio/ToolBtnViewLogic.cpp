@@ -37,6 +37,14 @@ CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
     return texts;
 }
 
+std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)
+{
+    if (hasEncoder && hasPlayer)
+        return {};
+    const char* missing = hasEncoder ? "Windows Media Player 9" : "Windows Media Encoder 9";
+    return std::string("系统检测到您的计算机没有安装") + missing + ", 无法启动视频制作工具。\n 请您安装后再次运行。";
+}
+
 std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node)
 {
     const Tamrovel::CScratchFolder scratch("office-page");

@@ -21,6 +21,10 @@ public:
 
     static Texts GetTexts(CNodeFile& node);
 
+    // Why a video cannot be recorded again with the program's media flags (the recorder and its
+    // encoders, the player); "" when it can.
+    static std::string RecordRefusal(bool hasEncoder, bool hasPlayer);
+
     // Converts the section's Office file into a web page in a scratch folder of the user and
     // makes the page the section's content; the scratch folder goes with everything the
     // conversion wrote, success or not. "" on success, else the message to show.

@@ -78,22 +78,10 @@ TemplateChange ChangeApplicationSiteTemplate(const std::string& current, const s
                          "3.选择教师名节点，导入。";
         return change;
     }
-    if (!storeName(chosen)) {
-        change.caption = "错误";
-        change.message = "保存课程文件失败，模板没有修改！";
-        return change;
-    }
-    if (!CopyTemplateSkinFolders(templates, chosen, nodeResource)) {
-        change.result = TemplateChange::Failed;
-        change.message = "拷贝Skin相关文件夹失败！";
-        // The course keeps the template whose skin folders it still has.
-        if (storeName(current))
-            change.message += "课程仍使用原模板\"" + current + "\"。";
-        return change;
-    }
-    change.result = TemplateChange::Done;
-    change.message = "模板修改成功！";
-    return change;
+    const auto copyFiles = [&]() -> std::string {
+        return CopyTemplateSkinFolders(templates, chosen, nodeResource) ? "" : "拷贝Skin相关文件夹失败！";
+    };
+    return StoreAndCopyTemplate(current, chosen, storeName, copyFiles, "提示");
 }
 
 bool SuggestCreateType(const std::string& title, int& createType, std::string& hint)

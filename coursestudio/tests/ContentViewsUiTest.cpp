@@ -8,6 +8,7 @@
 #include "coursestore/NodeFileParam.h"
 #include "coursestore/PageUtil.h"
 #include "coursestudio/windows/ShowContentView.h"
+#include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/ToolBtnView.h"
 #include "support/TreeCourse.h"
 #include "support/TreeWindowFixture.h"
@@ -142,6 +143,39 @@ TEST_F(ContentViewsUiTest, PageShowsInThePaneAndANewWindowSectionInItsOwnWindow)
     std::string url;
     view->GetBrowser().GetURL(url);
     EXPECT_EQ(url, "about:blank");
+}
+
+TEST_F(ContentViewsUiTest, ReRecordingWithoutTheRecorderSaysWhatIsMissingAndKeepsThePrompt)
+{
+    const int id = course.Add(3, "录像");
+    CNodeFile video(course, id, "录像", NodeContentVideo);
+    auto* view = Place(new CToolBtnView(frame, host));
+    view->ShowNode(&video);
+    EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_EDIT)->GetLabel().utf8_string(), "重录(&E)");
+
+    // No application here: neither the recorder nor the player was found.
+    ASSERT_EQ(CCourseStudioApp::Get(), nullptr);
+    CDialogHook hook(wxID_OK, [](wxDialog* dialog) {
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
+        return int(wxID_CANCEL);
+    });
+    view->OnEdit();
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, CToolBtnViewLogic::RecordRefusal(false, false));
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    ASSERT_EQ(host.views.size(), 1u);
+    EXPECT_EQ(host.views[0].kind, 6);
+    EXPECT_EQ(host.views[0].id, id);
+    EXPECT_EQ(video.GetType(), NodeContentVideo);
+}
+
+TEST(ToolBtnViewLogicTest, RecordRefusalNamesTheFirstMissingProgram)
+{
+    const std::string tail = ", 无法启动视频制作工具。\n 请您安装后再次运行。";
+    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(false, true), "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail);
+    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(false, false), "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail);
+    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(true, false), "系统检测到您的计算机没有安装Windows Media Player 9" + tail);
+    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(true, true), "");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using Tamrovel::Testing::CTempFolder;
@@ -89,6 +92,22 @@ bool ToolOnPath(const std::string& name)
     return false;
 }
 
+// Waits (up to a minute) until the file exists and holds the text; the caches are written by
+// programs the registration does not wait for.
+bool FileComesToHold(const std::filesystem::path& file, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : m_name(name)
@@ -139,9 +158,14 @@ TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
         for (const auto& file : std::filesystem::directory_iterator(data / folder))
             EXPECT_NE(file.path().filename().string().front(), '.') << file.path();
     }
+    // The caches are refreshed beside the start; they follow shortly.
     if (ToolOnPath("update-mime-database")) {
-        EXPECT_NE(data.Read("mime/globs2").find("application/x-yanhu-ktp:*.ktp"), std::string::npos)
+        EXPECT_TRUE(FileComesToHold(data / "mime/globs2", "application/x-yanhu-ktp:*.ktp"))
             << "the user's MIME cache knows the course files";
+    }
+    if (ToolOnPath("update-desktop-database")) {
+        EXPECT_TRUE(FileComesToHold(data / "applications/mimeinfo.cache", "application/x-yanhu-ktp=coursestudio.desktop"))
+            << "the user's desktop cache knows the program";
     }
 }
 

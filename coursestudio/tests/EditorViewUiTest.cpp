@@ -24,8 +24,10 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include <filesystem>
@@ -282,6 +284,45 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
     ASSERT_TRUE(design.GetURL(url));
     EXPECT_EQ(url, "about:blank");
+}
+
+TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    // Two pictures that take seconds each to come.
+    Tamrovel::Testing::CourseServer server;
+    const std::string first = server.Url("test/trickle?bytes=60&n=1");
+    const std::string second = server.Url("test/trickle?bytes=60&n=2");
+    ASSERT_TRUE(view->SetEditorContent(Body() + PictureSnippet(first) + PictureSnippet(second)));
+
+    // The box is pressed a few ticks after it shows, while the first picture comes.
+    bool pressed = false;
+    int ticksShown = 0;
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxGenericProgressDialog*>(window);
+            wxWindow* cancel = box && box->IsShown() ? box->FindWindow(wxID_CANCEL) : nullptr;
+            if (!cancel || pressed || ++ticksShown < 8)
+                continue;
+            pressed = true;
+            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+            click.SetEventObject(cancel);
+            cancel->GetEventHandler()->ProcessEvent(click);
+        }
+    });
+    presser.Start(50);
+    CDialogHook hook(wxID_OK);
+    Command(CEditorView::ID_SAVE);
+    presser.Stop();
+    ASSERT_TRUE(pressed);
+
+    // The page is saved; the picture not fetched keeps its address and is named to the teacher.
+    const std::string saved = ReadPageText(ContentFile());
+    EXPECT_NE(saved.find("n=2"), std::string::npos);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_NE(hook.messages[0].text.find("n=2"), std::string::npos);
 }
 
 }  // namespace

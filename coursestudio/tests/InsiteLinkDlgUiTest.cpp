@@ -71,6 +71,53 @@ TEST(InsiteLinkDlgUiTest, ThePaneAddressBecomesTheLink)
     dialog.Hide();
 }
 
+TEST(InsiteLinkDlgUiTest, ALevelIsReadWhenItOpensAndExpandersComeFromTheChildCounts)
+{
+    CTreeCourse course;
+    const int chapter = course.Add(3, "第一章");
+    const int leaf = course.Add(3, "附录");
+    const int section = course.Add(chapter, "第一节");
+    const int part = course.Add(section, "一、概念");
+    const int page = course.Add(part, "例题");
+    CNodeFile(course, page, "例题", NodeContentPage).CreateContent(NodeFileParam{});
+
+    CSetSiteLinkDlg dialog(nullptr, course, -1);
+    dialog.Show();
+    PumpEvents(std::chrono::milliseconds(100));
+    wxTreeCtrl* tree = dialog.GetTree();
+    const wxTreeItemId chapterItem = dialog.FindItem(chapter);
+    ASSERT_TRUE(chapterItem.IsOk());
+    EXPECT_EQ(tree->GetItemText(chapterItem).utf8_string(), "第一章");
+    // Only the top level is read: the chapter shows its expander with nothing below it yet.
+    EXPECT_TRUE(tree->ItemHasChildren(chapterItem));
+    EXPECT_EQ(tree->GetChildrenCount(chapterItem, false), 0u);
+    EXPECT_FALSE(tree->ItemHasChildren(dialog.FindItem(leaf)));
+    EXPECT_FALSE(dialog.FindItem(section).IsOk());
+
+    // Opening a level reads that level only; each child knows from its count whether it has children.
+    tree->Expand(chapterItem);
+    const wxTreeItemId sectionItem = dialog.FindItem(section);
+    ASSERT_TRUE(sectionItem.IsOk());
+    EXPECT_EQ(tree->GetItemText(sectionItem).utf8_string(), "第一节");
+    EXPECT_TRUE(tree->ItemHasChildren(sectionItem));
+    EXPECT_EQ(tree->GetChildrenCount(sectionItem, false), 0u);
+    tree->Expand(sectionItem);
+    const wxTreeItemId partItem = dialog.FindItem(part);
+    ASSERT_TRUE(partItem.IsOk());
+
+    // Choosing a section opens it; its page becomes the link.
+    auto* link = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CSetSiteLinkDlg::IDC_LINK));
+    tree->SelectItem(partItem);
+    const wxTreeItemId pageItem = dialog.FindItem(page);
+    ASSERT_TRUE(pageItem.IsOk());
+    EXPECT_FALSE(tree->ItemHasChildren(pageItem));
+    tree->SelectItem(pageItem);
+    ASSERT_TRUE(PumpUntil([&] { return !link->GetValue().empty(); }, std::chrono::seconds(10)));
+    EXPECT_NE(link->GetValue().utf8_string().find("N" + std::to_string(page)), std::string::npos);
+    EXPECT_TRUE(SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" / "coursestudio-insite-link.png"));
+    dialog.Hide();
+}
+
 TEST(InsiteLinkDlgUiTest, SlideShowsLinkToTheirFramePage)
 {
     const fs::path folder = MakeTempFolder("insite-slides") / "show.files";

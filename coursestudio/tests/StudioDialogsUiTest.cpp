@@ -14,6 +14,9 @@
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/CourseSession.h"
+#include "foundation/StringUtil.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -160,6 +163,17 @@ TEST(StudioDialogsUiTest, RefusedHeartbeatTellsWhyThenEmptiesTheTree)
     ASSERT_TRUE(PumpUntil([&] { return kit.CheckLog().size() >= 2; }, 20s));
     EXPECT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.CheckLog().back().substr(0, 7), "1001,8,");
+    // The period was read as the course opened: a later change of the settings does not stretch it.
+    const std::string ini = kit.ReadIni();
+    ASSERT_NE(ini.find("CourseCheckInterval=300\r\n"), std::string::npos);
+    // Written beside the running program (the kit's WriteIni would replace the settings it holds).
+    Tamrovel::File::WriteWholeFile(
+        kit.ProgramFolder() / "AppInfo.ini",
+        Tamrovel::ToCp936(Tamrovel::ReplaceAll(ini, "CourseCheckInterval=300\r\n",
+                                               "CourseCheckInterval=" + std::to_string(CCourseSession::CheckInterval) +
+                                                   "\r\n")));
+    const size_t seen = kit.CheckLog().size();
+    ASSERT_TRUE(PumpUntil([&] { return kit.CheckLog().size() >= seen + 2; }, 20s));
 
     // Refused: the session's message shows while the tree still holds the course; Cancel closes it.
     CDialogHook hook(wxID_CANCEL);

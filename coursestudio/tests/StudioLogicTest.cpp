@@ -19,8 +19,9 @@ TEST(HeartbeatLogicTest, RunsOnlyWhileACourseIsOpenAndNothingHoldsIt)
 {
     CHeartbeatLogic heartbeat;
     EXPECT_FALSE(heartbeat.ShouldRun());
-    heartbeat.Start();
+    heartbeat.Start(300);
     EXPECT_TRUE(heartbeat.ShouldRun());
+    EXPECT_EQ(heartbeat.GetInterval(), 300);
     // Pauses nest; a Resume too many does not start it early later.
     heartbeat.Pause();
     heartbeat.Pause();

@@ -14,6 +14,8 @@
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "coursestudio/windows/WxText.h"
+#include "promptkit/UiChannel.h"
+#include "uikit/UiWait.h"
 
 #include <wx/choice.h>
 #include <wx/colordlg.h>
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Tamrovel::Control::MFC::CommandValue;
@@ -357,26 +360,8 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         if (answer != wxYES)
             return 0;
     }
-    if (save.CopyCount() > 0) {
-        // Copies and downloads run beside the UI thread; the box's Cancel stops between files.
-        wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
-                                static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
-                                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-        std::atomic<bool> cancelled{false}, finished{false};
-        std::atomic<size_t> done{0};
-        std::thread worker([&] {
-            save.CopyResources(
-                Tamrovel::DownloadLimits{}, [&] { return cancelled.load(); },
-                [&](size_t count, size_t) { done = count; });
-            finished = true;
-        });
-        while (!finished) {
-            if (!status.Update(static_cast<int>(done.load())))
-                cancelled = true;
-            wxMilliSleep(20);
-        }
-        worker.join();
-    }
+    if (save.CopyCount() > 0)
+        CopyResourcesWithProgress(save);
     if (!save.Write([this](std::string_view text) { return m_pNode->SavePage(text); })) {
         Message(this, "保存文件失败！", "错误", wxICON_ERROR);
         return 0;
@@ -389,6 +374,49 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         return 0;
     }
     return 1;
+}
+
+void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
+{
+    // Copies and downloads run beside the UI thread and report through the channel; the box
+    // changes when a report arrives, and its Cancel stops the worker between files.
+    wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
+                            static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
+                            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    std::atomic<bool> cancelled{false};
+    const auto cancel = [&cancelled](wxEvent& event) {
+        cancelled = true;
+        event.Skip();  // the box shows the cancel as it always does
+    };
+    status.Bind(wxEVT_BUTTON, cancel, wxID_CANCEL);
+    status.Bind(wxEVT_CLOSE_WINDOW, cancel);
+    // Update lets events through: a report arriving meanwhile is shown by the loop it interrupted.
+    size_t reported = 0, shown = 0;
+    bool showing = false, finished = false;
+    const auto show = [&] {
+        if (std::exchange(showing, true))
+            return;
+        while (shown != reported) {
+            shown = reported;
+            if (!status.Update(static_cast<int>(shown)))
+                cancelled = true;
+        }
+        showing = false;
+    };
+    Tamrovel::Dialog::MFC::CUiChannel channel;
+    std::thread worker([&] {
+        save.CopyResources(
+            Tamrovel::DownloadLimits{}, [&] { return cancelled.load(); },
+            [&](size_t count, size_t) {
+                channel.PostLatest(0, [&, count] {
+                    reported = count;
+                    show();
+                });
+            });
+        channel.Post([&] { finished = true; });
+    });
+    Tamrovel::Ui::WaitWithEvents([&] { return finished; });
+    worker.join();
 }
 
 bool CEditorView::CanLeave(bool canCancel)

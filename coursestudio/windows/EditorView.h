@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class CEditorSave;
 class CNodeFile;
 class wxChoice;
 class wxNotebook;
@@ -69,6 +70,8 @@ public:
     bool InsertSnippet(const std::string& html);
 
 private:
+    // The save's copies and downloads on a worker, with a progress box whose Cancel stops them.
+    void CopyResourcesWithProgress(CEditorSave& save);
     void CreateToolBars(wxWindow* parent, wxSizer* sizer);
     void SyncSourcePane(bool toSource);
     void ShowPreview();

@@ -1,6 +1,7 @@
 #include "coursestudio/windows/InsiteLinkDlg.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
 #include "coursestore/PageUtil.h"
 #include "coursestudio/InsiteLinkDlgLogic.h"
@@ -26,7 +27,10 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
     : wxDialog(parent, 341, wxString::FromUTF8("设置站内链接"), wxDefaultPosition, wxSize(860, 560),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_course(course),
-      m_nEditingId(editingId)
+      m_nEditingId(editingId),
+      m_pReader(std::make_unique<CCourseTreeReader>(course.GetDatabase().GetDatabasePath(),
+                                                    course.GetAppInfo().GetProvince(),
+                                                    course.GetAppInfo().GetSchoolName(), course.GetCourseInfo().Id))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY,
@@ -54,11 +58,12 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
     m_courseItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.Name));
     m_nodes.push_back(std::make_unique<CNodeFile>(course, 3, info.TeacherName, NodeContentNone));
     m_rootItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.TeacherName), -1, -1, new CNodeIndex(0));
+    try {
+        m_pReader->Open();
+    } catch (const std::exception&) {
+        // Without the reader the tree shows only the root; the pane and OK still work.
+    }
     FillChildren(m_rootItem);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = m_pTree->GetFirstChild(m_rootItem, cookie); child.IsOk();
-         child = m_pTree->GetNextChild(m_rootItem, cookie))
-        FillChildren(child);
     m_pTree->Expand(m_rootItem);
 
     m_wndPane.SetNavigateCompleteHandler([this](const std::string&) {
@@ -81,15 +86,20 @@ CNodeFile* CSetSiteLinkDlg::NodeOf(const wxTreeItemId& item) const
 void CSetSiteLinkDlg::FillChildren(const wxTreeItemId& item)
 {
     CNodeFile* node = NodeOf(item);
-    if (!node || m_pTree->GetChildrenCount(item, false) > 0)
+    if (!node || !m_pReader->IsOpen() || m_pTree->GetChildrenCount(item, false) > 0)
         return;
-    CNodeFileList children;
-    if (!node->GetChildren(children))
+    // One query a level: each row carries its child count, which decides the expander.
+    std::vector<CourseTreeRow> rows;
+    try {
+        rows = m_pReader->GetChildren(node->GetId());
+    } catch (const std::exception&) {
         return;
-    for (auto& child : children) {
-        const std::string title = child->GetTitle();
-        m_nodes.push_back(std::move(child));
-        m_pTree->AppendItem(item, wxString::FromUTF8(title), -1, -1, new CNodeIndex(m_nodes.size() - 1));
+    }
+    for (CourseTreeRow& row : rows) {
+        m_nodes.push_back(std::make_unique<CNodeFile>(m_course, row.Id, row.Title, row.Type));
+        const wxTreeItemId child =
+            m_pTree->AppendItem(item, wxString::FromUTF8(row.Title), -1, -1, new CNodeIndex(m_nodes.size() - 1));
+        m_pTree->SetItemHasChildren(child, row.ChildCount > 0);
     }
 }
 
@@ -111,10 +121,7 @@ wxTreeItemId CSetSiteLinkDlg::FindItem(int nodeId) const
 
 void CSetSiteLinkDlg::OnExpanding(wxTreeEvent& event)
 {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = m_pTree->GetFirstChild(event.GetItem(), cookie); child.IsOk();
-         child = m_pTree->GetNextChild(event.GetItem(), cookie))
-        FillChildren(child);
+    FillChildren(event.GetItem());
 }
 
 void CSetSiteLinkDlg::OnSelChanging(wxTreeEvent& event)

@@ -5,12 +5,14 @@
 //     CSetSiteLinkDlg dialog(parent, session, selectedNodeId);
 //     if (dialog.ShowModal() == wxID_OK) link = dialog.m_strLink;
 
+#include "coursestore/CourseTreeReader.h"
 #include "coursestore/NodeFile.h"
 #include "htmlpane/WebBrowser2Ex.h"
 
 #include <wx/dialog.h>
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <string>
 
 class ICourseContext;
@@ -27,7 +29,7 @@ public:
     std::string m_strLink;
 
     wxTreeCtrl* GetTree() const { return m_pTree; }
-    // The item of a section shown in the tree, or an invalid item.
+    // The item of a section in the tree (its level read), or an invalid item.
     wxTreeItemId FindItem(int nodeId) const;
 
 private:
@@ -39,6 +41,8 @@ private:
 
     ICourseContext& m_course;
     int m_nEditingId;
+    // The course's tree read level by level: a level is read when its item is first expanded.
+    std::unique_ptr<CCourseTreeReader> m_pReader;
     CNodeFileList m_nodes;
     wxTreeCtrl* m_pTree;
     wxTextCtrl* m_pLink;

@@ -665,7 +665,7 @@ std::string CMainFrame::GetMessageText() const
 
 void CMainFrame::StartCourseCheck()
 {
-    m_heartbeat.Start();
+    m_heartbeat.Start(CHeartbeatLogic::ReadInterval(Settings().GetIniPath()));
     SyncCourseCheckTimer();
 }
 
@@ -680,7 +680,7 @@ void CMainFrame::SyncCourseCheckTimer()
     if (!m_heartbeat.ShouldRun())
         m_courseCheckTimer.Stop();
     else if (!m_courseCheckTimer.IsRunning())
-        m_courseCheckTimer.StartOnce(CHeartbeatLogic::ReadInterval(Settings().GetIniPath()));
+        m_courseCheckTimer.StartOnce(m_heartbeat.GetInterval());
 }
 
 void CMainFrame::RunCourseCheck()

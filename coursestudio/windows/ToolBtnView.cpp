@@ -3,6 +3,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "coursestudio/BookTreeLogic.h"
+#include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/WxText.h"
 #include "promptkit/ShowStatusDlg.h"
 
@@ -110,6 +111,14 @@ void CToolBtnView::OnEdit()
             node->EditWithOutsideProgram();
         } else if (node->GetType() == NodeContentVideo) {
             m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 3);
+            // The flags the program found at start; the recorder prompt stays shown either way.
+            const CCourseStudioApp* app = CCourseStudioApp::Get();
+            const std::string refusal =
+                CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);
+            if (!refusal.empty()) {
+                wxMessageBox(U8(refusal), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+                return;
+            }
             NodeFileParam param;
             param.nCreateType = CreateVideo;
             param.nOpenType = 0;
