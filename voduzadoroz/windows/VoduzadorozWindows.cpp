@@ -6,6 +6,7 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/SelfDefineTitle.h"
+#include "coursestore/WordDocument.h"
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/ComposeCommand.h"
 #include "coursestudio/CreateProjectWizardLogic.h"
@@ -248,8 +249,7 @@ void CVoduzadorozWindows::OnSetSelfDefineTitle(CMainFrame& frame, CCourseSession
 
 std::string CVoduzadorozWindows::DefaultWordFile(const CCourseSession& course)
 {
-    const std::string name = course.GetCourseInfo().Name;
-    return (course.GetProjectPath().parent_path() / ((IsPlainName(name) ? name : std::string("课程")) + ".doc")).string();
+    return Tamrovel::DefaultWordDocumentPath(course.GetProjectPath(), course.GetCourseInfo().Name).string();
 }
 
 bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& proposed, fs::path& chosen)
