@@ -83,6 +83,18 @@ struct EndLog {
     }
 };
 
+// The GStreamer encoder with what its two listeners heard.
+struct WatchedEncoder {
+    CGstEncoder encoder;
+    StateLog states;
+    EndLog ends;
+    WatchedEncoder()
+    {
+        states.Attach(encoder);
+        ends.Attach(encoder);
+    }
+};
+
 // A clip of 2 s: 40 pictures at 20 a second, and about 2 s of sound.
 fs::path MakeClip(const fs::path& folder)
 {
@@ -267,12 +279,9 @@ TEST(EncoderPipelineTest, FileInputsThatRunOutReportTheEndOnceAndTheStopClosesTh
     EncoderSetup setup = TestSources(folder.Path());
     setup.sVideoInput = MakeClip(folder.Path()).string();
     setup.sAudioInput = setup.sVideoInput;
-    CGstEncoder encoder;
+    WatchedEncoder watched;
+    auto& [encoder, states, ends] = watched;
     encoder.SetPaceFileInputs(false);
-    StateLog states;
-    states.Attach(encoder);
-    EndLog ends;
-    ends.Attach(encoder);
     std::string error;
     ASSERT_TRUE(encoder.Setup(setup, error)) << error;
     EXPECT_EQ(ends.Count(), 0u);
@@ -296,11 +305,8 @@ TEST(EncoderPipelineTest, AnErrorWhileRecordingIsReportedAndTheStopEndsIt)
     Testing::CTempFolder folder;
     EncoderSetup setup = TestSources(folder.Path());
     setup.outputFile = "/dev/full";
-    CGstEncoder encoder;
-    StateLog states;
-    states.Attach(encoder);
-    EndLog ends;
-    ends.Attach(encoder);
+    WatchedEncoder watched;
+    auto& [encoder, states, ends] = watched;
     std::string error;
     ASSERT_TRUE(encoder.Setup(setup, error)) << error;
     ASSERT_TRUE(encoder.Start());
