@@ -33,6 +33,11 @@ public:
     // Called with each new state; it may come from any thread, so a window queues it to itself.
     using StateListener = std::function<void(int state)>;
     virtual void SetStateListener(StateListener listener) = 0;
+    // Called once when a prepared encoder ends by itself: with an empty text when a started
+    // recording's inputs ran out (the stream is whole), else with what failed (a device gone, the
+    // disk full). It may come from any thread; the state stays as it was until Stop or Reset.
+    using EndListener = std::function<void(const std::string& sError)>;
+    virtual void SetEndListener(EndListener /*listener*/) {}
 
     // Drops any prepared recording and returns to state 5.
     virtual void Reset() = 0;

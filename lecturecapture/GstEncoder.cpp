@@ -153,8 +153,31 @@ CGstEncoder::~CGstEncoder()
     {
         std::lock_guard lock(m_mutex);
         m_listener = nullptr;
+        m_endListener = nullptr;
     }
     Reset();
+}
+
+void CGstEncoder::SetEndListener(EndListener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_endListener = std::move(listener);
+}
+
+void CGstEncoder::ReportEnd(const std::string& sError)
+{
+    EndListener listener;
+    {
+        std::lock_guard lock(m_mutex);
+        // A stop asked for is no end by itself; a stream ends by itself only once it was started.
+        const bool bStarted = m_request == Request::Run || m_request == Request::Pause;
+        if (!m_bPrepared || m_bEndReported || m_request == Request::Stop || (sError.empty() && !bStarted))
+            return;
+        m_bEndReported = true;
+        listener = m_endListener;
+    }
+    if (listener)
+        listener(sError);
 }
 
 void CGstEncoder::SetStateListener(StateListener listener)
@@ -210,6 +233,8 @@ void CGstEncoder::Reset()
     {
         std::lock_guard lock(m_mutex);
         m_bEnded = false;
+        m_bPrepared = false;
+        m_bEndReported = false;
         m_sError.clear();
         m_windowHandle = 0;
     }
@@ -263,6 +288,7 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
                     encoder->m_bEnded = true;
                 }
                 encoder->m_changed.notify_all();
+                encoder->ReportEnd("");
             }
             return GST_PAD_PROBE_OK;
         },
@@ -305,6 +331,8 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
         Reset();
         return false;
     }
+    std::lock_guard lock(m_mutex);
+    m_bPrepared = true;
     return true;
 }
 
@@ -445,15 +473,18 @@ void CGstEncoder::OnBusMessage(GstMessage* message)
         GError* error = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
+        // The window is told what failed; the log keeps GStreamer's details too.
+        const std::string sError =
+            std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " + (error ? error->message : "error");
         {
             std::lock_guard lock(m_mutex);
             if (m_sError.empty())
-                m_sError = std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " +
-                           (error ? error->message : "error") + (debug ? std::string(" (") + debug + ")" : "");
+                m_sError = sError + (debug ? std::string(" (") + debug + ")" : "");
         }
         g_clear_error(&error);
         g_free(debug);
         m_changed.notify_all();
+        ReportEnd(sError);
         break;
     }
     case GST_MESSAGE_STATE_CHANGED: {

@@ -9,7 +9,10 @@
 // which makes them behave like live sources.
 //
 // The state listener is called from the calling thread (1 starting, 4 stopping, 5 stopped) and
-// from GStreamer's own threads (2 running, 3 paused): a window queues each call to itself.
+// from GStreamer's own threads (2 running, 3 paused): a window queues each call to itself. The end
+// listener hears from GStreamer's threads when an error stops the stream or the file inputs run
+// out; the state stays until the window calls Stop, since a pipeline cannot be closed from its own
+// threads.
 
 #include "lecturecapture/EncoderProfile.h"
 #include "lecturecapture/Encoder.h"
@@ -33,6 +36,7 @@ public:
     CGstEncoder& operator=(const CGstEncoder&) = delete;
 
     void SetStateListener(StateListener listener) override;
+    void SetEndListener(EndListener listener) override;
     void Reset() override;
     bool Setup(const EncoderSetup& setup, std::string& sError) override;
     bool Start() override;
@@ -75,6 +79,8 @@ private:
     bool AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError);
     bool WaitForPrepared(std::string& sError);
     void Notify(int state);
+    // Tells the end listener, once per set-up: sError empty for the end of a started stream.
+    void ReportEnd(const std::string& sError);
     void OnBusMessage(GstMessage* message);
     void OnDecodedPad(FileInput& input, GstPad* pad);
     bool WaitFor(int timeoutMs, const std::function<bool()>& done);
@@ -82,6 +88,7 @@ private:
 
     bool m_bPaceFileInputs = true;
     StateListener m_listener;
+    EndListener m_endListener;
     GstElement* m_pipeline = nullptr;
     GstElement* m_previewSink = nullptr;
     GstElement* m_previewGate = nullptr;
@@ -96,6 +103,8 @@ private:
     int m_state = esStopped;
     Request m_request = Request::None;
     bool m_bEnded = false;
+    bool m_bPrepared = false;     // Setup succeeded; cleared by Reset
+    bool m_bEndReported = false;  // the end listener was told
     std::string m_sError;
     uintptr_t m_windowHandle = 0;
     int m_previewWidth = 0;  // from SetPreviewSize; 0: asked of the window system

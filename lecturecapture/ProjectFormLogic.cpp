@@ -52,6 +52,7 @@ bool CProjectFormLogic::SetupEncoder()
     m_encoder.Reset();
     m_bPrepared = false;
     m_bHasPreview = false;
+    m_bEnding = false;
     m_view.SetPreviewText(kPreviewLoading);
 
     EncoderSetup setup;
@@ -113,6 +114,39 @@ void CProjectFormLogic::OnStateChange(int state)
     RefreshRecordingUI();
 }
 
+void CProjectFormLogic::OnEncoderEnded(const std::string& sError)
+{
+    if (m_bEnding)
+        return;
+    if (!sError.empty())
+        m_sSetupError = sError;
+    if (!InRecording()) {
+        // A prepared encoder that failed before a start (a device gone): the start offers the
+        // input settings instead of starting a broken pipeline.
+        if (!sError.empty()) {
+            m_encoder.Reset();
+            m_bPrepared = false;
+            m_bHasPreview = false;
+        }
+        return;
+    }
+    if (sError.empty()) {
+        EndRecording();
+        return;
+    }
+    m_bEnding = true;
+    if (m_bFullScreen)
+        ShowFullScreen(false);
+    m_view.SetTimerRunning(false);
+    m_encoder.Stop(kStopTimeoutMs);
+    m_encoder.Reset();
+    m_bPrepared = false;
+    m_bHasPreview = false;
+    // The notifications of the stop may still be queued: the window is ready now.
+    OnStateChange(esStopped);
+    m_view.ShowMessage(std::string(kEncoderFailedMessage) + "\r\n" + sError);
+}
+
 void CProjectFormLogic::StartRecord()
 {
     if (EncoderStatus() == esStopped)
@@ -169,6 +203,9 @@ void CProjectFormLogic::BeginRecording()
         return;
     }
     m_view.NavigateSlideShow(m_slideFolder / "fullscreen.htm", true);
+    // The wait lets the encoder's reports in: the recording may have ended meanwhile.
+    if (m_bEnding)
+        return;
     m_view.SetTimerRunning(true);
 }
 
@@ -178,7 +215,10 @@ void CProjectFormLogic::PauseRecording()
     m_pScript->Pause();
     m_encoder.Pause();
     StartPreview();
-    if (m_view.AskPaused(kPausedQuestion))
+    const bool resume = m_view.AskPaused(kPausedQuestion);
+    if (m_bEnding)
+        return;
+    if (resume)
         ResumeRecording();
     else
         EndRecording();
@@ -193,6 +233,7 @@ void CProjectFormLogic::ResumeRecording()
 
 void CProjectFormLogic::EndRecording()
 {
+    m_bEnding = true;
     if (m_bFullScreen)
         ShowFullScreen(false);
     m_view.SetTimerRunning(false);
@@ -217,6 +258,7 @@ void CProjectFormLogic::EndRecording()
 
 void CProjectFormLogic::CloseWindow()
 {
+    m_bEnding = true;
     m_view.SetTimerRunning(false);
     if (InRecording())
         m_encoder.Stop(kStopTimeoutMs);

@@ -84,6 +84,7 @@ inline constexpr const char* kSetupFailedMessage = "对不起，无法加载输�
 inline constexpr const char* kStartFailedMessage = "对不起，编码器无法开始录制，请您重新检查输入源属性！";
 inline constexpr const char* kRecordingDoneMessage = "录制完成，您可以点击【预览】按钮观看录制结果";
 inline constexpr const char* kRecordingAbandonedMessage = "录制完成，但录制结果被放弃！";
+inline constexpr const char* kEncoderFailedMessage = "对不起，编码器在录制中出错，录制已停止！";
 
 // A steady clock in milliseconds: the project window's tick count.
 long long SteadyTickMilliseconds();
@@ -105,13 +106,17 @@ public:
     const CProjectSetting& ProjectSetting() const { return m_setting; }
     bool SetupEncoder();
     bool EncoderPrepared() const { return m_bPrepared; }
-    // Why the last set-up failed, as the encoder said it.
+    // Why the last set-up failed, or the encoder's error that stopped it, as the encoder said it.
     const std::string& SetupError() const { return m_sSetupError; }
 
     int EncoderStatus() const;
     bool InRecording() const;
     // The encoder's notification, on the UI thread.
     void OnStateChange(int state);
+    // The encoder ended by itself (IEncoder::EndListener), on the UI thread. Inputs that ran out
+    // end the recording as a stop does. An error stops the encoder, is shown, and leaves the
+    // window ready with the encoder to be set up again (a start offers the input settings).
+    void OnEncoderEnded(const std::string& sError);
 
     void StartRecord();
     void PauseRecord();
@@ -173,6 +178,9 @@ private:
     bool m_bFullScreen = false;
     bool m_bPrepared = false;
     bool m_bHasPreview = false;
+    // The recording is being ended (stop, close or an encoder error): a late report of the
+    // encoder's end, or a pause question that was open meanwhile, does nothing more.
+    bool m_bEnding = false;
     std::string m_sSetupError;
     std::vector<std::string> m_resultProblems;
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <optional>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -52,6 +54,58 @@ struct StateLog {
         return states;
     }
 };
+
+// What the end listener heard; a test waits for it.
+struct EndLog {
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::vector<std::string> ends;
+    void Attach(IEncoder& encoder)
+    {
+        encoder.SetEndListener([this](const std::string& error) {
+            std::lock_guard lock(mutex);
+            ends.push_back(error);
+            heard.notify_all();
+        });
+    }
+    // The first end, or none when nothing came within a limit far beyond the test's need.
+    std::optional<std::string> Wait()
+    {
+        std::unique_lock lock(mutex);
+        if (!heard.wait_for(lock, 30s, [this] { return !ends.empty(); }))
+            return std::nullopt;
+        return ends.front();
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return ends.size();
+    }
+};
+
+// The GStreamer encoder with what its two listeners heard.
+struct WatchedEncoder {
+    CGstEncoder encoder;
+    StateLog states;
+    EndLog ends;
+    WatchedEncoder()
+    {
+        states.Attach(encoder);
+        ends.Attach(encoder);
+    }
+};
+
+// A clip of 2 s: 40 pictures at 20 a second, and about 2 s of sound.
+fs::path MakeClip(const fs::path& folder)
+{
+    const fs::path clip = folder / "clip.ogg";
+    const Testing::AsfFixtures::ProgramResult made = Testing::AsfFixtures::RunProgram(
+        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
+         "!", "theoraenc", "!", "oggmux", "name=m", "!", "filesink", "location=" + clip.string(), "audiotestsrc",
+         "num-buffers=90", "!", "audioconvert", "!", "vorbisenc", "!", "m."});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return clip;
+}
 
 struct Played {
     bool bEnded = false;
@@ -196,31 +250,7 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
 TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSoundAndStopsFromThePause)
 {
     Testing::CTempFolder folder;
-    const fs::path clip = folder / "clip.ogg";
-    const Testing::AsfFixtures::ProgramResult made = Testing::AsfFixtures::RunProgram(
-        {"gst-launch-1.0",
-         "-q",
-         "videotestsrc",
-         "num-buffers=40",
-         "!",
-         "video/x-raw,width=160,height=120,framerate=20/1",
-         "!",
-         "theoraenc",
-         "!",
-         "oggmux",
-         "name=m",
-         "!",
-         "filesink",
-         "location=" + clip.string(),
-         "audiotestsrc",
-         "num-buffers=90",
-         "!",
-         "audioconvert",
-         "!",
-         "vorbisenc",
-         "!",
-         "m."});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path clip = MakeClip(folder.Path());
 
     EncoderSetup setup = TestSources(folder.Path());
     setup.bUseAudio = false;
@@ -241,6 +271,54 @@ TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSoundAndStopsFromT
     ASSERT_TRUE(played.bEnded) << played.error;
     EXPECT_GT(played.mediaSeconds, 0.8);
     EXPECT_LE(goNext / 1000.0, played.mediaSeconds);
+}
+
+TEST(EncoderPipelineTest, FileInputsThatRunOutReportTheEndOnceAndTheStopClosesTheStream)
+{
+    Testing::CTempFolder folder;
+    EncoderSetup setup = TestSources(folder.Path());
+    setup.sVideoInput = MakeClip(folder.Path()).string();
+    setup.sAudioInput = setup.sVideoInput;
+    WatchedEncoder watched;
+    auto& [encoder, states, ends] = watched;
+    encoder.SetPaceFileInputs(false);
+    std::string error;
+    ASSERT_TRUE(encoder.Setup(setup, error)) << error;
+    EXPECT_EQ(ends.Count(), 0u);
+    ASSERT_TRUE(encoder.Start());
+
+    EXPECT_EQ(ends.Wait(), std::optional<std::string>(""));
+    // The state is the window's to end: it stays until the stop.
+    EXPECT_EQ(encoder.GetState(), esRunning);
+    ASSERT_TRUE(encoder.Stop(10000)) << encoder.GetLastError();
+    EXPECT_EQ(states.Get(), (std::vector<int>{esStarting, esRunning, esStopping, esStopped}));
+    EXPECT_EQ(ends.Count(), 1u);
+
+    const Played played = PlayToEnd(folder / "Original.asf");
+    ASSERT_TRUE(played.bEnded) << played.error;
+    EXPECT_GT(played.mediaSeconds, 1.5);
+}
+
+TEST(EncoderPipelineTest, AnErrorWhileRecordingIsReportedAndTheStopEndsIt)
+{
+    // Every write to /dev/full fails as on a full disk; opening it succeeds, so the set-up does.
+    Testing::CTempFolder folder;
+    EncoderSetup setup = TestSources(folder.Path());
+    setup.outputFile = "/dev/full";
+    WatchedEncoder watched;
+    auto& [encoder, states, ends] = watched;
+    std::string error;
+    ASSERT_TRUE(encoder.Setup(setup, error)) << error;
+    ASSERT_TRUE(encoder.Start());
+
+    const std::optional<std::string> reported = ends.Wait();
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_EQ(reported->rfind("out: ", 0), 0u) << *reported;
+    EXPECT_FALSE(encoder.GetLastError().empty());
+    EXPECT_FALSE(encoder.Stop(10000));
+    EXPECT_EQ(encoder.GetState(), esStopped);
+    EXPECT_EQ(states.Get().back(), esStopped);
+    EXPECT_EQ(ends.Count(), 1u);
 }
 
 TEST(EncoderPipelineTest, SetupFailsWithAReason)

@@ -2,7 +2,8 @@
 // a deck is imported, a lecture is recorded from the test sources with slide changes and pointer
 // moves through the slide pane, and the stop writes the stamped stream and ends the program. Bad
 // input (helper files missing, no pointers, no project file, a file input that does not exist)
-// gives the messages of the start-up and of the encoder set-up.
+// gives the messages of the start-up and of the encoder set-up. The toolbar's pointer picker and
+// full-screen recording, and an encoder error in the middle of a recording.
 // ctest-labels: office asf
 #include "foundation/AsfFile.h"
 #include "foundation/StringUtil.h"
@@ -11,11 +12,14 @@
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/Encoder.h"
 #include "lecturecapture/ProjectSetting.h"
+#include "lecturecapture/Ferule.h"
+#include "lecturecapture/windows/ChooseCursorDlg.h"
 #include "lecturecapture/windows/ControlPane.h"
 #include "lecturecapture/windows/MainForm.h"
 #include "lecturecapture/windows/PPTPathSheet.h"
 #include "lecturecapture/windows/ProjectForm.h"
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
+#include "lecturecapture/windows/StatusPane.h"
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "support/RecorderFixtures.h"
 
@@ -23,6 +27,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/listctrl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -47,8 +53,8 @@ namespace {
 
 const fs::path kBuildProgram = SUITE_PROGRAM_DIR;
 
-// A Template.prj as the authoring program writes it: no slides yet; test sources as inputs.
-fs::path WriteTemplateProject(const fs::path& folder)
+// A project in the folder recording from the test sources, its folder made; not yet saved.
+CProjectSetting TestSourcesProject(const fs::path& folder)
 {
     CProjectSetting ps;
     ps.ProjectFolder = folder.string();
@@ -59,8 +65,39 @@ fs::path WriteTemplateProject(const fs::path& folder)
     ps.AudioDevice = "audiotestsrc";
     ps.sOutputStreamFile = "lecture";
     fs::create_directories(folder / "CourseInfo");
+    return ps;
+}
+
+// A Template.prj as the authoring program writes it: no slides yet; test sources as inputs.
+fs::path WriteTemplateProject(const fs::path& folder)
+{
+    CProjectSetting ps = TestSourcesProject(folder);
     ps.SaveToFile();
     return ps.GetProjectFileName();
+}
+
+// A project with its slides imported, recording from the test sources unless changed.
+CProjectSetting SavedProject(const fs::path& folder, const std::function<void(CProjectSetting&)>& change = nullptr)
+{
+    CProjectSetting ps = TestSourcesProject(folder / "video");
+    if (change)
+        change(ps);
+    ps.PPTFile = Testing::MakeSavedShow(folder, "deck", {"开始", "第二张", "结束"}).string();
+    ps.ConvertPPTToHtm();
+    ps.SaveToFile();
+    return ps;
+}
+
+// What the screen shows in the rectangle, taken from the X server itself and without raising a
+// window over another: a copy of the screen through wx misses the show's top-level window.
+bool SaveScreenArea(const wxRect& rect, const std::string& name)
+{
+    PumpEvents(300ms);
+    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / name;
+    fs::create_directories(png.parent_path());
+    const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
+                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
+    return std::system(("import -window root -crop " + crop + " '" + png.string() + "'").c_str()) == 0;
 }
 
 // A program folder of the test's own: the build's helper programs, profile, pictures and
@@ -91,6 +128,16 @@ struct Answers {
         return texts;
     }
     CDialogHook hook;
+};
+
+// Answers every box as Answers does; each settings dialog is cancelled and its tab noted.
+struct CancelledSettings {
+    std::vector<int> tabs;
+    Answers answers{[this](wxDialog* dialog) {
+        if (auto* settings = dynamic_cast<dlgProjectSettings*>(dialog))
+            tabs.push_back(settings->tabSettings->GetSelection());
+        return wxID_CANCEL;
+    }};
 };
 
 // Watches the main window until it is gone; the exit status it leaves.
@@ -267,26 +314,15 @@ TEST(LectureCapture, AFileInputThatDoesNotExistOffersTheInputTab)
 {
     Testing::UseBuildProgramFolder();
     const fs::path folder = MakeTempFolder("recorder-file-input");
-    CProjectSetting ps;
-    ps.ProjectFolder = (folder / "video").string();
-    ps.ProjectName = "Template";
-    ps.CourseName = "网络";
-    ps.TeacherName = "李";
-    ps.sOutputStreamFile = "lecture";
-    ps.FileAsVideoInput = true;
-    ps.VideoDevice = (folder / "没有的录像.avi").string();
-    ps.UseAudio = false;
-    ps.PPTFile = Testing::MakeSavedShow(folder, "deck", {"开始", "结束"}).string();
-    fs::create_directories(fs::path(ps.ProjectFolder) / "CourseInfo");
-    ps.ConvertPPTToHtm();
-    ps.SaveToFile();
-
-    std::vector<int> tabs;
-    Answers answers([&](wxDialog* dialog) {
-        if (auto* settings = dynamic_cast<dlgProjectSettings*>(dialog))
-            tabs.push_back(settings->tabSettings->GetSelection());
-        return wxID_CANCEL;
+    const CProjectSetting ps = SavedProject(folder, [&](CProjectSetting& p) {
+        p.FileAsVideoInput = true;
+        p.VideoDevice = (folder / "没有的录像.avi").string();
+        p.UseAudio = false;
     });
+
+    CancelledSettings cancelled;
+    std::vector<int>& tabs = cancelled.tabs;
+    Answers& answers = cancelled.answers;
     int code = -1;
     frmMain* main = StartMain(ps.GetProjectFileName().string(), code);
     ASSERT_NE(main, nullptr);
@@ -305,4 +341,154 @@ TEST(LectureCapture, AFileInputThatDoesNotExistOffersTheInputTab)
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
     EXPECT_EQ(watch.exitCode, 2);
+}
+
+
+TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path folder = MakeTempFolder("recorder-full-screen");
+    const CProjectSetting ps = SavedProject(folder);
+
+    // The picker is shown and its third pointer chosen with the list's own activation.
+    wxRect pickerRect;
+    Answers answers([&](wxDialog* dialog) {
+        auto* picker = dynamic_cast<dlgChooseCursor*>(dialog);
+        if (!picker)
+            return wxID_CANCEL;
+        picker->CallAfter([&, picker] {
+            pickerRect = picker->GetScreenRect();
+            EXPECT_EQ(picker->lvCursors->GetItemCount(), static_cast<int>(FeruleLib::GetFerules().size()));
+            EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
+                                       "LectureCapturePointerPicker.png"));
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
+            activate.m_itemIndex = 2;
+            picker->lvCursors->GetEventHandler()->ProcessEvent(activate);
+        });
+        return wxID_NONE;
+    });
+    // The start question is answered No first, then Yes; what the screen held when it was asked.
+    frmMain* main = nullptr;
+    frmProject* project = nullptr;
+    bool startYes = false;
+    std::vector<bool> mainShownAtQuestion;
+    std::vector<wxRect> slidesAtQuestion;
+    answers.hook.onMessage = [&] {
+        const bool question = answers.hook.messages.back().style & wxYES_NO;
+        answers.hook.messageAnswer = question ? (startYes ? wxID_YES : wxID_NO) : wxID_OK;
+        if (question && answers.hook.messages.back().text == kStartQuestion) {
+            mainShownAtQuestion.push_back(main->IsShown());
+            slidesAtQuestion.push_back(wxGetTopLevelParent(project->SlidePane())->GetScreenRect());
+        }
+    };
+
+    int code = -1;
+    main = StartMain(ps.GetProjectFileName().string(), code);
+    ASSERT_NE(main, nullptr) << code;
+    MainWatch watch(main);
+    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 120s));
+    project = main->ActiveProjectWindow();
+    main->SetSize(0, 0, 1280, 720);
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    ASSERT_GE(FeruleLib::GetFerules().size(), 3u);
+    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    PumpEvents(1000ms);
+
+    // The picker opens above the toolbar at the pointer button; the choice is the pointer.
+    wControl* toolbar = project->ToolbarPane();
+    toolbar->RunButton(CControlPaneLogic::btnFerule);
+    EXPECT_EQ(pickerRect.x, toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x);
+    EXPECT_EQ(pickerRect.GetBottom() + 1, toolbar->GetScreenPosition().y);
+    EXPECT_EQ(project->Logic().FeruleIndex(), 2);
+    EXPECT_EQ(toolbar->GetLogic().GetFeruleIndex(), 2);
+
+    // Full screen with No to the start question: the slides were alone on the screen, and the
+    // window is back as it was.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    toolbar->RunButton(CControlPaneLogic::btnFullScreen);
+    ASSERT_EQ(slidesAtQuestion.size(), 1u);
+    EXPECT_EQ(slidesAtQuestion[0], screen);
+    EXPECT_FALSE(mainShownAtQuestion[0]);
+    EXPECT_FALSE(project->Logic().FullScreen());
+    EXPECT_TRUE(main->IsShown());
+    EXPECT_EQ(wxGetTopLevelParent(project->SlidePane()), main);
+    EXPECT_EQ(project->EncoderStatus(), esStopped);
+    // The window system shows the window again before the teacher's next click.
+    PumpEvents(1500ms);
+
+    // Full screen with Yes records over the whole screen.
+    startYes = true;
+    toolbar->RunButton(CControlPaneLogic::btnFullScreen);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    PumpEvents(2000ms);
+    EXPECT_TRUE(project->Logic().FullScreen());
+    EXPECT_FALSE(main->IsShown());
+    wxWindow* slides = wxGetTopLevelParent(project->SlidePane());
+    EXPECT_NE(slides, main);
+    EXPECT_EQ(slides->GetScreenRect(), screen);
+    EXPECT_EQ(project->SlidePane()->GetScreenRect(), screen);
+    EXPECT_TRUE(SaveScreenArea(screen, "LectureCaptureFullScreen.png"));
+
+    const CProjectSetting setting = project->ProjectSetting();
+    project->StopRecord();
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
+    EXPECT_EQ(watch.exitCode, 0);
+    EXPECT_EQ(answers.Texts().back(), kRecordingDoneMessage);
+    // The chosen pointer's picture is the one the player pages show.
+    EXPECT_EQ(File::ReadWholeFile(setting.GetMouseFile()), File::ReadWholeFile(FeruleLib::GetFerules()[2].MouseFile));
+}
+
+TEST(LectureCapture, AnEncoderErrorWhileRecordingIsShownAndTheWindowIsReadyAgain)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path folder = MakeTempFolder("recorder-encoder-error");
+    const CProjectSetting ps = SavedProject(folder);
+    // Every write of the stream fails as on a full disk.
+    fs::create_symlink("/dev/full", ps.GetPreviewStreamFile());
+
+    CancelledSettings cancelled;
+    std::vector<int>& tabs = cancelled.tabs;
+    Answers& answers = cancelled.answers;
+    int code = -1;
+    frmMain* main = StartMain(ps.GetProjectFileName().string(), code);
+    ASSERT_NE(main, nullptr) << code;
+    MainWatch watch(main);
+    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 120s));
+    frmProject* project = main->ActiveProjectWindow();
+    main->SetSize(0, 0, 1280, 720);
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+    const auto failed = [&] {
+        for (const std::string& text : answers.Texts())
+            if (text.rfind(kEncoderFailedMessage, 0) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(failed, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esStopped; }, 30s));
+    PumpEvents(500ms);
+    EXPECT_EQ(project->EncoderStatus(), esStopped);
+    EXPECT_EQ(project->StatusPane()->GetStatusText().utf8_string(), "准备录制");
+    wControl* toolbar = project->ToolbarPane();
+    EXPECT_TRUE(toolbar->GetButton(CControlPaneLogic::btnRecord)->IsShown());
+    EXPECT_FALSE(toolbar->GetButton(CControlPaneLogic::btnPause)->IsShown());
+    EXPECT_FALSE(toolbar->GetButton(CControlPaneLogic::btnStop)->IsEnabled());
+    EXPECT_TRUE(toolbar->GetButton(CControlPaneLogic::btnProperties)->IsEnabled());
+    const std::string time = project->StatusPane()->GetTimeText().utf8_string();
+    PumpEvents(1500ms);
+    EXPECT_EQ(project->StatusPane()->GetTimeText().utf8_string(), time) << "the clock stands";
+    EXPECT_FALSE(fs::exists(ps.GetOutputOutlineJsFile()));
+    EXPECT_NE(watch.window, nullptr) << "the program goes on";
+    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureEncoderError.png"));
+
+    // A new start offers the input settings first.
+    project->StartRecord();
+    ASSERT_TRUE(PumpUntil([&] { return !tabs.empty(); }, 30s));
+    EXPECT_EQ(tabs, (std::vector<int>{dlgProjectSettings::tabSourceSetting}));
+    EXPECT_EQ(answers.Texts().back(), kSetupFailedMessage);
+
+    main->Close();
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
 }

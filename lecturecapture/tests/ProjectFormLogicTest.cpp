@@ -24,6 +24,13 @@ namespace {
 class FakeEncoder : public IEncoder {
 public:
     void SetStateListener(StateListener listener) override { m_listener = std::move(listener); }
+    void SetEndListener(EndListener listener) override { m_endListener = std::move(listener); }
+    // The stream ends by itself: inputs run out (empty) or an error.
+    void End(const std::string& error)
+    {
+        if (m_endListener)
+            m_endListener(error);
+    }
     void Reset() override
     {
         calls.push_back("Reset");
@@ -83,6 +90,7 @@ private:
             m_listener(state);
     }
     StateListener m_listener;
+    EndListener m_endListener;
     int m_state = esStopped;
 };
 
@@ -197,6 +205,7 @@ protected:
         fs::create_directories(fs::path(m_setting.ProjectFolder) / "CourseInfo");
         m_setting.ConvertPPTToHtm();
         m_encoder.SetStateListener([this](int state) { m_logic.OnStateChange(state); });
+        m_encoder.SetEndListener([this](const std::string& error) { m_logic.OnEncoderEnded(error); });
     }
 
     // Binds the project and starts a recording at tick 1000 (start question answered Yes).
@@ -446,6 +455,76 @@ TEST_F(ProjectForm, ClosingStopsTheEncoderWithoutResults)
     EXPECT_EQ(m_view.log.back(), "hide");
     EXPECT_FALSE(m_view.exited);
     EXPECT_FALSE(fs::exists(m_setting.GetOutputOutlineJsFile()));
+}
+
+TEST_F(ProjectForm, InputsThatRunOutEndTheRecordingAsAStopDoes)
+{
+    BindAndStart();
+    m_now += 3000;
+    m_encoder.End("");
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
+    EXPECT_FALSE(m_view.timer);
+    EXPECT_EQ(m_view.messages, (std::vector<std::string>{kRecordingDoneMessage}));
+    EXPECT_TRUE(m_view.exited);
+    EXPECT_TRUE(fs::exists(m_setting.GetOutputStreamFile()));
+    // A report that comes late, after the stop, changes nothing.
+    m_encoder.End("late");
+    EXPECT_EQ(m_view.messages.size(), 1u);
+    EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Stop"), 1);
+}
+
+TEST_F(ProjectForm, AnEncoderErrorStopsTheRecordingShowsTheErrorAndLeavesTheWindowReady)
+{
+    ASSERT_TRUE(m_logic.SetProjectSetting(m_setting));
+    m_logic.ShowFullScreen(true);
+    m_logic.StartRecord();
+    ASSERT_EQ(m_logic.EncoderStatus(), esRunning);
+    ASSERT_FALSE(m_view.mainVisible);
+
+    m_encoder.End("out: No space left on device");
+    EXPECT_EQ(m_view.messages,
+              (std::vector<std::string>{std::string(kEncoderFailedMessage) + "\r\nout: No space left on device"}));
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
+    EXPECT_EQ(m_view.states.back(), esStopped);
+    EXPECT_FALSE(m_view.timer);
+    EXPECT_FALSE(m_logic.FullScreen());
+    EXPECT_TRUE(m_view.mainVisible);
+    EXPECT_FALSE(m_view.exited);
+    EXPECT_EQ(m_encoder.calls[m_encoder.calls.size() - 2], "Stop");
+    EXPECT_EQ(m_encoder.calls.back(), "Reset");
+    EXPECT_FALSE(fs::exists(m_setting.GetOutputOutlineJsFile()));
+
+    // The next start offers the input settings; leaving them with a result sets the encoder up again.
+    m_logic.StartRecord();
+    EXPECT_EQ(m_view.messages.back(), kSetupFailedMessage);
+    EXPECT_EQ(m_view.log.back(), "input settings");
+    EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Start"), 1);
+    ASSERT_TRUE(m_logic.SetProjectSetting(m_setting));
+    m_logic.StartRecord();
+    EXPECT_EQ(m_logic.EncoderStatus(), esRunning);
+}
+
+TEST_F(ProjectForm, AnErrorWhileThePauseQuestionIsOpenIsNotResumed)
+{
+    BindAndStart();
+    m_view.duringPause = [this] { m_encoder.End("camera: device gone"); };
+    m_view.answers = {true};
+    m_logic.PauseRecord();
+    EXPECT_EQ(m_logic.EncoderStatus(), esStopped);
+    EXPECT_FALSE(m_view.timer);
+    EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Start"), 1);
+    EXPECT_FALSE(m_view.exited);
+}
+
+TEST_F(ProjectForm, AnErrorBeforeTheStartUnpreparesTheEncoderQuietly)
+{
+    ASSERT_TRUE(m_logic.SetProjectSetting(m_setting));
+    m_encoder.End("camera: device gone");
+    EXPECT_TRUE(m_view.messages.empty());
+    EXPECT_FALSE(m_logic.EncoderPrepared());
+    m_logic.StartRecord();
+    EXPECT_EQ(m_view.messages, (std::vector<std::string>{kSetupFailedMessage}));
+    EXPECT_EQ(m_view.log.back(), "input settings");
 }
 
 TEST_F(ProjectForm, AnEditedCaptionIsStoredAndNamesLaterMarkers)

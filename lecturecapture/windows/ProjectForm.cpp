@@ -70,6 +70,9 @@ frmProject::frmProject(frmMain* mainWindow, IEncoder& encoder)
     m_encoder.SetStateListener([channel = m_pChannel, this](int state) {
         channel->Post([this, state] { m_logic.OnStateChange(state); });
     });
+    m_encoder.SetEndListener([channel = m_pChannel, this](const std::string& sError) {
+        channel->Post([this, sError] { m_logic.OnEncoderEnded(sError); });
+    });
 
     for (wxPanel** box : {&m_pPreviewBox, &m_pSlideListBox, &m_pSlideShowBox, &m_pToolbarBox, &m_pStatusBox})
         *box = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
@@ -111,6 +114,7 @@ frmProject::~frmProject()
     m_tmStatus.Stop();
     m_pChannel->Close();
     m_encoder.SetStateListener(nullptr);
+    m_encoder.SetEndListener(nullptr);
 }
 
 wxImageList* frmProject::PointerPictures(const std::vector<FeruleImage>& ferules)
