@@ -34,8 +34,41 @@ constexpr char kBoundaryAlphabet[] =
     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`~!@#$%^&*()-_=+[{]}\\|;:'\",<.>/?";
 static_assert(sizeof kBoundaryAlphabet - 1 == 94);
 
-// One curl handle per thread, reset before every request; the reset keeps its open connections,
-// so the thread's next request to the same server reuses one the server kept alive.
+// The open connections of every thread's handle, in one pool: a thread's request reuses the
+// connection another thread's request to that server left open (task threads are short-lived).
+// Never destroyed: handles of threads that end after the program's static objects still use it.
+class CurlShare {
+public:
+    CurlShare() : m_share(curl_share_init())
+    {
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CurlShare::Lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CurlShare::Unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+    CURLSH* Get() const { return m_share; }
+
+private:
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
+    {
+        static_cast<CurlShare*>(self)->m_locks[data].lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* self) { static_cast<CurlShare*>(self)->m_locks[data].unlock(); }
+
+    CURLSH* m_share;
+    std::mutex m_locks[CURL_LOCK_DATA_LAST];
+};
+
+CURLSH* SharedConnections()
+{
+    static CurlShare* const share = new CurlShare;
+    return share->Get();
+}
+
+// One curl handle per thread, reset before every request; the connections it opens stay in the
+// shared pool, so the next request to the same server reuses one the server kept alive.
 class CurlHandle {
 public:
     CurlHandle()
@@ -54,6 +87,10 @@ public:
         if (!m_handle)
             throw CHttpClientException("无法初始化网络连接");
         curl_easy_reset(m_handle);
+        if (CURLSH* share = SharedConnections())
+            curl_easy_setopt(m_handle, CURLOPT_SHARE, share);
+        // Room for the parallel transfers of several threads.
+        curl_easy_setopt(m_handle, CURLOPT_MAXCONNECTS, 32L);
         return m_handle;
     }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -31,10 +32,11 @@ constexpr int kMaxHeldConnections = 64;
 // A stalled reply is held at most this long, so a forgotten client does not keep a thread forever.
 constexpr auto kMaxStall = std::chrono::minutes(5);
 
-bool SendAll(int fd, const char* data, std::size_t len)
+// more: the bytes that follow at once (MSG_MORE), so a head and its body leave in full segments.
+bool SendAll(int fd, const char* data, std::size_t len, int more = 0)
 {
     while (len > 0) {
-        const ssize_t sent = ::send(fd, data, len, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, data, len, MSG_NOSIGNAL | more);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)
@@ -189,6 +191,9 @@ void Server::Serve()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // Replies of a kept connection must not wait for the client's delayed acknowledgement.
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         HandOver(fd);
     }
     ::close(m_listenFd);
@@ -342,7 +347,8 @@ bool Server::HandleRequest(int fd, std::string& pending, bool& held)
     const bool keepAlive = whole && HasToken(request.Header("Connection"), "keep-alive") && (held || (held = TryHold()));
     const std::string replyHead =
         ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength, keepAlive);
-    if (!SendAll(fd, replyHead.data(), replyHead.size()))
+    const bool bodyFollows = !response.headOnly && bodyLength > 0 && fault == Fault::none && !response.writer;
+    if (!SendAll(fd, replyHead.data(), replyHead.size(), bodyFollows ? MSG_MORE : 0))
         return false;
     if (response.headOnly)
         return keepAlive;
