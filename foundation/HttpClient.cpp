@@ -34,7 +34,41 @@ constexpr char kBoundaryAlphabet[] =
     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`~!@#$%^&*()-_=+[{]}\\|;:'\",<.>/?";
 static_assert(sizeof kBoundaryAlphabet - 1 == 94);
 
-// One curl handle per thread, reset before every request.
+// The open connections of every thread's handle, in one pool: a thread's request reuses the
+// connection another thread's request to that server left open (task threads are short-lived).
+// Never destroyed: handles of threads that end after the program's static objects still use it.
+class CurlShare {
+public:
+    CurlShare() : m_share(curl_share_init())
+    {
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CurlShare::Lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CurlShare::Unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+    CURLSH* Get() const { return m_share; }
+
+private:
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
+    {
+        static_cast<CurlShare*>(self)->m_locks[data].lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* self) { static_cast<CurlShare*>(self)->m_locks[data].unlock(); }
+
+    CURLSH* m_share;
+    std::mutex m_locks[CURL_LOCK_DATA_LAST];
+};
+
+CURLSH* SharedConnections()
+{
+    static CurlShare* const share = new CurlShare;
+    return share->Get();
+}
+
+// One curl handle per thread, reset before every request; the connections it opens stay in the
+// shared pool, so the next request to the same server reuses one the server kept alive.
 class CurlHandle {
 public:
     CurlHandle()
@@ -53,6 +87,10 @@ public:
         if (!m_handle)
             throw CHttpClientException("无法初始化网络连接");
         curl_easy_reset(m_handle);
+        if (CURLSH* share = SharedConnections())
+            curl_easy_setopt(m_handle, CURLOPT_SHARE, share);
+        // Room for the parallel transfers of several threads.
+        curl_easy_setopt(m_handle, CURLOPT_MAXCONNECTS, 32L);
         return m_handle;
     }
 
@@ -299,9 +337,12 @@ struct CHttpClient::Transfer {
             t->deadlinePassed = true;
             return 1;
         }
-        curl_off_t connected = 0;
+        // The connect time limit covers connecting; a reused connection has no connect time, but
+        // its request goes out at once, which the pretransfer time shows.
+        curl_off_t connected = 0, started = 0;
         curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
-        if (connected == 0 || down != t->lastDown || up != t->lastUp) {
+        curl_easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &started);
+        if ((connected == 0 && started == 0) || down != t->lastDown || up != t->lastUp) {
             t->lastDown = down;
             t->lastUp = up;
             t->lastMove = now;
@@ -403,6 +444,20 @@ struct CHttpClient::Transfer {
         return len;
     }
 
+    // Back to the body's start: libcurl sends it again when a reused connection turns out closed.
+    static int OnSeek(void* self, curl_off_t position, int origin)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        if (position != 0 || origin != SEEK_SET)
+            return CURL_SEEKFUNC_CANTSEEK;
+        if (t->uploadFd >= 0)
+            ::close(t->uploadFd);
+        t->uploadFd = -1;
+        t->piece = 0;
+        t->offset = 0;
+        return CURL_SEEKFUNC_OK;
+    }
+
     static std::size_t OnUpload(char* buffer, std::size_t size, std::size_t count, void* self)
     {
         auto* t = static_cast<Transfer*>(self);
@@ -452,6 +507,9 @@ void CHttpClient::Transfer::SetCommonOptions(const char* userAgent, const ProxyC
 {
     headers.Add("Accept: */*");
     headers.Add("Expect:");
+    // As the original client library did: the server may keep the connection for the next
+    // request of this thread, which libcurl then reuses.
+    headers.Add("Connection: Keep-Alive");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
@@ -515,6 +573,8 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
         curl_easy_setopt(curl, CURLOPT_READDATA, this);
+        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
+        curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
         AllowForBody(static_cast<std::uint64_t>(length));
         break;
     }

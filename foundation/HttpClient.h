@@ -1,6 +1,7 @@
 #pragma once
 // The suite's HTTP transport to the course server: one request at a time per object, HTTP/1.0,
-// request bodies laid out byte for byte by this class. Runs on libcurl with one handle per thread.
+// request bodies laid out byte for byte by this class. Runs on libcurl with one handle per thread;
+// requests ask for keep-alive, and a connection the server keeps serves the thread's next request.
 
 #include "foundation/ByteBuffer.h"
 #include "foundation/Exception.h"

@@ -3,8 +3,9 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "serversession/FolderListing.h"
 
-#include <cstdlib>
+#include <cmath>
 
 using namespace Tamrovel;
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* NoCourseSession = "对不起，无法连接课程，请您与系统管理员联系！";
 constexpr const char* BadListing = "对不起，无法获取栏目件列表，请您与系统管理员联系！";
-constexpr char ListingSeparator = '\x07';
 
 }  // namespace
 
@@ -66,18 +66,16 @@ std::string CCourseMgrSession::SendRequest(const std::string& url, Net::CHttpCli
 
 std::vector<MirrorFileEntry> CCourseMgrSession::ParseDirectoryListing(std::string_view body)
 {
+    std::vector<FolderListingEntry> read;
+    ParseFolderListing(body, BadListing, read);
     std::vector<MirrorFileEntry> entries;
-    if (body.empty())
-        return entries;
-    for (const std::string& line : SplitLines(body)) {
-        const std::vector<std::string> fields = SplitString(line, ListingSeparator);
-        if (fields.size() < 4 || fields[0].empty())
-            throw CRunException(BadListing);
+    for (const auto& line : read) {
         MirrorFileEntry entry;
-        entry.Name = FromCp936(fields[0]);
-        entry.IsDirectory = std::atoi(fields[1].c_str()) != 0;
-        entry.Size = static_cast<double>(static_cast<int>(LeadingLong(fields[2])));
-        entry.LastWriteTime = LeadingLong(fields[3]);
+        entry.Name = line.name;
+        entry.IsDirectory = line.isDirectory;
+        // The course site counts sizes in whole bytes.
+        entry.Size = std::trunc(line.size);
+        entry.LastWriteTime = line.time;
         entries.push_back(entry);
     }
     return entries;

@@ -5,6 +5,7 @@
 
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "serversession/FolderListing.h"
 
 namespace Tamrovel::Sync {
 
@@ -41,6 +42,19 @@ std::u16string Utf16(std::string_view utf8)
         }
     }
     return out;
+}
+
+// Entries already read stay in the list when a later line fails.
+void AppendEntries(FileList& list, const std::vector<FolderListingEntry>& entries)
+{
+    for (const auto& read : entries) {
+        FileListEntry entry;
+        entry.name = read.name;
+        entry.isDirectory = read.isDirectory;
+        entry.size = read.size;
+        entry.time = read.time;
+        list.push_back(std::move(entry));
+    }
 }
 
 std::string WireText(const std::string& utf8, const char* what)
@@ -158,25 +172,14 @@ void CCourseDataSession::GetFileList(FileList& list, long rootPathType, const st
     const std::string body = Send("GetFileList", Net::CHttpClient::requestPostForm);
     if (body.empty())
         return;
-    const char* refused = "对不起，无法获取栏目文件列表，请您与系统管理员联系！";
-    for (const std::string& line : SplitLines(body)) {
-        if (line.empty())
-            continue;
-        const auto fields = SplitString(line, '\a');
-        long directory = 0;
-        long time = 0;
-        if (fields.size() < 4 || !ParseLong(fields[1], directory) || !ParseLong(fields[3], time))
-            throw CRunException(refused);
-        FileListEntry entry;
-        entry.name = FromCp936(fields[0]);
-        entry.isDirectory = directory != 0;
-        char* end = nullptr;
-        entry.size = std::strtod(fields[2].c_str(), &end);
-        if (fields[2].empty() || *end != '\0')
-            throw CRunException(refused);
-        entry.time = time;
-        list.push_back(std::move(entry));
+    std::vector<FolderListingEntry> entries;
+    try {
+        ParseFolderListing(body, "对不起，无法获取栏目文件列表，请您与系统管理员联系！", entries);
+    } catch (...) {
+        AppendEntries(list, entries);
+        throw;
     }
+    AppendEntries(list, entries);
 }
 
 long CCourseDataSession::DownloadFile(long rootPathType, const std::string& relativePath, std::uint8_t* buffer,

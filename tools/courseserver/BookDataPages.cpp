@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 constexpr int kFileError = 64;
 constexpr int kInvalidSession = 256;
 constexpr int kNotAllowed = 512;
+constexpr long kMaxDownloadPiece = 1 << 20;
 
 std::mutex g_mutex;
 
@@ -96,20 +97,12 @@ std::string WireName(const fs::path& path, const fs::path& root)
     return ToCp936(name);
 }
 
-void SetTime(const fs::path& path, long seconds)
-{
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 std::string ListLine(const fs::path& path, const fs::path& root)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         throw ReplyFailure{kFileError};
-    const bool folder = S_ISDIR(info.st_mode);
-    return WireName(path, root) + '\x07' + (folder ? "1" : "0") + '\x07' + std::to_string(folder ? 0 : info.st_size) +
-           '\x07' + std::to_string(folder ? 0 : info.st_mtime) + "\r\n";
+    return ListingLine(WireName(path, root), info);
 }
 
 std::string GetFileList(const HttpRequest& request, const DataFolder& data)
@@ -132,7 +125,8 @@ std::string DownloadFile(const HttpRequest& request, const DataFolder& data)
     const fs::path target = Target(request, data, root);
     const long position = LongParam(request, "FilePos");
     const long size = LongParam(request, "BufferSize");
-    if (position < 0 || size < 0)
+    // The piece is held in memory: a client cannot make the server allocate what it names.
+    if (position < 0 || size < 0 || size > kMaxDownloadPiece)
         throw ReplyFailure{kParameterError};
     const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
@@ -159,10 +153,11 @@ std::string ApplyUploadFile(const HttpRequest& request, const DataFolder& data)
     if (fd < 0)
         throw ReplyFailure{kFileError};
     const bool truncated = ::ftruncate(fd, LongParam(request, "FileSize")) == 0;
+    if (truncated)
+        SetFileTime(fd, LongParam(request, "TimeLastWrite"));
     ::close(fd);
     if (!truncated)
         throw ReplyFailure{kFileError};
-    SetTime(target, LongParam(request, "TimeLastWrite"));
     return {};
 }
 
@@ -181,10 +176,12 @@ std::string UploadFile(const HttpRequest& request, const DataFolder& data)
     if (fd < 0)
         throw ReplyFailure{kFileError};
     const ssize_t written = ::pwrite(fd, bytes->value.data(), bytes->value.size(), position);
+    const bool whole = written == static_cast<ssize_t>(bytes->value.size());
+    if (whole)
+        SetFileTime(fd, LongParam(request, "TimeLastWrite"));
     ::close(fd);
-    if (written != static_cast<ssize_t>(bytes->value.size()))
+    if (!whole)
         throw ReplyFailure{kFileError};
-    SetTime(target, LongParam(request, "TimeLastWrite"));
     return {};
 }
 

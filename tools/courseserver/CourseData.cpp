@@ -3,8 +3,13 @@
 #include "foundation/IniFile.h"
 #include "foundation/StringUtil.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace Tamrovel::CourseServer {
 
@@ -25,6 +30,39 @@ CourseRecord ReadRecord(const CIniFile& ini, const std::string& section, long id
     record.askPassword = ini.GetIniInt(section, "AskPassword", 0) != 0;
     record.refuse = static_cast<int>(ini.GetIniInt(section, "Refuse", 0));
     return record;
+}
+
+// The courses of the file by section name, parsed again only when the file changed: every course
+// page looks its course up, and reading the file once for each value cost each request dearly.
+std::shared_ptr<const std::map<std::string, CourseRecord>> CoursesBySection(const fs::path& path)
+{
+    struct Cached {
+        fs::path path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
+        std::shared_ptr<const std::map<std::string, CourseRecord>> courses;
+    };
+    static std::mutex mutex;
+    static Cached cached;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::make_shared<const std::map<std::string, CourseRecord>>();
+    const std::lock_guard lock(mutex);
+    if (cached.courses && cached.path == path && cached.device == info.st_dev && cached.inode == info.st_ino &&
+        cached.size == info.st_size && cached.modified.tv_sec == info.st_mtim.tv_sec &&
+        cached.modified.tv_nsec == info.st_mtim.tv_nsec)
+        return cached.courses;
+    const CIniFile ini(path);
+    auto courses = std::make_shared<std::map<std::string, CourseRecord>>();
+    for (const std::string& section : ini.GetSectionNames()) {
+        long id = 0;
+        if (ParseLong(section, id) && id > 0 && ini.HasKey(section, "Name"))
+            courses->emplace(section, ReadRecord(ini, section, id));
+    }
+    cached = Cached{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, courses};
+    return courses;
 }
 
 }  // namespace
@@ -49,11 +87,13 @@ std::vector<CourseRecord> CourseData::CoursesOf(long province, std::string_view 
 
 std::optional<CourseRecord> CourseData::Find(long id) const
 {
-    const CIniFile ini(m_root / IniName());
-    const std::string section = std::to_string(id);
-    if (id <= 0 || !ini.HasKey(section, "Name"))
+    if (id <= 0)
         return std::nullopt;
-    return ReadRecord(ini, section, id);
+    const auto courses = CoursesBySection(m_root / IniName());
+    const auto found = courses->find(std::to_string(id));
+    if (found == courses->end())
+        return std::nullopt;
+    return found->second;
 }
 
 void CourseData::SetPasswordDigest(long id, const std::string& digest) const

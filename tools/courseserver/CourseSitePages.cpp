@@ -27,7 +27,6 @@ namespace Tamrovel::CourseServer {
 
 namespace {
 
-constexpr char kSep = '\x07';
 constexpr int kDatabaseError = 4;
 constexpr int kNoCourse = 8;
 constexpr std::chrono::minutes kCheckLifetime{10};
@@ -90,12 +89,6 @@ fs::path ResolvedPath(const HttpRequest& request, const DataFolder& data, const 
     return *path;
 }
 
-void SetFileTime(int fd, long time)
-{
-    const timespec times[2] = {{time, 0}, {time, 0}};
-    ::futimens(fd, times);
-}
-
 HttpResponse GetCourseSessionId(const HttpRequest& request, ServerContext& context)
 {
     const long courseId = LongParam(request, "CourseId");
@@ -130,10 +123,7 @@ HttpResponse GetDirectoryInfo(const HttpRequest& request, ServerContext& context
         struct stat info {};
         if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode))
             continue;
-        const bool folderEntry = S_ISDIR(info.st_mode);
-        body += ToCp936CharRefs(entry.path().filename().string()) + kSep + (folderEntry ? "1" : "0") + kSep +
-                std::to_string(folderEntry ? 0 : static_cast<long long>(info.st_size)) + kSep +
-                std::to_string(static_cast<long long>(info.st_mtime)) + "\n";
+        body += ListingLine(ToCp936CharRefs(entry.path().filename().string()), info);
     }
     return Reply("GetDirectoryInfo", true, 0, body);
 }

@@ -5,6 +5,9 @@
 #include "HttpMessage.h"
 
 #include <string>
+#include <string_view>
+
+struct stat;
 
 namespace Tamrovel::CourseServer {
 
@@ -21,5 +24,13 @@ HttpResponse Reply(const std::string& operation, bool successful, int code, cons
 
 // The whole number sent under that name; ReplyFailure{kParameterError} when it is missing or malformed.
 long LongParam(const HttpRequest& request, const char* name);
+
+// Sets the access and modification time of a file written for the client (seconds since 1970).
+void SetFileTime(int fd, long seconds);
+
+// One line of a folder listing (BookData GetFileList, CourseMgr GetDirectoryInfo): the name as it
+// travels, the folder flag, the size and the modification time (0 and 0 for a folder), joined by
+// BEL and ended by CR LF.
+std::string ListingLine(std::string_view wireName, const struct stat& info);
 
 }  // namespace Tamrovel::CourseServer

@@ -3,15 +3,19 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace Tamrovel::CourseServer {
@@ -20,13 +24,19 @@ namespace {
 
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 constexpr int kReceiveSeconds = 60;
+// A kept connection that sends no next request in this time is closed, so it frees its thread.
+constexpr auto kKeepAliveIdle = std::chrono::seconds(5);
+// At most this many connections are held open between requests; beyond it replies close, so
+// threads still return to the pool under many clients.
+constexpr int kMaxHeldConnections = 64;
 // A stalled reply is held at most this long, so a forgotten client does not keep a thread forever.
 constexpr auto kMaxStall = std::chrono::minutes(5);
 
-bool SendAll(int fd, const char* data, std::size_t len)
+// more: the bytes that follow at once (MSG_MORE), so a head and its body leave in full segments.
+bool SendAll(int fd, const char* data, std::size_t len, int more = 0)
 {
     while (len > 0) {
-        const ssize_t sent = ::send(fd, data, len, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, data, len, MSG_NOSIGNAL | more);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)
@@ -53,27 +63,49 @@ bool SendFileRange(int fd, const OpenedFile& file, unsigned long long offset, un
     return true;
 }
 
-// Reads up to and including the empty line that ends the head; what follows stays in rest.
-bool ReadHead(int fd, std::string& head, std::string& rest)
+enum class HeadRead { complete, closed, failed };
+
+// Reads up to and including the empty line that ends the head from what was read before and the
+// socket; what follows stays in pending. A client that leaves before sending a byte has closed.
+HeadRead ReadHead(int fd, std::string& pending, std::string& head)
 {
     char buffer[8192];
-    std::string data;
     for (;;) {
-        const auto end = data.find("\r\n\r\n");
+        const auto end = pending.find("\r\n\r\n");
         if (end != std::string::npos) {
-            head = data.substr(0, end + 4);
-            rest = data.substr(end + 4);
-            return true;
+            head = pending.substr(0, end + 4);
+            pending.erase(0, end + 4);
+            return HeadRead::complete;
         }
-        if (data.size() > kMaxHeadBytes)
-            return false;
+        if (pending.size() > kMaxHeadBytes)
+            return HeadRead::failed;
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
-        data.append(buffer, static_cast<std::size_t>(got));
+            return pending.empty() && got == 0 ? HeadRead::closed : HeadRead::failed;
+        pending.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+// Whether a Connection header value holds the token, ignoring ASCII case.
+bool HasToken(std::string value, std::string_view token)
+{
+    for (char& c : value)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto comma = std::min(value.find(',', start), value.size());
+        std::string_view piece(value.data() + start, comma - start);
+        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+            piece.remove_prefix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+            piece.remove_suffix(1);
+        if (piece == token)
+            return true;
+        start = comma + 1;
+    }
+    return false;
 }
 
 bool ParseHead(const std::string& head, HttpRequest& request)
@@ -106,7 +138,7 @@ bool ParseHead(const std::string& head, HttpRequest& request)
     return true;
 }
 
-std::string ReplyHead(const HttpResponse& response, unsigned long long contentLength)
+std::string ReplyHead(const HttpResponse& response, unsigned long long contentLength, bool keepAlive = false)
 {
     std::string head = "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
     head += "Server: courseserver\r\n";
@@ -116,7 +148,7 @@ std::string ReplyHead(const HttpResponse& response, unsigned long long contentLe
         head += "Content-Length: " + length + "\r\n";
     for (const auto& line : response.headerLines)
         head += line + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return head;
 }
 
@@ -159,6 +191,9 @@ void Server::Serve()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // Replies of a kept connection must not wait for the client's delayed acknowledgement.
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         HandOver(fd);
     }
     ::close(m_listenFd);
@@ -229,17 +264,50 @@ void Server::WaitForClientToLeave(int fd)
     }
 }
 
+bool Server::WaitForNextRequest(int fd, const std::string& pending)
+{
+    if (!pending.empty())
+        return true;
+    const auto until = std::chrono::steady_clock::now() + kKeepAliveIdle;
+    while (!m_stop && std::chrono::steady_clock::now() < until) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 200) > 0)
+            return true;
+    }
+    return false;
+}
+
+bool Server::TryHold()
+{
+    if (m_heldConnections.fetch_add(1) < kMaxHeldConnections)
+        return true;
+    m_heldConnections.fetch_sub(1);
+    return false;
+}
+
 void Server::HandleConnection(int fd)
 {
     timeval limit{kReceiveSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string pending;
+    bool held = false;
+    while (HandleRequest(fd, pending, held) && WaitForNextRequest(fd, pending)) {
+    }
+    if (held)
+        m_heldConnections.fetch_sub(1);
+}
 
-    std::string head, body;
+bool Server::HandleRequest(int fd, std::string& pending, bool& held)
+{
+    std::string head;
     HttpRequest request;
-    if (!ReadHead(fd, head, body) || !ParseHead(head, request)) {
+    const HeadRead read = ReadHead(fd, pending, head);
+    if (read == HeadRead::closed)
+        return false;
+    if (read == HeadRead::failed || !ParseHead(head, request)) {
         const std::string reply = ReplyHead(HttpResponse::Text(400, ""), 0);
         SendAll(fd, reply.data(), reply.size());
-        return;
+        return false;
     }
     const std::string lengthText = request.Header("Content-Length");
     const unsigned long long length = lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
@@ -247,40 +315,49 @@ void Server::HandleConnection(int fd)
         const HttpResponse refused = HttpResponse::Text(413, "request body too large");
         const std::string reply = ReplyHead(refused, refused.body.size()) + refused.body;
         SendAll(fd, reply.data(), reply.size());
-        return;
+        return false;
     }
-    body.reserve(static_cast<std::size_t>(length));
-    std::vector<char> buffer(256 * 1024);
-    while (body.size() < length) {
-        const ssize_t got = ::recv(fd, buffer.data(), std::min<std::size_t>(buffer.size(), length - body.size()), 0);
+    // Bytes past this body already belong to the next request on the connection.
+    std::string body(static_cast<std::size_t>(length), '\0');
+    std::size_t filled = std::min<std::size_t>(pending.size(), body.size());
+    std::memcpy(body.data(), pending.data(), filled);
+    pending.erase(0, filled);
+    while (filled < body.size()) {
+        const ssize_t got = ::recv(fd, body.data() + filled, body.size() - filled, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return;
-        body.append(buffer.data(), static_cast<std::size_t>(got));
+            return false;
+        filled += static_cast<std::size_t>(got);
     }
-    if (body.size() > length)
-        body.resize(static_cast<std::size_t>(length));
     request.body = std::move(body);
 
     const HttpResponse response = Answer(request);
     const Fault fault = request.path == "test/misbehave" ? Fault::none : m_faults.Take();
     if (fault == Fault::stall) {
         WaitForClientToLeave(fd);
-        return;
+        return false;
     }
 
     const bool fromFile = response.file != nullptr;
     const unsigned long long bodyLength = fromFile ? response.fileLength : response.body.size();
-    const std::string replyHead = ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength);
-    if (!SendAll(fd, replyHead.data(), replyHead.size()) || response.headOnly)
-        return;
+    // Only a reply whose length is announced and sent whole leaves the connection usable.
+    const bool whole = fault == Fault::none && !response.writer &&
+                       (!response.announcedLength || *response.announcedLength == std::to_string(bodyLength));
+    const bool keepAlive = whole && HasToken(request.Header("Connection"), "keep-alive") && (held || (held = TryHold()));
+    const std::string replyHead =
+        ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength, keepAlive);
+    const bool bodyFollows = !response.headOnly && bodyLength > 0 && fault == Fault::none && !response.writer;
+    if (!SendAll(fd, replyHead.data(), replyHead.size(), bodyFollows ? MSG_MORE : 0))
+        return false;
+    if (response.headOnly)
+        return keepAlive;
     if (response.writer) {
         // A client that stops reading must not hold the thread forever.
         timeval sendLimit{kReceiveSeconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
         response.writer([this, fd](std::string_view bytes) { return !m_stop && SendAll(fd, bytes.data(), bytes.size()); });
-        return;
+        return false;
     }
     if (fault == Fault::stallBody || fault == Fault::shortReply) {
         const unsigned long long half = bodyLength / 2;
@@ -290,12 +367,11 @@ void Server::HandleConnection(int fd)
             SendAll(fd, response.body.data(), static_cast<std::size_t>(half));
         if (fault == Fault::stallBody)
             WaitForClientToLeave(fd);
-        return;
+        return false;
     }
-    if (fromFile)
-        SendFileRange(fd, *response.file, response.fileOffset, response.fileLength);
-    else
-        SendAll(fd, response.body.data(), response.body.size());
+    const bool sent = fromFile ? SendFileRange(fd, *response.file, response.fileOffset, response.fileLength)
+                               : SendAll(fd, response.body.data(), response.body.size());
+    return sent && keepAlive;
 }
 
 }  // namespace Tamrovel::CourseServer

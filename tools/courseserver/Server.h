@@ -1,6 +1,8 @@
 #pragma once
-// The HTTP/1.0 server: one connection per request, bound to 127.0.0.1. Each connection gets a
-// thread of its own, taken from the threads that finished one before when any waits.
+// The HTTP/1.0 server, bound to 127.0.0.1. A request that asks for keep-alive with a reply of known
+// length leaves its connection open for the next request, for a few idle seconds and up to a cap
+// of held connections; every other reply closes it. Each connection gets a thread of its own,
+// taken from the threads that finished one before when any waits.
 
 #include "DataFolder.h"
 #include "Misbehaviour.h"
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <string>
 
 namespace Tamrovel::CourseServer {
 
@@ -26,6 +29,11 @@ public:
 
 private:
     void HandleConnection(int fd);
+    // Serves one request of the connection; true when the connection stays open for another.
+    bool HandleRequest(int fd, std::string& pending, bool& held);
+    bool WaitForNextRequest(int fd, const std::string& pending);
+    // Counts the connection among the held ones unless the cap is reached.
+    bool TryHold();
     HttpResponse Answer(HttpRequest& request);
     void WaitForClientToLeave(int fd);
     void HandOver(int fd);
@@ -37,6 +45,7 @@ private:
     std::size_t m_maxBodyBytes;
     int m_listenFd = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_heldConnections{0};
 
     std::mutex m_queueMutex;
     std::condition_variable m_queued;

@@ -1,0 +1,24 @@
+#include "serversession/FolderListing.h"
+
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+using namespace Tamrovel;
+
+void ParseFolderListing(std::string_view body, const char* refusal, std::vector<FolderListingEntry>& entries)
+{
+    for (const std::string& line : SplitLines(body)) {
+        if (line.empty())
+            continue;
+        const std::vector<std::string> fields = SplitString(line, '\x07');
+        long directory = 0;
+        FolderListingEntry entry;
+        if (fields.size() < 4 || fields[0].empty() || !ParseLong(fields[1], directory) ||
+            !ParseDouble(fields[2], entry.size) || !ParseLong(fields[3], entry.time))
+            throw CRunException(refusal);
+        entry.name = FromCp936(fields[0]);
+        entry.isDirectory = directory != 0;
+        entries.push_back(std::move(entry));
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The folder listings of the course server (BookDataMgr.dll GetFileList, CourseMgr.dll
+// GetDirectoryInfo): one CP936 line per entry with its name, folder flag, size and modification
+// time joined by BEL (code 7); further fields are ignored.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FolderListingEntry {
+    std::string name;  // UTF-8
+    bool isDirectory = false;
+    double size = 0;  // may carry a fraction
+    long time = 0;    // seconds since 1970
+};
+
+// Appends the entries of the body in the order of its lines; empty lines are skipped. A line with
+// fewer than four fields, an empty name, a flag or time that is no whole number or a size that is
+// no number throws CRunException with the refusal text; the entries before it stay appended.
+void ParseFolderListing(std::string_view body, const char* refusal, std::vector<FolderListingEntry>& entries);
