@@ -618,9 +618,21 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
         throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" +
                                    endpoint);
     if (result != CURLE_OK) {
-        std::string message = curl_easy_strerror(result);
-        if (errorText[0])
-            message += std::string(" (") + errorText + ")";
+        // The teacher reads this in a message box: say what failed in the suite's language, and keep
+        // libcurl's own words in brackets for whoever diagnoses it.
+        std::string message;
+        switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            message = "找不到服务器：" + endpoint;
+            break;
+        case CURLE_COULDNT_CONNECT:
+            message = "无法连接服务器：" + endpoint;
+            break;
+        default:
+            message = "与服务器通讯失败：" + endpoint;
+            break;
+        }
+        message += std::string(" (") + (errorText[0] ? errorText : curl_easy_strerror(result)) + ")";
         throw CHttpClientException(message);
     }
     const int status = client->GetStatusCode();

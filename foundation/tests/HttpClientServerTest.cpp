@@ -13,6 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace Tamrovel;
 using namespace Tamrovel::Net;
 using Tamrovel::Testing::CourseServerTest;
@@ -457,4 +462,22 @@ TEST_F(CourseServerTest, RequestToFileFailuresLeaveNoPartialFileAndKeepAnOldOne)
     EXPECT_FALSE(client.RequestToFile(proxied.c_str(), CHttpClient::requestGet, kAgent, temp / "old.bin"));
     EXPECT_EQ(temp.Read("old.bin"), "old");
     EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"old.bin"});
+}
+
+TEST(HttpClientFailureTest, AServerNobodyAnswersIsNamedInChinese)
+{
+    // A port just released by the kernel has no listener: the connect is refused at once.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(probe);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ISAPI/Login.dll";
+    CHttpClient client;
+    const std::string message = ExpectHttpFailure(client, url, CHttpClient::requestGet);
+    EXPECT_EQ(message.rfind("无法连接服务器：", 0), 0u) << message;
 }
