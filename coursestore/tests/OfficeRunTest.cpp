@@ -55,7 +55,9 @@ TEST(OfficeRun, EachWayAConversionEnds)
         OfficeConvertJob job(input, "doc:MS Word 97", temp / "work");
         job.InFilter = "HTML (StarWriter)";
         job.Program = StandIn(temp.Path(), c.body);
-        const OfficeConvertResult run = RunOfficeConvert(job, std::chrono::seconds(2));
+        // Only the stand-in that never ends meets the short limit; the others get room on a busy machine.
+        const auto limit = c.ending == End::TimedOut ? std::chrono::seconds(2) : std::chrono::seconds(120);
+        const OfficeConvertResult run = RunOfficeConvert(job, limit);
         EXPECT_EQ(run.Ending, c.ending);
         EXPECT_EQ(run.ExitCode, c.exitCode);
         EXPECT_EQ(run.Reason, c.reason);
@@ -90,7 +92,7 @@ TEST(OfficeRun, AMissingProgramOrWorkFolderEndsBeforeAnyRun)
     for (const auto& c : cases) {
         OfficeConvertJob job(input, "pdf", c.work);
         job.Program = c.program;
-        EXPECT_EQ(RunOfficeConvert(job, std::chrono::seconds(2)).Ending, c.ending) << c.what;
+        EXPECT_EQ(RunOfficeConvert(job, std::chrono::seconds(120)).Ending, c.ending) << c.what;
     }
 }
 

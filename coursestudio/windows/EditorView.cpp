@@ -11,6 +11,7 @@
 #include "coursestudio/ResourceGathering.h"
 #include "coursestudio/windows/InputTextDlg.h"
 #include "coursestudio/windows/InsertVideoDlg.h"
+#include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "coursestudio/windows/WxText.h"
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <thread>
 #include <utility>
@@ -380,6 +382,11 @@ void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
 {
     // Copies and downloads run beside the UI thread and report through the channel; the box
     // changes when a report arrives, and its Cancel stops the worker between files.
+    // The wait below lets timers through: a course check refused meanwhile would close the course
+    // under this save, so the check waits until the box is gone.
+    std::optional<CMainFrame::CCourseCheckPause> pause;
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+        pause.emplace(*frame);
     wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
                             static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
                             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);

@@ -1,9 +1,9 @@
 #include "coursestudio/windows/StudioPictures.h"
 
 #include "foundation/ProgramFolder.h"
+#include "uikit/NumberedPictures.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
 
 namespace {
 
@@ -27,12 +27,8 @@ void SetStudioPictureFolder(const std::filesystem::path& folder)
 
 wxBitmap LoadStudioPicture(unsigned id)
 {
+    // The views also show JPEG pictures; every handler is in place once a picture has been asked for.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxInitAllImageHandlers();
-    wxLogNull quiet;
-    wxImage image;
-    const std::filesystem::path file = Folder() / (std::to_string(id) + ".png");
-    if (!image.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG))
-        return wxBitmap();
-    return wxBitmap(image);
+    return Tamrovel::Ui::LoadNumberedPicture(Folder(), id);
 }

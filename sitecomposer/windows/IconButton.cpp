@@ -1,11 +1,11 @@
 #include "sitecomposer/windows/IconButton.h"
 
 #include "foundation/ProgramFolder.h"
+#include "uikit/NumberedPictures.h"
 
 #include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -108,14 +108,8 @@ void CIconButton::SetPictureFolder(const std::filesystem::path& folder)
 unsigned long CIconButton::SetBitmaps(unsigned idActive, COLORREF transparentActive, unsigned idNormal,
                                       COLORREF transparentNormal)
 {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     // A missing picture is this call's failure result, not a message box of the library.
-    wxLogNull quiet;
-    const auto load = [](unsigned id) {
-        const std::filesystem::path file = PictureFolder() / (std::to_string(id) + ".png");
-        return std::filesystem::exists(file) ? wxBitmap(wxString(file.string()), wxBITMAP_TYPE_PNG) : wxBitmap();
-    };
+    const auto load = [](unsigned id) { return Tamrovel::Ui::LoadNumberedPicture(PictureFolder(), id); };
     return SetBitmaps(load(idActive), transparentActive, idNormal ? load(idNormal) : wxBitmap(), transparentNormal);
 }
 
