@@ -1,6 +1,7 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "sitecomposer/ResolveLinkPath.h"
+#include "sitecomposer/WorkQueue.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
@@ -81,93 +82,12 @@ bool IsConfinedPath(std::string_view stored)
     }
 }
 
-// Writes pages on a few threads while the walk makes the next ones: each page is a file of its
-// own, and most of its cost is the calls around the temporary and the rename, not the bytes.
-// The first failure is thrown at the next Add or at Finish; after it no further page starts.
-class CPageWriter {
-public:
-    using Write = std::function<void(const fs::path&, std::string_view)>;
-
-    explicit CPageWriter(Write write) : m_write(std::move(write))
-    {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        for (unsigned i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { Work(); });
-    }
-    // Pages not yet started are dropped (a cancel or a failure ends the walk).
-    ~CPageWriter() { Stop(true); }
-    CPageWriter(const CPageWriter&) = delete;
-    CPageWriter& operator=(const CPageWriter&) = delete;
-
-    void Add(fs::path path, std::string page)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pending.size() < kMaxPending || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-        m_pending.emplace_back(std::move(path), std::move(page));
-        m_changed.notify_all();
-    }
-
-    // Waits until every page is written.
-    void Finish()
-    {
-        Stop(false);
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    static constexpr size_t kMaxPending = 256;
-
-    void Stop(bool drop)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (drop)
-                m_pending.clear();
-            m_closing = true;
-            m_changed.notify_all();
-        }
-        for (std::thread& thread : m_threads)
-            if (thread.joinable())
-                thread.join();
-    }
-
-    void Work()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return !m_pending.empty() || m_closing; });
-            if (m_pending.empty() || m_error)
-                return;
-            auto [path, page] = std::move(m_pending.front());
-            m_pending.pop_front();
-            m_changed.notify_all();
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                m_write(path, page);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            if (error && !m_error) {
-                m_error = error;
-                m_pending.clear();
-                m_changed.notify_all();
-            }
-        }
-    }
-
-    Write m_write;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::pair<fs::path, std::string>> m_pending;
-    std::exception_ptr m_error;
-    bool m_closing = false;
-    std::vector<std::thread> m_threads;
-};
+// Threads of the file copies and page writes: each job is one file, whose cost is mostly the
+// calls around it; a few threads keep the file system busy while the walk makes the next jobs.
+unsigned WorkThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 
 void AppendUtf16Ref(std::string& out, unsigned unit)
 {
@@ -260,14 +180,14 @@ void CBookHtmlCompiler::CopySiteFiles()
 
     if (IsCancelled())
         return;
-    File::CopyFolder(skinTree, m_strTarget, true, this);
+    CopyTree(skinTree, m_strTarget);
 
     // One copy of the section folders into Content; OnFile and OnFolder leave out what stays.
     if (IsCancelled())
         return;
     m_nodeResource = nodeResource;
     try {
-        File::CopyFolder(nodeTree, ContentFolder(), true, this);
+        CopyTree(nodeTree, ContentFolder());
     } catch (...) {
         m_nodeResource.clear();
         throw;
@@ -278,6 +198,37 @@ void CBookHtmlCompiler::CopySiteFiles()
     File::CopyOneFile(database, SiteDatabasePath(), true);
     OnFile(SiteDatabasePath());
     m_dwTotalBytes = 0;
+}
+
+void CBookHtmlCompiler::CopyTree(const File::CListedFolder& tree, const fs::path& target)
+{
+    // A cancel drops the copies not yet started, as it ends a walk before its next file.
+    CWorkQueue threads(WorkThreads());
+    m_copyThreads = &threads;
+    m_copyFrom = tree.Root();
+    m_copyTo = target;
+    try {
+        File::CopyFolder(tree, target, true, this);
+        if (!IsCancelled())
+            threads.Finish();
+    } catch (...) {
+        m_copyThreads = nullptr;
+        throw;
+    }
+    m_copyThreads = nullptr;
+}
+
+bool CBookHtmlCompiler::OnFileFound(const fs::path& path, const File::FindData& data)
+{
+    if (!CBookCompiler::OnFileFound(path, data))
+        return false;
+    // What the walk would copy itself: a regular file, replacing its target once complete.
+    if (!m_copyThreads || !data.isRegular)
+        return true;
+    m_copyThreads->Add([from = path, to = File::RebasePath(path, m_copyFrom, m_copyTo)] {
+        File::CopyOneFile(from, to, true);
+    });
+    return false;
 }
 
 bool CBookHtmlCompiler::OnFile(const fs::path& path)
@@ -387,7 +338,10 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         return std::move(rows);
     };
     pending = withSitePath(std::move(pending));
-    CPageWriter writer(&CBookHtmlCompiler::SavePage);
+    CWorkQueue writer(WorkThreads());
+    const auto addPage = [&writer](fs::path path, std::string page) {
+        writer.Add([path = std::move(path), page = std::move(page)] { SavePage(path, page); });
+    };
     std::unordered_set<int> seen;
     while (!pending.empty()) {
         CourseTreeRow row = std::move(pending.back());
@@ -397,16 +351,15 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         if (!seen.insert(row.Id).second)
             continue;
         if (row.ChildCount <= 0) {
-            writer.Add(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
+            addPage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
             continue;
         }
         ShowProgress("", m_nNodeCount > 0 ? static_cast<int>(std::min(m_nNodesDone * 100 / m_nNodeCount, 100L)) : 0);
         ++m_nNodesDone;
         std::vector<CourseTreeRow> children = withSitePath(m_tree->GetChildren(row.Id));
-        const std::string page = row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children)
-                                                             : MakeContentPage(row);
-        writer.Add(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), page);
-        writer.Add(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
+        addPage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id),
+                row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children) : MakeContentPage(row));
+        addPage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
         std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
     }
     writer.Finish();

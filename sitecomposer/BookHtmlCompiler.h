@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+class CWorkQueue;
+
 class CBookHtmlCompiler : public CBookCompiler {
 public:
     // Name of the working copy at the top of the target.
@@ -48,6 +50,8 @@ public:
     // stay in the course (their bytes still count as done, so the bar ends at 100).
     bool OnFile(const std::filesystem::path& path) override;
     bool OnFolder(const std::filesystem::path& path) override;
+    // While a tree is copied through CopyTree: a file the copy takes goes to the copy's threads.
+    bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
 
 protected:
     void DoWork() override;
@@ -55,6 +59,9 @@ protected:
 
 private:
     void CopySiteFiles();
+    // File::CopyFolder of the listed tree into target, the files copied on a few threads: the
+    // walk, its folders and every callback stay on this thread, in their order.
+    void CopyTree(const Tamrovel::File::CListedFolder& tree, const std::filesystem::path& target);
     void ResetSiteDatabaseAttributes();
     void OpenSiteDatabase();
     void CloseSiteDatabase();
@@ -80,6 +87,10 @@ private:
     static std::string ReadTemplateText(const std::filesystem::path& path);
 
     std::filesystem::path m_nodeResource;       // set while the section folders are copied
+    // The copy CopyTree runs: its threads (null otherwise), and the folders copied from and to.
+    CWorkQueue* m_copyThreads = nullptr;
+    std::filesystem::path m_copyFrom;
+    std::filesystem::path m_copyTo;
     std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
     // Video sections whose step succeeded: their path in the site, the player page.
     std::unordered_map<int, std::string> m_videoPaths;
