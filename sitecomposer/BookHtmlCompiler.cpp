@@ -18,16 +18,13 @@
 #include "foundation/UrlEncoding.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
-#include <exception>
+#include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -87,6 +84,31 @@ bool IsConfinedPath(std::string_view stored)
 unsigned WorkThreads()
 {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// Writes the bytes as a file that did not exist yet; false, with nothing written, when the name
+// is taken. A failed write removes the file again.
+bool WriteNewFile(const fs::path& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST)
+        return false;
+    int error = fd < 0 ? errno : 0;
+    for (size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n >= 0)
+            done += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (fd >= 0)
+            ::unlink(path.c_str());
+        throw File::CFileException(std::error_code(error, std::generic_category()), "无法写入文件 %s ！", path.c_str());
+    }
+    return true;
 }
 
 void AppendUtf16Ref(std::string& out, unsigned unit)
@@ -619,15 +641,21 @@ fs::path CBookHtmlCompiler::TempLibFolder() const
 
 void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 {
-    // Pages are output that a new run makes again, so they are not flushed to the disk one by one;
-    // a page still appears whole or not at all. A text that was not text (U+FFFD) comes out as
-    // "&#65533;" like every character CP936 cannot hold.
+    // Pages are output that a new run makes again, so they are not flushed to the disk one by one.
+    // A page of an earlier run is replaced through a temporary and stays whole until the new one
+    // is; a new page is written in place, as a copy writes a new file, and removed again when the
+    // write fails. A text that was not text (U+FFFD) comes out as "&#65533;" like every character
+    // CP936 cannot hold.
     const std::string bytes = ToCp936CharRefs(utf8);
+    const auto save = [&] {
+        if (!WriteNewFile(path, bytes))
+            File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+    };
     try {
-        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+        save();
     } catch (const File::CFileException&) {
         File::CreateFolderPath(path.parent_path());
-        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+        save();
     }
 }
 

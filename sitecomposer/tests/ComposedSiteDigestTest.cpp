@@ -123,6 +123,11 @@ TEST(ComposedSiteDigestTest, ACourseOfManySectionsAndFiles)
     ExpectCopiedTimes(course.NodeResource() / "N105", site / "Content" / "N105");
     const std::string listing = ListSite(site);
     EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "915a70a5608f232727cbaf3934f758b1") << listing;
+
+    // Composed again into the same folder, every page and copy replaces its own.
+    const ComposeResult again = ComposeHtmlSite(course.ProjectPath(), site);
+    ASSERT_EQ(again.State, 1) << again.Error;
+    EXPECT_EQ(ListSite(site), listing);
 }
 
 TEST(ComposedSiteDigestTest, TheSampleCourse)
