@@ -79,11 +79,51 @@ bool IsConfinedPath(std::string_view stored)
     }
 }
 
-// Threads of the file copies and page writes: each job is one file, whose cost is mostly the
-// calls around it; a few threads keep the file system busy while the walk makes the next jobs.
+// The walk of the top of the section folders into Content, which makes Content and takes nothing
+// itself: the folders it finds are copied each on its own. Files at the top and the htm folder
+// stay in the course; their bytes still count as done.
+class CSectionFolders : public File::CFolderWalkCallBack {
+public:
+    explicit CSectionFolders(CThreadTask& task) : m_task(task) {}
+    bool IsCancelled() override { return m_task.IsCancelled(); }
+    bool OnFileFound(const fs::path&, const File::FindData& data) override
+    {
+        m_stayingBytes += data.isRegular ? data.size : 0;
+        return false;
+    }
+    bool OnFolder(const fs::path& path) override
+    {
+        if (EqualsNoCase(path.filename().string(), "htm"))
+            m_stayingBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
+        else
+            m_folders.push_back(path);
+        return false;
+    }
+    const std::vector<fs::path>& Folders() const { return m_folders; }
+    uint64_t StayingBytes() const { return m_stayingBytes; }
+
+private:
+    CThreadTask& m_task;
+    std::vector<fs::path> m_folders;
+    uint64_t m_stayingBytes = 0;
+};
+
+// Threads of the folder listings, copies and page writes: their cost is mostly the calls for each
+// file, and a few threads keep the file system busy while the walk makes the next jobs.
 unsigned WorkThreads()
 {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// Each folder listed as File::CopyFolder walks it, a few at a time.
+std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
+{
+    std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
+    CWorkQueue threads(WorkThreads());
+    for (size_t i = 0; i < folders.size(); ++i)
+        threads.Add([&trees, &folders, i] { trees[i] = std::make_unique<File::CListedFolder>(folders[i]); });
+    threads.Finish();
+    return trees;
 }
 
 // Writes the bytes as a file that did not exist yet; false, with nothing written, when the name
@@ -193,28 +233,24 @@ void CBookHtmlCompiler::CopySiteFiles()
     if (!File::IsFile(database))
         throw CRunException("找不到课程数据库 " + database.string() + " ！");
 
-    // The total counts every byte the copy passes to OnFile, so the bar ends at 100.
-    // Each tree is listed once: the listing gives the total and is what the copy walks.
+    // The total counts every byte the copy passes to OnFile and what stays in the course, so
+    // the bar ends at 100. Each tree is listed once: the listing gives the total and is what the
+    // copy walks. The section folders are listed and copied each on its own, a few at a time.
     const File::CListedFolder skinTree(skin);
-    const File::CListedFolder nodeTree(nodeResource);
-    m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + nodeTree.Bytes();
-    m_dwDoneBytes = 0;
+    CSectionFolders sections(*this);
+    File::CopyFolder(nodeResource, ContentFolder(), true, &sections);
+    const std::vector<std::unique_ptr<File::CListedFolder>> sectionTrees = ListFolders(sections.Folders());
+    m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + sections.StayingBytes();
+    for (const auto& tree : sectionTrees)
+        m_dwTotalBytes += tree->Bytes();
+    m_dwDoneBytes = sections.StayingBytes();
 
     if (IsCancelled())
         return;
-    CopyTree(skinTree, m_strTarget);
-
-    // One copy of the section folders into Content; OnFile and OnFolder leave out what stays.
+    File::CopyFolder(skinTree, m_strTarget, true, this);
     if (IsCancelled())
         return;
-    m_nodeResource = nodeResource;
-    try {
-        CopyTree(nodeTree, ContentFolder());
-    } catch (...) {
-        m_nodeResource.clear();
-        throw;
-    }
-    m_nodeResource.clear();
+    CopySectionFolders(sectionTrees);
     if (IsCancelled())
         return;
     File::CopyOneFile(database, SiteDatabasePath(), true);
@@ -222,55 +258,24 @@ void CBookHtmlCompiler::CopySiteFiles()
     m_dwTotalBytes = 0;
 }
 
-void CBookHtmlCompiler::CopyTree(const File::CListedFolder& tree, const fs::path& target)
+void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<File::CListedFolder>>& trees)
 {
-    // A cancel drops the copies not yet started, as it ends a walk before its next file.
+    // A cancel drops the copies not yet started and ends the running ones before their next
+    // file, as it ends a walk.
     CWorkQueue threads(WorkThreads());
-    m_copyThreads = &threads;
-    m_copyFrom = tree.Root();
-    m_copyTo = target;
-    try {
-        File::CopyFolder(tree, target, true, this);
-        if (!IsCancelled())
-            threads.Finish();
-    } catch (...) {
-        m_copyThreads = nullptr;
-        throw;
+    for (const auto& tree : trees) {
+        if (IsCancelled())
+            return;
+        threads.Add([this, &tree] { File::CopyFolder(*tree, ContentFolder() / tree->Root().filename(), true, this); });
     }
-    m_copyThreads = nullptr;
+    if (!IsCancelled())
+        threads.Finish();
 }
 
 bool CBookHtmlCompiler::OnFileFound(const fs::path& path, const File::FindData& data)
 {
-    if (!CBookCompiler::OnFileFound(path, data))
-        return false;
-    // What the walk would copy itself: a regular file, replacing its target once complete.
-    if (!m_copyThreads || !data.isRegular)
-        return true;
-    m_copyThreads->Add([from = path, to = File::RebasePath(path, m_copyFrom, m_copyTo)] {
-        File::CopyOneFile(from, to, true);
-    });
-    return false;
-}
-
-bool CBookHtmlCompiler::OnFile(const fs::path& path)
-{
-    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource) {
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        m_dwDoneBytes += ec ? 0 : size;
-        return false;
-    }
-    return CBookCompiler::OnFile(path);
-}
-
-bool CBookHtmlCompiler::OnFolder(const fs::path& path)
-{
-    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource && EqualsNoCase(path.filename().string(), "htm")) {
-        m_dwDoneBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
-        return false;
-    }
-    return true;
+    const std::lock_guard lock(m_progressMutex);
+    return CBookCompiler::OnFileFound(path, data);
 }
 
 bool CBookHtmlCompiler::TargetHoldsCourseDatabase() const
