@@ -1,6 +1,7 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "sitecomposer/ResolveLinkPath.h"
+#include "sitecomposer/WorkQueue.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
@@ -17,16 +18,13 @@
 #include "foundation/UrlEncoding.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
-#include <exception>
+#include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -81,93 +79,77 @@ bool IsConfinedPath(std::string_view stored)
     }
 }
 
-// Writes pages on a few threads while the walk makes the next ones: each page is a file of its
-// own, and most of its cost is the calls around the temporary and the rename, not the bytes.
-// The first failure is thrown at the next Add or at Finish; after it no further page starts.
-class CPageWriter {
+// The walk of the top of the section folders into Content, which makes Content and takes nothing
+// itself: the folders it finds are copied each on its own. Files at the top and the htm folder
+// stay in the course; their bytes still count as done.
+class CSectionFolders : public File::CFolderWalkCallBack {
 public:
-    using Write = std::function<void(const fs::path&, std::string_view)>;
-
-    explicit CPageWriter(Write write) : m_write(std::move(write))
+    explicit CSectionFolders(CThreadTask& task) : m_task(task) {}
+    bool IsCancelled() override { return m_task.IsCancelled(); }
+    bool OnFileFound(const fs::path&, const File::FindData& data) override
     {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-        for (unsigned i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { Work(); });
+        m_stayingBytes += data.isRegular ? data.size : 0;
+        return false;
     }
-    // Pages not yet started are dropped (a cancel or a failure ends the walk).
-    ~CPageWriter() { Stop(true); }
-    CPageWriter(const CPageWriter&) = delete;
-    CPageWriter& operator=(const CPageWriter&) = delete;
-
-    void Add(fs::path path, std::string page)
+    bool OnFolder(const fs::path& path) override
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pending.size() < kMaxPending || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-        m_pending.emplace_back(std::move(path), std::move(page));
-        m_changed.notify_all();
+        if (EqualsNoCase(path.filename().string(), "htm"))
+            m_stayingBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
+        else
+            m_folders.push_back(path);
+        return false;
     }
-
-    // Waits until every page is written.
-    void Finish()
-    {
-        Stop(false);
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
+    const std::vector<fs::path>& Folders() const { return m_folders; }
+    uint64_t StayingBytes() const { return m_stayingBytes; }
 
 private:
-    static constexpr size_t kMaxPending = 256;
-
-    void Stop(bool drop)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (drop)
-                m_pending.clear();
-            m_closing = true;
-            m_changed.notify_all();
-        }
-        for (std::thread& thread : m_threads)
-            if (thread.joinable())
-                thread.join();
-    }
-
-    void Work()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return !m_pending.empty() || m_closing; });
-            if (m_pending.empty() || m_error)
-                return;
-            auto [path, page] = std::move(m_pending.front());
-            m_pending.pop_front();
-            m_changed.notify_all();
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                m_write(path, page);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            if (error && !m_error) {
-                m_error = error;
-                m_pending.clear();
-                m_changed.notify_all();
-            }
-        }
-    }
-
-    Write m_write;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::pair<fs::path, std::string>> m_pending;
-    std::exception_ptr m_error;
-    bool m_closing = false;
-    std::vector<std::thread> m_threads;
+    CThreadTask& m_task;
+    std::vector<fs::path> m_folders;
+    uint64_t m_stayingBytes = 0;
 };
+
+// Threads of the folder listings, copies and page writes: their cost is mostly the calls for each
+// file, and a few threads keep the file system busy while the walk makes the next jobs.
+unsigned WorkThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// Each folder listed as File::CopyFolder walks it, a few at a time.
+std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
+{
+    std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
+    CWorkQueue threads(WorkThreads());
+    for (size_t i = 0; i < folders.size(); ++i)
+        threads.Add([&trees, &folders, i] { trees[i] = std::make_unique<File::CListedFolder>(folders[i]); });
+    threads.Finish();
+    return trees;
+}
+
+// Writes the bytes as a file that did not exist yet; false, with nothing written, when the name
+// is taken. A failed write removes the file again.
+bool WriteNewFile(const fs::path& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST)
+        return false;
+    int error = fd < 0 ? errno : 0;
+    for (size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n >= 0)
+            done += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (fd >= 0)
+            ::unlink(path.c_str());
+        throw File::CFileException(std::error_code(error, std::generic_category()), "无法写入文件 %s ！", path.c_str());
+    }
+    return true;
+}
 
 void AppendUtf16Ref(std::string& out, unsigned unit)
 {
@@ -251,28 +233,24 @@ void CBookHtmlCompiler::CopySiteFiles()
     if (!File::IsFile(database))
         throw CRunException("找不到课程数据库 " + database.string() + " ！");
 
-    // The total counts every byte the copy passes to OnFile, so the bar ends at 100.
-    // Each tree is listed once: the listing gives the total and is what the copy walks.
+    // The total counts every byte the copy passes to OnFile and what stays in the course, so
+    // the bar ends at 100. Each tree is listed once: the listing gives the total and is what the
+    // copy walks. The section folders are listed and copied each on its own, a few at a time.
     const File::CListedFolder skinTree(skin);
-    const File::CListedFolder nodeTree(nodeResource);
-    m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + nodeTree.Bytes();
-    m_dwDoneBytes = 0;
+    CSectionFolders sections(*this);
+    File::CopyFolder(nodeResource, ContentFolder(), true, &sections);
+    const std::vector<std::unique_ptr<File::CListedFolder>> sectionTrees = ListFolders(sections.Folders());
+    m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + sections.StayingBytes();
+    for (const auto& tree : sectionTrees)
+        m_dwTotalBytes += tree->Bytes();
+    m_dwDoneBytes = sections.StayingBytes();
 
     if (IsCancelled())
         return;
     File::CopyFolder(skinTree, m_strTarget, true, this);
-
-    // One copy of the section folders into Content; OnFile and OnFolder leave out what stays.
     if (IsCancelled())
         return;
-    m_nodeResource = nodeResource;
-    try {
-        File::CopyFolder(nodeTree, ContentFolder(), true, this);
-    } catch (...) {
-        m_nodeResource.clear();
-        throw;
-    }
-    m_nodeResource.clear();
+    CopySectionFolders(sectionTrees);
     if (IsCancelled())
         return;
     File::CopyOneFile(database, SiteDatabasePath(), true);
@@ -280,24 +258,24 @@ void CBookHtmlCompiler::CopySiteFiles()
     m_dwTotalBytes = 0;
 }
 
-bool CBookHtmlCompiler::OnFile(const fs::path& path)
+void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<File::CListedFolder>>& trees)
 {
-    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource) {
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        m_dwDoneBytes += ec ? 0 : size;
-        return false;
+    // A cancel drops the copies not yet started and ends the running ones before their next
+    // file, as it ends a walk.
+    CWorkQueue threads(WorkThreads());
+    for (const auto& tree : trees) {
+        if (IsCancelled())
+            return;
+        threads.Add([this, &tree] { File::CopyFolder(*tree, ContentFolder() / tree->Root().filename(), true, this); });
     }
-    return CBookCompiler::OnFile(path);
+    if (!IsCancelled())
+        threads.Finish();
 }
 
-bool CBookHtmlCompiler::OnFolder(const fs::path& path)
+bool CBookHtmlCompiler::OnFileFound(const fs::path& path, const File::FindData& data)
 {
-    if (!m_nodeResource.empty() && path.parent_path() == m_nodeResource && EqualsNoCase(path.filename().string(), "htm")) {
-        m_dwDoneBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
-        return false;
-    }
-    return true;
+    const std::lock_guard lock(m_progressMutex);
+    return CBookCompiler::OnFileFound(path, data);
 }
 
 bool CBookHtmlCompiler::TargetHoldsCourseDatabase() const
@@ -387,7 +365,10 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         return std::move(rows);
     };
     pending = withSitePath(std::move(pending));
-    CPageWriter writer(&CBookHtmlCompiler::SavePage);
+    CWorkQueue writer(WorkThreads());
+    const auto addPage = [&writer](fs::path path, std::string page) {
+        writer.Add([path = std::move(path), page = std::move(page)] { SavePage(path, page); });
+    };
     std::unordered_set<int> seen;
     while (!pending.empty()) {
         CourseTreeRow row = std::move(pending.back());
@@ -397,16 +378,15 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         if (!seen.insert(row.Id).second)
             continue;
         if (row.ChildCount <= 0) {
-            writer.Add(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
+            addPage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
             continue;
         }
         ShowProgress("", m_nNodeCount > 0 ? static_cast<int>(std::min(m_nNodesDone * 100 / m_nNodeCount, 100L)) : 0);
         ++m_nNodesDone;
         std::vector<CourseTreeRow> children = withSitePath(m_tree->GetChildren(row.Id));
-        const std::string page = row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children)
-                                                             : MakeContentPage(row);
-        writer.Add(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), page);
-        writer.Add(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
+        addPage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id),
+                row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children) : MakeContentPage(row));
+        addPage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
         std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
     }
     writer.Finish();
@@ -666,15 +646,21 @@ fs::path CBookHtmlCompiler::TempLibFolder() const
 
 void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 {
-    // Pages are output that a new run makes again, so they are not flushed to the disk one by one;
-    // a page still appears whole or not at all. A text that was not text (U+FFFD) comes out as
-    // "&#65533;" like every character CP936 cannot hold.
+    // Pages are output that a new run makes again, so they are not flushed to the disk one by one.
+    // A page of an earlier run is replaced through a temporary and stays whole until the new one
+    // is; a new page is written in place, as a copy writes a new file, and removed again when the
+    // write fails. A text that was not text (U+FFFD) comes out as "&#65533;" like every character
+    // CP936 cannot hold.
     const std::string bytes = ToCp936CharRefs(utf8);
+    const auto save = [&] {
+        if (!WriteNewFile(path, bytes))
+            File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+    };
     try {
-        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+        save();
     } catch (const File::CFileException&) {
         File::CreateFolderPath(path.parent_path());
-        File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+        save();
     }
 }
 

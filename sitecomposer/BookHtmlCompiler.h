@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,10 +45,8 @@ public:
     static std::string FillPlaceholders(std::string_view text,
                                         std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
-    // While the section folders are copied: files at the top of NodeResource and its "htm" folder
-    // stay in the course (their bytes still count as done, so the bar ends at 100).
-    bool OnFile(const std::filesystem::path& path) override;
-    bool OnFolder(const std::filesystem::path& path) override;
+    // The section folders are copied on a few threads at once: one file's progress at a time.
+    bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
 
 protected:
     void DoWork() override;
@@ -55,6 +54,8 @@ protected:
 
 private:
     void CopySiteFiles();
+    // Each listed section folder into its folder of Content, a few at a time.
+    void CopySectionFolders(const std::vector<std::unique_ptr<Tamrovel::File::CListedFolder>>& trees);
     void ResetSiteDatabaseAttributes();
     void OpenSiteDatabase();
     void CloseSiteDatabase();
@@ -79,7 +80,7 @@ private:
     // A template file as UTF-8 text, lines joined by LF, no final line end; "" when missing.
     static std::string ReadTemplateText(const std::filesystem::path& path);
 
-    std::filesystem::path m_nodeResource;       // set while the section folders are copied
+    std::mutex m_progressMutex;                 // the section folders' copies report one at a time
     std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
     // Video sections whose step succeeded: their path in the site, the player page.
     std::unordered_map<int, std::string> m_videoPaths;

@@ -1,0 +1,72 @@
+#include "sitecomposer/WorkQueue.h"
+
+#include <algorithm>
+
+CWorkQueue::CWorkQueue(unsigned threads)
+{
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+        m_threads.emplace_back([this] { Work(); });
+}
+
+CWorkQueue::~CWorkQueue()
+{
+    Stop(true);
+}
+
+void CWorkQueue::Add(std::function<void()> job)
+{
+    std::unique_lock lock(m_mutex);
+    m_jobTaken.wait(lock, [this] { return m_pending.size() < kMaxPending || m_error; });
+    if (m_error)
+        std::rethrow_exception(m_error);
+    m_pending.push_back(std::move(job));
+    m_jobAdded.notify_one();
+}
+
+void CWorkQueue::Finish()
+{
+    Stop(false);
+    if (m_error)
+        std::rethrow_exception(m_error);
+}
+
+void CWorkQueue::Stop(bool drop)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (drop)
+            m_pending.clear();
+        m_closing = true;
+        m_jobAdded.notify_all();
+    }
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void CWorkQueue::Work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_jobAdded.wait(lock, [this] { return !m_pending.empty() || m_closing; });
+        if (m_pending.empty() || m_error)
+            return;
+        std::function<void()> job = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_jobTaken.notify_one();
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            job();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        job = nullptr;
+        lock.lock();
+        if (error && !m_error) {
+            m_error = error;
+            m_pending.clear();
+            m_jobTaken.notify_all();
+        }
+    }
+}
