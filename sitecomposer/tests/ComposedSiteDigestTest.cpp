@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -133,9 +134,22 @@ TEST(ComposedSiteDigestTest, ACourseOfManySectionsAndFiles)
 TEST(ComposedSiteDigestTest, TheSampleCourse)
 {
     const fs::path program = SUITE_PROGRAM_DIR;
-    const fs::path project = program / "SampleCourse" / "数据结构" / "课程网站" / "数据结构.ktp";
-    ASSERT_TRUE(fs::exists(project));
+    ASSERT_TRUE(fs::exists(program / "SampleCourse" / "数据结构" / "课程网站" / "数据结构.ktp"));
     CTempDir temp;
+    // The pages show each section's time, which the build stamps when it makes the sample course:
+    // a copy with one fixed time composes to the same bytes whenever it was built.
+    fs::copy(program / "SampleCourse", temp / "SampleCourse", fs::copy_options::recursive);
+    const fs::path project = temp / "SampleCourse" / "数据结构" / "课程网站" / "数据结构.ktp";
+    {
+        sqlite3* db = nullptr;
+        const fs::path database = project.parent_path() / "Data" / "DataBase" / "KTCourse.mdb";
+        ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+        const int pinned = sqlite3_exec(
+            db, "UPDATE Book SET TimeLastModified = '2006-09-01 08:00:00' WHERE TimeLastModified IS NOT NULL",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(pinned, SQLITE_OK);
+    }
     const fs::path site = temp / "site";
     const CAppInfo settings(program / "SiteComposer");
     CRecordingCallBack callback;
@@ -143,7 +157,7 @@ TEST(ComposedSiteDigestTest, TheSampleCourse)
         {project, site, settings.GetProvince(), settings.GetSchoolName(), settings.GetTemplatesFolder()}, &callback);
     ASSERT_EQ(result.State, 1) << result.ErrorText;
     const std::string listing = ListSite(site);
-    EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "e954decae097c2aa6dd9aa6550e46004") << listing;
+    EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "e9d2b920083a7fc422942ddec2a7575a") << listing;
 }
 
 }  // namespace
