@@ -250,6 +250,9 @@ struct CoursePackage {
         if (!fs::exists(dataFolder / "NodeList.xml"))
             throw ReplyFailure{kFileError};
         fs::create_directories(course / "Data" / "Courseware" / "Book");
+        // Still replaced through a temporary and a rename; a test server's copy needs no wait for
+        // the disk at every node request.
+        store.SetFlushMode(File::CAtomicFile::Flush::No);
         store.Open(dataFolder.string() + ";" + (course / "Data" / "Courseware" / "Book").string());
     }
     CBookNode Node(long id)
