@@ -34,6 +34,8 @@ constexpr char kBoundaryAlphabet[] =
     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`~!@#$%^&*()-_=+[{]}\\|;:'\",<.>/?";
 static_assert(sizeof kBoundaryAlphabet - 1 == 94);
 
+constexpr curl_off_t kLargeBody = 1 << 20;
+
 // The open connections of every thread's handle, in one pool: a thread's request reuses the
 // connection another thread's request to that server left open (task threads are short-lived).
 // Never destroyed: handles of threads that end after the program's static objects still use it.
@@ -517,7 +519,6 @@ void CHttpClient::Transfer::SetCommonOptions(const char* userAgent, const ProxyC
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(client->m_connectSeconds));
     stallLimit = std::chrono::seconds(client->m_stallSeconds);
     allowedSeconds = client->m_totalSeconds;
@@ -571,6 +572,10 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
+        // A large buffer only for a large body: libcurl allocates it afresh for every request
+        // that sets it, which cost the many small pieces of a transfer more than their sending.
+        if (length > kLargeBody)
+            curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
         curl_easy_setopt(curl, CURLOPT_READDATA, this);
         curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);

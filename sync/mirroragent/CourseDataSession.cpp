@@ -185,8 +185,17 @@ void CCourseDataSession::GetFileList(FileList& list, long rootPathType, const st
 long CCourseDataSession::DownloadFile(long rootPathType, const std::string& relativePath, std::uint8_t* buffer,
                                       long bufferSize, long filePos)
 {
+    const std::string_view bytes = DownloadPiece(rootPathType, relativePath, bufferSize, filePos);
+    if (!bytes.empty())
+        std::memcpy(buffer, bytes.data(), bytes.size());
+    return static_cast<long>(bytes.size());
+}
+
+std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std::string& relativePath,
+                                                   long bufferSize, long filePos)
+{
     if (!Usable())
-        return 0;
+        return {};
     BeginFields();
     m_httpClient.AddField("RootPathType", rootPathType);
     m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
@@ -209,8 +218,7 @@ long CCourseDataSession::DownloadFile(long rootPathType, const std::string& rela
         ThrowReplyError(operation, errorCode == 0 ? 128 : errorCode, body.View());
     if (contentLength < 0 || contentLength > bufferSize || static_cast<std::size_t>(contentLength) > body.Length())
         throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
-    std::memcpy(buffer, body.Data(), static_cast<std::size_t>(contentLength));
-    return contentLength;
+    return body.View().substr(0, static_cast<std::size_t>(contentLength));
 }
 
 void CCourseDataSession::ApplyUploadFile(long rootPathType, const std::string& relativePath, long fileSize,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     // Content-Length, more than the buffer holds, or more than its body carries throws.
     long DownloadFile(long rootPathType, const std::string& relativePath, std::uint8_t* buffer, long bufferSize,
                       long filePos);
+    // The same bytes without the copy: a view of the reply, valid until this session's next request.
+    std::string_view DownloadPiece(long rootPathType, const std::string& relativePath, long bufferSize, long filePos);
     void ApplyUploadFile(long rootPathType, const std::string& relativePath, long fileSize, long timeLastWrite);
     void UploadFile(long rootPathType, const std::string& relativePath, const std::uint8_t* bytes, long count,
                     long filePos, long timeLastWrite);

@@ -161,13 +161,6 @@ bool FileTransferTask::FetchPieces(int fd)
         shared.stop = true;
     };
     auto fetch = [&](CCourseDataSession& session, const std::function<void()>& afterPiece) {
-        std::vector<std::uint8_t> buffer;
-        try {
-            buffer.resize(PieceSize);
-        } catch (...) {
-            fail();
-            return;
-        }
         for (;;) {
             std::int64_t offset = 0;
             {
@@ -180,11 +173,12 @@ bool FileTransferTask::FetchPieces(int fd)
             const std::int64_t end = std::min<std::int64_t>(offset + PieceSize, size);
             try {
                 while (offset < end) {
-                    const long got = session.DownloadFile(rootPathType, name, buffer.data(), PieceSize, static_cast<long>(offset));
-                    if (got <= 0)
+                    // Written from the reply itself: the piece is not copied on the way.
+                    const std::string_view got = session.DownloadPiece(rootPathType, name, PieceSize, static_cast<long>(offset));
+                    if (got.empty())
                         throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
-                    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(got, end - offset));
-                    if (::pwrite(fd, buffer.data(), count, offset) != static_cast<ssize_t>(count))
+                    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(got.size()), end - offset));
+                    if (::pwrite(fd, got.data(), count, offset) != static_cast<ssize_t>(count))
                         throw File::CFileException(std::error_code(errno, std::generic_category()),
                                                    "无法写入文件 %s ", localPath.c_str());
                     offset += static_cast<std::int64_t>(count);

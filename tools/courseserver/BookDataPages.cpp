@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -72,8 +73,8 @@ fs::path RootFolder(const HttpRequest& request, const fs::path& course)
     }
 }
 
-// The target of RelativePath below the root, refused when it would leave it.
-fs::path Target(const HttpRequest& request, const DataFolder& data, const fs::path& root)
+// RelativePath in UTF-8, without the trailing separators.
+std::string RelativeName(const HttpRequest& request)
 {
     const auto relative = request.Param("RelativePath");
     if (!relative)
@@ -81,11 +82,36 @@ fs::path Target(const HttpRequest& request, const DataFolder& data, const fs::pa
     std::string name = FromCp936(*relative);
     while (!name.empty() && name.back() == '\\')
         name.pop_back();
+    return name;
+}
+
+// The target of RelativePath below the root, refused when it would leave it.
+fs::path Target(const HttpRequest& request, const DataFolder& data, const fs::path& root)
+{
+    const std::string name = RelativeName(request);
     fs::create_directories(root);
     const auto resolved = data.Resolve(root, name);
     if (!resolved)
         throw ReplyFailure{kParameterError};
     return *resolved;
+}
+
+// RelativePath when it names something below the root as it stands; links are left to the open.
+std::string InsideName(const HttpRequest& request, const fs::path& root)
+{
+    std::string name = RelativeName(request);
+    if (!DataFolder::Join(root, name))
+        throw ReplyFailure{kParameterError};
+    return name;
+}
+
+// The open itself keeps every link inside the root, so a piece costs no path resolution.
+std::shared_ptr<OpenedFile> OpenInside(const DataFolder& data, const fs::path& root, const std::string& name, int flags)
+{
+    auto file = data.Open(root, name, flags | O_NOFOLLOW);
+    if (!file)
+        throw ReplyFailure{kFileError};
+    return file;
 }
 
 std::string WireName(const fs::path& path, const fs::path& root)
@@ -119,27 +145,30 @@ std::string GetFileList(const HttpRequest& request, const DataFolder& data)
     return body;
 }
 
-std::string DownloadFile(const HttpRequest& request, const DataFolder& data)
+// The piece goes out from the file itself (sendfile), never through a buffer.
+void DownloadFile(const HttpRequest& request, const DataFolder& data, HttpResponse& response)
 {
     const fs::path root = RootFolder(request, CourseFolder(request, data));
-    const fs::path target = Target(request, data, root);
     const long position = LongParam(request, "FilePos");
     const long size = LongParam(request, "BufferSize");
-    // The piece is held in memory: a client cannot make the server allocate what it names.
     if (position < 0 || size < 0 || size > kMaxDownloadPiece)
         throw ReplyFailure{kParameterError};
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0)
+    const auto file = OpenInside(data, root, InsideName(request, root), O_RDONLY);
+    struct stat info {};
+    if (::fstat(file->Fd(), &info) != 0)
         throw ReplyFailure{kFileError};
-    std::string bytes(static_cast<size_t>(size), '\0');
-    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), position);
-    ::close(fd);
-    if (got < 0)
-        throw ReplyFailure{kFileError};
-    bytes.resize(static_cast<size_t>(got));
-    if (const long cut = TestCutOffset(data, "BookData"); cut >= 0 && position + static_cast<long>(bytes.size()) > cut)
+    const long length = position >= info.st_size ? 0 : static_cast<long>(std::min<off_t>(size, info.st_size - position));
+    if (const long cut = TestCutOffset(data, "BookData"); cut >= 0 && position + length > cut) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        const ssize_t got = ::pread(file->Fd(), bytes.data(), bytes.size(), position);
+        if (got < 0)
+            throw ReplyFailure{kFileError};
+        bytes.resize(static_cast<size_t>(got));
         throw CutPiece{bytes.substr(0, static_cast<size_t>(std::max(0L, cut - position))), bytes.size()};
-    return bytes;
+    }
+    response.file = file;
+    response.fileOffset = static_cast<unsigned long long>(position);
+    response.fileLength = static_cast<unsigned long long>(length);
 }
 
 std::string ApplyUploadFile(const HttpRequest& request, const DataFolder& data)
@@ -164,7 +193,7 @@ std::string ApplyUploadFile(const HttpRequest& request, const DataFolder& data)
 std::string UploadFile(const HttpRequest& request, const DataFolder& data)
 {
     const fs::path root = RootFolder(request, CourseFolder(request, data));
-    const fs::path target = Target(request, data, root);
+    const std::string name = InsideName(request, root);
     const FormField* bytes = request.Field("Data");
     const long position = LongParam(request, "FilePos");
     if (!bytes || position < 0 || LongParam(request, "BufferSize") != static_cast<long>(bytes->value.size()))
@@ -172,14 +201,11 @@ std::string UploadFile(const HttpRequest& request, const DataFolder& data)
     // Nothing of a cut upload piece is stored.
     if (ReachesTestCut(data, position, bytes->value.size()))
         throw CutPiece{{}, 4096};
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW);
-    if (fd < 0)
-        throw ReplyFailure{kFileError};
-    const ssize_t written = ::pwrite(fd, bytes->value.data(), bytes->value.size(), position);
+    const auto file = OpenInside(data, root, name, O_WRONLY);
+    const ssize_t written = ::pwrite(file->Fd(), bytes->value.data(), bytes->value.size(), position);
     const bool whole = written == static_cast<ssize_t>(bytes->value.size());
     if (whole)
-        SetFileTime(fd, LongParam(request, "TimeLastWrite"));
-    ::close(fd);
+        SetFileTime(file->Fd(), LongParam(request, "TimeLastWrite"));
     if (!whole)
         throw ReplyFailure{kFileError};
     return {};
@@ -224,6 +250,9 @@ struct CoursePackage {
         if (!fs::exists(dataFolder / "NodeList.xml"))
             throw ReplyFailure{kFileError};
         fs::create_directories(course / "Data" / "Courseware" / "Book");
+        // Still replaced through a temporary and a rename; a test server's copy needs no wait for
+        // the disk at every node request.
+        store.SetFlushMode(File::CAtomicFile::Flush::No);
         store.Open(dataFolder.string() + ";" + (course / "Data" / "Courseware" / "Book").string());
     }
     CBookNode Node(long id)
@@ -339,22 +368,36 @@ std::string SetNodeInfo(const HttpRequest& request, const DataFolder& data)
     return {};
 }
 
-using Command = std::string (*)(const HttpRequest&, const DataFolder&);
+using Command = void (*)(const HttpRequest&, const DataFolder&, HttpResponse&);
 
-const std::map<std::string, std::pair<const char*, Command>>& Commands()
+template <std::string (*command)(const HttpRequest&, const DataFolder&)>
+void BodyOf(const HttpRequest& request, const DataFolder& data, HttpResponse& response)
 {
-    static const std::map<std::string, std::pair<const char*, Command>> commands = {
-        {"getnodexml", {"GetNodeXml", GetNodeXml}},
-        {"appendemptynode", {"AppendEmptyNode", AppendEmptyNode}},
-        {"refreshid", {"RefreshId", RefreshId}},
-        {"deletenode", {"DeleteNode", DeleteNode}},
-        {"setnodeinfo", {"SetNodeInfo", SetNodeInfo}},
-        {"getfilelist", {"GetFileList", GetFileList}},
-        {"downloadfile", {"DownloadFile", DownloadFile}},
-        {"applyuploadfile", {"ApplyUploadFile", ApplyUploadFile}},
-        {"uploadfile", {"UploadFile", UploadFile}},
-        {"deletefile", {"DeleteFile", DeleteFile}},
-        {"deletedirectory", {"DeleteDirectory", DeleteDirectory}},
+    response.body = command(request, data);
+}
+
+struct CommandEntry {
+    const char* operation;
+    Command command;
+    // Pieces read and write their file at their own positions: the connections of one transfer
+    // do not take turns. Everything else changes the package under the lock.
+    bool locked = true;
+};
+
+const std::map<std::string, CommandEntry>& Commands()
+{
+    static const std::map<std::string, CommandEntry> commands = {
+        {"getnodexml", {"GetNodeXml", BodyOf<GetNodeXml>}},
+        {"appendemptynode", {"AppendEmptyNode", BodyOf<AppendEmptyNode>}},
+        {"refreshid", {"RefreshId", BodyOf<RefreshId>}},
+        {"deletenode", {"DeleteNode", BodyOf<DeleteNode>}},
+        {"setnodeinfo", {"SetNodeInfo", BodyOf<SetNodeInfo>}},
+        {"getfilelist", {"GetFileList", BodyOf<GetFileList>}},
+        {"downloadfile", {"DownloadFile", DownloadFile, false}},
+        {"applyuploadfile", {"ApplyUploadFile", BodyOf<ApplyUploadFile>}},
+        {"uploadfile", {"UploadFile", BodyOf<UploadFile>, false}},
+        {"deletefile", {"DeleteFile", BodyOf<DeleteFile>}},
+        {"deletedirectory", {"DeleteDirectory", BodyOf<DeleteDirectory>}},
     };
     return commands;
 }
@@ -362,15 +405,17 @@ const std::map<std::string, std::pair<const char*, Command>>& Commands()
 HttpResponse BookDataPage(const HttpRequest& request, ServerContext& context)
 {
     const auto found = Commands().find(ToLowerAscii(request.command));
-    const std::string operation = found == Commands().end() ? "BookData" : found->second.first;
+    const std::string operation = found == Commands().end() ? "BookData" : found->second.operation;
     HttpResponse response = HttpResponse::Text(200, "");
     if (found == Commands().end()) {
         response.SetReplyStatus(operation, false, kParameterError);
         return response;
     }
-    std::lock_guard lock(g_mutex);
+    std::unique_lock lock(g_mutex, std::defer_lock);
+    if (found->second.locked)
+        lock.lock();
     try {
-        response.body = found->second.second(request, context.data);
+        found->second.command(request, context.data, response);
         response.contentType = "application/octet-stream";
         response.SetReplyStatus(operation, true, 0);
     } catch (const CutPiece& cut) {

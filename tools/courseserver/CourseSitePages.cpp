@@ -148,7 +148,10 @@ HttpResponse ApplyUploadFile(const HttpRequest& request, ServerContext& context)
 HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
 {
     const fs::path site = CheckedSite(request, context.data);
-    ResolvedPath(request, context.data, site);
+    // Checked as a name only: the open keeps links inside the site.
+    const std::string relative = RelativeParam(request);
+    if (relative.empty() || !DataFolder::Join(site, relative))
+        throw ReplyFailure{kParameterError};
     const long position = LongParam(request, "FilePos");
     const long count = LongParam(request, "BufferSize");
     const long time = LongParam(request, "TimeLastWrite");
@@ -162,7 +165,7 @@ HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
         response.announcedLength = "4096";
         return response;
     }
-    const auto file = context.data.Open(site, RelativeParam(request), O_WRONLY | O_CREAT);
+    const auto file = context.data.Open(site, relative, O_WRONLY | O_CREAT);
     if (!file)
         throw ReplyFailure{kDatabaseError};
     if (::pwrite(file->Fd(), data->value.data(), data->value.size(), position) != count)

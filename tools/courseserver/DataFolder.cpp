@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 DataFolder::DataFolder(fs::path root) : m_root(fs::weakly_canonical(fs::absolute(root))) {}
 
-std::optional<fs::path> DataFolder::Resolve(const fs::path& base, std::string_view relative) const
+std::optional<fs::path> DataFolder::Join(const fs::path& base, std::string_view relative)
 {
     if (relative.empty() || relative.find('\0') != std::string_view::npos)
         return std::nullopt;
@@ -39,6 +39,15 @@ std::optional<fs::path> DataFolder::Resolve(const fs::path& base, std::string_vi
             break;
         start = slash + 1;
     }
+    return result;
+}
+
+std::optional<fs::path> DataFolder::Resolve(const fs::path& base, std::string_view relative) const
+{
+    const auto joined = Join(base, relative);
+    if (!joined)
+        return std::nullopt;
+    const fs::path& result = *joined;
     // A symbolic link inside the folder must not lead out of it.
     std::error_code error;
     const fs::path canonicalBase = fs::weakly_canonical(base, error);
@@ -101,7 +110,9 @@ OpenedFile::~OpenedFile()
 
 std::shared_ptr<OpenedFile> DataFolder::Open(const fs::path& base, std::string_view relative, int flags) const
 {
-    const auto checked = Resolve(base, relative);
+    // RESOLVE_BENEATH refuses every way out of base, links included: the name needs no path
+    // resolution of its own here, which cost every transfer request several.
+    const auto checked = Join(base, relative);
     if (!checked)
         return nullptr;
     const int dir = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

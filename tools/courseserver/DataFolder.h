@@ -33,6 +33,8 @@ public:
     // separate; an empty name, an absolute path, a drive name, a ".." component, a NUL, or a path
     // that leaves base through a symbolic link gives nothing.
     std::optional<std::filesystem::path> Resolve(const std::filesystem::path& base, std::string_view relative) const;
+    // The same without following links: only the name itself is checked.
+    static std::optional<std::filesystem::path> Join(const std::filesystem::path& base, std::string_view relative);
     // Opens a regular file named as Resolve takes it (open flags: O_RDONLY, or O_WRONLY with
     // O_CREAT and O_TRUNC) so that a symbolic link swapped in after the check cannot lead out of
     // base: openat2 with RESOLVE_BENEATH, or where the kernel lacks it, the real path opened one
