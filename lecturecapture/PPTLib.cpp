@@ -170,6 +170,8 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
     // written as a flat presentation by a second LibreOffice run beside the first.
     std::optional<std::vector<std::string>> titles = ReadPptSlideTitles(input);
     COfficeRun titleRun;
+    // The title run's time limit counts from its own start, not from when the pages are done.
+    const auto titleDeadline = std::chrono::steady_clock::now() + GetOfficeConversionTimeLimit();
     if (!titles)
         titleRun.Start({input, "fodp", work.Path() / "titles"});
     const OfficeConvertResult pdf = RunOfficeConvert({input, "pdf", work.Path() / "pdf"},
@@ -197,7 +199,9 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
         return false;
     }
     if (!titles) {
-        const OfficeConvertResult deck = titleRun.Wait(GetOfficeConversionTimeLimit(), pump);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(titleDeadline -
+                                                                                std::chrono::steady_clock::now());
+        const OfficeConvertResult deck = titleRun.Wait(std::max(left, std::chrono::milliseconds(0)), pump);
         if (deck.Succeeded())
             titles = ReadDeckTitles(deck.Output);
     }
