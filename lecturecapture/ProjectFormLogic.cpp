@@ -119,9 +119,9 @@ void CProjectFormLogic::OnEncoderEnded(const std::string& sError)
 {
     if (m_bEnding)
         return;
-    if (m_waitingSteps > 0) {
-        if (!m_heldEnd)
-            m_heldEnd = sError;
+    // Only the end of the inputs ends the program; an error leaves the window as it is.
+    if (m_waitingSteps > 0 && sError.empty()) {
+        m_heldEnd = sError;
         return;
     }
     if (!sError.empty())

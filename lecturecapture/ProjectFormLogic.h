@@ -167,8 +167,8 @@ private:
     void GotoSlide(int index, bool wait);
     void GoNextStep();
     // Runs a step in which the window waits with events (a page load, a question). Ending the
-    // recording ends the program and with it the window, so an end the encoder reports meanwhile
-    // is held until the outermost such step returns, and runs then: true when it did.
+    // recording ends the program and with it the window, so the end of the inputs reported
+    // meanwhile is held until the outermost such step returns, and runs then: true when it did.
     bool RunHoldingEnds(const std::function<void()>& step);
 
     IEncoder& m_encoder;
