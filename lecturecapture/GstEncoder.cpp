@@ -214,8 +214,11 @@ void CGstEncoder::Reset()
 {
     if (m_pipeline) {
         {
+            // What the closing streams report is no end of a recording: the window would drop
+            // the encoder it sets up next.
             std::lock_guard lock(m_mutex);
             m_request = Request::None;
+            m_bPrepared = false;
         }
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(m_pipeline);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,11 @@ void CProjectFormLogic::OnEncoderEnded(const std::string& sError)
 {
     if (m_bEnding)
         return;
+    // Only the end of the inputs ends the program; an error leaves the window as it is.
+    if (m_waitingSteps > 0 && sError.empty()) {
+        m_heldEnd = sError;
+        return;
+    }
     if (!sError.empty())
         m_sSetupError = sError;
     if (!InRecording()) {
@@ -202,11 +208,22 @@ void CProjectFormLogic::BeginRecording()
             ShowFullScreen(false);
         return;
     }
-    m_view.NavigateSlideShow(m_slideFolder / "fullscreen.htm", true);
     // The wait lets the encoder's reports in: the recording may have ended meanwhile.
-    if (m_bEnding)
+    if (RunHoldingEnds([this] { m_view.NavigateSlideShow(m_slideFolder / "fullscreen.htm", true); }) || m_bEnding)
         return;
     m_view.SetTimerRunning(true);
+}
+
+bool CProjectFormLogic::RunHoldingEnds(const std::function<void()>& step)
+{
+    ++m_waitingSteps;
+    step();
+    --m_waitingSteps;
+    if (m_waitingSteps > 0 || !m_heldEnd)
+        return false;
+    const std::string sError = *std::exchange(m_heldEnd, std::nullopt);
+    OnEncoderEnded(sError);
+    return true;
 }
 
 void CProjectFormLogic::PauseRecording()
@@ -215,8 +232,8 @@ void CProjectFormLogic::PauseRecording()
     m_pScript->Pause();
     m_encoder.Pause();
     StartPreview();
-    const bool resume = m_view.AskPaused(kPausedQuestion);
-    if (m_bEnding)
+    bool resume = false;
+    if (RunHoldingEnds([&] { resume = m_view.AskPaused(kPausedQuestion); }) || m_bEnding)
         return;
     if (resume)
         ResumeRecording();
@@ -287,7 +304,7 @@ void CProjectFormLogic::GotoSlide(int index, bool wait)
 
 void CProjectFormLogic::NavigateToSlide(int index)
 {
-    GotoSlide(index, true);
+    RunHoldingEnds([&] { GotoSlide(index, true); });
 }
 
 bool CProjectFormLogic::HasNextSlide() const
@@ -301,6 +318,12 @@ bool CProjectFormLogic::CanGoNext()
 }
 
 void CProjectFormLogic::PPTGoNext()
+{
+    // The slide pane runs its scripts and the end-of-show question waits with events.
+    RunHoldingEnds([this] { GoNextStep(); });
+}
+
+void CProjectFormLogic::GoNextStep()
 {
     const bool animation = !HasNextSlide() && m_view.HasInternalAnimation();
     switch (m_pScript->PPTGoNext(animation)) {

@@ -165,6 +165,11 @@ public:
 
 private:
     void GotoSlide(int index, bool wait);
+    void GoNextStep();
+    // Runs a step in which the window waits with events (a page load, a question). Ending the
+    // recording ends the program and with it the window, so the end of the inputs reported
+    // meanwhile is held until the outermost such step returns, and runs then: true when it did.
+    bool RunHoldingEnds(const std::function<void()>& step);
 
     IEncoder& m_encoder;
     IProjectFormView& m_view;
@@ -181,6 +186,8 @@ private:
     // The recording is being ended (stop, close or an encoder error): a late report of the
     // encoder's end, or a pause question that was open meanwhile, does nothing more.
     bool m_bEnding = false;
+    int m_waitingSteps = 0;
+    std::optional<std::string> m_heldEnd;
     std::string m_sSetupError;
     std::vector<std::string> m_resultProblems;
 };

@@ -2,6 +2,7 @@
 #include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/tests/support/TempFolder.h"
 #include "lecturecapture/GstEncoder.h"
+#include "support/RecorderFixtures.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -95,15 +96,11 @@ struct WatchedEncoder {
     }
 };
 
-// A clip of 2 s: 40 pictures at 20 a second, and about 2 s of sound.
 fs::path MakeClip(const fs::path& folder)
 {
-    const fs::path clip = folder / "clip.ogg";
-    const Testing::AsfFixtures::ProgramResult made = Testing::AsfFixtures::RunProgram(
-        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
-         "!", "theoraenc", "!", "oggmux", "name=m", "!", "filesink", "location=" + clip.string(), "audiotestsrc",
-         "num-buffers=90", "!", "audioconvert", "!", "vorbisenc", "!", "m."});
-    EXPECT_EQ(made.exitCode, 0) << made.output;
+    std::string error;
+    const fs::path clip = Testing::MakeClip(folder, error);
+    EXPECT_FALSE(clip.empty()) << error;
     return clip;
 }
 

@@ -156,6 +156,17 @@ struct MainWatch {
     int exitCode = -1;
 };
 
+// The program started on the saved project, once its project window shows; nullptr when not.
+frmMain* StartOnProject(const CProjectSetting& ps)
+{
+    int code = -1;
+    frmMain* main = StartMain(ps.GetProjectFileName().string(), code);
+    EXPECT_NE(main, nullptr) << code;
+    if (!main || !PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 120s))
+        return nullptr;
+    return main;
+}
+
 std::string SlideFrame(frmProject* project, const std::string& expression)
 {
     CScriptValue value;
@@ -450,11 +461,9 @@ TEST(LectureCapture, AnEncoderErrorWhileRecordingIsShownAndTheWindowIsReadyAgain
     CancelledSettings cancelled;
     std::vector<int>& tabs = cancelled.tabs;
     Answers& answers = cancelled.answers;
-    int code = -1;
-    frmMain* main = StartMain(ps.GetProjectFileName().string(), code);
-    ASSERT_NE(main, nullptr) << code;
+    frmMain* main = StartOnProject(ps);
+    ASSERT_NE(main, nullptr);
     MainWatch watch(main);
-    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 120s));
     frmProject* project = main->ActiveProjectWindow();
     main->SetSize(0, 0, 1280, 720);
     ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
@@ -491,4 +500,39 @@ TEST(LectureCapture, AnEncoderErrorWhileRecordingIsShownAndTheWindowIsReadyAgain
 
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
+}
+
+TEST(LectureCapture, FileInputsThatRunOutEndTheRecordingAndTheProgram)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path folder = MakeTempFolder("recorder-file-end");
+    fs::create_directories(folder);
+    std::string error;
+    const fs::path clip = Testing::MakeClip(folder, error);
+    ASSERT_FALSE(clip.empty()) << error;
+    const CProjectSetting ps = SavedProject(folder, [&](CProjectSetting& p) {
+        p.FileAsVideoInput = true;
+        p.FileAsAudioInput = true;
+        p.VideoDevice = clip.string();
+        p.AudioDevice = clip.string();
+    });
+
+    Answers answers;
+    frmMain* main = StartOnProject(ps);
+    ASSERT_NE(main, nullptr);
+    MainWatch watch(main);
+    frmProject* project = main->ActiveProjectWindow();
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+
+    // No stop: the end of the inputs ends the recording, writes the results and ends the program.
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
+    EXPECT_EQ(watch.exitCode, 0);
+    const std::vector<std::string> texts = answers.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), kRecordingDoneMessage);
+    const Asf::CAsfFile stream(ps.GetOutputStreamFile());
+    EXPECT_GE(stream.GetMarkers().size(), 1u);
+    // What the encoder's threads may still report after the window is gone runs into nothing.
+    PumpEvents(500ms);
 }

@@ -106,6 +106,7 @@ public:
         questions.push_back(text);
         if (duringPause)
             duringPause();
+        Wait();
         return NextAnswer();
     }
     bool AskRetryWrite(const fs::path& path) override
@@ -124,8 +125,15 @@ public:
     void NavigateSlideShow(const fs::path& page, bool wait) override
     {
         log.push_back("show " + page.filename().string() + (wait ? " wait" : ""));
+        if (wait)
+            Wait();
     }
-    void ShowSlidePage(const std::string& page, bool) override { log.push_back("page " + page); }
+    void ShowSlidePage(const std::string& page, bool wait) override
+    {
+        log.push_back("page " + page);
+        if (wait)
+            Wait();
+    }
     void SlideGoNext() override { log.push_back("GoNext"); }
     bool HasInternalAnimation() override { return animation; }
     void GetSlideBrowserSize(int& width, int& height) override
@@ -162,6 +170,14 @@ public:
     void ExitProgram() override { exited = true; }
     void KeepPainting() override {}
 
+    // A wait with events: what the encoder reports meanwhile comes in, and the window must
+    // still be there when it returns.
+    void Wait()
+    {
+        if (duringWait)
+            duringWait();
+        exitedInAWait = exitedInAWait || exited;
+    }
     bool NextAnswer()
     {
         if (answers.empty())
@@ -173,6 +189,7 @@ public:
 
     std::deque<bool> answers;
     std::function<void()> duringPause;
+    std::function<void()> duringWait;
     std::vector<std::string> questions, messages, log, titles;
     std::vector<int> states;
     std::vector<long long> clock;
@@ -181,6 +198,7 @@ public:
     int pointer = -1;
     bool animation = false, nextEnabled = false, timer = false, mainVisible = true, fullScreen = false;
     bool exited = false;
+    bool exitedInAWait = false;
 };
 
 std::vector<std::string> Lines(const std::string& table)
@@ -514,6 +532,41 @@ TEST_F(ProjectForm, AnErrorWhileThePauseQuestionIsOpenIsNotResumed)
     EXPECT_FALSE(m_view.timer);
     EXPECT_EQ(std::count(m_encoder.calls.begin(), m_encoder.calls.end(), "Start"), 1);
     EXPECT_FALSE(m_view.exited);
+}
+
+TEST_F(ProjectForm, AnEndWhileTheWindowWaitsRunsWhenTheWaitReturns)
+{
+    // Ending the recording ends the program: never under a page load or question still open.
+    struct Case {
+        const char* what;
+        void (*step)(CProjectFormLogic&);
+    } cases[] = {
+        {"start's page load", [](CProjectFormLogic& logic) { logic.StartRecord(); }},
+        {"slide change", [](CProjectFormLogic& logic) { logic.NavigateToSlide(1); }},
+        {"pause question", [](CProjectFormLogic& logic) { logic.PauseRecord(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEncoder encoder;
+        FakeView view;
+        CProjectFormLogic logic(encoder, view, [] { return 0LL; });
+        encoder.SetStateListener([&](int state) { logic.OnStateChange(state); });
+        encoder.SetEndListener([&](const std::string& error) { logic.OnEncoderEnded(error); });
+        ASSERT_TRUE(logic.SetProjectSetting(m_setting));
+        if (std::string_view(c.what) != "start's page load") {
+            logic.StartRecord();
+            ASSERT_EQ(logic.EncoderStatus(), esRunning);
+        }
+        view.duringWait = [&] { encoder.End(""); };
+        c.step(logic);
+        EXPECT_FALSE(view.exitedInAWait);
+        EXPECT_TRUE(view.exited);
+        EXPECT_EQ(view.messages, (std::vector<std::string>{kRecordingDoneMessage}));
+        EXPECT_EQ(logic.EncoderStatus(), esStopped);
+        EXPECT_FALSE(view.timer);
+        EXPECT_EQ(std::count(encoder.calls.begin(), encoder.calls.end(), "Start"), 1) << "never resumed";
+        EXPECT_EQ(std::count(encoder.calls.begin(), encoder.calls.end(), "Stop"), 1);
+    }
 }
 
 TEST_F(ProjectForm, AnErrorBeforeTheStartUnpreparesTheEncoderQuietly)

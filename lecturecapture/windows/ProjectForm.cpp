@@ -115,6 +115,8 @@ frmProject::~frmProject()
     m_pChannel->Close();
     m_encoder.SetStateListener(nullptr);
     m_encoder.SetEndListener(nullptr);
+    // The preview draws into a window of ours, which goes with this one.
+    m_encoder.Reset();
 }
 
 wxImageList* frmProject::PointerPictures(const std::vector<FeruleImage>& ferules)

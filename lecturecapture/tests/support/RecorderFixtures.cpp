@@ -4,6 +4,7 @@
 #include "coursestore/PageUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
+#include "foundation/tests/support/AsfFixtures.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/SlideShowExport.h"
 
@@ -88,6 +89,19 @@ fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::ve
 void UseBuildProgramFolder()
 {
     Recorder::SetRecorderProgramFolder(SUITE_PROGRAM_DIR);
+}
+
+fs::path MakeClip(const fs::path& folder, std::string& sError)
+{
+    const fs::path clip = folder / "clip.ogg";
+    const AsfFixtures::ProgramResult made = AsfFixtures::RunProgram(
+        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
+         "!", "theoraenc", "!", "oggmux", "name=m", "!", "filesink", "location=" + clip.string(), "audiotestsrc",
+         "num-buffers=90", "!", "audioconvert", "!", "vorbisenc", "!", "m."});
+    if (made.exitCode == 0)
+        return clip;
+    sError = made.output;
+    return {};
 }
 
 }  // namespace Tamrovel::Testing

@@ -17,6 +17,9 @@ std::filesystem::path MakeSavedShow(const std::filesystem::path& folder, const s
 // empty when LibreOffice failed.
 std::filesystem::path MakeDeck(const std::filesystem::path& folder, const std::string& name,
                                const std::vector<std::string>& titles, const std::string& format = "ppt");
+// "<folder>/clip.ogg": 2 s of video (40 pictures at 20 a second) and about 2 s of sound, made by
+// gst-launch-1.0; empty with GStreamer's output in sError when that failed.
+std::filesystem::path MakeClip(const std::filesystem::path& folder, std::string& sError);
 // Points the recorder at the build's program folder (ScriptTidy, AsfStamp, Template).
 void UseBuildProgramFolder();
 
