@@ -425,17 +425,23 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     EXPECT_EQ(wxGetTopLevelParent(project->SlidePane()), main);
     EXPECT_EQ(project->EncoderStatus(), esStopped);
     // The window system shows the window again before the teacher's next click.
-    PumpEvents(1500ms);
+    ASSERT_TRUE(PumpUntil([&] { return main->IsShownOnScreen() && project->SlidePane()->IsShownOnScreen(); }, 60s));
+    PumpEvents(300ms);
 
     // Full screen with Yes records over the whole screen.
     startYes = true;
     toolbar->RunButton(CControlPaneLogic::btnFullScreen);
     ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
-    PumpEvents(2000ms);
+    wxWindow* slides = wxGetTopLevelParent(project->SlidePane());
+    // The window system places the full-screen window in its own time on a busy machine.
+    ASSERT_TRUE(PumpUntil([&] {
+        slides = wxGetTopLevelParent(project->SlidePane());
+        return !main->IsShown() && slides != main && slides->GetScreenRect() == screen &&
+               project->SlidePane()->GetScreenRect() == screen;
+    }, 60s));
     EXPECT_TRUE(project->Logic().FullScreen());
     EXPECT_FALSE(main->IsShown());
-    wxWindow* slides = wxGetTopLevelParent(project->SlidePane());
     EXPECT_NE(slides, main);
     EXPECT_EQ(slides->GetScreenRect(), screen);
     EXPECT_EQ(project->SlidePane()->GetScreenRect(), screen);
