@@ -35,9 +35,12 @@ constexpr char kBoundaryAlphabet[] =
 static_assert(sizeof kBoundaryAlphabet - 1 == 94);
 
 constexpr curl_off_t kLargeBody = 1 << 20;
+constexpr curl_off_t kDefaultUploadBuffer = 64 * 1024;
+
+constexpr curl_off_t RoundUp(curl_off_t value, curl_off_t step) { return (value + step - 1) / step * step; }
 
 // The open connections of every thread's handle, in one pool: a thread's request reuses the
-// connection another thread's request to that server left open (task threads are short-lived).
+// connection another thread's request to that server left open (a job's workers end with it).
 // Never destroyed: handles of threads that end after the program's static objects still use it.
 class CurlShare {
 public:
@@ -572,10 +575,13 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
-        // A large buffer only for a large body: libcurl allocates it afresh for every request
-        // that sets it, which cost the many small pieces of a transfer more than their sending.
+        // libcurl allocates the buffer afresh for every request that sets it, so a large one
+        // only for a large body. A body a little over the default 64 KiB (a transfer piece with
+        // its fields) gets one of its own size and leaves in one send instead of two.
         if (length > kLargeBody)
             curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
+        else if (length > kDefaultUploadBuffer)
+            curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(RoundUp(length, 16 * 1024)));
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
         curl_easy_setopt(curl, CURLOPT_READDATA, this);
         curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);

@@ -271,7 +271,13 @@ void TaskQueue::DispatchLoop()
             if (runningCount < parallelLimit) {
                 if (QueuedTask* task = PickTask(NowNs(), nextDue)) {
                     ++runningCount;
-                    m_workers.emplace_back(&TaskQueue::WorkerMain, this, task);
+                    m_handedOut.push_back(task);
+                    if (static_cast<std::size_t>(m_idleWorkers) < m_handedOut.size()) {
+                        // Counted idle from here: it will take a task as soon as it runs.
+                        ++m_idleWorkers;
+                        m_workers.emplace_back(&TaskQueue::WorkerLoop, this);
+                    } else
+                        m_workReady.notify_one();
                     continue;
                 }
                 if (!keepWaiting && AllCompleted()) {
@@ -297,12 +303,15 @@ void TaskQueue::DispatchLoop()
     {
         std::unique_lock lock(countLock);
         m_wake.wait(lock, [this] { return runningCount == 0; });
+        m_poolClosing = true;
     }
+    m_workReady.notify_all();
     for (auto& worker : m_workers)
         worker.join();
     m_workers.clear();
     {
         std::lock_guard guard(countLock);
+        m_poolClosing = false;
         m_dispatcherDone.store(true);
     }
     m_wake.notify_all();
@@ -312,6 +321,28 @@ bool TaskQueue::PauseUnlessStopped(QueuedTask* task, std::chrono::milliseconds p
 {
     std::unique_lock lock(countLock);
     return !m_wake.wait_for(lock, pause, [this, task] { return !running.load() || task->IsCancelled(); });
+}
+
+void TaskQueue::WorkerLoop()
+{
+    std::unique_lock lock(countLock);
+    for (;;) {
+        m_workReady.wait(lock, [this] { return !m_handedOut.empty() || m_poolClosing; });
+        --m_idleWorkers;
+        if (m_handedOut.empty())
+            return;
+        QueuedTask* task = m_handedOut.front();
+        m_handedOut.pop_front();
+        lock.unlock();
+        WorkerMain(task);
+        lock.lock();
+        // Given back and idle again under one hold of the lock, so the dispatcher never starts
+        // a further thread for a task this one is about to take.
+        --runningCount;
+        ++m_idleWorkers;
+        m_wakePending = true;
+        m_wake.notify_all();
+    }
 }
 
 void TaskQueue::WorkerMain(QueuedTask* task)
@@ -360,12 +391,6 @@ void TaskQueue::WorkerMain(QueuedTask* task)
         }
         break;
     }
-    {
-        std::lock_guard guard(countLock);
-        --runningCount;
-        m_wakePending = true;
-    }
-    m_wake.notify_all();
 }
 
 }  // namespace Tamrovel::Sync

@@ -1,12 +1,15 @@
 #pragma once
-// Runs the tasks of a synchronisation job on worker threads: a dispatcher thread starts one worker
-// per task while fewer than `parallelLimit` run, parents before their children. Task events reach
+// Runs the tasks of a synchronisation job on worker threads: a dispatcher thread hands each task to
+// a worker while fewer than `parallelLimit` run, parents before their children. Workers are kept
+// for the next task until the dispatch ends, so a job of many small files does not pay for a new
+// thread and a new connection handle per file. Task events reach
 // the listener on worker threads and the view's OnAllDone comes from the dispatcher thread; a
 // window marshals them to its own thread. A derived job must call Stop in its destructor.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -99,6 +102,8 @@ private:
     friend class QueuedTask;
     void DispatchLoop();
     void WorkerMain(QueuedTask* task);
+    // A pool thread: runs the tasks handed to it until the dispatch closes the pool.
+    void WorkerLoop();
     QueuedTask* PickTask(long long now, long long& nextDue);
     bool AllCompleted() const;
     std::chrono::milliseconds PauseFor(int failures) const;
@@ -117,6 +122,11 @@ private:
     std::condition_variable m_wake;
     bool m_wakePending = false;
     std::vector<std::thread> m_workers;
+    // Tasks dispatched and not yet taken by a worker; guarded by countLock like the pool's state.
+    std::deque<QueuedTask*> m_handedOut;
+    long m_idleWorkers = 0;
+    bool m_poolClosing = false;
+    std::condition_variable m_workReady;
     std::thread dispatcher;
     std::chrono::milliseconds m_pauseFirst{500};
     std::chrono::milliseconds m_pauseCap{60000};
