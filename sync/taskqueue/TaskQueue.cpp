@@ -276,8 +276,9 @@ void TaskQueue::DispatchLoop()
                         // Counted idle from here: it will take a task as soon as it runs.
                         ++m_idleWorkers;
                         m_workers.emplace_back(&TaskQueue::WorkerLoop, this);
-                    } else
+                    } else {
                         m_workReady.notify_one();
+                    }
                     continue;
                 }
                 if (!keepWaiting && AllCompleted()) {

@@ -2,9 +2,9 @@
 // Runs the tasks of a synchronisation job on worker threads: a dispatcher thread hands each task to
 // a worker while fewer than `parallelLimit` run, parents before their children. Workers are kept
 // for the next task until the dispatch ends, so a job of many small files does not pay for a new
-// thread and a new connection handle per file. Task events reach
-// the listener on worker threads and the view's OnAllDone comes from the dispatcher thread; a
-// window marshals them to its own thread. A derived job must call Stop in its destructor.
+// thread and a new connection handle per file. Task events reach the listener on worker threads
+// and the view's OnAllDone comes from the dispatcher thread; a window marshals them to its own
+// thread. A derived job must call Stop in its destructor.
 
 #include <atomic>
 #include <chrono>
