@@ -1,8 +1,8 @@
 #include "coursestore/DocBridge.h"
 
-#include "coursestore/ChildProcess.h"
 #include "coursestore/OfficeRun.h"
 #include "coursestore/PageUtil.h"
+#include "coursestore/PdfPictures.h"
 #include "coursestore/ScratchFolder.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
@@ -176,21 +176,11 @@ bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& 
     const OfficeConvertResult office = RunOfficeConvert({input, "pdf", work}, GetOfficeConversionTimeLimit());
     if (!office.Succeeded())
         return false;
-    const fs::path& pdf = office.Output;
-    const fs::path pictures = work / "slides";
-    std::error_code ec;
-    fs::create_directories(pictures, ec);
-    if (ec)
+    const PdfPicturesResult pictures =
+        RenderPdfPictures({office.Output, work / "slides", "slide", 960}, GetOfficeConversionTimeLimit());
+    if (!pictures.Succeeded())
         return false;
-    const std::vector<std::string> argv = {"pdftoppm",    "-png", "-scale-to-x", "960",
-                                           "-scale-to-y", "-1",   pdf.string(),  (pictures / "slide").string()};
-    if (!RunProgram(argv, GetOfficeConversionTimeLimit(), nullptr, work / "render.log"))
-        return false;
-    // pdftoppm pads the page numbers to the width of the last one, so the name order is the page order.
-    const std::vector<fs::path> files = SortedFiles(pictures);
-    if (files.empty())
-        return false;
-    return WriteSlideShow(files, target, title);
+    return WriteSlideShow(pictures.Pictures, target, title);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // with a private profile, macros switched off and a time limit; the source file is never touched.
 //
 // Text documents and spreadsheets become one page; their pictures go into "<page>.files" beside
-// it. A slide show becomes a page of its slides with the slide-show parts ("fullscreen.htm",
-// "pres.xml", "frame.htm", one picture and one page per slide) in "<page>.files".
+// it. A slide show becomes a page of its slides (pictures of its PDF pages, PdfPictures.h) with
+// the slide-show parts ("fullscreen.htm", "pres.xml", "frame.htm", one picture and one page per
+// slide) in "<page>.files".
 
 #include <chrono>
 #include <filesystem>

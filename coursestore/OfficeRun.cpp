@@ -50,21 +50,20 @@ fs::path OutputFile(const OfficeConvertJob& job)
     return OutFolder(job) / (job.Input.stem().string() + "." + extension);
 }
 
-// The last line of the log that says something.
-std::string LastLine(const fs::path& log)
+}  // namespace
+
+std::string LastLogLine(const fs::path& log)
 {
     std::ifstream in(log, std::ios::binary);
     std::string line, last;
     while (std::getline(in, line)) {
         line = Trim(ReplaceAll(line, "\r", ""));
-        // Said on every start without Java, and no reason for anything.
+        // Said on every start of LibreOffice without Java, and no reason for anything.
         if (!line.empty() && line.find("javaldx") == std::string::npos)
             last = line;
     }
     return last;
 }
-
-}  // namespace
 
 bool WriteOfficeProfile(const fs::path& profile)
 {
@@ -125,7 +124,7 @@ OfficeConvertResult COfficeRun::Wait(std::chrono::milliseconds limit, const std:
         return result;
     }
     result.Ending = OfficeConvertResult::End::Failed;
-    result.Reason = LastLine(LogFile(m_job));
+    result.Reason = LastLogLine(LogFile(m_job));
     return result;
 }
 

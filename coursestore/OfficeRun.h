@@ -48,6 +48,9 @@ struct OfficeConvertResult {
     bool Succeeded() const { return Ending == End::Converted; }
 };
 
+// The last line of a converter's log that says something; "" when there is none.
+std::string LastLogLine(const std::filesystem::path& log);
+
 // Writes a fresh LibreOffice profile for one run in which macros never run, whatever the document asks.
 bool WriteOfficeProfile(const std::filesystem::path& profile);
 

@@ -2,6 +2,7 @@
 
 #include "coursestore/DocBridge.h"
 #include "coursestore/OfficeRun.h"
+#include "coursestore/PdfPictures.h"
 #include "coursestore/ScratchFolder.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -92,6 +93,28 @@ std::string OfficeFailure(const OfficeConvertResult& run)
     return "LibreOffice没有生成幻灯片的PDF文件！";
 }
 
+// The sentence for the teacher when the pictures of the slides were not made.
+std::string RenderFailure(const PdfPicturesResult& run)
+{
+    const char* const program = DefaultPdfPictureProgram;
+    switch (run.Ending) {
+    case PdfPicturesResult::End::NoFolder:
+        return "无法准备幻灯片图片的文件夹！";
+    case PdfPicturesResult::End::NotStarted:
+        return ShellResult{ShellResult::End::NotStarted}.Describe(program);
+    case PdfPicturesResult::End::TimedOut:
+        return ShellResult{ShellResult::End::TimedOut}.Describe(program);
+    case PdfPicturesResult::End::Failed:
+        return ShellResult{ShellResult::End::Exited, run.ExitCode}.Describe(program);
+    case PdfPicturesResult::End::NoPictures:
+        return "幻灯片文件中没有幻灯片！";
+    case PdfPicturesResult::End::EmptyPicture:
+    case PdfPicturesResult::End::Rendered:
+        break;
+    }
+    return std::string("程序 ") + program + " 生成的幻灯片图片 " + run.Reason + " 是空的！";
+}
+
 // Text of the paragraphs below node, one line each; the indentation between elements is not text.
 void CollectText(xmlNodePtr node, std::string& out, bool inParagraph = false)
 {
@@ -180,24 +203,13 @@ bool ConvertPresentation(const fs::path& source, const fs::path& target, std::st
         SetError(error, OfficeFailure(pdf));
         return false;
     }
-    const fs::path pictures = work.Path() / "pictures";
-    fs::create_directories(pictures, ec);
-    const ShellResult render = ShellAndWait({"pdftoppm", "-png", "-scale-to-x", "960", "-scale-to-y", "-1",
-                                             pdf.Output.string(), (pictures / "slide").string()},
-                                            GetOfficeConversionTimeLimit(), pump);
+    const PdfPicturesResult render = RenderPdfPictures({pdf.Output, work.Path() / "pictures", "slide", 960},
+                                                       GetOfficeConversionTimeLimit(), pump);
     if (!render.Succeeded()) {
-        SetError(error, render.Describe("pdftoppm"));
+        SetError(error, RenderFailure(render));
         return false;
     }
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(pictures, ec))
-        files.push_back(entry.path());
-    // pdftoppm pads the page numbers to one width, so the name order is the page order.
-    std::sort(files.begin(), files.end());
-    if (files.empty()) {
-        SetError(error, "幻灯片文件中没有幻灯片！");
-        return false;
-    }
+    const std::vector<fs::path>& files = render.Pictures;
     if (!titles) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(titleDeadline -
                                                                                 std::chrono::steady_clock::now());

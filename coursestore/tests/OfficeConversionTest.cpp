@@ -2,10 +2,10 @@
 // Office documents through LibreOffice. The documents are made by LibreOffice itself from a page
 // and a flat presentation written here, once for the whole program.
 
-#include "coursestore/ChildProcess.h"
 #include "coursestore/DocBridge.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/OfficeRun.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +36,15 @@ const char* const kDeck =
     "<draw:text-box><text:p>Slide two</text:p></draw:text-box></draw:frame></draw:page>"
     "</office:presentation></office:body></office:document>\n";
 
-// soffice --convert-to of one input, with a profile of its own.
-fs::path Convert(const fs::path& work, const fs::path& input, const std::string& format, const std::string& ext,
+// One input converted by the suite's LibreOffice run, in a work folder of its own.
+fs::path Convert(const fs::path& work, const fs::path& input, const std::string& format,
                  const std::string& inputFilter = "")
 {
-    const fs::path profile = work / ("profile-" + input.stem().string() + ext.substr(1));
-    std::vector<std::string> argv = {"soffice", "-env:UserInstallation=" + PathToFileUrl(profile.string()),
-                                     "--headless", "--norestore"};
-    if (!inputFilter.empty())
-        argv.push_back("--infilter=" + inputFilter);
-    argv.insert(argv.end(), {"--convert-to", format, "--outdir", (work / "made").string(), input.string()});
-    EXPECT_TRUE(RunProgram(argv, std::chrono::seconds(120)));
-    const fs::path made = work / "made" / (input.stem().string() + ext);
-    EXPECT_TRUE(fs::exists(made)) << made;
-    return made;
+    OfficeConvertJob job(input, format, work / ("make-" + input.filename().string()));
+    job.InFilter = inputFilter;
+    const OfficeConvertResult made = RunOfficeConvert(job, std::chrono::seconds(120));
+    EXPECT_TRUE(made.Succeeded()) << input << ": " << made.Reason;
+    return made.Output;
 }
 
 class OfficeConversion : public ::testing::Test {
@@ -61,11 +56,12 @@ protected:
         WriteBytes(work / "letter.html", kPage);
         WriteBytes(work / "sheet.html", kPage);
         WriteBytes(work / "Deck.fodp", kDeck);
-        s_docx = Convert(work, work / "letter.html", "docx:MS Word 2007 XML", ".docx");
-        s_xlsx = Convert(work, work / "sheet.html", "xlsx", ".xlsx", "HTML (StarCalc)");
-        s_ppt = Convert(work, work / "Deck.fodp", "ppt:MS PowerPoint 97", ".ppt");
-        fs::rename(s_ppt, work / "made" / "Deck.PPT");
-        s_ppt = work / "made" / "Deck.PPT";
+        s_docx = Convert(work, work / "letter.html", "docx:MS Word 2007 XML");
+        s_xlsx = Convert(work, work / "sheet.html", "xlsx", "HTML (StarCalc)");
+        const fs::path ppt = Convert(work, work / "Deck.fodp", "ppt:MS PowerPoint 97");
+        s_ppt = ppt.parent_path() / "Deck.PPT";
+        if (!ppt.empty())
+            fs::rename(ppt, s_ppt);
     }
     static void TearDownTestSuite()
     {
