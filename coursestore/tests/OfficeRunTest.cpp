@@ -3,6 +3,7 @@
 
 #include "coursestore/OfficeRun.h"
 #include "coursestore/PageUtil.h"
+#include "support/StandInProgram.h"
 #include "support/TempCourse.h"
 #include "support/TestCourse.h"
 
@@ -18,16 +19,8 @@ namespace {
 // with $out set to the --outdir value.
 std::string StandIn(const fs::path& folder, const std::string& body)
 {
-    const std::string script = "#!/bin/sh\n"
-                               "for a in \"$@\"; do echo \"$a\"; done > \"" +
-                               (folder / "args.txt").string() +
-                               "\"\n"
-                               "while [ \"$1\" != --outdir ]; do shift; done\n"
-                               "out=$2\n" +
-                               body;
-    const fs::path program = MakeFile(folder / "office.sh", script);
-    fs::permissions(program, fs::perms::owner_all);
-    return program.string();
+    return MakeStandInProgram(folder / "office.sh", folder / "args.txt",
+                              "while [ \"$1\" != --outdir ]; do shift; done\nout=$2\n" + body);
 }
 
 }  // namespace
