@@ -34,6 +34,8 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <map>
 
 using namespace Tamrovel;
@@ -541,4 +543,38 @@ TEST(LectureCapture, FileInputsThatRunOutEndTheRecordingAndTheProgram)
     EXPECT_GE(stream.GetMarkers().size(), 1u);
     // What the encoder's threads may still report after the window is gone runs into nothing.
     PumpEvents(500ms);
+}
+
+TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
+{
+    Testing::UseBuildProgramFolder();
+    const CProjectSetting ps = SavedProject(MakeTempFolder("recorder-close-in-wait"));
+    Answers answers;
+    frmMain* main = StartOnProject(ps);
+    ASSERT_NE(main, nullptr);
+    MainWatch watch(main);
+    frmProject* project = main->ActiveProjectWindow();
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    bool goneInAWait = false;
+    project->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == project)
+            goneInAWait = project->Logic().Waiting();
+        event.Skip();
+    });
+
+    // The window manager's close button, pressed as the start question is answered: its request
+    // arrives while the start waits for the encoder and the show's page.
+    answers.hook.onMessage = [&, answer = answers.hook.onMessage] {
+        answer();
+        if (answers.hook.messages.back().text == kStartQuestion)
+            gtk_window_close(GTK_WINDOW(main->GetHandle()));
+    };
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+    ASSERT_NE(watch.window, nullptr) << "gone under the start's wait";
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 60s));
+    EXPECT_FALSE(goneInAWait);
+    // The close took its usual steps: the recording's question, nothing written, status 2.
+    EXPECT_EQ(answers.Texts(), (std::vector<std::string>{kStartQuestion, ConfirmDiscardText("退出程序")}));
+    EXPECT_EQ(watch.exitCode, 2);
+    EXPECT_FALSE(fs::exists(ps.GetOutputStreamFile()));
 }
