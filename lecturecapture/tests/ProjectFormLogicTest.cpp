@@ -208,6 +208,19 @@ public:
     bool exitedInAWait = false;
 };
 
+// A logic of its own with its fake encoder and window, the encoder's reports wired as the window
+// wires them, for a case of a table.
+struct FreshWindow {
+    FreshWindow()
+    {
+        encoder.SetStateListener([this](int state) { logic.OnStateChange(state); });
+        encoder.SetEndListener([this](const std::string& error) { logic.OnEncoderEnded(error); });
+    }
+    FakeEncoder encoder;
+    FakeView view;
+    CProjectFormLogic logic{encoder, view, [] { return 0LL; }};
+};
+
 std::vector<std::string> Lines(const std::string& table)
 {
     std::vector<std::string> lines = SplitLines(table);
@@ -554,11 +567,8 @@ TEST_F(ProjectForm, AnEndWhileTheWindowWaitsRunsWhenTheWaitReturns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeEncoder encoder;
-        FakeView view;
-        CProjectFormLogic logic(encoder, view, [] { return 0LL; });
-        encoder.SetStateListener([&](int state) { logic.OnStateChange(state); });
-        encoder.SetEndListener([&](const std::string& error) { logic.OnEncoderEnded(error); });
+        FreshWindow window;
+        auto& [encoder, view, logic] = window;
         ASSERT_TRUE(logic.SetProjectSetting(m_setting));
         if (std::string_view(c.what) != "start's page load") {
             logic.StartRecord();
@@ -592,10 +602,8 @@ TEST_F(ProjectForm, ACloseWhileTheWindowWaitsRunsWhenTheWaitReturns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeEncoder encoder;
-        FakeView view;
-        CProjectFormLogic logic(encoder, view, [] { return 0LL; });
-        encoder.SetStateListener([&](int state) { logic.OnStateChange(state); });
+        FreshWindow window;
+        auto& [encoder, view, logic] = window;
         ASSERT_TRUE(logic.SetProjectSetting(m_setting));
         if (c.slide >= 0) {
             logic.StartRecord();
