@@ -8,7 +8,8 @@ namespace Tamrovel::Recorder {
 
 CCreateProjectWizardLogic::CCreateProjectWizardLogic()
 {
-    m_pages = {&projectPath, &courseInfo, &pptPath, &sourceSetting, &information};
+    m_pages = InOrder();
+    m_pages.insert(m_pages.begin(), &projectPath);
 }
 
 void CCreateProjectWizardLogic::OnProjectSet()

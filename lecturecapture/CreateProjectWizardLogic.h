@@ -2,27 +2,21 @@
 // The new-project wizard (dlgCreateProjectWizard, "新建工程向导"): five steps fill a project, which
 // "完成" creates on disk.
 
-#include "lecturecapture/CourseInfoSheetLogic.h"
-#include "lecturecapture/InformationSheetLogic.h"
-#include "lecturecapture/PPTPathSheetLogic.h"
 #include "lecturecapture/ProjectPathSheetLogic.h"
+#include "lecturecapture/ProjectSettingPages.h"
 #include "lecturecapture/SettingsDialogLogic.h"
-#include "lecturecapture/SourceSettingSheetLogic.h"
 
 namespace Tamrovel::Recorder {
 
-class CCreateProjectWizardLogic : public CSettingsDialogLogic {
+class CCreateProjectWizardLogic : public CSettingsDialogLogic, public ProjectSettingPages {
 public:
     static constexpr const char* kCaption = "新建工程向导";
     static constexpr int kLastStep = 4;
 
     CCreateProjectWizardLogic();
 
+    // The first step; the project's settings pages follow.
     CProjectPathSheetLogic projectPath;
-    CCourseInfoSheetLogic courseInfo;
-    CPPTPathSheetLogic pptPath;
-    CSourceSettingSheetLogic sourceSetting;
-    CInformationSheetLogic information;
 
     struct Buttons {
         bool back = false;

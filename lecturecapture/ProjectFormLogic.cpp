@@ -32,6 +32,14 @@ CProjectFormLogic::~CProjectFormLogic() = default;
 
 bool CProjectFormLogic::SetProjectSetting(const CProjectSetting& setting)
 {
+    // The show's page load and the set-up's message wait with events.
+    bool prepared = false;
+    RunWaiting([&] { prepared = BindProject(setting); });
+    return prepared;
+}
+
+bool CProjectFormLogic::BindProject(const CProjectSetting& setting)
+{
     setting.SaveAs(m_setting);
     m_view.SetCaption(m_setting.GetProjectFileName().string());
     m_slideFolder = m_setting.GetPPTHtmFolder();
@@ -73,8 +81,10 @@ bool CProjectFormLogic::SetupEncoder()
 
     m_sSetupError.clear();
     if (!m_encoder.Setup(setup, m_sSetupError)) {
-        m_view.ShowMessage(kSetupFailedMessage);
-        m_view.OpenInputSettings();
+        RunWaiting([this] {
+            m_view.ShowMessage(kSetupFailedMessage);
+            m_view.OpenInputSettings();
+        });
         return false;
     }
     m_bPrepared = true;
@@ -120,7 +130,7 @@ void CProjectFormLogic::OnEncoderEnded(const std::string& sError)
     if (m_bEnding)
         return;
     // Only the end of the inputs ends the program; an error leaves the window as it is.
-    if (m_waitingSteps > 0 && sError.empty()) {
+    if (Waiting() && sError.empty()) {
         m_heldEnd = sError;
         return;
     }
@@ -150,13 +160,14 @@ void CProjectFormLogic::OnEncoderEnded(const std::string& sError)
     m_bHasPreview = false;
     // The notifications of the stop may still be queued: the window is ready now.
     OnStateChange(esStopped);
-    m_view.ShowMessage(std::string(kEncoderFailedMessage) + "\r\n" + sError);
+    RunWaiting([&] { m_view.ShowMessage(std::string(kEncoderFailedMessage) + "\r\n" + sError); });
 }
 
 void CProjectFormLogic::StartRecord()
 {
+    // The start's questions and page load wait with events.
     if (EncoderStatus() == esStopped)
-        BeginRecording();
+        RunWaiting([this] { BeginRecording(); });
     else if (EncoderStatus() == esPaused)
         ResumeRecording();
 }
@@ -165,7 +176,7 @@ void CProjectFormLogic::PauseRecord()
 {
     // Only a running recording can pause: the state table has no other way into state 3.
     if (EncoderStatus() == esRunning)
-        PauseRecording();
+        RunWaiting([this] { PauseRecording(); });
 }
 
 void CProjectFormLogic::StopRecord()
@@ -209,20 +220,33 @@ void CProjectFormLogic::BeginRecording()
         return;
     }
     // The wait lets the encoder's reports in: the recording may have ended meanwhile.
-    if (RunHoldingEnds([this] { m_view.NavigateSlideShow(m_slideFolder / "fullscreen.htm", true); }) || m_bEnding)
-        return;
-    m_view.SetTimerRunning(true);
+    m_view.NavigateSlideShow(m_slideFolder / "fullscreen.htm", true);
+    if (!RecordingOver())
+        m_view.SetTimerRunning(true);
 }
 
-bool CProjectFormLogic::RunHoldingEnds(const std::function<void()>& step)
+void CProjectFormLogic::RunWaiting(const std::function<void()>& step)
 {
-    ++m_waitingSteps;
-    step();
-    --m_waitingSteps;
-    if (m_waitingSteps > 0 || !m_heldEnd)
+    {
+        struct Leave {
+            int& steps;
+            ~Leave() { --steps; }
+        } leave{++m_waitingSteps};
+        step();
+    }
+    if (Waiting())
+        return;
+    if (m_heldEnd)
+        OnEncoderEnded(*std::exchange(m_heldEnd, std::nullopt));
+    if (std::exchange(m_bCloseHeld, false))
+        m_view.RunHeldClose();
+}
+
+bool CProjectFormLogic::HoldClose()
+{
+    if (!Waiting())
         return false;
-    const std::string sError = *std::exchange(m_heldEnd, std::nullopt);
-    OnEncoderEnded(sError);
+    m_bCloseHeld = true;
     return true;
 }
 
@@ -232,8 +256,8 @@ void CProjectFormLogic::PauseRecording()
     m_pScript->Pause();
     m_encoder.Pause();
     StartPreview();
-    bool resume = false;
-    if (RunHoldingEnds([&] { resume = m_view.AskPaused(kPausedQuestion); }) || m_bEnding)
+    const bool resume = m_view.AskPaused(kPausedQuestion);
+    if (RecordingOver())
         return;
     if (resume)
         ResumeRecording();
@@ -249,6 +273,12 @@ void CProjectFormLogic::ResumeRecording()
 }
 
 void CProjectFormLogic::EndRecording()
+{
+    // The results' questions and the last message wait with events; the program ends after them.
+    RunWaiting([this] { WriteResultsAndExit(); });
+}
+
+void CProjectFormLogic::WriteResultsAndExit()
 {
     m_bEnding = true;
     if (m_bFullScreen)
@@ -304,7 +334,7 @@ void CProjectFormLogic::GotoSlide(int index, bool wait)
 
 void CProjectFormLogic::NavigateToSlide(int index)
 {
-    RunHoldingEnds([&] { GotoSlide(index, true); });
+    RunWaiting([&] { GotoSlide(index, true); });
 }
 
 bool CProjectFormLogic::HasNextSlide() const
@@ -314,13 +344,18 @@ bool CProjectFormLogic::HasNextSlide() const
 
 bool CProjectFormLogic::CanGoNext()
 {
-    return HasNextSlide() || m_view.HasInternalAnimation();
+    if (HasNextSlide())
+        return true;
+    // The slide pane's script waits with events.
+    bool animation = false;
+    RunWaiting([&] { animation = m_view.HasInternalAnimation(); });
+    return animation;
 }
 
 void CProjectFormLogic::PPTGoNext()
 {
     // The slide pane runs its scripts and the end-of-show question waits with events.
-    RunHoldingEnds([this] { GoNextStep(); });
+    RunWaiting([this] { GoNextStep(); });
 }
 
 void CProjectFormLogic::GoNextStep()
@@ -405,7 +440,7 @@ void CProjectFormLogic::UpdatePPTCaption(int slideIndex, const std::string& capt
     try {
         CCustomPPTCaption::AddCustomCaption(m_setting.GetCustomPPTCaptionFile(), slideIndex, caption);
     } catch (const CRunException& e) {
-        m_view.ShowMessage(e.what());
+        RunWaiting([&] { m_view.ShowMessage(e.what()); });
     }
 }
 

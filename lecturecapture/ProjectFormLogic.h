@@ -72,6 +72,8 @@ public:
     // its result binds the project again.
     virtual void OpenInputSettings() = 0;
     virtual void ExitProgram() = 0;
+    // A close of the window that arrived during a wait, carried out now that the wait returned.
+    virtual void RunHeldClose() = 0;
     // Keeps the windows painted while a helper program runs.
     virtual void KeepPainting() = 0;
 };
@@ -121,10 +123,6 @@ public:
     void StartRecord();
     void PauseRecord();
     void StopRecord();
-    void BeginRecording();
-    void PauseRecording();
-    void ResumeRecording();
-    void EndRecording();
     void CloseWindow();
     // The toolbar's preview command: it has no effect.
     void PreviewResult() {}
@@ -163,13 +161,27 @@ public:
     // What the last stop wrote.
     const std::vector<std::string>& ResultProblems() const { return m_resultProblems; }
 
+    // Runs a step in which the window waits with events (a page load, a script, a question).
+    // Ending the recording ends the program and with it the window, and a close frees the
+    // window, so the end of the inputs and a close that arrive meanwhile are held until the
+    // outermost such step returns, and run then, the end first.
+    void RunWaiting(const std::function<void()>& step);
+    bool Waiting() const { return m_waitingSteps > 0; }
+    // The window's close asked for while a step waits: true when it is held (RunHeldClose of the
+    // view carries it out later); false when nothing waits and the close may go on now.
+    bool HoldClose();
+
 private:
+    bool BindProject(const CProjectSetting& setting);
+    void BeginRecording();
+    void PauseRecording();
+    void ResumeRecording();
+    void EndRecording();
+    void WriteResultsAndExit();
+    // The recording is over, or its end arrived during a wait and runs when the wait returns.
+    bool RecordingOver() const { return m_bEnding || m_heldEnd.has_value(); }
     void GotoSlide(int index, bool wait);
     void GoNextStep();
-    // Runs a step in which the window waits with events (a page load, a question). Ending the
-    // recording ends the program and with it the window, so the end of the inputs reported
-    // meanwhile is held until the outermost such step returns, and runs then: true when it did.
-    bool RunHoldingEnds(const std::function<void()>& step);
 
     IEncoder& m_encoder;
     IProjectFormView& m_view;
@@ -188,6 +200,7 @@ private:
     bool m_bEnding = false;
     int m_waitingSteps = 0;
     std::optional<std::string> m_heldEnd;
+    bool m_bCloseHeld = false;
     std::string m_sSetupError;
     std::vector<std::string> m_resultProblems;
 };

@@ -6,7 +6,7 @@ namespace Tamrovel::Recorder {
 
 CProjectSettingsDlgLogic::CProjectSettingsDlgLogic()
 {
-    m_pages = {&courseInfo, &pptPath, &sourceSetting, &information};
+    m_pages = InOrder();
 }
 
 void CProjectSettingsDlgLogic::OnProjectSet()

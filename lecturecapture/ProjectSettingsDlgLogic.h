@@ -2,26 +2,18 @@
 // The project settings dialog (dlgProjectSettings, "工程属性"): four tabs edit an existing project,
 // or complete a "Template.prj", and Apply writes the project.
 
-#include "lecturecapture/CourseInfoSheetLogic.h"
-#include "lecturecapture/InformationSheetLogic.h"
-#include "lecturecapture/PPTPathSheetLogic.h"
+#include "lecturecapture/ProjectSettingPages.h"
 #include "lecturecapture/SettingsDialogLogic.h"
-#include "lecturecapture/SourceSettingSheetLogic.h"
 
 namespace Tamrovel::Recorder {
 
-class CProjectSettingsDlgLogic : public CSettingsDialogLogic {
+class CProjectSettingsDlgLogic : public CSettingsDialogLogic, public ProjectSettingPages {
 public:
     enum Tab { tabCourseInfo, tabPPTPath, tabSourceSetting, tabInformation };
     static constexpr const char* kCaption = "工程属性";
     static constexpr const char* kInvalidProject = "对不起，您填写的不是有效的工程设置，请您重新检查！";
 
     CProjectSettingsDlgLogic();
-
-    CCourseInfoSheetLogic courseInfo;
-    CPPTPathSheetLogic pptPath;
-    CSourceSettingSheetLogic sourceSetting;
-    CInformationSheetLogic information;
 
     // Any change of a page enables "应用(&A)".
     void UpdateNextStatus(bool) override;

@@ -22,6 +22,7 @@
 #include "lecturecapture/windows/StatusPane.h"
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "support/RecorderFixtures.h"
+#include "support/SlideFrame.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 
@@ -33,6 +34,8 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 #include <map>
 
@@ -144,13 +147,14 @@ struct CancelledSettings {
 struct MainWatch {
     explicit MainWatch(frmMain* main) : window(main)
     {
-        main->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == window) {
-                exitCode = window->ExitCode();
-                window = nullptr;
-            }
-            event.Skip();
-        });
+        if (main)
+            main->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+                if (event.GetEventObject() == window) {
+                    exitCode = window->ExitCode();
+                    window = nullptr;
+                }
+                event.Skip();
+            });
     }
     frmMain* window;
     int exitCode = -1;
@@ -167,15 +171,24 @@ frmMain* StartOnProject(const CProjectSetting& ps)
     return main;
 }
 
+// The program started on the saved project and watched until its main window goes; project: its
+// project window once shown with the encoder prepared, nullptr (the test failed) when not.
+struct ProgramOnProject {
+    explicit ProgramOnProject(const CProjectSetting& ps) : main(StartOnProject(ps)), watch(main)
+    {
+        if (main && main->ActiveProjectWindow()->Logic().EncoderPrepared())
+            project = main->ActiveProjectWindow();
+        else if (main)
+            ADD_FAILURE() << main->ActiveProjectWindow()->Logic().SetupError();
+    }
+    frmMain* main;
+    MainWatch watch;
+    frmProject* project = nullptr;
+};
+
 std::string SlideFrame(frmProject* project, const std::string& expression)
 {
-    CScriptValue value;
-    if (!project->SlidePane()->GetBrowser().RunPageScript(
-            "(() => { try { const w = window.frames['PPTSld']; return String(" + expression +
-                "); } catch (e) { return 'error: ' + e; } })()",
-            &value))
-        return "";
-    return value.text;
+    return Testing::SlideFrameValue(project->SlidePane()->GetBrowser(), expression);
 }
 
 }  // namespace
@@ -393,14 +406,12 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
         }
     };
 
-    int code = -1;
-    main = StartMain(ps.GetProjectFileName().string(), code);
-    ASSERT_NE(main, nullptr) << code;
-    MainWatch watch(main);
-    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 120s));
-    project = main->ActiveProjectWindow();
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    main = program.main;
+    project = program.project;
+    MainWatch& watch = program.watch;
     main->SetSize(0, 0, 1280, 720);
-    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
     ASSERT_GE(FeruleLib::GetFerules().size(), 3u);
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
     PumpEvents(1000ms);
@@ -467,12 +478,10 @@ TEST(LectureCapture, AnEncoderErrorWhileRecordingIsShownAndTheWindowIsReadyAgain
     CancelledSettings cancelled;
     std::vector<int>& tabs = cancelled.tabs;
     Answers& answers = cancelled.answers;
-    frmMain* main = StartOnProject(ps);
-    ASSERT_NE(main, nullptr);
-    MainWatch watch(main);
-    frmProject* project = main->ActiveProjectWindow();
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    auto& [main, watch, project] = program;
     main->SetSize(0, 0, 1280, 720);
-    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
 
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
     const auto failed = [&] {
@@ -524,11 +533,9 @@ TEST(LectureCapture, FileInputsThatRunOutEndTheRecordingAndTheProgram)
     });
 
     Answers answers;
-    frmMain* main = StartOnProject(ps);
-    ASSERT_NE(main, nullptr);
-    MainWatch watch(main);
-    frmProject* project = main->ActiveProjectWindow();
-    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    auto& [main, watch, project] = program;
 
     // No stop: the end of the inputs ends the recording, writes the results and ends the program.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
@@ -541,4 +548,36 @@ TEST(LectureCapture, FileInputsThatRunOutEndTheRecordingAndTheProgram)
     EXPECT_GE(stream.GetMarkers().size(), 1u);
     // What the encoder's threads may still report after the window is gone runs into nothing.
     PumpEvents(500ms);
+}
+
+TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
+{
+    Testing::UseBuildProgramFolder();
+    const CProjectSetting ps = SavedProject(MakeTempFolder("recorder-close-in-wait"));
+    Answers answers;
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    auto& [main, watch, project] = program;
+    bool goneInAWait = false;
+    project->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == project)
+            goneInAWait = project->Logic().Waiting();
+        event.Skip();
+    });
+
+    // The window manager's close button, pressed as the start question is answered: its request
+    // arrives while the start waits for the encoder and the show's page.
+    answers.hook.onMessage = [&, answer = answers.hook.onMessage] {
+        answer();
+        if (answers.hook.messages.back().text == kStartQuestion)
+            gtk_window_close(GTK_WINDOW(main->GetHandle()));
+    };
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+    ASSERT_NE(watch.window, nullptr) << "gone under the start's wait";
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 60s));
+    EXPECT_FALSE(goneInAWait);
+    // The close took its usual steps: the recording's question, nothing written, status 2.
+    EXPECT_EQ(answers.Texts(), (std::vector<std::string>{kStartQuestion, ConfirmDiscardText("退出程序")}));
+    EXPECT_EQ(watch.exitCode, 2);
+    EXPECT_FALSE(fs::exists(ps.GetOutputStreamFile()));
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/tests/support/TempFolder.h"
 #include "support/FakeProjectWindow.h"
+#include "support/SlideFrame.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 
@@ -122,13 +123,7 @@ protected:
     }
     std::string Slide(const std::string& expression)
     {
-        CScriptValue value;
-        if (!m_slides->GetBrowser().RunPageScript(
-                "(() => { try { const w = window.frames['PPTSld']; return String(" + expression +
-                    "); } catch (e) { return 'error: ' + e; } })()",
-                &value))
-            return "";
-        return value.text;
+        return Testing::SlideFrameValue(m_slides->GetBrowser(), expression);
     }
 
     Testing::CTempFolder m_temp;

@@ -99,6 +99,7 @@ public:
     bool AskYesNo(const std::string& text) override
     {
         questions.push_back(text);
+        Wait();
         return NextAnswer();
     }
     bool AskPaused(const std::string& text) override
@@ -168,6 +169,11 @@ public:
     void HideWindow() override { log.push_back("hide"); }
     void OpenInputSettings() override { log.push_back("input settings"); }
     void ExitProgram() override { exited = true; }
+    void RunHeldClose() override
+    {
+        if (onHeldClose)
+            onHeldClose();
+    }
     void KeepPainting() override {}
 
     // A wait with events: what the encoder reports meanwhile comes in, and the window must
@@ -190,6 +196,7 @@ public:
     std::deque<bool> answers;
     std::function<void()> duringPause;
     std::function<void()> duringWait;
+    std::function<void()> onHeldClose;
     std::vector<std::string> questions, messages, log, titles;
     std::vector<int> states;
     std::vector<long long> clock;
@@ -199,6 +206,19 @@ public:
     bool animation = false, nextEnabled = false, timer = false, mainVisible = true, fullScreen = false;
     bool exited = false;
     bool exitedInAWait = false;
+};
+
+// A logic of its own with its fake encoder and window, the encoder's reports wired as the window
+// wires them, for a case of a table.
+struct FreshWindow {
+    FreshWindow()
+    {
+        encoder.SetStateListener([this](int state) { logic.OnStateChange(state); });
+        encoder.SetEndListener([this](const std::string& error) { logic.OnEncoderEnded(error); });
+    }
+    FakeEncoder encoder;
+    FakeView view;
+    CProjectFormLogic logic{encoder, view, [] { return 0LL; }};
 };
 
 std::vector<std::string> Lines(const std::string& table)
@@ -547,11 +567,8 @@ TEST_F(ProjectForm, AnEndWhileTheWindowWaitsRunsWhenTheWaitReturns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeEncoder encoder;
-        FakeView view;
-        CProjectFormLogic logic(encoder, view, [] { return 0LL; });
-        encoder.SetStateListener([&](int state) { logic.OnStateChange(state); });
-        encoder.SetEndListener([&](const std::string& error) { logic.OnEncoderEnded(error); });
+        FreshWindow window;
+        auto& [encoder, view, logic] = window;
         ASSERT_TRUE(logic.SetProjectSetting(m_setting));
         if (std::string_view(c.what) != "start's page load") {
             logic.StartRecord();
@@ -565,6 +582,54 @@ TEST_F(ProjectForm, AnEndWhileTheWindowWaitsRunsWhenTheWaitReturns)
         EXPECT_EQ(logic.EncoderStatus(), esStopped);
         EXPECT_FALSE(view.timer);
         EXPECT_EQ(std::count(encoder.calls.begin(), encoder.calls.end(), "Start"), 1) << "never resumed";
+        EXPECT_EQ(std::count(encoder.calls.begin(), encoder.calls.end(), "Stop"), 1);
+    }
+}
+
+TEST_F(ProjectForm, ACloseWhileTheWindowWaitsRunsWhenTheWaitReturns)
+{
+    // Closing the window frees it: never under a question, page load or script still open.
+    struct Case {
+        const char* what;
+        int slide;  // the recording runs at this slide first; -1: not started
+        void (*step)(CProjectFormLogic&);
+        bool answer;  // to the step's question: start, no stop at the end of the show, resume
+    } cases[] = {
+        {"start's question and page load", -1, [](CProjectFormLogic& logic) { logic.StartRecord(); }, true},
+        {"slide change", 0, [](CProjectFormLogic& logic) { logic.NavigateToSlide(1); }, true},
+        {"end-of-show question", 2, [](CProjectFormLogic& logic) { logic.PPTGoNext(); }, false},
+        {"pause question", 0, [](CProjectFormLogic& logic) { logic.PauseRecord(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshWindow window;
+        auto& [encoder, view, logic] = window;
+        ASSERT_TRUE(logic.SetProjectSetting(m_setting));
+        if (c.slide >= 0) {
+            logic.StartRecord();
+            logic.NavigateToSlide(c.slide);
+            logic.UpdateUrlState("file://" + (logic.SlideFolder() / logic.SlideList()[c.slide]).string());
+            ASSERT_EQ(logic.CurrentSlide(), c.slide);
+            ASSERT_EQ(logic.EncoderStatus(), esRunning);
+        }
+        // The main window's close asks the logic first, as frmMain's does; the held one closes.
+        int closes = 0;
+        bool closedInAWait = false;
+        view.duringWait = [&] { closedInAWait = closedInAWait || !logic.HoldClose(); };
+        view.onHeldClose = [&] {
+            ++closes;
+            closedInAWait = closedInAWait || logic.Waiting();
+            logic.CloseWindow();
+        };
+        view.answers = {c.answer};
+        c.step(logic);
+        EXPECT_FALSE(closedInAWait);
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(logic.HoldClose()) << "nothing waits now";
+        EXPECT_EQ(view.log.back(), "hide");
+        EXPECT_FALSE(view.exited);
+        EXPECT_FALSE(view.timer);
+        EXPECT_EQ(logic.EncoderStatus(), esStopped);
         EXPECT_EQ(std::count(encoder.calls.begin(), encoder.calls.end(), "Stop"), 1);
     }
 }

@@ -5,6 +5,7 @@
 #include "lecturecapture/ProjectSetting.h"
 #include "foundation/tests/support/TempFolder.h"
 #include "support/RecorderFixtures.h"
+#include "support/SlideFrame.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 
@@ -49,16 +50,7 @@ protected:
         PumpEvents(50ms);
     }
 
-    // The value of an expression in the slide frame, as text ("" when it fails).
-    std::string Slide(const std::string& expression)
-    {
-        CScriptValue value;
-        if (!m_pane.RunPageScript("(() => { try { const w = window.frames['PPTSld']; return String(" + expression +
-                                      "); } catch (e) { return 'error: ' + e; } })()",
-                                  &value))
-            return "";
-        return value.text;
-    }
+    std::string Slide(const std::string& expression) { return Testing::SlideFrameValue(m_pane, expression); }
     bool WaitForSlide(const std::string& expression, const std::string& expected)
     {
         return PumpUntil([&] { return Slide(expression) == expected; }, 20s);

@@ -28,7 +28,7 @@ wxString Text(const std::string& text)
 }  // namespace
 
 dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(CCreateProjectWizardLogic::kCaption))
+    : CSettingsPagesDialog(parent, wxID_ANY, wxString::FromUTF8(CCreateProjectWizardLogic::kCaption))
 {
     const int margin = FromDIP(10);
     // The header: the step's title in bold and its description under it, on white.
@@ -43,9 +43,8 @@ dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
     header->SetSizer(headerColumn);
 
     m_pSteps = new wxSimplebook(this, wxID_ANY);
-    m_sheets = {new sheetProjectPath(m_pSteps, m_logic.projectPath), new sheetCourseInfo(m_pSteps, m_logic.courseInfo),
-                new sheetPPTPath(m_pSteps, m_logic.pptPath), new sheetSourceSetting(m_pSteps, m_logic.sourceSetting),
-                new sheetInformation(m_pSteps, m_logic.information)};
+    m_sheets = {new sheetProjectPath(m_pSteps, m_logic.projectPath)};
+    AddProjectSettingSheets(m_pSteps, m_logic);
     for (CSettingsSheet* sheet : m_sheets)
         m_pSteps->AddPage(sheet, wxString());
 
@@ -97,10 +96,7 @@ dlgCreateProjectWizard::dlgCreateProjectWizard(wxWindow* parent)
 
 void dlgCreateProjectWizard::SetProjectSetting(const CProjectSetting& ps)
 {
-    bResult = false;
-    m_logic.SetProjectSetting(ps);
-    for (CSettingsSheet* sheet : m_sheets)
-        sheet->ShowSetting();
+    FillSheets(m_logic, ps);
     ShowStep();
 }
 

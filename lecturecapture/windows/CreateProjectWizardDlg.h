@@ -9,10 +9,7 @@
 //     if (wizard.bResult) use wizard.GetProjectSetting();   // created on disk
 
 #include "lecturecapture/CreateProjectWizardLogic.h"
-
-#include <wx/dialog.h>
-
-#include <vector>
+#include "lecturecapture/windows/SettingsPagesDialog.h"
 
 class wxButton;
 class wxSimplebook;
@@ -20,22 +17,16 @@ class wxStaticText;
 
 namespace Tamrovel::Recorder {
 
-class CSettingsSheet;
-
-class dlgCreateProjectWizard : public wxDialog {
+class dlgCreateProjectWizard : public CSettingsPagesDialog {
 public:
     explicit dlgCreateProjectWizard(wxWindow* parent);
 
     // Copies the project in, fills the five pages and shows the first step.
     void SetProjectSetting(const CProjectSetting& ps);
-    // The wizard's own project: after "完成", the project created.
+    // The wizard's own project: after "完成", the project created (bResult).
     const CProjectSetting& GetProjectSetting() const { return m_logic.GetProjectSetting(); }
 
-    // True when the wizard ended with a project created.
-    bool bResult = false;
-
     CCreateProjectWizardLogic& Logic() { return m_logic; }
-    CSettingsSheet* GetSheet(int step) const { return m_sheets[step]; }
     wxButton* cmdBack = nullptr;
     wxButton* cmdNext = nullptr;
     wxButton* cmdFinish = nullptr;
@@ -48,7 +39,6 @@ private:
     void OnFinish();
 
     CCreateProjectWizardLogic m_logic;
-    std::vector<CSettingsSheet*> m_sheets;
     wxSimplebook* m_pSteps = nullptr;
     wxStaticText* m_pTitle = nullptr;
     wxStaticText* m_pDescription = nullptr;

@@ -200,12 +200,18 @@ bool frmMain::ConfirmDiscardRecording(const std::string& action)
 {
     if (!m_pProject || !m_pProject->IsShown() || !m_pProject->InRecording())
         return true;
-    return RecorderMessageBox(this, ConfirmDiscardText(action), vbOKCancel | vbExclamation) == vbOK;
+    // The question waits with events: the recording's end and a close arriving meanwhile run after it.
+    bool confirmed = false;
+    m_pProject->Logic().RunWaiting([&] {
+        confirmed = RecorderMessageBox(this, ConfirmDiscardText(action), vbOKCancel | vbExclamation) == vbOK;
+    });
+    return confirmed;
 }
 
 bool frmMain::CloseProject()
 {
-    if (!ConfirmDiscardRecording("关闭工程"))
+    // The recording may have ended the program during the question.
+    if (!ConfirmDiscardRecording("关闭工程") || m_bClosing)
         return false;
     if (m_pProject && m_pProject->IsShown())
         m_pProject->CloseWindow();
@@ -218,10 +224,26 @@ void frmMain::ExitProgram()
     Close(true);
 }
 
+void frmMain::RunHeldClose()
+{
+    Close(m_bExiting);
+}
+
 void frmMain::OnClose(wxCloseEvent& event)
 {
+    // A close during a wait of the project window would free the window under the wait: its
+    // logic holds the close and runs it through these steps once the wait returned. A close
+    // while another one is decided or done adds nothing.
+    if (m_bClosing || (m_pProject && m_pProject->Logic().HoldClose())) {
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
+    m_bClosing = true;
     // After the recording the project window ends the program itself: nothing more is asked.
-    if (!m_bExiting && event.CanVeto() && !ConfirmDiscardRecording("退出程序")) {
+    // A recording that ended during the question has ended the program all the same.
+    if (!m_bExiting && event.CanVeto() && !ConfirmDiscardRecording("退出程序") && !m_bExiting) {
+        m_bClosing = false;
         event.Veto();
         return;
     }

@@ -43,6 +43,8 @@ public:
     // project again.
     void SetProjectConfig(frmProject* project, int iTab);
     void ExitProgram();
+    // A close that arrived during a wait of the project window, carried out now.
+    void RunHeldClose();
     bool ConfirmDiscardRecording(const std::string& action);
     bool CloseProject();
     frmProject* GetProjectWindow();
@@ -72,6 +74,8 @@ private:
     std::unique_ptr<wxMenuBar> m_pMenuBar;
     int m_nExitCode = 2;
     bool m_bExiting = false;
+    // A close is being decided or was carried out.
+    bool m_bClosing = false;
 };
 
 // Start.Main. Null, with the exit status, when another copy runs (silently) or a check failed

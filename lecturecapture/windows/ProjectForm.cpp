@@ -352,6 +352,11 @@ void frmProject::ExitProgram()
     m_pMainWindow->ExitProgram();
 }
 
+void frmProject::RunHeldClose()
+{
+    m_pMainWindow->RunHeldClose();
+}
+
 void frmProject::KeepPainting()
 {
     Ui::DispatchPaintEvents();

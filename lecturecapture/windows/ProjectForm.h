@@ -98,6 +98,7 @@ private:
     void HideWindow() override;
     void OpenInputSettings() override;
     void ExitProgram() override;
+    void RunHeldClose() override;
     void KeepPainting() override;
 
     void LayoutPanes();

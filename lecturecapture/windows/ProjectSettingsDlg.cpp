@@ -12,13 +12,11 @@
 namespace Tamrovel::Recorder {
 
 dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(CProjectSettingsDlgLogic::kCaption), wxDefaultPosition,
+    : CSettingsPagesDialog(parent, wxID_ANY, wxString::FromUTF8(CProjectSettingsDlgLogic::kCaption), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU)
 {
     tabSettings = new wxNotebook(this, wxID_ANY);
-    m_sheets = {new sheetCourseInfo(tabSettings, m_logic.courseInfo), new sheetPPTPath(tabSettings, m_logic.pptPath),
-                new sheetSourceSetting(tabSettings, m_logic.sourceSetting),
-                new sheetInformation(tabSettings, m_logic.information)};
+    AddProjectSettingSheets(tabSettings, m_logic);
     for (CSettingsSheet* sheet : m_sheets)
         tabSettings->AddPage(sheet, wxString::FromUTF8(sheet->Page().GetCaption()));
 
@@ -57,10 +55,7 @@ dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
 
 void dlgProjectSettings::SetProjectSetting(const CProjectSetting& ps)
 {
-    bResult = false;
-    m_logic.SetProjectSetting(ps);
-    for (CSettingsSheet* sheet : m_sheets)
-        sheet->ShowSetting();
+    FillSheets(m_logic, ps);
     tabSettings->ChangeSelection(0);
     cmdApply->Enable(m_logic.IsApplyEnabled());
 }

@@ -9,19 +9,14 @@
 //     if (dialog.bResult) use dialog.GetProjectSetting();
 
 #include "lecturecapture/ProjectSettingsDlgLogic.h"
-
-#include <wx/dialog.h>
-
-#include <vector>
+#include "lecturecapture/windows/SettingsPagesDialog.h"
 
 class wxButton;
 class wxNotebook;
 
 namespace Tamrovel::Recorder {
 
-class CSettingsSheet;
-
-class dlgProjectSettings : public wxDialog {
+class dlgProjectSettings : public CSettingsPagesDialog {
 public:
     enum Tab {
         tabCourseInfo = CProjectSettingsDlgLogic::tabCourseInfo,
@@ -35,17 +30,13 @@ public:
     // Copies the project in and fills every tab from it; the first tab is selected and
     // "应用(&A)" disabled.
     void SetProjectSetting(const CProjectSetting& ps);
-    // The dialog's own project: after OK or Apply, the project as written.
+    // The dialog's own project: after OK (bResult) or Apply, the project as written.
     const CProjectSetting& GetProjectSetting() const { return m_logic.GetProjectSetting(); }
     void SelectTab(int tab);
     // Apply; on failure its message is shown.
     bool ApplySettings();
 
-    // True when the dialog ended with OK.
-    bool bResult = false;
-
     CProjectSettingsDlgLogic& Logic() { return m_logic; }
-    CSettingsSheet* GetSheet(int tab) const { return m_sheets[tab]; }
     wxNotebook* tabSettings = nullptr;
     wxButton* cmdOK = nullptr;
     wxButton* cmdCancel = nullptr;
@@ -53,7 +44,6 @@ public:
 
 private:
     CProjectSettingsDlgLogic m_logic;
-    std::vector<CSettingsSheet*> m_sheets;
 };
 
 }  // namespace Tamrovel::Recorder

@@ -1,7 +1,6 @@
 #include "RecorderFixtures.h"
 
-#include "coursestore/ChildProcess.h"
-#include "coursestore/PageUtil.h"
+#include "coursestore/OfficeRun.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
@@ -76,14 +75,15 @@ fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::ve
     xml += "</office:presentation></office:body></office:document>\n";
     const fs::path source = folder / (name + ".fodp");
     File::SaveTextFile(source, xml);
-    const fs::path profile = folder / (name + "-profile");
-    const bool ok = RunProgram({"soffice", "-env:UserInstallation=" + PathToFileUrl(profile.string()), "--headless",
-                                "--norestore", "--convert-to", format, "--outdir", folder.string(), source.string()},
-                               std::chrono::seconds(180));
-    fs::remove_all(profile);
-    fs::remove(source);
+    const fs::path work = folder / (name + "-office");
+    const OfficeConvertResult made = RunOfficeConvert({source, format, work}, std::chrono::seconds(180));
     const fs::path deck = folder / (name + "." + format);
-    return ok && fs::exists(deck) ? deck : fs::path();
+    std::error_code error;
+    if (made.Succeeded())
+        fs::rename(made.Output, deck, error);
+    fs::remove_all(work);
+    fs::remove(source);
+    return made.Succeeded() && !error ? deck : fs::path();
 }
 
 void UseBuildProgramFolder()
