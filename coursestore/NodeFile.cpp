@@ -62,9 +62,10 @@ void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, co
 // old content stays untouched.
 void RefuseVideoWithout(const MediaSupport& media)
 {
-    const char* missing = !media.bPlayer ? "Windows Media Player 9" : !media.bEncoder ? "Windows Media Encoder 9" : nullptr;
-    if (missing)
-        throw CRunException(std::string("系统检测到您的计算机没有安装") + missing + ", 无法启动视频制作工具。");
+    if (media.bPlayer && media.bEncoder)
+        return;
+    const char* missing = media.bPlayer ? "Windows Media Encoder 9" : "Windows Media Player 9";
+    throw CRunException(std::string("系统检测到您的计算机没有安装") + missing + ", 无法启动视频制作工具。");
 }
 
 void CopyFolderOrFail(const fs::path& from, const fs::path& to, const char* failure)
