@@ -223,11 +223,12 @@ TEST(StudioDialogsUiTest, HeartbeatWaitsWhileADialogOfTheProgramIsOpen)
     EXPECT_TRUE(frame.IsCourseCheckRunning());
 }
 
-// The editor's save box lets timers through while pictures come: a course refused meanwhile is
-// closed only once the save has written the page through the section it was given.
+// The editor's save lets timers through while pictures come and while it waits on its panes: a
+// course refused meanwhile is closed only once the save has written the page through the section
+// it was given and has ended.
 TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
 {
-    CStudioUiKit kit("ShowStartupDlg=1\r\nCourseCheckInterval=200\r\n");
+    CStudioUiKit kit("ShowStartupDlg=1\r\nCourseCheckInterval=100\r\n");
     {
         CDialogHook none(wxID_OK, [](wxDialog*) { return int(wxID_CANCEL); });
         ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
@@ -258,23 +259,26 @@ TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
                                         PictureSnippet(kit.Server().Url("test/trickle?bytes=15&n=1")) +
                                         PictureSnippet(kit.Server().Url("test/trickle?bytes=15&n=2"))));
 
-    // While the save box shows, the server starts refusing the course; the box then stays up for
-    // many periods of the check.
-    bool refusing = false, heldWhileShown = true, saved = false;
+    // Once the save box shows, the server refuses the course; the box stays up for many periods of
+    // the check, and the save waits on the panes after it.
+    bool refusing = false, heldDuringSave = true, saved = false;
     size_t checksAtRefusal = 0;
     wxTimer watcher;
     watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const bool boxShown = std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
-            return dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
-        });
-        if (!boxShown || saved)
+        if (saved)
             return;
         if (!refusing) {
+            const bool boxShown =
+                std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
+                    return dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
+                });
+            if (!boxShown)
+                return;
             refusing = true;
             checksAtRefusal = kit.CheckLog().size();
             kit.SetCourseValue("Refuse", "8");
         }
-        heldWhileShown = heldWhileShown && kit.App().IsCourseOpen() && !frame.IsCourseCheckRunning() &&
+        heldDuringSave = heldDuringSave && kit.App().IsCourseOpen() && !frame.IsCourseCheckRunning() &&
                          kit.CheckLog().size() == checksAtRefusal;
     });
     watcher.Start(50);
@@ -288,7 +292,7 @@ TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
     saved = true;
     watcher.Stop();
     ASSERT_TRUE(refusing);
-    EXPECT_TRUE(heldWhileShown);
+    EXPECT_TRUE(heldDuringSave);
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_TRUE(kit.App().IsCourseOpen());
     const std::string page = ReadPageText(pageFile);
