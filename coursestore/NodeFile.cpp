@@ -58,6 +58,16 @@ void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, co
         throw CRunException(failure);
 }
 
+// A new video needs the player and the recorder the program found at its start; without them the
+// old content stays untouched.
+void RefuseVideoWithout(const MediaSupport& media)
+{
+    if (media.bPlayer && media.bEncoder)
+        return;
+    const char* missing = media.bPlayer ? "Windows Media Encoder 9" : "Windows Media Player 9";
+    throw CRunException(std::string("系统检测到您的计算机没有安装") + missing + ", 无法启动视频制作工具。");
+}
+
 void CopyFolderOrFail(const fs::path& from, const fs::path& to, const char* failure)
 {
     if (!IsRealFolder(from))
@@ -428,6 +438,8 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         ImportFolder(param.strImportFolder, param.strImportFilter, param.nOpenType, callBack);
         return;
     }
+    if (param.nCreateType == CreateVideo)
+        RefuseVideoWithout(param.media);
     CContentStage stage(GetFolder(), m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {

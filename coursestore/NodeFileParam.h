@@ -18,6 +18,13 @@ enum NodeCreateType : int {
 // Kinds of a new Office document.
 enum OfficeDocumentType : int { OfficeWord = 0, OfficePowerPoint = 1, OfficeExcel = 2 };
 
+// What the running program found at its start: a player for the course videos, and the recorder
+// with its encoders. A new video needs both.
+struct MediaSupport {
+    bool bPlayer = false;
+    bool bEncoder = false;
+};
+
 struct NodeFileParam {
     int nCreateType = CreateBlankPage;
     int nOpenType = 0;                // Book.OpenType; for a folder tree given to every imported file
@@ -32,4 +39,5 @@ struct NodeFileParam {
     std::string strCoursewareFolder;  // CreateCourseware
     std::string strImportFolder;      // CreateFromFolderTree
     std::string strImportFilter;      // CreateFromFolderTree: "*.htm;*.doc", "*.*" for every file
+    MediaSupport media;               // CreateVideo: refused unless both are there
 };

@@ -620,6 +620,7 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     } else if (!m_ui.RunCreateWizard(createType, param)) {
         return;
     }
+    param.media = m_media;
     try {
         node->CreateContent(param);
     } catch (const Tamrovel::CException& e) {

@@ -105,6 +105,8 @@ public:
     bool IsFilled() const { return m_pCourse != nullptr; }
     // The open course; null before Fill.
     ICourseContext* GetCourse() const { return m_pCourse; }
+    // What the program found at its start for videos; a new video section is refused without it.
+    void SetMediaSupport(MediaSupport media) { m_media = media; }
     // The course template's tree colour as 0x00BBGGRR (white without one).
     std::uint32_t GetBackColor() const { return m_nBackColor; }
 
@@ -215,6 +217,7 @@ private:
     IBookTreeUi& m_ui;
     ICourseContext* m_pCourse = nullptr;
     std::uint32_t m_nBackColor = 0xFFFFFF;
+    MediaSupport m_media;
     std::vector<Item> m_items;
     CNodeFileList m_nodes;
     int m_nSchoolItem = NoItem;

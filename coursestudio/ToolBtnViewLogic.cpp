@@ -6,6 +6,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "coursestore/ScratchFolder.h"
+#include "coursestudio/ViewKind.h"
 #include "foundation/PathUtil.h"
 
 #include <exception>
@@ -35,6 +36,21 @@ CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
         break;
     }
     return texts;
+}
+
+CToolBtnViewLogic::ViewAction CToolBtnViewLogic::ViewButtonAction(int contentType, bool hasPlayer)
+{
+    switch (contentType) {
+    case NodeContentFile:
+        return {ViewContent, {}};
+    case NodeContentVideo:
+        // Without the player the frame has no video preview to show.
+        if (!hasPlayer)
+            return {-1, "系统检测到您的计算机没有安装Windows Media Player 9, 无法预览视频。"};
+        return {ViewVideoPreview, {}};
+    default:
+        return {};
+    }
 }
 
 std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)

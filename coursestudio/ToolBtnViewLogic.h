@@ -21,6 +21,14 @@ public:
 
     static Texts GetTexts(CNodeFile& node);
 
+    // What the view button does for the section: the right view to show (-1: none), or the
+    // message told instead (caption "提示", information icon).
+    struct ViewAction {
+        int nViewKind = -1;
+        std::string strMessage;
+    };
+    static ViewAction ViewButtonAction(int contentType, bool hasPlayer);
+
     // Why a video cannot be recorded again with the program's media flags (the recorder and its
     // encoders, the player); "" when it can.
     static std::string RecordRefusal(bool hasEncoder, bool hasPlayer);

@@ -48,6 +48,14 @@ NodeFileParam FileParam(const fs::path& file, const std::string& comment = "")
     return param;
 }
 
+NodeFileParam VideoParam(MediaSupport media)
+{
+    NodeFileParam param;
+    param.nCreateType = CreateVideo;
+    param.media = media;
+    return param;
+}
+
 // "N<id>\" followed by a minute's time stamp and the extension.
 void ExpectStampedPath(const std::string& path, int id, const std::string& ext)
 {
@@ -339,9 +347,7 @@ TEST_F(NodeFileTest, VideoIsMadeByTheRecorder)
                                        "#!/bin/sh\nd=$(dirname \"$1\")\necho \"$1\" > \"$d/args.txt\"\n"
                                        "printf asf > \"$d/lecture.asf\"\n");
     fs::permissions(recorder, fs::perms::owner_all);
-    NodeFileParam param;
-    param.nCreateType = CreateVideo;
-    section.CreateContent(param);
+    section.CreateContent(VideoParam({true, true}));
     const Row row = ReadRow(course, section.GetId());
     EXPECT_EQ(row.type, NodeContentVideo);
     ExpectStampedPath(row.path, section.GetId(), "");
@@ -350,6 +356,39 @@ TEST_F(NodeFileTest, VideoIsMadeByTheRecorder)
     EXPECT_EQ(ReadBytes(video / "Template.prj"),
               Tamrovel::ToCp936("[Project]\r\nName=Template\r\n\r\n[Course]\r\nName=物理\r\nTeacherName=王老师\r\n"));
     EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+}
+
+TEST_F(NodeFileTest, NewVideoIsRefusedWithoutThePlayerOrTheRecorder)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/old.txt", "old content")));
+    // A recorder that would leave a trace had it been started.
+    const fs::path recorder = MakeFile(course.ProgramFolder() / "Capture/LectureCapture",
+                                       "#!/bin/sh\ntouch \"$(dirname \"$1\")/started\"\n");
+    fs::permissions(recorder, fs::perms::owner_all);
+    const std::string tail = ", 无法启动视频制作工具。";
+    const struct {
+        MediaSupport media;
+        std::string text;
+    } cases[] = {
+        {{false, true}, "系统检测到您的计算机没有安装Windows Media Player 9" + tail},
+        {{false, false}, "系统检测到您的计算机没有安装Windows Media Player 9" + tail},
+        {{true, false}, "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail},
+    };
+    for (const auto& c : cases) {
+        try {
+            section.CreateContent(VideoParam(c.media));
+            ADD_FAILURE() << "a video was made without " << c.text;
+        } catch (const Tamrovel::CRunException& error) {
+            EXPECT_EQ(error.what(), c.text);
+        }
+        EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentFile);
+        EXPECT_EQ(ReadBytes(section.GetContentPath()), "old content");
+        EXPECT_EQ(section.GetType(), NodeContentFile);
+    }
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(section.GetFolder()))
+        entries.push_back(entry.path());
+    EXPECT_EQ(entries, std::vector<fs::path>{section.GetContentPath()});
 }
 
 TEST(VideoNode, RecorderProjectWithEmptyNames)
@@ -386,8 +425,7 @@ TEST_F(NodeFileTest, RecordingWithoutAStreamFailsAndKeepsTheOldContent)
     section.CreateContent(FileParam(MakeFile(course / "in/old.txt", "old content")));
     const fs::path recorder = MakeFile(course.ProgramFolder() / "Capture/LectureCapture", "#!/bin/sh\nexit 0\n");
     fs::permissions(recorder, fs::perms::owner_all);
-    NodeFileParam param;
-    param.nCreateType = CreateVideo;
+    const NodeFileParam param = VideoParam({true, true});
     EXPECT_THROW(section.CreateContent(param), Tamrovel::CRunException);
     EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentFile);
     EXPECT_EQ(ReadBytes(section.GetContentPath()), "old content");

@@ -418,6 +418,42 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
 }
 
+// The wizard knows nothing of the program's media: the tree passes what the program found.
+TEST_F(BookTreeLogicTest, NewVideoSectionNeedsThePlayerAndTheRecorderTheProgramFound)
+{
+    const int item = Item(chapter2);
+    NodeFileParam video;
+    video.nCreateType = CreateVideo;
+    ui.wizardParam = video;
+    const std::string tail = ", 无法启动视频制作工具。";
+    const struct {
+        MediaSupport media;
+        std::string text;
+    } refused[] = {
+        {{false, false}, "系统检测到您的计算机没有安装Windows Media Player 9" + tail},
+        {{true, false}, "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail},
+    };
+    for (const auto& c : refused) {
+        tree.SetMediaSupport(c.media);
+        ui.messages.clear();
+        tree.CreateNodeFile(item, CreateVideo);
+        EXPECT_EQ(ui.messages, Titles{c.text});
+        EXPECT_EQ(ui.captions.back(), "错误");
+        EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+    }
+
+    // With both, the recorder of the program folder makes the video.
+    const fs::path recorder = course.GetAppInfo().GetAppFolder() / "Capture/LectureCapture";
+    fs::create_directories(recorder.parent_path());
+    std::ofstream(recorder) << "#!/bin/sh\nprintf asf > \"$(dirname \"$1\")/lecture.asf\"\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    tree.SetMediaSupport({true, true});
+    ui.messages.clear();
+    tree.CreateNodeFile(item, CreateVideo);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentVideo);
+}
+
 // Another program writes to the course database: every edit fails and the tree stays as it was.
 TEST_F(BookTreeLogicTest, RefusedEditsLeaveTheTreeAsItWas)
 {

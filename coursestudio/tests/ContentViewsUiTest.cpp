@@ -1,12 +1,13 @@
 // ctest-labels: office
 // The content view and the tool-button view on sections of a course of the test: a page shown
 // in the pane, a new-window section in a browser window of our own, an Office file section with
-// its buttons, turned into a page section.
+// its buttons, turned into a page section, and a video section whose preview and re-recording
+// need the player and the recorder.
 
-#include "coursestore/ChildProcess.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
-#include "coursestore/PageUtil.h"
+#include "coursestore/OfficeRun.h"
+#include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/ShowContentView.h"
 #include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/ToolBtnView.h"
@@ -79,11 +80,10 @@ TEST_F(ContentViewsUiTest, OfficeSectionShowsItsButtonsAndBecomesAPage)
     const fs::path work = course.Folder() / "work";
     WriteFile(work / "letter.html",
               "<html><head><meta charset=\"utf-8\"></head><body><p>Word 文档内容</p></body></html>");
-    ASSERT_TRUE(Tamrovel::RunProgram({"soffice", "-env:UserInstallation=" + Tamrovel::PathToFileUrl((work / "p").string()),
-                                      "--headless", "--norestore", "--convert-to", "docx:MS Word 2007 XML", "--outdir",
-                                      work.string(), (work / "letter.html").string()},
-                                     std::chrono::seconds(120)));
-    CNodeFile office = Section("文档", work / "letter.docx");
+    const Tamrovel::OfficeConvertResult word = Tamrovel::RunOfficeConvert(
+        {work / "letter.html", "docx:MS Word 2007 XML", work / "office"}, std::chrono::seconds(120));
+    ASSERT_TRUE(word.Succeeded()) << word.Reason;
+    CNodeFile office = Section("文档", word.Output);
     ASSERT_EQ(office.GetType(), NodeContentFile);
 
     auto* view = Place(new CToolBtnView(frame, host));
@@ -167,6 +167,40 @@ TEST_F(ContentViewsUiTest, ReRecordingWithoutTheRecorderSaysWhatIsMissingAndKeep
     EXPECT_EQ(host.views[0].kind, 6);
     EXPECT_EQ(host.views[0].id, id);
     EXPECT_EQ(video.GetType(), NodeContentVideo);
+}
+
+TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
+{
+    const int id = course.Add(3, "录像");
+    CNodeFile video(course, id, "录像", NodeContentVideo);
+    auto* view = Place(new CToolBtnView(frame, host));
+    view->ShowNode(&video);
+    EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_VIEW)->GetLabel().utf8_string(), "预览(&V)");
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideo.png"));
+
+    // The application found no player at its start: the frame made no video preview to show.
+    CCourseStudioApp app(course.GetAppInfo(), {.InstanceName = "", .RegisterFileType = false});
+    const auto noDialog = [](wxDialog* dialog) {
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
+        return int(wxID_CANCEL);
+    };
+    {
+        CDialogHook hook(wxID_OK, noDialog);
+        view->OnView();
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "系统检测到您的计算机没有安装Windows Media Player 9, 无法预览视频。");
+        EXPECT_EQ(hook.messages[0].caption, "提示");
+        EXPECT_TRUE(hook.messages[0].style & wxICON_INFORMATION);
+        EXPECT_TRUE(host.views.empty());
+    }
+
+    app.m_bHasWMP9 = true;
+    CDialogHook hook(wxID_OK, noDialog);
+    view->OnView();
+    EXPECT_TRUE(hook.messages.empty());
+    ASSERT_EQ(host.views.size(), 1u);
+    EXPECT_EQ(host.views[0].kind, ViewVideoPreview);
+    EXPECT_EQ(host.views[0].id, id);
 }
 
 TEST(ToolBtnViewLogicTest, RecordRefusalNamesTheFirstMissingProgram)

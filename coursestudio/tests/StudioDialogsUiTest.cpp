@@ -1,10 +1,13 @@
 // CourseStudio's dialogs and heartbeat on a virtual display: what the options, server-address and
-// password dialogs store or refuse, and the course check closing a course the server refuses.
+// password dialogs store or refuse, and the course check closing a course the server refuses (after
+// an editor's save that was under way).
 #include "support/StudioUiKit.h"
 
 #include "coursestudio/windows/AboutDlg.h"
 #include "coursestudio/windows/ChangePasswordDlg.h"
 #include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/EditorView.h"
+#include "coursestudio/windows/HostedView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/OptionsDlg.h"
 #include "coursestudio/windows/ServerAddressDlg.h"
@@ -14,14 +17,20 @@
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/CourseSession.h"
+#include "coursestudio/EditorCommands.h"
+#include "coursestudio/EditorSave.h"
 #include "foundation/StringUtil.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
@@ -212,6 +221,89 @@ TEST(StudioDialogsUiTest, HeartbeatWaitsWhileADialogOfTheProgramIsOpen)
     frame.RunCommand(CMainFrame::ID_OPTIONS);
     EXPECT_TRUE(pausedWhileOpen);
     EXPECT_TRUE(frame.IsCourseCheckRunning());
+}
+
+// The editor's save lets timers through while pictures come and while it waits on its panes: a
+// course refused meanwhile is closed only once the save has written the page through the section
+// it was given and has ended.
+TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
+{
+    CStudioUiKit kit("ShowStartupDlg=1\r\nCourseCheckInterval=100\r\n");
+    {
+        CDialogHook none(wxID_OK, [](wxDialog*) { return int(wxID_CANCEL); });
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    }
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    CBookTreeLogic& logic = tree.GetLogic();
+    int pageItem = CBookTreeLogic::NoItem;
+    for (int child : logic.GetChildren(logic.GetRootItem())) {
+        if (logic.GetNode(child)->GetType() == NodeContentPage) {
+            pageItem = child;
+            break;
+        }
+    }
+    ASSERT_NE(pageItem, CBookTreeLogic::NoItem);
+    tree.SelectItem(tree.GetTreeItem(pageItem));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == logic.GetNode(pageItem); }, 5s));
+    const fs::path pageFile = fs::path(tree.GetSelectedNode()->GetContentPath());
+    tree.EditNodeFile();
+    ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
+    CEditorView& editor = static_cast<CHostedView<CEditorView>*>(frame.GetCurrentView())->Inner();
+    PumpUntil([] { return false; }, 300ms);
+
+    // Two pictures that take seconds each to come, and a line to find in the saved page.
+    std::string body;
+    ASSERT_TRUE(editor.GetEditorContent(body));
+    ASSERT_TRUE(editor.SetEditorContent(body + "<p>保存中途的检查</p>" +
+                                        PictureSnippet(kit.Server().Url("test/trickle?bytes=15&n=1")) +
+                                        PictureSnippet(kit.Server().Url("test/trickle?bytes=15&n=2"))));
+
+    // Once the save box shows, the server refuses the course; the box stays up for many periods of
+    // the check, and the save waits on the panes after it.
+    bool refusing = false, heldDuringSave = true, saved = false;
+    size_t checksAtRefusal = 0;
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (saved)
+            return;
+        if (!refusing) {
+            const bool boxShown =
+                std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
+                    return dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
+                });
+            if (!boxShown)
+                return;
+            refusing = true;
+            checksAtRefusal = kit.CheckLog().size();
+            kit.SetCourseValue("Refuse", "8");
+        }
+        heldDuringSave = heldDuringSave && kit.App().IsCourseOpen() && !frame.IsCourseCheckRunning() &&
+                         kit.CheckLog().size() == checksAtRefusal;
+    });
+    watcher.Start(50);
+    CDialogHook hook(wxID_CANCEL);
+    int toldBeforeSaved = 0;
+    hook.onMessage = [&] {
+        if (!saved || ReadPageText(pageFile).find("保存中途的检查") == std::string::npos)
+            ++toldBeforeSaved;
+    };
+    frame.RunCommand(CMainFrame::ID_SAVE);
+    saved = true;
+    watcher.Stop();
+    ASSERT_TRUE(refusing);
+    EXPECT_TRUE(heldDuringSave);
+    EXPECT_TRUE(hook.messages.empty());
+    EXPECT_TRUE(kit.App().IsCourseOpen());
+    const std::string page = ReadPageText(pageFile);
+    EXPECT_NE(page.find("保存中途的检查"), std::string::npos);
+    EXPECT_EQ(page.find("test/trickle"), std::string::npos);  // both pictures came into res
+
+    // The check goes on after the save: refused, told, and the course closes.
+    ASSERT_TRUE(PumpUntil([&] { return !kit.App().IsCourseOpen(); }, 20s));
+    ASSERT_FALSE(hook.messages.empty());
+    EXPECT_EQ(toldBeforeSaved, 0);
+    EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEmpty)));
 }
 
 TEST(StudioDialogsUiTest, WithoutAServerAddressTheStartAsksAndCancelEndsIt)

@@ -332,6 +332,11 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
 {
     if (!m_pNode)
         return 1;
+    // Every wait below (the panes' scripts, the save box) lets timers through: a course check
+    // refused meanwhile would close the course under this save, so the check waits until it ends.
+    std::optional<CMainFrame::CCourseCheckPause> pause;
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+        pause.emplace(*frame);
     std::string content;
     if (!GetEditorContent(content)) {
         Message(this, "获得编辑器内容失败！", "错误", wxICON_ERROR);
@@ -382,11 +387,6 @@ void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
 {
     // Copies and downloads run beside the UI thread and report through the channel; the box
     // changes when a report arrives, and its Cancel stops the worker between files.
-    // The wait below lets timers through: a course check refused meanwhile would close the course
-    // under this save, so the check waits until the box is gone.
-    std::optional<CMainFrame::CCourseCheckPause> pause;
-    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
-        pause.emplace(*frame);
     wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
                             static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
                             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);

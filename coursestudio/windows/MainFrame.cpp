@@ -405,6 +405,7 @@ wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
 {
     m_pTreeHost = std::make_unique<CFrameTreeHost>(*this);
     m_pTreeView = new CBookTreeView(parent, *m_pTreeHost);
+    m_pTreeView->GetLogic().SetMediaSupport({m_app.m_bHasWMP9, m_app.m_bHasWME9});
     return m_pTreeView;
 }
 

@@ -94,10 +94,13 @@ void CToolBtnView::OnView()
 {
     if (!m_pNode)
         return;
-    if (m_pNode->GetType() == NodeContentVideo)
-        m_host.ShowRightView(4, m_pNode, 0);
-    else if (m_pNode->GetType() == NodeContentFile)
-        m_host.ShowRightView(CBookTreeLogic::ViewContent, m_pNode, 0);
+    const CCourseStudioApp* app = CCourseStudioApp::Get();
+    const CToolBtnViewLogic::ViewAction action =
+        CToolBtnViewLogic::ViewButtonAction(m_pNode->GetType(), app && app->m_bHasWMP9);
+    if (!action.strMessage.empty())
+        wxMessageBox(U8(action.strMessage), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+    else if (action.nViewKind >= 0)
+        m_host.ShowRightView(action.nViewKind, m_pNode, 0);
 }
 
 void CToolBtnView::OnEdit()
@@ -122,6 +125,7 @@ void CToolBtnView::OnEdit()
             NodeFileParam param;
             param.nCreateType = CreateVideo;
             param.nOpenType = 0;
+            param.media = {app->m_bHasWMP9, app->m_bHasWME9};
             node->CreateContent(param);
         }
     } catch (const std::exception&) {
