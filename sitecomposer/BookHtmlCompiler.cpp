@@ -1,6 +1,7 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "sitecomposer/ResolveLinkPath.h"
+#include "sitecomposer/SectionTree.h"
 #include "sitecomposer/WorkQueue.h"
 
 #include "coursestore/BookDatabase.h"
@@ -116,12 +117,12 @@ unsigned WorkThreads()
 }
 
 // Each folder listed as File::CopyFolder walks it, a few at a time.
-std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
+std::vector<std::unique_ptr<CSectionTree>> ListFolders(const std::vector<fs::path>& folders)
 {
-    std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
+    std::vector<std::unique_ptr<CSectionTree>> trees(folders.size());
     CWorkQueue threads(WorkThreads());
     for (size_t i = 0; i < folders.size(); ++i)
-        threads.Add([&trees, &folders, i] { trees[i] = std::make_unique<File::CListedFolder>(folders[i]); });
+        threads.Add([&trees, &folders, i] { trees[i] = std::make_unique<CSectionTree>(folders[i]); });
     threads.Finish();
     return trees;
 }
@@ -239,7 +240,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     const File::CListedFolder skinTree(skin);
     CSectionFolders sections(*this);
     File::CopyFolder(nodeResource, ContentFolder(), true, &sections);
-    const std::vector<std::unique_ptr<File::CListedFolder>> sectionTrees = ListFolders(sections.Folders());
+    const std::vector<std::unique_ptr<CSectionTree>> sectionTrees = ListFolders(sections.Folders());
     m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + sections.StayingBytes();
     for (const auto& tree : sectionTrees)
         m_dwTotalBytes += tree->Bytes();
@@ -258,7 +259,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     m_dwTotalBytes = 0;
 }
 
-void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<File::CListedFolder>>& trees)
+void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<CSectionTree>>& trees)
 {
     // A cancel drops the copies not yet started and ends the running ones before their next
     // file, as it ends a walk.
@@ -266,7 +267,7 @@ void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<Fil
     for (const auto& tree : trees) {
         if (IsCancelled())
             return;
-        threads.Add([this, &tree] { File::CopyFolder(*tree, ContentFolder() / tree->Root().filename(), true, this); });
+        threads.Add([this, &tree] { tree->CopyTo(ContentFolder() / tree->Root().filename(), this); });
     }
     if (!IsCancelled())
         threads.Finish();
@@ -365,6 +366,9 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         return std::move(rows);
     };
     pending = withSitePath(std::move(pending));
+    // Read once for the run: every section's page is made from the same two templates.
+    m_fileInfoTemplate = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
+    m_childrenListTemplate = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
     CWorkQueue writer(WorkThreads());
     const auto addPage = [&writer](fs::path path, std::string page) {
         writer.Add([path = std::move(path), page = std::move(page)] { SavePage(path, page); });
@@ -491,8 +495,7 @@ std::string CBookHtmlCompiler::MakeFileInfoPage(const std::string& fileName, dou
     const std::string sizeText = DoubleToString(size * 0.001, 2) + "KB";
     const std::string commentText = comment.empty() ? "&nbsp;" : EscapeHtml(comment);
     const std::string time = EscapeHtml(FormatFileTime(timeLastModified));
-    const std::string text = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
-    return FillPlaceholders(text, {{"@Name@", name},
+    return FillPlaceholders(m_fileInfoTemplate, {{"@Name@", name},
                                    {"@Size@", sizeText},
                                    {"@Comment@", commentText},
                                    {"@Link@", EscapeHtml(link)},
@@ -501,7 +504,7 @@ std::string CBookHtmlCompiler::MakeFileInfoPage(const std::string& fileName, dou
 
 std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children)
 {
-    const std::string tpl = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
+    const std::string& tpl = m_childrenListTemplate;
     const size_t start = tpl.find("<%");
     if (start == std::string::npos)
         return {};
