@@ -116,13 +116,21 @@ unsigned WorkThreads()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
+// Section folders and pages a job takes: a small section costs little more than handing it to a
+// thread, so each job takes a few.
+constexpr size_t kFoldersPerJob = 8;
+constexpr size_t kPagesPerJob = 8;
+
 // Each folder listed as File::CopyFolder walks it, a few at a time.
 std::vector<std::unique_ptr<CSectionTree>> ListFolders(const std::vector<fs::path>& folders)
 {
     std::vector<std::unique_ptr<CSectionTree>> trees(folders.size());
     CWorkQueue threads(WorkThreads());
-    for (size_t i = 0; i < folders.size(); ++i)
-        threads.Add([&trees, &folders, i] { trees[i] = std::make_unique<CSectionTree>(folders[i]); });
+    for (size_t first = 0; first < folders.size(); first += kFoldersPerJob)
+        threads.Add([&trees, &folders, first] {
+            for (size_t i = first; i < std::min(first + kFoldersPerJob, folders.size()); ++i)
+                trees[i] = std::make_unique<CSectionTree>(folders[i]);
+        });
     threads.Finish();
     return trees;
 }
@@ -264,10 +272,13 @@ void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<CSe
     // A cancel drops the copies not yet started and ends the running ones before their next
     // file, as it ends a walk.
     CWorkQueue threads(WorkThreads());
-    for (const auto& tree : trees) {
+    for (size_t first = 0; first < trees.size(); first += kFoldersPerJob) {
         if (IsCancelled())
             return;
-        threads.Add([this, &tree] { tree->CopyTo(ContentFolder() / tree->Root().filename(), this); });
+        threads.Add([this, &trees, first] {
+            for (size_t i = first; i < std::min(first + kFoldersPerJob, trees.size()); ++i)
+                trees[i]->CopyTo(ContentFolder() / trees[i]->Root().filename(), this);
+        });
     }
     if (!IsCancelled())
         threads.Finish();
@@ -370,8 +381,18 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
     m_fileInfoTemplate = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
     m_childrenListTemplate = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
     CWorkQueue writer(WorkThreads());
-    const auto addPage = [&writer](fs::path path, std::string page) {
-        writer.Add([path = std::move(path), page = std::move(page)] { SavePage(path, page); });
+    std::vector<std::pair<fs::path, std::string>> pages;
+    const auto writePages = [&writer, &pages] {
+        writer.Add([pages = std::move(pages)] {
+            for (const auto& [path, page] : pages)
+                SavePage(path, page);
+        });
+        pages.clear();
+    };
+    const auto addPage = [&pages, &writePages](fs::path path, std::string page) {
+        pages.emplace_back(std::move(path), std::move(page));
+        if (pages.size() == kPagesPerJob)
+            writePages();
     };
     std::unordered_set<int> seen;
     while (!pending.empty()) {
@@ -393,6 +414,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         addPage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
         std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
     }
+    writePages();
     writer.Finish();
 }
 
