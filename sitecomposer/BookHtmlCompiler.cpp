@@ -518,10 +518,10 @@ std::string CBookHtmlCompiler::MakeFileInfoPage(const std::string& fileName, dou
     const std::string commentText = comment.empty() ? "&nbsp;" : EscapeHtml(comment);
     const std::string time = EscapeHtml(FormatFileTime(timeLastModified));
     return FillPlaceholders(m_fileInfoTemplate, {{"@Name@", name},
-                                   {"@Size@", sizeText},
-                                   {"@Comment@", commentText},
-                                   {"@Link@", EscapeHtml(link)},
-                                   {"@CreateTime@", time}});
+                                                 {"@Size@", sizeText},
+                                                 {"@Comment@", commentText},
+                                                 {"@Link@", EscapeHtml(link)},
+                                                 {"@CreateTime@", time}});
 }
 
 std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children)
