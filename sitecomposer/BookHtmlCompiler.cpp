@@ -1,6 +1,7 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "sitecomposer/ResolveLinkPath.h"
+#include "sitecomposer/SectionTree.h"
 #include "sitecomposer/WorkQueue.h"
 
 #include "coursestore/BookDatabase.h"
@@ -115,13 +116,21 @@ unsigned WorkThreads()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
+// Section folders and pages a job takes: a small section costs little more than handing it to a
+// thread, so each job takes a few.
+constexpr size_t kFoldersPerJob = 8;
+constexpr size_t kPagesPerJob = 8;
+
 // Each folder listed as File::CopyFolder walks it, a few at a time.
-std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
+std::vector<std::unique_ptr<CSectionTree>> ListFolders(const std::vector<fs::path>& folders)
 {
-    std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
+    std::vector<std::unique_ptr<CSectionTree>> trees(folders.size());
     CWorkQueue threads(WorkThreads());
-    for (size_t i = 0; i < folders.size(); ++i)
-        threads.Add([&trees, &folders, i] { trees[i] = std::make_unique<File::CListedFolder>(folders[i]); });
+    for (size_t first = 0; first < folders.size(); first += kFoldersPerJob)
+        threads.Add([&trees, &folders, first] {
+            for (size_t i = first; i < std::min(first + kFoldersPerJob, folders.size()); ++i)
+                trees[i] = std::make_unique<CSectionTree>(folders[i]);
+        });
     threads.Finish();
     return trees;
 }
@@ -239,7 +248,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     const File::CListedFolder skinTree(skin);
     CSectionFolders sections(*this);
     File::CopyFolder(nodeResource, ContentFolder(), true, &sections);
-    const std::vector<std::unique_ptr<File::CListedFolder>> sectionTrees = ListFolders(sections.Folders());
+    const std::vector<std::unique_ptr<CSectionTree>> sectionTrees = ListFolders(sections.Folders());
     m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + sections.StayingBytes();
     for (const auto& tree : sectionTrees)
         m_dwTotalBytes += tree->Bytes();
@@ -258,15 +267,18 @@ void CBookHtmlCompiler::CopySiteFiles()
     m_dwTotalBytes = 0;
 }
 
-void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<File::CListedFolder>>& trees)
+void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<CSectionTree>>& trees)
 {
     // A cancel drops the copies not yet started and ends the running ones before their next
     // file, as it ends a walk.
     CWorkQueue threads(WorkThreads());
-    for (const auto& tree : trees) {
+    for (size_t first = 0; first < trees.size(); first += kFoldersPerJob) {
         if (IsCancelled())
             return;
-        threads.Add([this, &tree] { File::CopyFolder(*tree, ContentFolder() / tree->Root().filename(), true, this); });
+        threads.Add([this, &trees, first] {
+            for (size_t i = first; i < std::min(first + kFoldersPerJob, trees.size()); ++i)
+                trees[i]->CopyTo(ContentFolder() / trees[i]->Root().filename(), this);
+        });
     }
     if (!IsCancelled())
         threads.Finish();
@@ -365,9 +377,22 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         return std::move(rows);
     };
     pending = withSitePath(std::move(pending));
+    // Read once for the run: every section's page is made from the same two templates.
+    m_fileInfoTemplate = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
+    m_childrenListTemplate = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
     CWorkQueue writer(WorkThreads());
-    const auto addPage = [&writer](fs::path path, std::string page) {
-        writer.Add([path = std::move(path), page = std::move(page)] { SavePage(path, page); });
+    std::vector<std::pair<fs::path, std::string>> pages;
+    const auto writePages = [&writer, &pages] {
+        writer.Add([pages = std::move(pages)] {
+            for (const auto& [path, page] : pages)
+                SavePage(path, page);
+        });
+        pages.clear();
+    };
+    const auto addPage = [&pages, &writePages](fs::path path, std::string page) {
+        pages.emplace_back(std::move(path), std::move(page));
+        if (pages.size() == kPagesPerJob)
+            writePages();
     };
     std::unordered_set<int> seen;
     while (!pending.empty()) {
@@ -389,6 +414,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         addPage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
         std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
     }
+    writePages();
     writer.Finish();
 }
 
@@ -491,17 +517,16 @@ std::string CBookHtmlCompiler::MakeFileInfoPage(const std::string& fileName, dou
     const std::string sizeText = DoubleToString(size * 0.001, 2) + "KB";
     const std::string commentText = comment.empty() ? "&nbsp;" : EscapeHtml(comment);
     const std::string time = EscapeHtml(FormatFileTime(timeLastModified));
-    const std::string text = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
-    return FillPlaceholders(text, {{"@Name@", name},
-                                   {"@Size@", sizeText},
-                                   {"@Comment@", commentText},
-                                   {"@Link@", EscapeHtml(link)},
-                                   {"@CreateTime@", time}});
+    return FillPlaceholders(m_fileInfoTemplate, {{"@Name@", name},
+                                                 {"@Size@", sizeText},
+                                                 {"@Comment@", commentText},
+                                                 {"@Link@", EscapeHtml(link)},
+                                                 {"@CreateTime@", time}});
 }
 
 std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children)
 {
-    const std::string tpl = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
+    const std::string& tpl = m_childrenListTemplate;
     const size_t start = tpl.find("<%");
     if (start == std::string::npos)
         return {};

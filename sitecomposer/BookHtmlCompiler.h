@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+class CSectionTree;
+
 class CBookHtmlCompiler : public CBookCompiler {
 public:
     // Name of the working copy at the top of the target.
@@ -55,7 +57,7 @@ protected:
 private:
     void CopySiteFiles();
     // Each listed section folder into its folder of Content, a few at a time.
-    void CopySectionFolders(const std::vector<std::unique_ptr<Tamrovel::File::CListedFolder>>& trees);
+    void CopySectionFolders(const std::vector<std::unique_ptr<CSectionTree>>& trees);
     void ResetSiteDatabaseAttributes();
     void OpenSiteDatabase();
     void CloseSiteDatabase();
@@ -84,6 +86,9 @@ private:
     std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
     // Video sections whose step succeeded: their path in the site, the player page.
     std::unordered_map<int, std::string> m_videoPaths;
+    // The section page templates as WriteNodePages read them.
+    std::string m_fileInfoTemplate;
+    std::string m_childrenListTemplate;
     long m_nNodeCount = 0;
     long m_nNodesDone = 0;
 };

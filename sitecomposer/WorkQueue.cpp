@@ -16,7 +16,10 @@ CWorkQueue::~CWorkQueue()
 void CWorkQueue::Add(std::function<void()> job)
 {
     std::unique_lock lock(m_mutex);
-    m_jobTaken.wait(lock, [this] { return m_pending.size() < kMaxPending || m_error; });
+    // A full queue lets the workers take half of it before the caller goes on: the caller wakes
+    // once for many jobs, not once for each.
+    if (m_pending.size() >= kMaxPending)
+        m_jobTaken.wait(lock, [this] { return m_pending.size() <= kMaxPending / 2 || m_error; });
     if (m_error)
         std::rethrow_exception(m_error);
     m_pending.push_back(std::move(job));
@@ -53,7 +56,8 @@ void CWorkQueue::Work()
             return;
         std::function<void()> job = std::move(m_pending.front());
         m_pending.pop_front();
-        m_jobTaken.notify_one();
+        if (m_pending.size() == kMaxPending / 2)
+            m_jobTaken.notify_all();
         lock.unlock();
         std::exception_ptr error;
         try {
