@@ -8,12 +8,10 @@
 
 #include <climits>
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
-#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -40,37 +38,6 @@ struct DownloadState {
     std::uint64_t maxBytes = 0;
     bool failed = false;
 };
-
-// libcurl is loaded at the first download: most programs that link this file never download,
-// and loading libcurl with the libraries it needs would slow each start of theirs.
-struct CurlApi {
-    decltype(&curl_easy_init) init = nullptr;
-    decltype(&curl_easy_setopt) setopt = nullptr;
-    decltype(&curl_easy_perform) perform = nullptr;
-    decltype(&curl_easy_getinfo) getinfo = nullptr;
-    decltype(&curl_easy_cleanup) cleanup = nullptr;
-};
-
-// Null when libcurl or one of its functions cannot be loaded.
-const CurlApi* LoadCurl()
-{
-    static const CurlApi api = [] {
-        CurlApi loaded;
-        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return loaded;
-        const auto find = [lib](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(lib, name));
-            return function != nullptr;
-        };
-        if (!(find(loaded.init, "curl_easy_init") && find(loaded.setopt, "curl_easy_setopt") &&
-              find(loaded.perform, "curl_easy_perform") && find(loaded.getinfo, "curl_easy_getinfo") &&
-              find(loaded.cleanup, "curl_easy_cleanup")))
-            loaded.init = nullptr;
-        return loaded;
-    }();
-    return api.init ? &api : nullptr;
-}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
@@ -185,28 +152,27 @@ bool DownloadUrlToFile(const std::string& url, const fs::path& target, const Dow
 {
     try {
         File::CAtomicFile file(target);
-        const CurlApi* api = LoadCurl();
-        CURL* curl = api ? api->init() : nullptr;
+        CURL* curl = curl_easy_init();
         if (!curl)
             return false;
         DownloadState state{&file, 0, limits.maxBytes};
-        api->setopt(curl, CURLOPT_URL, url.c_str());
-        api->setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        api->setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        api->setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        api->setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        api->setopt(curl, CURLOPT_FAILONERROR, 1L);
-        api->setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        api->setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
-        api->setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
         if (limits.maxBytes < static_cast<std::uint64_t>(LLONG_MAX))
-            api->setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-        api->setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-        api->setopt(curl, CURLOPT_WRITEDATA, &state);
-        const CURLcode rc = api->perform(curl);
+            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        const CURLcode rc = curl_easy_perform(curl);
         long status = 0;
-        api->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        api->cleanup(curl);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(curl);
         if (rc != CURLE_OK || state.failed || status >= 400)
             return false;
         file.Commit();
