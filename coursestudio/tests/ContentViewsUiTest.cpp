@@ -179,7 +179,7 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
     EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideo.png"));
 
     // The application found no player at its start: the frame made no video preview to show.
-    CCourseStudioApp app(course.GetAppInfo(), {.InstanceName = "", .RegisterFileType = false});
+    CCourseStudioApp app(course.GetAppInfo(), {.InstanceName = "", .RegisterFileType = false, .ProgramPath = {}});
     const auto noDialog = [](wxDialog* dialog) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
         return int(wxID_CANCEL);
