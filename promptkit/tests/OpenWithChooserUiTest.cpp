@@ -3,14 +3,12 @@
 #include "promptkit/OpenWithChooser.h"
 
 #include "support/DialogDriver.h"
+#include "support/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/image.h>
+#include <wx/gdicmn.h>
 #include <wx/timer.h>
 
 #include <gtk/gtk.h>
@@ -42,16 +40,9 @@ GtkWidget* FindChooserDialog()
 
 bool SaveScreen(const fs::path& png)
 {
-    fs::create_directories(png.parent_path());
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    return bitmap.SaveFile(png.string(), wxBITMAP_TYPE_PNG);
+    int width = 0, height = 0;
+    wxDisplaySize(&width, &height);
+    return SaveScreenArea(wxRect(0, 0, width, height), png);
 }
 
 }  // namespace

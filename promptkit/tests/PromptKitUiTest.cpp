@@ -9,13 +9,12 @@
 #include "promptkit/UiChannel.h"
 
 #include "support/DialogDriver.h"
+#include "support/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
@@ -77,19 +76,6 @@ protected:
         ++shown;
     }
 };
-
-// What the screen shows at a point.
-wxColour ScreenColour(const wxPoint& point)
-{
-    wxBitmap pixel(1, 1);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(pixel);
-        memory.Blit(0, 0, 1, 1, &screen, point.x, point.y);
-    }
-    const wxImage image = pixel.ConvertToImage();
-    return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
-}
 
 // Waits on the worker side, with a limit, for the box to have shown n statuses.
 bool WaitShown(const std::atomic<int>& shown, int n)

@@ -3,14 +3,12 @@
 #include "promptkit/WxLocale.h"
 
 #include "support/DialogDriver.h"
+#include "support/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stockitem.h>
 
@@ -61,19 +59,8 @@ gboolean ReadMessageBox(gpointer data)
     gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
     width = gtk_widget_get_allocated_width(box);
     height = gtk_widget_get_allocated_height(box);
-    if (width > 0 && height > 0) {
-        wxBitmap bitmap(width, height);
-        {
-            wxScreenDC screen;
-            wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, width, height, &screen, x, y);
-        }
-        const auto png = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "ChineseMessageBox.png";
-        std::filesystem::create_directories(png.parent_path());
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        seen->shot = bitmap.ConvertToImage().SaveFile(wxString(png.string()), wxBITMAP_TYPE_PNG);
-    }
+    seen->shot = Tamrovel::Test::SaveScreenArea(wxRect(x, y, width, height),
+                                                std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "ChineseMessageBox.png");
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
     return G_SOURCE_REMOVE;
 }

@@ -3,10 +3,9 @@
 #include "sitecomposer/windows/IconButton.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/tests/support/ScreenCapture.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -24,15 +23,7 @@ constexpr CIconButton::COLORREF kRed = 0x000000C0;
 // The colour the screen shows at a point of the window.
 wxColour ScreenColour(wxWindow* window, const wxPoint& at)
 {
-    const wxPoint screen = window->ClientToScreen(at);
-    wxBitmap pixel(1, 1);
-    {
-        wxScreenDC source;
-        wxMemoryDC memory(pixel);
-        memory.Blit(0, 0, 1, 1, &source, screen.x, screen.y);
-    }
-    const wxImage image = pixel.ConvertToImage();
-    return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+    return Tamrovel::Test::ScreenColour(window->ClientToScreen(at));
 }
 
 void Send(CIconButton* button, wxEventType type)

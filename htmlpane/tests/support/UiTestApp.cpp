@@ -1,15 +1,12 @@
 #include "UiTestApp.h"
 
 #include "htmlpane/WebBrowser2.h"
+#include "promptkit/tests/support/ScreenCapture.h"
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
-#include <wx/image.h>
-#include <wx/imagpng.h>
 #include <wx/toplevel.h>
 
 #include <fstream>
@@ -50,17 +47,7 @@ bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png)
         return false;
     top->Raise();
     PumpEvents(std::chrono::milliseconds(300));
-    const wxRect rect = top->GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    std::filesystem::create_directories(png.parent_path());
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(png.string()), wxBITMAP_TYPE_PNG);
+    return SaveScreenArea(top->GetScreenRect(), png);
 }
 
 }  // namespace Tamrovel::Test
