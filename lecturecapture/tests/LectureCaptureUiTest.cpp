@@ -384,7 +384,7 @@ TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWai
     EXPECT_EQ(browser.GetReadyState(), CWebBrowser2::READYSTATE_COMPLETE);
     EXPECT_EQ(SlideFrame(project, "w.location.pathname.split('/').pop()"), "slide0001.htm");
     EXPECT_EQ(SlideFrame(project, "w.document.readyState"), "complete");
-    EXPECT_EQ(SlideFrame(project, "!!w.document.getElementById('SlideObj')"), "true");
+    EXPECT_EQ(SlideFrame(project, "w.document.querySelector('img[src=\"slide0001.png\"]').naturalWidth"), "8");
 
     // A slide chosen from the list is in the frame when the wait for it returns.
     project->NavigateToSlide(1);
