@@ -594,6 +594,11 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
             goneInAWait = project->Logic().Waiting();
         event.Skip();
     });
+    bool closeAskedInAWait = false;
+    main->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        closeAskedInAWait = closeAskedInAWait || project->Logic().Waiting();
+        event.Skip();
+    });
 
     // The window manager's close button, pressed as the start question is answered: its request
     // arrives while the start waits for the encoder and the show's page.
@@ -604,6 +609,7 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
     };
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
     ASSERT_NE(watch.window, nullptr) << "gone under the start's wait";
+    EXPECT_TRUE(closeAskedInAWait);
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 60s));
     EXPECT_FALSE(goneInAWait);
     // The close took its usual steps: the recording's question, nothing written, status 2.
