@@ -368,6 +368,36 @@ TEST(LectureCapture, AFileInputThatDoesNotExistOffersTheInputTab)
 }
 
 
+TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWait)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path folder = MakeTempFolder("recorder-start-slides");
+    const CProjectSetting ps = SavedProject(folder);
+    Answers answers;
+
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    frmProject* project = program.project;
+    Control::MFC::CWebBrowser2Ex& browser = project->SlidePane()->GetBrowser();
+    // The show's page ended its wait by loading, and the browser counts no load still running.
+    EXPECT_EQ(browser.GetWaitExpired(), "");
+    EXPECT_EQ(browser.GetReadyState(), CWebBrowser2::READYSTATE_COMPLETE);
+    EXPECT_EQ(SlideFrame(project, "w.location.pathname.split('/').pop()"), "slide0001.htm");
+    EXPECT_EQ(SlideFrame(project, "w.document.readyState"), "complete");
+    EXPECT_EQ(SlideFrame(project, "w.document.querySelector('img[src=\"slide0001.png\"]').naturalWidth"), "8");
+
+    // A slide chosen from the list is in the frame when the wait for it returns.
+    project->NavigateToSlide(1);
+    EXPECT_EQ(SlideFrame(project, "w.location.pathname.split('/').pop()"), "slide0002.htm");
+    project->NavigateToSlide(0);
+    EXPECT_EQ(SlideFrame(project, "w.location.pathname.split('/').pop()"), "slide0001.htm");
+    EXPECT_EQ(browser.GetWaitExpired(), "");
+    EXPECT_TRUE(SaveScreenArea(project->SlidePane()->GetScreenRect(), "LectureCaptureStartSlides.png"));
+
+    program.main->Close();
+    ASSERT_TRUE(PumpUntil([&] { return program.watch.window == nullptr; }, 30s));
+}
+
 TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
 {
     Testing::UseBuildProgramFolder();
@@ -564,6 +594,11 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
             goneInAWait = project->Logic().Waiting();
         event.Skip();
     });
+    bool closeAskedInAWait = false;
+    main->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        closeAskedInAWait = closeAskedInAWait || project->Logic().Waiting();
+        event.Skip();
+    });
 
     // The window manager's close button, pressed as the start question is answered: its request
     // arrives while the start waits for the encoder and the show's page.
@@ -574,6 +609,7 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
     };
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
     ASSERT_NE(watch.window, nullptr) << "gone under the start's wait";
+    EXPECT_TRUE(closeAskedInAWait);
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 60s));
     EXPECT_FALSE(goneInAWait);
     // The close took its usual steps: the recording's question, nothing written, status 2.
