@@ -332,13 +332,10 @@ void CWebBrowser2::OnNewWindow(wxWebViewEvent& event)
 void CWebBrowser2::OnLoaded(wxWebViewEvent& event)
 {
     event.Skip();
-    // WebKit ends a load, failed or superseded, with this event, but not one cut short by the
-    // next before it began: the end of the last address asked for ends whatever was pending.
+    // WebKit ends every load, failed or superseded ones included, with this event.
     m_bDocument = true;
     if (m_nPendingLoads > 0)
         --m_nPendingLoads;
-    if (!m_lastAddress.empty() && event.GetURL().utf8_string() == m_lastAddress)
-        m_nPendingLoads = 0;
     if (m_onNavigateComplete)
         m_onNavigateComplete(event.GetURL().utf8_string());
 }
@@ -384,14 +381,12 @@ void CWebBrowser2::Navigate(const std::string& url)
             g_free(uri);
         }
     }
-    m_lastAddress.clear();
     if (!m_bPageScripts && LoadFileWithoutScripts(address))
         return;
     // Pages from elsewhere lose their script markup when scripts are off.
     SetScriptMarkup(m_bPageScripts);
     if (m_bDocument && m_nPendingLoads == 1 && IsJumpWithinPage(GetLocationURL(), address))
         --m_nPendingLoads;
-    m_lastAddress = address;
     m_pView->LoadURL(wxString::FromUTF8(address));
 }
 

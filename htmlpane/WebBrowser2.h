@@ -221,6 +221,4 @@ private:
     std::function<void(const std::string&)> m_onNewWindow;
     std::string m_strWaitExpired;
     std::string m_strLoading;
-    // The address the last Navigate handed to the engine (empty when it was not a plain load).
-    std::string m_lastAddress;
 };

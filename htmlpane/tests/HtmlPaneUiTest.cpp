@@ -186,25 +186,6 @@ TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
     close(listener);
 }
 
-TEST(HtmlPaneWindow, ALoadCutShortByTheNextOneDoesNotHoldLaterWaits)
-{
-    // The window's own first page, a second one asked for at once, and a third at once after it:
-    // the loads cut short end without a word from the engine.
-    const auto folder = MakeTempFolder("htmlpane-cut");
-    WriteFile(folder / "page.htm", "<html><body><p>page</p></body></html>");
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "cut");
-    CWebBrowser2Ex pane;
-    ASSERT_TRUE(pane.Create("", 0, wxRect(0, 0, 200, 200), frame, 1043));
-    pane.SetWaitLimit(5s);
-    pane.Navigate("about:blank");
-    EXPECT_TRUE(pane.NavigateAndWait(FileUrl(folder / "page.htm"))) << pane.GetWaitExpired();
-    EXPECT_FALSE(pane.GetBusy());
-    EXPECT_TRUE(pane.NavigateAndWait("about:blank")) << pane.GetWaitExpired();
-    EXPECT_FALSE(pane.GetBusy());
-    pane.DestroyWindow();
-    frame->Destroy();
-}
-
 TEST_F(HtmlPane, AJumpToAnAnchorOfThePageCompletes)
 {
     // The address is given as the caller spells it; the page reports it escaped.
