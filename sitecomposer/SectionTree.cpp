@@ -47,6 +47,9 @@ CSectionTree::CSectionTree(const fs::path& root) : m_root(root)
 
 void CSectionTree::CopyTo(const fs::path& target, File::CFolderWalkCallBack* cb) const
 {
+    // A cancelled run leaves no empty section folders behind.
+    if (cb && cb->IsCancelled())
+        return;
     if (::mkdir(target.c_str(), 0777) != 0) {
         File::CopyFolder(m_root, target, true, cb);
         return;
