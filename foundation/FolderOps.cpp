@@ -592,17 +592,17 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
     WalkFolder(root, &file, &enter, &leave, true, nullptr, true);
 }
 
-// The walk CopyFolder makes, over the listing: folders created on entering, a cancel checked
-// before each entry, the callback asked for each folder and file.
-void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+// The walk CopyFolder makes, over the listing from entry `first` on: folders created on
+// entering, a cancel checked before each entry after the root, the callback asked for each
+// folder and file.
+void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb, size_t first)
 {
     const fs::path& src = tree.m_root;
-    PrepareCopy(src, dst);
     CCopyFileVisitor files(src, dst, overwrite);
     CCreateFolderVisitor folders(src, dst);
     const auto& entries = tree.m_entries;
     GuardedWalk(src, [&] {
-        for (size_t i = 0; i < entries.size();) {
+        for (size_t i = first; i < entries.size();) {
             const auto& entry = entries[i];
             if (i > 0 && cb && cb->IsCancelled())
                 break;
@@ -619,6 +619,24 @@ void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, 
         }
         return 0;
     });
+}
+
+void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+{
+    PrepareCopy(tree.Root(), dst);
+    CopyListing(tree, dst, overwrite, cb, 0);
+}
+
+void CopyFolderIntoNew(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+{
+    if (cb && cb->IsCancelled())
+        return;
+    if (::mkdir(dst.c_str(), 0777) != 0) {
+        CopyFolder(tree, dst, overwrite, cb);
+        return;
+    }
+    // The root is the folder just made.
+    CopyListing(tree, dst, overwrite, cb, 1);
 }
 
 void DeleteFolder(const fs::path& path, bool resetAttributes, CFolderWalkCallBack* cb)

@@ -180,7 +180,7 @@ public:
     uint64_t Bytes() const { return m_bytes; }
 
 private:
-    friend void CopyFolder(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*);
+    friend void CopyListing(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*, size_t);
     struct Entry {
         std::filesystem::path path;
         FindData data;
@@ -195,6 +195,12 @@ private:
 // since the listing fail the copy as they would in a walk.
 void CopyFolder(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr);
+// The same into a folder dst that is made for it: a folder just made needs neither the check
+// that it lies outside the tree nor the clean-up of an earlier copy, which cost a dozen calls to
+// the file system for each of thousands of small folders. A dst that is already there (an earlier
+// copy, a link) gets the checked copy. Nothing is made once cb is cancelled.
+void CopyFolderIntoNew(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
+                       CFolderWalkCallBack* cb = nullptr);
 // Every file and folder below path, then path itself. A link is removed, never followed.
 void DeleteFolder(const std::filesystem::path& path, bool resetAttributes, CFolderWalkCallBack* cb = nullptr);
 // The same, but path itself stays.

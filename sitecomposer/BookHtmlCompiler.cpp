@@ -1,7 +1,6 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "sitecomposer/ResolveLinkPath.h"
-#include "sitecomposer/SectionTree.h"
 #include "sitecomposer/WorkQueue.h"
 
 #include "coursestore/BookDatabase.h"
@@ -122,14 +121,14 @@ constexpr size_t kFoldersPerJob = 8;
 constexpr size_t kPagesPerJob = 8;
 
 // Each folder listed as File::CopyFolder walks it, a few at a time.
-std::vector<std::unique_ptr<CSectionTree>> ListFolders(const std::vector<fs::path>& folders)
+std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
 {
-    std::vector<std::unique_ptr<CSectionTree>> trees(folders.size());
+    std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
     CWorkQueue threads(WorkThreads());
     for (size_t first = 0; first < folders.size(); first += kFoldersPerJob)
         threads.Add([&trees, &folders, first] {
             for (size_t i = first; i < std::min(first + kFoldersPerJob, folders.size()); ++i)
-                trees[i] = std::make_unique<CSectionTree>(folders[i]);
+                trees[i] = std::make_unique<File::CListedFolder>(folders[i]);
         });
     threads.Finish();
     return trees;
@@ -248,7 +247,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     const File::CListedFolder skinTree(skin);
     CSectionFolders sections(*this);
     File::CopyFolder(nodeResource, ContentFolder(), true, &sections);
-    const std::vector<std::unique_ptr<CSectionTree>> sectionTrees = ListFolders(sections.Folders());
+    const std::vector<std::unique_ptr<File::CListedFolder>> sectionTrees = ListFolders(sections.Folders());
     m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + sections.StayingBytes();
     for (const auto& tree : sectionTrees)
         m_dwTotalBytes += tree->Bytes();
@@ -267,7 +266,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     m_dwTotalBytes = 0;
 }
 
-void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<CSectionTree>>& trees)
+void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<File::CListedFolder>>& trees)
 {
     // A cancel drops the copies not yet started and ends the running ones before their next
     // file, as it ends a walk.
@@ -277,7 +276,7 @@ void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<CSe
             return;
         threads.Add([this, &trees, first] {
             for (size_t i = first; i < std::min(first + kFoldersPerJob, trees.size()); ++i)
-                trees[i]->CopyTo(ContentFolder() / trees[i]->Root().filename(), this);
+                File::CopyFolderIntoNew(*trees[i], ContentFolder() / trees[i]->Root().filename(), true, this);
         });
     }
     if (!IsCancelled())

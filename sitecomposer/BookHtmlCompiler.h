@@ -18,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CSectionTree;
 
 class CBookHtmlCompiler : public CBookCompiler {
 public:
@@ -57,7 +56,7 @@ protected:
 private:
     void CopySiteFiles();
     // Each listed section folder into its folder of Content, a few at a time.
-    void CopySectionFolders(const std::vector<std::unique_ptr<CSectionTree>>& trees);
+    void CopySectionFolders(const std::vector<std::unique_ptr<Tamrovel::File::CListedFolder>>& trees);
     void ResetSiteDatabaseAttributes();
     void OpenSiteDatabase();
     void CloseSiteDatabase();

@@ -2,7 +2,7 @@
 // link that leads back into the section folder; and the work queue the copies run on.
 #include "support/ComposeCourse.h"
 
-#include "sitecomposer/SectionTree.h"
+#include "foundation/FolderOps.h"
 #include "sitecomposer/WorkQueue.h"
 
 #include "foundation/Exception.h"
@@ -35,10 +35,10 @@ protected:
 
 TEST_F(SectionTreeTest, CopiesTheListedTreeIntoANewFolder)
 {
-    const CSectionTree tree(section);
+    const Tamrovel::File::CListedFolder tree(section);
     EXPECT_EQ(tree.Bytes(), 13u + 5000u);
     fs::create_directories(target.parent_path());
-    tree.CopyTo(target, nullptr);
+    Tamrovel::File::CopyFolderIntoNew(tree, target, true, nullptr);
     EXPECT_EQ(ReadBytes(target / "Content.htm"), "<html></html>");
     EXPECT_EQ(ReadBytes(target / "res" / "深 层" / "pic.bin"), std::string(5000, 'p'));
     EXPECT_EQ(fs::last_write_time(target / "Content.htm"), fs::last_write_time(section / "Content.htm"));
@@ -52,8 +52,8 @@ TEST_F(SectionTreeTest, AFolderOfAnEarlierRunIsReplacedAndCleared)
     WriteBytes(target / "Content.htm", "old");
     WriteBytes(target / "keep.txt", "k");
     WriteBytes(target / ".Content.htm.tmp99999999.2.abcdef01", "half");
-    const CSectionTree tree(section);
-    tree.CopyTo(target, nullptr);
+    const Tamrovel::File::CListedFolder tree(section);
+    Tamrovel::File::CopyFolderIntoNew(tree, target, true, nullptr);
     EXPECT_EQ(ReadBytes(target / "Content.htm"), "<html></html>");
     EXPECT_EQ(ReadBytes(target / "keep.txt"), "k");
     EXPECT_FALSE(fs::exists(target / ".Content.htm.tmp99999999.2.abcdef01"));
@@ -63,8 +63,8 @@ TEST_F(SectionTreeTest, ATargetLeadingIntoTheSectionIsRefused)
 {
     fs::create_directories(target.parent_path());
     fs::create_directory_symlink(section / "res", target);
-    const CSectionTree tree(section);
-    EXPECT_THROW(tree.CopyTo(target, nullptr), Tamrovel::File::CFileException);
+    const Tamrovel::File::CListedFolder tree(section);
+    EXPECT_THROW(Tamrovel::File::CopyFolderIntoNew(tree, target, true, nullptr), Tamrovel::File::CFileException);
     EXPECT_FALSE(fs::exists(section / "res" / "res"));
 }
 
