@@ -46,17 +46,6 @@ std::string ToLink(std::string_view storedPath, bool sectionFile)
     return EscapeUrlCharacters(link, sectionFile ? "'\"%#:?" : "'\"");
 }
 
-// An outside link a page may carry: a web or mail address, or a link without a scheme. Any other
-// scheme (javascript:, data:, file:) would run or open something in the student's browser.
-bool IsAllowedOutsideLink(std::string_view link)
-{
-    const size_t colon = link.find(':');
-    if (colon == std::string_view::npos || link.find_first_of("/?#") < colon)
-        return true;
-    const std::string scheme = ToLowerAscii(link.substr(0, colon));
-    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
-}
-
 // A site template is named by one folder of the template library.
 bool IsTemplateName(std::string_view name)
 {
