@@ -124,7 +124,7 @@ TEST_F(CourseTreeReaderTest, EqualIndexesFallBackToIdAndNullColumnsReadAsNothing
     EXPECT_EQ(rows[0].Path, "");
 }
 
-TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndReplaced)
+TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndControlCharactersReadAsBlanks)
 {
     const int good = Add(CBookDatabase::RootId, "好");
     const int notHex = Add(CBookDatabase::RootId, "x");
@@ -132,7 +132,7 @@ TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndReplaced)
     const int halfCharacter = Add(CBookDatabase::RootId, "z");
     const CTitleCipher cipher(Province, School, CourseId);
     Tamper(notHex, "Title = ?1", "NOT HEX");
-    Tamper(control, "Title = ?1", cipher.Encrypt("a\tb"));
+    Tamper(control, "Title = ?1", Tamrovel::DesEncryptToHex("a\tb", cipher.GetKey()));
     Tamper(halfCharacter, "Title = ?1", Tamrovel::DesEncryptToHex("ab\x81", cipher.GetKey()));
     m_db->Close();
 
@@ -142,8 +142,9 @@ TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndReplaced)
     ASSERT_THAT(Ids(rows), ElementsAre(good, notHex, control, halfCharacter));
     EXPECT_TRUE(rows[0].TitleIsText);
     EXPECT_FALSE(rows[1].TitleIsText);
-    EXPECT_FALSE(rows[2].TitleIsText);
-    EXPECT_EQ(rows[2].Title, "a\uFFFDb");
+    // A control character an older version stored is text, read as a blank.
+    EXPECT_TRUE(rows[2].TitleIsText);
+    EXPECT_EQ(rows[2].Title, "a b");
     EXPECT_FALSE(rows[3].TitleIsText);
     EXPECT_EQ(rows[3].Title, "ab\uFFFD");
 
