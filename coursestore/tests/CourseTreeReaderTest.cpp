@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -201,6 +203,10 @@ TEST_F(CourseTreeReaderTest, RowsCutOffFromTheRootAreFoundWithTheRowsBelowThem)
     reader.Open();
     EXPECT_THAT(reader.FindUnreachable(), ElementsAre(orphan, below, deeper, underSchool));
     EXPECT_THAT(reader.FindCycles(), ElementsAre(ElementsAre(loop)));
+    // The tree itself: the root and what hangs below it, neither the cut-off rows nor the loop.
+    const std::unordered_set<int> reachable = reader.FindReachable();
+    EXPECT_THAT(std::set<int>(reachable.begin(), reachable.end()),
+                ElementsAre(CBookDatabase::RootId, kept, kept + 1));
 }
 
 TEST_F(CourseTreeReaderTest, OpensReadOnlyAndNeverChangesTheFile)
