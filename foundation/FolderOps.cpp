@@ -751,6 +751,11 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
     if (IsFolder(to)) {
         if (!overwrite)
             throw CFileException(Errno(0), "移动目录出错 -- 目录 %s 已存在%s ！", to.c_str(), "");
+        // Where the file system can swap the two in one step, no moment shows neither folder.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            DeleteFolderNoThrow(from);
+            return;
+        }
         aside = AsideName(to, "old");
         if (::rename(to.c_str(), aside.c_str()) != 0)
             throw CFileException("无法移动目录 %s 到 %s！", from.c_str(), to.c_str());

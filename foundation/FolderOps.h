@@ -220,7 +220,8 @@ void DeleteOneFile(const std::filesystem::path& path, bool resetAttributes);
 void ResetAttributes(const std::filesystem::path& path);
 
 // Moves a folder. An existing target folder throws without overwrite; with overwrite it is
-// replaced, and stays whole until the moved folder is in place.
+// replaced: in one step where the file system can swap two folders, else it is renamed aside
+// and stays whole until the moved folder is in place.
 void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 // Moves a file; an existing target is replaced in one step with overwrite.
 void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);

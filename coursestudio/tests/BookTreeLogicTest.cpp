@@ -219,13 +219,14 @@ TEST_F(BookTreeLogicTest, AddsManyFromTheDialogAndRefusesBadTitles)
 {
     const std::string forty(40, 'a');
     const std::string chinese41 = std::string("长") + std::string(40, 'b');
-    ui.typedTitles = " 第四章，第五章,第五章,, 第一章 ," + forty + "," + chinese41 + ",it's,ẞ";
+    ui.typedTitles = " 第四章，第五章,第五章,, 第一章 ," + forty + "," + chinese41 + ",it's,ẞ,第六\x01章";
     tree.AddChildNodes(tree.GetRootItem());
     EXPECT_EQ(ui.presetTitle, "新建栏目");
     EXPECT_EQ(course.ChildTitles(3), (Titles{"第一章", "第二章", "第三章", "第四章", "第五章", forty, "it's"}));
     EXPECT_EQ(ui.messages, (Titles{"父栏目下已有名为\"第五章\"的栏目存在。", "父栏目下已有名为\"第一章\"的栏目存在。",
                                    "栏目名称最多为40个字符, \"" + chinese41 + "\"超出了限制，无法创建。",
-                                   "栏目名称\"ẞ\"含有无法保存的字符，无法创建。"}));
+                                   "栏目名称\"ẞ\"含有无法保存的字符，无法创建。",
+                                   "栏目名称\"第六 章\"含有制表符、换行符等控制字符，无法创建。"}));
     EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
     EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, 3, 0}));
 
@@ -253,6 +254,8 @@ TEST_F(BookTreeLogicTest, RenamesInPlaceWithChecks)
         {"第一章", "对不起，父栏目下已有同名栏目存在！", "第二章"},
         {std::string(41, 'x'), "对不起，栏目名称最大为40个字符！", "第二章"},
         {"ẞ", "对不起，栏目名称\"ẞ\"含有无法保存的字符！", "第二章"},
+        {"第二\t章", "对不起，栏目名称\"第二 章\"含有制表符、换行符等控制字符！", "第二章"},
+        {"第二\n章", "对不起，栏目名称\"第二 章\"含有制表符、换行符等控制字符！", "第二章"},
         {"第二章 线性表", "", "第二章 线性表"},
         {"Bob's 章", "", "Bob's 章"},
     };

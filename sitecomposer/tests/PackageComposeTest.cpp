@@ -15,6 +15,8 @@
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/SqliteConnection.h"
+#include "coursestore/TitleCipher.h"
+#include "foundation/Des.h"
 #include "foundation/MD5Digest.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -444,4 +446,29 @@ TEST_F(PackageComposeTest, AVideoFolderThatLeavesItsSectionIsRefused)
     EXPECT_NE(result.Error.find("视频文件夹名称“..”无效"), std::string::npos) << result.Error;
     EXPECT_FALSE(fs::exists(package));
     EXPECT_FALSE(fs::exists(temp / ".package.composing"));
+}
+
+TEST_F(PackageComposeTest, ATitleStoredWithControlCharactersComposesWithBlanks)
+{
+    // What an older version stored for a file named with a TAB, read as text by both composers.
+    CCourseBuilder course(temp.Path(), "Course", {38, "控制字符", "教师"});
+    const int tab = course.Add({3, "x"});
+    const int bell = course.Add({3, "y"});
+    course.Close();
+    const CTitleCipher cipher(CCourseBuilder::Province, CCourseBuilder::School, 38);
+    course.SetStoredTitle(tab, Tamrovel::DesEncryptToHex("a\tb", cipher.GetKey()));
+    course.SetStoredTitle(bell, Tamrovel::DesEncryptToHex(Tamrovel::ToCp936("第\x07一\n章"), cipher.GetKey()));
+
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(tab)), "Title", "-"), "a b");
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(bell)), "Title", "-"), "第 一 章");
+
+    const ComposeResult site = ComposeHtmlSite(course.ProjectPath(), temp / "site");
+    ASSERT_EQ(site.State, 1) << site.Error;
+    EXPECT_NE(ReadBytes(temp / "site" / "Content" / "ViewContent3.htm").find(Tamrovel::ToCp936("第 一 章")),
+              std::string::npos);
 }
