@@ -139,8 +139,9 @@ void CTransferRecord::Save() const
         // Not flushed at every confirmed piece: a killed run loses nothing of it, only a crash of
         // the whole system may.
         File::WriteWholeFile(m_file, ToCp936(text), File::CAtomicFile::Flush::No);
-    } catch (const CException& failure) {
-        throw CRunException("无法记录同步进度：" + std::string(failure.what()));
+    } catch (const CException&) {
+        // A package that cannot be written (on a read-only medium) still goes to the server; the
+        // next run then starts its unfinished files again.
     }
 }
 

@@ -7,7 +7,8 @@
 //   - every node whose files are not all in step yet (with the direction), so the next run plans
 //     it again whatever the two trees' times say.
 // Lines (CP936, CR LF):  Node,<direction>,<id>  and  Upload,<root>,<position>,<size>,<time>,<name>.
-// Lines that cannot be read are dropped.
+// Lines that cannot be read are dropped; a record that cannot be written (a package on a read-only
+// medium) only costs the resume across runs.
 
 #include <filesystem>
 #include <mutex>
@@ -47,7 +48,7 @@ private:
         long time;
     };
     std::vector<Upload>::const_iterator FindUpload(long root, const std::string& name) const;
-    // Writes the file; throws CRunException when it cannot.
+    // Writes the file; a file that cannot be written is left as it is.
     void Save() const;
 
     std::filesystem::path m_file;

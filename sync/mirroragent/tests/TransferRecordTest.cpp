@@ -2,7 +2,6 @@
 // position only while the file keeps its size and time, and lines that cannot be read dropped.
 #include "sync/mirroragent/TransferRecord.h"
 
-#include "foundation/Exception.h"
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +75,14 @@ TEST_F(TransferRecordTest, LinesThatCannotBeReadAreDropped)
     EXPECT_EQ(record.UploadPosition(2, "5\\b.bin", 20, 30), 0);
     EXPECT_TRUE(record.HasUpload(2, "5\\a.bin")) << "still sent again";
 
-    // A record that cannot be read at all resumes nothing.
+    // A record that cannot be read or written resumes nothing and stops nothing.
     fs::remove(folder / "Progress.txt");
     fs::create_directories(folder / "Progress.txt");
-    CTransferRecord unreadable(folder / "Progress.txt");
-    EXPECT_FALSE(unreadable.IsNodeUnfinished(0, 7));
-    EXPECT_THROW(unreadable.BeginNode(0, 8), CRunException);
+    CTransferRecord unusable(folder / "Progress.txt");
+    EXPECT_FALSE(unusable.IsNodeUnfinished(0, 7));
+    EXPECT_NO_THROW(unusable.BeginNode(0, 8));
+    EXPECT_TRUE(unusable.IsNodeUnfinished(0, 8));
+    EXPECT_TRUE(fs::is_directory(folder / "Progress.txt"));
 }
 
 }  // namespace
