@@ -427,9 +427,12 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     default:
         break;
     }
-    const std::time_t modified = ParseBookTime(row.TimeLastModified);
-    if (modified != -1)
-        node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
+    // A row whose time is empty or unreadable is taken as changed now: every node carries a time,
+    // by which the synchronisation tells whether the server's copy is older.
+    std::time_t modified = ParseBookTime(row.TimeLastModified);
+    if (modified == -1)
+        modified = std::time(nullptr);
+    node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
     node.Save();
 }
 

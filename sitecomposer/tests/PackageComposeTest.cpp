@@ -434,6 +434,29 @@ TEST_F(PackageComposeTest, SectionsWithoutTheirFiles)
     EXPECT_FALSE(fs::exists(package / ".sections"));
 }
 
+TEST_F(PackageComposeTest, EveryNodeCarriesATimeThoughItsRowHasNone)
+{
+    CCourseBuilder course(temp.Path(), "Course", {38, "时间", "教师"});
+    const int empty = course.Add({3, "没有时间", -1, "", false, 0, "", "", 0, ""});
+    const int garbage = course.Add({3, "时间有误", 3, "http://example.com/", false, 0, "", "", 0, "不是时间"});
+    const int dated = course.Add({3, "有时间", -1});
+    course.Close();
+    const fs::path package = temp / "package";
+    const time_t start = std::time(nullptr);
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    for (const int id : {empty, garbage}) {
+        const std::string time = GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(id)), "TimeLastModified", "");
+        ASSERT_FALSE(time.empty()) << id;
+        EXPECT_GE(std::stol(time), start) << id;
+    }
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(dated)), "TimeLastModified"),
+              std::to_string(1788249900));  // 2026-09-01 08:05:00 UTC
+}
+
 TEST_F(PackageComposeTest, AVideoFolderThatLeavesItsSectionIsRefused)
 {
     CCourseBuilder course(temp.Path(), "Course", {37, "录像", "教师"});
