@@ -309,6 +309,7 @@ void CWebBrowser2::ApplySettings()
         return;
     WebKitSettings* settings = webkit_web_view_get_settings(native);
     webkit_settings_set_enable_javascript_markup(settings, m_bPageScripts);
+    webkit_settings_set_default_charset(settings, kDefaultPageCharset);
     webkit_settings_set_allow_file_access_from_file_urls(settings, m_bFileAccess);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 }
@@ -411,13 +412,16 @@ bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
         return false;
     const std::string page = WithScriptsBlocked(std::string(contents, length));
     g_free(contents);
-    // WebKit takes bytes handed to it as UTF-8 unless told: the page's own declaration tells.
-    const std::string charset = DeclaredCharset(page);
+    // WebKit takes bytes handed to it as UTF-8 unless told: the page's own declaration tells,
+    // else the panes' default.
+    std::string charset = DeclaredCharset(page);
+    if (charset.empty())
+        charset = kDefaultPageCharset;
     // The page keeps its scripts, handlers and script links in the document, so that nothing of
     // them is lost when it is saved; the policy keeps them from running.
     SetScriptMarkup(true);
     GBytes* bytes = g_bytes_new(page.data(), page.size());
-    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.empty() ? nullptr : charset.c_str(),
+    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.c_str(),
                                address.c_str());
     g_bytes_unref(bytes);
     return true;

@@ -25,6 +25,9 @@ inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
 std::string WithScriptsBlocked(std::string html);
 // The character set the page declares near its start (lower case), empty when it declares none.
 std::string DeclaredCharset(const std::string& html);
+// The character set of pages and text files that declare none: teachers' files come from Chinese
+// Windows, which read them as CP936.
+inline constexpr const char* kDefaultPageCharset = "GBK";
 
 // A value handed back by a script: nothing, null, a flag, a number, a text or a list.
 struct CScriptValue {

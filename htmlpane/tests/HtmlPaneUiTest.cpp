@@ -186,6 +186,34 @@ TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
     close(listener);
 }
 
+// Pages and text files that declare no character set read as CP936, as on Chinese Windows; a
+// declared one wins, in a browsing and in a design pane.
+TEST_F(HtmlPane, PagesWithoutACharacterSetReadAsCp936)
+{
+    const std::string cp936 = "\xBF\xCE\xB3\xCC\xBC\xF2\xBD\xE9";  // 课程简介
+    WriteFile(m_folder / "plain.htm", "<html><head><title>t</title></head><body><p>" + cp936 + "</p></body></html>");
+    WriteFile(m_folder / "notes.txt", cp936 + "\r\n");
+    WriteFile(m_folder / "utf8.htm", "<html><head><meta charset=\"utf-8\"></head><body><p>课程简介</p></body></html>");
+    WriteFile(m_folder / "gb.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                                   "</head><body><p>" + cp936 + "</p></body></html>");
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design pane" : "browsing pane");
+        m_pane.SetPageScripts(!design);
+        for (const char* page : {"plain.htm", "utf8.htm", "gb.htm"}) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / page))) << m_pane.GetWaitExpired();
+            std::string text;
+            ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+            EXPECT_EQ(text, "课程简介");
+        }
+    }
+    m_pane.SetPageScripts(true);
+    ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "notes.txt"))) << m_pane.GetWaitExpired();
+    std::string text;
+    ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+    EXPECT_NE(text.find("课程简介"), std::string::npos) << text;
+}
+
 TEST_F(HtmlPane, AJumpToAnAnchorOfThePageCompletes)
 {
     // The address is given as the caller spells it; the page reports it escaped.
