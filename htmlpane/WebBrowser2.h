@@ -17,6 +17,7 @@ class wxWebView;
 class wxWindow;
 class wxWebViewEvent;
 class wxWindowDestroyEvent;
+struct _GError;
 
 // The element id of the policy a page gets when it is shown with its scripts off; saving leaves it out.
 inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
@@ -202,15 +203,28 @@ private:
     void ApplySettings();
     void SetScriptMarkup(bool on);
     bool LoadFileWithoutScripts(const std::string& address);
-    void OnLoaded(wxWebViewEvent& event);
-    void OnLoadError(wxWebViewEvent& event);
+    friend struct CWebKitLoadSignals;
+    // A request of ours (Navigate, Refresh) was just made: its load is the one waited for.
+    void AwaitRequest();
+    void ResetLoads();
+    void OnLoadStarted();
+    void OnLoadFinished();
+    void OnLoadFailed(const _GError* error);
     void OnViewDestroyed(wxWindowDestroyEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
 
     wxWebView* m_pView = nullptr;
     bool m_bDocument = false;
-    // Loads asked for (and the first one of a new window) whose end has not been seen yet.
-    int m_nPendingLoads = 0;
+    // Loads are followed through WebKit's own events, never by counting requests: a load cut
+    // short before it began gets no event at all. Each load WebKit starts is known by the
+    // address of the navigation it decided on just before; the wait for the last request ends
+    // when a load of the address asked for finishes, not cancelled.
+    bool m_bAwaiting = false;
+    std::string m_strAwaitedUri;  // the address asked for, as WebKit spells it
+    std::string m_strDecidedUri;  // WebKit's last navigation decision, not yet started
+    std::string m_strLoadUri;     // the address the running (or last) load was started for
+    bool m_bLoading = false;      // between WebKit's start and end of a load
+    bool m_bLoadCancelled = false;
     bool m_bPageScripts = true;
     bool m_bFileAccess = false;
     bool m_bSilent = false;

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,40 @@ std::string FileUrl(const std::filesystem::path& path)
 {
     return "file://" + path.string();
 }
+
+// A server on loopback that takes connections and never answers: a page as slow as can be.
+class CSilentServer {
+public:
+    CSilentServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~CSilentServer()
+    {
+        if (m_listener >= 0)
+            close(m_listener);
+    }
+    bool Listening() const { return m_port != 0; }
+    std::string Url(const std::string& page) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + page; }
+    // Whether a browser has connected: its load has begun.
+    bool Connected() const
+    {
+        pollfd ready{m_listener, POLLIN, 0};
+        return poll(&ready, 1, 0) == 1;
+    }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+};
 
 class HtmlPane : public testing::Test {
 protected:
@@ -165,17 +200,9 @@ TEST_F(HtmlPane, AFailedLoadEndsTheWait)
 
 TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
 {
-    // A server that takes the connection and never answers.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow.htm";
+    const CSilentServer server;
+    ASSERT_TRUE(server.Listening());
+    const std::string url = server.Url("slow.htm");
 
     Load("<p>before</p>");
     m_pane.SetWaitLimit(1s);
@@ -183,7 +210,40 @@ TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
     EXPECT_NE(m_pane.GetWaitExpired().find(url), std::string::npos) << m_pane.GetWaitExpired();
     EXPECT_TRUE(m_pane.GetBusy());
     m_pane.Stop();
-    close(listener);
+    EXPECT_TRUE(PumpUntil([&] { return !m_pane.GetBusy(); }, 10s));
+}
+
+// Each load is followed by the engine's own events: a load that a newer one cuts short, before
+// it began or while it runs, neither keeps the pane busy nor ends the newer one's wait early.
+TEST_F(HtmlPane, ALoadCutShortByTheNextOneNeitherHoldsNorEndsLaterWaits)
+{
+    WriteFile(m_folder / "a.htm", "<html><body><p>a</p></body></html>");
+    WriteFile(m_folder / "b.htm", "<html><body><p>b</p></body></html>");
+    Load("<p>first</p>");
+    m_pane.SetWaitLimit(10s);
+
+    // Two in a row: the first never begins.
+    m_pane.Navigate(FileUrl(m_folder / "a.htm"));
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "b.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+    EXPECT_EQ(Body(), "<p>b</p>");
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "a.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_EQ(Body(), "<p>a</p>");
+
+    // A slow page that has begun, then another page: the slow one's end (cancelled) does not end
+    // the wait for the other, which is shown when the wait returns.
+    const CSilentServer server;
+    ASSERT_TRUE(server.Listening());
+    m_pane.Navigate(server.Url("slow.htm"));
+    ASSERT_TRUE(PumpUntil([&] { return server.Connected(); }, 10s));
+    EXPECT_TRUE(m_pane.GetBusy());
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "b.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+    EXPECT_EQ(Body(), "<p>b</p>");
+
+    // Later waits end as ever.
+    EXPECT_TRUE(m_pane.NavigateAndWait("about:blank")) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
 }
 
 // Pages and text files that declare no character set read as CP936, as on Chinese Windows; a
