@@ -172,6 +172,17 @@ bool IsJumpWithinPage(const std::string& current, const std::string& target)
     return Unescaped(current.substr(0, current.find('#'))) == Unescaped(target.substr(0, hash));
 }
 
+// The address as a reader knows it: a file's path, anything else unescaped.
+std::string ReadableAddress(const std::string& address)
+{
+    if (char* file = g_filename_from_uri(address.c_str(), nullptr, nullptr)) {
+        std::string path = file;
+        g_free(file);
+        return ValidUtf8(path);
+    }
+    return ValidUtf8(Unescaped(address));
+}
+
 }  // namespace
 
 // WebKit's load signals, handed to the pane they were connected for.
@@ -194,12 +205,19 @@ struct CWebKitLoadSignals {
         else if (event == WEBKIT_LOAD_FINISHED)
             static_cast<CWebBrowser2*>(pane)->OnLoadFinished();
     }
-    static gboolean Failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer pane)
+    static gboolean Failed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error, gpointer pane)
     {
-        static_cast<CWebBrowser2*>(pane)->OnLoadFailed(error);
-        return FALSE;
+        return static_cast<CWebBrowser2*>(pane)->OnLoadFailed(address, error);
     }
 };
+
+std::string LoadErrorNotice(const std::string& failedAddress)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法显示网页</title></head>"
+           "<body style=\"font-family: sans-serif; margin: 2em; color: #333\"><h3>无法显示网页</h3>"
+           "<p>网页不存在，或者暂时无法打开：</p><p style=\"word-break: break-all\">" +
+           Tamrovel::EscapeHtml(ReadableAddress(failedAddress)) + "</p></body></html>";
+}
 
 std::string WithScriptsBlocked(std::string html)
 {
@@ -328,6 +346,7 @@ void CWebBrowser2::ResetLoads()
 {
     m_bDocument = false;
     m_bAwaiting = false;
+    m_bNoticeAsked = false;
     m_bLoading = false;
     m_bLoadCancelled = false;
     m_strDecidedUri.clear();
@@ -339,6 +358,7 @@ void CWebBrowser2::AwaitRequest()
     // Right after the request WebKit gives its address in its own spelling, which its
     // navigation decision for the request repeats.
     m_bAwaiting = true;
+    m_bNoticeAsked = false;
     m_strAwaitedUri = ViewUri(NativeView(m_pView));
 }
 
@@ -347,8 +367,13 @@ void CWebBrowser2::OnLoadStarted()
     m_bLoading = true;
     m_bLoadCancelled = false;
     // A load is known by the address WebKit decided to navigate to just before it started:
-    // its view's address may still be the previous one's at this point.
-    m_strLoadUri = m_strDecidedUri.empty() ? ViewUri(NativeView(m_pView)) : m_strDecidedUri;
+    // its view's address may still be the previous one's at this point. The notice of a failed
+    // load asks for no decision.
+    if (m_bNoticeAsked)
+        m_strLoadUri = m_strAwaitedUri;
+    else
+        m_strLoadUri = m_strDecidedUri.empty() ? ViewUri(NativeView(m_pView)) : m_strDecidedUri;
+    m_bNoticeAsked = false;
     m_strDecidedUri.clear();
 }
 
@@ -357,17 +382,34 @@ void CWebBrowser2::OnLoadFinished()
     m_bLoading = false;
     m_bDocument = true;
     // A load asked for before the awaited one, or cut short by it (cancelled), does not end
-    // the wait.
+    // the wait, nor does a failed one whose notice is on its way.
     if (m_bAwaiting && !m_bLoadCancelled && m_strLoadUri == m_strAwaitedUri)
         m_bAwaiting = false;
     if (m_onNavigateComplete)
         m_onNavigateComplete(GetLocationURL());
 }
 
-void CWebBrowser2::OnLoadFailed(const GError* error)
+bool CWebBrowser2::OnLoadFailed(const char* failedAddress, const GError* error)
 {
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
         m_bLoadCancelled = true;
+        return false;
+    }
+    // A download, or a plug-in that takes the load over, is no failure to show.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD))
+        return false;
+    // The notice of a load that a newer request has already replaced would replace that
+    // request's page in turn: only the newest load gets one.
+    if (!m_bAwaiting || m_strLoadUri == m_strAwaitedUri) {
+        const std::string address = failedAddress ? failedAddress : "";
+        m_bLoadCancelled = true;
+        webkit_web_view_load_alternate_html(NativeView(m_pView), LoadErrorNotice(address).c_str(), address.c_str(),
+                                            nullptr);
+        AwaitRequest();
+        m_bNoticeAsked = true;
+    }
+    return true;
 }
 
 void CWebBrowser2::SetPageScripts(bool on)

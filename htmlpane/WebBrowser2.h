@@ -29,6 +29,8 @@ std::string DeclaredCharset(const std::string& html);
 // The character set of pages and text files that declare none: teachers' files come from Chinese
 // Windows, which read them as CP936.
 inline constexpr const char* kDefaultPageCharset = "GBK";
+// The page a pane shows in place of one that could not be loaded: a short notice naming the address.
+std::string LoadErrorNotice(const std::string& failedAddress);
 
 // A value handed back by a script: nothing, null, a flag, a number, a text or a list.
 struct CScriptValue {
@@ -97,7 +99,8 @@ public:
     void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
     std::chrono::milliseconds GetWaitLimit() const { return m_waitLimit; }
 
-    // Called after each completed load of the main document, with its address.
+    // Called after each completed load of the main document, with its address. A load that
+    // fails shows LoadErrorNotice under the failed address, which completes a load of its own.
     void SetNavigateCompleteHandler(std::function<void(const std::string& url)> handler);
     // Called when the page asks for a new window (a link with a target, window.open); the pane
     // opens none itself.
@@ -204,12 +207,14 @@ private:
     void SetScriptMarkup(bool on);
     bool LoadFileWithoutScripts(const std::string& address);
     friend struct CWebKitLoadSignals;
-    // A request of ours (Navigate, Refresh) was just made: its load is the one waited for.
+    // A request of ours (Navigate, Refresh, the notice after a failed load) was just made: its
+    // load is the one waited for.
     void AwaitRequest();
     void ResetLoads();
     void OnLoadStarted();
     void OnLoadFinished();
-    void OnLoadFailed(const _GError* error);
+    // Whether the failure was answered (the engine's own error page is then not shown).
+    bool OnLoadFailed(const char* failedAddress, const _GError* error);
     void OnViewDestroyed(wxWindowDestroyEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
 
@@ -218,11 +223,12 @@ private:
     // Loads are followed through WebKit's own events, never by counting requests: a load cut
     // short before it began gets no event at all. Each load WebKit starts is known by the
     // address of the navigation it decided on just before; the wait for the last request ends
-    // when a load of the address asked for finishes, not cancelled.
+    // when a load of the address asked for finishes, neither cancelled nor failed.
     bool m_bAwaiting = false;
     std::string m_strAwaitedUri;  // the address asked for, as WebKit spells it
     std::string m_strDecidedUri;  // WebKit's last navigation decision, not yet started
     std::string m_strLoadUri;     // the address the running (or last) load was started for
+    bool m_bNoticeAsked = false;  // the notice of a failed load is on its way
     bool m_bLoading = false;      // between WebKit's start and end of a load
     bool m_bLoadCancelled = false;
     bool m_bPageScripts = true;

@@ -76,6 +76,20 @@ private:
     int m_port = 0;
 };
 
+// A port on loopback where nothing listens.
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
 class HtmlPane : public testing::Test {
 protected:
     void SetUp() override
@@ -192,10 +206,42 @@ TEST_F(HtmlPane, BodyTitleAndUrl)
     EXPECT_EQ(Eval("return document.body.getAttribute('background');"), "bg.gif");
 }
 
-TEST_F(HtmlPane, AFailedLoadEndsTheWait)
+// A page that cannot be loaded, from a file or from a server, shows our notice in Chinese, not
+// the engine's English one, in a browsing pane and in a design pane; the wait ends with it.
+TEST_F(HtmlPane, AFailedLoadShowsOurNoticeAndEndsTheWait)
 {
-    m_pane.NavigateAndWait(FileUrl(m_folder / "missing.htm"));
-    EXPECT_FALSE(m_pane.GetBusy());
+    Load("<p>before</p>");
+    const std::string missing = FileUrl(m_folder / "课件 一" / "ppt.htm");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/a.htm";
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design pane" : "browsing pane");
+        m_pane.SetPageScripts(!design);
+        for (const std::string& address : {missing, refused}) {
+            SCOPED_TRACE(address);
+            m_pane.SetWaitLimit(20s);
+            EXPECT_TRUE(m_pane.NavigateAndWait(address)) << m_pane.GetWaitExpired();
+            EXPECT_FALSE(m_pane.GetBusy());
+            std::string title, text;
+            ASSERT_TRUE(m_pane.GetTitle(&title));
+            EXPECT_EQ(title, "无法显示网页");
+            ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+            EXPECT_NE(text.find("网页不存在，或者暂时无法打开"), std::string::npos) << text;
+            EXPECT_EQ(text.find("rror"), std::string::npos) << "the engine's own error text: " << text;
+            // The pane's address stays the one that failed.
+            EXPECT_EQ(m_pane.GetLocationURL().substr(0, 7), address.substr(0, 7));
+        }
+    }
+    // The file's own path, readable.
+    m_pane.SetPageScripts(true);
+    m_pane.NavigateAndWait(missing);
+    std::string text;
+    ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+    EXPECT_NE(text.find((m_folder / "课件 一" / "ppt.htm").string()), std::string::npos) << text;
+    EXPECT_TRUE(SaveWindowScreenshot(m_frame, std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                  "HtmlPaneLoadError.png"));
+    // A later page loads as ever.
+    Load("<p>after</p>");
+    EXPECT_EQ(Body(), "<p>after</p>");
 }
 
 TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
@@ -240,6 +286,12 @@ TEST_F(HtmlPane, ALoadCutShortByTheNextOneNeitherHoldsNorEndsLaterWaits)
     EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "b.htm"))) << m_pane.GetWaitExpired();
     EXPECT_FALSE(m_pane.GetBusy());
     EXPECT_EQ(Body(), "<p>b</p>");
+
+    // A page that fails, at once followed by another: the failure's notice does not take the
+    // other's place.
+    m_pane.Navigate(FileUrl(m_folder / "missing.htm"));
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "a.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_EQ(Body(), "<p>a</p>");
 
     // Later waits end as ever.
     EXPECT_TRUE(m_pane.NavigateAndWait("about:blank")) << m_pane.GetWaitExpired();
