@@ -300,17 +300,6 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
     gst_bin_add_many(GST_BIN(m_pipeline), mux, sink, nullptr);
     gst_element_link(mux, sink);
 
-    // Display information: asfmux writes the tags it knows into the stream's header.
-    GstTagSetter* tags = GST_TAG_SETTER(mux);
-    for (const auto& [tag, value] :
-         {std::pair{GST_TAG_TITLE, &setup.sTitle}, std::pair{GST_TAG_ARTIST, &setup.sAuthor},
-          std::pair{GST_TAG_COPYRIGHT, &setup.sCopyright}, std::pair{GST_TAG_DESCRIPTION, &setup.sDescription}})
-        if (!value->empty())
-            gst_tag_setter_add_tags(tags, GST_TAG_MERGE_REPLACE, tag, value->c_str(), nullptr);
-    // The rating has no tag of its own; it goes along as a comment.
-    if (!setup.sRating.empty())
-        gst_tag_setter_add_tags(tags, GST_TAG_MERGE_APPEND, GST_TAG_COMMENT, setup.sRating.c_str(), nullptr);
-
     const char* overlaySink = FindOverlaySink();
     m_bOverlayPreview = setup.bUseVideo && overlaySink;
     bool bOk = !setup.bUseVideo ||

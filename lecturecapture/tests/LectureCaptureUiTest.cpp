@@ -6,6 +6,7 @@
 // full-screen recording, and an encoder error in the middle of a recording.
 // ctest-labels: office asf
 #include "foundation/AsfFile.h"
+#include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "lecturecapture/CommonFunction.h"
@@ -71,10 +72,17 @@ CProjectSetting TestSourcesProject(const fs::path& folder)
     return ps;
 }
 
-// A Template.prj as the authoring program writes it: no slides yet; test sources as inputs.
+// The display information of the whole recording: a title and a description of two lines.
+const std::string kDisplayTitle = "第一讲 网络概述";
+const std::string kDisplayDescription = "计算机网络的组成\r\n网络的分类";
+
+// A Template.prj as the authoring program writes it: no slides yet; test sources as inputs; the
+// display information as the settings' last page gives it.
 fs::path WriteTemplateProject(const fs::path& folder)
 {
     CProjectSetting ps = TestSourcesProject(folder);
+    ps.Title = kDisplayTitle;
+    ps.Description = kDisplayDescription;
     ps.SaveToFile();
     return ps.GetProjectFileName();
 }
@@ -290,6 +298,10 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     EXPECT_EQ(navigations, 2);
     EXPECT_GT(moves, 0);
     EXPECT_FALSE(fs::exists(setting.GetPreviewStreamFile()));
+    // The display information is in the stream as players read it.
+    const std::string tags = Testing::AsfFixtures::ProbeTags(setting.GetOutputStreamFile());
+    EXPECT_NE(tags.find("\"" + kDisplayTitle + "\""), std::string::npos) << tags;
+    EXPECT_NE(tags.find("计算机网络的组成\\r\\n网络的分类"), std::string::npos) << tags;
 }
 
 TEST(LectureCapture, BadInputGivesItsMessage)
