@@ -12,12 +12,14 @@
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/Encoder.h"
+#include "lecturecapture/GstEncoder.h"
 #include "lecturecapture/ProjectSetting.h"
 #include "lecturecapture/Ferule.h"
 #include "lecturecapture/windows/ChooseCursorDlg.h"
 #include "lecturecapture/windows/ControlPane.h"
 #include "lecturecapture/windows/MainForm.h"
 #include "lecturecapture/windows/PPTPathSheet.h"
+#include "lecturecapture/windows/PreviewPane.h"
 #include "lecturecapture/windows/ProjectForm.h"
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
 #include "lecturecapture/windows/StatusPane.h"
@@ -199,6 +201,30 @@ std::string SlideFrame(frmProject* project, const std::string& expression)
     return Testing::SlideFrameValue(project->SlidePane()->GetBrowser(), expression);
 }
 
+// Whether the preview window is given new pictures of the camera now, and what the screen shows
+// of the preview pane then.
+bool PreviewIsLive(frmMain* main, frmProject* project, const std::string& screenshot)
+{
+    auto* encoder = dynamic_cast<CGstEncoder*>(&main->Encoder());
+    if (!encoder)
+        return false;
+    const uint64_t shown = encoder->GetPreviewFrames();
+    if (!PumpUntil([&] { return encoder->GetPreviewFrames() > shown + 10; }, 30s))
+        return false;
+    const wxRect pane = project->PreviewPane()->GetScreenRect();
+    if (!SaveScreenArea(pane, screenshot))
+        return false;
+    // The test pictures are bars of colour: most of the pane is not black.
+    wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / screenshot).string()), wxBITMAP_TYPE_PNG);
+    if (!image.IsOk())
+        return false;
+    long lit = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            lit += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 120;
+    return lit * 2 > static_cast<long>(image.GetWidth()) * image.GetHeight();
+}
+
 }  // namespace
 
 TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
@@ -240,6 +266,8 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     EXPECT_EQ(main->Config().RecentFiles.Slots()[0], fs::absolute(projectFile).string());
     ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    // The camera shows in the preview before the recording starts.
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewBeforeRecording.png"));
 
     // Start from the toolbar; the start question is answered Yes.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
@@ -253,6 +281,17 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
                                 ", bubbles: true}))");
         PumpEvents(200ms);
     }
+    // A pause: while its question is open the camera still shows; the recording goes on.
+    bool pausedLive = false;
+    answers.hook.onMessage = [&] {
+        const bool paused = answers.hook.messages.back().text == kPausedQuestion;
+        if (paused)
+            pausedLive = PreviewIsLive(main, project, "LectureCapturePreviewPaused.png");
+        answers.hook.messageAnswer = (answers.hook.messages.back().style & wxYES_NO) ? wxID_YES : wxID_OK;
+    };
+    project->PauseRecord();
+    EXPECT_TRUE(pausedLive);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
     // The next step from the toolbar brings slide 2; the slide list chooses slide 3.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnNext);
     ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 1; }, 30s));
