@@ -499,7 +499,24 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
 
     // The picker opens above the toolbar at the pointer button; the choice is the pointer.
     wControl* toolbar = project->ToolbarPane();
+    const wxRect window = main->GetScreenRect();
+    ASSERT_TRUE(SaveScreenArea(window, "LectureCaptureBeforePicker.png"));
     toolbar->RunButton(CControlPaneLogic::btnFerule);
+    // Where the picker stood the window shows again what it showed before.
+    const auto pickerArea = [&](const char* png) {
+        const wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG);
+        const wxRect inWindow = wxRect(pickerRect.GetPosition() - window.GetPosition(), pickerRect.GetSize());
+        return image.IsOk() ? image.GetSubImage(inWindow.Intersect(wxRect(image.GetSize()))) : wxImage();
+    };
+    const wxImage before = pickerArea("LectureCaptureBeforePicker.png");
+    ASSERT_TRUE(before.IsOk());
+    EXPECT_TRUE(PumpUntil([&] {
+        const wxImage after = SaveScreenArea(window, "LectureCaptureAfterPicker.png")
+                                  ? pickerArea("LectureCaptureAfterPicker.png")
+                                  : wxImage();
+        return after.IsOk() && after.GetSize() == before.GetSize() &&
+               std::equal(after.GetData(), after.GetData() + after.GetWidth() * after.GetHeight() * 3, before.GetData());
+    }, 20s)) << "the picker's place was not painted again";
     EXPECT_EQ(pickerRect.x, toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x);
     EXPECT_EQ(pickerRect.GetBottom() + 1, toolbar->GetScreenPosition().y);
     EXPECT_EQ(project->Logic().FeruleIndex(), 2);
