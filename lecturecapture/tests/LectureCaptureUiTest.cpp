@@ -500,7 +500,18 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     // The picker opens above the toolbar at the pointer button; the choice is the pointer.
     wControl* toolbar = project->ToolbarPane();
     const wxRect window = main->GetScreenRect();
-    ASSERT_TRUE(SaveScreenArea(window, "LectureCaptureBeforePicker.png"));
+    // The slide (a gradient) painted in the slide pane, before the picker opens over it.
+    const wxRect slidePane = wxRect(project->SlidePane()->GetScreenPosition() - window.GetPosition(),
+                                 project->SlidePane()->GetSize());
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!SaveScreenArea(window, "LectureCaptureBeforePicker.png"))
+            return false;
+        const wxImage shown(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureBeforePicker.png").string()),
+                            wxBITMAP_TYPE_PNG);
+        const wxPoint top = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height / 4);
+        const wxPoint bottom = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height * 3 / 4);
+        return shown.IsOk() && shown.GetRed(top.x, top.y) != shown.GetRed(bottom.x, bottom.y);
+    }, 60s));
     toolbar->RunButton(CControlPaneLogic::btnFerule);
     // Where the picker stood the window shows again what it showed before.
     const auto pickerArea = [&](const char* png) {
