@@ -226,6 +226,8 @@ void CEditorView::ShowNode(CNodeFile* node)
     LoadPane(m_wndDesign, text);
     if (!m_wndDesign.SetBrowserDesignMode(true))
         Message(this, "启动编辑模式失败!", "错误", wxICON_ERROR);
+    m_strUnedited.clear();
+    ReadContent(m_strUnedited);
     if (m_wndDesign.GetWebView())
         m_wndDesign.GetWebView()->SetFocus();
 }
@@ -343,12 +345,10 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         return 0;
     }
     // The addresses come from the design pane's document: the source text goes there first.
-    if (m_bSourceCurrent && !m_wndDesign.SetBrowserBodyInnerHTML(content)) {
+    if (m_bSourceCurrent && !ReadContent(content)) {
         Message(this, "处理编辑器外部资源失败！", "错误", wxICON_ERROR);
         return 0;
     }
-    if (m_bSourceCurrent)
-        m_wndDesign.GetBrowserBodyInnerHTML(content);
     CEditorSave save(m_strPagePath, m_strNodeResourceFolder);
     PageAddresses addresses;
     {
@@ -356,7 +356,7 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         if (!ReadAddresses(addresses))
             return 0;
     }
-    if (!save.Prepare(content, addresses))
+    if (!save.Prepare(content, addresses, m_strUnedited))
         return 1;
     if (ask) {
         const long buttons = canCancel ? wxYES_NO | wxCANCEL : wxYES_NO;
@@ -380,7 +380,20 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         Message(this, "更新编辑器源码失败！！", "错误", wxICON_ERROR);
         return 0;
     }
+    // What the editor holds now is saved: leaving it asks nothing until the next edit.
+    if (!writeBack || !ReadContent(m_strUnedited))
+        m_strUnedited = content;
     return 1;
+}
+
+bool CEditorView::ReadContent(std::string& content)
+{
+    if (!m_bSourceCurrent)
+        return m_wndDesign.GetBrowserBodyInnerHTML(content);
+    // The source text as the design pane's document holds it: the addresses are read there, and
+    // the text compares with the one read at loading.
+    const std::string source = m_pSource->GetValue().utf8_string();
+    return m_wndDesign.SetBrowserBodyInnerHTML(source) && m_wndDesign.GetBrowserBodyInnerHTML(content);
 }
 
 void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
