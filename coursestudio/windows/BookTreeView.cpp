@@ -650,5 +650,5 @@ bool CBookTreeView::CanAddChildNode() const
 
 bool CBookTreeView::CanEditNodeFile() const
 {
-    return !m_logic.IsFixedOrRootItem(Selected()) && m_logic.GetContextMenu(Selected()).bEditFile;
+    return m_logic.CanEditNodeFile(Selected());
 }
