@@ -10,3 +10,7 @@ std::filesystem::path StudioPictureFolder();
 void SetStudioPictureFolder(const std::filesystem::path& folder);
 // An invalid bitmap when the picture cannot be read.
 wxBitmap LoadStudioPicture(unsigned id);
+
+// The 18 x 18 pictures of the course trees (the course tree and the in-site link dialog).
+enum class TreePicture { School, Course, Teacher, ClosedBranch, OpenBranch, Section };
+wxBitmap LoadTreePicture(TreePicture picture);
