@@ -293,6 +293,7 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
     ASSERT_TRUE(FeruleLib::LoadFerules(fs::path(SUITE_PROGRAM_DIR) / "Cursors"));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(100, 300), wxSize(400, 200));
     frame->Show();
+    ASSERT_TRUE(PumpUntilShownOnScreen(frame, wxSize(400, 200)));
     auto* images = new wxImageList(32, 32);
     auto* picker = new dlgChooseCursor(frame);
     picker->SetImageList(images);
