@@ -169,7 +169,7 @@ bool CCourseSession::AskPassword(std::string& password)
 
 bool CCourseSession::AskPasswordChange(std::string& oldPassword, std::string& newPassword)
 {
-    return m_pPrompt && m_pPrompt->AskPasswordChange(oldPassword, newPassword);
+    return m_pPrompt && m_pPrompt->AskPasswordChange({}, oldPassword, newPassword);
 }
 
 // ---- Open and the course check ----

@@ -328,6 +328,12 @@ CBookTreeLogic::ContextMenu CBookTreeLogic::GetContextMenu(int item) const
     return menu;
 }
 
+bool CBookTreeLogic::CanEditNodeFile(int item) const
+{
+    const CNodeFile* node = IsFixedOrRootItem(item) ? nullptr : GetNode(item);
+    return node && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile);
+}
+
 void CBookTreeLogic::ShowSelectedNode(int item)
 {
     CNodeFile* node = GetNode(item);

@@ -386,6 +386,30 @@ TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
     EXPECT_TRUE(tree.IsExpanded(Item(chapter1)));
 }
 
+// 编辑栏目文件 and 清空栏目内容 of the frame act on pages and files only; the context menu's
+// 编辑栏目文件 is greyed for no content and outside links alone.
+TEST_F(BookTreeLogicTest, FrameEditsPagesAndFilesOnly)
+{
+    struct Case {
+        int type;
+        bool frameEdits;
+        bool menuEdits;
+    };
+    const Case cases[] = {
+        {NodeContentNone, false, false}, {NodeContentPage, true, true},   {NodeContentFile, true, true},
+        {NodeContentSite, false, true},  {NodeContentLink, false, false}, {NodeContentVideo, false, true},
+        {NodeContentCourseware, false, true}, {NodeContentInSiteLink, false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter3, c.type, c.type < 0 ? "" : "N1/x", 0, "", ""));
+        tree.FillChildItems(tree.GetRootItem());
+        EXPECT_EQ(tree.CanEditNodeFile(Item(chapter3)), c.frameEdits) << c.type;
+        EXPECT_EQ(tree.GetContextMenu(Item(chapter3)).bEditFile, c.menuEdits) << c.type;
+    }
+    EXPECT_FALSE(tree.CanEditNodeFile(tree.GetRootItem()));
+    EXPECT_FALSE(tree.CanEditNodeFile(tree.GetCourseItem()));
+}
+
 TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
 {
     const int item = Item(chapter3);
