@@ -27,7 +27,7 @@ start_program() {
   pid=$!
   window=$(find_window 30 --pid "$pid" --class "$class" || true)
   [ -n "$window" ] || { echo "no window for $class $*"; return 1; }
-  # No window manager runs here: the keys go to the window that has the focus.
+  # The keys go to the window that has the focus, given by hand in case the window manager is slow.
   xdotool windowfocus --sync "$window" || true
   sleep 0.5
 }
@@ -42,4 +42,35 @@ ended() {
   status=0
   wait "$pid" || status=$?
   pid=""
+}
+
+# own_program_folder <program folder> <folder> <programs...>: a program folder of its own in
+# <folder>, with a user of its own in the folder beside it: the programs named are linked in (each
+# finds its folder from its own file), the rest of the build's folder stands beside them as links,
+# settings and ports excepted.
+own_program_folder() {
+  local from=$1 to=$2 name entry
+  shift 2
+  local base
+  base=$(dirname "$to")
+  mkdir -p "$to" "$base/home" "$base/xdg" "$base/run"
+  chmod 700 "$base/run"
+  for name in "$@"; do
+    ln "$from/$name" "$to/$name" 2>/dev/null || cp "$from/$name" "$to/"
+  done
+  for entry in "$from"/*; do
+    name=$(basename "$entry")
+    [ -e "$to/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$to/$name"
+  done
+  export HOME="$base/home" XDG_DATA_HOME="$base/xdg" XDG_RUNTIME_DIR="$base/run"
+}
+
+# sample_course <program folder> <folder> <compose target>: a copy of the sample course in <folder>
+# whose project already names the target, as the compose wizard's target page offers it; sets
+# project to the project file.
+sample_course() {
+  cp -r "$1/SampleCourse/数据结构" "$2"
+  project="$2/课程网站/数据结构.ktp"
+  sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
+  printf '[Compile]\r\nLastDir=%s\r\n' "$3" >> "$project"
 }

@@ -13,33 +13,19 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "$server" ] || kill
 source "$(dirname "$0")/../../scripts/program-run.sh"
 source "$(dirname "$0")/StudioRun.sh"
 
-# A program folder of its own: the two programs linked in (each finds its folder from its own
-# file), the rest of the build's folder beside them, and a user of its own.
-mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run"
-chmod 700 "$work/run"
-for name in CourseStudio SiteComposer; do
-  ln "$program/$name" "$work/program/$name" 2>/dev/null || cp "$program/$name" "$work/program/"
-done
-for entry in "$program"/*; do
-  name=$(basename "$entry")
-  [ -e "$work/program/$name" ] || [ "$name" = AppInfo.ini ] || ln -s "$entry" "$work/program/$name"
-done
-export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
+own_program_folder "$program" "$work/program" CourseStudio SiteComposer
 
 start_course_server "$work" || exit 1
 
 # The sample course, its target folder chosen before (the wizard's target page offers it).
-cp -r "$program/SampleCourse/数据结构" "$work/course"
-project="$work/course/课程网站/数据结构.ktp"
 target="$work/site out"
-sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
-printf '[Compile]\r\nLastDir=%s\r\n' "$target" >> "$project"
+sample_course "$program" "$work/course" "$target"
 
 "$work/program/CourseStudio" -nologo "$project" &
 pid=$!
 studio=$(find_window 120 --pid "$pid" --name "数据结构 - " || true)
 [ -n "$studio" ] || { echo "FAIL the course did not open"; exit 1; }
-# No window manager runs here: the keys go to the window that has the focus.
+# The keys go to the window that has the focus, given by hand in case the window manager is slow.
 xdotool windowfocus --sync "$studio" || true
 sleep 1
 echo "ok   CourseStudio opened the sample course"

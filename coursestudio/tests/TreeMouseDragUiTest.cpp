@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <functional>
+
 using namespace Tamrovel::Test;
 using namespace std::chrono_literals;
 
@@ -28,8 +30,9 @@ protected:
         EXPECT_TRUE(tree->GetBoundingRect(item, rect, true));
         return tree->ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
     }
-    // Presses the left button on one item, moves over the other in small steps and releases it.
-    void DragWithMouse(const wxTreeItemId& from, const wxTreeItemId& to)
+    // Presses the left button on one item, moves over the other in small steps and releases it;
+    // then lets events flow until the drop has had its effect (or a few seconds passed).
+    void DragWithMouse(const wxTreeItemId& from, const wxTreeItemId& to, const std::function<bool()>& dropped)
     {
         const wxPoint start = CentreOnScreen(from), end = CentreOnScreen(to);
         wxUIActionSimulator mouse;
@@ -43,7 +46,8 @@ protected:
             PumpEvents(30ms);
         }
         mouse.MouseUp();
-        PumpEvents(200ms);
+        PumpUntil(dropped, 10s);
+        PumpEvents(100ms);
     }
 };
 
@@ -62,7 +66,7 @@ TEST_F(TreeMouseDragUiTest, DraggedSectionMovesAndARefusedDropChangesNothing)
 
     // 第二节 onto 第二章: it becomes 第二章's first child, in the window and in the database.
     CDialogHook hook(wxID_OK);
-    DragWithMouse(ItemOf(second), ItemOf(chapter2));
+    DragWithMouse(ItemOf(second), ItemOf(chapter2), [&] { return course.ChildTitles(chapter2).size() == 2; });
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_EQ(ShownChildren(ItemOf(chapter2)), (std::vector<std::string>{"第二节", "第一节"}));
     EXPECT_EQ(ShownChildren(ItemOf(chapter)), (std::vector<std::string>{"第一节"}));
@@ -73,7 +77,7 @@ TEST_F(TreeMouseDragUiTest, DraggedSectionMovesAndARefusedDropChangesNothing)
     // 第一节 onto 第二章, which holds a 第一节 already: refused, nothing moves.
     tree->ExpandAll();
     PumpEvents(100ms);
-    DragWithMouse(ItemOf(first), ItemOf(chapter2));
+    DragWithMouse(ItemOf(first), ItemOf(chapter2), [&] { return !hook.messages.empty(); });
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "父栏目下已有同名栏目存在！");
     EXPECT_EQ(ShownChildren(ItemOf(chapter)), (std::vector<std::string>{"第一节"}));

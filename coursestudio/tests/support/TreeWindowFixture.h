@@ -41,13 +41,16 @@ class CTreeWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("课程树"), wxDefaultPosition, wxSize(360, 520));
+        const wxSize size(360, 520);
+        frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("课程树"), wxDefaultPosition, size);
         tree = new CBookTreeView(frame, host);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(tree, 1, wxEXPAND);
         frame->SetSizer(sizer);
         frame->Show();
-        PumpEvents(std::chrono::milliseconds(100));
+        // Clicks and drags aim at places on the screen, which hold only once the window manager
+        // has placed the frame.
+        ASSERT_TRUE(PumpUntilShownOnScreen(frame, size));
     }
     void TearDown() override
     {

@@ -34,7 +34,7 @@ while IFS=';' read -r name argument; do
     import -window "$box" "$screenshots/mirroragent-bad-arguments.png" || true
     pictured=yes
   fi
-  # No window manager runs here: the box gets the focus by hand, then takes Return.
+  # The box gets the focus by hand, in case the window manager is slow, then takes Return.
   xdotool windowfocus --sync "$box" || true
   sleep 0.3
   key Return

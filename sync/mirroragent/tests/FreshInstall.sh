@@ -32,18 +32,7 @@ new_window() {
 # The build lays out the program folder as installed, SysData/Temporary included.
 [ -d "$program/SysData/Temporary" ] || fail "the build's program folder has no SysData/Temporary"
 
-# A program folder of its own: the programs linked in (each finds its folder from its own file),
-# the rest of the build's folder beside them, settings and a user of its own.
-mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run"
-chmod 700 "$work/run"
-for name in CourseStudio SiteComposer MirrorAgent; do
-  ln "$program/$name" "$work/program/$name" 2>/dev/null || cp "$program/$name" "$work/program/"
-done
-for entry in "$program"/*; do
-  name=$(basename "$entry")
-  [ -e "$work/program/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$work/program/$name"
-done
-export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
+own_program_folder "$program" "$work/program" CourseStudio SiteComposer MirrorAgent
 
 # The server as run.sh starts it, and the settings pointed at it as run.sh points them.
 start_sample_server "$program" "$work/server" || fail "the course server did not start"
@@ -51,11 +40,8 @@ point_settings_at_server "$work/program/AppInfo.ini"
 served="$work/server/BookData/1001"
 
 # The sample course, its package target chosen before (the target page offers it).
-cp -r "$program/SampleCourse/数据结构" "$work/course"
-project="$work/course/课程网站/数据结构.ktp"
 target="$work/package"
-sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
-printf '[Compile]\r\nLastDir=%s\r\n' "$target" >> "$project"
+sample_course "$program" "$work/course" "$target"
 
 "$work/program/CourseStudio" -nologo "$project" &
 pid=$!
