@@ -58,6 +58,31 @@ TEST(RecorderSlides, TitlesFromTheOutlineAndCustomCaptions)
     EXPECT_EQ(none, (std::vector<std::string>{"a"}));
 }
 
+TEST(RecorderSlides, SettingACaptionChangesThatCaptionAlone)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int index;
+        std::vector<std::string> captions;
+    };
+    const Case cases[] = {
+        {"last line without its end", ToCp936(" 0 \a首页"), 1, {"首页", "新的", "三"}},
+        {"key inside another line", ToCp936(" 0 \a首页\nabc 2 \aq\n 2 \a旧的\n"), 2, {"首页", "二", "新的"}},
+        {"index with a leading zero", ToCp936("02 \a旧的\n 0 \a首页\n"), 2, {"首页", "二", "新的"}},
+        {"line ends CR LF", ToCp936(" 0 \a首页\r\n 1 \a第二\r\n"), 2, {"首页", "第二", "新的"}},
+        {"a slide twice", ToCp936(" 1 \a甲\n 1 \a乙\n"), 1, {"一", "新的", "三"}},
+    };
+    for (const Case& c : cases) {
+        Testing::CTempFolder temp;
+        const fs::path pcl = temp.Write("TamroCustomPPTCaption.pcl", c.file);
+        CCustomPPTCaption::AddCustomCaption(pcl, c.index, "新的");
+        std::vector<std::string> captions = {"一", "二", "三"};
+        CCustomPPTCaption::UpdateList(pcl, captions);
+        EXPECT_EQ(captions, c.captions) << c.name;
+    }
+}
+
 TEST(RecorderSlides, ImportsADeckOfFiveSlidesWithChineseTitles)
 {
     Testing::UseBuildProgramFolder();
