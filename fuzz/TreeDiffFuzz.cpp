@@ -1,6 +1,7 @@
 // The plan of a synchronisation for two node lists as the course server and a damaged package may
-// hand them over (source list, then target list): every source node below the root is planned
-// once, after its parent, and each target node is matched at most once.
+// hand them over (source list, then target list). Every pair the store opens is compared, a
+// damaged one too, and the comparison ends; for trees of sections every source node below the
+// root is planned once, after its parent, and each target node is matched at most once.
 #include "FuzzKit.h"
 #include "PackageTree.h"
 
@@ -49,19 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CRunException&) {
         return 0;
     }
-    // The plan is made for trees of sections.
-    if (!source->Opened() || !target->Opened() || !source->IsTree() || !target->IsTree())
+    if (!source->Opened() || !target->Opened())
+        return 0;
+    const std::vector<PlanEntry> plan = DiffTrees(source->Root(), target->Root());
+    for (const PlanEntry& entry : plan)
+        ActionText(entry.action);
+    if (!source->IsTree() || !target->IsTree())
         return 0;
 
     std::set<long> planned, matched;
-    for (const PlanEntry& entry : DiffTrees(source->Root(), target->Root())) {
+    for (const PlanEntry& entry : plan) {
         const long id = entry.source.GetId();
         const long parent = entry.source.GetParentId();
         Fuzz::Check(parent == 0 || planned.contains(parent), "a node is planned after its parent");
         Fuzz::Check(id == -1 || planned.insert(id).second, "a node is planned once");
         Fuzz::Check(entry.targetId == -1 || matched.insert(entry.targetId).second, "a target node is matched once");
         Fuzz::Check(entry.targetId != -1 || entry.action != ActionOverwrite, "only a matched node is overwritten");
-        ActionText(entry.action);
     }
     return 0;
 }
