@@ -40,11 +40,14 @@ set(SUITE_SANITIZE_DIR ${CMAKE_BINARY_DIR}/sanitize)
 find_program(SUITE_CLANG NAMES clang-14 clang)
 find_program(SUITE_CLANGXX NAMES clang++-14 clang++)
 if(SUITE_CLANG AND SUITE_CLANGXX)
-  # Configured once; later builds re-run its configuration themselves when a CMakeLists changes.
+  # Configured once, with this build's compiler launcher (ccache); later builds re-run its
+  # configuration themselves when a CMakeLists changes.
   add_custom_command(OUTPUT ${SUITE_SANITIZE_DIR}/build.ninja
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${SUITE_SANITIZE_DIR} -G Ninja -DSUITE_SANITIZE=ON
             -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_C_COMPILER=${SUITE_CLANG} -DCMAKE_CXX_COMPILER=${SUITE_CLANGXX}
-    COMMENT "Configuring the sanitizer build in ${SUITE_SANITIZE_DIR}")
+            "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}"
+            "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
+    COMMENT "Configuring the sanitizer build in ${SUITE_SANITIZE_DIR}" VERBATIM)
   add_custom_target(sanitize COMMAND ${CMAKE_COMMAND} --build ${SUITE_SANITIZE_DIR}
     DEPENDS ${SUITE_SANITIZE_DIR}/build.ninja USES_TERMINAL)
 else()
