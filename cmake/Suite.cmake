@@ -1,12 +1,14 @@
 # Shared build helpers.
 
-# suite_tests(<label> LIBS <libraries...>)
+# suite_tests(<label> LIBS <libraries...> [UI_LIBS <libraries...>])
 # Every tests/*Test.cpp of the calling folder becomes one test program and one ctest test, labelled
-# <label>. Files in tests/support/ are compiled into a library the test programs share.
+# <label>. Files in tests/support/ are compiled into a library the test programs share; UI_LIBS and
+# the files in tests/support/ui/ (a library of their own) are linked by the window tests only, so
+# the other tests build without windows (as the sanitizer build does).
 # A test file may name further labels on a line "// ctest-labels: a b" in its first lines;
 # files ending in UiTest.cpp get the label "ui" and run on a virtual display when none is set.
 function(suite_tests label)
-  cmake_parse_arguments(ST "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ST "" "" "LIBS;UI_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   set(support_lib "")
@@ -16,11 +18,24 @@ function(suite_tests label)
     target_link_libraries(${support_lib} PUBLIC ${ST_LIBS} GTest::gtest)
     suite_test_definitions(${support_lib})
   endif()
+  file(GLOB ui_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/ui/*.cpp)
+  set(ui_support_lib "")
+  if(ui_support)
+    set(ui_support_lib ${label}_uitestsupport)
+    add_library(${ui_support_lib} STATIC ${ui_support})
+    target_link_libraries(${ui_support_lib} PUBLIC ${support_lib} ${ST_LIBS} ${ST_UI_LIBS} GTest::gtest)
+    suite_test_definitions(${ui_support_lib})
+  endif()
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
     set(target ${label}_${name})
     add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${support_lib} ${ST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(libs ${support_lib} ${ST_LIBS})
+    if(name MATCHES "UiTest$")
+      list(APPEND libs ${ui_support_lib} ${ST_UI_LIBS})
+    endif()
+    target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
+    set_property(GLOBAL APPEND PROPERTY SUITE_TEST_TARGETS ${target})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     suite_test_definitions(${target})
     set(labels ${label})

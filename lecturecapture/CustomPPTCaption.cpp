@@ -5,21 +5,43 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
+#include <optional>
+
 namespace Tamrovel::Recorder {
+
+namespace {
+
+struct CaptionLine {
+    long index = 0;
+    std::string caption;  // CP936, as the file holds it
+};
+
+// The slide index and caption of one line of the file (CP936 bytes; BEL and the digits are ASCII,
+// never a trail byte); nullopt for a line that holds no caption. A CR before the LF is no part of
+// the caption.
+std::optional<CaptionLine> ParseLine(std::string_view raw)
+{
+    if (raw.ends_with('\r'))
+        raw.remove_suffix(1);
+    const std::string piece = Trim(raw);
+    if (piece.empty())
+        return std::nullopt;
+    const std::vector<std::string> parts = SplitString(piece + "\a", '\a');
+    CaptionLine line;
+    if (parts.size() != 2 || !ParseLong(Trim(parts[0]), line.index))
+        return std::nullopt;
+    line.caption = parts[1];
+    return line;
+}
+
+}  // namespace
 
 void CCustomPPTCaption::UpdateList(const std::filesystem::path& sListFileName, std::vector<std::string>& arrOld)
 {
-    const std::string text = FromCp936(File::ReadWholeFile(sListFileName));
-    for (const std::string& raw : SplitString(text, '\n')) {
-        const std::string piece = Trim(raw);
-        if (piece.empty())
-            continue;
-        const std::vector<std::string> parts = SplitString(piece + "\a", '\a');
-        long index = 0;
-        if (parts.size() != 2 || !ParseLong(Trim(parts[0]), index))
-            continue;
-        if (index >= 0 && static_cast<size_t>(index) < arrOld.size())
-            arrOld[static_cast<size_t>(index)] = parts[1];
+    for (const std::string& raw : SplitString(File::ReadWholeFile(sListFileName), '\n')) {
+        const std::optional<CaptionLine> line = ParseLine(raw);
+        if (line && line->index >= 0 && static_cast<size_t>(line->index) < arrOld.size())
+            arrOld[static_cast<size_t>(line->index)] = FromCp936(line->caption);
     }
 }
 
@@ -29,26 +51,24 @@ void CCustomPPTCaption::AddCustomCaption(const std::filesystem::path& sListFileN
     for (char& c : caption)
         if (c == '\r' || c == '\n')
             c = ' ';
-    const std::string key = " " + std::to_string(Index) + " \a";
-    const std::string line = key + caption + "\n";
-    std::string text = FromCp936(File::ReadWholeFile(sListFileName));
-    // The key counts only where a line starts: a caption may hold the same characters.
-    size_t at = 0;
-    if (text.compare(0, key.size(), key) != 0) {
-        at = text.find("\n" + key);
-        if (at != std::string::npos)
-            ++at;
+    const std::string line = ToCp936(" " + std::to_string(Index) + " \a" + caption);
+    // The slide's line is read as UpdateList reads it: its first line takes the new caption, a
+    // later one (which UpdateList would let win) goes; every other line stays byte for byte.
+    std::string text;
+    bool placed = false;
+    for (const std::string& raw : SplitString(File::ReadWholeFile(sListFileName), '\n')) {
+        const std::optional<CaptionLine> parsed = ParseLine(raw);
+        if (parsed && parsed->index == Index) {
+            if (!placed)
+                text += line + "\n";
+            placed = true;
+        } else {
+            text += raw + "\n";
+        }
     }
-    if (at == std::string::npos) {
-        // A last line without its line end stays a line of its own.
-        if (!text.empty() && text.back() != '\n')
-            text += '\n';
-        text += line;
-    } else {
-        const size_t end = text.find('\n', at);
-        text.replace(at, end == std::string::npos ? std::string::npos : end + 1 - at, line);
-    }
-    File::WriteWholeFile(sListFileName, ToCp936(text));
+    if (!placed)
+        text += line + "\n";
+    File::WriteWholeFile(sListFileName, text);
 }
 
 }  // namespace Tamrovel::Recorder

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace Tamrovel::Recorder {
 
@@ -38,21 +39,28 @@ public:
         const unsigned miniShift = Get16(file, 0x20);
         m_miniSize = miniShift < 16 ? size_t(1) << miniShift : 64;
         m_miniCutoff = Get32(file, 0x38);
-        // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+        // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain. A chain that comes
+        // back to a sector, or more FAT sectors than the file has, mark a damaged file: read on, its
+        // FAT would take memory and time many times the file's size. It has no streams then.
+        const size_t sectorCount = file.size() / m_sectorSize;
         std::vector<uint32_t> fatSectors;
         for (size_t i = 0; i < 109; ++i)
             if (uint32_t s = Get32(file, 0x4C + 4 * i); s < kEndOfChain)
                 fatSectors.push_back(s);
-        uint32_t difat = Get32(file, 0x44);
-        for (size_t guard = 0; difat < kEndOfChain && guard < 100000; ++guard) {
+        std::set<uint32_t> walked;
+        for (uint32_t difat = Get32(file, 0x44); difat < kEndOfChain;) {
             const std::string_view sector = Sector(difat);
             if (sector.empty())
                 break;
+            if (!walked.insert(difat).second)
+                return;
             for (size_t i = 0; i + 4 < sector.size(); i += 4)
                 if (uint32_t s = Get32(sector, i); s < kEndOfChain)
                     fatSectors.push_back(s);
             difat = Get32(sector, sector.size() - 4);
         }
+        if (fatSectors.size() > sectorCount)
+            return;
         for (uint32_t s : fatSectors) {
             const std::string_view sector = Sector(s);
             for (size_t i = 0; i + 4 <= sector.size(); i += 4)

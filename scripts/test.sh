@@ -5,5 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
+# The sanitizer build (label sanitize): the libraries without windows and the fuzz targets.
+cmake --build "$build" --target sanitize
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"

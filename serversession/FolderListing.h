@@ -16,5 +16,6 @@ struct FolderListingEntry {
 
 // Appends the entries of the body in the order of its lines; empty lines are skipped. A line with
 // fewer than four fields, an empty name, a flag or time that is no whole number or a size that is
-// no number throws CRunException with the refusal text; the entries before it stay appended.
+// no number from 0 to 2^53 throws CRunException with the refusal text; the entries
+// before it stay appended.
 void ParseFolderListing(std::string_view body, const char* refusal, std::vector<FolderListingEntry>& entries);

@@ -4,8 +4,8 @@
 #include "converters/windows/UpgradeDlg.h"
 
 #include "support/JetWriter.h"
-#include "support/DialogSteps.h"
 #include "support/LegacyFixture.h"
+#include "support/ui/DialogSteps.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/SelectDir.h"

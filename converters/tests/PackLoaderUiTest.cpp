@@ -3,8 +3,8 @@
 #include "converters/WctImport.h"
 #include "converters/windows/WctImportDlg.h"
 
-#include "support/DialogSteps.h"
 #include "support/LegacyFixture.h"
+#include "support/ui/DialogSteps.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"

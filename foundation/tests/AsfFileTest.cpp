@@ -2,6 +2,7 @@
 #include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/tests/support/KilledWriter.h"
+#include "foundation/tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,8 @@ TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
 
 TEST(AsfFile, StreamWithoutPacketsTakesNoMemoryForItsPacketSize)
 {
+    if (Tamrovel::Testing::kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit the address space limit";
     HandStream s;
     s.packetSize = 0xFFFFFFF0u;  // what a hostile header may say when no packet follows
     s.playDuration = 20000000;

@@ -58,6 +58,31 @@ TEST(RecorderSlides, TitlesFromTheOutlineAndCustomCaptions)
     EXPECT_EQ(none, (std::vector<std::string>{"a"}));
 }
 
+TEST(RecorderSlides, SettingACaptionChangesThatCaptionAlone)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int index;
+        std::vector<std::string> captions;
+    };
+    const Case cases[] = {
+        {"last line without its end", ToCp936(" 0 \a首页"), 1, {"首页", "新的", "三"}},
+        {"key inside another line", ToCp936(" 0 \a首页\nabc 2 \aq\n 2 \a旧的\n"), 2, {"首页", "二", "新的"}},
+        {"index with a leading zero", ToCp936("02 \a旧的\n 0 \a首页\n"), 2, {"首页", "二", "新的"}},
+        {"line ends CR LF", ToCp936(" 0 \a首页\r\n 1 \a第二\r\n"), 2, {"首页", "第二", "新的"}},
+        {"a slide twice", ToCp936(" 1 \a甲\n 1 \a乙\n"), 1, {"一", "新的", "三"}},
+    };
+    for (const Case& c : cases) {
+        Testing::CTempFolder temp;
+        const fs::path pcl = temp.Write("TamroCustomPPTCaption.pcl", c.file);
+        CCustomPPTCaption::AddCustomCaption(pcl, c.index, "新的");
+        std::vector<std::string> captions = {"一", "二", "三"};
+        CCustomPPTCaption::UpdateList(pcl, captions);
+        EXPECT_EQ(captions, c.captions) << c.name;
+    }
+}
+
 TEST(RecorderSlides, ImportsADeckOfFiveSlidesWithChineseTitles)
 {
     Testing::UseBuildProgramFolder();
@@ -111,4 +136,52 @@ TEST(RecorderSlides, TheTitleReaderSurvivesDamagedFiles)
     for (size_t i = 512; i < scrambled.size(); i += 61)
         scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
     ParsePptSlideTitles(scrambled);
+}
+
+namespace {
+
+// A deck whose DIFAT (the list of the FAT's sectors beyond the header's 109) is damaged: it gets
+// sectors of its own, as many as the deck has, each holding the given FAT sector number and the
+// link to the next; the last links back to the first or ends the chain.
+std::string WithDifatSectors(std::string deck, uint32_t entry, bool loops)
+{
+    auto put32 = [](std::string& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    deck.resize((deck.size() + 511) / 512 * 512);
+    const uint32_t first = static_cast<uint32_t>(deck.size() / 512 - 1), count = first + 1;
+    for (uint32_t sector = first; sector < first + count; ++sector) {
+        std::string difat(512, '\0');
+        for (size_t at = 0; at < 508; at += 4)
+            put32(difat, at, entry);
+        put32(difat, 508, sector + 1 < first + count ? sector + 1 : loops ? first : 0xFFFFFFFE);
+        deck += difat;
+    }
+    put32(deck, 0x44, first);
+    put32(deck, 0x48, count);
+    return deck;
+}
+
+}  // namespace
+
+TEST(RecorderSlides, TheTitleReaderRefusesADamagedSectorList)
+{
+    Testing::CTempFolder temp;
+    const fs::path deck = Testing::MakeDeck(temp.Path(), "d", {"甲", "乙", "丙"});
+    ASSERT_FALSE(deck.empty());
+    const std::string bytes = File::ReadWholeFile(deck);
+    ASSERT_EQ(bytes.substr(0x1E, 2), std::string("\x09\0", 2)) << "512-byte sectors";
+    struct Case {
+        const char* name;
+        uint32_t entry;
+        bool loops;
+    };
+    // Read on, such a list makes the FAT many times the file's size; LibreOffice reads the titles then.
+    const Case cases[] = {{"a DIFAT chain that comes back to a sector", 0xFFFFFFFF, true},
+                          {"more FAT sectors than the file has", 0, false}};
+    for (const Case& c : cases)
+        EXPECT_FALSE(ParsePptSlideTitles(WithDifatSectors(bytes, c.entry, c.loops))) << c.name;
+    EXPECT_EQ(ParsePptSlideTitles(WithDifatSectors(bytes, 0xFFFFFFFF, false)),
+              (std::vector<std::string>{"甲", "乙", "丙"}));
 }

@@ -32,9 +32,12 @@ TEST(FolderListing, LinesOfBothServerPagesParse)
 TEST(FolderListing, AMalformedLineThrowsTheRefusalAndKeepsWhatCameBefore)
 {
     const std::string good = "a" + bel + "0" + bel + "1" + bel + "2\n";
-    for (const std::string& bad : {"b" + bel + "0" + bel + "1", bel + "0" + bel + "1" + bel + "2",
-                                   "b" + bel + "x" + bel + "1" + bel + "2", "b" + bel + "0" + bel + "1k" + bel + "2",
-                                   "b" + bel + "0" + bel + "1" + bel + "2.5", "b" + bel + "0" + bel + bel + "2"}) {
+    for (const std::string& bad :
+         {"b" + bel + "0" + bel + "1", bel + "0" + bel + "1" + bel + "2", "b" + bel + "x" + bel + "1" + bel + "2",
+          "b" + bel + "0" + bel + "1k" + bel + "2", "b" + bel + "0" + bel + "1" + bel + "2.5",
+          "b" + bel + "0" + bel + bel + "2", "b" + bel + "0" + bel + "nan" + bel + "2",
+          "b" + bel + "0" + bel + "inf" + bel + "2", "b" + bel + "0" + bel + "-1" + bel + "2",
+          "b" + bel + "0" + bel + "1e300" + bel + "2"}) {
         std::vector<FolderListingEntry> entries;
         try {
             ParseFolderListing(good + bad + "\n" + good, kRefusal, entries);

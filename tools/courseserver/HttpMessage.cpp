@@ -139,6 +139,36 @@ std::vector<std::pair<std::string, std::string>> ParseUrlEncoded(std::string_vie
     return pairs;
 }
 
+bool ParseHead(const std::string& head, HttpRequest& request)
+{
+    const auto lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    const auto first = line.find(' ');
+    const auto second = line.rfind(' ');
+    if (first == std::string::npos || second == first)
+        return false;
+    request.method = line.substr(0, first);
+    request.target = line.substr(first + 1, second - first - 1);
+    if (!line.substr(second + 1).starts_with("HTTP/"))
+        return false;
+    request.headers.emplace_back(":version", line.substr(second + 1));
+    std::size_t pos = lineEnd + 2;
+    while (pos < head.size()) {
+        const auto end = head.find("\r\n", pos);
+        if (end == std::string::npos || end == pos)
+            break;
+        const std::string header = head.substr(pos, end - pos);
+        const auto colon = header.find(':');
+        if (colon == std::string::npos)
+            return false;
+        std::string value = header.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        request.headers.emplace_back(header.substr(0, colon), value);
+        pos = end + 2;
+    }
+    return true;
+}
+
 void ParseTarget(HttpRequest& request)
 {
     std::string_view target(request.target);

@@ -63,6 +63,10 @@ struct HttpResponse {
 
 const char* ReasonPhrase(int status);
 
+// The request line and the header lines of a head (through its empty line) into method, target and
+// headers; false when the request line is not "<method> <target> HTTP/<version>" or a header line
+// has no ":".
+bool ParseHead(const std::string& head, HttpRequest& request);
 // Splits the target into path, query, command and parameters.
 void ParseTarget(HttpRequest& request);
 // name=value pairs joined by "&", decoded.

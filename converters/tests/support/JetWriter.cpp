@@ -36,7 +36,6 @@ constexpr uint8_t LongType = 0x04;
 constexpr uint8_t TextType = 0x0A;
 constexpr uint8_t MemoType = 0x0C;
 constexpr uint8_t OleType = 0x0B;
-constexpr size_t MemoHeader = 12;
 // A memo longer than this goes to a page of its own.
 constexpr size_t InlineMemoLimit = 1500;
 
@@ -44,8 +43,9 @@ void Put(std::string& bytes, size_t at, uint32_t value, size_t size)
 {
     if (bytes.size() < at + size)
         bytes.resize(at + size, '\0');
+    // Bytes past the value's four are zero (a shift by 32 or more would be undefined).
     for (size_t i = 0; i < size; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        bytes[at + i] = i < 4 ? static_cast<char>((value >> (8 * i)) & 0xff) : '\0';
 }
 
 void Append(std::string& bytes, uint32_t value, size_t size)
