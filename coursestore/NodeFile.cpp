@@ -440,6 +440,9 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     }
     if (param.nCreateType == CreateVideo)
         RefuseVideoWithout(param.media);
+    // The section keeps its content when the link would be refused by the composed site.
+    if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
+        throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
     CContentStage stage(GetFolder(), m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {
