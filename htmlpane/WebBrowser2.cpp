@@ -240,8 +240,11 @@ std::string WithScriptsBlocked(std::string html)
         const size_t end = doctype == std::string::npos ? std::string::npos : lower.find('>', doctype);
         at = end == std::string::npos ? 0 : end + 1;
     }
-    html.insert(at, std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"") +
-                        kNoScriptsPolicyId + "\">");
+    // Appended piece by piece: GCC 12 warns falsely (-Warray-bounds) on a chain of + here.
+    std::string policy = "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\" id=\"";
+    policy += kNoScriptsPolicyId;
+    policy += "\">";
+    html.insert(at, policy);
     return html;
 }
 

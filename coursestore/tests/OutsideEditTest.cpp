@@ -85,9 +85,10 @@ TEST(FolderWatch, ReportsChangesBelowTheFolderAndEndsWithIt)
     const int before = changes;
     MakeFile(folder / "res/p.png", "p");
     EXPECT_TRUE(Eventually([&] { return changes > before; }));
-    // A folder made after the watch began is watched too.
+    // A folder made after the watch began is watched too, from the report of its making on.
+    const int beforeFolder = changes;
     fs::create_directories(folder / "later");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Eventually([&] { return changes > beforeFolder; }));
     const int seen = changes;
     MakeFile(folder / "later/b.txt", "b");
     EXPECT_TRUE(Eventually([&] { return changes > seen; }));

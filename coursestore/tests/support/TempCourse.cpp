@@ -26,6 +26,8 @@ std::string ReadBytes(const std::filesystem::path& path)
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out)

@@ -15,4 +15,5 @@ std::filesystem::path CopyEmptyCourseDatabase(const std::filesystem::path& folde
 
 // The bytes of a file ("" when it cannot be read).
 std::string ReadBytes(const std::filesystem::path& path);
+// Writes the file whole, making its folder; throws when it cannot.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

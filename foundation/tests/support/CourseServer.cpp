@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -103,12 +103,17 @@ void CourseServer::Stop()
     if (m_pid <= 0)
         return;
     ::kill(m_pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-            m_pid = -1;
-            return;
+    // The server's pidfd becomes readable when it ends; it has 5 s before it is killed.
+    const int ending = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (ending >= 0) {
+        pollfd ended{ending, POLLIN, 0};
+        while (::poll(&ended, 1, 5000) < 0 && errno == EINTR) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(ending);
+    }
+    if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return;
     }
     ::kill(m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);

@@ -6,6 +6,8 @@
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseInfo.h"
+// ReadBytes and WriteBytes come from the course store's test kit.
+#include "coursestore/tests/support/TempCourse.h"
 #include "foundation/ThreadCallBackBasic.h"
 
 #include <atomic>
@@ -30,8 +32,6 @@ private:
     std::filesystem::path m_path;
 };
 
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::filesystem::path ShippedTemplatesFolder();
 std::filesystem::path SourceFolder();
 
