@@ -1,6 +1,7 @@
 #include "foundation/AtomicFile.h"
 
 #include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -165,6 +167,74 @@ void CAtomicFile::Commit(bool replace)
     m_committed = true;
     ::close(m_fd);
     m_fd = -1;
+}
+
+CScratchFolder::CScratchFolder(const fs::path& target)
+{
+    RemoveOrphanedTempFiles(target.parent_path(), false);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path path = MakeTempFilePath(target);
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                return;
+            continue;
+        }
+        m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) {
+            const int error = errno;
+            ::rmdir(path.c_str());
+            errno = error;
+            return;
+        }
+        if (HoldLock(m_fd, path)) {
+            m_path = path;
+            return;
+        }
+        // A cleaner elsewhere took the new folder away before the lock: start again.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+CScratchFolder::CScratchFolder(CScratchFolder&& other) noexcept
+    : m_path(std::exchange(other.m_path, {})),
+      m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    // Removed before the lock goes, as a temporary file is. Gone already when the work was kept.
+    const int saved = errno;
+    if (!m_path.empty())
+        DeleteFolderNoThrow(m_path);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    errno = saved;
+}
+
+fs::path MakeTempFile(const fs::path& target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path path = MakeTempFilePath(target);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+fs::path SystemTempTarget(std::string_view purpose)
+{
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    if (ec)
+        folder = "/tmp";
+    return folder / ("suite-" + std::string(purpose));
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)

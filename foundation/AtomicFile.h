@@ -1,6 +1,7 @@
 #pragma once
 // Writing a file so that a failure leaves the old file whole: the new content goes to a
-// temporary file beside the target, which replaces the target only when complete.
+// temporary file beside the target, which replaces the target only when complete. Also the
+// scratch folders of work in progress, named and cleared as those temporary files are.
 
 #include <filesystem>
 #include <optional>
@@ -53,6 +54,37 @@ private:
     Flush m_flush;
     bool m_committed = false;
 };
+
+// A private folder (0700) for work in progress, named as MakeTempFilePath names a temporary file
+// and locked like one while the object lasts, so that RemoveOrphanedTempFiles clears it with
+// everything in it once its maker is gone. Making one first clears what killed runs left beside
+// it. The object removes the folder with everything in it: a caller that keeps the work renames
+// the folder, or what it holds, away first.
+class CScratchFolder {
+public:
+    // Beside target. When the folder cannot be made, Path() is empty and errno says why.
+    explicit CScratchFolder(const std::filesystem::path& target);
+    CScratchFolder(CScratchFolder&& other) noexcept;
+    CScratchFolder& operator=(CScratchFolder&&) = delete;
+    ~CScratchFolder();
+
+    bool IsValid() const { return !m_path.empty(); }
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return m_path / relative; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
+// A new empty file (0600) named by MakeTempFilePath(target), for a caller that hands the name to
+// another program and removes the file itself; RemoveOrphanedTempFiles leaves it while this
+// process runs. Empty when it cannot be made (errno says why).
+std::filesystem::path MakeTempFile(const std::filesystem::path& target);
+
+// The target for temporaries of work that belongs to no file of the user's: "suite-" + purpose in
+// the system's temporary folder ($TMPDIR, else /tmp).
+std::filesystem::path SystemTempTarget(std::string_view purpose);
 
 // The bytes as the whole new content of the file, through a CAtomicFile.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,

@@ -320,6 +320,33 @@ private:
     }
 };
 
+// The scratch folders (CScratchFolder) of makers that are gone, removed as the walk meets them
+// and never entered; other folders are entered when the walk recurses.
+class COrphanedScratchFolders : public CFolderWalkCallBack {
+public:
+    COrphanedScratchFolders(bool recurse, size_t& removed) : m_recurse(recurse), m_removed(removed) {}
+
+    bool OnFolder(const fs::path& path) override
+    {
+        const std::optional<pid_t> maker = TempFileWriter(path.filename().native());
+        if (!maker || ::kill(*maker, 0) == 0 || errno != ESRCH)
+            return m_recurse;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat opened, named;
+        if (::fstat(fd, &opened) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino && DeleteFolderNoThrow(path))
+            ++m_removed;
+        ::close(fd);
+        return false;
+    }
+
+private:
+    bool m_recurse;
+    size_t& m_removed;
+};
+
 // Makes folders enterable and writable before a delete walk lists them.
 class CResetFolderVisitor : public IPathVisitor {
 public:
@@ -820,8 +847,10 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
 size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
 {
     COrphanedTempVisitor orphans;
+    COrphanedScratchFolders scratch(recurse, orphans.removed);
     try {
-        WalkFolder(folder.empty() ? fs::path(".") : folder, &orphans, nullptr, nullptr, recurse, nullptr, false);
+        // Every sub-folder is shown to the callback, which enters it only when asked to recurse.
+        WalkFolder(folder.empty() ? fs::path(".") : folder, &orphans, nullptr, nullptr, true, &scratch, false);
     } catch (const std::exception&) {
         // Housekeeping only: what could not be read is left for the next run.
     }

@@ -231,9 +231,10 @@ int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path
 int MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                  CFolderWalkCallBack* cb = nullptr);
 
-// Removes our temporary files (MakeTempFilePath in AtomicFile.h) in folder, and below it with
-// recurse, whose writer is no longer running (its process id names no process here and its lock
-// on the file is free): what killed writes, copies and stamps left. A running writer's
+// Removes our temporary files and scratch folders (MakeTempFilePath and CScratchFolder in
+// AtomicFile.h) in folder, and below it with recurse, whose writer is no longer running (its
+// process id names no process here and its lock on the file is free): what killed writes, copies,
+// stamps and unpacks left; a scratch folder goes with everything in it. A running writer's
 // temporaries, on this host or another, and every other file stay; links are not followed. Called where
 // a copy or a stamp starts, for each folder it writes into. Returns how many were removed; never throws: a folder that cannot
 // be read (or a missing one) is passed over. An empty folder means the current folder.

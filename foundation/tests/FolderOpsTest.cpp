@@ -668,6 +668,62 @@ TEST(FolderOps, OrphanedTempFilesGoAndAllElseStays)
     EXPECT_EQ(Tree(temp / "dst"), (Strings{"c.htm", "deep/", "deep/c.htm", "deep/d.htm"}));
 }
 
+TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
+{
+    CTempFolder temp;
+    {
+        const CScratchFolder scratch(temp / "unpack");
+        ASSERT_TRUE(scratch.IsValid());
+        EXPECT_EQ(scratch.Path().parent_path(), temp.Path());
+        EXPECT_EQ(TempFileWriter(scratch.Path().filename().string()), getpid());
+        struct stat st;
+        ASSERT_EQ(::stat(scratch.Path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        temp.Write(scratch.Path().filename() / "locked/a.txt", "a");
+        ::chmod((scratch / "locked").c_str(), 0500);
+        EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 0u) << "its maker is running";
+    }
+    EXPECT_TRUE(Tree(temp.Path()).empty());
+
+    {
+        const CScratchFolder scratch(temp / "unpack");
+        temp.Write(scratch.Path().filename() / "b.txt", "b");
+        fs::rename(scratch.Path(), temp / "kept");
+    }
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"kept/", "kept/b.txt"})) << "work renamed away stays";
+
+    errno = 0;
+    const CScratchFolder missing(temp / "missing/unpack");
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(FolderOps, AKilledMakersScratchFolderIsCleared)
+{
+    CTempFolder temp;
+    temp.Write("sub/a.htm", "a");
+    ASSERT_TRUE(Testing::LeaveScratchOfKilledMaker(temp / "unpack"));
+    ASSERT_TRUE(Testing::LeaveScratchOfKilledMaker(temp / "sub/unpack"));
+    ASSERT_EQ(Tree(temp.Path()).size(), 6u);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), false), 1u);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 1u) << "below the folder only when asked";
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"sub/", "sub/a.htm"}));
+
+    // One on another host holds its lock though its process id names no process here.
+    ASSERT_TRUE(Testing::LeaveScratchOfKilledMaker(temp / "sub/unpack"));
+    const fs::path left = temp / "sub" / Tree(temp / "sub").front();
+    const int held = ::open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp / "sub", false), 0u);
+    ::close(held);
+
+    // A new scratch folder clears what killed runs left beside it.
+    const CScratchFolder scratch(temp / "sub/unpack");
+    ASSERT_TRUE(scratch.IsValid());
+    EXPECT_EQ(Tree(temp / "sub"), (Strings{scratch.Path().filename().string() + "/", "a.htm"}));
+}
+
 TEST(FolderOps, ALockedTempFileStaysThoughItsProcessIdIsGone)
 {
     // A writer on another host (or in a container) carries a process id that names no process
