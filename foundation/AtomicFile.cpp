@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -230,10 +231,9 @@ fs::path MakeTempFile(const fs::path& target)
 
 fs::path SystemTempTarget(std::string_view purpose)
 {
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec);
-    if (ec)
-        folder = "/tmp";
+    // A TMPDIR that names no folder makes the temporary fail rather than land elsewhere.
+    const char* chosen = std::getenv("TMPDIR");
+    const fs::path folder = chosen && *chosen ? chosen : "/tmp";
     return folder / ("suite-" + std::string(purpose));
 }
 

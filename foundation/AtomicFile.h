@@ -83,7 +83,8 @@ private:
 std::filesystem::path MakeTempFile(const std::filesystem::path& target);
 
 // The target for temporaries of work that belongs to no file of the user's: "suite-" + purpose in
-// the system's temporary folder ($TMPDIR, else /tmp).
+// the system's temporary folder ($TMPDIR, else /tmp; a TMPDIR that names no folder is no
+// fallback to /tmp, the temporary then cannot be made).
 std::filesystem::path SystemTempTarget(std::string_view purpose);
 
 // The bytes as the whole new content of the file, through a CAtomicFile.

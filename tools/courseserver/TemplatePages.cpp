@@ -1,5 +1,6 @@
 #include "TemplatePages.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Text.h"
 
 #include <archive.h>
@@ -70,17 +71,16 @@ HttpResponse DownTemplate(const HttpRequest& request, ServerContext& context)
     const fs::path folder = context.data.Folder("www") / (type ? *type : "") / (name ? *name : "");
     if (!type || !name || !fs::is_directory(fs::symlink_status(folder, error)))
         return HttpResponse::Text(404, "no such template");
-    const fs::path scratch = context.data.Folder("downloads");
-    fs::create_directories(scratch, error);
-    std::string pattern = (scratch / "template-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return HttpResponse::Text(500, "cannot make the archive");
-    ::close(fd);
-    const bool written = WriteTemplateArchive(folder, pattern);
-    // The open file outlives its name, so nothing is left in the data folder.
-    const int archiveFd = written ? ::open(pattern.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    ::unlink(pattern.c_str());
+    const fs::path downloads = context.data.Folder("downloads");
+    fs::create_directories(downloads, error);
+    int archiveFd = -1;
+    {
+        // The open file outlives its folder, so nothing is left in the data folder.
+        const File::CScratchFolder scratch(downloads / "template");
+        const fs::path archive = scratch / "template.tar";
+        if (scratch.IsValid() && WriteTemplateArchive(folder, archive))
+            archiveFd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     struct stat info {};
     if (archiveFd < 0 || ::fstat(archiveFd, &info) != 0) {
         if (archiveFd >= 0)
