@@ -4,6 +4,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh"
+SUITE_WARNINGS_AS_ERRORS=ON bash "$top/scripts/build.sh"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
