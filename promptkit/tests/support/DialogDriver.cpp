@@ -8,9 +8,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
-#include <atomic>
 #include <thread>
-#include <unistd.h>
 
 namespace Tamrovel::Test {
 
@@ -63,16 +61,6 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-std::filesystem::path MakeTempFolder(const std::string& name)
-{
-    static std::atomic<int> counter{0};
-    const auto folder = std::filesystem::path(SUITE_BINARY_DIR) / "tmp" /
-                        (name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 void Click(wxWindow* dialog, int buttonId)

@@ -7,6 +7,7 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseInfo.h"
 #include "foundation/ThreadCallBackBasic.h"
+#include "foundation/tests/support/TempFolder.h"
 
 #include <atomic>
 #include <filesystem>
@@ -16,19 +17,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class CTempDir {
-public:
-    CTempDir();
-    ~CTempDir();
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using Tamrovel::Testing::CTempFolder;
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
