@@ -215,7 +215,7 @@ bool SaveOfficeFileAsHtm(const fs::path& source, const fs::path& target, int)
     const OfficeDocumentKind kind = GetOfficeDocumentKind(source);
     if (kind == OfficeDocumentKind::None || target.empty())
         return false;
-    const File::CScratchFolder work(File::SystemTempTarget("docbridge"));
+    const File::CTemporaryFolder work(File::SystemTempTarget("docbridge"), std::nothrow);
     if (!work.IsValid())
         return false;
     std::error_code ec;

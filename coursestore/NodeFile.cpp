@@ -191,7 +191,7 @@ public:
             m_build = m_section;
             return;
         }
-        m_new.emplace(m_section / "new");
+        m_new.emplace(m_section / "new", std::nothrow);
         if (!m_new->IsValid())
             throw CRunException("创建文件夹失败！");
         m_build = m_new->Path();
@@ -214,7 +214,7 @@ public:
             m_committed = true;
             return true;
         }
-        m_old.emplace(m_section / "old");
+        m_old.emplace(m_section / "old", std::nothrow);
         if (!m_old->IsValid())
             return false;
         std::error_code ec;
@@ -249,8 +249,8 @@ public:
 private:
     fs::path m_section;
     fs::path m_build;
-    std::optional<File::CScratchFolder> m_new;
-    std::optional<File::CScratchFolder> m_old;
+    std::optional<File::CTemporaryFolder> m_new;
+    std::optional<File::CTemporaryFolder> m_old;
     bool m_committed = false;
 };
 
@@ -431,6 +431,9 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     }
     if (param.nCreateType == CreateVideo)
         RefuseVideoWithout(param.media);
+    // The section keeps its content when the link would be refused by the composed site.
+    if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
+        throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
     CContentStage stage(GetFolder(), m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {

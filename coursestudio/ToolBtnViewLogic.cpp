@@ -63,7 +63,7 @@ std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)
 
 std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node)
 {
-    const Tamrovel::File::CScratchFolder scratch(Tamrovel::File::SystemTempTarget("office-page"));
+    const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("office-page"), std::nothrow);
     if (!scratch.IsValid())
         return "获取文件名失败！";
     const std::filesystem::path page = scratch.Path() / "a.htm";

@@ -170,14 +170,27 @@ void CAtomicFile::Commit(bool replace)
     m_fd = -1;
 }
 
-CScratchFolder::CScratchFolder(const fs::path& target)
+CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside)
 {
-    RemoveOrphanedTempFiles(target.parent_path(), false);
+    if (!Make(nameBeside)) {
+        const int error = errno;
+        throw CFileException(std::error_code(error, std::generic_category()), "无法创建目录 %s ！", nameBeside.c_str());
+    }
+}
+
+CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside, std::nothrow_t)
+{
+    Make(nameBeside);
+}
+
+bool CTemporaryFolder::Make(const fs::path& nameBeside)
+{
+    RemoveOrphanedTempFiles(nameBeside.parent_path(), false);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path path = MakeTempFilePath(target);
+        const fs::path path = MakeTempFilePath(nameBeside);
         if (::mkdir(path.c_str(), 0700) != 0) {
             if (errno != EEXIST)
-                return;
+                return false;
             continue;
         }
         m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -185,25 +198,27 @@ CScratchFolder::CScratchFolder(const fs::path& target)
             const int error = errno;
             ::rmdir(path.c_str());
             errno = error;
-            return;
+            return false;
         }
         if (HoldLock(m_fd, path)) {
             m_path = path;
-            return;
+            return true;
         }
         // A cleaner elsewhere took the new folder away before the lock: start again.
         ::close(m_fd);
         m_fd = -1;
     }
+    errno = EEXIST;
+    return false;
 }
 
-CScratchFolder::CScratchFolder(CScratchFolder&& other) noexcept
+CTemporaryFolder::CTemporaryFolder(CTemporaryFolder&& other) noexcept
     : m_path(std::exchange(other.m_path, {})),
       m_fd(std::exchange(other.m_fd, -1))
 {
 }
 
-CScratchFolder::~CScratchFolder()
+CTemporaryFolder::~CTemporaryFolder()
 {
     // Removed before the lock goes, as a temporary file is. Gone already when the work was kept.
     const int saved = errno;

@@ -4,6 +4,7 @@
 // scratch folders of work in progress, named and cleared as those temporary files are.
 
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -55,24 +56,28 @@ private:
     bool m_committed = false;
 };
 
-// A private folder (0700) for work in progress, named as MakeTempFilePath names a temporary file
-// and locked like one while the object lasts, so that RemoveOrphanedTempFiles clears it with
-// everything in it once its maker is gone. Making one first clears what killed runs left beside
-// it. The object removes the folder with everything in it: a caller that keeps the work renames
-// the folder, or what it holds, away first.
-class CScratchFolder {
+// A scratch folder of one run (0700), named as MakeTempFilePath names a file beside nameBeside
+// and locked (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it
+// whole once its writer is gone and never while it runs. Making one first clears what killed runs
+// left beside it. The object's end removes the folder with everything in it: a caller that keeps
+// the work renames the folder, or what it holds, away first.
+class CTemporaryFolder {
 public:
-    // Beside target. When the folder cannot be made, Path() is empty and errno says why.
-    explicit CScratchFolder(const std::filesystem::path& target);
-    CScratchFolder(CScratchFolder&& other) noexcept;
-    CScratchFolder& operator=(CScratchFolder&&) = delete;
-    ~CScratchFolder();
+    // Throws CFileException "无法创建目录 %s ！" when the folder cannot be made.
+    explicit CTemporaryFolder(const std::filesystem::path& nameBeside);
+    // For a caller that goes on without the folder: IsValid() is false then and errno says why.
+    CTemporaryFolder(const std::filesystem::path& nameBeside, std::nothrow_t);
+    CTemporaryFolder(CTemporaryFolder&& other) noexcept;
+    CTemporaryFolder& operator=(CTemporaryFolder&&) = delete;
+    ~CTemporaryFolder();
 
     bool IsValid() const { return !m_path.empty(); }
     const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path operator/(const std::filesystem::path& relative) const { return m_path / relative; }
 
 private:
+    bool Make(const std::filesystem::path& nameBeside);
+
     std::filesystem::path m_path;
     int m_fd = -1;
 };

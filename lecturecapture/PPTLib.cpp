@@ -182,7 +182,7 @@ std::vector<std::string> ReadDeckTitles(const fs::path& fodp)
 bool ConvertPresentation(const fs::path& source, const fs::path& target, std::string* error,
                          const std::function<void()>& pump)
 {
-    const File::CScratchFolder work(File::SystemTempTarget("slides"));
+    const File::CTemporaryFolder work(File::SystemTempTarget("slides"), std::nothrow);
     std::error_code ec;
     const fs::path input = work.Path() / ("deck" + Lower(source));
     if (!work.IsValid() || !fs::copy_file(source, input, ec)) {

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
     const auto start = std::chrono::steady_clock::now();
     CEditorSave save(page, page.parent_path().parent_path());
-    if (!save.Prepare(content, addresses))
+    if (!save.Prepare(content, addresses, ""))  // a page that was empty when loaded
         return 1;
     save.CopyResources({});
     if (!save.FailedSources().empty() ||

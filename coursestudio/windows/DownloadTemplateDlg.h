@@ -40,7 +40,7 @@ private:
     const CAppInfo& m_appInfo;
     std::vector<std::string> m_names;
     // A folder of this dialog alone, so no other user or program can plant the picture.
-    std::optional<Tamrovel::File::CScratchFolder> m_preview;
+    std::optional<Tamrovel::File::CTemporaryFolder> m_preview;
     wxListBox* m_pList = nullptr;
     CTemplatePicture* m_pPicture = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <sys/file.h>
@@ -672,7 +673,7 @@ TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
 {
     CTempFolder temp;
     {
-        const CScratchFolder scratch(temp / "unpack");
+        const CTemporaryFolder scratch(temp / "unpack");
         ASSERT_TRUE(scratch.IsValid());
         EXPECT_EQ(scratch.Path().parent_path(), temp.Path());
         EXPECT_EQ(TempFileWriter(scratch.Path().filename().string()), getpid());
@@ -686,16 +687,17 @@ TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
     EXPECT_TRUE(Tree(temp.Path()).empty());
 
     {
-        const CScratchFolder scratch(temp / "unpack");
+        const CTemporaryFolder scratch(temp / "unpack");
         temp.Write(scratch.Path().filename() / "b.txt", "b");
         fs::rename(scratch.Path(), temp / "kept");
     }
     EXPECT_EQ(Tree(temp.Path()), (Strings{"kept/", "kept/b.txt"})) << "work renamed away stays";
 
     errno = 0;
-    const CScratchFolder missing(temp / "missing/unpack");
+    const CTemporaryFolder missing(temp / "missing/unpack", std::nothrow);
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(errno, ENOENT);
+    EXPECT_THROW(CTemporaryFolder(temp / "missing/unpack"), CFileException) << "unless the caller goes on without it";
 }
 
 TEST(FolderOps, AKilledMakersScratchFolderIsCleared)
@@ -719,7 +721,7 @@ TEST(FolderOps, AKilledMakersScratchFolderIsCleared)
     ::close(held);
 
     // A new scratch folder clears what killed runs left beside it.
-    const CScratchFolder scratch(temp / "sub/unpack");
+    const CTemporaryFolder scratch(temp / "sub/unpack");
     ASSERT_TRUE(scratch.IsValid());
     EXPECT_EQ(Tree(temp / "sub"), (Strings{scratch.Path().filename().string() + "/", "a.htm"}));
 }
@@ -753,6 +755,43 @@ TEST(FolderOps, ALockedTempFileStaysThoughItsProcessIdIsGone)
     EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "released once committed";
     ::close(probe);
     EXPECT_EQ(temp.Read("b.htm"), "b");
+}
+
+TEST(FolderOps, ATemporaryFolderOfAGoneWriterGoesWholeAndALiveOneStays)
+{
+    CTempFolder temp;
+    temp.Write("sub/keep.txt", "k");
+    // Made first: making a folder clears what killed runs left beside it.
+    CTemporaryFolder live(temp / "sub" / "NodeList");
+    // A run killed while its scratch folder held files.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            CTemporaryFolder folder(temp / "sub" / "NodeList");
+            std::ofstream(folder.Path() / "NodeList.xml") << "<Book/>";
+            ::_exit(0);  // no destructor: the folder stays as a kill leaves it
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ofstream(live.Path() / "NodeList.xml") << "<Book/>";
+    ASSERT_EQ(Tree(temp / "sub").size(), 5u);
+    EXPECT_TRUE(TempFileWriter(live.Path().filename().string()));
+
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), false), 0u) << "below the folder only when asked";
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp / "sub", false), 1u);
+    const std::string liveName = live.Path().filename().string();
+    EXPECT_EQ(Tree(temp / "sub"), (Strings{liveName + "/", liveName + "/NodeList.xml", "keep.txt"}));
+
+    // Its own end removes it with what it holds.
+    {
+        CTemporaryFolder gone(temp.Path() / "x");
+        std::ofstream(gone.Path() / "a") << "a";
+    }
+    EXPECT_EQ(Tree(temp.Path()).size(), 4u);
 }
 
 TEST(FolderOps, MakeUniqueFileName)

@@ -1,6 +1,7 @@
 #include "TemplatePages.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 #include "foundation/Text.h"
 
 #include <archive.h>
@@ -71,15 +72,17 @@ HttpResponse DownTemplate(const HttpRequest& request, ServerContext& context)
     const fs::path folder = context.data.Folder("www") / (type ? *type : "") / (name ? *name : "");
     if (!type || !name || !fs::is_directory(fs::symlink_status(folder, error)))
         return HttpResponse::Text(404, "no such template");
-    const fs::path downloads = context.data.Folder("downloads");
-    fs::create_directories(downloads, error);
+    const fs::path scratch = context.data.Folder("downloads");
+    fs::create_directories(scratch, error);
     int archiveFd = -1;
-    {
-        // The open file outlives its folder, so nothing is left in the data folder.
-        const File::CScratchFolder scratch(downloads / "template");
-        const fs::path archive = scratch / "template.tar";
-        if (scratch.IsValid() && WriteTemplateArchive(folder, archive))
-            archiveFd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    try {
+        // A temporary of ours, never committed: the open file outlives its name, so nothing is
+        // left in the data folder (and what a killed server left is cleared at its next start).
+        File::CAtomicFile tar(scratch / "template.tar", File::CAtomicFile::Flush::No);
+        if (WriteTemplateArchive(folder, tar.TempPath()))
+            archiveFd = ::open(tar.TempPath().c_str(), O_RDONLY | O_CLOEXEC);
+    } catch (const CException&) {
+        return HttpResponse::Text(500, "cannot make the archive");
     }
     struct stat info {};
     if (archiveFd < 0 || ::fstat(archiveFd, &info) != 0) {

@@ -88,7 +88,7 @@ void ReplaceTarget(const fs::path& unpacked, const fs::path& target)
     }
     if (!fs::is_directory(status))
         throw UnpackError(target.string() + " 不是文件夹");
-    const File::CScratchFolder old = MakeSiblingFolder(target, "old");
+    const File::CTemporaryFolder old = MakeSiblingFolder(target, "old");
     const fs::path moved = old / "template";
     if (::rename(target.c_str(), moved.c_str()) != 0)
         throw UnpackError("无法替换模板 " + target.string() + "：" + std::strerror(errno));
@@ -124,10 +124,10 @@ fs::path ConfinedEntryPath(const std::string& name)
     return relative;
 }
 
-File::CScratchFolder MakeSiblingFolder(const fs::path& target, const char* tag)
+File::CTemporaryFolder MakeSiblingFolder(const fs::path& target, const char* tag)
 {
     const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    File::CScratchFolder folder(parent / (target.filename().string() + "." + tag));
+    File::CTemporaryFolder folder(parent / (target.filename().string() + "." + tag), std::nothrow);
     if (!folder.IsValid())
         throw UnpackError("无法在 " + parent.string() + " 中创建临时文件夹：" + std::strerror(errno));
     return folder;
@@ -142,7 +142,7 @@ void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const U
         throw UnpackError(std::string("无法读取模板压缩包：") + archive_error_string(reader.get()));
 
     // Removed with what it holds unless it became the target.
-    const File::CScratchFolder scratchFolder = MakeSiblingFolder(target, "webfetch");
+    const File::CTemporaryFolder scratchFolder = MakeSiblingFolder(target, "webfetch");
     const fs::path& scratch = scratchFolder.Path();
     std::uint64_t entries = 0;
     std::uint64_t total = 0;

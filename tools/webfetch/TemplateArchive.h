@@ -36,8 +36,8 @@ std::filesystem::path ConfinedEntryPath(const std::string& name);
 void UnpackTemplate(const std::filesystem::path& archive, const std::filesystem::path& target,
                     const UnpackLimits& limits = {}, const std::atomic<bool>* cancel = nullptr);
 
-// A scratch folder beside target for "<name>.<tag>" (CScratchFolder), made now; throws
+// A scratch folder beside target for "<name>.<tag>" (CTemporaryFolder), made now; throws
 // UnpackError when it cannot be made.
-File::CScratchFolder MakeSiblingFolder(const std::filesystem::path& target, const char* tag);
+File::CTemporaryFolder MakeSiblingFolder(const std::filesystem::path& target, const char* tag);
 
 }  // namespace Tamrovel::WebFetch

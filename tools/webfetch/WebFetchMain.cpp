@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         std::error_code error;
         if (!fs::is_directory(command.target.parent_path().empty() ? fs::path(".") : command.target.parent_path(), error))
             return Fail("本地文件夹的上级文件夹不存在：" + command.target.parent_path().string());
-        const Tamrovel::File::CScratchFolder scratch = MakeSiblingFolder(command.target, "download");
+        const Tamrovel::File::CTemporaryFolder scratch = MakeSiblingFolder(command.target, "download");
         const fs::path archive = scratch / "template.tar";
         if (HasDisplay())
             return RunWithWindow(argc, argv, command, archive);

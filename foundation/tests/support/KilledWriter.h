@@ -1,6 +1,6 @@
 #pragma once
 // What a writer killed before its commit leaves: the temporary file of a CAtomicFile for the
-// target, or a CScratchFolder beside it, made by a child process that ends without cleaning up
+// target, or a CTemporaryFolder beside it, made by a child process that ends without cleaning up
 // (its process id then names no running process).
 
 #include "foundation/AtomicFile.h"
@@ -44,7 +44,7 @@ inline bool LeaveTempOfKilledWriter(const std::filesystem::path& target, std::st
 inline bool LeaveScratchOfKilledMaker(const std::filesystem::path& target)
 {
     return RunInChildThatDies([&] {
-        const File::CScratchFolder folder(target);
+        const File::CTemporaryFolder folder(target);
         if (folder.IsValid() && std::ofstream(folder / "work.txt") << "work")
             ::_exit(0);  // no destructor: the folder stays as a kill leaves it
     });
