@@ -142,41 +142,34 @@ bool CBookDatabase::IsOpen() const
 
 CBookDatabase::CBatch::CBatch(CBookDatabase& database, Kind kind) : m_database(database)
 {
-    const std::lock_guard lock(m_database.m_mutex);
-    if (!m_database.m_Connection.IsOpen() || m_database.m_Connection.InTransaction())
-        return;
-    try {
-        m_database.m_Connection.ExecuteScript(kind == Kind::Read ? "BEGIN DEFERRED;" : "BEGIN IMMEDIATE;");
-        m_bOpen = true;
-    } catch (const Tamrovel::CException&) {
-        // Without the batch every edit simply commits on its own.
-    }
+    if (!m_database.Guarded(false, [&] {
+            m_transaction.emplace(m_database.m_Connection, kind);
+            return true;
+        }))
+        m_strFailure = m_database.GetLastError();
 }
 
 CBookDatabase::CBatch::~CBatch()
 {
-    Commit();
+    const std::lock_guard lock(m_database.m_mutex);
+    m_transaction.reset();
 }
 
 bool CBookDatabase::CBatch::Commit()
 {
-    if (!m_bOpen)
-        return true;
-    m_bOpen = false;
-    const std::lock_guard lock(m_database.m_mutex);
-    if (!m_database.m_Connection.InTransaction())
-        return true;
-    try {
-        m_database.m_Connection.ExecuteScript("COMMIT;");
-        return true;
-    } catch (const Tamrovel::CException& e) {
-        m_database.m_strLastError = e.what();
+    return m_database.Guarded(false, [&] {
+        if (!m_transaction)
+            throw CRunException(m_strFailure);
         try {
-            m_database.m_Connection.ExecuteScript("ROLLBACK;");
-        } catch (const Tamrovel::CException&) {
+            m_transaction->Commit();
+        } catch (const std::exception& e) {
+            // Nothing of a batch that cannot be kept stays.
+            m_strFailure = e.what();
+            m_transaction.reset();
+            throw;
         }
-        return false;
-    }
+        return true;
+    });
 }
 
 std::string CBookDatabase::GetLastError() const

@@ -110,25 +110,29 @@ public:
     // Plain titles of rows 1 to 3, all three or none.
     bool SetFixedTitles(std::string_view school, std::string_view course, std::string_view teacher);
 
-    // Holds one transaction around many edits (an import of thousands of sections), so the file
-    // is synced once instead of once per edit. Each edit still rolls back its own rows when it
-    // fails; what the batch wrote is kept when it ends, also after a failure or a cancel.
+    // The database's transaction guard (CSqliteTransaction, taken under the object's lock, its
+    // failures told as values): one transaction around many edits (an import of thousands of
+    // sections), so the file is synced once instead of once per edit. Each edit still rolls back
+    // its own rows when it fails. What the batch wrote is kept only when Commit runs; when the
+    // batch ends otherwise (a failure, an exception), the database is as it was before it.
     class CBatch {
     public:
-        enum class Kind { Write, Read };
+        using Kind = CSqliteTransaction::Kind;
         // A read batch takes no write lock, so other programs on the course can still write
-        // between its reads; one that writes takes the lock at its first edit.
+        // between its reads. A batch that cannot begin (the database closed or locked) remembers
+        // why, and its Commit fails.
         explicit CBatch(CBookDatabase& database, Kind kind = Kind::Write);
-        // Commits when Commit was not called.
+        // Rolls back unless Commit ran.
         ~CBatch();
-        // False when the batch could not be written (GetLastError says why); nothing of it is kept then.
+        // False when the batch could not be kept (GetLastError says why); nothing of it is kept then.
         bool Commit();
         CBatch(const CBatch&) = delete;
         CBatch& operator=(const CBatch&) = delete;
 
     private:
         CBookDatabase& m_database;
-        bool m_bOpen = false;
+        std::optional<CSqliteTransaction> m_transaction;
+        std::string m_strFailure;
     };
 
 private:

@@ -213,21 +213,7 @@ std::vector<int> CCourseTreeReader::FindUnreachable()
     return unreachable;
 }
 
-CCourseTreeReader::CReading::CReading(CCourseTreeReader& reader) : m_reader(reader)
+CSqliteTransaction CCourseTreeReader::Reading()
 {
-    if (!m_reader.m_connection.IsOpen() || m_reader.m_connection.InTransaction())
-        return;
-    m_reader.m_connection.ExecuteScript("BEGIN;");
-    m_bOpen = true;
-}
-
-CCourseTreeReader::CReading::~CReading()
-{
-    if (!m_bOpen || !m_reader.m_connection.IsOpen())
-        return;
-    try {
-        m_reader.m_connection.ExecuteScript("COMMIT;");
-    } catch (const std::exception&) {
-        // A read transaction holds nothing to keep; closing the connection ends it as well.
-    }
+    return CSqliteTransaction(Connection(), CSqliteTransaction::Kind::Read);
 }

@@ -73,19 +73,10 @@ public:
     // they cannot be reached from the root; rows in or below a loop are FindCycles's.
     std::vector<int> FindUnreachable();
 
-    // Holds one read transaction: the queries inside it see one state of the file, and SQLite
-    // takes its lock once instead of once a query. Writers wait while it lasts.
-    class CReading {
-    public:
-        explicit CReading(CCourseTreeReader& reader);
-        ~CReading();
-        CReading(const CReading&) = delete;
-        CReading& operator=(const CReading&) = delete;
-
-    private:
-        CCourseTreeReader& m_reader;
-        bool m_bOpen = false;
-    };
+    // A read transaction for as long as the guard lasts: the queries inside it see one state of
+    // the file, and SQLite takes its lock once instead of once a query. Writers wait while it
+    // lasts.
+    CSqliteTransaction Reading();
 
 private:
     CourseTreeRow ReadRow(const CSqliteStatement& statement) const;

@@ -3,7 +3,6 @@
 #include "coursestore/OfficeRun.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/PdfPictures.h"
-#include "coursestore/ScratchFolder.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
@@ -216,7 +215,7 @@ bool SaveOfficeFileAsHtm(const fs::path& source, const fs::path& target, int)
     const OfficeDocumentKind kind = GetOfficeDocumentKind(source);
     if (kind == OfficeDocumentKind::None || target.empty())
         return false;
-    CScratchFolder work("docbridge");
+    const File::CTemporaryFolder work(File::SystemTempTarget("docbridge"), std::nothrow);
     if (!work.IsValid())
         return false;
     std::error_code ec;

@@ -73,7 +73,14 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
-                ImportTree(parent, folder, false);
+                try {
+                    ImportTree(parent, folder, false);
+                } catch (...) {
+                    // The sections imported before the failure stay, as their files do.
+                    batch.Commit();
+                    throw;
+                }
+                // Entries left out are no failure of the batch: the sections made stay.
                 if (!batch.Commit())
                     throw Tamrovel::CRunException("数据库操作失败！");
                 m_bResult = m_skipped.empty();

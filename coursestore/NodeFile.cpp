@@ -12,6 +12,7 @@
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/UserPrompt.h"
 #include "coursestore/VideoNode.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
@@ -175,8 +176,9 @@ struct CNodeFile::CopiedFile {
 };
 
 // Where new content is made before it replaces the old. An empty section folder takes it
-// directly; otherwise it grows in a hidden folder beside the old content, which stays until the
-// new content and its row are in place.
+// directly; otherwise it grows in a scratch folder beside the old content, which stays until the
+// new content and its row are in place. Scratch folders that killed runs left in the section
+// folder go when one is made there.
 class CNodeFile::CContentStage {
 public:
     // knownEmpty: the folder was just made empty, so it need not be looked at.
@@ -189,21 +191,16 @@ public:
             m_build = m_section;
             return;
         }
-        m_build = MakeHidden(".new-");
-        if (m_build.empty())
+        m_new.emplace(m_section / "new", std::nothrow);
+        if (!m_new->IsValid())
             throw CRunException("创建文件夹失败！");
+        m_build = m_new->Path();
     }
+    // An unused stage takes its content along; once committed, the old content goes with m_old.
     ~CContentStage()
     {
-        std::error_code ec;
-        if (m_committed) {
-            if (!m_old.empty())
-                fs::remove_all(m_old, ec);
-        } else if (m_build == m_section) {
+        if (!m_committed && IsDirect())
             File::EmptyFolderNoThrow(m_section);
-        } else {
-            fs::remove_all(m_build, ec);
-        }
     }
     const fs::path& Folder() const { return m_build; }
     // The content is made in the section folder itself (it was empty).
@@ -213,12 +210,12 @@ public:
     // files cannot be moved.
     bool Commit()
     {
-        if (m_build == m_section) {
+        if (IsDirect()) {
             m_committed = true;
             return true;
         }
-        m_old = MakeHidden(".old-");
-        if (m_old.empty())
+        m_old.emplace(m_section / "old", std::nothrow);
+        if (!m_old->IsValid())
             return false;
         std::error_code ec;
         std::vector<std::pair<fs::path, fs::path>> moved;
@@ -228,14 +225,14 @@ public:
                 fs::rename(it->second, it->first, ignore);
         };
         for (const auto& entry : EntriesOf(m_section)) {
-            if (entry == m_build || entry == m_old)
+            if (entry == m_build || entry == m_old->Path())
                 continue;
-            fs::rename(entry, m_old / entry.filename(), ec);
+            fs::rename(entry, *m_old / entry.filename(), ec);
             if (ec) {
                 undo();
                 return false;
             }
-            moved.emplace_back(entry, m_old / entry.filename());
+            moved.emplace_back(entry, *m_old / entry.filename());
         }
         for (const auto& entry : EntriesOf(m_build)) {
             fs::rename(entry, m_section / entry.filename(), ec);
@@ -245,21 +242,15 @@ public:
             }
             moved.emplace_back(entry, m_section / entry.filename());
         }
-        fs::remove(m_build, ec);
         m_committed = true;
         return true;
     }
 
 private:
-    fs::path MakeHidden(const char* prefix) const
-    {
-        std::string pattern = (m_section / (std::string(prefix) + "XXXXXX")).string();
-        return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-
     fs::path m_section;
     fs::path m_build;
-    fs::path m_old;
+    std::optional<File::CTemporaryFolder> m_new;
+    std::optional<File::CTemporaryFolder> m_old;
     bool m_committed = false;
 };
 

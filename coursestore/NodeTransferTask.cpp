@@ -112,8 +112,14 @@ void CNodeTransferTask::Import()
     if (records.empty())
         return;
     CBookDatabase::CBatch batch(m_pSection->GetDatabase());
-    ImportNodeContent(*m_pSection, records[0]);
-    ImportChildren(records, records[0], *m_pSection);
+    try {
+        ImportNodeContent(*m_pSection, records[0]);
+        ImportChildren(records, records[0], *m_pSection);
+    } catch (...) {
+        // After a failure or a cancel the sections imported so far stay, as their files do.
+        batch.Commit();
+        throw;
+    }
     if (!batch.Commit())
         throw CRunException("数据库操作失败！");
 }

@@ -322,22 +322,28 @@ bool CSqliteConnection::InTransaction() const
 
 // The statements come from the connection's cache: an edit inside a batch pays no parsing for its
 // savepoint.
-CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection)
+CSqliteTransaction::CSqliteTransaction(CSqliteConnection& connection, Kind kind)
     : m_connection(connection),
-      m_bNested(connection.InTransaction())
+      m_nGeneration(connection.m_nGeneration)
 {
-    m_connection.Prepare(m_bNested ? "SAVEPOINT edit" : "BEGIN IMMEDIATE").Execute();
+    if (!m_connection.InTransaction()) {
+        m_connection.Prepare(kind == Kind::Read ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE").Execute();
+        m_scope = Scope::Transaction;
+    } else if (kind == Kind::Write) {
+        m_connection.Prepare("SAVEPOINT edit").Execute();
+        m_scope = Scope::Savepoint;
+    }
 }
 
 CSqliteTransaction::~CSqliteTransaction()
 {
-    if (m_bDone)
+    if (m_bDone || m_scope == Scope::None || m_nGeneration != m_connection.m_nGeneration)
         return;
     try {
-        if (m_bNested) {
+        if (m_scope == Scope::Savepoint) {
             m_connection.Prepare("ROLLBACK TO edit").Execute();
             m_connection.Prepare("RELEASE edit").Execute();
-        } else {
+        } else if (m_connection.InTransaction()) {
             m_connection.Prepare("ROLLBACK").Execute();
         }
     } catch (...) {
@@ -346,6 +352,11 @@ CSqliteTransaction::~CSqliteTransaction()
 
 void CSqliteTransaction::Commit()
 {
-    m_connection.Prepare(m_bNested ? "RELEASE edit" : "COMMIT").Execute();
+    if (m_bDone)
+        return;
+    if (m_nGeneration != m_connection.m_nGeneration)
+        throw CCOMException(SQLITE_ABORT, "数据库在事务结束前已关闭，事务中的修改没有保存。");
+    if (m_scope != Scope::None)
+        m_connection.Prepare(m_scope == Scope::Savepoint ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
 }

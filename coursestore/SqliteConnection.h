@@ -1,7 +1,8 @@
 #pragma once
 // A small layer over SQLite for the course database and the composers' working copies: statements
 // bind their values, prepared statements are kept per connection, and a transaction rolls back
-// unless committed. Failures are raised as Tamrovel::COM::CCOMException carrying SQLite's code.
+// unless committed (CSqliteTransaction, the one transaction guard). Failures are raised as
+// Tamrovel::COM::CCOMException carrying SQLite's code.
 
 #include <cstdint>
 #include <filesystem>
@@ -110,6 +111,7 @@ public:
 
 private:
     friend class CSqliteStatement;
+    friend class CSqliteTransaction;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
     void GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept;
 
@@ -126,18 +128,34 @@ private:
     unsigned m_nGeneration = 0;
 };
 
-// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless Commit ran. Inside an open
-// transaction it becomes a savepoint, so an edit can roll back its own rows within a batch.
+// The one transaction guard: what is written while it lasts is kept only when Commit runs, and
+// rolled back when it ends otherwise (also while an exception unwinds). A caller that keeps
+// partial work after a failure commits it explicitly.
+//
+// Write: BEGIN IMMEDIATE, so the write lock is taken at once. Read: BEGIN DEFERRED, so the reads
+// inside see one state of the file and SQLite locks it once instead of once a query; other
+// programs wait to write while it lasts. Inside an open transaction a write guard becomes a
+// savepoint, so an edit rolls back only its own rows within a batch, and a read guard does
+// nothing (the open transaction already reads one state). A guard whose connection was closed
+// meanwhile has nothing left to end: the close rolled it back.
 class CSqliteTransaction {
 public:
-    explicit CSqliteTransaction(CSqliteConnection& connection);
+    enum class Kind { Write, Read };
+
+    // Throws CCOMException when the transaction cannot begin.
+    explicit CSqliteTransaction(CSqliteConnection& connection, Kind kind = Kind::Write);
     ~CSqliteTransaction();
     CSqliteTransaction(const CSqliteTransaction&) = delete;
     CSqliteTransaction& operator=(const CSqliteTransaction&) = delete;
+    // Keeps what was written; throws CCOMException when it cannot, and the guard's end then rolls
+    // it back.
     void Commit();
 
 private:
+    enum class Scope { None, Transaction, Savepoint };
+
     CSqliteConnection& m_connection;
-    bool m_bNested = false;
+    unsigned m_nGeneration;
+    Scope m_scope = Scope::None;
     bool m_bDone = false;
 };

@@ -5,7 +5,7 @@
 #include "coursestore/FileType.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
-#include "coursestore/ScratchFolder.h"
+#include "foundation/AtomicFile.h"
 #include "coursestudio/ViewKind.h"
 #include "foundation/PathUtil.h"
 
@@ -63,7 +63,7 @@ std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)
 
 std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node)
 {
-    const Tamrovel::CScratchFolder scratch("office-page");
+    const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("office-page"), std::nothrow);
     if (!scratch.IsValid())
         return "获取文件名失败！";
     const std::filesystem::path page = scratch.Path() / "a.htm";

@@ -1,16 +1,19 @@
 #include "foundation/AtomicFile.h"
 
 #include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -169,32 +172,84 @@ void CAtomicFile::Commit(bool replace)
 
 CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_path = MakeTempFilePath(nameBeside);
-        if (::mkdir(m_path.c_str(), 0777) != 0) {
-            if (errno == EEXIST)
-                continue;
-            break;
-        }
-        m_fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_fd >= 0 && HoldLock(m_fd, m_path))
-            return;
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
+    if (!Make(nameBeside)) {
+        const int error = errno;
+        throw CFileException(std::error_code(error, std::generic_category()), "无法创建目录 %s ！", nameBeside.c_str());
     }
-    const int error = errno;
-    throw CFileException(std::error_code(error, std::generic_category()), "无法创建目录 %s ！", nameBeside.c_str());
+}
+
+CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside, std::nothrow_t)
+{
+    Make(nameBeside);
+}
+
+bool CTemporaryFolder::Make(const fs::path& nameBeside)
+{
+    RemoveOrphanedTempFiles(nameBeside.parent_path(), false);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path path = MakeTempFilePath(nameBeside);
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                return false;
+            continue;
+        }
+        m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) {
+            const int error = errno;
+            ::rmdir(path.c_str());
+            errno = error;
+            return false;
+        }
+        if (HoldLock(m_fd, path)) {
+            m_path = path;
+            return true;
+        }
+        // A cleaner elsewhere took the new folder away before the lock: start again.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+CTemporaryFolder::CTemporaryFolder(CTemporaryFolder&& other) noexcept
+    : m_path(std::exchange(other.m_path, {})),
+      m_fd(std::exchange(other.m_fd, -1))
+{
 }
 
 CTemporaryFolder::~CTemporaryFolder()
 {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    // Removed before the lock goes, as a temporary file is. Gone already when the work was kept.
+    const int saved = errno;
+    if (!m_path.empty())
+        DeleteFolderNoThrow(m_path);
     if (m_fd >= 0)
         ::close(m_fd);
+    errno = saved;
+}
+
+fs::path MakeTempFile(const fs::path& target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path path = MakeTempFilePath(target);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+fs::path SystemTempTarget(std::string_view purpose)
+{
+    // A TMPDIR that names no folder makes the temporary fail rather than land elsewhere.
+    const char* chosen = std::getenv("TMPDIR");
+    const fs::path folder = chosen && *chosen ? chosen : "/tmp";
+    return folder / ("suite-" + std::string(purpose));
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)

@@ -1,8 +1,10 @@
 #pragma once
 // Writing a file so that a failure leaves the old file whole: the new content goes to a
-// temporary file beside the target, which replaces the target only when complete.
+// temporary file beside the target, which replaces the target only when complete. Also the
+// scratch folders of work in progress, named and cleared as those temporary files are.
 
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -54,24 +56,41 @@ private:
     bool m_committed = false;
 };
 
-// A scratch folder of one run, named as MakeTempFilePath names a file beside nameBeside and locked
-// (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it whole once its
-// writer is gone and never while it runs. Throws CFileException "无法创建目录 %s ！" when it cannot
-// be made.
+// A scratch folder of one run (0700), named as MakeTempFilePath names a file beside nameBeside
+// and locked (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it
+// whole once its writer is gone and never while it runs. Making one first clears what killed runs
+// left beside it. The object's end removes the folder with everything in it: a caller that keeps
+// the work renames the folder, or what it holds, away first.
 class CTemporaryFolder {
 public:
+    // Throws CFileException "无法创建目录 %s ！" when the folder cannot be made.
     explicit CTemporaryFolder(const std::filesystem::path& nameBeside);
-    // Removes the folder with everything in it.
+    // For a caller that goes on without the folder: IsValid() is false then and errno says why.
+    CTemporaryFolder(const std::filesystem::path& nameBeside, std::nothrow_t);
+    CTemporaryFolder(CTemporaryFolder&& other) noexcept;
+    CTemporaryFolder& operator=(CTemporaryFolder&&) = delete;
     ~CTemporaryFolder();
-    CTemporaryFolder(const CTemporaryFolder&) = delete;
-    CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
 
+    bool IsValid() const { return !m_path.empty(); }
     const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return m_path / relative; }
 
 private:
+    bool Make(const std::filesystem::path& nameBeside);
+
     std::filesystem::path m_path;
     int m_fd = -1;
 };
+
+// A new empty file (0600) named by MakeTempFilePath(target), for a caller that hands the name to
+// another program and removes the file itself; RemoveOrphanedTempFiles leaves it while this
+// process runs. Empty when it cannot be made (errno says why).
+std::filesystem::path MakeTempFile(const std::filesystem::path& target);
+
+// The target for temporaries of work that belongs to no file of the user's: "suite-" + purpose in
+// the system's temporary folder ($TMPDIR, else /tmp; a TMPDIR that names no folder is no
+// fallback to /tmp, the temporary then cannot be made).
+std::filesystem::path SystemTempTarget(std::string_view purpose);
 
 // The bytes as the whole new content of the file, through a CAtomicFile.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,

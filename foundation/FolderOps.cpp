@@ -313,10 +313,9 @@ public:
         bool removed = ::fstat(fd, &opened) == 0 && (folder ? S_ISDIR(opened.st_mode) : S_ISREG(opened.st_mode)) &&
                        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
                        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-        if (removed) {
-            std::error_code error;
-            removed = folder ? fs::remove_all(path, error) > 0 && !error : ::unlink(path.c_str()) == 0;
-        }
+        // A folder goes with what it holds, also sub-folders its writer left read-only.
+        if (removed)
+            removed = folder ? DeleteFolderNoThrow(path) : ::unlink(path.c_str()) == 0;
         ::close(fd);
         return removed;
     }

@@ -1,9 +1,8 @@
 #include "lecturecapture/FileLib.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,16 +50,7 @@ void CreateFolderTree(const fs::path& path)
 
 fs::path GetTempFile()
 {
-    std::error_code ec;
-    const fs::path folder = fs::temp_directory_path(ec);
-    if (ec)
-        return {};
-    std::string pattern = (folder / "tmpXXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return pattern;
+    return File::MakeTempFile(File::SystemTempTarget("recorder"));
 }
 
 }  // namespace Tamrovel::Recorder::FileLib

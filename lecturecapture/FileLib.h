@@ -21,7 +21,8 @@ std::string GetParentFolder(std::string_view path, char sep = '/');
 std::string GetBaseName(std::string_view path, char sep = '/');
 // Creates the folder and every missing folder above it; throws CFileException when it cannot.
 void CreateFolderTree(const std::filesystem::path& path);
-// A new empty file "tmpXXXXXX" in the system's temporary folder; empty when it cannot be made.
+// A new empty temporary file in the system's temporary folder (MakeTempFile in
+// foundation/AtomicFile.h); empty when it cannot be made.
 std::filesystem::path GetTempFile();
 
 }  // namespace Tamrovel::Recorder::FileLib

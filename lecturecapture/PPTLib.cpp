@@ -3,7 +3,7 @@
 #include "coursestore/DocBridge.h"
 #include "coursestore/OfficeRun.h"
 #include "coursestore/PdfPictures.h"
-#include "coursestore/ScratchFolder.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
@@ -182,7 +182,7 @@ std::vector<std::string> ReadDeckTitles(const fs::path& fodp)
 bool ConvertPresentation(const fs::path& source, const fs::path& target, std::string* error,
                          const std::function<void()>& pump)
 {
-    CScratchFolder work("slides");
+    const File::CTemporaryFolder work(File::SystemTempTarget("slides"), std::nothrow);
     std::error_code ec;
     const fs::path input = work.Path() / ("deck" + Lower(source));
     if (!work.IsValid() || !fs::copy_file(source, input, ec)) {

@@ -4,7 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh"
+SUITE_WARNINGS_AS_ERRORS=ON bash "$top/scripts/build.sh"
 # The sanitizer build (label sanitize): the libraries without windows and the fuzz targets.
 cmake --build "$build" --target sanitize
 cd "$build"

@@ -378,7 +378,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
 {
     // Depth first, a section's pages before its children's; a row reached twice (a damaged tree)
     // is written once. One read transaction over the walk: SQLite takes its file lock once.
-    CCourseTreeReader::CReading reading(*m_tree);
+    const CSqliteTransaction reading = m_tree->Reading();
     std::vector<CourseTreeRow> pending{m_tree->GetRow(rootId)};
     if (pending.back().Id == -1)
         throw CRunException(FormatText("找不到节点 %d ！", rootId));

@@ -280,7 +280,7 @@ void CBookTvkCompiler::WriteNodeTree()
     if (!store.SelectNodeById(0))
         throw CRunException("打开目标数据库出错! 空白数据包的节点列表中没有编号为 0 的根节点。");
 
-    CCourseTreeReader::CReading reading(*m_tree);
+    const CSqliteTransaction reading = m_tree->Reading();
     m_rows.clear();
     m_pageLinks.clear();
     ComposeProblems problems;

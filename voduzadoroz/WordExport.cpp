@@ -1,7 +1,7 @@
 #include "voduzadoroz/WordExport.h"
 
 #include "coursestore/ChildProcess.h"
-#include "coursestore/ScratchFolder.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/ProgramFolder.h"
 
 #include <fstream>
@@ -40,7 +40,7 @@ bool ExportCourseToWord(const fs::path& programFolder, const fs::path& projectFi
 {
     error.clear();
     const fs::path program = programFolder / WordExporterName;
-    CScratchFolder scratch("wordexport");
+    const File::CTemporaryFolder scratch(File::SystemTempTarget("wordexport"), std::nothrow);
     const fs::path output = scratch.IsValid() ? scratch.Path() / "output.txt" : fs::path();
     CChildProcess exporter;
     if (!exporter.Start({program.string(), projectFile.string(), target.string()}, output)) {

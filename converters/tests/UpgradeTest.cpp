@@ -192,6 +192,21 @@ TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
     EXPECT_FALSE(fs::exists(target / "Data" / "Courseware" / "NodeResource" / "N-1"));
 }
 
+TEST_F(UpgradeTest, AFailureDuringTheConversionLeavesNoSectionInTheNewDatabase)
+{
+    std::vector<TextBookRow> rows = FixedRows("学校");
+    rows.push_back(Row(10, 3, 1, "第一章", -1));
+    rows.push_back(Row(11, 3, 2, "第二章", -1));
+    // Any failure inside the conversion: here the progress report of the first section.
+    upgrade = std::make_unique<CProjectUpgrade>(
+        ProgramFolder, [](int) { throw Tamrovel::CRunException("磁盘已满"); }, RowsLoader(rows));
+    EXPECT_THROW(upgrade->UpgradeProject(project, target), Tamrovel::CRunException);
+
+    auto database = OpenConverted(target, 812);
+    EXPECT_EQ(database->GetNodeCount(), 0) << "no half-converted tree";
+    EXPECT_EQ(database->GetNode(2).Title, "数据结构") << "the course title was written before";
+}
+
 TEST_F(UpgradeTest, QuoteInTheCourseNameIsKept)
 {
     project = MakeLegacyProject(root / "old", "C'语言", "O'Neil", 5);

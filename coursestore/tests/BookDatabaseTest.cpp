@@ -379,7 +379,7 @@ TEST_F(BookDatabaseTest, AFailedMoveOrDeleteLeavesEveryRowAsItWas)
     EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
 }
 
-TEST_F(BookDatabaseTest, ABatchKeepsItsEditsAndAFailedEditInsideRollsBackAlone)
+TEST_F(BookDatabaseTest, ABatchKeepsItsEditsWhenCommittedAndAFailedEditInsideRollsBackAlone)
 {
     const int b = Add(3, "B");
     {
@@ -398,6 +398,7 @@ TEST_F(BookDatabaseTest, ABatchKeepsItsEditsAndAFailedEditInsideRollsBackAlone)
             CRawDatabase other(m_path);
             EXPECT_EQ(other.Text("SELECT COUNT(*) FROM Book"), "4") << "nothing reaches the file before the batch ends";
         }
+        EXPECT_TRUE(batch.Commit()) << m_db->GetLastError();
     }
     CRawDatabase after(m_path);
     EXPECT_EQ(after.Text("SELECT COUNT(*) FROM Book"), "6");
@@ -407,6 +408,72 @@ TEST_F(BookDatabaseTest, ABatchKeepsItsEditsAndAFailedEditInsideRollsBackAlone)
     EXPECT_EQ(after.Text("SELECT COUNT(*) FROM Book"), "7");
     EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}, {"C", 3}}));
     EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
+}
+
+TEST_F(BookDatabaseTest, AFailedBatchLeavesTheDatabaseAsItWasBeforeIt)
+{
+    const int b = Add(3, "B");
+    ASSERT_TRUE(m_db->SetNodeContent(b, 1, "N4\\a.doc", 0, "a.doc", ""));
+    const std::string before = ReadBytes(m_path);
+    const auto edit = [&] {
+        Add(3, "A");
+        Add(b, "B1");
+        EXPECT_TRUE(m_db->SetTitle(b, "乙"));
+        EXPECT_TRUE(m_db->MoveTo(b, 3));
+    };
+
+    EXPECT_THROW(
+        {
+            CBookDatabase::CBatch batch(*m_db);
+            edit();
+            throw std::runtime_error("an import step failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(ReadBytes(m_path), before) << "an exception unwinding through the batch keeps nothing of it";
+    {
+        CBookDatabase::CBatch batch(*m_db);
+        edit();
+    }
+    EXPECT_EQ(ReadBytes(m_path), before) << "a batch ended without Commit keeps nothing of it";
+    EXPECT_EQ(Children(3), (Rows{{"B", 1}}));
+
+    // A batch inside a batch rolls back alone.
+    {
+        CBookDatabase::CBatch outer(*m_db);
+        Add(3, "外");
+        {
+            CBookDatabase::CBatch inner(*m_db);
+            Add(3, "内");
+        }
+        EXPECT_TRUE(outer.Commit()) << m_db->GetLastError();
+    }
+    EXPECT_EQ(Children(3), (Rows{{"B", 1}, {"外", 2}}));
+
+    // A batch that cannot begin says so at its Commit, and its edits are refused as well.
+    {
+        CRawDatabase locker(m_path);
+        locker.Exec("BEGIN EXCLUSIVE; UPDATE Book SET Title = 'x' WHERE Id = 1;");
+        CBookDatabase::CBatch batch(*m_db);
+        EXPECT_EQ(m_db->AddNode(3, "锁"), -1);
+        EXPECT_FALSE(batch.Commit());
+        EXPECT_NE(m_db->GetLastError(), "");
+        locker.Exec("ROLLBACK");
+    }
+    EXPECT_EQ(Children(3), (Rows{{"B", 1}, {"外", 2}}));
+
+    // A batch whose database was closed meanwhile keeps nothing and leaves the next batch alone.
+    auto closed = std::make_unique<CBookDatabase::CBatch>(*m_db);
+    Add(3, "甲");
+    ASSERT_TRUE(m_db->Close());
+    ASSERT_TRUE(m_db->Open());
+    {
+        CBookDatabase::CBatch next(*m_db);
+        Add(3, "乙");
+        EXPECT_FALSE(closed->Commit());
+        closed.reset();
+        EXPECT_TRUE(next.Commit()) << m_db->GetLastError();
+    }
+    EXPECT_EQ(Children(3), (Rows{{"B", 1}, {"外", 2}, {"乙", 3}}));
 }
 
 TEST_F(BookDatabaseTest, ContentWritesTouchTheRow)

@@ -218,7 +218,7 @@ TEST_F(CourseTreeReaderTest, OpensReadOnlyAndNeverChangesTheFile)
     {
         CCourseTreeReader reader(m_path, Province, School, CourseId);
         reader.Open();
-        CCourseTreeReader::CReading reading(reader);
+        const CSqliteTransaction reading = reader.Reading();
         EXPECT_EQ(reader.GetChildren(CBookDatabase::RootId).size(), 1u);
         EXPECT_EQ(reader.CountSections(), 1);
     }

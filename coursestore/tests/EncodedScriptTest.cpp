@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(EncodedScript, WritesTheRecorderLayoutByteForByte)
 
 TEST(EncodedScript, ReadsBothListsBack)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     std::filesystem::create_directories(dir / "CourseInfo");
     const std::vector<std::string> main = {"SetScale(800, 600)", "ShowMouse(true)", "ChangePage(\"ppt/fullscreen.htm\")",
                                            "SetMouseHotSpot(3, 4)", "NavigateSlide('第二页')"};
@@ -66,7 +67,7 @@ TEST(EncodedScript, ReadsBothListsBack)
 
 TEST(EncodedScript, FindsTheFileWrittenInAnotherCase)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     std::filesystem::create_directories(dir / "courseinfo");
     WriteBytes(dir / "courseinfo/S.ESF", "A();" + Trailer(4));
     std::vector<std::string> mainList, pointerList;
@@ -111,7 +112,7 @@ TEST(EncodedScript, DamagedFilesAreReported)
         main += "ShowMouse(true);";
     EXPECT_EQ(ErrorOf("(1, 2);" + main + Trailer(main.size() & 0xFFFF)), bad);
 
-    CScratch dir;
+    Testing::CTempFolder dir;
     std::vector<std::string> m, p;
     std::filesystem::create_directories(dir / "CourseInfo");
     WriteBytes(dir / "CourseInfo/other.esf", "A();" + Trailer(4));
@@ -125,7 +126,7 @@ TEST(EncodedScript, DamagedFilesAreReported)
 
 TEST(EncodedScript, MainListTooLongForTheTrailerIsRefusedAndTheOldFileKept)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     const auto file = dir / "s.esf";
     CEncodedScriptWriter::WriteLists(file, "A();", "");
     const std::string before = ReadBytes(file);

@@ -1,6 +1,7 @@
 #include "coursestore/FolderImport.h"
 #include "coursestore/NodeFile.h"
 #include "support/TestCourse.h"
+#include "foundation/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,32 @@ TEST_F(FolderImportTest, EntriesThatCannotBeStoredAreLeftOutAndNamedAtTheEnd)
     EXPECT_EQ(course.messages[0].first.rfind("以下5项未能导入，其余内容已导入：\n", 0), 0u);
     for (const auto& [path, reason] : skipped)
         EXPECT_NE(course.messages[0].first.find("\n" + path + "：" + reason), std::string::npos) << path;
+}
+
+TEST_F(FolderImportTest, AFailureThatEndsTheImportKeepsWhatWasImportedBeforeIt)
+{
+    // Equal titles: "4.htm" comes first among files of one second, "4.txt" is left out.
+    for (const char* name : {"1.txt", "2.txt", "4.htm", "4.txt", "5.txt"})
+        MakeFile(course / "in" / name);
+    struct CFailingCallBack : CRecordingCallBack {
+        void OnStatus(const std::string& text, int position) override
+        {
+            CRecordingCallBack::OnStatus(text, position);
+            if (statuses.size() == 5)
+                throw Tamrovel::CRunException("磁盘已满");
+        }
+    } callBack;
+    CImportFolderTask task;
+    EXPECT_FALSE(task.Execute(section, course / "in", "*.*", 0, &callBack));
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_EQ(course.messages[0], (std::pair<std::string, std::string>{"磁盘已满", "错误"}));
+    EXPECT_EQ(task.GetSkipped().size(), 1u);
+
+    // Read again from the file: what the import kept was committed.
+    ASSERT_TRUE(course.GetDatabase().Close());
+    ASSERT_TRUE(course.GetDatabase().Open());
+    EXPECT_EQ(ChildTitles(section), (std::vector<std::string>{"1", "2", "4"}));
+    EXPECT_EQ(ReadBytes(Child(section, "1")->GetContentPath()), "x");
 }
 
 TEST_F(FolderImportTest, ControlCharactersOfFileNamesBecomeBlanksInTheTitles)

@@ -12,9 +12,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <cstdlib>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
 
@@ -40,13 +37,7 @@ CDownloadTemplateDlg::CDownloadTemplateDlg(wxWindow* parent, const CAppInfo& app
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
-CDownloadTemplateDlg::~CDownloadTemplateDlg()
-{
-    if (!m_previewFolder.empty()) {
-        std::error_code error;
-        fs::remove_all(m_previewFolder, error);
-    }
-}
+CDownloadTemplateDlg::~CDownloadTemplateDlg() = default;
 
 int CDownloadTemplateDlg::DoModal()
 {
@@ -74,14 +65,10 @@ void CDownloadTemplateDlg::OnSelectTemplate()
     const int line = m_pList->GetSelection();
     if (line == wxNOT_FOUND || static_cast<size_t>(line) >= m_names.size())
         return;
-    if (m_previewFolder.empty()) {
-        // A folder of this dialog alone, so no other user or program can plant the picture.
-        std::string pattern = (fs::temp_directory_path() / "TemplatePreview-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_previewFolder = pattern;
-    }
-    const fs::path file = m_previewFolder / "TemplatePreview.jpg";
-    if (m_previewFolder.empty() ||
+    if (!m_preview || !m_preview->IsValid())
+        m_preview.emplace(Tamrovel::File::SystemTempTarget("TemplatePreview"), std::nothrow);
+    const fs::path file = *m_preview / "TemplatePreview.jpg";
+    if (!m_preview->IsValid() ||
         !FetchTemplatePreview(m_appInfo.GetServerURL(), m_strType, m_names[static_cast<size_t>(line)], file) ||
         !m_pPicture->Load(file)) {
         wxMessageBox(U8(TemplateText::PreviewFailed), U8("错误"), wxOK | wxICON_ERROR, this);

@@ -2,11 +2,13 @@
 // Dialog 371 "模板下载": the course server's templates of a type with the preview of the one
 // selected; OK gives the chosen name. The previews go to a private temporary folder of the user.
 
+#include "foundation/AtomicFile.h"
 #include "promptkit/DialogResult.h"
 
 #include <wx/dialog.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,8 @@ private:
 
     const CAppInfo& m_appInfo;
     std::vector<std::string> m_names;
-    std::filesystem::path m_previewFolder;
+    // A folder of this dialog alone, so no other user or program can plant the picture.
+    std::optional<Tamrovel::File::CTemporaryFolder> m_preview;
     wxListBox* m_pList = nullptr;
     CTemplatePicture* m_pPicture = nullptr;
 };

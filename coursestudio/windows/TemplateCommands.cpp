@@ -13,15 +13,13 @@
 #include "coursestore/ChildProcess.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/SiteTemplates.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "uikit/UiWait.h"
 
 #include <wx/msgdlg.h>
-
-#include <cstdlib>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
@@ -57,11 +55,8 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     fs::create_directories(appInfo.GetTemplatesFolder(), error);
 
     // WebFetch's reason for a failure is what it writes; it goes to a file of our own.
-    std::string pattern = (fs::temp_directory_path() / "WebFetch-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0)
-        ::close(fd);
-    const fs::path log = fd >= 0 ? fs::path(pattern) : fs::path();
+    const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("WebFetch"), std::nothrow);
+    const fs::path log = scratch.IsValid() ? scratch / "WebFetch.log" : fs::path();
     Tamrovel::CChildProcess webFetch;
     int exitCode = 1;
     bool started = webFetch.Start(
@@ -72,8 +67,6 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
         webFetch.Wait(std::chrono::milliseconds(0), exitCode, Tamrovel::Ui::DispatchPaintEvents);
     }
     std::string reason = log.empty() ? std::string() : Tamrovel::File::ReadWholeFile(log);
-    if (!log.empty())
-        fs::remove(log, error);
     if (started && exitCode == 0)
         return true;
     if (exitCode == 2)

@@ -1,6 +1,7 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/TempFolder.h"
 #include "foundation/tests/support/KilledWriter.h"
 #include "foundation/tests/support/Sanitizers.h"
 
@@ -52,7 +53,7 @@ void Patch64(std::string& bytes, size_t at, uint64_t v)
 
 TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     const std::string original = ThreeSamples().Build();
     WriteBytes(dir / "in.asf", original);
 
@@ -91,7 +92,7 @@ TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)
 
 TEST(AsfFile, SaveRemovesWhatKilledStampsLeftBesideTheOutput)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", ThreeSamples().Build());
     ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(dir / "out.asf", std::string(1000, 'p')));
     ASSERT_TRUE(Testing::LeaveTempOfKilledWriter(dir / "other.asf", std::string(1000, 'p')));
@@ -185,7 +186,7 @@ TEST(AsfFile, DamagedStreamsGiveAClearError)
         cases.push_back({"marker time past the send times", s.Build(), "beyond the 32-bit send times"});
     }
 
-    CScratch dir;
+    Testing::CTempFolder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "bad.asf", c.bytes);
@@ -221,7 +222,7 @@ TEST(AsfFile, AHeaderWhoseObjectCountDisagreesIsReadByItsSize)
                                return m + Utf16("m");
                            }());
     const std::string good = s.Build();
-    CScratch dir;
+    Testing::CTempFolder dir;
     for (const uint32_t declared : {2u, 3u, 9u}) {
         SCOPED_TRACE(declared);
         std::string bytes = good;
@@ -242,7 +243,7 @@ TEST(AsfFile, AHeaderWhoseObjectCountDisagreesIsReadByItsSize)
 
 TEST(AsfFile, ContentDescriptionIsReadReplacedAndLeftOutWhenEmpty)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", ThreeSamples().Build());
     const ContentDescription shown{"第一讲 \"概述\"", "李明", "翠岭中学", "第一行\r\n第二行", "A"};
     {
@@ -294,7 +295,7 @@ TEST(AsfFile, CommandsAndMarkersBeforeTheFilePropertiesCountFromThePreroll)
     bytes.erase(at, objects.size());
     bytes.insert(30, objects);
 
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", bytes);
     CAsfFile file(dir / "in.asf");
     EXPECT_EQ(file.GetScriptCommands(), (std::vector<ScriptCommand>{{15000000, "Script", "x"}}));
@@ -308,7 +309,7 @@ TEST(AsfFile, DamagedPacketIsReportedWhenSamplesAreRead)
     const uint64_t firstPacket = HeaderSize(bytes) + 50;
     bytes[firstPacket + 2] = char(0xFF);  // padding longer than the packet
     bytes[firstPacket + 3] = char(0xFF);
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "bad.asf", bytes);
     CAsfFile file(dir / "bad.asf");
     EXPECT_THROW(file.ReadSamples([](uint16_t) { return true; }, [](const Sample&) {}), CAsfFormatException);
@@ -322,7 +323,7 @@ TEST(AsfFile, ReadsSamplesAndScriptStreamTexts)
                  {2, 3100, ScriptSample("-1", "345")},
                  {2, 3200, Utf16("NoNul", false) + Utf16("x", false)},
                  {2, 3300, ""}};
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "s.asf", s.Build());
     CAsfFile file(dir / "s.asf");
     EXPECT_TRUE(file.HasScriptStream());
@@ -342,7 +343,7 @@ TEST(AsfFile, ReadsSamplesAndScriptStreamTexts)
 
 TEST(AsfFile, TooManyCommandsAreRefused)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", ThreeSamples().Build());
     CAsfFile file(dir / "in.asf");
     std::vector<ScriptCommand> many(CAsfFile::kMaxCommands + 1, ScriptCommand{0, "-1", "0"});
@@ -363,7 +364,7 @@ TEST(AsfFile, TimesUpToTheLimitAreKeptAndLaterOnesRefused)
     // The largest preroll leaves no time after the start of play.
     HandStream s = ThreeSamples();
     s.preroll = CAsfFile::kMaxTimeMs - 2;
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", s.Build());
     CAsfFile file(dir / "in.asf");
     const uint64_t latest = 2 * 10000;
@@ -395,7 +396,7 @@ TEST(AsfFile, CompressedPayloadWhoseTimesPassThe32BitsIsDamaged)
                               "aaaaa"
                               "\x05"
                               "bbbbb"));
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "bad.asf", bytes);
     CAsfFile file(dir / "bad.asf");
     try {
@@ -410,7 +411,7 @@ TEST(AsfFile, WrongDurationIsRepairedFromTheSamples)
 {
     HandStream s = ThreeSamples();
     s.playDuration = 999ull * 3600 * 10000000;
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", s.Build());
     CAsfFile file(dir / "in.asf");
     // Last sample at 4000 ms, 500 ms after the one before; the preroll of 3000 ms is not play time.
@@ -424,7 +425,7 @@ TEST(AsfFile, UnknownPacketCountIsFilledIn)
 {
     std::string bytes = ThreeSamples().Build();
     Patch64(bytes, HeaderSize(bytes) + 40, 0);
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", bytes);
     CAsfFile file(dir / "in.asf");
     EXPECT_EQ(file.GetPacketCount(), 3u);
@@ -435,7 +436,7 @@ TEST(AsfFile, UnknownPacketCountIsFilledIn)
 
 TEST(AsfFile, RecordingFromGStreamerKeepsPlayingAfterStamping)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     ASSERT_TRUE(MakeRecording(dir / "rec.asf"));
     CAsfFile file(dir / "rec.asf");
     ASSERT_EQ(file.GetStreams().size(), 2u);
@@ -471,7 +472,7 @@ TEST(AsfFile, StreamWithoutPacketsTakesNoMemoryForItsPacketSize)
     HandStream s;
     s.packetSize = 0xFFFFFFF0u;  // what a hostile header may say when no packet follows
     s.playDuration = 20000000;
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", s.Build());
     const auto stampInLittleMemory = [&] {
         const rlimit limit{256u << 20, 256u << 20};
@@ -508,7 +509,7 @@ TEST(AsfFile, RandomDamageNeverReadsOutOfBounds)
     s.extraHeaderObjects = ScriptCommandObject(1, 1, rest) + MarkerObject(1, marker);
     const std::string good = s.Build();
 
-    CScratch dir;
+    Testing::CTempFolder dir;
     std::mt19937 random(8);
     for (int round = 0; round < 400; ++round) {
         std::string bytes = good;

@@ -669,6 +669,63 @@ TEST(FolderOps, OrphanedTempFilesGoAndAllElseStays)
     EXPECT_EQ(Tree(temp / "dst"), (Strings{"c.htm", "deep/", "deep/c.htm", "deep/d.htm"}));
 }
 
+TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
+{
+    CTempFolder temp;
+    {
+        const CTemporaryFolder scratch(temp / "unpack");
+        ASSERT_TRUE(scratch.IsValid());
+        EXPECT_EQ(scratch.Path().parent_path(), temp.Path());
+        EXPECT_EQ(TempFileWriter(scratch.Path().filename().string()), getpid());
+        struct stat st;
+        ASSERT_EQ(::stat(scratch.Path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        temp.Write(scratch.Path().filename() / "locked/a.txt", "a");
+        ::chmod((scratch / "locked").c_str(), 0500);
+        EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 0u) << "its maker is running";
+    }
+    EXPECT_TRUE(Tree(temp.Path()).empty());
+
+    {
+        const CTemporaryFolder scratch(temp / "unpack");
+        temp.Write(scratch.Path().filename() / "b.txt", "b");
+        fs::rename(scratch.Path(), temp / "kept");
+    }
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"kept/", "kept/b.txt"})) << "work renamed away stays";
+
+    errno = 0;
+    const CTemporaryFolder missing(temp / "missing/unpack", std::nothrow);
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_THROW(CTemporaryFolder(temp / "missing/unpack"), CFileException) << "unless the caller goes on without it";
+}
+
+TEST(FolderOps, AKilledMakersScratchFolderIsCleared)
+{
+    CTempFolder temp;
+    temp.Write("sub/a.htm", "a");
+    ASSERT_TRUE(Testing::LeaveScratchOfKilledMaker(temp / "unpack"));
+    ASSERT_TRUE(Testing::LeaveScratchOfKilledMaker(temp / "sub/unpack"));
+    ASSERT_EQ(Tree(temp.Path()).size(), 6u);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), false), 1u);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 1u) << "below the folder only when asked";
+    EXPECT_EQ(Tree(temp.Path()), (Strings{"sub/", "sub/a.htm"}));
+
+    // One on another host holds its lock though its process id names no process here.
+    ASSERT_TRUE(Testing::LeaveScratchOfKilledMaker(temp / "sub/unpack"));
+    const fs::path left = temp / "sub" / Tree(temp / "sub").front();
+    const int held = ::open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp / "sub", false), 0u);
+    ::close(held);
+
+    // A new scratch folder clears what killed runs left beside it.
+    const CTemporaryFolder scratch(temp / "sub/unpack");
+    ASSERT_TRUE(scratch.IsValid());
+    EXPECT_EQ(Tree(temp / "sub"), (Strings{scratch.Path().filename().string() + "/", "a.htm"}));
+}
+
 TEST(FolderOps, ALockedTempFileStaysThoughItsProcessIdIsGone)
 {
     // A writer on another host (or in a container) carries a process id that names no process
@@ -704,6 +761,8 @@ TEST(FolderOps, ATemporaryFolderOfAGoneWriterGoesWholeAndALiveOneStays)
 {
     CTempFolder temp;
     temp.Write("sub/keep.txt", "k");
+    // Made first: making a folder clears what killed runs left beside it.
+    CTemporaryFolder live(temp / "sub" / "NodeList");
     // A run killed while its scratch folder held files.
     const pid_t child = ::fork();
     if (child == 0) {
@@ -718,7 +777,6 @@ TEST(FolderOps, ATemporaryFolderOfAGoneWriterGoesWholeAndALiveOneStays)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    CTemporaryFolder live(temp / "sub" / "NodeList");
     std::ofstream(live.Path() / "NodeList.xml") << "<Book/>";
     ASSERT_EQ(Tree(temp / "sub").size(), 5u);
     EXPECT_TRUE(TempFileWriter(live.Path().filename().string()));

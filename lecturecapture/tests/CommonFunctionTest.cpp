@@ -1,3 +1,4 @@
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
@@ -8,6 +9,8 @@
 #include "lecturecapture/MD5.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Recorder;
@@ -132,7 +135,7 @@ TEST(RecorderFileLib, CreatesFolderTreesAndTemporaryFiles)
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(fs::file_size(file), 0u);
-    EXPECT_EQ(file.filename().string().rfind("tmp", 0), 0u);
+    EXPECT_EQ(File::TempFileWriter(file.filename().string()), getpid()) << "named as our temporaries are";
     fs::remove(file);
 }
 

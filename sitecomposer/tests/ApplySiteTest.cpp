@@ -75,7 +75,7 @@ ApplyCompileParam Param(const fs::path& dcp, const fs::path& target, int linkMod
 
 class ApplySiteTest : public ::testing::Test {
 protected:
-    CTempDir temp;
+    CTempFolder temp;
     ApplyCourse course{temp.Path()};
 };
 

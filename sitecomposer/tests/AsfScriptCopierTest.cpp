@@ -2,6 +2,7 @@
 #include "coursestore/EncodedScriptReader.h"
 #include "coursestore/EncodedScriptWriter.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/TempFolder.h"
 #include "sitecomposer/AsfScriptCopier.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(AsfScriptCopier, MapsIndexesToListEntriesAndAddsTheMilliseconds)
 
 TEST(AsfScriptCopier, CopiesAStampedRecordingWithItsCommandsRebuilt)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     ASSERT_TRUE(MakeRecording(dir / "Original.asf"));
     WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
                                                    {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500",
@@ -87,7 +88,7 @@ TEST(AsfScriptCopier, RecordingWithoutCommandsOrMarkersIsCopiedUnchanged)
 {
     HandStream s;
     s.samples = {{1, 3000, "a"}, {1, 3040, "b"}};
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", s.Build());
     CAsfScriptCopier copier;
     ASSERT_EQ(copier.Run(dir / "in.asf", dir / "out.asf", kMain, kPointer), S_OK) << copier.GetErrorText();
@@ -102,7 +103,7 @@ TEST(AsfScriptCopier, CommandsOfAScriptStreamMoveIntoTheHeader)
                  {2, 3100, ScriptSample("-1", "345")},
                  {2, 3200, Utf16("05", false)},  // no NUL before the last character: command " "
                  {1, 3300, "audio"}};
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "in.asf", s.Build());
     CAsfScriptCopier copier;
     ASSERT_EQ(copier.Run(dir / "in.asf", dir / "out.asf", kMain, kPointer), S_OK) << copier.GetErrorText();
@@ -113,7 +114,7 @@ TEST(AsfScriptCopier, CommandsOfAScriptStreamMoveIntoTheHeader)
 
 TEST(AsfScriptCopier, FailuresAreReportedAndLeaveNoOutput)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     HandStream good;
     good.samples = {{1, 3000, "a"}, {1, 3040, "b"}};
     HandStream noDuration = good;

@@ -20,7 +20,7 @@ const std::string kPage = "<html><head><meta charset=gb2312></head><body><img sr
 
 class ComposeTest : public ::testing::Test {
 protected:
-    CTempDir temp;
+    CTempFolder temp;
     fs::path site = temp / "site";
 };
 
@@ -226,7 +226,7 @@ TEST_F(ComposeTest, CancelInEveryStepLeavesNoDatabaseCopy)
 {
     for (const std::string step :
          {"正在拷贝课程网站文件到目标目录...", "正在合成内容...", "正在处理节点 二", "正在转换为HTML格式..."}) {
-        CTempDir own;
+        CTempFolder own;
         CCourseBuilder course(own.Path(), "A", {9, "A", "B"});
         const int first = course.Add({3, "一"});
         course.Add({first, "二"});
@@ -265,7 +265,7 @@ TEST_F(ComposeTest, ATemplateNameThatLeavesTheTemplateLibraryIsRefused)
 {
     WriteBytes(temp / "outside" / "Skin" / "secret.txt", "secret");
     for (const std::string& name : {(temp / "outside").string(), std::string("../Templates/简约蓝"), std::string(".")}) {
-        CTempDir own;
+        CTempFolder own;
         CCourseBuilder course(own.Path(), "A", {9, "A", "B"}, name);
         course.Close();
         const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), own / "site");

@@ -69,7 +69,7 @@ void ExpectCopiedTimes(const fs::path& from, const fs::path& to)
 
 TEST(ComposedSiteDigestTest, ACourseOfManySectionsAndFiles)
 {
-    CTempDir temp;
+    CTempFolder temp;
     CCourseBuilder course(temp.Path(), "课程 大", {77, "多栏目 课程", "李 老师"});
     const std::string page = "<html><head><meta charset=gb2312></head><body><img src='res/a.bin'></body></html>";
     // Files that stay in the course: at the top of the section folders, the htm folder, hidden ones.
@@ -135,7 +135,7 @@ TEST(ComposedSiteDigestTest, TheSampleCourse)
 {
     const fs::path program = SUITE_PROGRAM_DIR;
     ASSERT_TRUE(fs::exists(program / "SampleCourse" / "数据结构" / "课程网站" / "数据结构.ktp"));
-    CTempDir temp;
+    CTempFolder temp;
     // The pages show each section's time, which the build stamps when it makes the sample course:
     // a copy with one fixed time composes to the same bytes whenever it was built.
     fs::copy(program / "SampleCourse", temp / "SampleCourse", fs::copy_options::recursive);

@@ -50,7 +50,7 @@ protected:
         WriteAgentStub(temp.Path());
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path project;
 };
 

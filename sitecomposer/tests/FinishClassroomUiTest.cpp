@@ -41,7 +41,7 @@ void Type(wxWindow* window, int id, const std::string& text)
 
 TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
 {
-    CTempDir temp;
+    CTempFolder temp;
     CLoginServer server;
     fs::copy(kProgram / "SampleCourse" / "数据结构", temp / "数据结构", fs::copy_options::recursive);
     const fs::path project = temp / "数据结构" / "课程网站" / "数据结构.ktp";

@@ -42,7 +42,7 @@ protected:
         project = course.ProjectPath();
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path project;
 };
 

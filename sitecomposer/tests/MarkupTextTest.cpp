@@ -67,7 +67,7 @@ class MarkupTextTest : public ::testing::Test {
 protected:
     ParsedPage Parse(const std::string& name) { return ParsePage(site / "Content" / name); }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path site = temp / "site";
 };
 

@@ -84,7 +84,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
     }
-    CTempDir temp;
+    CTempFolder temp;
 };
 
 }  // namespace
@@ -344,7 +344,7 @@ TEST(SamplePackage, TheSampleCourseBecomesAWholePackage)
     const fs::path program = SUITE_PROGRAM_DIR;
     const fs::path project = program / "SampleCourse" / "数据结构" / "课程网站" / "数据结构.ktp";
     ASSERT_TRUE(fs::exists(project));
-    CTempDir temp;
+    CTempFolder temp;
     const CAppInfo settings(program / "SiteComposer");
     CRecordingCallBack callback;
     ClassroomPackageJob job{project, temp / "package", settings.GetProvince(), settings.GetSchoolName(),

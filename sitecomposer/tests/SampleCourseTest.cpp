@@ -23,7 +23,7 @@ const fs::path kProject = kProgram / "SampleCourse" / "数据结构" / "课程�
 TEST(SampleCourseTest, ComposesCompletelyWithEveryLinkResolved)
 {
     ASSERT_TRUE(fs::exists(kProject));
-    CTempDir temp;
+    CTempFolder temp;
     const char* kept = std::getenv("SITECOMPOSER_SITE");
     const fs::path site = kept && *kept ? fs::path(kept) : temp / "site";
     fs::remove_all(site);

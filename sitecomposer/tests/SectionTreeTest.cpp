@@ -28,7 +28,7 @@ protected:
         fs::last_write_time(section / "Content.htm", fs::file_time_type{} + std::chrono::hours(500000));
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path section = temp / "N7";
     fs::path target = temp / "Content" / "N7";
 };

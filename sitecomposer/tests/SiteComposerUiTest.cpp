@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(wizard.GetActiveIndex(), 3);
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path project;
     ComposeCommandLine line;
 };

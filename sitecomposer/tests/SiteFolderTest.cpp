@@ -23,7 +23,7 @@ protected:
         fs::create_symlink(temp / "site" / "Index.htm", temp / "site" / "inner.htm");
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     CSiteFolder site{temp / "site", "site1"};
 };
 

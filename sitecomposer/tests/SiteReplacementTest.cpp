@@ -108,7 +108,7 @@ protected:
         EXPECT_FALSE(fs::exists(site / "KTCourse.mdb"));
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path site = temp / "site";
     CCourseBuilder course{temp.Path(), "A", {9, "课程", "教师"}};
     std::map<std::string, std::string> earlier;

@@ -43,7 +43,7 @@ protected:
         return PumpUntil([&] { return Number(expression) > 0; }, std::chrono::seconds(20));
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     std::unique_ptr<CSiteWindow> window;
 };
 

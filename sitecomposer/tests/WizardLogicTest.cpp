@@ -79,7 +79,7 @@ TEST(WizardLogicTest, PagesShownByArgument)
 
 TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
 {
-    CTempDir temp;
+    CTempFolder temp;
     const fs::path own = temp / "Old" / "课程网站" / "X.ktp";
     WriteProject(own, {5, "Y", "T"});
     WriteProject(temp / "Old" / "课程网站" / "Y.ktp", {5, "Y", "T"});
@@ -105,7 +105,7 @@ TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
 
 TEST(WizardLogicTest, SaveLastDirWritesNoProjectOutsideTheCourseFolder)
 {
-    CTempDir temp;
+    CTempFolder temp;
     const fs::path own = temp / "Old" / "课程网站" / "X.ktp";
     WriteProject(own, {5, "../../Other/课程网站/Y", "T"});
     const fs::path other = temp / "Other" / "课程网站" / "Y.ktp";
@@ -120,7 +120,7 @@ TEST(WizardLogicTest, SaveLastDirWritesNoProjectOutsideTheCourseFolder)
 
 TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
 {
-    CTempDir temp;
+    CTempFolder temp;
     const fs::path dcp = temp / "A" / "申报网站" / "A.dcp";
     WriteProject(dcp, {5, "A", "T"});
     WriteProject(temp / "B.ktp", {6, "B", "T"});
@@ -156,7 +156,7 @@ TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
 
 TEST(WizardLogicTest, BookHtmlSettingChecksTheApplicationWebsite)
 {
-    CTempDir temp;
+    CTempFolder temp;
     const fs::path ktp = temp / "A" / "课程网站" / "A.ktp";
     WriteProject(ktp, {5, "A", "T"});
     WriteProject(temp / "A" / "申报网站" / "A.dcp", {5, "A", "T"});
@@ -231,7 +231,7 @@ protected:
         fs::permissions(temp / "CourseMirror", fs::perms::owner_all);
     }
 
-    CTempDir temp;
+    CTempFolder temp;
     fs::path project;
     fs::path dcp;
     RecordingView view;

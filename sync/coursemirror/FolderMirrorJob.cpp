@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -94,8 +95,10 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
         struct stat info {};
         if (File::IsHiddenName(name) || ::lstat(item.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode))
             continue;
-        LocalEntry entry{{name, 0, static_cast<long>(info.st_mtime), S_ISDIR(info.st_mode)},
-                         NameRefusal(name, item.path())};
+        // The refusal first: GCC 12 at -O3 takes a throw between the two members for a use of the
+        // unfinished entry (-Wmaybe-uninitialized).
+        std::string refusal = NameRefusal(name, item.path());
+        LocalEntry entry{{name, 0, static_cast<long>(info.st_mtime), S_ISDIR(info.st_mode)}, std::move(refusal)};
         if (entry.entry.IsDirectory) {
             if (entry.refusal.empty())
                 Walk(walkSession, item.path(), RemoteChild(remotePath, name));

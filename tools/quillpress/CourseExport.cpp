@@ -6,7 +6,6 @@
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/CourseTreeReader.h"
-#include "coursestore/ScratchFolder.h"
 #include "coursestore/WordDocument.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
@@ -43,7 +42,7 @@ bool ExportCourse(const fs::path& projectFile, const fs::path& target, const Exp
         error = failed.what();
         return false;
     }
-    CScratchFolder work("quillpress-page");
+    const File::CTemporaryFolder work(File::SystemTempTarget("quillpress-page"), std::nothrow);
     if (!work.IsValid()) {
         error = "无法创建临时文件夹，无法导出 Word 文件。";
         return false;

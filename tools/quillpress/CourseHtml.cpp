@@ -178,7 +178,7 @@ std::string BodyWithPictures(const std::string& page, const fs::path& pageFolder
 std::vector<CourseSection> ReadCourseSections(CCourseTreeReader& reader, std::vector<std::string>& warnings)
 {
     std::vector<CourseSection> sections;
-    CCourseTreeReader::CReading reading(reader);
+    const CSqliteTransaction reading = reader.Reading();
     // The children lists lead only down from the root; the set still guards a damaged tree.
     std::set<int> seen;
     std::function<void(int, int)> add = [&](int parentId, int depth) {

@@ -1,6 +1,5 @@
 #include "WordConvert.h"
 
-#include "coursestore/ScratchFolder.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/TextFile.h"
@@ -12,7 +11,7 @@ namespace Tamrovel::Quillpress {
 bool ConvertHtmlToWord(const fs::path& html, const fs::path& target, const std::string& officeProgram,
                        std::chrono::seconds limit, std::string& error)
 {
-    CScratchFolder work("quillpress");
+    const File::CTemporaryFolder work(File::SystemTempTarget("quillpress"), std::nothrow);
     OfficeConvertJob job(html, "doc:MS Word 97", work.IsValid() ? work.Path() : fs::path());
     // The HTML is read as a text document (not a web page, which has no Word filter).
     job.InFilter = "HTML (StarWriter)";

@@ -18,23 +18,6 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
-// Removes the folder when the unpack does not reach its end.
-class ScratchGuard {
-public:
-    explicit ScratchGuard(fs::path folder) : m_folder(std::move(folder)) {}
-    ~ScratchGuard()
-    {
-        if (!m_folder.empty()) {
-            std::error_code error;
-            fs::remove_all(m_folder, error);
-        }
-    }
-    void Release() { m_folder.clear(); }
-
-private:
-    fs::path m_folder;
-};
-
 void WriteEntryData(archive* reader, const fs::path& path, std::uint64_t claimed, const std::atomic<bool>* cancel)
 {
     // O_EXCL and O_NOFOLLOW: the scratch folder holds only what this unpack made, and no entry
@@ -105,19 +88,15 @@ void ReplaceTarget(const fs::path& unpacked, const fs::path& target)
     }
     if (!fs::is_directory(status))
         throw UnpackError(target.string() + " 不是文件夹");
-    const fs::path old = MakeSiblingFolder(target, "old");
-    fs::path moved = old / "template";
-    if (::rename(target.c_str(), moved.c_str()) != 0) {
-        fs::remove_all(old, error);
+    const File::CTemporaryFolder old = MakeSiblingFolder(target, "old");
+    const fs::path moved = old / "template";
+    if (::rename(target.c_str(), moved.c_str()) != 0)
         throw UnpackError("无法替换模板 " + target.string() + "：" + std::strerror(errno));
-    }
     if (::rename(unpacked.c_str(), target.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         ::rename(moved.c_str(), target.c_str());
-        fs::remove_all(old, error);
         throw UnpackError("无法替换模板 " + target.string() + "：" + reason);
     }
-    fs::remove_all(old, error);
 }
 
 }  // namespace
@@ -145,13 +124,13 @@ fs::path ConfinedEntryPath(const std::string& name)
     return relative;
 }
 
-fs::path MakeSiblingFolder(const fs::path& target, const char* tag)
+File::CTemporaryFolder MakeSiblingFolder(const fs::path& target, const char* tag)
 {
     const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (parent / ("." + target.filename().string() + "." + tag + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
+    File::CTemporaryFolder folder(parent / (target.filename().string() + "." + tag), std::nothrow);
+    if (!folder.IsValid())
         throw UnpackError("无法在 " + parent.string() + " 中创建临时文件夹：" + std::strerror(errno));
-    return pattern;
+    return folder;
 }
 
 void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const UnpackLimits& limits,
@@ -162,8 +141,9 @@ void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const U
     if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK)
         throw UnpackError(std::string("无法读取模板压缩包：") + archive_error_string(reader.get()));
 
-    const fs::path scratch = MakeSiblingFolder(target, "webfetch");
-    ScratchGuard guard(scratch);
+    // Removed with what it holds unless it became the target.
+    const File::CTemporaryFolder scratchFolder = MakeSiblingFolder(target, "webfetch");
+    const fs::path& scratch = scratchFolder.Path();
     std::uint64_t entries = 0;
     std::uint64_t total = 0;
     archive_entry* entry = nullptr;
@@ -198,7 +178,6 @@ void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const U
     if (result != ARCHIVE_EOF)
         throw UnpackError(std::string("模板压缩包已损坏：") + archive_error_string(reader.get()));
     ReplaceTarget(scratch, target);
-    guard.Release();
 }
 
 }  // namespace Tamrovel::WebFetch

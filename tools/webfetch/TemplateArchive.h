@@ -5,6 +5,8 @@
 // unpacked into a fresh folder beside the target that replaces the target only when all of it
 // was written, so a refused, failed or cancelled unpack leaves the target as it was.
 
+#include "foundation/AtomicFile.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +36,8 @@ std::filesystem::path ConfinedEntryPath(const std::string& name);
 void UnpackTemplate(const std::filesystem::path& archive, const std::filesystem::path& target,
                     const UnpackLimits& limits = {}, const std::atomic<bool>* cancel = nullptr);
 
-// A folder beside target with a fresh name (".<name>.<tag>-XXXXXX"), made now.
-std::filesystem::path MakeSiblingFolder(const std::filesystem::path& target, const char* tag);
+// A scratch folder beside target for "<name>.<tag>" (CTemporaryFolder), made now; throws
+// UnpackError when it cannot be made.
+File::CTemporaryFolder MakeSiblingFolder(const std::filesystem::path& target, const char* tag);
 
 }  // namespace Tamrovel::WebFetch

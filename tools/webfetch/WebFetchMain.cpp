@@ -28,16 +28,6 @@ public:
 
 namespace {
 
-// Removes the scratch folder on every way out.
-struct ScratchFolder {
-    fs::path path;
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-};
-
 int Fail(const std::string& text)
 {
     std::fprintf(stderr, "WebFetch: %s\n", text.c_str());
@@ -139,8 +129,8 @@ int main(int argc, char** argv)
         std::error_code error;
         if (!fs::is_directory(command.target.parent_path().empty() ? fs::path(".") : command.target.parent_path(), error))
             return Fail("本地文件夹的上级文件夹不存在：" + command.target.parent_path().string());
-        ScratchFolder scratch{MakeSiblingFolder(command.target, "download")};
-        const fs::path archive = scratch.path / "template.tar";
+        const Tamrovel::File::CTemporaryFolder scratch = MakeSiblingFolder(command.target, "download");
+        const fs::path archive = scratch / "template.tar";
         if (HasDisplay())
             return RunWithWindow(argc, argv, command, archive);
         DownloadToFile(command.url, archive);

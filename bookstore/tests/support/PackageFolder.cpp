@@ -3,27 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 CPackageFolder::CPackageFolder(const std::string& nodeList)
 {
-    std::random_device device;
-    do {
-        m_path = fs::temp_directory_path() / ("bookstore-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
-    } while (!fs::create_directory(m_path));
     fs::create_directories(ResourceFolder());
     WriteFileBytes(NodeList(), nodeList);
-}
-
-CPackageFolder::~CPackageFolder()
-{
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
 }
 
 std::string ReadFileBytes(const fs::path& path)

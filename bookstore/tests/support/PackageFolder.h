@@ -4,6 +4,7 @@
 
 #include "bookstore/BookNode.h"
 #include "bookstore/XmlBookStore.h"
+#include "foundation/tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <string>
@@ -13,20 +14,17 @@ public:
     static constexpr const char* EmptyNodeList = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\"/></Book>";
 
     explicit CPackageFolder(const std::string& nodeList = EmptyNodeList);
-    ~CPackageFolder();
-    CPackageFolder(const CPackageFolder&) = delete;
-    CPackageFolder& operator=(const CPackageFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path DataFolder() const { return m_path / "Data/DataBase/Book"; }
-    std::filesystem::path ResourceFolder() const { return m_path / "Data/Courseware/Book"; }
+    const std::filesystem::path& Path() const { return m_folder.Path(); }
+    std::filesystem::path DataFolder() const { return m_folder / "Data/DataBase/Book"; }
+    std::filesystem::path ResourceFolder() const { return m_folder / "Data/Courseware/Book"; }
     std::filesystem::path NodeList() const { return DataFolder() / "NodeList.xml"; }
     std::string Source() const { return DataFolder().string() + ";" + ResourceFolder().string(); }
     // Opens the store on the package.
     void OpenStore(CXmlBookStore& store) const { store.Open(Source()); }
 
 private:
-    std::filesystem::path m_path;
+    Tamrovel::Testing::CTempFolder m_folder;
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);

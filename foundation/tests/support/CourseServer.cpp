@@ -27,14 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path MakeTempFolder(const char* prefix)
-{
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-    return pattern;
-}
-
 // Reads the port line the server prints, waiting at most 20 s.
 int ReadPort(int fd)
 {
@@ -60,11 +52,10 @@ int ReadPort(int fd)
 
 CourseServer::CourseServer()
 {
-    m_dataDir = MakeTempFolder("courseserver-");
-    fs::create_directories(m_dataDir / "www");
+    fs::create_directories(m_data / "www");
 
     const std::string program = std::string(SUITE_PROGRAM_DIR) + "/courseserver";
-    const std::string data = m_dataDir.string();
+    const std::string data = m_data.Path().string();
     std::vector<const char*> argv = {program.c_str(), "--port", "0", "--data", data.c_str(), "--test-pages", nullptr};
 
     int pipeFds[2];
@@ -94,8 +85,6 @@ CourseServer::CourseServer()
 CourseServer::~CourseServer()
 {
     Stop();
-    std::error_code error;
-    fs::remove_all(m_dataDir, error);
 }
 
 void CourseServer::Stop()
@@ -127,7 +116,7 @@ std::string CourseServer::BaseUrl() const
 
 void CourseServer::WriteWwwFile(const std::string& relative, std::string_view bytes) const
 {
-    const fs::path path = m_dataDir / "www" / relative;
+    const fs::path path = m_data / "www" / relative;
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -137,7 +126,7 @@ void CourseServer::WriteWwwFile(const std::string& relative, std::string_view by
 
 std::string CourseServer::ReceivedFile(const std::string& fieldName) const
 {
-    std::ifstream in(m_dataDir / "received" / fieldName, std::ios::binary);
+    std::ifstream in(m_data / "received" / fieldName, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();

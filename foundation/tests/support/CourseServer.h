@@ -6,6 +6,8 @@
 //   client.Request(server.Url("test/echo?x=1").c_str(), ...);
 // or derive a fixture from CourseServerTest and use `server`.
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +29,7 @@ public:
     // "http://127.0.0.1:<port>/"
     std::string BaseUrl() const;
     std::string Url(std::string_view pathAndQuery) const { return BaseUrl() + std::string(pathAndQuery); }
-    const std::filesystem::path& DataDir() const { return m_dataDir; }
+    const std::filesystem::path& DataDir() const { return m_data.Path(); }
     // Writes a file below the data folder's www/ (served by GET and HEAD).
     void WriteWwwFile(const std::string& relative, std::string_view bytes) const;
     // What the echo page stored for an uploaded file field.
@@ -38,7 +40,7 @@ public:
     void Stop();
 
 private:
-    std::filesystem::path m_dataDir;
+    CTempFolder m_data;
     pid_t m_pid = -1;
     int m_port = 0;
 };

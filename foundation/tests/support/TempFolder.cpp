@@ -1,6 +1,9 @@
 #include "TempFolder.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,7 +17,7 @@ CTempFolder::CTempFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "suite-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
+        throw std::runtime_error(std::string("cannot create a temporary folder: ") + std::strerror(errno));
     m_path = pattern;
 }
 
@@ -56,6 +59,15 @@ std::string CTempFolder::Read(const fs::path& relative) const
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+fs::path MakeTempFolder(const std::string& name)
+{
+    static const CTempFolder folders;
+    static std::atomic<int> counter{0};
+    const fs::path folder = folders / (name + "-" + std::to_string(counter++));
+    fs::create_directories(folder);
+    return folder;
 }
 
 }  // namespace Tamrovel::Testing

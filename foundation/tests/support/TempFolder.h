@@ -1,6 +1,8 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it at the end
-// of the test.
+// The tests' temporary folders: a fresh folder under the system's temporary folder, removed with
+// everything in it at the end of the test, also what a test left without permissions. Its name is
+// not hidden (unlike the programs' scratch folders): the code under test treats paths through a
+// hidden folder as the user's private files.
 
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@ namespace Tamrovel::Testing {
 
 class CTempFolder {
 public:
+    // Throws std::runtime_error when the folder cannot be made.
     CTempFolder();
     ~CTempFolder();
     CTempFolder(const CTempFolder&) = delete;
@@ -25,5 +28,9 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// For a test that keeps only a path: a fresh folder "<name>-<n>" inside one CTempFolder that
+// lasts as long as the test program.
+std::filesystem::path MakeTempFolder(const std::string& name);
 
 }  // namespace Tamrovel::Testing

@@ -9,9 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
-#include <atomic>
 #include <thread>
-#include <unistd.h>
 
 namespace Tamrovel::Test {
 
@@ -79,16 +77,6 @@ bool PumpUntilShownOnScreen(wxWindow* window, const wxSize& size, std::chrono::m
                                  top->GetSize() == size;
                       },
                       limit);
-}
-
-std::filesystem::path MakeTempFolder(const std::string& name)
-{
-    static std::atomic<int> counter{0};
-    const auto folder = std::filesystem::path(SUITE_BINARY_DIR) / "tmp" /
-                        (name + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 void Click(wxWindow* dialog, int buttonId)

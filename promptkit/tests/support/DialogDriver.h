@@ -2,6 +2,8 @@
 // Window tests of the dialogs: a wx application running its main loop around the tests, and a
 // hook that answers or drives every modal dialog the code under test opens.
 
+#include "foundation/tests/support/TempFolder.h"
+
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 
@@ -24,8 +26,8 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 bool PumpUntilShownOnScreen(wxWindow* window, const wxSize& size,
                             std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// A fresh folder of its own under the build's temporary folder.
-std::filesystem::path MakeTempFolder(const std::string& name);
+// The test kit's folder for a test that keeps only a path.
+using Testing::MakeTempFolder;
 
 // Sends a button's click as the user's click would.
 void Click(wxWindow* dialog, int buttonId);

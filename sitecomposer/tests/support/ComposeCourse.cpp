@@ -9,28 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
-
-CTempDir::CTempDir()
-{
-    std::random_device device;
-    for (;;) {
-        m_path = fs::temp_directory_path() /
-                 ("sitecomposer-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
-        if (fs::create_directory(m_path))
-            break;
-    }
-}
-
-CTempDir::~CTempDir()
-{
-    std::error_code ec;
-    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_path, ec);
-}
 
 fs::path ShippedTemplatesFolder()
 {

@@ -9,6 +9,7 @@
 // ReadBytes and WriteBytes come from the course store's test kit.
 #include "coursestore/tests/support/TempCourse.h"
 #include "foundation/ThreadCallBackBasic.h"
+#include "foundation/tests/support/TempFolder.h"
 
 #include <atomic>
 #include <filesystem>
@@ -18,19 +19,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class CTempDir {
-public:
-    CTempDir();
-    ~CTempDir();
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using Tamrovel::Testing::CTempFolder;
 
 std::filesystem::path ShippedTemplatesFolder();
 std::filesystem::path SourceFolder();

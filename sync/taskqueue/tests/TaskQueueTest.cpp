@@ -175,6 +175,16 @@ long LastIndexOf(const std::vector<std::string>& log, const std::string& line)
     return found == log.rend() ? -1 : static_cast<long>(log.rend() - found) - 1;
 }
 
+// Both places found in the log (-1: missing), the first before the second.
+::testing::AssertionResult Before(long first, long second)
+{
+    if (first < 0 || second < 0)
+        return ::testing::AssertionFailure() << "missing from the log (at " << first << " and " << second << ")";
+    if (first >= second)
+        return ::testing::AssertionFailure() << "line " << first << " is not before line " << second;
+    return ::testing::AssertionSuccess();
+}
+
 struct PlanCase {
     const char* name;
     long limit;
@@ -195,7 +205,7 @@ TEST_P(TaskQueuePlans, RunsParentsFirstAndCompletesEachTaskOnce)
     auto log = recorder.Log();
     EXPECT_EQ(job.stoppedCalls, 0);
     EXPECT_EQ(recorder.Count("all done"), 1);
-    EXPECT_EQ(IndexOf(log, "running") + 1 <= IndexOf(log, "all done"), true);
+    EXPECT_TRUE(Before(IndexOf(log, "running"), IndexOf(log, "all done")));
     for (size_t id = 0; id < plan.plan.size(); ++id) {
         const auto& task = plan.plan[id];
         const std::string done = "done " + std::to_string(id);
@@ -207,7 +217,8 @@ TEST_P(TaskQueuePlans, RunsParentsFirstAndCompletesEachTaskOnce)
         if (task.parent >= 0 && plan.plan[task.parent].initialState != StateCompleted) {
             // The report of the parent's completion may trail its state, which lets the child go:
             // what holds is that the parent's last run began before the child's first.
-            EXPECT_LT(LastIndexOf(log, "run " + std::to_string(task.parent)), IndexOf(log, "run " + std::to_string(id))) << id;
+            EXPECT_TRUE(Before(LastIndexOf(log, "run " + std::to_string(task.parent)), IndexOf(log, "run " + std::to_string(id))))
+                << id;
         }
     }
     if (plan.limit == 1) {
@@ -270,7 +281,7 @@ TEST(TaskQueue, ParentRunAgainLetsChildFollow)
     job.GetTask(0)->work = new ScriptedWork(recorder, 0, "c");
     job.Run(0);
     ASSERT_TRUE(recorder.WaitFor("all done"));
-    EXPECT_LT(IndexOf(recorder.Log(), "done 0"), IndexOf(recorder.Log(), "run 1"));
+    EXPECT_TRUE(Before(IndexOf(recorder.Log(), "done 0"), IndexOf(recorder.Log(), "run 1")));
     EXPECT_FALSE(job.CanCancel(0));
     job.Cancel(0);  // completed: nothing changes
     EXPECT_EQ(job.GetTask(0)->State(), StateCompleted);

@@ -1,6 +1,7 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "foundation/tests/support/TempFolder.h"
 #include "tools/asfstamp/StampScript.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ class AsfStampProgram : public ::testing::TestWithParam<bool> {};
 // sizes, no play duration), which the stamped stream must carry right.
 TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     ASSERT_TRUE(MakeRecording(dir / "Original.asf", 75, GetParam()));
     WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页", "00:00:01:500 第二页"},
                                                    {"00:00:00:030 -1 30", "00:00:00:050 -2 50", "00:00:01:500 -3 500",
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, t
 // stream's own, and the final header counts its objects right.
 TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesItsOwn)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     const ProgramResult made = RunProgram(
         {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=25", "!", "taginject",
          "tags=title=\"旧标题\",comment=\"旧说明\"", "!", "videoconvert", "!", "avenc_wmv2", "!", "asfmux", "!",
@@ -163,7 +164,7 @@ TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesIt
 
 TEST(AsfStamp, FailureLeavesNoFinalStream)
 {
-    CScratch dir;
+    Testing::CTempFolder dir;
     WriteBytes(dir / "script.txt", StampScriptFile({}, {"00:00:00:030 -1 30"}));
     WriteBytes(dir / "Original.asf", std::string(4096, 'x'));
     ProgramResult r = RunProgram({kProgram, "-in", (dir / "Original.asf").string(), "-out",

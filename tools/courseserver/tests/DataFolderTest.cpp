@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "foundation/tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,16 +19,6 @@ using namespace Tamrovel::CourseServer;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "courseserver-open-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 std::string ReadAll(const OpenedFile& file)
 {
@@ -46,17 +38,17 @@ const std::pair<const char*, OpenFunction> kOpeners[] = {
 
 class DataFolderOpen : public ::testing::Test {
 protected:
-    DataFolderOpen() : data(dir.path)
+    DataFolderOpen() : data(dir.Path())
     {
         fs::create_directories(www / "sub");
         std::ofstream(www / "sub" / "inside.bin") << "INSIDE";
-        std::ofstream(dir.path / "secret.bin") << "SECRET";
+        std::ofstream(dir.Path() / "secret.bin") << "SECRET";
         fs::create_symlink("inside.bin", www / "sub" / "near");
-        fs::create_symlink(dir.path / "secret.bin", www / "far");
+        fs::create_symlink(dir.Path() / "secret.bin", www / "far");
         fs::create_directory_symlink("..", www / "up");
         ::mkfifo((www / "pipe").c_str(), 0600);
     }
-    TempDir dir;
+    Tamrovel::Testing::CTempFolder dir;
     DataFolder data;
     fs::path www = data.Folder("www");
 };
@@ -80,7 +72,7 @@ TEST_F(DataFolderOpen, OpensFilesAndLinksInsideOnly)
         EXPECT_EQ(::write(made->Fd(), "m", 1), 1);
         EXPECT_FALSE((data.*open)(www, "far", O_WRONLY | O_CREAT | O_TRUNC)) << name;
     }
-    std::ifstream secret(dir.path / "secret.bin");
+    std::ifstream secret(dir.Path() / "secret.bin");
     std::string text;
     secret >> text;
     EXPECT_EQ(text, "SECRET");
@@ -91,7 +83,7 @@ TEST_F(DataFolderOpen, LinkSwappedAfterTheCheckIsNotFollowedOut)
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
         const std::string inTemp = (www / ".in").string(), outTemp = (www / ".out").string(), name = (www / "x").string();
-        const std::string secret = (dir.path / "secret.bin").string();
+        const std::string secret = (dir.Path() / "secret.bin").string();
         while (!stop) {
             ::unlink(inTemp.c_str());
             if (::symlink("sub/inside.bin", inTemp.c_str()) == 0)

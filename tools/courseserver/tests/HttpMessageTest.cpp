@@ -2,26 +2,17 @@
 #include "HttpMessage.h"
 #include "PageRegistry.h"
 
+#include "foundation/tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace Tamrovel::CourseServer;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "courseserver-unit-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 HttpRequest Target(const std::string& target)
 {
@@ -96,8 +87,8 @@ TEST(CourseServerMessage, MalformedMultipartIsRefused)
 
 TEST(CourseServerDataFolder, PathsStayInsideTheirBase)
 {
-    TempDir dir;
-    DataFolder data(dir.path);
+    Tamrovel::Testing::CTempFolder dir;
+    DataFolder data(dir.Path());
     const fs::path www = data.Folder("www");
     fs::create_directories(www / "Down");
     EXPECT_EQ(data.Resolve(www, "Down/a.zip").value(), www / "Down" / "a.zip");
@@ -112,8 +103,8 @@ TEST(CourseServerDataFolder, PathsStayInsideTheirBase)
 
 TEST(CourseServerFiles, RangesAndHead)
 {
-    TempDir dir;
-    DataFolder data(dir.path);
+    Tamrovel::Testing::CTempFolder dir;
+    DataFolder data(dir.Path());
     fs::create_directories(data.Folder("www"));
     std::ofstream(data.Folder("www") / "f.bin", std::ios::binary) << "0123456789";
     Misbehaviour faults;

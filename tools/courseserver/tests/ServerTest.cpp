@@ -2,6 +2,8 @@
 #include "PageRegistry.h"
 #include "Server.h"
 
+#include "foundation/tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -27,16 +29,14 @@ protected:
     {
         if (s_port != 0)
             return;
-        std::string pattern = (fs::temp_directory_path() / "courseserver-keep-XXXXXX").string();
-        const fs::path root = ::mkdtemp(pattern.data());
-        auto* data = new DataFolder(root);
+        const Tamrovel::Testing::CTempFolder root;
+        auto* data = new DataFolder(root.Path());
         auto* pages = new PageRegistry;
         AddTestPages(*pages);
         auto* server = new Server(*data, *pages, 1 << 20);
         s_port = server->Listen(0);
         std::thread([server] { server->Serve(); }).detach();
-        // The pages used here keep nothing on disk.
-        fs::remove_all(root);
+        // The pages used here keep nothing on disk, so the folder goes now.
     }
 
     int Connect() const

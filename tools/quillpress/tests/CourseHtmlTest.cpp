@@ -108,8 +108,8 @@ TEST_F(CourseHtmlTest, PageBodiesFollowTheirHeadingsWithTheirPicturesInside)
     const size_t body1 = html.find("<p>正文一</p>");
     const size_t second = html.find("<h1>UTF-8 页</h1>");
     const size_t body2 = html.find("<p>正文二</p>");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_TRUE(first < body1 && body1 < second && second < body2) << html;
+    // Each found (none is npos, which would follow anything), in this order.
+    EXPECT_TRUE(first < body1 && body1 < second && second < body2 && body2 != std::string::npos) << html;
     // Only the body comes along: the page's title and style sheet have no place in the document.
     EXPECT_EQ(html.find("不要"), std::string::npos);
     EXPECT_EQ(html.find("a.css"), std::string::npos);
