@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <sys/file.h>
@@ -89,9 +90,14 @@ struct Walk {
     bool skipHidden;
     bool cancelled = false;
 
-    // One listing buffer for the whole walk: a folder is listed completely before any of its
-    // sub-folders is opened.
-    std::vector<char> buffer = std::vector<char>(32768);
+    // One listing buffer for each thread, shared by its walks: a folder is listed completely
+    // before any of its sub-folders is opened or a visitor (which may walk again) is called.
+    static char* Buffer()
+    {
+        thread_local const std::unique_ptr<char[]> buffer(new char[kListingBytes]);
+        return buffer.get();
+    }
+    static constexpr size_t kListingBytes = 32768;
 
     // Each entry carries its name folded to upper case, so sorting compares plain bytes.
     using Entries = std::vector<std::pair<std::string, FindData>>;
@@ -128,14 +134,15 @@ struct Walk {
     {
         Entries entries;
         bool searchable = false;
+        char* const buffer = Buffer();
         for (;;) {
-            const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            const ssize_t got = ::getdents64(fd, buffer, kListingBytes);
             if (got < 0)
                 throw CFileException("无法打开目录 %s ！", path.c_str());
             if (got == 0)
                 break;
             for (ssize_t offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
                 offset += entry->d_reclen;
                 AddEntry(entries, path, fd, *entry, searchable);
             }
@@ -492,11 +499,11 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
 
 int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
 {
-    const fs::path folder = fs::absolute(RebasePath(path, m_from, m_to));
+    const fs::path folder = RebasePath(path, m_from, m_to);
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
     if (::mkdir(folder.c_str(), 0777) == 0)
         return 0;
-    CreateFolderPath(folder);
+    CreateFolderPath(fs::absolute(folder));
     RemoveOrphanedTempFiles(folder, false);
     return 0;
 }
