@@ -39,11 +39,12 @@ bool IsRealFolder(const fs::path& path)
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// A free name in the folder; CRunException with the text when none can be had.
-std::string FreeName(std::string_view name, const fs::path& folder, const char* failure)
+// A free name in the folder; CRunException with the text when none can be had. A folder known to
+// be empty is not looked at.
+std::string FreeName(std::string_view name, const fs::path& folder, const char* failure, bool folderIsEmpty = false)
 {
     std::string result;
-    if (!Tamrovel::ChooseUniqueFileName(name, folder, result))
+    if (!Tamrovel::ChooseUniqueFileName(name, folder, result, nullptr, folderIsEmpty))
         throw CRunException(failure);
     return result;
 }
@@ -627,8 +628,16 @@ CNodeFile::CopiedFile CNodeFile::ImportPageWithFolder(const fs::path& stage, con
 
 CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const fs::path& source, const char* failure)
 {
-    CopiedFile copied{FreeName(source.filename().string(), stage, "获取文件名失败!")};
+    // The copy is the first thing made in its stage, which starts empty (CContentStage), so the
+    // first name is free without a look; were it taken meanwhile, the copy (which never replaces
+    // a file) fails and the name is chosen by looking.
+    CopiedFile copied{FreeName(source.filename().string(), stage, "获取文件名失败!", true)};
     copied.size = CopyNewFile(source, stage / copied.name);
+    std::error_code ec;
+    if (copied.size < 0 && fs::exists(fs::symlink_status(stage / copied.name, ec))) {
+        copied.name = FreeName(source.filename().string(), stage, "获取文件名失败!");
+        copied.size = CopyNewFile(source, stage / copied.name);
+    }
     if (copied.size < 0)
         throw CRunException(failure);
     return copied;

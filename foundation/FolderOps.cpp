@@ -835,7 +835,7 @@ size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
     return orphans.removed;
 }
 
-std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)
+std::string MakeUniqueFileName(std::string_view name, const fs::path& folder, bool folderIsEmpty)
 {
     static CRandomSeed seed;
     size_t slash = name.find_last_of("/\\");
@@ -852,7 +852,7 @@ std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)
     }
     std::string candidate = title + ext;
     struct stat st;
-    while (LStat(folder / candidate, st))
+    while (!folderIsEmpty && LStat(folder / candidate, st))
         candidate = title + "[" + std::to_string(std::rand() % 32768) + "]" + ext;
     return candidate;
 }

@@ -240,8 +240,9 @@ int MirrorFolder(const std::filesystem::path& source, const std::filesystem::pat
 size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);
 
 // A file name not yet taken in folder: name's last component, or title + "[n]" + extension with a
-// random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d").
-std::string MakeUniqueFileName(std::string_view name, const std::filesystem::path& folder);
+// random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d"). A folder
+// known to be empty (just made) is not looked at: the first name is free there.
+std::string MakeUniqueFileName(std::string_view name, const std::filesystem::path& folder, bool folderIsEmpty = false);
 
 bool CopyFolderNoThrow(const std::filesystem::path& src, const std::filesystem::path& dst);
 bool DeleteFolderNoThrow(const std::filesystem::path& path);
