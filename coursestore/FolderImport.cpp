@@ -11,8 +11,12 @@
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
+#include "foundation/WorkQueue.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -72,7 +76,10 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
+                Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
+                m_pCopies = &copies;
                 ImportTree(parent, folder, false);
+                m_pCopies = nullptr;
                 if (!batch.Commit())
                     throw Tamrovel::CRunException("数据库操作失败！");
                 m_bResult = m_skipped.empty();
@@ -144,6 +151,14 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     return entries;
 }
 
+// A plain file's section whose copy runs on the work queue; its row is written once the copy is done.
+struct CImportFolderTask::PendingFile {
+    Entry entry;
+    std::unique_ptr<CNodeFile> section;
+    std::shared_ptr<CNodeFile::CFileCopy> copy;
+    std::future<void> copied;
+};
+
 void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bool parentIsNew)
 {
     if (CheckCancel())
@@ -157,35 +172,100 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         for (const auto& child : children)
             titles.insert(child->GetTitle());
     }
+    // Files copied on the work queue while the next sections are made; each is finished in order,
+    // so the rows, the sections left out and the titles given free are those of a copy made at once.
+    std::deque<PendingFile> pending;
+    const auto finishOldest = [&] {
+        PendingFile file = std::move(pending.front());
+        pending.pop_front();
+        file.copied.get();
+        try {
+            file.copy->Store();
+        } catch (const Tamrovel::CException& error) {
+            file.copy.reset();
+            file.section->Delete();
+            Skip(file.entry.path, error.what());
+            titles.erase(file.entry.title);
+        }
+    };
+    const auto finishAll = [&] {
+        while (!pending.empty())
+            finishOldest();
+    };
+    const auto isPending = [&](const std::string& title) {
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const PendingFile& file) { return file.entry.title == title; });
+    };
+    const size_t kMostPending = 64;
     for (const Entry& entry : CollectEntries(folder)) {
         if (CheckCancel())
-            return;
+            break;
         // The text is made only for a status box that shows it.
         if (m_pCallBack)
             ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
+        // A title taken by a file still being copied is free again should that copy fail.
+        if (titles.count(entry.title) && isPending(entry.title))
+            finishAll();
         // Listed with the other entries left out, at the end, instead of one box each.
         if (!titles.insert(entry.title).second) {
             Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
                                                   Tamrovel::ShowableText(entry.title).c_str()));
             continue;
         }
+        if (!entry.isFolder && m_pCopies && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
+            if (!StartFileCopy(parent, entry, pending))
+                titles.erase(entry.title);
+            if (pending.size() >= kMostPending)
+                finishOldest();
+            continue;
+        }
+        // What is imported at once comes after the copies before it.
+        finishAll();
         if (!ImportEntry(parent, entry))
             titles.erase(entry.title);
         if (m_bCancelled)
-            return;
+            break;
     }
+    finishAll();
 }
 
-bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+bool CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, std::deque<PendingFile>& pending)
 {
-    std::optional<CNodeFile> child;
+    PendingFile file{entry, nullptr, nullptr, {}};
+    if (!AddSection(parent, entry, file.section))
+        return false;
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.nOpenType = m_nOpenType;
+    param.strOutsideFile = entry.path.string();
+    file.copy = std::make_shared<CNodeFile::CFileCopy>(*file.section, param);
+    auto done = std::make_shared<std::promise<void>>();
+    file.copied = done->get_future();
+    m_pCopies->Add([copy = file.copy, done] {
+        copy->Copy();
+        done->set_value();
+    });
+    pending.push_back(std::move(file));
+    return true;
+}
+
+bool CImportFolderTask::AddSection(CNodeFile& parent, const Entry& entry, std::unique_ptr<CNodeFile>& section)
+{
     try {
-        child.emplace(parent.AddChild(entry.title));
+        section = std::make_unique<CNodeFile>(parent.AddChild(entry.title));
+        return true;
     } catch (const Tamrovel::CException& error) {
         const std::string reason = parent.GetDatabase().GetLastError();
         Skip(entry.path, WhyNotAdded(entry.title, reason.empty() ? error.what() : reason));
         return false;
     }
+}
+
+bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+{
+    std::unique_ptr<CNodeFile> child;
+    if (!AddSection(parent, entry, child))
+        return false;
     if (entry.isFolder) {
         ImportTree(*child, entry.path, true);
         return true;

@@ -441,6 +441,12 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     }
     if (param.nCreateType == CreateVideo)
         RefuseVideoWithout(param.media);
+    if (param.nCreateType == CreateOutsideFile && CFileCopy::IsPlainFile(param.strOutsideFile)) {
+        CFileCopy copy(*this, param);
+        copy.Copy();
+        copy.Store();
+        return;
+    }
     CContentStage stage(GetFolder(), m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {
@@ -641,6 +647,45 @@ CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const 
     if (copied.size < 0)
         throw CRunException(failure);
     return copied;
+}
+
+CNodeFile::CFileCopy::CFileCopy(CNodeFile& section, const NodeFileParam& param)
+    : m_section(section),
+      m_source(param.strOutsideFile),
+      m_strComment(param.strComment),
+      m_nOpenType(param.nOpenType),
+      m_stage(std::make_unique<CContentStage>(section.GetFolder(), section.m_bFolderEmpty))
+{
+}
+
+CNodeFile::CFileCopy::~CFileCopy() = default;
+
+bool CNodeFile::CFileCopy::IsPlainFile(const fs::path& source)
+{
+    return !Tamrovel::IsOfficeFile(source) && !Tamrovel::IsHtmlFile(source);
+}
+
+void CNodeFile::CFileCopy::Copy()
+{
+    try {
+        // What is no regular file is refused by the copy itself.
+        if (m_source.filename().empty())
+            throw CRunException("拷贝文件出错!");
+        const CopiedFile copied = CopyUnderFreeName(m_stage->Folder(), m_source, "拷贝文件出错!");
+        m_strName = copied.name;
+        m_nSize = copied.size;
+    } catch (const std::exception& error) {
+        m_strFailure = error.what();
+    }
+}
+
+void CNodeFile::CFileCopy::Store()
+{
+    if (!m_strFailure.empty())
+        throw CRunException(m_strFailure);
+    m_section.StoreContent(
+        *m_stage, {NodeContentFile, m_section.StoredPath(m_strName), m_source.filename().string(), m_strComment, m_nSize},
+        m_nOpenType);
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)
