@@ -497,14 +497,23 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
     return 0;
 }
 
-int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
+namespace {
+
+// A folder of a copy's target, with every missing level.
+void MakeCopyFolder(const fs::path& folder)
 {
-    const fs::path folder = RebasePath(path, m_from, m_to);
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
     if (::mkdir(folder.c_str(), 0777) == 0)
-        return 0;
+        return;
     CreateFolderPath(fs::absolute(folder));
     RemoveOrphanedTempFiles(folder, false);
+}
+
+}  // namespace
+
+int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
+{
+    MakeCopyFolder(RebasePath(path, m_from, m_to));
     return 0;
 }
 
@@ -585,7 +594,8 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
     CActionVisitor enter([&](const fs::path& path, const FindData*) {
         open.push_back(m_entries.size());
         Entry& folder = m_entries.emplace_back();
-        folder.path = path;
+        folder.path = path.native();
+        folder.data.name = path.filename().native();
         folder.data.isDirectory = true;
     });
     CActionVisitor leave([&](const fs::path&, const FindData*) {
@@ -593,7 +603,7 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
         open.pop_back();
     });
     CActionVisitor file([&](const fs::path& path, const FindData* data) {
-        m_entries.push_back({path, *data, 0});
+        m_entries.push_back({path.native(), *data, 0});
         m_bytes += data->isRegular ? data->size : 0;
     });
     WalkFolder(root, &file, &enter, &leave, true, nullptr, true);
@@ -604,23 +614,30 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
 // folder and file.
 void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb, size_t first)
 {
-    const fs::path& src = tree.m_root;
-    CCopyFileVisitor files(src, dst, overwrite);
-    CCreateFolderVisitor folders(src, dst);
     const auto& entries = tree.m_entries;
-    GuardedWalk(src, [&] {
+    // The target of each folder entered and the index past its entries: an entry's target is its
+    // name below its folder's.
+    std::vector<std::pair<size_t, std::string>> targets{{entries.size(), WithoutTrailingSlash(dst).native()}};
+    GuardedWalk(tree.m_root, [&] {
         for (size_t i = first; i < entries.size();) {
             const auto& entry = entries[i];
+            while (i >= targets.back().first)
+                targets.pop_back();
             if (i > 0 && cb && cb->IsCancelled())
                 break;
+            const fs::path path(entry.path);
+            const std::string target = i == 0 ? targets.back().second : targets.back().second + "/" + entry.data.name;
             if (entry.data.isDirectory) {
-                const bool enter = i == 0 || !cb || cb->OnFolder(entry.path);
-                if (enter)
-                    folders.Visit(entry.path, nullptr);
+                const bool enter = i == 0 || !cb || cb->OnFolder(path);
+                if (enter) {
+                    MakeCopyFolder(target);
+                    if (i > 0)
+                        targets.emplace_back(entry.end, target);
+                }
                 i = enter ? i + 1 : entry.end;
             } else {
-                if (!cb || cb->OnFileFound(entry.path, entry.data))
-                    files.Visit(entry.path, &entry.data);
+                if ((!cb || cb->OnFileFound(path, entry.data)) && entry.data.isRegular)
+                    CopyOneFile(path, target, overwrite);
                 ++i;
             }
         }

@@ -181,8 +181,10 @@ public:
 
 private:
     friend void CopyListing(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*, size_t);
+    // A listing of thousands of folders is held at once: each entry keeps its path as plain text,
+    // which costs one allocation where a path's parts would cost several.
     struct Entry {
-        std::filesystem::path path;
+        std::string path;
         FindData data;
         size_t end = 0;  // a folder's: the index past its last entry
     };
