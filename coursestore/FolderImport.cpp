@@ -156,7 +156,47 @@ struct CImportFolderTask::PendingFile {
     Entry entry;
     std::unique_ptr<CNodeFile> section;
     std::shared_ptr<CNodeFile::CFileCopy> copy;
-    std::future<void> copied;
+    std::shared_future<void> copied;
+};
+
+// Copies handed to the work queue a few at a time: a hand-over between threads costs about what
+// a small copy does.
+class CImportFolderTask::CCopyJobs {
+public:
+    explicit CCopyJobs(Tamrovel::CWorkQueue& queue) : m_queue(queue) {}
+    // Ready once the copy is done.
+    std::shared_future<void> Add(std::shared_ptr<CNodeFile::CFileCopy> copy)
+    {
+        if (!m_done) {
+            m_done = std::make_shared<std::promise<void>>();
+            m_copied = m_done->get_future().share();
+        }
+        m_copies.push_back(std::move(copy));
+        const std::shared_future<void> copied = m_copied;
+        if (m_copies.size() == kCopiesPerJob)
+            Send();
+        return copied;
+    }
+    // Hands over the copies not yet sent.
+    void Send()
+    {
+        if (m_copies.empty())
+            return;
+        m_queue.Add([copies = std::move(m_copies), done = std::move(m_done)] {
+            for (const auto& copy : copies)
+                copy->Copy();
+            done->set_value();
+        });
+        m_copies.clear();
+        m_done.reset();
+    }
+
+private:
+    static constexpr size_t kCopiesPerJob = 8;
+    Tamrovel::CWorkQueue& m_queue;
+    std::vector<std::shared_ptr<CNodeFile::CFileCopy>> m_copies;
+    std::shared_ptr<std::promise<void>> m_done;
+    std::shared_future<void> m_copied;
 };
 
 void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bool parentIsNew)
@@ -175,7 +215,9 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     // Files copied on the work queue while the next sections are made; each is finished in order,
     // so the rows, the sections left out and the titles given free are those of a copy made at once.
     std::deque<PendingFile> pending;
+    CCopyJobs jobs(*m_pCopies);
     const auto finishOldest = [&] {
+        jobs.Send();
         PendingFile file = std::move(pending.front());
         pending.pop_front();
         file.copied.get();
@@ -212,8 +254,8 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
                                                   Tamrovel::ShowableText(entry.title).c_str()));
             continue;
         }
-        if (!entry.isFolder && m_pCopies && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
-            if (!StartFileCopy(parent, entry, pending))
+        if (!entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
+            if (!StartFileCopy(parent, entry, jobs, pending))
                 titles.erase(entry.title);
             if (pending.size() >= kMostPending)
                 finishOldest();
@@ -229,7 +271,8 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     finishAll();
 }
 
-bool CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, std::deque<PendingFile>& pending)
+bool CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,
+                                      std::deque<PendingFile>& pending)
 {
     PendingFile file{entry, nullptr, nullptr, {}};
     if (!AddSection(parent, entry, file.section))
@@ -239,12 +282,7 @@ bool CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, std
     param.nOpenType = m_nOpenType;
     param.strOutsideFile = entry.path.string();
     file.copy = std::make_shared<CNodeFile::CFileCopy>(*file.section, param);
-    auto done = std::make_shared<std::promise<void>>();
-    file.copied = done->get_future();
-    m_pCopies->Add([copy = file.copy, done] {
-        copy->Copy();
-        done->set_value();
-    });
+    file.copied = jobs.Add(file.copy);
     pending.push_back(std::move(file));
     return true;
 }

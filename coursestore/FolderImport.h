@@ -57,14 +57,15 @@ public:
 
 private:
     struct PendingFile;
+    class CCopyJobs;
 
     // parentIsNew: the parent was made by this import and has no children yet.
     void ImportTree(CNodeFile& parent, const std::filesystem::path& folder, bool parentIsNew);
     // True when the entry's section stays in the course.
     bool ImportEntry(CNodeFile& parent, const Entry& entry);
-    // A plain file's section made and its copy started on the work queue; false (recorded as
+    // A plain file's section made and its copy handed to the work queue; false (recorded as
     // skipped) when the section cannot be made.
-    bool StartFileCopy(CNodeFile& parent, const Entry& entry, std::deque<PendingFile>& pending);
+    bool StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending);
     // The entry's section below the parent; false (recorded as skipped) when it cannot be made.
     bool AddSection(CNodeFile& parent, const Entry& entry, std::unique_ptr<CNodeFile>& section);
     void Skip(const std::filesystem::path& path, const std::string& reason);
