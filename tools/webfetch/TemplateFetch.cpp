@@ -4,6 +4,7 @@
 #include "foundation/HttpClient.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Tamrovel::WebFetch {
 
@@ -27,11 +28,34 @@ void DownloadToFile(const std::string& url, const std::filesystem::path& file)
 {
     Net::CHttpClient client;
     try {
-        if (!client.RequestToFile(url.c_str(), Net::CHttpClient::requestGet, "TamrovelHttpAgent", file))
+        // The archive is unpacked at once and deleted: it is not flushed to the disk.
+        if (!client.RequestToFile(url.c_str(), Net::CHttpClient::requestGet, "TamrovelHttpAgent", file,
+                                  File::CAtomicFile::Flush::No))
             throw UnpackError("下载被代理服务器拒绝：" + url);
     } catch (const CException& failure) {
         throw UnpackError("下载失败：" + std::string(failure.what()) + "（" + url + "）");
     }
+}
+
+CScratchFolder::CScratchFolder(const FetchCommand& command)
+{
+    const std::filesystem::path parent = command.target.parent_path().empty() ? "." : command.target.parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(parent, error))
+        throw UnpackError("本地文件夹的上级文件夹不存在：" + command.target.parent_path().string());
+    m_path = MakeSiblingFolder(command.target, "download");
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+}
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "WebFetch: %s\n", text.c_str());
+    return 1;
 }
 
 }  // namespace Tamrovel::WebFetch
