@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <set>
 
 using namespace Tamrovel;
 namespace fs = std::filesystem;
@@ -153,6 +154,12 @@ long CBookNode::GetId() const
     return GetLongAttribute("Id", -1);
 }
 
+bool CBookNode::IsNodeElement() const
+{
+    return m_pElement && m_pElement->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(m_pElement->name, reinterpret_cast<const xmlChar*>("Node")) == 0;
+}
+
 void CBookNode::Attach(const long* key)
 {
     m_pElement = StoreOf(m_pStore).SelectNodeById(key ? *key : -1);
@@ -217,13 +224,22 @@ long CBookNode::GetChildCount() const
 
 void CBookNode::DeleteFiles()
 {
+    std::set<long> walked{GetId()};
+    DeleteFilesBelow(walked);
+}
+
+void CBookNode::DeleteFilesBelow(std::set<long>& walked)
+{
     if (GetChildCount() > 0) {
         CBookChildList children;
         if (GetChildren(children)) {
             for (long i = children.m_nCurrent; i < children.GetCount(); ++i) {
                 CBookNode child;
                 children.GetAt(child, i);
-                child.DeleteFiles();
+                // Only nodes are walked, each once: an element of a damaged list that repeats an
+                // Id would lead back up the tree or to another node's files.
+                if (child.IsNodeElement() && (child.GetId() == -1 || walked.insert(child.GetId()).second))
+                    child.DeleteFilesBelow(walked);
             }
         }
         children.Close();

@@ -9,6 +9,7 @@
 #include "bookstore/XmlElement.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
 
     // The Id attribute as a number; -1 when the node has none.
     long GetId() const;
+    // Whether the element is a Node element: a child list holds every child element, and a damaged
+    // list may hold others.
+    bool IsNodeElement() const;
     void Attach(const long* key) override;
     // As CXmlElement::Clear; the content counts as not loaded (its text stays).
     void Clear() override;
@@ -82,6 +86,9 @@ public:
     void SetIdMovingOther(long newId);
 
 private:
+    // DeleteFiles, walking each node (by Id) once.
+    void DeleteFilesBelow(std::set<long>& walked);
+
     bool m_bContentLoaded = false;
     std::string m_strContent;
     // The content document holds m_strContent as it stands.

@@ -4,6 +4,7 @@
 #include "foundation/StringUtil.h"
 
 #include <cstring>
+#include <set>
 
 using namespace Tamrovel;
 namespace fs = std::filesystem;
@@ -33,6 +34,22 @@ void WalkNodes(xmlNodePtr root, Visit&& visit)
             return;
         node = node->next;
     }
+}
+
+// A node list is a tree only while every node's Id names that node alone: nodes are found and
+// their children listed by Id, so a repeated Id (as the readers take it: its leading number)
+// would make a node its own descendant.
+void CheckIdsUnique(xmlNodePtr root, const fs::path& path)
+{
+    std::set<long> seen;
+    WalkNodes(root, [&](xmlNodePtr node) {
+        const char* value = AttributeText(node, "Id");
+        if (value && !seen.insert(LeadingLong(value)).second)
+            throw COM::CCOMException(CDomDocument::LoadFailed,
+                                     "节点列表 " + path.string() + " 已损坏：栏目编号 " + std::to_string(LeadingLong(value)) +
+                                         " 出现了不止一次。");
+        return false;
+    });
 }
 
 }  // namespace
@@ -68,6 +85,7 @@ void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFol
     m_strResourceFolder = resourceFolder / "";
     m_strNodeListPath = m_strDataFolder / "NodeList.xml";
     m_Document.Load(m_strNodeListPath);
+    CheckIdsUnique(m_Document.GetRoot(), m_strNodeListPath);
     UseIdIndex(m_bIndexed);
     m_strSource = dataFolder.string() + ";" + resourceFolder.string();
     m_bChanged = false;

@@ -26,7 +26,8 @@ public:
     CXmlBookStore();
     ~CXmlBookStore() override;
 
-    // "<data folder>;<resource folder>"; further parts are ignored. Loads NodeList.xml.
+    // "<data folder>;<resource folder>"; further parts are ignored. Loads NodeList.xml; a list in
+    // which two nodes carry the same Id (and so is no tree) is refused with CCOMException naming it.
     void Open(const std::string& source) override;
     // The same with the two folders apart (a folder whose name holds ";" cannot be named in a source text).
     void Open(const std::filesystem::path& dataFolder, const std::filesystem::path& resourceFolder);

@@ -104,6 +104,21 @@ std::string RefuseHref(const std::string& href)
     return {};
 }
 
+// The organization whose items become sections: the first one with items in the last
+// "organizations". A manifest without one has nothing to import, which is a failure, not an
+// import of no sections.
+xmlNode* ImportedOrganization(xmlNode* manifest, const fs::path& path)
+{
+    const auto organizations = ChildElements(manifest, "organizations");
+    if (organizations.empty())
+        throw CRunException("清单文件 " + path.string() + " 中没有 organizations 元素，没有可导入的栏目！");
+    for (xmlNode* organization : ChildElements(organizations.back(), "organization"))
+        if (!ChildElements(organization, "item").empty())
+            return organization;
+    throw CRunException("清单文件 " + path.string() + " 的 organizations 中没有含有项目（item）的 organization，"
+                        "没有可导入的栏目！");
+}
+
 }  // namespace
 
 CManifestDocument::CManifestDocument(const fs::path& path)
@@ -209,20 +224,16 @@ void CWctImport::OpenTargetDatabase(const fs::path& exportFolder, const fs::path
 
 void CWctImport::ImportManifest(CBookDatabase& database, const fs::path& exportFolder)
 {
-    const CManifestDocument document(exportFolder / "imsmanifest.xml");
+    const fs::path path = exportFolder / "imsmanifest.xml";
+    const CManifestDocument document(path);
     xmlNode* manifest = document.GetDocumentElement();
-    const auto organizations = ChildElements(manifest, "organizations");
-    if (organizations.empty())
-        return;
+    xmlNode* organization = ImportedOrganization(manifest, path);
     const auto resources = ChildElements(manifest, "resources");
     xmlNode* resourceList = resources.empty() ? nullptr : resources.front();
-    const auto organization = ChildElements(organizations.back(), "organization");
-    if (organization.empty())
-        return;
-    m_nTotal = CountItems(organization.front());
+    m_nTotal = CountItems(organization);
     if (m_progress)
         m_progress(0, m_nTotal);
-    for (xmlNode* item : ChildElements(organization.front(), "item"))
+    for (xmlNode* item : ChildElements(organization, "item"))
         ImportItemTree(database, item, CBookDatabase::RootId, resourceList);
 }
 

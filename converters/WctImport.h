@@ -47,7 +47,8 @@ public:
 
     // Imports the manifest into the course database, then copies the content folder. Throws
     // Tamrovel::CRunException (COM exceptions included) with the text to show; sections added
-    // before a failure stay, and the content is not copied then.
+    // before a failure stay, and the content is not copied then. A manifest with no organization
+    // holding items is such a failure, with nothing added or copied.
     void Import(const std::filesystem::path& exportFolder, const std::filesystem::path& project);
 
     int GetImported() const { return m_nImported; }

@@ -296,6 +296,16 @@ int CBookDatabase::GetNodeCount()
     });
 }
 
+bool CBookDatabase::GetRowIds(std::vector<int>& ids)
+{
+    return Guarded(false, [&] {
+        auto rows = m_Connection.Prepare("SELECT Id FROM Book ORDER BY Id");
+        while (rows.Step())
+            ids.push_back(rows.ColumnInt(0));
+        return true;
+    });
+}
+
 double CBookDatabase::GetTotalSize()
 {
     return Guarded(-1.0, [&] {

@@ -62,7 +62,7 @@ public:
 
     // Queries. Failure values: GetNode and GetNodeByTitle {-1, "", -1}; GetChildren false (the
     // rows read before the failure stay appended); GetChildCount 0; HasChildTitle false;
-    // GetNodeCount -1; GetTotalSize -1.0; GetFieldValue empty; the text getters "" and
+    // GetNodeCount -1; GetRowIds false; GetTotalSize -1.0; GetFieldValue empty; the text getters "" and
     // GetOpenType 0.
     BookNodeInfo GetNode(int id);
     // The first section (lowest Id) whose title is the given one; Title is the argument.
@@ -77,6 +77,8 @@ public:
     BookNodeInfo GetChildByTitle(int parentId, std::string_view title);
     // Sections: all rows but the three fixed ones.
     int GetNodeCount();
+    // Appends the Id of every row, the fixed ones included, in ascending order.
+    bool GetRowIds(std::vector<int>& ids);
     // Sum of Size over all rows, in bytes.
     double GetTotalSize();
     // One column of one row; the column must be one of Book's columns.

@@ -84,9 +84,10 @@ bool StartDetachedProgram(const std::vector<std::string>& argv, const std::strin
 {
     if (argv.empty())
         return false;
+    // A group of its own: the starter's starter may end the starter's group when it returns.
     if (!input) {
         pid_t pid = -1;
-        if (SpawnProgram(argv, nullptr, false, pid) != 0)
+        if (SpawnProgram(argv, nullptr, true, pid) != 0)
             return false;
         ReapWhenEnded(pid);
         return true;
@@ -100,7 +101,7 @@ bool StartDetachedProgram(const std::vector<std::string>& argv, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
     pid_t pid = -1;
-    const int spawned = SpawnProgram(argv, &actions, false, pid);
+    const int spawned = SpawnProgram(argv, &actions, true, pid);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {

@@ -35,9 +35,9 @@ private:
     pid_t m_pid = -1;
 };
 
-// Starts a program nobody waits for (it outlives this one), by argv, with the caller's standard
-// input, or with input (when given) written to its standard input, which is then closed. False
-// when it cannot be started.
+// Starts a program nobody waits for (it outlives this one, in a process group of its own), by argv,
+// with the caller's standard input, or with input (when given) written to its standard input,
+// which is then closed. False when it cannot be started.
 bool StartDetachedProgram(const std::vector<std::string>& argv, const std::string* input = nullptr);
 
 // Start, wait and report in one call: true when the program ended by itself with exit code 0.

@@ -57,6 +57,19 @@ fs::path CCourseFolder::GetDatabasePath() const
     return GetFolder() / "Data" / "DataBase" / "KTCourse.mdb";
 }
 
+fs::path CCourseFolder::GetUnownedSectionsFolder() const
+{
+    return GetFolder() / "Data" / "Courseware" / "UnownedSections";
+}
+
+int CCourseFolder::SectionIdOfFolderName(std::string_view name)
+{
+    if (name.size() < 2 || name.size() > 10 || (name[0] != 'N' && name[0] != 'n') ||
+        name.find_first_not_of("0123456789", 1) != std::string_view::npos)
+        return -1;
+    return std::stoi(std::string(name.substr(1)));
+}
+
 bool CCourseFolder::IsUsableFolderName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." &&

@@ -4,6 +4,7 @@
 //   <course folder>/Data/DataInfo.dti
 //   <course folder>/Data/DataBase/KTCourse.mdb
 //   <course folder>/Data/Courseware/NodeResource/N<Id>, ... and Data/Courseware/Css
+//   <course folder>/Data/Courseware/UnownedSections/<time>/N<Id>, ...
 // A new course's folder sits in a course root beside "申报网站" and "合成".
 
 #include <filesystem>
@@ -32,6 +33,13 @@ public:
     std::filesystem::path GetNodeResourceFolder(bool trailingSlash = false) const;
     std::filesystem::path GetDataInfoPath() const;
     std::filesystem::path GetDatabasePath() const;
+    // <course folder>/Data/Courseware/UnownedSections: section folders that no row owned when
+    // the course was opened (an import that was killed leaves them), one folder per opening
+    // named by its time, kept for the teacher rather than deleted.
+    std::filesystem::path GetUnownedSectionsFolder() const;
+
+    // The Id of a section folder's name, "N<Id>" (or "n<Id>"); -1 for any other name.
+    static int SectionIdOfFolderName(std::string_view name);
 
     // The project file of a new course: <course folder>/<project name>.ktp. The name must be a
     // usable file name (CheckFolderName).

@@ -12,7 +12,9 @@
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <ctime>
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -167,7 +169,7 @@ bool CCourseSession::AskPassword(std::string& password)
 
 bool CCourseSession::AskPasswordChange(std::string& oldPassword, std::string& newPassword)
 {
-    return m_pPrompt && m_pPrompt->AskPasswordChange(oldPassword, newPassword);
+    return m_pPrompt && m_pPrompt->AskPasswordChange({}, oldPassword, newPassword);
 }
 
 // ---- Open and the course check ----
@@ -208,10 +210,46 @@ bool CCourseSession::OpenSteps()
     if (!CheckTemplate())
         return false;
 
+    SetAsideUnownedFolders();
     status.Close();
     m_bOpen = true;
     m_nChanged = 0;
     return true;
+}
+
+size_t CCourseSession::SetAsideUnownedFolders()
+{
+    // Rows that cannot be read would make every folder look unowned: then nothing moves.
+    std::vector<int> ids;
+    if (!m_pDatabase->GetRowIds(ids) || ids.empty())
+        return 0;
+    const std::unordered_set<int> owned(ids.begin(), ids.end());
+    std::vector<fs::path> unowned;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_Folder.GetNodeResourceFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
+        if (id >= 0 && !owned.count(id) && it->is_directory(ec) && !it->is_symlink(ec))
+            unowned.push_back(it->path());
+    }
+    if (unowned.empty())
+        return 0;
+    const fs::path parent = m_Folder.GetUnownedSectionsFolder();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    if (!File::CreateFolderPathNoThrow(parent))
+        return 0;
+    const fs::path aside = parent / File::MakeUniqueFileName(stamp, parent);
+    if (!fs::create_directory(aside, ec))
+        return 0;
+    size_t moved = 0;
+    for (const fs::path& folder : unowned) {
+        fs::rename(folder, aside / folder.filename(), ec);
+        moved += ec ? 0 : 1;
+    }
+    return moved;
 }
 
 void CCourseSession::ReadProjectFile()

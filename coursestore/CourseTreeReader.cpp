@@ -134,6 +134,25 @@ std::pair<std::vector<int>, std::unordered_map<int, int>> CCourseTreeReader::Rea
     return {std::move(ids), std::move(parents)};
 }
 
+std::unordered_set<int> CCourseTreeReader::FindReachable()
+{
+    const auto [ids, parents] = ReadParentLinks();
+    std::unordered_map<int, std::vector<int>> children;
+    for (const int id : ids)
+        children[parents.at(id)].push_back(id);
+    // A row reached once is not walked again, so loops below the root end the walk too.
+    std::unordered_set<int> reached{CBookDatabase::RootId};
+    std::vector<int> pending{CBookDatabase::RootId};
+    while (!pending.empty()) {
+        const int id = pending.back();
+        pending.pop_back();
+        for (const int child : children[id])
+            if (reached.insert(child).second)
+                pending.push_back(child);
+    }
+    return reached;
+}
+
 std::vector<std::vector<int>> CCourseTreeReader::FindCycles()
 {
     auto [ids, parents] = ReadParentLinks();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
     std::vector<CourseTreeRow> GetSections();
     // Number of sections.
     int CountSections();
+    // The root and every section below it: the rows the tree reaches from the root.
+    std::unordered_set<int> FindReachable();
     // Loops in the parent links: each the Ids of one loop, starting at its lowest Id and
     // following the parent links. Their rows and the rows below them cannot be reached from
     // the root. Rows whose chain ends at a missing parent are no loop.

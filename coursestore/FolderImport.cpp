@@ -44,10 +44,11 @@ EntryFacts StatEntry(const fs::path& path)
     return {true, S_ISDIR(info.stx_mode), S_ISREG(info.stx_mode), created};
 }
 
+// A title holds no control characters: a TAB or a line end of a file name reads as a blank.
 std::string TitleOf(const std::string& name)
 {
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return Tamrovel::ControlCharactersAsBlanks(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
 // A "<page>.files" folder beside its page "<page>.htm" or "<page>.html" belongs to that page.

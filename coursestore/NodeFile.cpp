@@ -441,6 +441,9 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     }
     if (param.nCreateType == CreateVideo)
         RefuseVideoWithout(param.media);
+    // The section keeps its content when the link would be refused by the composed site.
+    if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
+        throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
     if (param.nCreateType == CreateOutsideFile && CFileCopy::IsPlainFile(param.strOutsideFile)) {
         CFileCopy copy(*this, param);
         copy.Copy();

@@ -70,6 +70,20 @@ std::string FileUrlToPath(std::string_view text)
     return DecodeUrl(rest, false);
 }
 
+std::string LinkScheme(std::string_view link)
+{
+    const size_t colon = link.find(':');
+    if (colon == std::string_view::npos || link.find_first_of("/?#") < colon)
+        return {};
+    return ToLowerAscii(link.substr(0, colon));
+}
+
+bool IsAllowedOutsideLink(std::string_view link)
+{
+    const std::string scheme = LinkScheme(link);
+    return scheme.empty() || scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
+}
+
 bool IsLocalFileLink(std::string_view text)
 {
     if (ContainsNoCase(text, "file://"))

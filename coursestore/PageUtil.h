@@ -17,6 +17,14 @@ bool IsHtmlFile(const std::filesystem::path& path);
 // A folder holding "fullscreen.htm" and "pres.xml": a slide show saved as a web page.
 bool IsSlideHtmlFolder(const std::filesystem::path& folder);
 
+// The scheme of a link, lower-cased ("http" of "HTTP://a"); "" when the link has none (no ":" or
+// a "/", "?" or "#" before the first one).
+std::string LinkScheme(std::string_view link);
+// The one rule for an outside link a course may carry, when it is entered and when it is
+// composed: a web or mail address (http, https, ftp, mailto) or a link without a scheme. Any
+// other scheme (javascript:, data:, file:) would run or open something in the reader's browser.
+bool IsAllowedOutsideLink(std::string_view link);
+
 // "file:///..." for a path (made absolute); text holding "://" comes back unchanged.
 std::string PathToFileUrl(std::string_view path);
 // The local path of a file:// address, escapes undone; any other text comes back unchanged.

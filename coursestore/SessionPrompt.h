@@ -31,8 +31,9 @@ public:
 
     // The course-password dialog showing the course's name and teacher; false for Cancel.
     virtual bool AskPassword(const CourseInfo& course, std::string& password) = 0;
-    // The change-password dialog (it checks its entries itself); false for Cancel.
-    virtual bool AskPasswordChange(std::string& oldPassword, std::string& newPassword) = 0;
+    // The change-password dialog (it checks its entries itself) with the caller's prompt, or the
+    // dialog's own when the prompt is empty; false for Cancel.
+    virtual bool AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword) = 0;
     // The set-template dialog; false for Cancel.
     virtual bool ChooseTemplate(std::string& templateName) = 0;
 };

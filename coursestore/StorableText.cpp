@@ -2,6 +2,7 @@
 
 #include "foundation/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -46,6 +47,12 @@ void ForEachCharacter(std::string_view text, Show&& show)
     }
 }
 
+// ASCII bytes never stand inside a UTF-8 or a CP936 character, so each is told apart on its own.
+bool IsControlByte(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 }  // namespace
 
 std::string UnstorableCharacters(std::string_view utf8)
@@ -72,6 +79,18 @@ std::string ShowableText(std::string_view bytes)
     ForEachCharacter(
         bytes, [&](std::string_view piece, bool valid) { shown += valid ? std::string(piece) : ByteEscape(piece[0]); });
     return shown;
+}
+
+bool HoldsControlCharacters(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), IsControlByte);
+}
+
+std::string ControlCharactersAsBlanks(std::string_view text)
+{
+    std::string blanks(text);
+    std::replace_if(blanks.begin(), blanks.end(), IsControlByte, ' ');
+    return blanks;
 }
 
 }  // namespace Tamrovel

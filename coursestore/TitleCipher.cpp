@@ -1,6 +1,7 @@
 #include "coursestore/TitleCipher.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/StorableText.h"
 
 #include "foundation/Des.h"
 #include "foundation/Exception.h"
@@ -44,8 +45,8 @@ std::string CTitleCipher::Crypt(std::string bytes, bool decrypt) const
 
 std::string CTitleCipher::Encrypt(std::string_view plain) const
 {
-    if (plain.find('\0') != std::string_view::npos)
-        throw CRunException("栏目标题含有不能保存的空字符。");
+    if (HoldsControlCharacters(plain))
+        throw CRunException("栏目标题“" + ControlCharactersAsBlanks(plain) + "”含有制表符、换行符等控制字符，不能保存。");
     return HexEncode(Crypt(ToCp936(plain), false));
 }
 
@@ -53,7 +54,7 @@ std::string CTitleCipher::Decrypt(std::string_view hex) const
 {
     std::string bytes = Crypt(HexDecode(hex), true);
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return FromCp936(bytes);
+    return FromCp936(ControlCharactersAsBlanks(bytes));
 }
 
 CTitleCipher::Title CTitleCipher::DecryptTitle(std::string_view hex) const
@@ -63,22 +64,9 @@ CTitleCipher::Title CTitleCipher::DecryptTitle(std::string_view hex) const
                    hex.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
     std::string bytes = Crypt(HexDecode(hex), true);
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    // Control bytes never stand inside a CP936 character, so each can be told apart on its own.
-    std::string text;
-    size_t start = 0;
-    for (size_t i = 0; i <= bytes.size(); ++i) {
-        const unsigned char c = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
-        if (i < bytes.size() && c >= 0x20 && c != 0x7F)
-            continue;
-        text += FromCp936(std::string_view(bytes).substr(start, i - start));
-        if (i < bytes.size()) {
-            text += "\xEF\xBF\xBD";
-            title.IsText = false;
-        }
-        start = i + 1;
-    }
-    if (text.find("\xEF\xBF\xBD") != std::string::npos)
+    // A control character stored by an older version reads as a blank, as Decrypt reads it.
+    title.Text = FromCp936(ControlCharactersAsBlanks(bytes));
+    if (title.Text.find("\xEF\xBF\xBD") != std::string::npos)
         title.IsText = false;
-    title.Text = std::move(text);
     return title;
 }

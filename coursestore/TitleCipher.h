@@ -19,9 +19,10 @@ public:
     CTitleCipher(int province, std::string_view schoolName, long courseId, std::string_view fixedText);
 
     // Stored form of a UTF-8 title. Throws Tamrovel::CRunException naming the title when a
-    // character has no CP936 form or the title holds a NUL.
+    // character has no CP936 form or the title holds a control character (NUL, TAB, LF ...).
     std::string Encrypt(std::string_view plain) const;
-    // UTF-8 title of a stored form, up to the first zero byte of the deciphered bytes.
+    // UTF-8 title of a stored form, up to the first zero byte of the deciphered bytes. A control
+    // character (stored by an older version) reads as a blank, so what is read can be stored.
     std::string Decrypt(std::string_view hex) const;
 
     // A stored title read back, and whether it deciphered to text.
@@ -30,8 +31,8 @@ public:
         bool IsText = true;
     };
     // As Decrypt, without throwing: a stored form that is not whole blocks of hexadecimal digits,
-    // deciphered bytes that are not CP936 or that hold control characters (the sign of another
-    // key or a damaged row) give IsText false, each such byte becoming U+FFFD.
+    // or deciphered bytes that are not CP936 (the sign of another key or a damaged row), give
+    // IsText false, what is not CP936 becoming U+FFFD. Control characters read as blanks.
     Title DecryptTitle(std::string_view hex) const;
 
     // 32 lower-case hexadecimal digits.

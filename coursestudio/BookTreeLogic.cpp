@@ -5,6 +5,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
+#include "coursestore/StorableText.h"
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
@@ -23,6 +24,7 @@ constexpr const char* kDatabaseFailure = "数据库操作失败！";
 constexpr const char* kPrompt = "提示";
 constexpr const char* kWarning = "警告";
 constexpr const char* kError = "错误";
+constexpr const char* kControlCharacters = "含有制表符、换行符等控制字符";
 // The texts of string-table entries 61447 and 61448.
 constexpr const char* kAddUnderContent = "该栏目已有内容，添加子栏目后，栏目将显示为目录栏目。您确定继续吗？";
 constexpr const char* kCreateOverChildren = "该栏目下已有子栏目，创建栏目文件后，将显示栏目内容。您确定继续吗？";
@@ -340,6 +342,12 @@ CBookTreeLogic::ContextMenu CBookTreeLogic::GetContextMenu(int item) const
     return menu;
 }
 
+bool CBookTreeLogic::CanEditNodeFile(int item) const
+{
+    const CNodeFile* node = IsFixedOrRootItem(item) ? nullptr : GetNode(item);
+    return node && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile);
+}
+
 void CBookTreeLogic::ShowSelectedNode(int item)
 {
     CNodeFile* node = GetNode(item);
@@ -451,6 +459,10 @@ void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
         } else if (!Tamrovel::FitsCp936(title)) {
             m_ui.ShowMessage("栏目名称\"" + title + "\"含有无法保存的字符，无法创建。", kWarning,
                              IBookTreeUi::Icon::Warning);
+        } else if (Tamrovel::HoldsControlCharacters(title)) {
+            m_ui.ShowMessage("栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters +
+                                 "，无法创建。",
+                             kWarning, IBookTreeUi::Icon::Warning);
         } else if (HasChildItemText(parent, title)) {
             m_ui.ShowMessage("父栏目下已有名为\"" + title + "\"的栏目存在。", kWarning, IBookTreeUi::Icon::Warning);
         } else {
@@ -555,6 +567,11 @@ void CBookTreeLogic::RenameItem(int item, const std::string& title)
     }
     if (!Tamrovel::FitsCp936(title)) {
         m_ui.ShowMessage("对不起，栏目名称\"" + title + "\"含有无法保存的字符！", kWarning, IBookTreeUi::Icon::Warning);
+        return;
+    }
+    if (Tamrovel::HoldsControlCharacters(title)) {
+        m_ui.ShowMessage("对不起，栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters + "！",
+                         kWarning, IBookTreeUi::Icon::Warning);
         return;
     }
     if (!node->GetDatabase().SetTitle(node->GetId(), title)) {

@@ -145,6 +145,9 @@ public:
     void OnExpanded(int item, bool expanded);
     bool CanEditLabel(int item) const { return !IsFixedOrRootItem(item); }
     ContextMenu GetContextMenu(int item) const;
+    // The frame's 编辑栏目文件 and 清空栏目内容: a section (not the root) whose content is a page or
+    // a file; other contents have nothing to edit there.
+    bool CanEditNodeFile(int item) const;
 
     void ShowSelectedNode(int item);
     // Under the selection: the child with that Book Id opened and selected.

@@ -1,5 +1,6 @@
 #include "coursestudio/CreateNodeFileWizardLogic.h"
 
+#include "coursestore/PageUtil.h"
 #include "foundation/StringUtil.h"
 
 #include <filesystem>
@@ -196,7 +197,8 @@ DialogMessage CCreateNodeFileWizardLogic::ValidateNodeFileParam(NodeFileWizardIn
     case CreateOutsideLink:
         if (input.strLink.empty())
             return Message("链接地址不能为空！", IDC_LINK_EDIT);
-        if (!HasKnownScheme(input.strLink))
+        // A link the composed site would refuse (file:, news:, javascript: ...) is refused here.
+        if (!HasKnownScheme(input.strLink) || !Tamrovel::IsAllowedOutsideLink(input.strLink))
             return Message("系统检测到您输入的网址不合法，您希望更正输入吗！", IDC_LINK_EDIT);
         param.strOutsideLink = input.strLink;
         break;

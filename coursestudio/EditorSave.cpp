@@ -25,10 +25,16 @@ CEditorSave::CEditorSave(const fs::path& pagePath, const fs::path& nodeResourceF
 {
 }
 
-bool CEditorSave::Prepare(std::string content, const PageAddresses& addresses)
+bool CEditorSave::Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited)
 {
     m_resources.clear();
     m_failed.clear();
+    // The engine writes the body its own way (attribute quotes, entities, line ends), so the
+    // file's bytes never tell whether the teacher edited the page; its text since loading does.
+    if (content == unedited) {
+        m_strContent = std::move(content);
+        return false;
+    }
     m_gathering.GatherResources(content, addresses, m_resources);
     m_strContent = std::move(content);
     std::string stored;

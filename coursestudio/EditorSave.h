@@ -23,9 +23,11 @@ class CEditorSave {
 public:
     CEditorSave(const std::filesystem::path& pagePath, const std::filesystem::path& nodeResourceFolder);
 
-    // Rewrites the content for its resources. False when the page file already holds exactly the
-    // rewritten text: nothing is then to be copied or written.
-    bool Prepare(std::string content, const PageAddresses& addresses);
+    // Rewrites the content for its resources. False when nothing is to be copied or written: the
+    // content is still the text the editor held when the page was loaded or last saved (the
+    // teacher has not changed it, whatever the file's own bytes), or the page file already holds
+    // exactly the rewritten text.
+    bool Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited);
     // Copies and downloads the resources; those that fail get their old address back in Content().
     void CopyResources(const Tamrovel::DownloadLimits& limits, const std::function<bool()>& cancelled = {},
                        const std::function<void(size_t done, size_t total)>& progress = {});

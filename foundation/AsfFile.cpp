@@ -27,6 +27,7 @@ const Guid HeaderExtensionObject = Guid::Parse("5FBF03B5-A92E-11CF-8EE3-00C00C20
 const Guid ExtendedStreamPropertiesObject = Guid::Parse("14E6A5CB-C672-4332-8399-A96952065B5A");
 const Guid ScriptCommandObject = Guid::Parse("1EFB1A30-0B62-11D0-A39B-00A0C90348F6");
 const Guid MarkerObject = Guid::Parse("F487CD01-A951-11CF-8EE6-00C00C205365");
+const Guid ContentDescriptionObject = Guid::Parse("75B22633-668E-11CF-A6D9-00AA0062CE6C");
 const Guid ScriptCommandReserved = Guid::Parse("4B1ACBE3-100B-11D0-A39B-00A0C90348F6");
 const Guid MarkerReserved = Guid::Parse("4CFEDB20-75F6-11CF-9C0F-00A0C90349CB");
 const Guid CommandMedia = Guid::Parse("59DACFC0-59E6-11D0-A3AC-00A0C90348F6");
@@ -395,7 +396,9 @@ void CAsfFile::ReadLayout()
 
 void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
 {
-    const uint32_t declared = Get32(data + kObjectHead);
+    // The object count is not trusted: asfmux leaves the content descriptions it writes for the
+    // display information out of it. The objects within the header's size are what counts, and
+    // BuildHeader writes their number.
     bool haveFileProperties = false;
     ForEachObject(data, size, kHeaderHead, "header", "header", [&](const Guid& id, uint64_t pos, uint64_t childSize) {
         const uint8_t* body = data + pos + kObjectHead;
@@ -428,9 +431,6 @@ void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
         }
         m_children.push_back({id, pos, childSize});
     });
-    if (m_children.size() != declared)
-        Fail("the header declares " + std::to_string(declared) + " objects but holds " +
-             std::to_string(m_children.size()));
     if (!haveFileProperties)
         Fail("the header has no file properties object");
     // Command and marker times count from the preroll, which the file properties give wherever
@@ -441,6 +441,8 @@ void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
             ReadScriptCommands(body, child.size - kObjectHead);
         else if (child.id == Guids::MarkerObject)
             ReadMarkers(body, child.size - kObjectHead);
+        else if (child.id == Guids::ContentDescriptionObject)
+            ReadContentDescription(body, child.size - kObjectHead);
     }
     const FileProperties& fp = m_fileProperties;
     if (fp.minPacketSize != fp.maxPacketSize || fp.minPacketSize < 18)
@@ -574,6 +576,18 @@ void CAsfFile::ReadMarkers(const uint8_t* data, uint64_t size)
     }
 }
 
+void CAsfFile::ReadContentDescription(const uint8_t* data, uint64_t size)
+{
+    CCursor c(data, size, [this](const std::string& w) { Fail("content description: " + w); });
+    uint16_t lengths[5];
+    for (uint16_t& length : lengths)
+        length = c.U16("a text length");
+    std::string* texts[5] = {&m_description.title, &m_description.author, &m_description.copyright,
+                             &m_description.description, &m_description.rating};
+    for (int i = 0; i < 5; ++i)
+        *texts[i] = FromUtf16(c.Take(lengths[i], "a text"), lengths[i] / 2);
+}
+
 bool CAsfFile::HasScriptStream() const
 {
     return std::any_of(m_streams.begin(), m_streams.end(),
@@ -613,6 +627,16 @@ void CAsfFile::SetMarkers(std::vector<Marker> markers)
     std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.time < b.time; });
     m_markers = std::move(markers);
     m_markersChanged = true;
+}
+
+void CAsfFile::SetContentDescription(ContentDescription description)
+{
+    for (const std::string* text : {&description.title, &description.author, &description.copyright,
+                                    &description.description, &description.rating})
+        if (ToUtf16(*text).size() > 0xFFFF)
+            throw CRunException("The text \"" + text->substr(0, 40) + "...\" is too long for an ASF header.");
+    m_description = std::move(description);
+    m_descriptionChanged = true;
 }
 
 uint64_t CAsfFile::LatestTime() const
@@ -691,35 +715,52 @@ std::string CAsfFile::BuildMarkerObject() const
     return MakeObject(Guids::MarkerObject, body);
 }
 
+std::string CAsfFile::BuildContentDescriptionObject() const
+{
+    const ContentDescription& d = m_description;
+    std::string lengths, texts;
+    for (const std::string* text : {&d.title, &d.author, &d.copyright, &d.description, &d.rating}) {
+        const std::string wide = text->empty() ? std::string() : ToUtf16(*text);
+        Put16(lengths, static_cast<uint16_t>(wide.size()));
+        texts += wide;
+    }
+    return MakeObject(Guids::ContentDescriptionObject, lengths + texts);
+}
+
 std::string CAsfFile::BuildHeader() const
 {
+    // The objects that changed replace the header's own (all of them, wherever the first stood);
+    // an empty one is left out.
+    struct Replacement {
+        const Guid& id;
+        bool changed;
+        bool empty;
+        std::function<std::string()> build;
+        bool written = false;
+    };
+    Replacement replacements[] = {
+        {Guids::ScriptCommandObject, m_commandsChanged, m_scriptCommands.empty(),
+         [this] { return BuildScriptCommandObject(); }},
+        {Guids::MarkerObject, m_markersChanged, m_markers.empty(), [this] { return BuildMarkerObject(); }},
+        {Guids::ContentDescriptionObject, m_descriptionChanged, m_description == ContentDescription{},
+         [this] { return BuildContentDescriptionObject(); }},
+    };
     std::string children;
     uint32_t count = 0;
     size_t at = 0;
-    bool wroteCommands = false, wroteMarkers = false;
-    auto addCommands = [&] {
-        wroteCommands = true;
-        if (!m_scriptCommands.empty()) {
-            children += BuildScriptCommandObject();
-            ++count;
-        }
-    };
-    auto addMarkers = [&] {
-        wroteMarkers = true;
-        if (!m_markers.empty()) {
-            children += BuildMarkerObject();
+    auto add = [&](Replacement& r) {
+        r.written = true;
+        if (!r.empty) {
+            children += r.build();
             ++count;
         }
     };
     for (const ObjectRange& child : m_children) {
-        if (child.id == Guids::ScriptCommandObject && m_commandsChanged) {
-            if (!wroteCommands)
-                addCommands();
-            continue;
-        }
-        if (child.id == Guids::MarkerObject && m_markersChanged) {
-            if (!wroteMarkers)
-                addMarkers();
+        const auto replaced = std::find_if(std::begin(replacements), std::end(replacements),
+                                           [&](const Replacement& r) { return r.changed && r.id == child.id; });
+        if (replaced != std::end(replacements)) {
+            if (!replaced->written)
+                add(*replaced);
             continue;
         }
         if (child.id == Guids::FilePropertiesObject)
@@ -727,10 +768,9 @@ std::string CAsfFile::BuildHeader() const
         children.append(reinterpret_cast<const char*>(m_header.data() + child.offset), child.size);
         ++count;
     }
-    if (m_commandsChanged && !wroteCommands)
-        addCommands();
-    if (m_markersChanged && !wroteMarkers)
-        addMarkers();
+    for (Replacement& r : replacements)
+        if (r.changed && !r.written)
+            add(r);
 
     std::string header;
     PutGuid(header, Guids::HeaderObject);

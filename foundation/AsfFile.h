@@ -42,6 +42,7 @@ extern const Guid HeaderExtensionObject;
 extern const Guid ExtendedStreamPropertiesObject;
 extern const Guid ScriptCommandObject;
 extern const Guid MarkerObject;
+extern const Guid ContentDescriptionObject;
 extern const Guid ScriptCommandReserved;
 extern const Guid MarkerReserved;
 extern const Guid CommandMedia;  // stream type of a script stream
@@ -62,6 +63,16 @@ struct Marker {
     uint64_t time = 0;
     std::string name;  // UTF-8
     bool operator==(const Marker&) const = default;
+};
+
+// The display information a player shows with the stream (UTF-8).
+struct ContentDescription {
+    std::string title;
+    std::string author;
+    std::string copyright;
+    std::string description;
+    std::string rating;
+    bool operator==(const ContentDescription&) const = default;
 };
 
 struct FileProperties {
@@ -118,6 +129,8 @@ public:
 
     const std::vector<ScriptCommand>& GetScriptCommands() const { return m_scriptCommands; }
     const std::vector<Marker>& GetMarkers() const { return m_markers; }
+    // Empty texts when the header has no content description.
+    const ContentDescription& GetContentDescription() const { return m_description; }
 
     // Calls back for every whole sample of the wanted streams, in file order. Throws for damaged packets.
     void ReadSamples(const std::function<bool(uint16_t stream)>& wanted,
@@ -129,6 +142,9 @@ public:
     // later than kMaxTimeMs less the preroll, is refused with a CRunException.
     void SetScriptCommands(std::vector<ScriptCommand> commands);
     void SetMarkers(std::vector<Marker> markers);
+    // Replaces the header's content description; all texts empty leaves none. A text too long
+    // for the header is refused with a CRunException.
+    void SetContentDescription(ContentDescription description);
     // Puts the measured play time into the header when the header's own is missing or wrong.
     void RepairDuration();
 
@@ -157,11 +173,13 @@ private:
     void ReadStreamProperties(const uint8_t* data, uint64_t size);
     void ReadScriptCommands(const uint8_t* data, uint64_t size);
     void ReadMarkers(const uint8_t* data, uint64_t size);
+    void ReadContentDescription(const uint8_t* data, uint64_t size);
     void ReadAt(uint64_t offset, void* into, size_t size) const;
     uint64_t FindPacketAt(uint32_t presentationMs) const;
     std::string BuildHeader() const;
     std::string BuildScriptCommandObject() const;
     std::string BuildMarkerObject() const;
+    std::string BuildContentDescriptionObject() const;
     // The latest time from the start of play that a command or marker can have (100 ns).
     uint64_t LatestTime() const;
     [[noreturn]] void Fail(const std::string& what) const;
@@ -176,8 +194,10 @@ private:
     std::vector<StreamInfo> m_streams;
     std::vector<ScriptCommand> m_scriptCommands;
     std::vector<Marker> m_markers;
+    ContentDescription m_description;
     bool m_commandsChanged = false;
     bool m_markersChanged = false;
+    bool m_descriptionChanged = false;
     uint64_t m_dataOffset = 0;  // Data Object in the file
     uint64_t m_dataSize = 0;    // including its 50-byte head
     uint64_t m_packetCount = 0;

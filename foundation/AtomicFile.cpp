@@ -167,6 +167,36 @@ void CAtomicFile::Commit(bool replace)
     m_fd = -1;
 }
 
+CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_path = MakeTempFilePath(nameBeside);
+        if (::mkdir(m_path.c_str(), 0777) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        m_fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd >= 0 && HoldLock(m_fd, m_path))
+            return;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const int error = errno;
+    throw CFileException(std::error_code(error, std::generic_category()), "无法创建目录 %s ！", nameBeside.c_str());
+}
+
+CTemporaryFolder::~CTemporaryFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)
 {
     CAtomicFile file(path, flush);

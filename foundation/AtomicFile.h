@@ -55,6 +55,25 @@ private:
     bool m_committed = false;
 };
 
+// A scratch folder of one run, named as MakeTempFilePath names a file beside nameBeside and locked
+// (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it whole once its
+// writer is gone and never while it runs. Throws CFileException "无法创建目录 %s ！" when it cannot
+// be made.
+class CTemporaryFolder {
+public:
+    explicit CTemporaryFolder(const std::filesystem::path& nameBeside);
+    // Removes the folder with everything in it.
+    ~CTemporaryFolder();
+    CTemporaryFolder(const CTemporaryFolder&) = delete;
+    CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
 // The bytes as the whole new content of the file, through a CAtomicFile.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                     CAtomicFile::Flush flush = CAtomicFile::Flush::Yes);

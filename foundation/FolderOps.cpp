@@ -309,22 +309,45 @@ public:
 
     size_t removed = 0;
 
-private:
     // Holding the lock while removing the name: a writer that locks the file later finds its
-    // name gone and starts again under a new one.
-    static bool RemoveIfUnlocked(const fs::path& path)
+    // name gone and starts again under a new one. A folder goes with its content.
+    static bool RemoveIfUnlocked(const fs::path& path, bool folder = false)
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
         if (fd < 0)
             return false;
         struct stat opened, named;
-        const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
-                             ::unlink(path.c_str()) == 0;
+        bool removed = ::fstat(fd, &opened) == 0 && (folder ? S_ISDIR(opened.st_mode) : S_ISREG(opened.st_mode)) &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                       named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (removed) {
+            std::error_code error;
+            removed = folder ? fs::remove_all(path, error) > 0 && !error : ::unlink(path.c_str()) == 0;
+        }
         ::close(fd);
         return removed;
     }
+};
+
+// Temporary folders are judged like the files, and one whose writer is gone is removed whole
+// rather than entered; other folders are entered only when the clean-up recurses.
+class COrphanedTempFolders : public CFolderWalkCallBack {
+public:
+    explicit COrphanedTempFolders(bool recurse) : m_recurse(recurse) {}
+    bool OnFolder(const fs::path& path) override
+    {
+        const std::optional<pid_t> writer = TempFileWriter(path.filename().string());
+        if (!writer)
+            return m_recurse;
+        if (::kill(*writer, 0) != 0 && errno == ESRCH && COrphanedTempVisitor::RemoveIfUnlocked(path, true))
+            ++removed;
+        return false;
+    }
+
+    size_t removed = 0;
+
+private:
+    bool m_recurse;
 };
 
 // Makes folders enterable and writable before a delete walk lists them.
@@ -775,6 +798,11 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
     if (IsFolder(to)) {
         if (!overwrite)
             throw CFileException(Errno(0), "移动目录出错 -- 目录 %s 已存在%s ！", to.c_str(), "");
+        // Where the file system can swap the two in one step, no moment shows neither folder.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            DeleteFolderNoThrow(from);
+            return;
+        }
         aside = AsideName(to, "old");
         if (::rename(to.c_str(), aside.c_str()) != 0)
             throw CFileException("无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
@@ -844,12 +872,13 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
 size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
 {
     COrphanedTempVisitor orphans;
+    COrphanedTempFolders folders(recurse);
     try {
-        WalkFolder(folder.empty() ? fs::path(".") : folder, &orphans, nullptr, nullptr, recurse, nullptr, false);
+        WalkFolder(folder.empty() ? fs::path(".") : folder, &orphans, nullptr, nullptr, true, &folders, false);
     } catch (const std::exception&) {
         // Housekeeping only: what could not be read is left for the next run.
     }
-    return orphans.removed;
+    return orphans.removed + folders.removed;
 }
 
 std::string MakeUniqueFileName(std::string_view name, const fs::path& folder, bool folderIsEmpty)

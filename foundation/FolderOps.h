@@ -222,7 +222,8 @@ void DeleteOneFile(const std::filesystem::path& path, bool resetAttributes);
 void ResetAttributes(const std::filesystem::path& path);
 
 // Moves a folder. An existing target folder throws without overwrite; with overwrite it is
-// replaced, and stays whole until the moved folder is in place.
+// replaced: in one step where the file system can swap two folders, else it is renamed aside
+// and stays whole until the moved folder is in place.
 void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 // Moves a file; an existing target is replaced in one step with overwrite.
 void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
@@ -233,9 +234,10 @@ int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path
 int MirrorFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                  CFolderWalkCallBack* cb = nullptr);
 
-// Removes our temporary files (MakeTempFilePath in AtomicFile.h) in folder, and below it with
-// recurse, whose writer is no longer running (its process id names no process here and its lock
-// on the file is free): what killed writes, copies and stamps left. A running writer's
+// Removes our temporary files (MakeTempFilePath in AtomicFile.h) and temporary folders (CTemporaryFolder,
+// removed whole) in folder, and below it with recurse, whose writer is no longer running (its
+// process id names no process here and its lock on the file is free): what killed writes, copies,
+// stamps and runs left. A running writer's
 // temporaries, on this host or another, and every other file stay; links are not followed. Called where
 // a copy or a stamp starts, for each folder it writes into. Returns how many were removed; never throws: a folder that cannot
 // be read (or a missing one) is passed over. An empty folder means the current folder.

@@ -333,10 +333,15 @@ struct CHttpClient::Transfer {
     curl_off_t lastDown = 0, lastUp = 0;
     bool stalled = false;
     bool deadlinePassed = false;
+    bool cancelled = false;
 
     static int OnProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
     {
         auto* t = static_cast<Transfer*>(self);
+        if (t->client->m_cancelCheck && t->client->m_cancelCheck()) {
+            t->cancelled = true;
+            return 1;
+        }
         const auto now = Clock::now();
         if (now >= t->deadline) {
             t->deadlinePassed = true;
@@ -612,6 +617,8 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
     if (writeFailure)
         std::rethrow_exception(writeFailure);
     const std::string endpoint = Endpoint(url);
+    if (cancelled)
+        throw CHttpClientException("请求已取消：" + endpoint);
     if (uploadChanged)
         throw CHttpClientException("上传的文件在发送时发生了变化：" + endpoint);
     if (headersTooLong)

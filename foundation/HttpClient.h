@@ -98,6 +98,10 @@ public:
     // The longest body Request keeps in memory.
     void SetMaxBodyBytes(std::uint64_t bytes) { m_maxBodyBytes = bytes; }
     void SetProxyPrompt(ProxyPrompt prompt) { m_proxyPrompt = std::move(prompt); }
+    // Asked on the requesting thread while a request runs (at least once a second, stalled or
+    // not): true ends the request with CHttpClientException "请求已取消", so a user's cancel
+    // never waits for a time limit.
+    void SetCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
 
     // EncodeQueryValue (foundation/UrlEncoding.h): letters and digits stay, white space becomes
     // "+", every other byte "%XX" (upper case).
@@ -131,6 +135,7 @@ private:
     std::uint64_t m_uploadFloorBytesPerSecond = kDefaultUploadFloorBytesPerSecond;
     std::uint64_t m_maxBodyBytes = kDefaultMaxBodyBytes;
     ProxyPrompt m_proxyPrompt;
+    std::function<bool()> m_cancelCheck;
 };
 
 }  // namespace Tamrovel::Net

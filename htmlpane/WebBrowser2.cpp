@@ -148,6 +148,12 @@ WebKitWebView* NativeView(wxWebView* view)
     return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
 }
 
+std::string ViewUri(WebKitWebView* view)
+{
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    return uri ? uri : "";
+}
+
 std::string Unescaped(const std::string& uri)
 {
     char* plain = g_uri_unescape_string(uri.c_str(), nullptr);
@@ -166,7 +172,52 @@ bool IsJumpWithinPage(const std::string& current, const std::string& target)
     return Unescaped(current.substr(0, current.find('#'))) == Unescaped(target.substr(0, hash));
 }
 
+// The address as a reader knows it: a file's path, anything else unescaped.
+std::string ReadableAddress(const std::string& address)
+{
+    if (char* file = g_filename_from_uri(address.c_str(), nullptr, nullptr)) {
+        std::string path = file;
+        g_free(file);
+        return ValidUtf8(path);
+    }
+    return ValidUtf8(Unescaped(address));
+}
+
 }  // namespace
+
+// WebKit's load signals, handed to the pane they were connected for.
+struct CWebKitLoadSignals {
+    static gboolean Decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer pane)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            if (!webkit_navigation_action_is_redirect(action))
+                static_cast<CWebBrowser2*>(pane)->m_strDecidedUri =
+                    webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        }
+        return FALSE;
+    }
+    static void Changed(WebKitWebView*, WebKitLoadEvent event, gpointer pane)
+    {
+        if (event == WEBKIT_LOAD_STARTED)
+            static_cast<CWebBrowser2*>(pane)->OnLoadStarted();
+        else if (event == WEBKIT_LOAD_FINISHED)
+            static_cast<CWebBrowser2*>(pane)->OnLoadFinished();
+    }
+    static gboolean Failed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error, gpointer pane)
+    {
+        return static_cast<CWebBrowser2*>(pane)->OnLoadFailed(address, error);
+    }
+};
+
+std::string LoadErrorNotice(const std::string& failedAddress)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法显示网页</title></head>"
+           "<body style=\"font-family: sans-serif; margin: 2em; color: #333\"><h3>无法显示网页</h3>"
+           "<p>网页不存在，或者暂时无法打开：</p><p style=\"word-break: break-all\">" +
+           Tamrovel::EscapeHtml(ReadableAddress(failedAddress)) + "</p></body></html>";
+}
 
 std::string WithScriptsBlocked(std::string html)
 {
@@ -253,12 +304,15 @@ bool CWebBrowser2::DoCreate(const wxRect& rect, wxWindow* parent, int id)
         return false;
     }
     m_pView = view;
-    m_bDocument = false;
-    m_nPendingLoads = 1;
+    ResetLoads();
+    // The window's own first page is on its way.
+    AwaitRequest();
     m_pView->EnableContextMenu(true);
     ApplySettings();
-    m_pView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser2::OnLoaded, this);
-    m_pView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnLoadError, this);
+    WebKitWebView* native = NativeView(m_pView);
+    g_signal_connect(native, "decide-policy", G_CALLBACK(CWebKitLoadSignals::Decide), this);
+    g_signal_connect(native, "load-changed", G_CALLBACK(CWebKitLoadSignals::Changed), this);
+    g_signal_connect(native, "load-failed", G_CALLBACK(CWebKitLoadSignals::Failed), this);
     m_pView->Bind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
     m_pView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindow, this);
     return true;
@@ -269,13 +323,11 @@ void CWebBrowser2::DestroyWindow()
     if (!m_pView)
         return;
     wxWebView* view = m_pView;
-    view->Unbind(wxEVT_WEBVIEW_LOADED, &CWebBrowser2::OnLoaded, this);
-    view->Unbind(wxEVT_WEBVIEW_ERROR, &CWebBrowser2::OnLoadError, this);
+    g_signal_handlers_disconnect_by_data(NativeView(view), this);
     view->Unbind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
     view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindow, this);
     m_pView = nullptr;
-    m_bDocument = false;
-    m_nPendingLoads = 0;
+    ResetLoads();
     view->Destroy();
 }
 
@@ -284,10 +336,80 @@ void CWebBrowser2::OnViewDestroyed(wxWindowDestroyEvent& event)
     event.Skip();
     if (event.GetEventObject() == m_pView) {
         // The parent took the window with it.
+        g_signal_handlers_disconnect_by_data(NativeView(m_pView), this);
         m_pView = nullptr;
-        m_bDocument = false;
-        m_nPendingLoads = 0;
+        ResetLoads();
     }
+}
+
+void CWebBrowser2::ResetLoads()
+{
+    m_bDocument = false;
+    m_bAwaiting = false;
+    m_bNoticeAsked = false;
+    m_bLoading = false;
+    m_bLoadCancelled = false;
+    m_strDecidedUri.clear();
+    m_strLoadUri.clear();
+}
+
+void CWebBrowser2::AwaitRequest()
+{
+    // Right after the request WebKit gives its address in its own spelling, which its
+    // navigation decision for the request repeats.
+    m_bAwaiting = true;
+    m_bNoticeAsked = false;
+    m_strAwaitedUri = ViewUri(NativeView(m_pView));
+}
+
+void CWebBrowser2::OnLoadStarted()
+{
+    m_bLoading = true;
+    m_bLoadCancelled = false;
+    // A load is known by the address WebKit decided to navigate to just before it started:
+    // its view's address may still be the previous one's at this point. The notice of a failed
+    // load asks for no decision.
+    if (m_bNoticeAsked)
+        m_strLoadUri = m_strAwaitedUri;
+    else
+        m_strLoadUri = m_strDecidedUri.empty() ? ViewUri(NativeView(m_pView)) : m_strDecidedUri;
+    m_bNoticeAsked = false;
+    m_strDecidedUri.clear();
+}
+
+void CWebBrowser2::OnLoadFinished()
+{
+    m_bLoading = false;
+    m_bDocument = true;
+    // A load asked for before the awaited one, or cut short by it (cancelled), does not end
+    // the wait, nor does a failed one whose notice is on its way.
+    if (m_bAwaiting && !m_bLoadCancelled && m_strLoadUri == m_strAwaitedUri)
+        m_bAwaiting = false;
+    if (m_onNavigateComplete)
+        m_onNavigateComplete(GetLocationURL());
+}
+
+bool CWebBrowser2::OnLoadFailed(const char* failedAddress, const GError* error)
+{
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        m_bLoadCancelled = true;
+        return false;
+    }
+    // A download, or a plug-in that takes the load over, is no failure to show.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD))
+        return false;
+    // The notice of a load that a newer request has already replaced would replace that
+    // request's page in turn: only the newest load gets one.
+    if (!m_bAwaiting || m_strLoadUri == m_strAwaitedUri) {
+        const std::string address = failedAddress ? failedAddress : "";
+        m_bLoadCancelled = true;
+        webkit_web_view_load_alternate_html(NativeView(m_pView), LoadErrorNotice(address).c_str(), address.c_str(),
+                                            nullptr);
+        AwaitRequest();
+        m_bNoticeAsked = true;
+    }
+    return true;
 }
 
 void CWebBrowser2::SetPageScripts(bool on)
@@ -309,6 +431,7 @@ void CWebBrowser2::ApplySettings()
         return;
     WebKitSettings* settings = webkit_web_view_get_settings(native);
     webkit_settings_set_enable_javascript_markup(settings, m_bPageScripts);
+    webkit_settings_set_default_charset(settings, kDefaultPageCharset);
     webkit_settings_set_allow_file_access_from_file_urls(settings, m_bFileAccess);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 }
@@ -327,22 +450,6 @@ void CWebBrowser2::OnNewWindow(wxWebViewEvent& event)
 {
     if (m_onNewWindow)
         m_onNewWindow(event.GetURL().utf8_string());
-}
-
-void CWebBrowser2::OnLoaded(wxWebViewEvent& event)
-{
-    event.Skip();
-    // WebKit ends every load, failed or superseded ones included, with this event.
-    m_bDocument = true;
-    if (m_nPendingLoads > 0)
-        --m_nPendingLoads;
-    if (m_onNavigateComplete)
-        m_onNavigateComplete(event.GetURL().utf8_string());
-}
-
-void CWebBrowser2::OnLoadError(wxWebViewEvent& event)
-{
-    event.Skip();
 }
 
 void CWebBrowser2::GoBack()
@@ -371,7 +478,6 @@ void CWebBrowser2::Navigate(const std::string& url)
 {
     if (!m_pView)
         return;
-    ++m_nPendingLoads;
     m_strLoading = url;
     // A local path is taken as the file it names, as the control took it.
     std::string address = url;
@@ -381,13 +487,17 @@ void CWebBrowser2::Navigate(const std::string& url)
             g_free(uri);
         }
     }
-    if (!m_bPageScripts && LoadFileWithoutScripts(address))
+    if (!m_bPageScripts && LoadFileWithoutScripts(address)) {
+        AwaitRequest();
         return;
+    }
     // Pages from elsewhere lose their script markup when scripts are off.
     SetScriptMarkup(m_bPageScripts);
-    if (m_bDocument && m_nPendingLoads == 1 && IsJumpWithinPage(GetLocationURL(), address))
-        --m_nPendingLoads;
+    // A jump to an anchor of the shown page scrolls it without a load of WebKit's.
+    const bool jump = m_bDocument && !GetBusy() && IsJumpWithinPage(GetLocationURL(), address);
     m_pView->LoadURL(wxString::FromUTF8(address));
+    if (!jump)
+        AwaitRequest();
 }
 
 void CWebBrowser2::SetScriptMarkup(bool on)
@@ -411,13 +521,16 @@ bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
         return false;
     const std::string page = WithScriptsBlocked(std::string(contents, length));
     g_free(contents);
-    // WebKit takes bytes handed to it as UTF-8 unless told: the page's own declaration tells.
-    const std::string charset = DeclaredCharset(page);
+    // WebKit takes bytes handed to it as UTF-8 unless told: the page's own declaration tells,
+    // else the panes' default.
+    std::string charset = DeclaredCharset(page);
+    if (charset.empty())
+        charset = kDefaultPageCharset;
     // The page keeps its scripts, handlers and script links in the document, so that nothing of
     // them is lost when it is saved; the policy keeps them from running.
     SetScriptMarkup(true);
     GBytes* bytes = g_bytes_new(page.data(), page.size());
-    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.empty() ? nullptr : charset.c_str(),
+    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.c_str(),
                                address.c_str());
     g_bytes_unref(bytes);
     return true;
@@ -432,19 +545,21 @@ void CWebBrowser2::Refresh2(int level)
 {
     if (!m_pView)
         return;
-    ++m_nPendingLoads;
     // Without page scripts a file is read again the way Navigate reads it; a plain reload would
     // run its scripts.
-    if (!m_bPageScripts && LoadFileWithoutScripts(GetLocationURL()))
-        return;
-    SetScriptMarkup(m_bPageScripts);
-    m_pView->Reload(level >= 3 ? wxWEBVIEW_RELOAD_NO_CACHE : wxWEBVIEW_RELOAD_DEFAULT);
+    if (m_bPageScripts || !LoadFileWithoutScripts(GetLocationURL())) {
+        SetScriptMarkup(m_bPageScripts);
+        m_pView->Reload(level >= 3 ? wxWEBVIEW_RELOAD_NO_CACHE : wxWEBVIEW_RELOAD_DEFAULT);
+    }
+    AwaitRequest();
 }
 
 void CWebBrowser2::Stop()
 {
-    if (m_pView)
-        m_pView->Stop();
+    if (!m_pView)
+        return;
+    m_bAwaiting = false;
+    m_pView->Stop();
 }
 
 std::string CWebBrowser2::GetType() const
@@ -501,7 +616,7 @@ std::string CWebBrowser2::GetLocationURL() const
 
 bool CWebBrowser2::GetBusy() const
 {
-    return m_pView && (m_nPendingLoads > 0 || m_pView->IsBusy());
+    return m_pView && (m_bAwaiting || m_bLoading);
 }
 
 long CWebBrowser2::GetReadyState() const

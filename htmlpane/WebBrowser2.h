@@ -17,6 +17,7 @@ class wxWebView;
 class wxWindow;
 class wxWebViewEvent;
 class wxWindowDestroyEvent;
+struct _GError;
 
 // The element id of the policy a page gets when it is shown with its scripts off; saving leaves it out.
 inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
@@ -25,6 +26,11 @@ inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
 std::string WithScriptsBlocked(std::string html);
 // The character set the page declares near its start (lower case), empty when it declares none.
 std::string DeclaredCharset(const std::string& html);
+// The character set of pages and text files that declare none: teachers' files come from Chinese
+// Windows, which read them as CP936.
+inline constexpr const char* kDefaultPageCharset = "GBK";
+// The page a pane shows in place of one that could not be loaded: a short notice naming the address.
+std::string LoadErrorNotice(const std::string& failedAddress);
 
 // A value handed back by a script: nothing, null, a flag, a number, a text or a list.
 struct CScriptValue {
@@ -93,7 +99,8 @@ public:
     void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
     std::chrono::milliseconds GetWaitLimit() const { return m_waitLimit; }
 
-    // Called after each completed load of the main document, with its address.
+    // Called after each completed load of the main document, with its address. A load that
+    // fails shows LoadErrorNotice under the failed address, which completes a load of its own.
     void SetNavigateCompleteHandler(std::function<void(const std::string& url)> handler);
     // Called when the page asks for a new window (a link with a target, window.open); the pane
     // opens none itself.
@@ -199,15 +206,31 @@ private:
     void ApplySettings();
     void SetScriptMarkup(bool on);
     bool LoadFileWithoutScripts(const std::string& address);
-    void OnLoaded(wxWebViewEvent& event);
-    void OnLoadError(wxWebViewEvent& event);
+    friend struct CWebKitLoadSignals;
+    // A request of ours (Navigate, Refresh, the notice after a failed load) was just made: its
+    // load is the one waited for.
+    void AwaitRequest();
+    void ResetLoads();
+    void OnLoadStarted();
+    void OnLoadFinished();
+    // Whether the failure was answered (the engine's own error page is then not shown).
+    bool OnLoadFailed(const char* failedAddress, const _GError* error);
     void OnViewDestroyed(wxWindowDestroyEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
 
     wxWebView* m_pView = nullptr;
     bool m_bDocument = false;
-    // Loads asked for (and the first one of a new window) whose end has not been seen yet.
-    int m_nPendingLoads = 0;
+    // Loads are followed through WebKit's own events, never by counting requests: a load cut
+    // short before it began gets no event at all. Each load WebKit starts is known by the
+    // address of the navigation it decided on just before; the wait for the last request ends
+    // when a load of the address asked for finishes, neither cancelled nor failed.
+    bool m_bAwaiting = false;
+    std::string m_strAwaitedUri;  // the address asked for, as WebKit spells it
+    std::string m_strDecidedUri;  // WebKit's last navigation decision, not yet started
+    std::string m_strLoadUri;     // the address the running (or last) load was started for
+    bool m_bNoticeAsked = false;  // the notice of a failed load is on its way
+    bool m_bLoading = false;      // between WebKit's start and end of a load
+    bool m_bLoadCancelled = false;
     bool m_bPageScripts = true;
     bool m_bFileAccess = false;
     bool m_bSilent = false;

@@ -32,8 +32,17 @@ void CCustomPPTCaption::AddCustomCaption(const std::filesystem::path& sListFileN
     const std::string key = " " + std::to_string(Index) + " \a";
     const std::string line = key + caption + "\n";
     std::string text = FromCp936(File::ReadWholeFile(sListFileName));
-    const size_t at = ToLowerAscii(text).find(key);
+    // The key counts only where a line starts: a caption may hold the same characters.
+    size_t at = 0;
+    if (text.compare(0, key.size(), key) != 0) {
+        at = text.find("\n" + key);
+        if (at != std::string::npos)
+            ++at;
+    }
     if (at == std::string::npos) {
+        // A last line without its line end stays a line of its own.
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
         text += line;
     } else {
         const size_t end = text.find('\n', at);

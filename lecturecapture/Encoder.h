@@ -23,7 +23,7 @@ struct EncoderSetup {
     std::string sAudioInput;
     std::filesystem::path outputFile;   // Original.asf
     std::filesystem::path profileFile;  // Standard.prx of the program folder
-    std::string sTitle, sAuthor, sCopyright, sRating, sDescription;
+    // The display information goes into the final stream when it is stamped (AsfStamp).
 };
 
 class IEncoder {

@@ -3,9 +3,12 @@
 #include "lecturecapture/CaptureDevices.h"
 #include "lecturecapture/PreviewWindow.h"
 
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -38,24 +41,60 @@ const char* FindOverlaySink()
     return nullptr;
 }
 
-// previewSink empty: no preview branch at all.
+// The pictures the video encoder takes.
+std::string VideoCaps(const VideoProfile& v)
+{
+    return "video/x-raw,format=I420,width=" + std::to_string(v.width) + ",height=" + std::to_string(v.height) +
+           ",framerate=" + std::to_string(v.frameRate) + "/1,pixel-aspect-ratio=1/1";
+}
+
+std::string VideoEncoder(const VideoProfile& v)
+{
+    return std::string(kEncoderQueue) + " ! avenc_wmv2 bitrate=" + std::to_string(v.bitRate);
+}
+
+// A branch of the tee "split" that shows the pictures in a window. It never holds the recording
+// up: its queue drops old frames, and its gate stays shut, events too, until a window is given: a
+// video sink that saw the stream's format would open a window of its own. So the end of the
+// stream is awaited at the file sink.
+std::string PreviewBranch(const std::string& previewSink)
+{
+    return " split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! valve "
+           "name=previewgate drop=true ! videoconvert ! videoscale ! capsfilter name=previewsize ! " +
+           previewSink + " name=previewsink sync=false async=false";
+}
+
+// The chain of a media file's video; previewSink empty: no preview branch at all.
 std::string VideoChain(const VideoProfile& v, bool bPace, const std::string& previewSink)
 {
     std::ostringstream d;
     if (bPace)
         d << "clocksync ! ";
-    d << "videoconvert ! videoscale ! videorate ! video/x-raw,format=I420,width=" << v.width << ",height=" << v.height
-      << ",framerate=" << v.frameRate << "/1,pixel-aspect-ratio=1/1 ! ";
-    const std::string encode = std::string(kEncoderQueue) + " ! avenc_wmv2 bitrate=" + std::to_string(v.bitRate);
+    d << "videoconvert ! videoscale ! videorate ! " << VideoCaps(v) << " ! ";
     if (previewSink.empty())
-        return d.str() + encode;
-    // The preview never holds the recording up: its queue drops old frames, and its gate stays
-    // shut, events too, until a window is given: a video sink that saw the stream's format would
-    // open a window of its own. So the end of the stream is awaited at the file sink.
-    d << "tee name=split ! " << encode << " split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 "
-      << "max-size-time=0 ! valve name=previewgate drop=true ! videoconvert ! videoscale ! capsfilter name=previewsize ! "
-      << previewSink << " name=previewsink sync=false async=false";
+        return d.str() + VideoEncoder(v);
+    d << "tee name=split ! " << VideoEncoder(v) << PreviewBranch(previewSink);
     return d.str();
+}
+
+// A camera runs in a pipeline of its own that plays from the set-up to the end, since a live
+// source gives no pictures while its pipeline is paused: the preview shows the camera before the
+// recording and during a pause. Its pictures go to the recording through "frames".
+std::string CameraChain(const VideoProfile& v, const std::string& previewSink)
+{
+    return "videoconvert ! videoscale ! videorate ! " + VideoCaps(v) +
+           " ! tee name=split ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! appsink "
+           "name=frames sync=false async=false max-buffers=2 drop=true" +
+           PreviewBranch(previewSink);
+}
+
+// The recording's side of a camera: the pictures stamped with the recording's running time as
+// they arrive, which stands still while the recording is paused.
+std::string CameraFeedChain(const VideoProfile& v)
+{
+    return "appsrc name=camera is-live=true format=time do-timestamp=true leaky-type=downstream max-buffers=" +
+           std::to_string(std::max(v.frameRate, 1) * 3) + " caps=\"" + VideoCaps(v) + "\" ! videorate ! " +
+           VideoCaps(v) + " ! " + VideoEncoder(v);
 }
 
 std::string AudioChain(const AudioProfile& a, bool bPace)
@@ -146,6 +185,37 @@ bool LinkToMuxer(GstElement* chain, GstElement* mux)
     return gst_element_link(chain, mux);
 }
 
+// The element of the bin with that name, borrowed: the bin holds it. nullptr when none.
+GstElement* Borrow(GstElement* bin, const char* name)
+{
+    GstElement* element = bin ? gst_bin_get_by_name(GST_BIN(bin), name) : nullptr;
+    if (element)
+        gst_object_unref(element);
+    return element;
+}
+
+void ClosePipeline(GstElement*& pipeline)
+{
+    if (!pipeline)
+        return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+    pipeline = nullptr;
+}
+
+// Sets the pipeline's state and waits, at most the limit, until it is reached.
+bool ChangeState(GstElement* pipeline, GstState state, int timeoutMs)
+{
+    const GstStateChangeReturn change = gst_element_set_state(pipeline, state);
+    if (change == GST_STATE_CHANGE_ASYNC)
+        return gst_element_get_state(pipeline, nullptr, nullptr, timeoutMs * GST_MSECOND) != GST_STATE_CHANGE_FAILURE &&
+               GST_STATE(pipeline) == state;
+    return change != GST_STATE_CHANGE_FAILURE;
+}
+
 }  // namespace
 
 CGstEncoder::~CGstEncoder()
@@ -210,23 +280,25 @@ std::string CGstEncoder::GetLastError() const
     return m_sError;
 }
 
+uint64_t CGstEncoder::GetPreviewFrames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_previewFrames;
+}
+
 void CGstEncoder::Reset()
 {
-    if (m_pipeline) {
-        {
-            // What the closing streams report is no end of a recording: the window would drop
-            // the encoder it sets up next.
-            std::lock_guard lock(m_mutex);
-            m_request = Request::None;
-            m_bPrepared = false;
-        }
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        GstBus* bus = gst_element_get_bus(m_pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(m_pipeline);
-        m_pipeline = nullptr;
+    if (m_pipeline || m_camera) {
+        // What the closing streams report is no end of a recording: the window would drop
+        // the encoder it sets up next.
+        std::lock_guard lock(m_mutex);
+        m_request = Request::None;
+        m_bPrepared = false;
     }
+    // The camera first: its pictures go into the recording's pipeline.
+    ClosePipeline(m_camera);
+    ClosePipeline(m_pipeline);
+    m_cameraFeed = nullptr;
     m_previewSink = nullptr;
     m_previewGate = nullptr;
     m_previewSize = nullptr;
@@ -240,6 +312,7 @@ void CGstEncoder::Reset()
         m_bEndReported = false;
         m_sError.clear();
         m_windowHandle = 0;
+        m_previewFrames = 0;
     }
     if (GetState() != esStopped)
         Notify(esStopped);
@@ -258,15 +331,7 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
     if (!LoadProfileFor(setup, profile, sError))
         return false;
 
-    m_pipeline = gst_pipeline_new("recorder");
-    GstBus* bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(
-        bus,
-        [](GstBus* from, GstMessage* message, gpointer self) {
-            return static_cast<GstBusSyncReply>(BusSyncHandler(from, message, self));
-        },
-        this, nullptr);
-    gst_object_unref(bus);
+    m_pipeline = NewPipeline("recorder");
 
     GstElement* mux = gst_element_factory_make("asfmux", "mux");
     GstElement* sink = gst_element_factory_make("filesink", "out");
@@ -300,35 +365,34 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
     gst_bin_add_many(GST_BIN(m_pipeline), mux, sink, nullptr);
     gst_element_link(mux, sink);
 
-    // Display information: asfmux writes the tags it knows into the stream's header.
-    GstTagSetter* tags = GST_TAG_SETTER(mux);
-    for (const auto& [tag, value] :
-         {std::pair{GST_TAG_TITLE, &setup.sTitle}, std::pair{GST_TAG_ARTIST, &setup.sAuthor},
-          std::pair{GST_TAG_COPYRIGHT, &setup.sCopyright}, std::pair{GST_TAG_DESCRIPTION, &setup.sDescription}})
-        if (!value->empty())
-            gst_tag_setter_add_tags(tags, GST_TAG_MERGE_REPLACE, tag, value->c_str(), nullptr);
-    // The rating has no tag of its own; it goes along as a comment.
-    if (!setup.sRating.empty())
-        gst_tag_setter_add_tags(tags, GST_TAG_MERGE_APPEND, GST_TAG_COMMENT, setup.sRating.c_str(), nullptr);
-
     const char* overlaySink = FindOverlaySink();
     m_bOverlayPreview = setup.bUseVideo && overlaySink;
-    bool bOk = !setup.bUseVideo ||
-               AddChain(true, VideoChain(profile.Video(), m_bPaceFileInputs, overlaySink ? overlaySink : "fakesink"),
-                        setup.sVideoInput, mux, sError);
+    const std::string previewSink = overlaySink ? overlaySink : "fakesink";
+    bool bOk = true;
+    if (setup.bUseVideo)
+        bOk = IsDevice(setup.sVideoInput)
+                  ? AddCamera(profile.Video(), setup.sVideoInput, previewSink, mux, sError)
+                  : AddChain(true, VideoChain(profile.Video(), m_bPaceFileInputs, previewSink), setup.sVideoInput, mux,
+                             sError);
     if (bOk && setup.bUseAudio)
         bOk = AddChain(false, AudioChain(profile.Audio(), m_bPaceFileInputs), setup.sAudioInput, mux, sError);
     if (bOk && setup.bUseVideo) {
-        // The pipeline holds them; ours are borrowed references.
-        const auto borrow = [this](const char* name) {
-            GstElement* element = gst_bin_get_by_name(GST_BIN(m_pipeline), name);
-            gst_object_unref(element);
-            return element;
-        };
-        m_previewSink = borrow("previewsink");
-        m_previewGate = borrow("previewgate");
+        GstElement* previewBin = m_camera ? m_camera : m_pipeline;
+        m_previewSink = Borrow(previewBin, "previewsink");
+        m_previewGate = Borrow(previewBin, "previewgate");
         if (overlaySink && std::string_view(overlaySink) == "ximagesink")
-            m_previewSize = borrow("previewsize");
+            m_previewSize = Borrow(previewBin, "previewsize");
+        GstPad* shown = gst_element_get_static_pad(m_previewSink, "sink");
+        gst_pad_add_probe(
+            shown, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer self) {
+                auto* encoder = static_cast<CGstEncoder*>(self);
+                std::lock_guard lock(encoder->m_mutex);
+                ++encoder->m_previewFrames;
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(shown);
     }
     if (!bOk || !WaitForPrepared(sError)) {
         Reset();
@@ -356,6 +420,87 @@ bool CGstEncoder::AddChain(bool bVideo, const std::string& description, const st
         return false;
     }
     return AddInput(bVideo, sInput, chain, sError);
+}
+
+bool CGstEncoder::AddCamera(const VideoProfile& video, const std::string& sInput, const std::string& previewSink,
+                            GstElement* mux, std::string& sError)
+{
+    GError* error = nullptr;
+    GstElement* feed = gst_parse_bin_from_description(CameraFeedChain(video).c_str(), TRUE, &error);
+    GstElement* capture = feed ? gst_parse_bin_from_description(CameraChain(video, previewSink).c_str(), TRUE, &error)
+                               : nullptr;
+    if (!feed || !capture) {
+        sError = std::string("the video chain cannot be built: ") + (error ? error->message : "");
+        g_clear_error(&error);
+        if (feed)
+            gst_object_unref(gst_object_ref_sink(feed));
+        return false;
+    }
+    gst_bin_add(GST_BIN(m_pipeline), feed);
+    m_camera = NewPipeline("camera");
+    gst_bin_add(GST_BIN(m_camera), capture);
+    if (!LinkToMuxer(feed, mux)) {
+        sError = "the encoder's elements cannot be linked";
+        return false;
+    }
+    m_cameraFeed = Borrow(feed, "camera");
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* frames, gpointer self) {
+        static_cast<CGstEncoder*>(self)->OnCameraFrame(GST_ELEMENT(frames));
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(Borrow(capture, "frames")), &callbacks, this, nullptr);
+
+    GstElement* source = CreateCaptureSource(CaptureKind::Video,
+                                             sInput.substr(std::char_traits<char>::length(kDevicePrefix)), sError);
+    if (!source)
+        return false;
+    gst_bin_add(GST_BIN(m_camera), source);
+    if (!gst_element_link(source, capture)) {
+        sError = "the video device \"" + sInput + "\" gives nothing the encoder can take";
+        return false;
+    }
+    return true;
+}
+
+void CGstEncoder::OnCameraFrame(GstElement* frames)
+{
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(frames));
+    if (!sample)
+        return;
+    bool bRecording = false;
+    {
+        std::lock_guard lock(m_mutex);
+        bRecording = m_request == Request::Run;
+    }
+    // Pictures held back while the feed is not yet playing would all get the same stamp.
+    GstState feedState = GST_STATE_NULL;
+    bRecording = bRecording && gst_element_get_state(m_cameraFeed, &feedState, nullptr, 0) != GST_STATE_CHANGE_FAILURE &&
+                 feedState == GST_STATE_PLAYING;
+    GstBuffer* picture = gst_sample_get_buffer(sample);
+    if (bRecording && picture) {
+        // The recording stamps the picture with its own running time.
+        GstBuffer* copy = gst_buffer_copy(picture);
+        GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DURATION(copy) = GST_CLOCK_TIME_NONE;
+        gst_app_src_push_buffer(GST_APP_SRC(m_cameraFeed), copy);
+    }
+    gst_sample_unref(sample);
+}
+
+GstElement* CGstEncoder::NewPipeline(const char* name)
+{
+    GstElement* pipeline = gst_pipeline_new(name);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus* from, GstMessage* message, gpointer self) {
+            return static_cast<GstBusSyncReply>(BusSyncHandler(from, message, self));
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+    return pipeline;
 }
 
 bool CGstEncoder::AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError)
@@ -435,14 +580,13 @@ bool CGstEncoder::WaitFor(int timeoutMs, const std::function<bool()>& done)
 }
 
 // Opens the inputs and the output (READY to PAUSED) and, for file inputs, waits until their
-// streams are found, so that a missing device, a bad file or an unwritable output fail here.
+// streams are found, so that a missing device, a bad file or an unwritable output fail here. A
+// camera starts playing, for the preview.
 bool CGstEncoder::WaitForPrepared(std::string& sError)
 {
-    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-    bool bOk = change != GST_STATE_CHANGE_FAILURE;
-    if (bOk && change == GST_STATE_CHANGE_ASYNC)
-        bOk = gst_element_get_state(m_pipeline, nullptr, nullptr, kPrepareTimeoutMs * GST_MSECOND) ==
-              GST_STATE_CHANGE_SUCCESS;
+    bool bOk = ChangeState(m_pipeline, GST_STATE_PAUSED, kPrepareTimeoutMs);
+    if (bOk && m_camera)
+        bOk = ChangeState(m_camera, GST_STATE_PLAYING, kPrepareTimeoutMs);
     if (bOk)
         bOk = WaitFor(kPrepareTimeoutMs, [this] {
             for (const auto& input : m_fileInputs)

@@ -6,7 +6,9 @@
 // Pause and resume move the whole pipeline between PLAYING and PAUSED. Its running time stands
 // still while paused, and the live sources stamp their buffers with it, so the stream and
 // GetRunningTimeMs both leave the paused time out. File inputs are paced to the clock (clocksync),
-// which makes them behave like live sources.
+// which makes them behave like live sources. A video device plays in a pipeline of its own from
+// the set-up on, so that the preview shows it before the recording and while it is paused; its
+// pictures enter the recording, stamped with the recording's running time, only while it runs.
 //
 // The state listener is called from the calling thread (1 starting, 4 stopping, 5 stopped) and
 // from GStreamer's own threads (2 running, 3 paused): a window queues each call to itself. The end
@@ -57,6 +59,8 @@ public:
     bool WaitForEnd(int timeoutMs);
     // The first error GStreamer reported since Setup; empty when none.
     std::string GetLastError() const;
+    // Pictures the preview window was given since Setup.
+    uint64_t GetPreviewFrames() const;
 
     // The gst-launch-1.0 line of the pipeline Setup would build for file inputs that are not
     // paced, preview left out; empty with the reason when the setup is not one of file inputs.
@@ -76,6 +80,12 @@ private:
     // from the input.
     bool AddChain(bool bVideo, const std::string& description, const std::string& sInput, GstElement* mux,
                   std::string& sError);
+    // A video device: its own pipeline with the preview, and the recording's chain it feeds.
+    bool AddCamera(const VideoProfile& video, const std::string& sInput, const std::string& previewSink,
+                   GstElement* mux, std::string& sError);
+    void OnCameraFrame(GstElement* frames);
+    // A pipeline whose messages come to OnBusMessage.
+    GstElement* NewPipeline(const char* name);
     bool AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError);
     bool WaitForPrepared(std::string& sError);
     void Notify(int state);
@@ -90,6 +100,8 @@ private:
     StateListener m_listener;
     EndListener m_endListener;
     GstElement* m_pipeline = nullptr;
+    GstElement* m_camera = nullptr;      // the video device's own pipeline
+    GstElement* m_cameraFeed = nullptr;  // where its pictures enter the recording
     GstElement* m_previewSink = nullptr;
     GstElement* m_previewGate = nullptr;
     GstElement* m_previewSize = nullptr;  // set for sinks that do not scale
@@ -107,6 +119,7 @@ private:
     bool m_bEndReported = false;  // the end listener was told
     std::string m_sError;
     uintptr_t m_windowHandle = 0;
+    uint64_t m_previewFrames = 0;
     int m_previewWidth = 0;  // from SetPreviewSize; 0: asked of the window system
     int m_previewHeight = 0;
 };

@@ -73,11 +73,6 @@ bool CProjectFormLogic::SetupEncoder()
         setup.sAudioInput = m_setting.GetAudioDeviceName();
     setup.outputFile = m_setting.GetPreviewStreamFile();
     setup.profileFile = GetRecorderProgramFolder() / "Standard.prx";
-    setup.sTitle = m_setting.Title;
-    setup.sAuthor = m_setting.Author;
-    setup.sCopyright = m_setting.Copyright;
-    setup.sRating = m_setting.Rating;
-    setup.sDescription = m_setting.Description;
 
     m_sSetupError.clear();
     if (!m_encoder.Setup(setup, m_sSetupError)) {

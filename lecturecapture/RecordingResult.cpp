@@ -89,15 +89,23 @@ void WriteEncodedScript(const fs::path& path, const std::string& mainList, const
 }
 
 std::vector<std::string> AsfStampCommandLine(const fs::path& rawStream, const fs::path& finalStream,
-                                             const fs::path& scriptFile)
+                                             const fs::path& scriptFile, const CProjectSetting& project)
 {
-    return {(GetRecorderProgramFolder() / "AsfStamp").string(),
-            "-in",
-            rawStream.string(),
-            "-out",
-            finalStream.string(),
-            "-script",
-            scriptFile.string()};
+    std::vector<std::string> line = {(GetRecorderProgramFolder() / "AsfStamp").string(),
+                                     "-in",
+                                     rawStream.string(),
+                                     "-out",
+                                     finalStream.string(),
+                                     "-script",
+                                     scriptFile.string()};
+    for (const auto& [option, text] : {std::pair{"-title", &project.Title}, std::pair{"-author", &project.Author},
+                                       std::pair{"-copyright", &project.Copyright}, std::pair{"-rating", &project.Rating},
+                                       std::pair{"-description", &project.Description}})
+        if (!text->empty()) {
+            line.push_back(option);
+            line.push_back(*text);
+        }
+    return line;
 }
 
 std::string AskRetryText(const fs::path& path)
@@ -144,7 +152,7 @@ RecordingResultReport WriteRecordingResult(const CProjectSetting& project, const
         while (true) {
             std::error_code ec;
             fs::remove(finalStream, ec);
-            const ShellResult run = ShellAndWait(AsfStampCommandLine(raw, finalStream, scriptFile),
+            const ShellResult run = ShellAndWait(AsfStampCommandLine(raw, finalStream, scriptFile, project),
                                                  std::chrono::duration_cast<std::chrono::milliseconds>(kStampTimeLimit),
                                                  pump);
             if (fs::is_regular_file(finalStream, ec) && run.Succeeded()) {

@@ -27,10 +27,12 @@ std::string StampScriptText(const CMarkerTable& markers, const std::string& main
 // s.esf: the pointer list, the main list and the main list's byte count in two bytes. A main list
 // over 65535 bytes or a failed write throws CRunException and leaves an existing file as it was.
 void WriteEncodedScript(const std::filesystem::path& path, const std::string& mainList, const std::string& pointerList);
-// AsfStamp of the program folder with -in, -out and -script.
+// AsfStamp of the program folder with -in, -out and -script, and the project's display information
+// (-title, -author, -copyright, -rating, -description) for each text it gives: AsfStamp writes it
+// into the final stream, since asfmux keeps only some of it.
 std::vector<std::string> AsfStampCommandLine(const std::filesystem::path& rawStream,
                                              const std::filesystem::path& finalStream,
-                                             const std::filesystem::path& scriptFile);
+                                             const std::filesystem::path& scriptFile, const CProjectSetting& project);
 
 struct RecordingResultReport {
     bool outlineWritten = false;

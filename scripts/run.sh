@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the course server on loopback (it must accept a course
-# before the course opens) and the suite's program on the sample course.
+# before the course opens, and takes the upload of the course's classroom package) and the suite's
+# program on the sample course.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -8,35 +9,20 @@ bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
 bin="$build/bin"
 run="$build/run"
+source "$top/scripts/course-server.sh"
 
-# The course server's data: the sample course, no password.
-mkdir -p "$run/courseserver/CourseMgr"
-{
-  printf '; The sample course (format: tools/courseserver/CourseData.h).\r\n'
-  printf '[1001]\r\nProvince=0\r\nSchool=\r\nName=数据结构\r\nTeacher=李明\r\nPassword=\r\n'
-  printf 'InitialPassword=0\r\nAskPassword=0\r\nRefuse=0\r\n'
-} | iconv -f UTF-8 -t CP936 > "$run/courseserver/CourseMgr/Courses.ini"
-
-"$bin/courseserver" --port 0 --data "$run/courseserver" > "$run/courseserver.out" &
-server=$!
+mkdir -p "$run"
+start_sample_server "$bin" "$run/courseserver"
 trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  port=$(grep -oE '[0-9]+' "$run/courseserver.out" | head -n 1 || true)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "${port:-}" ] || { echo "the course server did not start" >&2; exit 1; }
-echo "course server: http://127.0.0.1:$port/ (data in $run/courseserver)"
-
-# The program folder's settings point at it.
-ini="$bin/AppInfo.ini"
-if [ -f "$ini" ] && grep -qi '^ServerURL=' "$ini"; then
-  sed -i -E "s#^(ServerURL=)[^\r]*#\1http://127.0.0.1:$port/#I" "$ini"
-elif [ -f "$ini" ] && grep -qi '^\[SysInfo\]' "$ini"; then
-  sed -i -E "s#^(\[SysInfo\]\r?)\$#\1\nServerURL=http://127.0.0.1:$port/\r#I" "$ini"
-else
-  printf '[SysInfo]\r\nServerURL=http://127.0.0.1:%s/\r\n' "$port" >> "$ini"
-fi
+point_settings_at_server "$bin/AppInfo.ini"
+cat <<TEXT
+course server: http://127.0.0.1:$port/ (data in $run/courseserver)
+To send the sample course to it: 文件 > 合成 > 合成翠岭课堂格式, 开始合成, keep 同步到服务器 ticked,
+完成, and log in to the connect wizard with
+  服务器地址  http://127.0.0.1:$port/
+  用户名      $sample_user
+  密码        $sample_password
+TEXT
 
 project="$bin/SampleCourse/数据结构/课程网站/数据结构.ktp"
 if [ -x "$bin/CourseStudio" ]; then

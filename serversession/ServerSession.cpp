@@ -62,6 +62,9 @@ std::string CServerSession::ErrorText(long errorCode, std::string_view body)
     case 50:
         return "对不起，无法在服务器端建立连接，请您与系统管理员联系！";
     case 64:
+        // A server that names no text of its own still gets a message the user can read.
+        if (body.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            return "对不起，服务器出错，请您与系统管理员联系！";
         return FromCp936(body);
     case 256:
         return "对不起，无效的连接或连接已超时，请您重新登录后再进行操作！";

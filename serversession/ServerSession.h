@@ -48,7 +48,8 @@ public:
                                   long* contentLength);
     // Throws the CServerReplyException of the error code; returns only for code 0.
     static void ThrowReplyError(std::string_view operation, long errorCode, std::string_view body);
-    // The text of a failure code (64: the server's own text in the body).
+    // The text of a failure code (64: the server's own text in the body, or the text of an
+    // unknown code when the body holds none).
     static std::string ErrorText(long errorCode, std::string_view body);
 
     // A value as it stands in a request address: CP936 bytes, URL-encoded. A text CP936 cannot

@@ -5,6 +5,7 @@
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/NodeContentType.h"
+#include "coursestore/PageUtil.h"
 #include "coursestore/SelfDefineTitle.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/AtomicFile.h"
@@ -36,13 +37,11 @@ bool IsTemplateName(std::string_view name)
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
-// An outside link the page may carry: a web or mail address. Other schemes (javascript:, file:)
-// would run or open something in the visitor's browser.
+// An outside link the page may carry: an allowed one with a scheme, since the page does not lie
+// where a link without one would lead.
 bool IsWebLink(std::string_view link)
 {
-    const std::string lower = ToLowerAscii(link.substr(0, link.find(':')));
-    return link.find(':') != std::string_view::npos &&
-           (lower == "http" || lower == "https" || lower == "ftp" || lower == "mailto");
+    return !LinkScheme(link).empty() && IsAllowedOutsideLink(link);
 }
 
 // A link for an href attribute: quotes, "%", "#", ":" and "?" of a file name escaped, then the

@@ -5,6 +5,7 @@
 // applied to a recorded lecture.
 
 #include "sitecomposer/BookCompileParam.h"
+#include "sitecomposer/ComposingFolder.h"
 
 #include "foundation/FolderOps.h"
 #include "foundation/ThreadTask.h"
@@ -58,8 +59,9 @@ public:
     // Runs the composition under the callback and returns its state: 1 done, 0 failed, 2 cancelled.
     int Compose(Tamrovel::Win32::MFC::CThreadCallBackBasic* cb);
 
-    // Folder-copy callback.
-    bool IsCancelled() override { return Tamrovel::CThreadTask::IsCancelled(); }
+    // Folder-copy callback. Once the work is in the target a cancel comes too late: the run has
+    // completed.
+    bool IsCancelled() override { return !m_work.IsCommitted() && Tamrovel::CThreadTask::IsCancelled(); }
     bool OnFile(const std::filesystem::path& path) override;
     // Hands the file to OnFile with the size the walk read, so that the bar needs no second read.
     bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
@@ -96,6 +98,8 @@ protected:
     uint64_t m_dwTotalBytes = 0;
     uint64_t m_dwDoneBytes = 0;
     ComposeProblems m_problems;
+    // Where the run composes before the result takes the target's place.
+    CComposingFolder m_work;
 
 private:
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.

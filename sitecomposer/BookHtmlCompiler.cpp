@@ -46,17 +46,6 @@ std::string ToLink(std::string_view storedPath, bool sectionFile)
     return EscapeUrlCharacters(link, sectionFile ? "'\"%#:?" : "'\"");
 }
 
-// An outside link a page may carry: a web or mail address, or a link without a scheme. Any other
-// scheme (javascript:, data:, file:) would run or open something in the student's browser.
-bool IsAllowedOutsideLink(std::string_view link)
-{
-    const size_t colon = link.find(':');
-    if (colon == std::string_view::npos || link.find_first_of("/?#") < colon)
-        return true;
-    const std::string scheme = ToLowerAscii(link.substr(0, colon));
-    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
-}
-
 // A site template is named by one folder of the template library.
 bool IsTemplateName(std::string_view name)
 {
@@ -81,10 +70,16 @@ bool IsConfinedPath(std::string_view stored)
 
 // The walk of the top of the section folders into Content, which makes Content and takes nothing
 // itself: the folders it finds are copied each on its own. Files at the top and the htm folder
-// stay in the course; their bytes still count as done.
+// stay in the course; their bytes still count as done. A section folder goes into the site only
+// when a section in the tree owns it or names it in its path; the template's other folders
+// always do.
 class CSectionFolders : public File::CFolderWalkCallBack {
 public:
-    explicit CSectionFolders(CThreadTask& task) : m_task(task) {}
+    CSectionFolders(CThreadTask& task, const std::unordered_set<std::string>& shipped)
+        : m_task(task),
+          m_shipped(shipped)
+    {
+    }
     bool IsCancelled() override { return m_task.IsCancelled(); }
     bool OnFileFound(const fs::path&, const File::FindData& data) override
     {
@@ -93,9 +88,10 @@ public:
     }
     bool OnFolder(const fs::path& path) override
     {
-        if (EqualsNoCase(path.filename().string(), "htm"))
+        const std::string name = path.filename().string();
+        if (EqualsNoCase(name, "htm"))
             m_stayingBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
-        else
+        else if (CCourseFolder::SectionIdOfFolderName(name) < 0 || m_shipped.count(name))
             m_folders.push_back(path);
         return false;
     }
@@ -104,6 +100,7 @@ public:
 
 private:
     CThreadTask& m_task;
+    const std::unordered_set<std::string>& m_shipped;
     std::vector<fs::path> m_folders;
     uint64_t m_stayingBytes = 0;
 };
@@ -174,15 +171,22 @@ void CBookHtmlCompiler::DoWork()
     if (!m_pParam)
         throw CRunException("没有合成任务！");
     m_strTarget = m_pParam->TargetFolder;
+    if (m_pParam->BookProject.empty())
+        throw CRunException("无法读取课程工程文件！");
+    if (TargetHoldsCourseDatabase())
+        throw CRunException("目标文件夹 " + m_strTarget.string() + " 存放着课程数据库，请您另选目标文件夹！");
+    if (!IsTemplateName(m_strTemplate))
+        throw CRunException("网站模板名称“" + m_strTemplate + "”无效！");
 
+    // The site is made beside the target and takes its place when whole: a cancel, a failure or
+    // a kill leaves the earlier site as it was.
     ShowStatus("正在拷贝课程网站文件到目标目录...");
+    m_work.Prepare(m_strTarget);
     CopySiteFiles();
-    ResetSiteDatabaseAttributes();
 
     if (IsCancelled())
         return;
     ShowStatus("正在合成内容...");
-    OpenSiteDatabase();
     m_nNodeCount = CountNodes();
     m_nNodesDone = 0;
     PrepareNodes();
@@ -200,31 +204,24 @@ void CBookHtmlCompiler::DoWork()
 
     if (IsCancelled())
         return;
+    File::DeleteOneFile(SiteDatabasePath(), true);
     std::error_code ec;
-    fs::remove(SiteDatabasePath(), ec);
+    fs::remove(SiteDatabasePath().string() + "-journal", ec);
+    // A site with problems is still the site as far as it goes; the run reports them as failed.
+    m_work.Commit(CComposingFolder::Keep::TopLevel);
     ShowProgress("", 100);
 }
 
 void CBookHtmlCompiler::DiscardWork()
 {
     CloseSiteDatabase();
-    if (m_strTarget.empty() || TargetHoldsCourseDatabase())
-        return;
-    std::error_code ec;
-    fs::remove(SiteDatabasePath(), ec);
-    fs::remove(m_strTarget / (std::string(SiteDatabaseName) + "-journal"), ec);
+    m_work.Discard();
 }
 
 void CBookHtmlCompiler::CopySiteFiles()
 {
     if (IsCancelled())
         return;
-    if (m_pParam->BookProject.empty())
-        throw CRunException("无法读取课程工程文件！");
-    if (TargetHoldsCourseDatabase())
-        throw CRunException("目标文件夹 " + m_strTarget.string() + " 存放着课程数据库，请您另选目标文件夹！");
-    if (!IsTemplateName(m_strTemplate))
-        throw CRunException("网站模板名称“" + m_strTemplate + "”无效！");
     const CCourseFolder course(m_pParam->BookProject);
     const fs::path nodeResource = course.GetNodeResourceFolder();
     const fs::path database = course.GetDatabasePath();
@@ -234,28 +231,39 @@ void CBookHtmlCompiler::CopySiteFiles()
     if (!File::IsFile(database))
         throw CRunException("找不到课程数据库 " + database.string() + " ！");
 
+    // The working copy first: only the folders of the sections in its tree (and the folders their
+    // paths name) go into the site, not folders whose rows are gone (an import that was killed
+    // leaves such folders behind).
+    File::CopyOneFile(database, SiteDatabasePath(), true);
+    ResetSiteDatabaseAttributes();
+    OpenSiteDatabase();
+    m_reachable = m_tree->FindReachable();
+    std::unordered_set<std::string> shipped;
+    for (const int id : m_reachable)
+        shipped.insert("N" + std::to_string(id));
+    for (const CourseTreeRow& row : m_tree->GetSections())
+        if (m_reachable.count(row.Id) && row.Type != NodeContentLink && !row.PathIsNull)
+            shipped.insert(row.Path.substr(0, row.Path.find('\\')));
+
     // The total counts every byte the copy passes to OnFile and what stays in the course, so
     // the bar ends at 100. Each tree is listed once: the listing gives the total and is what the
     // copy walks. The section folders are listed and copied each on its own, a few at a time.
     const File::CListedFolder skinTree(skin);
-    CSectionFolders sections(*this);
+    CSectionFolders sections(*this, shipped);
     File::CopyFolder(nodeResource, ContentFolder(), true, &sections);
     const std::vector<std::unique_ptr<File::CListedFolder>> sectionTrees = ListFolders(sections.Folders());
-    m_dwTotalBytes = skinTree.Bytes() + fs::file_size(database) + sections.StayingBytes();
+    const uint64_t databaseBytes = fs::file_size(SiteDatabasePath());
+    m_dwTotalBytes = skinTree.Bytes() + databaseBytes + sections.StayingBytes();
     for (const auto& tree : sectionTrees)
         m_dwTotalBytes += tree->Bytes();
-    m_dwDoneBytes = sections.StayingBytes();
+    m_dwDoneBytes = sections.StayingBytes() + databaseBytes;
 
     if (IsCancelled())
         return;
-    File::CopyFolder(skinTree, m_strTarget, true, this);
+    File::CopyFolder(skinTree, m_work.Folder(), true, this);
     if (IsCancelled())
         return;
     CopySectionFolders(sectionTrees);
-    if (IsCancelled())
-        return;
-    File::CopyOneFile(database, SiteDatabasePath(), true);
-    OnFile(SiteDatabasePath());
     m_dwTotalBytes = 0;
 }
 
@@ -284,10 +292,17 @@ bool CBookHtmlCompiler::OnFileFound(const fs::path& path, const File::FindData& 
 
 bool CBookHtmlCompiler::TargetHoldsCourseDatabase() const
 {
+    // The site takes the target's place as a whole: a target at or above the course's database
+    // would take the course along.
     if (!m_pParam || m_pParam->BookProject.empty())
         return false;
     std::error_code ec;
-    return fs::equivalent(CCourseFolder(m_pParam->BookProject).GetDatabasePath(), SiteDatabasePath(), ec);
+    const fs::path database = fs::weakly_canonical(CCourseFolder(m_pParam->BookProject).GetDatabasePath(), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(m_strTarget), ec);
+    if (ec || target.empty())
+        return false;
+    const fs::path relative = database.lexically_relative(target);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 void CBookHtmlCompiler::ResetSiteDatabaseAttributes()
@@ -328,7 +343,7 @@ void CBookHtmlCompiler::PrepareNodes()
         ++m_nNodesDone;
         if (!row.TitleIsText)
             problems.UndecipheredTitles.emplace_back(row.Id, row.Title);
-        if (row.Type == NodeContentVideo && !row.PathIsNull) {
+        if (row.Type == NodeContentVideo && !row.PathIsNull && m_reachable.count(row.Id)) {
             try {
                 const fs::path folder = ResolveLinkInside(ContentFolder(), ContentFolder() / "test.txt", row.Path);
                 ComposeVideoNode(folder / "Template.prj");
@@ -573,7 +588,7 @@ void CBookHtmlCompiler::FillCourseNames()
     SavePage(leftMenu,
              FillPlaceholders(ReadTemplateText(leftMenu),
                               {{"%SchoolName%", school}, {"%CourseName%", course}, {"%TeacherName%", teacher}}));
-    const fs::path index = m_strTarget / "Index.htm";
+    const fs::path index = m_work.Folder() / "Index.htm";
     SavePage(index, FillPlaceholders(ReadTemplateText(index), {{"%SchoolName%", EscapeHtml(m_strSchoolName)},
                                                                {"%CourseName%", EscapeHtml(info.Name)}}));
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The HTML course site: the template's skin at the top of the target, every section folder of
-// the course under Content with its recorded lectures prepared, a private working copy of the
-// course database read through the course tree reader (titles in clear), one content page per
-// section and one tree-loading page per section with children, and the school, course and
-// teacher names filled into the skin. Every text of the course is escaped for its place in a page.
-// The working copy is deleted at the end, and also after a failed or cancelled run.
+// The HTML course site: the template's skin at the top of the target, the folder of every
+// section in the course's tree under Content with its recorded lectures prepared, a private
+// working copy of the course database read through the course tree reader (titles in clear), one
+// content page per section and one tree-loading page per section with children, and the school,
+// course and teacher names filled into the skin. Every text of the course is escaped for its
+// place in a page. The site is made beside the target and takes its place when whole, without
+// the working copy; a failed, cancelled or killed run leaves the earlier site.
 
 #include "sitecomposer/BookCompiler.h"
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 
@@ -71,10 +73,12 @@ private:
     std::string MakeLoadNodePage(int id, const std::vector<CourseTreeRow>& children);
     void FillCourseNames();
 
-    // The course database itself would be the working copy: a target folder that must not be used.
+    // The target is the course's database folder or holds it further down: a target that must
+    // not be used.
     bool TargetHoldsCourseDatabase() const;
-    std::filesystem::path SiteDatabasePath() const { return m_strTarget / SiteDatabaseName; }
-    std::filesystem::path ContentFolder() const { return m_strTarget / "Content"; }
+    // The working copy and the pages, in the site as it is made.
+    std::filesystem::path SiteDatabasePath() const { return m_work.Folder() / SiteDatabaseName; }
+    std::filesystem::path ContentFolder() const { return m_work.Folder() / "Content"; }
     std::filesystem::path TempLibFolder() const;
     // Writes a page as CP936 bytes (characters CP936 lacks as character references).
     static void SavePage(const std::filesystem::path& path, std::string_view utf8);
@@ -83,6 +87,7 @@ private:
 
     std::mutex m_progressMutex;                 // the section folders' copies report one at a time
     std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
+    std::unordered_set<int> m_reachable;        // the root and the sections in its tree
     // Video sections whose step succeeded: their path in the site, the player page.
     std::unordered_map<int, std::string> m_videoPaths;
     // The section page templates as WriteNodePages read them.

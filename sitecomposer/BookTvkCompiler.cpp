@@ -48,30 +48,6 @@ std::string AfterFirstComponent(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// Moves every entry of from into to: missing folders whole, files replacing theirs.
-void MergeInto(const fs::path& from, const fs::path& to)
-{
-    std::vector<fs::path> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(from))
-        entries.push_back(entry.path());
-    for (const fs::path& entry : entries) {
-        const fs::path target = to / entry.filename();
-        const bool folder = fs::is_directory(fs::symlink_status(entry));
-        const fs::file_status status = fs::symlink_status(target);
-        if (folder && fs::is_directory(status)) {
-            MergeInto(entry, target);
-            continue;
-        }
-        if (fs::exists(status) && (folder || fs::is_directory(status)))
-            throw CRunException("无法把 " + entry.string() + " 放到 " + target.string() + "：那里已有同名的" +
-                                (folder ? "文件" : "文件夹") + "。");
-        std::error_code ec;
-        fs::rename(entry, target, ec);
-        if (ec)
-            throw File::CFileException(ec, "无法移动 %s 到 %s！", entry.c_str(), target.c_str());
-    }
-}
-
 }  // namespace
 
 CBookTvkCompiler::CBookTvkCompiler() = default;
@@ -122,18 +98,8 @@ void CBookTvkCompiler::CollectInnerLinks(std::string_view pageText, InnerLinkMap
     }
 }
 
-fs::path CBookTvkCompiler::GetWorkFolder() const
-{
-    if (m_strTarget.empty())
-        return {};
-    const fs::path target = fs::absolute(m_strTarget).lexically_normal();
-    const fs::path named = target.has_filename() ? target : target.parent_path();
-    return named.parent_path() / ("." + named.filename().string() + ".composing");
-}
-
 void CBookTvkCompiler::DoWork()
 {
-    m_bCommitted = false;
     m_strErrorText.clear();
     if (IsCancelled())
         return;
@@ -146,7 +112,8 @@ void CBookTvkCompiler::DoWork()
         throw CRunException("网站模板名称“" + m_strTemplate + "”无效！");
 
     ShowStatus("正在拷贝课程网站文件到目标目录...");
-    PrepareWorkFolder();
+    m_work.Prepare(m_strTarget);
+    m_workFolder = m_work.Folder();
     CopyEmptyPackage();
     if (IsCancelled())
         return;
@@ -161,26 +128,6 @@ void CBookTvkCompiler::DoWork()
         return;
     ShowProgress("", 100);
     CommitPackage();
-}
-
-void CBookTvkCompiler::PrepareWorkFolder()
-{
-    const fs::path target = fs::absolute(m_strTarget).lexically_normal();
-    if (fs::exists(target) && !fs::is_directory(target))
-        throw CRunException("目标 " + target.string() + " 不是文件夹，请您另选目标文件夹！");
-    m_workFolder = GetWorkFolder();
-    // A work folder that a killed run left behind.
-    if (fs::exists(fs::symlink_status(m_workFolder)))
-        File::DeleteFolder(m_workFolder, true);
-    fs::path missing;
-    for (fs::path folder = m_workFolder.parent_path(); !folder.empty() && !fs::exists(folder);
-         folder = folder.parent_path()) {
-        missing = folder;
-        if (folder == folder.parent_path())
-            break;
-    }
-    m_createdFolder = missing;
-    File::CreateFolderPath(m_workFolder);
 }
 
 void CBookTvkCompiler::CopyEmptyPackage()
@@ -480,9 +427,12 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     default:
         break;
     }
-    const std::time_t modified = ParseBookTime(row.TimeLastModified);
-    if (modified != -1)
-        node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
+    // A row whose time is empty or unreadable is taken as changed now: every node carries a time,
+    // by which the synchronisation tells whether the server's copy is older.
+    std::time_t modified = ParseBookTime(row.TimeLastModified);
+    if (modified == -1)
+        modified = std::time(nullptr);
+    node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
     node.Save();
 }
 
@@ -539,35 +489,15 @@ void CBookTvkCompiler::CommitPackage()
 {
     if (IsCancelled())
         return;
-    const fs::path target = fs::absolute(m_strTarget).lexically_normal();
-    std::error_code ec;
-    if (!fs::exists(target) || (fs::is_directory(target) && fs::is_empty(target, ec) && fs::remove(target, ec))) {
-        fs::rename(m_workFolder, target, ec);
-        if (ec)
-            throw File::CFileException(ec, "无法移动 %s 到 %s！", m_workFolder.c_str(), target.c_str());
-    } else {
-        MergeInto(m_workFolder, target);
-        File::DeleteFolder(m_workFolder, true);
-    }
+    // A package keeps what earlier compositions (and the classroom) put into it.
+    m_work.Commit(CComposingFolder::Keep::Everything);
     m_workFolder.clear();
-    m_createdFolder.clear();
-    m_bCommitted = true;
 }
 
 void CBookTvkCompiler::DiscardWork()
 {
     CloseCourseDatabase();
-    if (m_workFolder.empty())
-        return;
-    File::DeleteFolderNoThrow(m_workFolder);
-    // Folders this run made for the target go again when nothing else came into them.
-    std::error_code ec;
-    if (!m_createdFolder.empty()) {
-        for (fs::path folder = m_workFolder.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-            if (!fs::remove(folder, ec) || folder == m_createdFolder)
-                break;
-        }
-    }
+    m_work.Discard();
     m_workFolder.clear();
 }
 

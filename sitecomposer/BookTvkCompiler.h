@@ -46,20 +46,15 @@ public:
 
     // Book Id to node Id of every section the walk made a node for.
     const std::map<long, long>& GetSectionNodeIds() const { return m_SectionNodeIds; }
-    // Where the package is made before it moves into the target.
-    std::filesystem::path GetWorkFolder() const;
     // While the section folders are copied: only the folders N<Id>, and the bytes of each.
     bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
     bool OnFolder(const std::filesystem::path& path) override;
-    // Once the package is in the target a cancel comes too late: the run has completed.
-    bool IsCancelled() override { return !m_bCommitted && CBookCompiler::IsCancelled(); }
 
 protected:
     void DoWork() override;
     void DiscardWork() override;
 
 private:
-    void PrepareWorkFolder();
     void CopyEmptyPackage();
     void OpenCourseDatabase();
     void CloseCourseDatabase();
@@ -81,9 +76,8 @@ private:
     void ShowSectionProgress();
 
     std::filesystem::path m_emptyPackage;
+    // The package is made here (m_work's folder) before it takes the target's place.
     std::filesystem::path m_workFolder;
-    // The first folder of the target's path that this run made (empty: none).
-    std::filesystem::path m_createdFolder;
     // The course's section folders while they are copied (empty otherwise), and the bytes each
     // section folder held, by folder name.
     std::filesystem::path m_copiedSections;
@@ -97,7 +91,6 @@ private:
     std::unordered_set<int> m_reached;
     long m_nSectionCount = 0;
     long m_nSectionsDone = 0;
-    bool m_bCommitted = false;
 };
 
 // One package composition as the progress page runs it: the project read, the composer set up

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         addresses.images.push_back({path, "file://" + path});
     }
     CEditorSave save(page, page.parent_path().parent_path());
-    if (!save.Prepare(content, addresses))
+    if (!save.Prepare(content, addresses, ""))  // a page that was empty when loaded
         return 1;
     save.CopyResources({});
     if (!save.FailedSources().empty() ||

@@ -106,6 +106,53 @@ TEST(XmlStore, HostileDocumentsAreRefusedWithoutExpansion)
     }
 }
 
+TEST(XmlStore, ANodeListWhoseIdsRepeatIsRefusedNamingTheId)
+{
+    const struct {
+        const char* nodes;
+        long id;
+    } cases[] = {
+        {"<Node Id=\"0\" Title=\"r\"><Node Id=\"0\" Title=\"c\"/></Node>", 0},
+        {"<Node Id=\"0\"><Node Id=\"7\"><Node Id=\"8\"><Node Id=\"7\"/></Node></Node></Node>", 7},
+        {"<Node Id=\"0\"><Node Id=\"5\"/><Node Id=\"5\"/></Node>", 5},
+        // Read as the readers take an Id: its leading number.
+        {"<Node Id=\"0\"><Node Id=\"5\"><Node Id=\"05\"/></Node></Node>", 5},
+        {"<Node Id=\"0\"><Node Id=\"x\"/></Node>", 0},
+    };
+    for (const auto& c : cases) {
+        CPackageFolder package(std::string("<?xml version=\"1.0\"?><Book>") + c.nodes + "</Book>");
+        CXmlBookStore store;
+        try {
+            package.OpenStore(store);
+            ADD_FAILURE() << "opened: " << c.nodes;
+        } catch (const CCOMException& e) {
+            EXPECT_EQ(e.Error(), CDomDocument::LoadFailed);
+            EXPECT_NE(std::string(e.what()).find("栏目编号 " + std::to_string(c.id) + " "), std::string::npos) << e.what();
+            EXPECT_FALSE(store.IsOpen());
+        }
+    }
+    // Nodes without an Id, and other elements carrying one, are no repeats.
+    CPackageFolder fine("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node></Node></Book>");
+    CXmlBookStore store;
+    fine.OpenStore(store);
+    EXPECT_TRUE(store.IsOpen());
+}
+
+TEST(XmlStore, DeletingFilesBelowAnElementThatRepeatsAnAncestorsIdEnds)
+{
+    CPackageFolder package("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node Id=\"4\"><Item Id=\"4\"/>"
+                           "<Node Id=\"6\"><Item Id=\"0\"/></Node></Node></Node></Book>");
+    WriteFileBytes(package.ResourceFolder() / "4" / "a.bin", "a");
+    WriteFileBytes(package.ResourceFolder() / "6" / "b.bin", "b");
+    WriteFileBytes(package.ResourceFolder() / "0" / "root.bin", "r");
+    CXmlBookStore store;
+    package.OpenStore(store);
+    OpenNode(store, 4).DeleteFiles();
+    EXPECT_FALSE(fs::exists(package.ResourceFolder() / "4"));
+    EXPECT_FALSE(fs::exists(package.ResourceFolder() / "6"));
+    EXPECT_TRUE(fs::exists(package.ResourceFolder() / "0" / "root.bin")) << "not below the node";
+}
+
 TEST(XmlStore, WhitespaceAndIndexesAndTheAttributeCache)
 {
     CPackageFolder package("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n  <Node Id=\"0\" Kept=\"yes\">\n"

@@ -49,4 +49,14 @@ TEST(UpgradeDlgLogic, BoxesThatEndARun)
     message = import.Import(root.string(), course.string(), nullptr);
     EXPECT_EQ(message.Caption, "错误");
     EXPECT_NE(message.Text.find("imsmanifest.xml"), std::string::npos) << message.Text;
+    EXPECT_FALSE(import.Succeeded());
+
+    // Nothing to import is a failure, not "ok!" with no sections.
+    WriteBytes(root / "bare" / "imsmanifest.xml", "<manifest><resources/></manifest>");
+    message = import.Import((root / "bare").string(), course.string(), nullptr);
+    EXPECT_EQ(message.Caption, "错误");
+    EXPECT_EQ(message.Kind, ConverterMessage::Icon::Error);
+    EXPECT_EQ(message.Text.find("ok!"), std::string::npos) << message.Text;
+    EXPECT_NE(message.Text.find("没有可导入的栏目"), std::string::npos) << message.Text;
+    EXPECT_FALSE(import.Succeeded());
 }

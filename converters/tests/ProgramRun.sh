@@ -22,7 +22,7 @@ run_with() {
   key Return
 }
 
-# Answers the result box, closes the dialog and expects the exit status.
+# Answers the result box, closes the dialog and expects the exit status (0 unless given).
 close_after_run() {
   sleep 1
   key Return
@@ -30,7 +30,7 @@ close_after_run() {
   xdotool windowfocus --sync "$window" || true
   key Escape
   ended || return 1
-  [ "$status" = 0 ] || { echo "ended with $status"; return 1; }
+  [ "$status" = "${1:-0}" ] || { echo "ended with $status"; return 1; }
 }
 
 sections() {
@@ -67,6 +67,20 @@ case_imported() {
   [ "$(sections "$work/course/Data/DataBase/KTCourse.mdb")" = 6 ] || { echo "the import made no sections"; return 1; }
 }
 
+# A manifest with nothing to import: the run fails (status 1), no section is added, nothing copied.
+case_nothing_to_import() {
+  mkdir -p "$work/bare/course1" "$work/empty-course"
+  printf '<manifest><resources/></manifest>' > "$work/bare/imsmanifest.xml"
+  printf '<html></html>' > "$work/bare/course1/index.html"
+  cp -r "$program/SysData/Data" "$work/empty-course/Data"
+  printf '[Course]\r\nId=5\r\nName=c\r\nTeacherName=t\r\n' > "$work/empty-course/course.ktp"
+  start PackLoader || return 1
+  run_with "$work/bare" "$work/empty-course/course.ktp"
+  close_after_run 1 || return 1
+  [ "$(sections "$work/empty-course/Data/DataBase/KTCourse.mdb")" = 0 ] || { echo "sections were added"; return 1; }
+  [ ! -e "$work/empty-course/Data/Courseware/NodeResource/WebCT" ] || { echo "the content was copied"; return 1; }
+}
+
 # Closed at once: no run, status 2.
 case_closed() {
   start "$1" || return 1
@@ -76,7 +90,7 @@ case_closed() {
 }
 
 failed=0
-for run in case_upgraded case_imported "case_closed LegacyMigrator" "case_closed PackLoader"; do
+for run in case_upgraded case_imported case_nothing_to_import "case_closed LegacyMigrator" "case_closed PackLoader"; do
   if $run; then echo "ok: $run"; else echo "FAILED: $run"; failed=1; fi
   # A program a failed case left running would take the next case's keys.
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; fi

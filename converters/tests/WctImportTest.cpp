@@ -157,13 +157,44 @@ TEST_F(WctImportTest, BrokenExportsAddNothing)
     EXPECT_TRUE(Tree().empty());
     EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
 
-    // A manifest without organizations and without a content folder: nothing to add or copy.
-    WriteBytes(root / "bare" / "imsmanifest.xml", "<manifest><resources/></manifest>");
-    fs::create_directories(root / "bare" / "wct_files");
-    Import(root / "bare");
-    EXPECT_TRUE(Tree().empty());
-    EXPECT_EQ(importer->GetContentFolder(), "");
-    EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
+}
+
+// A manifest from which nothing can be imported fails with its reason; its content folder is not
+// copied.
+TEST_F(WctImportTest, AManifestWithNothingToImportFailsAndCopiesNothing)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<manifest><resources/></manifest>", "没有 organizations 元素"},
+        {"<manifest><organizations/><resources/></manifest>", "没有含有项目（item）的 organization"},
+        {"<manifest><organizations><organization><title>空</title></organization></organizations></manifest>",
+         "没有含有项目（item）的 organization"},
+        {"<manifest><organizations><organization><title>t</title><resource/></organization></organizations>"
+         "</manifest>",
+         "没有含有项目（item）的 organization"},
+    };
+    int n = 0;
+    for (const auto& [manifest, reason] : cases) {
+        SCOPED_TRACE(manifest);
+        const fs::path exportFolder = root / ("bare" + std::to_string(++n));
+        WriteBytes(exportFolder / "imsmanifest.xml", manifest);
+        WriteBytes(exportFolder / "course1" / "index.html", "<html></html>");
+        try {
+            Import(exportFolder);
+            ADD_FAILURE() << "a manifest without items was imported";
+        } catch (const Tamrovel::CRunException& e) {
+            EXPECT_NE(e.Message().find(reason), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("imsmanifest.xml"), std::string::npos) << e.Message();
+        }
+        EXPECT_TRUE(Tree().empty());
+        EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
+    }
+
+    // An empty first organization gives way to the next one that holds items.
+    WriteBytes(root / "second" / "imsmanifest.xml",
+               "<manifest><organizations><organization><title>空</title></organization><organization><title>t"
+               "</title><item><title>第一章</title></item></organization></organizations></manifest>");
+    Import(root / "second");
+    ExpectTree(Tree(), {{"第一章", -1, "", {}}});
 }
 
 TEST_F(WctImportTest, InputChecksAndDatabaseFailures)

@@ -5,14 +5,21 @@
 #include "foundation/Exception.h"
 #include "coursestore/SqliteConnection.h"
 #include "foundation/StringUtil.h"
+#include "foundation/ThreadCallBackBasic.h"
 
 #include "support/SessionKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
@@ -510,4 +517,127 @@ TEST_F(CourseSessionTest, CreateFailureTexts)
         EXPECT_FALSE(fs::exists(kit.ProjectsFolder() / "大学物理" / "申报网站")) << c.text;
         params = saved;
     }
+}
+
+namespace {
+
+// The section folders N<Id> of a course, by name.
+std::set<std::string> SectionFolders(const fs::path& nodeResource)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(nodeResource))
+        if (CCourseFolder::SectionIdOfFolderName(entry.path().filename().string()) >= 0)
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The folders opening set aside, each with the section folders it holds.
+std::map<std::string, std::set<std::string>> SetAside(const CCourseFolder& folder)
+{
+    std::map<std::string, std::set<std::string>> aside;
+    if (!fs::exists(folder.GetUnownedSectionsFolder()))
+        return aside;
+    for (const auto& entry : fs::directory_iterator(folder.GetUnownedSectionsFolder()))
+        aside[entry.path().filename().string()] = SectionFolders(entry.path());
+    return aside;
+}
+
+// A file with the bytes, its folders made.
+void Put(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    WriteBytes(path, bytes);
+}
+
+// Kills its own process at the given status report, as a failing machine would end the work.
+class CKillAtStatus : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
+public:
+    explicit CKillAtStatus(int at) : m_at(at) {}
+    void OnStatus(const std::string&, int) override
+    {
+        if (++m_seen == m_at)
+            ::raise(SIGKILL);
+    }
+
+private:
+    int m_at;
+    std::atomic<int> m_seen{0};
+};
+
+}  // namespace
+
+TEST_F(CourseSessionTest, OpeningSetsAsideTheSectionFoldersThatNoRowOwns)
+{
+    CreateCourse();
+    const CCourseFolder folder(ProjectPath());
+    const fs::path nodeResource = folder.GetNodeResourceFolder();
+    const std::set<std::string> owned = SectionFolders(nodeResource);
+    ASSERT_FALSE(owned.empty());
+    Put(nodeResource / "N900" / "copied.doc", "copied");
+    fs::create_directories(nodeResource / "n901");
+    Put(nodeResource / "N3" / "root.htm", "the root row owns it");
+    Put(nodeResource / "Nimages" / "a.gif", "not a section folder");
+
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    std::set<std::string> kept = owned;
+    kept.insert("N3");
+    EXPECT_EQ(SectionFolders(nodeResource), kept);
+    EXPECT_EQ(ReadBytes(nodeResource / "Nimages" / "a.gif"), "not a section folder");
+    const auto aside = SetAside(folder);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside.begin()->second, (std::set<std::string>{"N900", "n901"}));
+    EXPECT_EQ(ReadBytes(folder.GetUnownedSectionsFolder() / aside.begin()->first / "N900" / "copied.doc"), "copied");
+
+    // Nothing more to move at the next opening.
+    EXPECT_TRUE(session->Close());
+    session = OpenSession();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(SetAside(folder), aside);
+}
+
+TEST_F(CourseSessionTest, AFolderImportKilledAtAnyMomentLeavesNoFolderTheNextOpeningKeepsWithoutItsRow)
+{
+    CreateCourse();
+    const CCourseFolder folder(ProjectPath());
+    const fs::path nodeResource = folder.GetNodeResourceFolder();
+    const fs::path source = kit.ProjectsFolder() / "导入";
+    for (int i = 0; i < 8; ++i)
+        Put(source / ("第" + std::to_string(i) + "课.txt"), std::string(1000, 'x'));
+    for (int i = 0; i < 3; ++i)
+        Put(source / "附录" / ("附" + std::to_string(i) + ".txt"), "appendix");
+    const std::set<std::string> before = SectionFolders(nodeResource);
+    std::vector<std::string> topTitles;
+    {
+        auto session = OpenSession();
+        ASSERT_TRUE(opened);
+        topTitles = Children(*session, CBookDatabase::RootId);
+        EXPECT_TRUE(session->Close());
+    }
+
+    size_t openings = 0;
+    for (const int at : {2, 4, 7, 11}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CCourseSession session(ProjectPath(), &kit.AppInfo(), &prompt);
+            if (!session.Open())
+                ::_exit(3);
+            CKillAtStatus killer(at);
+            session.GetRootNode().ImportFolder(source, "*.*", 0, &killer);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "import killed at status " << at;
+        // The import's rows were rolled back; the folders it had made stayed.
+        EXPECT_GT(SectionFolders(nodeResource).size(), before.size()) << at;
+
+        auto session = OpenSession();
+        ASSERT_TRUE(opened);
+        ++openings;
+        EXPECT_EQ(Children(*session, CBookDatabase::RootId), topTitles) << at;
+        EXPECT_EQ(SectionFolders(nodeResource), before) << at;
+        EXPECT_TRUE(session->Close());
+    }
+    EXPECT_EQ(SetAside(folder).size(), openings);
 }

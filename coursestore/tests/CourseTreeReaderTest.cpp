@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -124,7 +126,7 @@ TEST_F(CourseTreeReaderTest, EqualIndexesFallBackToIdAndNullColumnsReadAsNothing
     EXPECT_EQ(rows[0].Path, "");
 }
 
-TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndReplaced)
+TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndControlCharactersReadAsBlanks)
 {
     const int good = Add(CBookDatabase::RootId, "好");
     const int notHex = Add(CBookDatabase::RootId, "x");
@@ -132,7 +134,7 @@ TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndReplaced)
     const int halfCharacter = Add(CBookDatabase::RootId, "z");
     const CTitleCipher cipher(Province, School, CourseId);
     Tamper(notHex, "Title = ?1", "NOT HEX");
-    Tamper(control, "Title = ?1", cipher.Encrypt("a\tb"));
+    Tamper(control, "Title = ?1", Tamrovel::DesEncryptToHex("a\tb", cipher.GetKey()));
     Tamper(halfCharacter, "Title = ?1", Tamrovel::DesEncryptToHex("ab\x81", cipher.GetKey()));
     m_db->Close();
 
@@ -142,8 +144,9 @@ TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndReplaced)
     ASSERT_THAT(Ids(rows), ElementsAre(good, notHex, control, halfCharacter));
     EXPECT_TRUE(rows[0].TitleIsText);
     EXPECT_FALSE(rows[1].TitleIsText);
-    EXPECT_FALSE(rows[2].TitleIsText);
-    EXPECT_EQ(rows[2].Title, "a\uFFFDb");
+    // A control character an older version stored is text, read as a blank.
+    EXPECT_TRUE(rows[2].TitleIsText);
+    EXPECT_EQ(rows[2].Title, "a b");
     EXPECT_FALSE(rows[3].TitleIsText);
     EXPECT_EQ(rows[3].Title, "ab\uFFFD");
 
@@ -200,6 +203,10 @@ TEST_F(CourseTreeReaderTest, RowsCutOffFromTheRootAreFoundWithTheRowsBelowThem)
     reader.Open();
     EXPECT_THAT(reader.FindUnreachable(), ElementsAre(orphan, below, deeper, underSchool));
     EXPECT_THAT(reader.FindCycles(), ElementsAre(ElementsAre(loop)));
+    // The tree itself: the root and what hangs below it, neither the cut-off rows nor the loop.
+    const std::unordered_set<int> reachable = reader.FindReachable();
+    EXPECT_THAT(std::set<int>(reachable.begin(), reachable.end()),
+                ElementsAre(CBookDatabase::RootId, kept, kept + 1));
 }
 
 TEST_F(CourseTreeReaderTest, OpensReadOnlyAndNeverChangesTheFile)

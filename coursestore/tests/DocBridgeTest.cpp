@@ -151,4 +151,18 @@ TEST(ChildProcess, DetachedStartHandsOverInput)
 
     EXPECT_FALSE(StartDetachedProgram({"/no/such/program"}, &input));
     EXPECT_FALSE(StartDetachedProgram({}));
+
+    // In a process group of its own, with input and without: whoever ends the starter's group (as
+    // CourseStudio ends SiteComposer's when it returns) leaves it running.
+    for (const std::string* given : {&input, static_cast<const std::string*>(nullptr)}) {
+        const fs::path group = temp / (given ? "group-input.txt" : "group.txt");
+        ASSERT_TRUE(StartDetachedProgram(
+            {"sh", "-c", "cut -d' ' -f1,5 /proc/$$/stat > \"$0.part\" && mv \"$0.part\" \"$0\"", group.string()}, given));
+        for (int i = 0; i < 500 && !fs::exists(group); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string ids = ReadBytes(group);
+        const size_t blank = ids.find(' ');
+        ASSERT_NE(blank, std::string::npos) << ids;
+        EXPECT_EQ(std::stol(ids.substr(0, blank)), std::stol(ids.substr(blank + 1))) << ids;
+    }
 }

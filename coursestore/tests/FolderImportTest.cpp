@@ -233,6 +233,22 @@ TEST_F(FolderImportTest, EntriesThatCannotBeStoredAreLeftOutAndNamedAtTheEnd)
         EXPECT_NE(course.messages[0].first.find("\n" + path + "：" + reason), std::string::npos) << path;
 }
 
+TEST_F(FolderImportTest, ControlCharactersOfFileNamesBecomeBlanksInTheTitles)
+{
+    MakeFile(course / "in/a\tb.txt", "tab");
+    MakeFile(course / "in/two\nlines\x01/c\x7F.txt", "below");
+    EXPECT_TRUE(section.ImportFolder(course / "in", "*.*", 0));
+    std::vector<std::string> titles = ChildTitles(section);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"a b", "two lines "}));
+    EXPECT_EQ(ChildTitles(*Child(section, "two lines ")), std::vector<std::string>{"c "});
+    EXPECT_EQ(ReadBytes(Child(section, "a b")->GetContentPath()), "tab");
+    EXPECT_EQ(course.GetDatabase().GetFileName(Child(section, "a b")->GetId()), "a\tb.txt");
+    // The blank is what a second import of the same name finds already there.
+    EXPECT_FALSE(section.ImportFolder(course / "in", "*.txt", 0));
+    EXPECT_EQ(ChildTitles(section).size(), 2u);
+}
+
 TEST_F(FolderImportTest, EmptyOrMissingFolderImportsNothing)
 {
     fs::create_directories(course / "in");

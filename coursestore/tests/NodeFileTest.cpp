@@ -215,6 +215,13 @@ TEST_F(NodeFileTest, FailedCreationKeepsTheOldContentAndRow)
              return p;
          }(),
          "拷贝文件夹失败！"},
+        {[&] {
+             NodeFileParam p;
+             p.nCreateType = CreateOutsideLink;
+             p.strOutsideLink = "JavaScript:alert(1)";
+             return p;
+         }(),
+         "链接地址“JavaScript:alert(1)”不是网页或邮件地址，不能使用！"},
     };
     for (const auto& failure : failures) {
         try {

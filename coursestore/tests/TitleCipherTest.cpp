@@ -1,3 +1,4 @@
+#include "coursestore/StorableText.h"
 #include "coursestore/TitleCipher.h"
 #include "foundation/Des.h"
 #include "foundation/Exception.h"
@@ -31,7 +32,9 @@ TEST(TitleCipher, SameBytesAsTheDesTextCipher)
         EXPECT_EQ(cipher.Encrypt(title), Tamrovel::DesEncryptToHex(cp936, cipher.GetKey())) << title;
     }
     for (const char* hex : {"8624A2F3A22206E3", "8624A2F3A22206E", "8624A2F3", "ZZ24A2F3A22206E3", "0000000000000000"}) {
-        EXPECT_EQ(cipher.Decrypt(hex), Tamrovel::FromCp936(Tamrovel::DesDecryptFromHex(hex, cipher.GetKey()))) << hex;
+        EXPECT_EQ(cipher.Decrypt(hex), Tamrovel::FromCp936(Tamrovel::ControlCharactersAsBlanks(
+                                           Tamrovel::DesDecryptFromHex(hex, cipher.GetKey()))))
+            << hex;
     }
 }
 
@@ -115,8 +118,33 @@ TEST(TitleCipher, RefusesWhatItCannotStore)
     } catch (const CRunException& e) {
         EXPECT_NE(std::string(e.what()).find("笑脸😀"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(cipher.Encrypt(std::string("a\0b", 3)), CRunException);
+    for (const std::string& control : {std::string("a\0b", 3), std::string("a\tb"), std::string("a\nb"),
+                                       std::string("a\x7F" "b"), std::string("a\x01" "b")}) {
+        try {
+            cipher.Encrypt(control);
+            FAIL() << "a control character is refused";
+        } catch (const CRunException& e) {
+            EXPECT_NE(std::string(e.what()).find("“a b”"), std::string::npos) << e.what();
+        }
+    }
     EXPECT_THROW(CTitleCipher(1, "学校😀", 1, Fixed), CRunException);
+}
+
+TEST(TitleCipher, StoredControlCharactersReadAsBlanksAndAsText)
+{
+    // An older version stored what a file name held; both readings give the same text, which
+    // can be stored again.
+    const CTitleCipher cipher(1, "学校", 1, Fixed);
+    for (const auto& [stored, read] : {std::pair<std::string, std::string>{"a\tb.txt", "a b.txt"},
+                                       {"\x01第一章\x7F", " 第一章 "},
+                                       {"两行\r\n标题", "两行  标题"}}) {
+        const std::string hex = Tamrovel::DesEncryptToHex(Tamrovel::ToCp936(stored), cipher.GetKey());
+        EXPECT_EQ(cipher.Decrypt(hex), read);
+        const CTitleCipher::Title title = cipher.DecryptTitle(hex);
+        EXPECT_EQ(title.Text, read);
+        EXPECT_TRUE(title.IsText) << read;
+        EXPECT_EQ(cipher.Decrypt(cipher.Encrypt(read)), read);
+    }
 }
 
 TEST(TitleCipher, GarbageDecipheresWithoutFailing)

@@ -219,13 +219,14 @@ TEST_F(BookTreeLogicTest, AddsManyFromTheDialogAndRefusesBadTitles)
 {
     const std::string forty(40, 'a');
     const std::string chinese41 = std::string("长") + std::string(40, 'b');
-    ui.typedTitles = " 第四章，第五章,第五章,, 第一章 ," + forty + "," + chinese41 + ",it's,ẞ";
+    ui.typedTitles = " 第四章，第五章,第五章,, 第一章 ," + forty + "," + chinese41 + ",it's,ẞ,第六\x01章";
     tree.AddChildNodes(tree.GetRootItem());
     EXPECT_EQ(ui.presetTitle, "新建栏目");
     EXPECT_EQ(course.ChildTitles(3), (Titles{"第一章", "第二章", "第三章", "第四章", "第五章", forty, "it's"}));
     EXPECT_EQ(ui.messages, (Titles{"父栏目下已有名为\"第五章\"的栏目存在。", "父栏目下已有名为\"第一章\"的栏目存在。",
                                    "栏目名称最多为40个字符, \"" + chinese41 + "\"超出了限制，无法创建。",
-                                   "栏目名称\"ẞ\"含有无法保存的字符，无法创建。"}));
+                                   "栏目名称\"ẞ\"含有无法保存的字符，无法创建。",
+                                   "栏目名称\"第六 章\"含有制表符、换行符等控制字符，无法创建。"}));
     EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
     EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, 3, 0}));
 
@@ -253,6 +254,8 @@ TEST_F(BookTreeLogicTest, RenamesInPlaceWithChecks)
         {"第一章", "对不起，父栏目下已有同名栏目存在！", "第二章"},
         {std::string(41, 'x'), "对不起，栏目名称最大为40个字符！", "第二章"},
         {"ẞ", "对不起，栏目名称\"ẞ\"含有无法保存的字符！", "第二章"},
+        {"第二\t章", "对不起，栏目名称\"第二 章\"含有制表符、换行符等控制字符！", "第二章"},
+        {"第二\n章", "对不起，栏目名称\"第二 章\"含有制表符、换行符等控制字符！", "第二章"},
         {"第二章 线性表", "", "第二章 线性表"},
         {"Bob's 章", "", "Bob's 章"},
     };
@@ -381,6 +384,30 @@ TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
     tree.SelectChildById(Item(chapter1), section2);
     EXPECT_EQ(ui.selected, Item(section2));
     EXPECT_TRUE(tree.IsExpanded(Item(chapter1)));
+}
+
+// 编辑栏目文件 and 清空栏目内容 of the frame act on pages and files only; the context menu's
+// 编辑栏目文件 is greyed for no content and outside links alone.
+TEST_F(BookTreeLogicTest, FrameEditsPagesAndFilesOnly)
+{
+    struct Case {
+        int type;
+        bool frameEdits;
+        bool menuEdits;
+    };
+    const Case cases[] = {
+        {NodeContentNone, false, false}, {NodeContentPage, true, true},   {NodeContentFile, true, true},
+        {NodeContentSite, false, true},  {NodeContentLink, false, false}, {NodeContentVideo, false, true},
+        {NodeContentCourseware, false, true}, {NodeContentInSiteLink, false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter3, c.type, c.type < 0 ? "" : "N1/x", 0, "", ""));
+        tree.FillChildItems(tree.GetRootItem());
+        EXPECT_EQ(tree.CanEditNodeFile(Item(chapter3)), c.frameEdits) << c.type;
+        EXPECT_EQ(tree.GetContextMenu(Item(chapter3)).bEditFile, c.menuEdits) << c.type;
+    }
+    EXPECT_FALSE(tree.CanEditNodeFile(tree.GetRootItem()));
+    EXPECT_FALSE(tree.CanEditNodeFile(tree.GetCourseItem()));
 }
 
 TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)

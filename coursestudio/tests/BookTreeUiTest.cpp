@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -214,15 +215,19 @@ TEST_F(BookTreeUiTest, SectionDialogsShowTheirValues)
         dialog->CallAfter([dialog] {
             if (auto* titles = dynamic_cast<CNodeTitleDlg*>(dialog)) {
                 auto* edit = dynamic_cast<wxTextCtrl*>(titles->FindWindow(CNodeTitleDlg::IDC_TITLE));
-                // Typing replaces the whole preset text.
+                // The preset is selected once the entry has the focus; the teacher's typing
+                // replaces it.
                 EXPECT_TRUE(PumpUntil(
                     [edit] {
                         long from = 0, to = 0;
                         edit->GetSelection(&from, &to);
-                        return from == 0 && to == edit->GetLastPosition();
+                        return wxWindow::FindFocus() == edit && from == 0 && to == edit->GetLastPosition();
                     },
-                    std::chrono::seconds(2)));
-                edit->SetValue(wxString::FromUTF8("甲，乙"));
+                    std::chrono::seconds(5)));
+                wxUIActionSimulator keys;
+                keys.Text("lab3");
+                EXPECT_TRUE(PumpUntil([edit] { return edit->GetValue() == "lab3"; }, std::chrono::seconds(5)))
+                    << edit->GetValue().utf8_string();
             }
             Tamrovel::Test::Click(dialog, wxID_OK);
         });
@@ -231,7 +236,7 @@ TEST_F(BookTreeUiTest, SectionDialogsShowTheirValues)
     CNodeTitleDlg titles(frame);
     titles.m_strTitle = "新建栏目";
     ASSERT_EQ(titles.ShowModal(), wxID_OK);
-    EXPECT_EQ(titles.m_strTitle, "甲，乙");
+    EXPECT_EQ(titles.m_strTitle, "lab3");
 
     // An open type that is none of the four shows the first radio; OK stores 0.
     COpenTypeDlg openType(frame);

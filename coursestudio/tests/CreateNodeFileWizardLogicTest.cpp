@@ -148,6 +148,25 @@ TEST_F(CreateNodeFileWizardLogicTest, FinishChecksEachTypeInOrder)
              in.strLink = "mailto:teacher@example.cn";
          },
          "", 0},
+        // What the composed site would refuse is refused when it is typed.
+        {"script link",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "javascript:alert(1)";
+         },
+         "系统检测到您输入的网址不合法，您希望更正输入吗！", Logic::IDC_LINK_EDIT},
+        {"local file link",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "file:///etc/passwd";
+         },
+         "系统检测到您输入的网址不合法，您希望更正输入吗！", Logic::IDC_LINK_EDIT},
+        {"ftp link",
+         [](auto& in) {
+             in.nCreateType = 4;
+             in.strLink = "FTP://ftp.example.cn/a";
+         },
+         "", 0},
         {"courseware empty", type(CreateCourseware), "请您选择方正奥思课件目录！", Logic::IDC_COURSEWARE_FOLDER},
         {"courseware missing",
          [&](auto& in) {

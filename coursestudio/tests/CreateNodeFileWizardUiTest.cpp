@@ -1,6 +1,7 @@
 // The new-section-file wizard driven from the course tree: its pages, a refused check and a new
 // page made at Finish.
 
+#include "coursestudio/windows/CreateFileParamSetPropertyPage.h"
 #include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "coursestudio/windows/SelectCreateTypePropertyPage.h"
 #include "support/TreeCourse.h"
@@ -85,6 +86,74 @@ TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
     EXPECT_TRUE(fs::is_regular_file(course.GetNodeResourceFolder() / ("N" + std::to_string(chapter)) / "Content.htm"));
     EXPECT_EQ(host.views.back().kind, CBookTreeLogic::ViewEditor);
     EXPECT_EQ(host.changes, 1);
+}
+
+// What a window shows of itself inside the page: nothing cut, nothing over another control.
+void ExpectLaidOut(wxWindow* page, const std::string& kind)
+{
+    std::vector<wxWindow*> shown;
+    std::vector<wxWindow*> pending{page};
+    while (!pending.empty()) {
+        wxWindow* window = pending.back();
+        pending.pop_back();
+        for (wxWindow* child : window->GetChildren()) {
+            if (!child->IsShownOnScreen())
+                continue;
+            // Group boxes and the panels that hold rows contain others; the controls are the leaves.
+            if (child->GetChildren().empty())
+                shown.push_back(child);
+            else
+                pending.push_back(child);
+        }
+    }
+    const wxRect pageRect = page->GetScreenRect();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const wxRect rect = shown[i]->GetScreenRect();
+        const std::string name = shown[i]->GetLabel().utf8_string() + " (" + std::to_string(shown[i]->GetId()) + ")";
+        EXPECT_TRUE(pageRect.Contains(rect)) << kind << ": " << name << " leaves the page";
+        if (dynamic_cast<wxControl*>(shown[i])) {
+            EXPECT_GE(rect.width, shown[i]->GetBestSize().x) << kind << ": " << name << " is cut";
+        }
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            EXPECT_FALSE(rect.Intersects(shown[j]->GetScreenRect()))
+                << kind << ": " << name << " overlaps " << shown[j]->GetLabel().utf8_string();
+        }
+    }
+}
+
+// Each kind of page, laid out by its sizers: the first page and the second for every create type.
+TEST_F(CreateNodeFileWizardUiTest, EveryPageKindIsLaidOutWithoutOverlaps)
+{
+    CTreeCourse course;
+    const int chapter = course.Add(3, "第一章");
+    tree->Fill(course);
+    Click(ItemOf(chapter));
+    int shots = 0;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<CCreateNodeFileWizard*>(dialog);
+        if (!wizard)
+            return static_cast<int>(wxID_OK);
+        wizard->CallAfter([&, wizard] {
+            PumpEvents(std::chrono::milliseconds(200));
+            ExpectLaidOut(wizard->TypePage().GetWindow(), "page 1");
+            shots += SaveWindowScreenshot(wizard, kScreenshots / "CreateNodeFileWizard-page1.png");
+            for (int type = CreateBlankPage; type <= CreateInSiteLink; ++type) {
+                wizard->TypePage().CheckType(type);
+                Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+                EXPECT_EQ(wizard->GetActiveIndex(), 1);
+                PumpEvents(std::chrono::milliseconds(150));
+                ExpectLaidOut(wizard->ParamPage().GetWindow(), "type " + std::to_string(type));
+                shots += SaveWindowScreenshot(
+                    wizard, kScreenshots / ("CreateNodeFileWizard-type" + std::to_string(type) + ".png"));
+                Tamrovel::Test::Click(wizard, ID_WIZBACK);
+            }
+            wizard->EndModal(wxID_CANCEL);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    tree->CreateNodeFile(-1);
+    EXPECT_EQ(shots, 10);
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter).Type, NodeContentNone);
 }
 
 }  // namespace

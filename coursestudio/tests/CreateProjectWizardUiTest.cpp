@@ -206,6 +206,8 @@ TEST_F(CreateProjectWizardUiTest, AnInitialPasswordMustBeChangedBeforeTheWizardG
     EXPECT_EQ(pages[0], 0);
     EXPECT_EQ(pages[1], 1);
     EXPECT_EQ(prompt.passwordChangeDialogs, 2);
+    EXPECT_EQ(prompt.passwordChangePrompts,
+              std::vector<std::string>(2, "您的密码为初始密码，为了保障您课程的安全，请您修改密码。"));
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "密码已修改，请您牢记！");
     EXPECT_EQ(kit.GetCourseValue(102, "InitialPassword"), "0");

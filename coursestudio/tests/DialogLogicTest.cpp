@@ -23,6 +23,15 @@ TEST(ServerAddressDlgLogicTest, ChecksAndCleansTheAddress)
          DialogMessage::Exclamation, "http://"},
         {"http:/", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
         {"http://服务器.中国", "", DialogMessage::None, "http://服务器.中国"},
+        // No host: the preset alone, a path or a port straight after the scheme.
+        {"http://", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
+        {" HTTP:// ", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
+        {"http:///ISAPI", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
+         "http://"},
+        {"http://:8080", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
+         "http://"},
+        {"http:// course.cn", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
+         "http://"},
     };
     for (const Case& c : cases) {
         CServerAddressDlgLogic dialog;

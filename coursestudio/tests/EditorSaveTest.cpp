@@ -40,7 +40,7 @@ TEST_F(EditorSaveTest, ChineseTextRoundTripsInCp936)
 {
     const std::string content = "<p>中文页面 喆 😀</p>\n<p>second</p>";
     CEditorSave save(Page(), NodeResource());
-    ASSERT_TRUE(save.Prepare(content, {}));
+    ASSERT_TRUE(save.Prepare(content, {}, "<p>old</p>"));
     save.CopyResources({});
     ASSERT_TRUE(save.Write(Writer()));
     const std::string bytes = m_folder.Read("NodeResource/N3/Content.htm");
@@ -51,9 +51,9 @@ TEST_F(EditorSaveTest, ChineseTextRoundTripsInCp936)
 
     // The text as the pane shows it after loading the file is what the file holds.
     CEditorSave again(Page(), NodeResource());
-    EXPECT_FALSE(again.Prepare("<p>中文页面 喆 😀</p>\r\n<p>second</p>", {}));
-    EXPECT_FALSE(again.Prepare(ReadPageText(Page()), {}));
-    EXPECT_TRUE(again.Prepare(content + " ", {}));
+    EXPECT_FALSE(again.Prepare("<p>中文页面 喆 😀</p>\r\n<p>second</p>", {}, content));
+    EXPECT_FALSE(again.Prepare(ReadPageText(Page()), {}, content));
+    EXPECT_TRUE(again.Prepare(content + " ", {}, content));
 }
 
 TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
@@ -64,7 +64,7 @@ TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
     PageAddresses addresses;
     addresses.images = {{picture.string(), "file://" + picture.string()}, {gone.string(), "file://" + gone.string()}};
     CEditorSave save(Page(), NodeResource());
-    ASSERT_TRUE(save.Prepare(content, addresses));
+    ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
     EXPECT_EQ(save.CopyCount(), 2u);
     fs::remove(gone);
     save.CopyResources({});
@@ -80,11 +80,30 @@ TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
     PageAddresses shown;
     shown.images = {{copied.strNewAddress, "file://" + copied.strTarget}, {gone.string(), "file://" + gone.string()}};
     CEditorSave second(Page(), NodeResource());
-    EXPECT_FALSE(second.Prepare(saved, shown));
+    EXPECT_FALSE(second.Prepare(saved, shown, content));
     EXPECT_EQ(second.CopyCount(), 0u);
     EXPECT_EQ(ResCount(), 1u);
     EXPECT_EQ(m_writes, 1);
     EXPECT_TRUE(second.FailureMessage().empty());
+}
+
+// The page as the engine serialises it never equals the file's bytes; only the teacher's edits
+// make it a page to save.
+TEST_F(EditorSaveTest, ChangedMeansEditedSinceLoadingNotADifferentSerialisation)
+{
+    m_folder.Write("NodeResource/N3/Content.htm", "<P ALIGN=center>旧 &nbsp;页面</P>\r\n<IMG SRC='res/a.gif'>\r\n");
+    const std::string loaded = "<p align=\"center\">旧 &nbsp;页面</p>\n<img src=\"res/a.gif\">\n";
+    CEditorSave unedited(Page(), NodeResource());
+    EXPECT_FALSE(unedited.Prepare(loaded, {}, loaded));
+    EXPECT_EQ(unedited.CopyCount(), 0u);
+
+    CEditorSave edited(Page(), NodeResource());
+    ASSERT_TRUE(edited.Prepare(loaded + "<p>新</p>", {}, loaded));
+    ASSERT_TRUE(edited.Write(Writer()));
+    EXPECT_NE(ReadPageText(Page()).find("<p>新</p>"), std::string::npos);
+    // A new blank page left as it was.
+    CEditorSave blank(Page(), NodeResource());
+    EXPECT_FALSE(blank.Prepare("", {}, ""));
 }
 
 }  // namespace

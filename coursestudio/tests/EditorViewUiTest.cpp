@@ -325,4 +325,56 @@ TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)
     EXPECT_NE(hook.messages[0].text.find("n=2"), std::string::npos);
 }
 
+// The sample course's pages were written by hand, not as the pane serialises them: opening and
+// leaving each asks nothing; an edit asks once; after the save command leaving asks nothing.
+TEST_F(EditorViewUiTest, OnlyTheTeachersEditsMakeAPageToSave)
+{
+    auto sample = CTreeCourse::SampleCourse();
+    std::vector<std::unique_ptr<CNodeFile>> pages;
+    for (const char* title : {"课程简介", "第一章 绪论", "1.1 数据与算法", "课后练习"}) {
+        const int id = sample->GetDatabase().GetNodeByTitle(title).Id;
+        ASSERT_GT(id, 0) << title;
+        pages.push_back(std::make_unique<CNodeFile>(*sample, id, title, NodeContentPage));
+    }
+    auto visit = [&](CNodeFile& node) {
+        view->ShowNode(&node);
+        PumpEvents(std::chrono::milliseconds(100));
+    };
+    for (const auto& node : pages) {
+        const std::string before = Tamrovel::File::ReadWholeFile(node->GetContentPath());
+        CDialogHook hook(wxID_YES);
+        visit(*node);
+        EXPECT_TRUE(view->CanLeave(true)) << node->GetTitle();
+        EXPECT_TRUE(hook.messages.empty()) << node->GetTitle();
+        // Visiting it again, and leaving the source pane unedited, asks nothing either.
+        visit(*node);
+        view->SelectPane(1);
+        PumpEvents(std::chrono::milliseconds(50));
+        EXPECT_TRUE(view->CanLeave(true));
+        EXPECT_TRUE(hook.messages.empty()) << node->GetTitle();
+        EXPECT_EQ(Tamrovel::File::ReadWholeFile(node->GetContentPath()), before) << node->GetTitle();
+    }
+
+    CNodeFile& intro = *pages[0];
+    visit(intro);
+    ASSERT_TRUE(view->GetDesignPane().InsertBrowserText("<p>补充说明</p>"));
+    {
+        CDialogHook hook(wxID_YES);
+        EXPECT_TRUE(view->CanLeave(true));
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "该文件内容已改变，您需要保存已修改的内容吗？");
+    }
+    EXPECT_NE(ReadPageText(intro.GetContentPath()).find("补充说明"), std::string::npos);
+
+    visit(intro);
+    ASSERT_TRUE(view->GetDesignPane().InsertBrowserText("<p>再补充</p>"));
+    {
+        CDialogHook hook(wxID_YES);
+        Command(CEditorView::ID_SAVE);
+        EXPECT_TRUE(view->CanLeave(true));
+        EXPECT_TRUE(hook.messages.empty());
+    }
+    EXPECT_NE(ReadPageText(intro.GetContentPath()).find("再补充"), std::string::npos);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
+#include <wx/imaglist.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -111,6 +112,21 @@ TEST(InsiteLinkDlgUiTest, ALevelIsReadWhenItOpensAndExpandersComeFromTheChildCou
     const wxTreeItemId pageItem = dialog.FindItem(page);
     ASSERT_TRUE(pageItem.IsOk());
     EXPECT_FALSE(tree->ItemHasChildren(pageItem));
+
+    // Every item has its picture: the top three their own, sections with children the parent's.
+    ASSERT_NE(tree->GetImageList(), nullptr);
+    EXPECT_EQ(tree->GetImageList()->GetImageCount(), 5);
+    wxTreeItemIdValue cookie;
+    std::vector<int> topImages;
+    for (wxTreeItemId top = tree->GetFirstChild(tree->GetRootItem(), cookie); top.IsOk();
+         top = tree->GetNextChild(tree->GetRootItem(), cookie))
+        topImages.push_back(tree->GetItemImage(top));
+    EXPECT_EQ(topImages, (std::vector<int>{CSetSiteLinkDlg::ImageSchool, CSetSiteLinkDlg::ImageCourse,
+                                           CSetSiteLinkDlg::ImageTeacher}));
+    for (const wxTreeItemId& item : {chapterItem, sectionItem, partItem})
+        EXPECT_EQ(tree->GetItemImage(item), CSetSiteLinkDlg::ImageParent);
+    for (const wxTreeItemId& item : {dialog.FindItem(leaf), pageItem})
+        EXPECT_EQ(tree->GetItemImage(item), CSetSiteLinkDlg::ImageSection);
     tree->SelectItem(pageItem);
     ASSERT_TRUE(PumpUntil([&] { return !link->GetValue().empty(); }, std::chrono::seconds(10)));
     EXPECT_NE(link->GetValue().utf8_string().find("N" + std::to_string(page)), std::string::npos);

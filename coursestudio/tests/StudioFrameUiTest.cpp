@@ -7,6 +7,8 @@
 #include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/ChildListView.h"
 #include "coursestudio/windows/ChildrenNodeListView.h"
+#include "coursestudio/windows/EditorView.h"
+#include "coursestudio/windows/HostedView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/NothingView.h"
 #include "uikit/PictCtrl.h"
@@ -292,4 +294,59 @@ TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
 int main(int argc, char** argv)
 {
     return Tamrovel::Test::RunUiTests(argc, argv);
+}
+
+// The editor of a page in the maximised window of a 1280-pixel screen: every command of its three
+// bars is on the bar, not behind an overflow arrow; bars 189 and 203 show pictures with tips, bar
+// 208 the texts of its page commands beside their pictures.
+TEST(StudioFrameUiTest, TheEditorShowsEveryCommandWithItsPictureAt1280Pixels)
+{
+    CStudioUiKit kit;
+    {
+        CDialogHook none(wxID_OK, NoDialog);
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    }
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsMaximized() && frame.GetSize().x >= 1200; }, 10s));
+    ASSERT_LE(frame.GetSize().x, 1280);
+    // 课程简介, the course's first section, is a page.
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    const CBookTreeLogic& logic = tree.GetLogic();
+    tree.SelectItem(tree.GetTreeItem(logic.GetChildren(logic.GetRootItem()).front()));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() != nullptr; }, 5s));
+    ASSERT_EQ(tree.GetSelectedNode()->GetType(), NodeContentPage);
+    tree.EditNodeFile();
+    ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
+    CEditorView& editor = static_cast<CHostedView<CEditorView>*>(frame.GetCurrentView())->Inner();
+    PumpUntil([] { return false; }, 500ms);
+
+    const size_t toolCounts[] = {14, 20, 13};
+    for (int index = 0; index < 3; ++index) {
+        wxToolBar* bar = editor.GetToolBar(index);
+        SCOPED_TRACE("bar " + std::to_string(bar->GetId()));
+        // The bar's full length fits the width it has: nothing waits behind the overflow arrow.
+        EXPECT_LE(bar->GetBestSize().x, bar->GetSize().x);
+        EXPECT_EQ(bar->HasFlag(wxTB_TEXT), index == 2);
+        size_t buttons = 0, labelled = 0;
+        for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (!tool->IsButton())
+                continue;
+            ++buttons;
+            const wxBitmap picture = tool->GetNormalBitmap();
+            ASSERT_TRUE(picture.IsOk()) << tool->GetShortHelp().utf8_string();
+            EXPECT_EQ(picture.GetSize(), wxSize(16, 15)) << tool->GetShortHelp().utf8_string();
+            // A drawn picture, not the blank one left when its file is missing.
+            EXPECT_TRUE(picture.GetMask() != nullptr) << tool->GetShortHelp().utf8_string();
+            EXPECT_FALSE(tool->GetShortHelp().empty());
+            labelled += tool->GetLabel().empty() ? 0 : 1;
+        }
+        EXPECT_EQ(buttons, toolCounts[index]);
+        EXPECT_EQ(labelled, index == 2 ? 5u : 0u);
+    }
+    EXPECT_EQ(editor.GetToolBar(2)->FindById(CEditorView::ID_SAVE)->GetLabel().utf8_string(), "保存");
+    EXPECT_EQ(editor.GetToolBar(2)->FindById(CEditorView::ID_SAVE)->GetShortHelp().utf8_string(), "保存(Ctrl + S)");
+    EXPECT_EQ(editor.GetToolBar(1)->FindById(CEditorView::ID_INSERT_BR)->GetShortHelp().utf8_string(), "插入回车");
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-editor-toolbars.png"));
+    EXPECT_TRUE(editor.CanLeave(true));
 }

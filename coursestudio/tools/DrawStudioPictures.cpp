@@ -1,8 +1,9 @@
 // Draws CourseStudio's pictures into a folder: the tool bar's images (309 normal, 323 disabled,
 // 322 hot; eleven 32x32 squares in the buttons' order), the splash and About picture (373) and the
-// picture of the view for a section without content (sorry.jpg). The committed files in
-// coursestudio/res come from this program:
-//   xvfb-run build/coursestudio/DrawStudioPictures coursestudio/res
+// picture of the view for a section without content (sorry.jpg); and the editor's tool-bar
+// pictures (16x15 BMP files, white for transparent) into a second folder. The committed files in
+// coursestudio/res and sysdata/SysData/Images/HtmlEditorToolBarImgs come from this program:
+//   xvfb-run build/coursestudio/DrawStudioPictures coursestudio/res sysdata/SysData/Images/HtmlEditorToolBarImgs
 #include <wx/app.h>
 #include <wx/brush.h>
 #include <wx/font.h>
@@ -244,21 +245,433 @@ void SaveSorry(const wxString& folder)
     image.SaveFile(folder + "/sorry.jpg", wxBITMAP_TYPE_JPEG);
 }
 
+// ---- The editor's tool bars: 16 x 15 pictures on white, which the editor takes as transparent. ----
+
+constexpr int ToolWidth = 16, ToolHeight = 15;
+// Colours of the small pictures; none is pure white, which would show the tool bar through.
+const wxColour Ink(40, 50, 70), Paper(252, 252, 248), Blue(40, 100, 190), LightBlue(170, 200, 240),
+    Red(200, 40, 40), Green(40, 150, 70), Gold(230, 170, 30), Grey(120, 125, 135);
+
+void Line(wxGraphicsContext& gc, const wxColour& colour, double width, double x1, double y1, double x2, double y2)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(colour).Width(width)));
+    gc.StrokeLine(x1, y1, x2, y2);
+}
+
+// An open line through the points.
+void Polyline(wxGraphicsContext& gc, const wxColour& colour, double width, std::initializer_list<wxPoint2DDouble> points)
+{
+    wxGraphicsPath path = gc.CreatePath();
+    path.MoveToPoint(*points.begin());
+    for (auto point = points.begin() + 1; point != points.end(); ++point)
+        path.AddLineToPoint(*point);
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(colour).Width(width)));
+    gc.StrokePath(path);
+}
+
+void Box(wxGraphicsContext& gc, const wxColour& line, const wxColour& fill, double x, double y, double w, double h)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(line).Width(1)));
+    gc.SetBrush(wxBrush(fill));
+    gc.DrawRectangle(x + 0.5, y + 0.5, w - 1, h - 1);
+}
+
+void Letters(wxGraphicsContext& gc, const wxString& text, int pixels, const wxColour& colour, double x, double y,
+             wxFontWeight weight = wxFONTWEIGHT_BOLD, wxFontStyle style = wxFONTSTYLE_NORMAL,
+             const char* face = "DejaVu Sans")
+{
+    wxFont font(wxFontInfo(wxSize(0, pixels)).FaceName(face).Weight(weight).Style(style));
+    gc.SetFont(font, colour);
+    gc.DrawText(text, x, y);
+}
+
+// Lines of text as a page shows them, from the top, each of its own width.
+void TextLines(wxGraphicsContext& gc, const std::vector<std::pair<double, double>>& lines, double top, double step,
+               const wxColour& colour = Ink)
+{
+    double y = top;
+    for (const auto& [left, right] : lines) {
+        Line(gc, colour, 1.4, left, y, right, y);
+        y += step;
+    }
+}
+
+void Arrowhead(wxGraphicsContext& gc, const wxColour& colour, double x, double y, double dx, double dy, double size)
+{
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(colour));
+    const double px = -dy, py = dx;
+    gc.FillPath(Path(gc, {{x + dx * size, y + dy * size}, {x + px * size * 0.8, y + py * size * 0.8},
+                          {x - px * size * 0.8, y - py * size * 0.8}}));
+}
+
+void PageShape(wxGraphicsContext& gc, double x, double y, double w, double h, const wxColour& fill = Paper)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Grey).Width(1)));
+    gc.SetBrush(wxBrush(fill));
+    const auto shape = Path(gc, {{x + 0.5, y + 0.5}, {x + w - 4, y + 0.5}, {x + w - 0.5, y + 4}, {x + w - 0.5, y + h - 0.5},
+                                 {x + 0.5, y + h - 0.5}});
+    gc.FillPath(shape);
+    gc.StrokePath(shape);
+}
+
+void ChainLink(wxGraphicsContext& gc, const wxColour& colour, double x, double y, double angle)
+{
+    gc.PushState();
+    gc.Translate(x, y);
+    gc.Rotate(angle);
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(colour).Width(1.6)));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawRoundedRectangle(-4.5, -2, 9, 4, 2);
+    gc.PopState();
+}
+
+void Globe(wxGraphicsContext& gc, double cx, double cy, double r)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Blue).Width(1)));
+    gc.SetBrush(wxBrush(LightBlue));
+    gc.DrawEllipse(cx - r, cy - r, 2 * r, 2 * r);
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawEllipse(cx - r / 2.5, cy - r, 2 * r / 2.5, 2 * r);
+    gc.StrokeLine(cx - r, cy, cx + r, cy);
+}
+
+void Pen(wxGraphicsContext& gc, double x, double y)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(120, 70, 10)).Width(1)));
+    gc.SetBrush(wxBrush(Gold));
+    const auto body = Path(gc, {{x, y + 7}, {x + 6, y + 1}, {x + 8, y + 3}, {x + 2, y + 9}, {x - 0.5, y + 9.5}});
+    gc.FillPath(body);
+    gc.StrokePath(body);
+}
+
+void Scissors(wxGraphicsContext& gc)
+{
+    Line(gc, Grey, 1.4, 4, 1, 10, 10);
+    Line(gc, Grey, 1.4, 12, 1, 6, 10);
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Red).Width(1.5)));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawEllipse(2, 9.5, 4.5, 4.5);
+    gc.DrawEllipse(9.5, 9.5, 4.5, 4.5);
+}
+
+void CurvedArrow(wxGraphicsContext& gc, bool back)
+{
+    gc.PushState();
+    if (!back) {
+        gc.Translate(ToolWidth, 0);
+        gc.Scale(-1, 1);
+    }
+    // From the lower right, up and over to the left, where the head points back down.
+    wxGraphicsPath arc = gc.CreatePath();
+    arc.MoveToPoint(13, 13);
+    arc.AddCurveToPoint(15, 6, 11, 2.5, 6, 4.5);
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Blue).Width(2)));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.StrokePath(arc);
+    Arrowhead(gc, Blue, 6, 4.8, -0.894, 0.447, 4.5);
+    gc.PopState();
+}
+
+void DashedFrame(wxGraphicsContext& gc, double x, double y, double w, double h)
+{
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Blue).Width(1).Style(wxPENSTYLE_SHORT_DASH)));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.DrawRectangle(x + 0.5, y + 0.5, w - 1, h - 1);
+}
+
+void Grid(wxGraphicsContext& gc, double x, double y, double w, double h, int rows, int columns)
+{
+    Box(gc, Ink, Paper, x, y, w, h);
+    gc.SetBrush(wxBrush(LightBlue));
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.DrawRectangle(x + 1, y + 1, w - 2, (h - 2) / rows);
+    for (int r = 1; r < rows; ++r)
+        Line(gc, Ink, 1, x, y + 0.5 + r * (h - 1) / rows, x + w, y + 0.5 + r * (h - 1) / rows);
+    for (int c = 1; c < columns; ++c)
+        Line(gc, Ink, 1, x + 0.5 + c * (w - 1) / columns, y, x + 0.5 + c * (w - 1) / columns, y + h);
+}
+
+using ToolDraw = std::pair<const char*, std::function<void(wxGraphicsContext&)>>;
+
+const std::vector<ToolDraw>& EditorToolPictures()
+{
+    static const std::vector<ToolDraw> pictures{
+        // Bar 189: formatting.
+        {"Bold.bmp", [](wxGraphicsContext& gc) { Letters(gc, "B", 14, Ink, 3, -1); }},
+        {"Italic.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "I", 14, Ink, 5, -1, wxFONTWEIGHT_BOLD, wxFONTSTYLE_ITALIC, "DejaVu Serif");
+         }},
+        {"UnderLine.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "U", 12, Ink, 3, -1);
+             Line(gc, Ink, 1.5, 2, 13.5, 14, 13.5);
+         }},
+        {"FontColor.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "A", 12, Ink, 3, -2);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Red));
+             gc.DrawRectangle(1, 11, 14, 4);
+         }},
+        {"BgColor.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(wxColour(255, 230, 60)));
+             gc.DrawRectangle(1, 1, 14, 13);
+             Letters(gc, "ab", 10, Ink, 2, 1);
+         }},
+        {"Empty.bmp", [](wxGraphicsContext&) {}},
+        {"LeftAlign.bmp", [](wxGraphicsContext& gc) { TextLines(gc, {{2, 14}, {2, 10}, {2, 14}, {2, 8}}, 2.5, 3.5); }},
+        {"CenterAlign.bmp", [](wxGraphicsContext& gc) { TextLines(gc, {{2, 14}, {4, 12}, {2, 14}, {5, 11}}, 2.5, 3.5); }},
+        {"RightAlign.bmp", [](wxGraphicsContext& gc) { TextLines(gc, {{2, 14}, {6, 14}, {2, 14}, {8, 14}}, 2.5, 3.5); }},
+        {"NumList.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "1", 6, Blue, 1, 0);
+             Letters(gc, "2", 6, Blue, 1, 5);
+             Letters(gc, "3", 6, Blue, 1, 10);
+             TextLines(gc, {{6, 15}, {6, 15}, {6, 15}}, 3.5, 5);
+         }},
+        {"BulList.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Blue));
+             for (int i = 0; i < 3; ++i)
+                 gc.DrawEllipse(1.5, 2 + i * 5, 3, 3);
+             TextLines(gc, {{6, 15}, {6, 15}, {6, 15}}, 3.5, 5);
+         }},
+        {"DeIndent.bmp", [](wxGraphicsContext& gc) {
+             TextLines(gc, {{1, 15}, {8, 15}, {8, 15}, {1, 15}}, 1.5, 4);
+             Line(gc, Blue, 1.5, 6, 7.5, 2.5, 7.5);
+             Arrowhead(gc, Blue, 3, 7.5, -1, 0, 3);
+         }},
+        {"InIndent.bmp", [](wxGraphicsContext& gc) {
+             TextLines(gc, {{1, 15}, {8, 15}, {8, 15}, {1, 15}}, 1.5, 4);
+             Line(gc, Blue, 1.5, 1, 7.5, 4.5, 7.5);
+             Arrowhead(gc, Blue, 4.5, 7.5, 1, 0, 3);
+         }},
+        {"Sup.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "x", 15, Ink, 0, -1);
+             Letters(gc, "2", 8, Blue, 10, -1);
+         }},
+        {"Sub.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "x", 15, Ink, 0, -4);
+             Letters(gc, "2", 8, Blue, 10, 6);
+         }},
+        // Bar 203: inserting.
+        {"InsertImg.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, Ink, wxColour(200, 225, 250), 0, 1, 16, 13);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Green));
+             gc.FillPath(Path(gc, {{1, 13}, {6, 6}, {9, 10}, {11, 8}, {15, 13}}));
+             gc.SetBrush(wxBrush(Gold));
+             gc.DrawEllipse(10, 3, 3.5, 3.5);
+         }},
+        {"InsertFlash.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Red));
+             gc.DrawRoundedRectangle(1, 0.5, 14, 14, 3);
+             Letters(gc, "f", 12, wxColour(250, 250, 250), 5, 0, wxFONTWEIGHT_BOLD, wxFONTSTYLE_ITALIC);
+         }},
+        {"InsertMedia.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, Ink, wxColour(60, 60, 70), 0, 1, 16, 13);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(wxColour(230, 230, 230)));
+             for (int i = 0; i < 4; ++i) {
+                 gc.DrawRectangle(2 + i * 3.5, 2.5, 2, 1.5);
+                 gc.DrawRectangle(2 + i * 3.5, 11, 2, 1.5);
+             }
+             gc.SetBrush(wxBrush(Gold));
+             gc.FillPath(Path(gc, {{6, 5}, {11, 7.5}, {6, 10}}));
+         }},
+        {"InsertOtherFile.bmp", [](wxGraphicsContext& gc) {
+             PageShape(gc, 2, 0, 11, 15);
+             TextLines(gc, {{4, 10}, {4, 11}, {4, 9}}, 5.5, 2.5, Grey);
+             gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Blue).Width(1.3)));
+             gc.SetBrush(*wxTRANSPARENT_BRUSH);
+             gc.DrawRoundedRectangle(10, 5, 4, 9, 2);
+         }},
+        {"InsertTable.bmp", [](wxGraphicsContext& gc) { Grid(gc, 0, 1, 16, 13, 3, 3); }},
+        {"EditTable.bmp", [](wxGraphicsContext& gc) {
+             Grid(gc, 0, 1, 13, 11, 3, 2);
+             Pen(gc, 6, 4.5);
+         }},
+        {"InsertInput.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, Ink, Paper, 0, 3, 16, 9);
+             Letters(gc, "ab", 9, Blue, 2, 2);
+             Line(gc, Ink, 1, 12.5, 5, 12.5, 10);
+         }},
+        {"InsertTextArea.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, Ink, Paper, 0, 0, 16, 15);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(LightBlue));
+             gc.DrawRectangle(12, 1, 3, 13);
+             TextLines(gc, {{2, 10}, {2, 10}, {2, 8}}, 3.5, 3.5, Blue);
+         }},
+        {"InsertRadio.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1.2)));
+             gc.SetBrush(wxBrush(Paper));
+             gc.DrawEllipse(2, 1.5, 12, 12);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Blue));
+             gc.DrawEllipse(5, 4.5, 6, 6);
+         }},
+        {"InsertCheckBox.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, Ink, Paper, 2, 1, 12, 12);
+             Polyline(gc, Green, 2, {{4.5, 7}, {7, 10}, {12, 3.5}});
+         }},
+        {"InsertButton.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1)));
+             gc.SetBrush(gc.CreateLinearGradientBrush(0, 3, 0, 12, wxColour(245, 245, 245), wxColour(190, 195, 205)));
+             gc.DrawRoundedRectangle(0.5, 3.5, 15, 8, 2);
+             Line(gc, Ink, 1.3, 4, 7.5, 12, 7.5);
+         }},
+        {"InsertMarquee.bmp", [](wxGraphicsContext& gc) {
+             Letters(gc, "abc", 9, Ink, 2, -1);
+             Line(gc, Blue, 1.5, 15, 11.5, 3, 11.5);
+             Arrowhead(gc, Blue, 3, 11.5, -1, 0, 3);
+         }},
+        {"InsertHR.bmp", [](wxGraphicsContext& gc) {
+             TextLines(gc, {{2, 14}}, 2.5, 0, Grey);
+             Line(gc, Ink, 2, 0, 7.5, 16, 7.5);
+             TextLines(gc, {{2, 14}}, 12.5, 0, Grey);
+         }},
+        {"InsertBR.bmp", [](wxGraphicsContext& gc) {
+             Polyline(gc, Blue, 1.6, {{13, 2}, {13, 9}, {5, 9}});
+             Arrowhead(gc, Blue, 3, 9, -1, 0, 3.5);
+         }},
+        {"InsertP.bmp", [](wxGraphicsContext& gc) { Letters(gc, wxString::FromUTF8("¶"), 13, Blue, 3, 0); }},
+        {"InsertWebLink.bmp", [](wxGraphicsContext& gc) {
+             Globe(gc, 6.5, 6.5, 5.5);
+             ChainLink(gc, Gold.ChangeLightness(70), 11, 11, -0.6);
+         }},
+        {"InsertInnerLink.bmp", [](wxGraphicsContext& gc) {
+             PageShape(gc, 1, 0, 10, 13);
+             TextLines(gc, {{3, 8}, {3, 9}}, 4.5, 2.5, Grey);
+             ChainLink(gc, Blue, 11, 11, -0.6);
+         }},
+        {"UnLink.bmp", [](wxGraphicsContext& gc) {
+             ChainLink(gc, Grey, 4.5, 10, -0.6);
+             ChainLink(gc, Grey, 11.5, 4.5, -0.6);
+             Line(gc, Red, 1.4, 6, 2, 8.5, 6);
+             Line(gc, Red, 1.4, 10, 9, 13.5, 11);
+         }},
+        // 添加浮动帮助: a tip that shows over the text.
+        {"InsertAnchor.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1)));
+             gc.SetBrush(wxBrush(wxColour(255, 250, 200)));
+             const auto balloon = Path(gc, {{0.5, 0.5}, {15.5, 0.5}, {15.5, 9.5}, {7, 9.5}, {3.5, 13.5}, {4, 9.5}, {0.5, 9.5}});
+             gc.FillPath(balloon);
+             gc.StrokePath(balloon);
+             Letters(gc, "?", 9, Blue, 5, 0);
+         }},
+        // 添加帮助文本: the help picture.
+        {"InsertHelp.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Blue));
+             gc.DrawEllipse(1, 0, 14, 14);
+             Letters(gc, "?", 11, wxColour(250, 250, 250), 4.5, 0);
+         }},
+        // Bar 208: editing and the page.
+        {"Cut.bmp", [](wxGraphicsContext& gc) { Scissors(gc); }},
+        {"Copy.bmp", [](wxGraphicsContext& gc) {
+             PageShape(gc, 1, 0, 9, 11);
+             PageShape(gc, 6, 4, 9, 11, wxColour(235, 242, 252));
+         }},
+        {"Paste.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, wxColour(110, 70, 30), wxColour(190, 140, 80), 1, 1, 11, 14);
+             Box(gc, Ink, Grey, 4, 0, 5, 3);
+             PageShape(gc, 6, 5, 9, 10);
+         }},
+        {"Delete.bmp", [](wxGraphicsContext& gc) {
+             Line(gc, Red, 2.5, 3, 2.5, 13, 12.5);
+             Line(gc, Red, 2.5, 13, 2.5, 3, 12.5);
+         }},
+        {"Undo.bmp", [](wxGraphicsContext& gc) { CurvedArrow(gc, true); }},
+        {"Redo.bmp", [](wxGraphicsContext& gc) { CurvedArrow(gc, false); }},
+        {"SelectAll.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(LightBlue));
+             gc.DrawRectangle(1, 1, 14, 13);
+             TextLines(gc, {{3, 13}, {3, 13}, {3, 10}}, 4.5, 3, Ink);
+             DashedFrame(gc, 0, 0, 16, 15);
+         }},
+        {"UnSelect.bmp", [](wxGraphicsContext& gc) {
+             TextLines(gc, {{3, 13}, {3, 13}, {3, 10}}, 4.5, 3, Grey);
+             DashedFrame(gc, 0, 0, 16, 15);
+             Line(gc, Red, 1.6, 2, 13, 14, 2);
+         }},
+        {"SetTemplate.bmp", [](wxGraphicsContext& gc) {
+             PageShape(gc, 2, 0, 12, 15);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Blue));
+             gc.DrawRectangle(3, 1, 7, 3);
+             gc.SetBrush(wxBrush(LightBlue));
+             gc.DrawRectangle(3, 5, 3, 9);
+             TextLines(gc, {{7, 12}, {7, 12}, {7, 11}}, 6.5, 2.5, Grey);
+         }},
+        {"EmptyTemplate.bmp", [](wxGraphicsContext& gc) {
+             PageShape(gc, 1, 0, 11, 15);
+             gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(160, 60, 90)).Width(1)));
+             gc.SetBrush(wxBrush(wxColour(240, 130, 160)));
+             const auto eraser = Path(gc, {{7, 13}, {12, 7}, {15.5, 10}, {10.5, 15}});
+             gc.FillPath(eraser);
+             gc.StrokePath(eraser);
+         }},
+        {"ClearGarbage.bmp", [](wxGraphicsContext& gc) {
+             gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1)));
+             gc.SetBrush(wxBrush(wxColour(160, 170, 185)));
+             gc.FillPath(Path(gc, {{3, 4}, {13, 4}, {12, 14.5}, {4, 14.5}}));
+             gc.StrokePath(Path(gc, {{3, 4}, {13, 4}, {12, 14.5}, {4, 14.5}}));
+             Line(gc, Ink, 1.5, 1.5, 3, 14.5, 3);
+             Line(gc, Ink, 1.5, 6.5, 1, 9.5, 1);
+             for (double x : {6.0, 8.0, 10.0})
+                 Line(gc, Paper, 1, x, 6, x, 13);
+         }},
+        {"Save.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, Ink, Blue, 1, 0, 14, 15);
+             gc.SetPen(*wxTRANSPARENT_PEN);
+             gc.SetBrush(wxBrush(Paper));
+             gc.DrawRectangle(3, 1, 10, 6);
+             gc.SetBrush(wxBrush(wxColour(200, 205, 215)));
+             gc.DrawRectangle(4, 9, 8, 5);
+             gc.SetBrush(wxBrush(Blue));
+             gc.DrawRectangle(9, 10, 2, 3);
+         }},
+        {"Quit.bmp", [](wxGraphicsContext& gc) {
+             Box(gc, wxColour(110, 70, 30), wxColour(190, 140, 80), 1, 0, 9, 15);
+             Line(gc, Green, 2, 6, 7.5, 13, 7.5);
+             Arrowhead(gc, Green, 13.5, 7.5, 1, 0, 3.5);
+         }},
+    };
+    return pictures;
+}
+
+void SaveEditorToolBars(const wxString& folder)
+{
+    for (const auto& [name, draw] : EditorToolPictures()) {
+        wxImage image(ToolWidth, ToolHeight);
+        image.SetRGB(wxRect(0, 0, ToolWidth, ToolHeight), 255, 255, 255);
+        {
+            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+            draw(*gc);
+        }
+        image.SaveFile(folder + "/" + name, wxBITMAP_TYPE_BMP);
+    }
+}
+
+}  // namespace
+
 class CDrawApp : public wxApp {
 public:
     bool OnInit() override
     {
-        if (argc != 2)
+        if (argc != 3)
             return false;
         wxInitAllImageHandlers();
         SaveToolBar(argv[1]);
         SaveSplash(argv[1]);
         SaveSorry(argv[1]);
+        SaveEditorToolBars(argv[2]);
         return false;
     }
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(CDrawApp);
 

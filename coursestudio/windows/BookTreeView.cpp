@@ -4,6 +4,7 @@
 #include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "coursestudio/windows/NodeTitleDlg.h"
 #include "coursestudio/windows/OpenTypeDlg.h"
+#include "coursestudio/windows/StudioPictures.h"
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/WxText.h"
 
@@ -18,7 +19,6 @@
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/UiWait.h"
 
-#include <wx/artprov.h>
 #include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -26,14 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-// An 18 x 18 image of the art provider's 16 x 16 icon.
-wxBitmap TreeImage(const wxArtID& id)
-{
-    wxImage image = wxArtProvider::GetBitmap(id, wxART_OTHER, wxSize(16, 16)).ConvertToImage();
-    image.Resize(wxSize(18, 18), wxPoint(1, 1));
-    return wxBitmap(image);
-}
 
 class CItemData : public wxTreeItemData {
 public:
@@ -150,9 +142,9 @@ CBookTreeView::CBookTreeView(wxWindow* parent, ITreeViewHost& host)
       m_imlTree(18, 18, true, 6)
 {
     SetBackgroundColour(wxColour(244, 250, 255));
-    for (const char* id :
-         {wxART_GO_HOME, wxART_HELP_BOOK, wxART_INFORMATION, wxART_FOLDER, wxART_FOLDER_OPEN, wxART_NORMAL_FILE})
-        m_imlTree.Add(TreeImage(id));
+    for (TreePicture picture : {TreePicture::School, TreePicture::Course, TreePicture::Teacher,
+                                TreePicture::ClosedBranch, TreePicture::OpenBranch, TreePicture::Section})
+        m_imlTree.Add(LoadTreePicture(picture));
     SetImageList(&m_imlTree);
     m_hiddenRoot = AddRoot(wxString());
 
@@ -650,5 +642,5 @@ bool CBookTreeView::CanAddChildNode() const
 
 bool CBookTreeView::CanEditNodeFile() const
 {
-    return !m_logic.IsFixedOrRootItem(Selected()) && m_logic.GetContextMenu(Selected()).bEditFile;
+    return m_logic.CanEditNodeFile(Selected());
 }

@@ -10,10 +10,13 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -23,55 +26,62 @@ namespace {
 
 enum class Kind { Label, Edit, Button, Radio, Check, Choice };
 
-// One control of the parameter group: its id, kind, text, left edge and width (dialog pixels).
+// One control of the parameter group: its id, kind and text. Which create type shows it, and in
+// which row, is the logic's (ControlsForType).
 struct ControlSpec {
     int nId;
     Kind kind;
     const char* text;
-    int nLeft;
-    int nWidth;
 };
 
 const ControlSpec kControls[] = {
-    {1247, Kind::Label, "系统将创建一个空白网页，您可以在内部编辑器中象使用Word一样编辑它。", 20, 430},
-    {1092, Kind::Label, "请您选择文件(&F)", 20, 430},
-    {Logic::IDC_FILE_EDIT, Kind::Edit, "", 20, 340},
-    {Logic::IDC_FILE_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
-    {1237, Kind::Label, "说明", 20, 430},
-    {Logic::IDC_COMMENT, Kind::Edit, "", 20, 430},
-    {1223, Kind::Label, "请您选择要新建文件的类型，并设置是否另存为网页", 20, 430},
-    {Logic::IDC_WORD, Kind::Radio, "&Word", 20, 100},
-    {Logic::IDC_POWERPOINT, Kind::Radio, "&PowerPoint", 130, 120},
-    {Logic::IDC_EXCEL, Kind::Radio, "&Excel", 260, 100},
-    {Logic::IDC_WEB_PAGE, Kind::Check, "保存为网页格式(&H)", 20, 430},
-    {1224, Kind::Label, "请您选择站点所在的目录，并指定站点首页", 20, 430},
-    {1225, Kind::Label, "所在目录", 20, 70},
-    {Logic::IDC_SITE_FOLDER, Kind::Edit, "", 95, 265},
-    {Logic::IDC_SITE_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
-    {1094, Kind::Label, "站点首页(&H)", 20, 70},
-    {Logic::IDC_HOME_PAGE, Kind::Edit, "", 95, 265},
-    {Logic::IDC_HOME_BROWSE, Kind::Button, "浏览(&R)...", 370, 80},
-    {1095, Kind::Label, "请您输入外部链接地址(&L)", 20, 430},
-    {Logic::IDC_LINK_EDIT, Kind::Edit, "", 20, 430},
-    {1097, Kind::Label, "请您选择方正奥思导出的课件目录(&D)", 20, 430},
-    {Logic::IDC_COURSEWARE_FOLDER, Kind::Edit, "", 20, 340},
-    {Logic::IDC_COURSEWARE_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
-    {1248, Kind::Label, "新建视频，您可以录制PowerPoint授课实况。", 20, 430},
-    {1151, Kind::Label, "请您选择要导入的目录(&D)", 20, 430},
-    {Logic::IDC_IMPORT_FOLDER, Kind::Edit, "", 20, 340},
-    {Logic::IDC_IMPORT_BROWSE, Kind::Button, "浏览(&B)...", 370, 80},
-    {1233, Kind::Label, "只导入以下指定类型的文件：", 20, 190},
-    {Logic::IDC_FILTER, Kind::Choice, "", 215, 235},
-    {Logic::IDC_CUSTOM_LABEL, Kind::Label, "设置自定义类型（例如.doc;.htm）：", 20, 190},
-    {Logic::IDC_CUSTOM_FILTER, Kind::Edit, "", 215, 235},
-    {1188, Kind::Label, "请您设置站内链接地址(&H)", 20, 430},
-    {Logic::IDC_IN_SITE_EDIT, Kind::Edit, "", 20, 340},
-    {Logic::IDC_IN_SITE_BROWSE, Kind::Button, "设置(&B)...", 370, 80},
+    {1247, Kind::Label, "系统将创建一个空白网页，您可以在内部编辑器中象使用Word一样编辑它。"},
+    {1092, Kind::Label, "请您选择文件(&F)"},
+    {Logic::IDC_FILE_EDIT, Kind::Edit, ""},
+    {Logic::IDC_FILE_BROWSE, Kind::Button, "浏览(&B)..."},
+    {1237, Kind::Label, "说明"},
+    {Logic::IDC_COMMENT, Kind::Edit, ""},
+    {1223, Kind::Label, "请您选择要新建文件的类型，并设置是否另存为网页"},
+    {Logic::IDC_WORD, Kind::Radio, "&Word"},
+    {Logic::IDC_POWERPOINT, Kind::Radio, "&PowerPoint"},
+    {Logic::IDC_EXCEL, Kind::Radio, "&Excel"},
+    {Logic::IDC_WEB_PAGE, Kind::Check, "保存为网页格式(&H)"},
+    {1224, Kind::Label, "请您选择站点所在的目录，并指定站点首页"},
+    {1225, Kind::Label, "所在目录"},
+    {Logic::IDC_SITE_FOLDER, Kind::Edit, ""},
+    {Logic::IDC_SITE_BROWSE, Kind::Button, "浏览(&B)..."},
+    {1094, Kind::Label, "站点首页(&H)"},
+    {Logic::IDC_HOME_PAGE, Kind::Edit, ""},
+    {Logic::IDC_HOME_BROWSE, Kind::Button, "浏览(&R)..."},
+    {1095, Kind::Label, "请您输入外部链接地址(&L)"},
+    {Logic::IDC_LINK_EDIT, Kind::Edit, ""},
+    {1097, Kind::Label, "请您选择方正奥思导出的课件目录(&D)"},
+    {Logic::IDC_COURSEWARE_FOLDER, Kind::Edit, ""},
+    {Logic::IDC_COURSEWARE_BROWSE, Kind::Button, "浏览(&B)..."},
+    {1248, Kind::Label, "新建视频，您可以录制PowerPoint授课实况。"},
+    {1151, Kind::Label, "请您选择要导入的目录(&D)"},
+    {Logic::IDC_IMPORT_FOLDER, Kind::Edit, ""},
+    {Logic::IDC_IMPORT_BROWSE, Kind::Button, "浏览(&B)..."},
+    {1233, Kind::Label, "只导入以下指定类型的文件："},
+    {Logic::IDC_FILTER, Kind::Choice, ""},
+    {Logic::IDC_CUSTOM_LABEL, Kind::Label, "设置自定义类型（例如.doc;.htm）："},
+    {Logic::IDC_CUSTOM_FILTER, Kind::Edit, ""},
+    {1188, Kind::Label, "请您设置站内链接地址(&H)"},
+    {Logic::IDC_IN_SITE_EDIT, Kind::Edit, ""},
+    {Logic::IDC_IN_SITE_BROWSE, Kind::Button, "设置(&B)..."},
 };
 
-constexpr int kGroupTop = 36;
-constexpr int kGroupHeight = 130;
-constexpr int kOpenGroupTop = kGroupTop + kGroupHeight + 10;
+const ControlSpec* FindSpec(int id)
+{
+    for (const ControlSpec& spec : kControls) {
+        if (spec.nId == id)
+            return &spec;
+    }
+    return nullptr;
+}
+
+// The create types page 2 knows, in the order of page 1.
+constexpr int kCreateTypes = 9;
 
 constexpr const char* kOpenFileFilter =
     "所有文件(*.*)|*.*|Office文件(*.doc, *.ppt, *.xls)|*.doc;*.ppt;*.xls|Word 文件(*.doc)|*.doc|"
@@ -89,42 +99,20 @@ CCreateFileParamSetPropertyPage::CCreateFileParamSetPropertyPage(CCreateNodeFile
 bool CCreateFileParamSetPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－参数设置"), page->FromDIP(wxPoint(10, 8)));
+    const int gap = page->FromDIP(8);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－参数设置"));
     title->SetFont(title->GetFont().Bold());
-    new wxStaticBox(page, 1091, U8("文件设置"), page->FromDIP(wxPoint(10, kGroupTop)),
-                    page->FromDIP(wxSize(460, kGroupHeight)));
-    bool firstOfficeRadio = true;
-    for (const ControlSpec& spec : kControls) {
-        const wxPoint at = page->FromDIP(wxPoint(spec.nLeft, kGroupTop));
-        const wxSize size = page->FromDIP(wxSize(spec.nWidth, -1));
-        wxWindow* control = nullptr;
-        switch (spec.kind) {
-        case Kind::Label:
-            control = new wxStaticText(page, spec.nId, U8(spec.text), at, size);
-            break;
-        case Kind::Edit:
-            control = new wxTextCtrl(page, spec.nId, wxString(), at, size);
-            break;
-        case Kind::Button:
-            control = new wxButton(page, spec.nId, U8(spec.text), at, size);
-            break;
-        case Kind::Radio:
-            control = new wxRadioButton(page, spec.nId, U8(spec.text), at, size, firstOfficeRadio ? wxRB_GROUP : 0);
-            firstOfficeRadio = false;
-            break;
-        case Kind::Check:
-            control = new wxCheckBox(page, spec.nId, U8(spec.text), at, size);
-            break;
-        case Kind::Choice:
-            control = m_pFilter = new wxChoice(page, spec.nId, at, size);
-            break;
-        }
-        m_typeControls.push_back(control);
-    }
-    // No Office kind is chosen until the teacher picks one: a hidden radio holds the group's check.
-    auto* none = new wxRadioButton(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0);
-    none->Hide();
-    none->SetValue(true);
+    column->Add(title, 0, wxALL, gap);
+
+    // The group holds one panel of rows per create type; the book is as large as the largest, so
+    // the page keeps its size whichever type it shows.
+    auto* group = new wxStaticBoxSizer(new wxStaticBox(page, 1091, U8("文件设置")), wxVERTICAL);
+    m_pTypeBook = new wxSimplebook(group->GetStaticBox());
+    for (int type = 0; type < kCreateTypes; ++type)
+        m_pTypeBook->AddPage(CreateTypePanel(m_pTypeBook, type), wxString());
+    group->Add(m_pTypeBook, 1, wxEXPAND | wxALL, gap);
+    column->Add(group, 1, wxEXPAND | wxLEFT | wxRIGHT, gap);
     for (const auto& [text, value] : Logic::ImportFilters()) {
         m_pFilter->Append(U8(text));
         m_filterValues.push_back(value);
@@ -132,15 +120,17 @@ bool CCreateFileParamSetPropertyPage::OnInitDialog()
     m_pFilter->SetSelection(0);
     SetText(Logic::IDC_LINK_EDIT, "http://");
 
-    new wxStaticBox(page, wxID_ANY, wxString(), page->FromDIP(wxPoint(10, kOpenGroupTop)),
-                    page->FromDIP(wxSize(460, 60)));
-    new wxCheckBox(page, Logic::IDC_NEW_WINDOW, U8("新窗口打开(&E)"), page->FromDIP(wxPoint(20, kOpenGroupTop + 8)));
+    auto* openGroup = new wxStaticBoxSizer(wxHORIZONTAL, page);
+    wxStaticBox* openBox = openGroup->GetStaticBox();
+    openGroup->Add(new wxCheckBox(openBox, Logic::IDC_NEW_WINDOW, U8("新窗口打开(&E)")), 0,
+                   wxALIGN_CENTER_VERTICAL | wxALL, gap);
     const char* openTexts[] = {"普通", "最大化", "全屏"};
     for (int i = 0; i < 3; ++i)
-        new wxRadioButton(page, Logic::IDC_OPEN_NORMAL + i, U8(openTexts[i]),
-                          page->FromDIP(wxPoint(40 + 110 * i, kOpenGroupTop + 32)), wxDefaultSize,
-                          i == 0 ? wxRB_GROUP : 0);
-    page->SetMinSize(page->FromDIP(wxSize(480, kOpenGroupTop + 70)));
+        openGroup->Add(new wxRadioButton(openBox, Logic::IDC_OPEN_NORMAL + i, U8(openTexts[i]), wxDefaultPosition,
+                                         wxDefaultSize, i == 0 ? wxRB_GROUP : 0),
+                       0, wxALIGN_CENTER_VERTICAL | wxALL, gap);
+    column->Add(openGroup, 0, wxEXPAND | wxALL, gap);
+    page->SetSizer(column);
 
     page->Bind(
         wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateOpenRadios(); }, Logic::IDC_NEW_WINDOW);
@@ -199,21 +189,96 @@ bool CCreateFileParamSetPropertyPage::IsChecked(int id) const
     return box && box->GetValue();
 }
 
+wxWindow* CCreateFileParamSetPropertyPage::CreateTypePanel(wxWindow* parent, int createType)
+{
+    auto* panel = new wxPanel(parent);
+    const int gap = panel->FromDIP(8);
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    // Controls of one row share their place in the logic's table; a label that leads a row of
+    // several controls takes the width of the widest such label, so that the fields line up.
+    std::vector<std::vector<const ControlSpec*>> table;
+    int lastTop = -1;
+    for (const Logic::PlacedControl& placed : Logic::ControlsForType(createType)) {
+        if (placed.nTop != lastTop)
+            table.emplace_back();
+        lastTop = placed.nTop;
+        if (const ControlSpec* spec = FindSpec(placed.nId))
+            table.back().push_back(spec);
+    }
+    std::vector<wxStaticText*> leadingLabels;
+    bool firstOfficeRadio = true;
+    for (const auto& specs : table) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        for (const ControlSpec* spec : specs) {
+            wxWindow* control = nullptr;
+            int proportion = 0;
+            switch (spec->kind) {
+            case Kind::Label: {
+                auto* label = new wxStaticText(panel, spec->nId, U8(spec->text));
+                if (specs.size() == 1)
+                    label->Wrap(panel->FromDIP(440));
+                else if (spec == specs.front())
+                    leadingLabels.push_back(label);
+                control = label;
+                break;
+            }
+            case Kind::Edit:
+                control = new wxTextCtrl(panel, spec->nId, wxString(), wxDefaultPosition,
+                                         wxSize(panel->FromDIP(260), -1));
+                proportion = 1;
+                break;
+            case Kind::Button:
+                control = new wxButton(panel, spec->nId, U8(spec->text));
+                break;
+            case Kind::Radio:
+                control = new wxRadioButton(panel, spec->nId, U8(spec->text), wxDefaultPosition, wxDefaultSize,
+                                            firstOfficeRadio ? wxRB_GROUP : 0);
+                firstOfficeRadio = false;
+                break;
+            case Kind::Check:
+                control = new wxCheckBox(panel, spec->nId, U8(spec->text));
+                break;
+            case Kind::Choice:
+                control = m_pFilter = new wxChoice(panel, spec->nId);
+                proportion = 1;
+                break;
+            }
+            const bool last = spec == specs.back();
+            row->Add(control, proportion, wxALIGN_CENTER_VERTICAL | (last ? 0 : wxRIGHT), gap);
+            m_typeControls.push_back(control);
+        }
+        rows->Add(row, 0, wxEXPAND | wxBOTTOM, gap);
+    }
+    int labelWidth = 0;
+    for (wxStaticText* label : leadingLabels)
+        labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    for (wxStaticText* label : leadingLabels)
+        label->SetMinSize(wxSize(labelWidth, -1));
+    if (createType == CreateOfficeDocument) {
+        // No Office kind is chosen until the teacher picks one: a hidden radio holds the group's check.
+        auto* none = new wxRadioButton(panel, wxID_ANY, wxString());
+        none->Hide();
+        none->SetValue(true);
+    }
+    panel->SetSizer(rows);
+    return panel;
+}
+
 void CCreateFileParamSetPropertyPage::ShowControlsOf(int createType)
 {
     for (wxWindow* control : m_typeControls) {
         control->Hide();
         control->Disable();
     }
-    wxPanel* page = GetWindow();
     for (const Logic::PlacedControl& placed : Logic::ControlsForType(createType)) {
-        wxWindow* control = Control(placed.nId);
-        if (!control)
-            continue;
-        control->Move(control->GetPosition().x, page->FromDIP(kGroupTop + placed.nTop));
-        control->Enable();
-        control->Show();
+        if (wxWindow* control = Control(placed.nId)) {
+            control->Enable();
+            control->Show();
+        }
     }
+    if (createType >= 0 && createType < kCreateTypes)
+        m_pTypeBook->ChangeSelection(static_cast<size_t>(createType));
+    GetWindow()->Layout();
 }
 
 std::string CCreateFileParamSetPropertyPage::GetFilterValue() const

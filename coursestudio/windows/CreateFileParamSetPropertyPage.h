@@ -10,6 +10,7 @@
 
 class CCreateNodeFileWizard;
 class wxChoice;
+class wxSimplebook;
 
 class CCreateFileParamSetPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
@@ -28,6 +29,8 @@ protected:
     bool _OnPageFinish() override;
 
 private:
+    // The rows of one create type's controls, in a panel of the group's book.
+    wxWindow* CreateTypePanel(wxWindow* parent, int createType);
     void ShowControlsOf(int createType);
     void UpdateCustomFilter();
     void UpdateOpenRadios();
@@ -42,6 +45,7 @@ private:
     bool IsChecked(int id) const;
 
     CCreateNodeFileWizard& m_wizard;
+    wxSimplebook* m_pTypeBook = nullptr;
     wxChoice* m_pFilter = nullptr;
     std::vector<std::string> m_filterValues;
     // Every control that belongs to one create type (the open-type group is not among them).

@@ -12,6 +12,7 @@
 #include "coursestudio/windows/InputTextDlg.h"
 #include "coursestudio/windows/InsertVideoDlg.h"
 #include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/StudioPictures.h"
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "coursestudio/windows/WxText.h"
@@ -43,16 +44,71 @@ using Tamrovel::Control::MFC::CWebBrowser2Ex;
 
 namespace {
 
-// The tool bars show texts; GTK still wants a picture for each tool.
-const wxBitmap& BlankPicture()
-{
-    static const wxBitmap picture(16, 15);
-    return picture;
-}
-
+// A button of the tool bars: its tip, the text shown beside its picture (bar 208 only) and the
+// picture's file.
 struct Tool {
     int id;
-    const char* text;
+    const char* tip;
+    const char* label;
+    const char* picture;
+};
+
+const Tool kFormatTools[] = {
+    {CEditorView::ID_BOLD, "加粗", "", "Bold.bmp"},
+    {CEditorView::ID_ITALIC, "倾斜", "", "Italic.bmp"},
+    {CEditorView::ID_UNDERLINE, "下划线", "", "UnderLine.bmp"},
+    {CEditorView::ID_FORE_COLOR, "字体颜色", "", "FontColor.bmp"},
+    {CEditorView::ID_BACK_COLOR, "背景颜色", "", "BgColor.bmp"},
+    // The font boxes stand here.
+    {CEditorView::ID_JUSTIFY_LEFT, "居左", "", "LeftAlign.bmp"},
+    {CEditorView::ID_JUSTIFY_CENTER, "居中", "", "CenterAlign.bmp"},
+    {CEditorView::ID_JUSTIFY_RIGHT, "居右", "", "RightAlign.bmp"},
+    {CEditorView::ID_ORDERED_LIST, "编号", "", "NumList.bmp"},
+    {CEditorView::ID_UNORDERED_LIST, "项目符号", "", "BulList.bmp"},
+    {CEditorView::ID_OUTDENT, "减少缩进量", "", "DeIndent.bmp"},
+    {CEditorView::ID_INDENT, "增加缩进量", "", "InIndent.bmp"},
+    {CEditorView::ID_SUPERSCRIPT, "上标", "", "Sup.bmp"},
+    {CEditorView::ID_SUBSCRIPT, "下标", "", "Sub.bmp"},
+};
+constexpr size_t kToolsBeforeFontBoxes = 5;
+
+const Tool kInsertTools[] = {
+    {CEditorView::ID_INSERT_PICTURE, "插入图片", "", "InsertImg.bmp"},
+    {CEditorView::ID_INSERT_FLASH, "插入Flash", "", "InsertFlash.bmp"},
+    {CEditorView::ID_INSERT_MEDIA, "插入媒体文件", "", "InsertMedia.bmp"},
+    {CEditorView::ID_INSERT_FILE_LINK, "插入其他文件链接", "", "InsertOtherFile.bmp"},
+    {CEditorView::ID_INSERT_TABLE, "插入表格", "", "InsertTable.bmp"},
+    {CEditorView::ID_EDIT_TABLE, "修改表格", "", "EditTable.bmp"},
+    {CEditorView::ID_INSERT_INPUT, "插入文字框", "", "InsertInput.bmp"},
+    {CEditorView::ID_INSERT_TEXTAREA, "插入文字区", "", "InsertTextArea.bmp"},
+    {CEditorView::ID_INSERT_RADIO, "插入单选钮", "", "InsertRadio.bmp"},
+    {CEditorView::ID_INSERT_CHECKBOX, "插入复选框", "", "InsertCheckBox.bmp"},
+    {CEditorView::ID_INSERT_BUTTON, "插入按钮", "", "InsertButton.bmp"},
+    {CEditorView::ID_INSERT_MARQUEE, "插入滚动文字", "", "InsertMarquee.bmp"},
+    {CEditorView::ID_INSERT_HR, "插入水平线", "", "InsertHR.bmp"},
+    {CEditorView::ID_INSERT_BR, "插入回车", "", "InsertBR.bmp"},
+    {CEditorView::ID_INSERT_P, "插入段落", "", "InsertP.bmp"},
+    {CEditorView::ID_WEB_LINK, "超级链接", "", "InsertWebLink.bmp"},
+    {CEditorView::ID_INSITE_LINK, "添加站内链接", "", "InsertInnerLink.bmp"},
+    {CEditorView::ID_UNLINK, "取消链接", "", "UnLink.bmp"},
+    {CEditorView::ID_POPUP_HELP, "添加浮动帮助", "", "InsertAnchor.bmp"},
+    {CEditorView::ID_HELP_PICTURE, "添加帮助文本", "", "InsertHelp.bmp"},
+};
+
+const Tool kEditTools[] = {
+    {CEditorView::ID_CUT, "剪切", "", "Cut.bmp"},
+    {CEditorView::ID_COPY, "拷贝", "", "Copy.bmp"},
+    {CEditorView::ID_PASTE, "粘贴", "", "Paste.bmp"},
+    {CEditorView::ID_DELETE, "删除", "", "Delete.bmp"},
+    {CEditorView::ID_UNDO, "撤销", "", "Undo.bmp"},
+    {CEditorView::ID_REDO, "重复", "", "Redo.bmp"},
+    {CEditorView::ID_SELECT_ALL, "全选", "", "SelectAll.bmp"},
+    {CEditorView::ID_UNSELECT, "取消选中", "", "UnSelect.bmp"},
+    {CEditorView::ID_SET_TEMPLATE, "设置模板", "设置模板", "SetTemplate.bmp"},
+    {CEditorView::ID_CLEAR_CONTENT, "清空内容", "清空内容", "EmptyTemplate.bmp"},
+    {CEditorView::ID_CLEAR_GARBAGE, "清除垃圾资源", "清垃圾资源", "ClearGarbage.bmp"},
+    {CEditorView::ID_SAVE, "保存(Ctrl + S)", "保存", "Save.bmp"},
+    {CEditorView::ID_QUIT, "退出", "退出", "Quit.bmp"},
 };
 
 // The document commands the tool bars run as they stand.
@@ -134,17 +190,22 @@ CEditorView::~CEditorView() = default;
 
 void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
 {
-    const long style = wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_NOICONS | wxTB_HORZ_LAYOUT;
-    auto makeBar = [&](int id, std::initializer_list<Tool> tools) {
-        auto* bar = new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style);
-        for (const Tool& tool : tools) {
-            if (CStudioVariantWindows::Current().HasEditorTool(tool.id))
-                bar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+    // Bars 189 and 203 show pictures with tips; bar 208 its texts to the right of the pictures.
+    const long pictureStyle = wxTB_HORIZONTAL | wxTB_FLAT;
+    const long textStyle = pictureStyle | wxTB_TEXT | wxTB_HORZ_LAYOUT;
+    const auto addTools = [](wxToolBar* bar, const Tool* first, const Tool* last) {
+        for (const Tool* tool = first; tool != last; ++tool) {
+            if (CStudioVariantWindows::Current().HasEditorTool(tool->id))
+                bar->AddTool(tool->id, wxString::FromUTF8(tool->label), LoadEditorToolPicture(tool->picture),
+                             wxString::FromUTF8(tool->tip));
         }
-        sizer->Add(bar, 0, wxEXPAND);
+    };
+    const auto makeBar = [&](int id, long style) {
+        auto* bar = new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style);
+        bar->SetToolBitmapSize(wxSize(16, 15));
         return bar;
     };
-    m_pFormatBar = new wxToolBar(parent, 189, wxDefaultPosition, wxDefaultSize, style);
+    m_pFormatBar = makeBar(189, pictureStyle);
     // The boxes answer to their command ids through OnFontBox; window ids stay below 32767.
     auto addChoice = [&](int width, const std::vector<std::pair<std::string, std::string>>& entries,
                          int selected) {
@@ -155,33 +216,18 @@ void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
         m_pFormatBar->AddControl(box);
         return box;
     };
-    for (const Tool& tool : {Tool{ID_BOLD, "加粗"}, Tool{ID_ITALIC, "倾斜"}, Tool{ID_UNDERLINE, "下划线"},
-                             Tool{ID_FORE_COLOR, "字体颜色"}, Tool{ID_BACK_COLOR, "背景颜色"}})
-        m_pFormatBar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
+    addTools(m_pFormatBar, std::begin(kFormatTools), std::begin(kFormatTools) + kToolsBeforeFontBoxes);
     m_pFontName = addChoice(107, EditorFontNames(), 0);
     m_pFontSize = addChoice(90, EditorFontSizes(), kDefaultFontSize);
-    for (const Tool& tool : {Tool{ID_JUSTIFY_LEFT, "居左"}, Tool{ID_JUSTIFY_CENTER, "居中"},
-                             Tool{ID_JUSTIFY_RIGHT, "居右"}, Tool{ID_ORDERED_LIST, "编号"},
-                             Tool{ID_UNORDERED_LIST, "项目符号"}, Tool{ID_OUTDENT, "减少缩进量"},
-                             Tool{ID_INDENT, "增加缩进量"}, Tool{ID_SUPERSCRIPT, "上标"}, Tool{ID_SUBSCRIPT, "下标"}})
-        m_pFormatBar->AddTool(tool.id, wxString::FromUTF8(tool.text), BlankPicture(), wxString::FromUTF8(tool.text));
-    m_pFormatBar->Realize();
-    sizer->Add(m_pFormatBar, 0, wxEXPAND);
-    m_pInsertBar = makeBar(
-        203, {{ID_INSERT_PICTURE, "插入图片"}, {ID_INSERT_FLASH, "插入Flash"}, {ID_INSERT_MEDIA, "插入媒体文件"},
-              {ID_INSERT_FILE_LINK, "插入其他文件链接"}, {ID_INSERT_TABLE, "插入表格"}, {ID_EDIT_TABLE, "修改表格"},
-              {ID_INSERT_INPUT, "插入文字框"}, {ID_INSERT_TEXTAREA, "插入文字区"}, {ID_INSERT_RADIO, "插入单选钮"},
-              {ID_INSERT_CHECKBOX, "插入复选框"}, {ID_INSERT_BUTTON, "插入按钮"},
-              {ID_INSERT_MARQUEE, "插入滚动文字"}, {ID_INSERT_HR, "插入水平线"}, {ID_INSERT_BR, "插入回车"},
-              {ID_INSERT_P, "插入段落"}, {ID_WEB_LINK, "超级链接"}, {ID_INSITE_LINK, "添加站内链接"},
-              {ID_UNLINK, "取消链接"}, {ID_POPUP_HELP, "添加浮动帮助"}, {ID_HELP_PICTURE, "添加帮助文本"}});
-    m_pInsertBar->Realize();
-    m_pEditBar = makeBar(208, {{ID_CUT, "剪切"}, {ID_COPY, "拷贝"}, {ID_PASTE, "粘贴"}, {ID_DELETE, "删除"},
-                               {ID_UNDO, "撤销"}, {ID_REDO, "重复"}, {ID_SELECT_ALL, "全选"},
-                               {ID_UNSELECT, "取消选中"}, {ID_SET_TEMPLATE, "设置模板"},
-                               {ID_CLEAR_CONTENT, "清空内容"}, {ID_CLEAR_GARBAGE, "清垃圾资源"},
-                               {ID_SAVE, "保存"}, {ID_QUIT, "退出"}});
-    m_pEditBar->Realize();
+    addTools(m_pFormatBar, std::begin(kFormatTools) + kToolsBeforeFontBoxes, std::end(kFormatTools));
+    m_pInsertBar = makeBar(203, pictureStyle);
+    addTools(m_pInsertBar, std::begin(kInsertTools), std::end(kInsertTools));
+    m_pEditBar = makeBar(208, textStyle);
+    addTools(m_pEditBar, std::begin(kEditTools), std::end(kEditTools));
+    for (wxToolBar* bar : {m_pFormatBar, m_pInsertBar, m_pEditBar}) {
+        bar->Realize();
+        sizer->Add(bar, 0, wxEXPAND);
+    }
 }
 
 wxToolBar* CEditorView::GetToolBar(int index) const
@@ -226,6 +272,8 @@ void CEditorView::ShowNode(CNodeFile* node)
     LoadPane(m_wndDesign, text);
     if (!m_wndDesign.SetBrowserDesignMode(true))
         Message(this, "启动编辑模式失败!", "错误", wxICON_ERROR);
+    m_strUnedited.clear();
+    ReadContent(m_strUnedited);
     if (m_wndDesign.GetWebView())
         m_wndDesign.GetWebView()->SetFocus();
 }
@@ -343,12 +391,10 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         return 0;
     }
     // The addresses come from the design pane's document: the source text goes there first.
-    if (m_bSourceCurrent && !m_wndDesign.SetBrowserBodyInnerHTML(content)) {
+    if (m_bSourceCurrent && !ReadContent(content)) {
         Message(this, "处理编辑器外部资源失败！", "错误", wxICON_ERROR);
         return 0;
     }
-    if (m_bSourceCurrent)
-        m_wndDesign.GetBrowserBodyInnerHTML(content);
     CEditorSave save(m_strPagePath, m_strNodeResourceFolder);
     PageAddresses addresses;
     {
@@ -356,7 +402,7 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         if (!ReadAddresses(addresses))
             return 0;
     }
-    if (!save.Prepare(content, addresses))
+    if (!save.Prepare(content, addresses, m_strUnedited))
         return 1;
     if (ask) {
         const long buttons = canCancel ? wxYES_NO | wxCANCEL : wxYES_NO;
@@ -380,7 +426,20 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         Message(this, "更新编辑器源码失败！！", "错误", wxICON_ERROR);
         return 0;
     }
+    // What the editor holds now is saved: leaving it asks nothing until the next edit.
+    if (!writeBack || !ReadContent(m_strUnedited))
+        m_strUnedited = content;
     return 1;
+}
+
+bool CEditorView::ReadContent(std::string& content)
+{
+    if (!m_bSourceCurrent)
+        return m_wndDesign.GetBrowserBodyInnerHTML(content);
+    // The source text as the design pane's document holds it: the addresses are read there, and
+    // the text compares with the one read at loading.
+    const std::string source = m_pSource->GetValue().utf8_string();
+    return m_wndDesign.SetBrowserBodyInnerHTML(source) && m_wndDesign.GetBrowserBodyInnerHTML(content);
 }
 
 void CEditorView::CopyResourcesWithProgress(CEditorSave& save)

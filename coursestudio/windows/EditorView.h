@@ -73,6 +73,9 @@ private:
     // The save's copies and downloads on a worker, with a progress box whose Cancel stops them.
     void CopyResourcesWithProgress(CEditorSave& save);
     void CreateToolBars(wxWindow* parent, wxSizer* sizer);
+    // The current content as the design pane's document holds it (the source text goes there
+    // first while the source pane is current).
+    bool ReadContent(std::string& content);
     void SyncSourcePane(bool toSource);
     void ShowPreview();
     void LoadPane(Tamrovel::Control::MFC::CWebBrowser2Ex& pane, const std::string& text);
@@ -111,4 +114,7 @@ private:
     unsigned long m_clrBack = 0;
     std::string m_strPagePath;
     std::string m_strNodeResourceFolder;
+    // The content as loaded or last saved, in the design pane's serialisation: the page counts as
+    // changed only when the current content differs from it.
+    std::string m_strUnedited;
 };

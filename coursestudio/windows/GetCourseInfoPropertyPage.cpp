@@ -204,7 +204,7 @@ bool CGetCourseInfoPropertyPage::ChangeInitialPassword(CourseInfo& course)
     ISessionPrompt* prompt = m_wizard.GetPrompt();
     for (;;) {
         std::string oldPassword, newPassword;
-        if (!prompt || !prompt->AskPasswordChange(oldPassword, newPassword))
+        if (!prompt || !prompt->AskPasswordChange(Text::InitialPassword, oldPassword, newPassword))
             return false;
         CStatusBox status(wxTheApp->GetTopWindow(), Text::ChangingPassword);
         try {

@@ -5,6 +5,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/PageUtil.h"
 #include "coursestudio/InsiteLinkDlgLogic.h"
+#include "coursestudio/windows/StudioPictures.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -52,12 +53,18 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
     sizer->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizer(sizer);
 
+    // Images 0 school, 1 course, 2 teacher, 3 a section with children, 4 a section.
+    for (TreePicture picture : {TreePicture::School, TreePicture::Course, TreePicture::Teacher,
+                                TreePicture::ClosedBranch, TreePicture::Section})
+        m_imlTree.Add(LoadTreePicture(picture));
+    m_pTree->SetImageList(&m_imlTree);
     const CourseInfo info = course.GetCourseInfo();
     const wxTreeItemId hidden = m_pTree->AddRoot("");
-    m_schoolItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(course.GetAppInfo().GetSchoolName()));
-    m_courseItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.Name));
+    m_schoolItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(course.GetAppInfo().GetSchoolName()), ImageSchool);
+    m_courseItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.Name), ImageCourse);
     m_nodes.push_back(std::make_unique<CNodeFile>(course, 3, info.TeacherName, NodeContentNone));
-    m_rootItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.TeacherName), -1, -1, new CNodeIndex(0));
+    m_rootItem =
+        m_pTree->AppendItem(hidden, wxString::FromUTF8(info.TeacherName), ImageTeacher, -1, new CNodeIndex(0));
     try {
         m_pReader->Open();
     } catch (const std::exception&) {
@@ -95,10 +102,13 @@ void CSetSiteLinkDlg::FillChildren(const wxTreeItemId& item)
     } catch (const std::exception&) {
         return;
     }
+    // Each row carries its child count: a section with children shows the parent picture before
+    // its level is read.
     for (CourseTreeRow& row : rows) {
         m_nodes.push_back(std::make_unique<CNodeFile>(m_course, row.Id, row.Title, row.Type));
         const wxTreeItemId child =
-            m_pTree->AppendItem(item, wxString::FromUTF8(row.Title), -1, -1, new CNodeIndex(m_nodes.size() - 1));
+            m_pTree->AppendItem(item, wxString::FromUTF8(row.Title), row.ChildCount > 0 ? ImageParent : ImageSection,
+                                -1, new CNodeIndex(m_nodes.size() - 1));
         m_pTree->SetItemHasChildren(child, row.ChildCount > 0);
     }
 }

@@ -10,6 +10,7 @@
 #include "htmlpane/WebBrowser2Ex.h"
 
 #include <wx/dialog.h>
+#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 #include <memory>
@@ -21,6 +22,7 @@ class wxTextCtrl;
 class CSetSiteLinkDlg : public wxDialog {
 public:
     enum { IDC_TREE = 1191, IDC_PANE = 1133, IDC_LINK = 1199 };
+    enum Image { ImageSchool = 0, ImageCourse = 1, ImageTeacher = 2, ImageParent = 3, ImageSection = 4 };
     // editingId: the section being edited, which cannot be its own target.
     CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int editingId);
 
@@ -44,6 +46,7 @@ private:
     // The course's tree read level by level: a level is read when its item is first expanded.
     std::unique_ptr<CCourseTreeReader> m_pReader;
     CNodeFileList m_nodes;
+    wxImageList m_imlTree{18, 18, true, 5};
     wxTreeCtrl* m_pTree;
     wxTextCtrl* m_pLink;
     Tamrovel::Control::MFC::CWebBrowser2Ex m_wndPane;

@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <utility>
+
 CNodeTitleDlg::CNodeTitleDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("输入栏目标题"))
 {
     auto* prompt = new wxStaticText(
@@ -19,6 +21,9 @@ CNodeTitleDlg::CNodeTitleDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("
     column->Add(m_pEdit, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(10));
     SetSizerAndFit(column);
+    // The preset is selected once the entry has the focus of the shown dialog, so that the
+    // teacher's typing replaces it.
+    m_pEdit->Bind(wxEVT_SET_FOCUS, &CNodeTitleDlg::OnEditFocus, this);
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -31,14 +36,18 @@ CNodeTitleDlg::CNodeTitleDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("
 int CNodeTitleDlg::ShowModal()
 {
     m_pEdit->ChangeValue(U8(m_strTitle));
-    // Once the entry is shown and focused: GTK drops a selection made before its focus arrived.
-    CallAfter([this] {
-        m_pEdit->SetFocus();
-        CallAfter([this] {
-            m_pEdit->SelectAll();
-            m_pEdit->ShowPosition(0);
-        });
-    });
+    m_bSelectOnFocus = true;
+    m_pEdit->SetFocus();
     CentreOnParent();
     return wxDialog::ShowModal();
+}
+
+void CNodeTitleDlg::OnEditFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (!std::exchange(m_bSelectOnFocus, false))
+        return;
+    // After GTK's own handling of the focus. SelectAll leaves the caret at the start, so the start
+    // shows; moving the caret there again (ShowPosition) would drop the selection.
+    CallAfter([this] { m_pEdit->SelectAll(); });
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class wxFocusEvent;
 class wxTextCtrl;
 
 class CNodeTitleDlg : public wxDialog {
@@ -19,5 +20,8 @@ public:
     std::string m_strTitle;
 
 private:
+    void OnEditFocus(wxFocusEvent& event);
+
     wxTextCtrl* m_pEdit;
+    bool m_bSelectOnFocus = false;
 };

@@ -1,12 +1,21 @@
 #pragma once
-// CourseStudio's pictures by resource number: <number>.png in CourseStudioRes beside the program.
+// CourseStudio's pictures by resource number: <number>.png in CourseStudioRes beside the program;
+// the editor's tool-bar pictures, which the installation ships in its SysData folder.
 
 #include <wx/bitmap.h>
 
 #include <filesystem>
+#include <string>
 
 std::filesystem::path StudioPictureFolder();
 // Tests point the windows at the program folder's pictures.
 void SetStudioPictureFolder(const std::filesystem::path& folder);
 // An invalid bitmap when the picture cannot be read.
 wxBitmap LoadStudioPicture(unsigned id);
+// <program folder>/SysData/Images/HtmlEditorToolBarImgs/<name>: 16 x 15, white shows the tool bar
+// through. A blank picture of that size when the file cannot be read.
+wxBitmap LoadEditorToolPicture(const std::string& name);
+
+// The 18 x 18 pictures of the course trees (the course tree and the in-site link dialog).
+enum class TreePicture { School, Course, Teacher, ClosedBranch, OpenBranch, Section };
+wxBitmap LoadTreePicture(TreePicture picture);

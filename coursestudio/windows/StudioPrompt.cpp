@@ -115,10 +115,10 @@ bool CStudioPrompt::AskPassword(const CourseInfo& course, std::string& password)
     return true;
 }
 
-bool CStudioPrompt::AskPasswordChange(std::string& oldPassword, std::string& newPassword)
+bool CStudioPrompt::AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword)
 {
     CQuestion question(m_app);
-    CChangePasswordDlg dialog(Owner());
+    CChangePasswordDlg dialog(Owner(), prompt);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     oldPassword = dialog.Logic().m_strOldPassword;

@@ -29,7 +29,7 @@ public:
     ISessionPrompt::Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                                       ISessionPrompt::Icon icon) override;
     bool AskPassword(const CourseInfo& course, std::string& password) override;
-    bool AskPasswordChange(std::string& oldPassword, std::string& newPassword) override;
+    bool AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword) override;
     bool ChooseTemplate(std::string& templateName) override;
 
     bool QueryYesNoAll(const std::string& question, bool& always) override;

@@ -127,11 +127,6 @@ TEST(AsfFile, DamagedStreamsGiveAClearError)
     }
     {
         std::string b = good;
-        b[24] = 7;
-        cases.push_back({"wrong object count", b, "declares 7 objects"});
-    }
-    {
-        std::string b = good;
         Patch64(b, header + 16, good.size());
         cases.push_back({"data object past the end", b, "does not fit the file"});
     }
@@ -201,6 +196,74 @@ TEST(AsfFile, DamagedStreamsGiveAClearError)
             EXPECT_NE(std::string(e.what()).find("bad.asf"), std::string::npos) << "the message names the file";
         }
     }
+}
+
+// asfmux leaves the content descriptions of a recording's display information out of the
+// header's object count; the objects within the header's size are read, and saving writes their
+// number.
+TEST(AsfFile, AHeaderWhoseObjectCountDisagreesIsReadByItsSize)
+{
+    HandStream s = ThreeSamples();
+    std::string description;
+    for (const uint16_t length : {6, 0, 0, 12, 0})
+        Put16(description, length);
+    description += Utf16("T1") + Utf16("a\nb\r\nc");
+    s.extraHeaderObjects = Object("75B22633-668E-11CF-A6D9-00AA0062CE6C", description) +
+                           MarkerObject(1, [] {
+                               std::string m;
+                               Put64(m, 0);
+                               Put64(m, 30000000);
+                               Put16(m, 12 + 4);
+                               Put32(m, 3000);
+                               Put32(m, 0);
+                               Put32(m, 2);
+                               return m + Utf16("m");
+                           }());
+    const std::string good = s.Build();
+    CScratch dir;
+    for (const uint32_t declared : {2u, 3u, 9u}) {
+        SCOPED_TRACE(declared);
+        std::string bytes = good;
+        bytes[24] = static_cast<char>(declared);
+        WriteBytes(dir / "in.asf", bytes);
+        CAsfFile file(dir / "in.asf");
+        EXPECT_EQ(file.GetMarkers(), (std::vector<Marker>{{0, "m"}})) << "an object past the count is read";
+        file.SetScriptCommands({{0, "-1", "30"}});
+        file.Save(dir / "out.asf");
+        const std::string saved = ReadBytes(dir / "out.asf");
+        EXPECT_EQ(static_cast<uint8_t>(saved[24]), 5u) << "file properties, stream, description, marker, commands";
+        EXPECT_NE(saved.find(Utf16("a\nb\r\nc")), std::string::npos) << "the description is kept";
+        CAsfFile back(dir / "out.asf");
+        EXPECT_EQ(back.GetScriptCommands().size(), 1u);
+        EXPECT_EQ(back.GetMarkers().size(), 1u);
+    }
+}
+
+TEST(AsfFile, ContentDescriptionIsReadReplacedAndLeftOutWhenEmpty)
+{
+    CScratch dir;
+    WriteBytes(dir / "in.asf", ThreeSamples().Build());
+    const ContentDescription shown{"第一讲 \"概述\"", "李明", "翠岭中学", "第一行\r\n第二行", "A"};
+    {
+        CAsfFile file(dir / "in.asf");
+        EXPECT_EQ(file.GetContentDescription(), ContentDescription{});
+        file.SetContentDescription(shown);
+        file.Save(dir / "shown.asf");
+    }
+    {
+        CAsfFile file(dir / "shown.asf");
+        EXPECT_EQ(file.GetContentDescription(), shown);
+        file.SetContentDescription({"新", "", "", "", ""});
+        file.Save(dir / "again.asf");
+    }
+    const std::string again = ReadBytes(dir / "again.asf");
+    EXPECT_EQ(CAsfFile(dir / "again.asf").GetContentDescription(), (ContentDescription{"新", "", "", "", ""}));
+    EXPECT_EQ(static_cast<uint8_t>(again[24]), 3u) << "one content description in place of the old";
+    CAsfFile cleared(dir / "again.asf");
+    cleared.SetContentDescription({});
+    cleared.Save(dir / "cleared.asf");
+    EXPECT_EQ(ReadBytes(dir / "cleared.asf"), ReadBytes(dir / "in.asf")) << "no content description is left";
+    EXPECT_THROW(cleared.SetContentDescription({std::string(40000, 'x'), "", "", "", ""}), CRunException);
 }
 
 TEST(AsfFile, CommandsAndMarkersBeforeTheFilePropertiesCountFromThePreroll)

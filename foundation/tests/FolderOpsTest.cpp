@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <sys/file.h>
@@ -697,6 +698,42 @@ TEST(FolderOps, ALockedTempFileStaysThoughItsProcessIdIsGone)
     EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "released once committed";
     ::close(probe);
     EXPECT_EQ(temp.Read("b.htm"), "b");
+}
+
+TEST(FolderOps, ATemporaryFolderOfAGoneWriterGoesWholeAndALiveOneStays)
+{
+    CTempFolder temp;
+    temp.Write("sub/keep.txt", "k");
+    // A run killed while its scratch folder held files.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            CTemporaryFolder folder(temp / "sub" / "NodeList");
+            std::ofstream(folder.Path() / "NodeList.xml") << "<Book/>";
+            ::_exit(0);  // no destructor: the folder stays as a kill leaves it
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    CTemporaryFolder live(temp / "sub" / "NodeList");
+    std::ofstream(live.Path() / "NodeList.xml") << "<Book/>";
+    ASSERT_EQ(Tree(temp / "sub").size(), 5u);
+    EXPECT_TRUE(TempFileWriter(live.Path().filename().string()));
+
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), false), 0u) << "below the folder only when asked";
+    EXPECT_EQ(RemoveOrphanedTempFiles(temp / "sub", false), 1u);
+    const std::string liveName = live.Path().filename().string();
+    EXPECT_EQ(Tree(temp / "sub"), (Strings{liveName + "/", liveName + "/NodeList.xml", "keep.txt"}));
+
+    // Its own end removes it with what it holds.
+    {
+        CTemporaryFolder gone(temp.Path() / "x");
+        std::ofstream(gone.Path() / "a") << "a";
+    }
+    EXPECT_EQ(Tree(temp.Path()).size(), 4u);
 }
 
 TEST(FolderOps, MakeUniqueFileName)

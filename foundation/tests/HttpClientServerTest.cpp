@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -282,6 +284,30 @@ TEST_F(CourseServerTest, StalledServerFailsWithinTheLimit)
         EXPECT_NE(message.find("2秒没有传送数据"), std::string::npos) << mode << ": " << message;
         EXPECT_EQ(message.find("test/status"), std::string::npos) << "the query stays out of messages";
     }
+}
+
+TEST_F(CourseServerTest, ACancelEndsAStalledRequestBeforeItsLimit)
+{
+    CHttpClient client;
+    client.SetTimeLimits(5, 8);
+    // The cancel comes once the request has stood a while (the server holds it by then).
+    std::optional<std::chrono::steady_clock::time_point> first;
+    client.SetCancelCheck([&first] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!first)
+            first = now;
+        return now - *first > std::chrono::seconds(1);
+    });
+    for (const char* mode : {"stall", "stall-body"}) {
+        first.reset();
+        server.Misbehave(mode);
+        const std::string message = ExpectHttpFailure(client, server.Url("test/status?code=200"),
+                                                      CHttpClient::requestGet);
+        EXPECT_NE(message.find("请求已取消"), std::string::npos) << mode << ": " << message;
+    }
+    server.Misbehave("none");
+    client.SetCancelCheck({});
+    EXPECT_NO_THROW(client.Request(server.Url("test/status?code=200").c_str(), CHttpClient::requestGet, kAgent));
 }
 
 TEST_F(CourseServerTest, ShortReplyAndBadContentLengthFail)

@@ -116,3 +116,15 @@ TEST(ScriptsBlocked, TheDeclaredCharsetTellsHowToReadThePage)
     for (const auto& [page, charset] : cases)
         EXPECT_EQ(DeclaredCharset(page), charset) << page;
 }
+
+TEST(LoadErrorNotice, NamesTheAddressReadablyAndEscaped)
+{
+    const std::string file = LoadErrorNotice("file:///home/t/%E8%AF%BE%20%3Cb%3E/ppt.htm");
+    EXPECT_NE(file.find("无法显示网页"), std::string::npos);
+    EXPECT_NE(file.find("/home/t/课 &lt;b&gt;/ppt.htm"), std::string::npos) << file;
+    EXPECT_EQ(file.find("<b>"), std::string::npos) << file;
+    const std::string web = LoadErrorNotice("http://h/a%20b.htm?x=1&y=\"2\"");
+    EXPECT_NE(web.find("http://h/a b.htm?x=1&amp;y=&quot;2&quot;"), std::string::npos) << web;
+    // Bytes that are no text do not end up in the page as they are.
+    EXPECT_TRUE(LoadErrorNotice("file:///t/%FF.htm").find("\xFF") == std::string::npos);
+}

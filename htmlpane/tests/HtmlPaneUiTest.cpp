@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,54 @@ std::string ReadFile(const std::filesystem::path& path)
 std::string FileUrl(const std::filesystem::path& path)
 {
     return "file://" + path.string();
+}
+
+// A server on loopback that takes connections and never answers: a page as slow as can be.
+class CSilentServer {
+public:
+    CSilentServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~CSilentServer()
+    {
+        if (m_listener >= 0)
+            close(m_listener);
+    }
+    bool Listening() const { return m_port != 0; }
+    std::string Url(const std::string& page) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + page; }
+    // Whether a browser has connected: its load has begun.
+    bool Connected() const
+    {
+        pollfd ready{m_listener, POLLIN, 0};
+        return poll(&ready, 1, 0) == 1;
+    }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+};
+
+// A port on loopback where nothing listens.
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
 }
 
 class HtmlPane : public testing::Test {
@@ -157,25 +206,49 @@ TEST_F(HtmlPane, BodyTitleAndUrl)
     EXPECT_EQ(Eval("return document.body.getAttribute('background');"), "bg.gif");
 }
 
-TEST_F(HtmlPane, AFailedLoadEndsTheWait)
+// A page that cannot be loaded, from a file or from a server, shows our notice in Chinese, not
+// the engine's English one, in a browsing pane and in a design pane; the wait ends with it.
+TEST_F(HtmlPane, AFailedLoadShowsOurNoticeAndEndsTheWait)
 {
-    m_pane.NavigateAndWait(FileUrl(m_folder / "missing.htm"));
-    EXPECT_FALSE(m_pane.GetBusy());
+    Load("<p>before</p>");
+    const std::string missing = FileUrl(m_folder / "课件 一" / "ppt.htm");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/a.htm";
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design pane" : "browsing pane");
+        m_pane.SetPageScripts(!design);
+        for (const std::string& address : {missing, refused}) {
+            SCOPED_TRACE(address);
+            m_pane.SetWaitLimit(20s);
+            EXPECT_TRUE(m_pane.NavigateAndWait(address)) << m_pane.GetWaitExpired();
+            EXPECT_FALSE(m_pane.GetBusy());
+            std::string title, text;
+            ASSERT_TRUE(m_pane.GetTitle(&title));
+            EXPECT_EQ(title, "无法显示网页");
+            ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+            EXPECT_NE(text.find("网页不存在，或者暂时无法打开"), std::string::npos) << text;
+            EXPECT_EQ(text.find("rror"), std::string::npos) << "the engine's own error text: " << text;
+            // The pane's address stays the one that failed.
+            EXPECT_EQ(m_pane.GetLocationURL().substr(0, 7), address.substr(0, 7));
+        }
+    }
+    // The file's own path, readable.
+    m_pane.SetPageScripts(true);
+    m_pane.NavigateAndWait(missing);
+    std::string text;
+    ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+    EXPECT_NE(text.find((m_folder / "课件 一" / "ppt.htm").string()), std::string::npos) << text;
+    EXPECT_TRUE(SaveWindowScreenshot(m_frame, std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                  "HtmlPaneLoadError.png"));
+    // A later page loads as ever.
+    Load("<p>after</p>");
+    EXPECT_EQ(Body(), "<p>after</p>");
 }
 
 TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
 {
-    // A server that takes the connection and never answers.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow.htm";
+    const CSilentServer server;
+    ASSERT_TRUE(server.Listening());
+    const std::string url = server.Url("slow.htm");
 
     Load("<p>before</p>");
     m_pane.SetWaitLimit(1s);
@@ -183,7 +256,74 @@ TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
     EXPECT_NE(m_pane.GetWaitExpired().find(url), std::string::npos) << m_pane.GetWaitExpired();
     EXPECT_TRUE(m_pane.GetBusy());
     m_pane.Stop();
-    close(listener);
+    EXPECT_TRUE(PumpUntil([&] { return !m_pane.GetBusy(); }, 10s));
+}
+
+// Each load is followed by the engine's own events: a load that a newer one cuts short, before
+// it began or while it runs, neither keeps the pane busy nor ends the newer one's wait early.
+TEST_F(HtmlPane, ALoadCutShortByTheNextOneNeitherHoldsNorEndsLaterWaits)
+{
+    WriteFile(m_folder / "a.htm", "<html><body><p>a</p></body></html>");
+    WriteFile(m_folder / "b.htm", "<html><body><p>b</p></body></html>");
+    Load("<p>first</p>");
+    m_pane.SetWaitLimit(10s);
+
+    // Two in a row: the first never begins.
+    m_pane.Navigate(FileUrl(m_folder / "a.htm"));
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "b.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+    EXPECT_EQ(Body(), "<p>b</p>");
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "a.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_EQ(Body(), "<p>a</p>");
+
+    // A slow page that has begun, then another page: the slow one's end (cancelled) does not end
+    // the wait for the other, which is shown when the wait returns.
+    const CSilentServer server;
+    ASSERT_TRUE(server.Listening());
+    m_pane.Navigate(server.Url("slow.htm"));
+    ASSERT_TRUE(PumpUntil([&] { return server.Connected(); }, 10s));
+    EXPECT_TRUE(m_pane.GetBusy());
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "b.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+    EXPECT_EQ(Body(), "<p>b</p>");
+
+    // A page that fails, at once followed by another: the failure's notice does not take the
+    // other's place.
+    m_pane.Navigate(FileUrl(m_folder / "missing.htm"));
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "a.htm"))) << m_pane.GetWaitExpired();
+    EXPECT_EQ(Body(), "<p>a</p>");
+
+    // Later waits end as ever.
+    EXPECT_TRUE(m_pane.NavigateAndWait("about:blank")) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+}
+
+// Pages and text files that declare no character set read as CP936, as on Chinese Windows; a
+// declared one wins, in a browsing and in a design pane.
+TEST_F(HtmlPane, PagesWithoutACharacterSetReadAsCp936)
+{
+    const std::string cp936 = "\xBF\xCE\xB3\xCC\xBC\xF2\xBD\xE9";  // 课程简介
+    WriteFile(m_folder / "plain.htm", "<html><head><title>t</title></head><body><p>" + cp936 + "</p></body></html>");
+    WriteFile(m_folder / "notes.txt", cp936 + "\r\n");
+    WriteFile(m_folder / "utf8.htm", "<html><head><meta charset=\"utf-8\"></head><body><p>课程简介</p></body></html>");
+    WriteFile(m_folder / "gb.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                                   "</head><body><p>" + cp936 + "</p></body></html>");
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "design pane" : "browsing pane");
+        m_pane.SetPageScripts(!design);
+        for (const char* page : {"plain.htm", "utf8.htm", "gb.htm"}) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / page))) << m_pane.GetWaitExpired();
+            std::string text;
+            ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+            EXPECT_EQ(text, "课程简介");
+        }
+    }
+    m_pane.SetPageScripts(true);
+    ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "notes.txt"))) << m_pane.GetWaitExpired();
+    std::string text;
+    ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
+    EXPECT_NE(text.find("课程简介"), std::string::npos) << text;
 }
 
 TEST_F(HtmlPane, AJumpToAnAnchorOfThePageCompletes)

@@ -1,4 +1,5 @@
 // ctest-labels: asf
+#include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/tests/support/TempFolder.h"
 #include "lecturecapture/GstEncoder.h"
@@ -33,8 +34,6 @@ EncoderSetup TestSources(const fs::path& folder)
     setup.sAudioInput = "Device://audiotestsrc";
     setup.outputFile = folder / "Original.asf";
     setup.profileFile = ShippedProfile();
-    setup.sTitle = "第一课";
-    setup.sAuthor = "Teacher";
     return setup;
 }
 
@@ -228,7 +227,6 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     std::printf("media %.3f s; script times %lld, %lld, %lld, %lld ms\n", played.mediaSeconds,
                 static_cast<long long>(firstGoNext), static_cast<long long>(atPause),
                 static_cast<long long>(secondGoNext), static_cast<long long>(lastGoNext));
-    EXPECT_EQ(played.title, "第一课");
     // About 3 s of media: the 2 s pause is left out (generous bounds, the machine may be busy).
     EXPECT_GT(played.mediaSeconds, 2.3);
     EXPECT_LT(played.mediaSeconds, 4.2);
@@ -316,6 +314,39 @@ TEST(EncoderPipelineTest, AnErrorWhileRecordingIsReportedAndTheStopEndsIt)
     EXPECT_EQ(encoder.GetState(), esStopped);
     EXPECT_EQ(states.Get().back(), esStopped);
     EXPECT_EQ(ends.Count(), 1u);
+}
+
+// The display information, a description of two lines among it, goes into the final stream as
+// AsfStamp writes it from a raw recording.
+TEST(EncoderPipelineTest, DisplayInformationGoesThroughAsfStampIntoTheFinalStream)
+{
+    Testing::CTempFolder folder;
+    const EncoderSetup setup = TestSources(folder.Path());
+    auto encoder = CreateEncoder();
+    std::string error;
+    ASSERT_TRUE(encoder->Setup(setup, error)) << error;
+    ASSERT_TRUE(encoder->Start());
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(encoder->Stop(10000)) << dynamic_cast<CGstEncoder&>(*encoder).GetLastError();
+
+    using namespace Testing::AsfFixtures;
+    WriteBytes(folder / "script.txt", StampScriptFile({"00:00:00:000 第一页"}, {"00:00:00:030 -1 30"}));
+    const ProgramResult stamped = RunProgram(
+        {AsfStampPath(), "-in", (folder / "Original.asf").string(), "-out", (folder / "lecture.asf").string(), "-script",
+         (folder / "script.txt").string(), "-title", "第一课", "-author", "李明", "-copyright", "翠岭中学", "-rating",
+         "普通", "-description", "计算机网络的组成\r\n网络的分类"});
+    ASSERT_EQ(stamped.exitCode, 0) << stamped.output;
+    const Asf::CAsfFile final(folder / "lecture.asf");
+    EXPECT_EQ(final.GetMarkers().size(), 1u);
+    EXPECT_EQ(final.GetContentDescription(),
+              (Asf::ContentDescription{"第一课", "李明", "翠岭中学", "计算机网络的组成\r\n网络的分类", "普通"}));
+    // Other readers take it as it is (ffprobe shows no rating).
+    const std::string tags = ProbeTags(folder / "lecture.asf");
+    for (const char* text : {"\"第一课\"", "\"李明\"", "\"翠岭中学\"", "计算机网络的组成\\r\\n网络的分类"})
+        EXPECT_NE(tags.find(text), std::string::npos) << text << " in " << tags;
+    const Played played = PlayToEnd(folder / "lecture.asf");
+    EXPECT_TRUE(played.bEnded) << played.error;
+    EXPECT_EQ(played.title, "第一课");
 }
 
 TEST(EncoderPipelineTest, SetupFailsWithAReason)

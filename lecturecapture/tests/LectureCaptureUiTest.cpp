@@ -6,17 +6,20 @@
 // full-screen recording, and an encoder error in the middle of a recording.
 // ctest-labels: office asf
 #include "foundation/AsfFile.h"
+#include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/Encoder.h"
+#include "lecturecapture/GstEncoder.h"
 #include "lecturecapture/ProjectSetting.h"
 #include "lecturecapture/Ferule.h"
 #include "lecturecapture/windows/ChooseCursorDlg.h"
 #include "lecturecapture/windows/ControlPane.h"
 #include "lecturecapture/windows/MainForm.h"
 #include "lecturecapture/windows/PPTPathSheet.h"
+#include "lecturecapture/windows/PreviewPane.h"
 #include "lecturecapture/windows/ProjectForm.h"
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
 #include "lecturecapture/windows/StatusPane.h"
@@ -71,10 +74,17 @@ CProjectSetting TestSourcesProject(const fs::path& folder)
     return ps;
 }
 
-// A Template.prj as the authoring program writes it: no slides yet; test sources as inputs.
+// The display information of the whole recording: a title and a description of two lines.
+const std::string kDisplayTitle = "第一讲 网络概述";
+const std::string kDisplayDescription = "计算机网络的组成\r\n网络的分类";
+
+// A Template.prj as the authoring program writes it: no slides yet; test sources as inputs; the
+// display information as the settings' last page gives it.
 fs::path WriteTemplateProject(const fs::path& folder)
 {
     CProjectSetting ps = TestSourcesProject(folder);
+    ps.Title = kDisplayTitle;
+    ps.Description = kDisplayDescription;
     ps.SaveToFile();
     return ps.GetProjectFileName();
 }
@@ -191,6 +201,30 @@ std::string SlideFrame(frmProject* project, const std::string& expression)
     return Testing::SlideFrameValue(project->SlidePane()->GetBrowser(), expression);
 }
 
+// Whether the preview window is given new pictures of the camera now, and what the screen shows
+// of the preview pane then.
+bool PreviewIsLive(frmMain* main, frmProject* project, const std::string& screenshot)
+{
+    auto* encoder = dynamic_cast<CGstEncoder*>(&main->Encoder());
+    if (!encoder)
+        return false;
+    const uint64_t shown = encoder->GetPreviewFrames();
+    if (!PumpUntil([&] { return encoder->GetPreviewFrames() > shown + 10; }, 30s))
+        return false;
+    const wxRect pane = project->PreviewPane()->GetScreenRect();
+    if (!SaveScreenArea(pane, screenshot))
+        return false;
+    // The test pictures are bars of colour: most of the pane is not black.
+    wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / screenshot).string()), wxBITMAP_TYPE_PNG);
+    if (!image.IsOk())
+        return false;
+    long lit = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            lit += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 120;
+    return lit * 2 > static_cast<long>(image.GetWidth()) * image.GetHeight();
+}
+
 }  // namespace
 
 TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
@@ -232,6 +266,8 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     EXPECT_EQ(main->Config().RecentFiles.Slots()[0], fs::absolute(projectFile).string());
     ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    // The camera shows in the preview before the recording starts.
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewBeforeRecording.png"));
 
     // Start from the toolbar; the start question is answered Yes.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
@@ -245,6 +281,17 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
                                 ", bubbles: true}))");
         PumpEvents(200ms);
     }
+    // A pause: while its question is open the camera still shows; the recording goes on.
+    bool pausedLive = false;
+    answers.hook.onMessage = [&] {
+        const bool paused = answers.hook.messages.back().text == kPausedQuestion;
+        if (paused)
+            pausedLive = PreviewIsLive(main, project, "LectureCapturePreviewPaused.png");
+        answers.hook.messageAnswer = (answers.hook.messages.back().style & wxYES_NO) ? wxID_YES : wxID_OK;
+    };
+    project->PauseRecord();
+    EXPECT_TRUE(pausedLive);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
     // The next step from the toolbar brings slide 2; the slide list chooses slide 3.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnNext);
     ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 1; }, 30s));
@@ -290,6 +337,10 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     EXPECT_EQ(navigations, 2);
     EXPECT_GT(moves, 0);
     EXPECT_FALSE(fs::exists(setting.GetPreviewStreamFile()));
+    // The display information is in the stream as players read it.
+    const std::string tags = Testing::AsfFixtures::ProbeTags(setting.GetOutputStreamFile());
+    EXPECT_NE(tags.find("\"" + kDisplayTitle + "\""), std::string::npos) << tags;
+    EXPECT_NE(tags.find("计算机网络的组成\\r\\n网络的分类"), std::string::npos) << tags;
 }
 
 TEST(LectureCapture, BadInputGivesItsMessage)
@@ -448,7 +499,35 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
 
     // The picker opens above the toolbar at the pointer button; the choice is the pointer.
     wControl* toolbar = project->ToolbarPane();
+    const wxRect window = main->GetScreenRect();
+    // The slide (a gradient) painted in the slide pane, before the picker opens over it.
+    const wxRect slidePane = wxRect(project->SlidePane()->GetScreenPosition() - window.GetPosition(),
+                                 project->SlidePane()->GetSize());
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!SaveScreenArea(window, "LectureCaptureBeforePicker.png"))
+            return false;
+        const wxImage shown(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureBeforePicker.png").string()),
+                            wxBITMAP_TYPE_PNG);
+        const wxPoint top = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height / 4);
+        const wxPoint bottom = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height * 3 / 4);
+        return shown.IsOk() && shown.GetRed(top.x, top.y) != shown.GetRed(bottom.x, bottom.y);
+    }, 60s));
     toolbar->RunButton(CControlPaneLogic::btnFerule);
+    // Where the picker stood the window shows again what it showed before.
+    const auto pickerArea = [&](const char* png) {
+        const wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG);
+        const wxRect inWindow = wxRect(pickerRect.GetPosition() - window.GetPosition(), pickerRect.GetSize());
+        return image.IsOk() ? image.GetSubImage(inWindow.Intersect(wxRect(image.GetSize()))) : wxImage();
+    };
+    const wxImage before = pickerArea("LectureCaptureBeforePicker.png");
+    ASSERT_TRUE(before.IsOk());
+    EXPECT_TRUE(PumpUntil([&] {
+        const wxImage after = SaveScreenArea(window, "LectureCaptureAfterPicker.png")
+                                  ? pickerArea("LectureCaptureAfterPicker.png")
+                                  : wxImage();
+        return after.IsOk() && after.GetSize() == before.GetSize() &&
+               std::equal(after.GetData(), after.GetData() + after.GetWidth() * after.GetHeight() * 3, before.GetData());
+    }, 20s)) << "the picker's place was not painted again";
     EXPECT_EQ(pickerRect.x, toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x);
     EXPECT_EQ(pickerRect.GetBottom() + 1, toolbar->GetScreenPosition().y);
     EXPECT_EQ(project->Logic().FeruleIndex(), 2);

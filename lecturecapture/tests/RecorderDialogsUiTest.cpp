@@ -119,7 +119,7 @@ TEST_F(RecorderDialogs, MessageBoxCentresOverItsOwnerWithTheCallersCaptions)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(60, 40), wxSize(500, 360));
     frame->Show();
-    PumpEvents(200ms);
+    ASSERT_TRUE(PumpUntilShownOnScreen(frame, wxSize(500, 360)));
     // Shown for real: the box is laid out and placed only when it shows.
     wxRect placed;
     wxString yes;
@@ -128,7 +128,15 @@ TEST_F(RecorderDialogs, MessageBoxCentresOverItsOwnerWithTheCallersCaptions)
         for (wxWindow* window : wxTopLevelWindows) {
             auto* box = dynamic_cast<wxDialog*>(window);
             if (box && box->IsModal()) {
-                placed = box->GetScreenRect();
+                // Once the window manager has shown it where it was put.
+                const wxRect owner = frame->GetScreenRect();
+                PumpUntil(
+                    [&] {
+                        placed = box->GetScreenRect();
+                        return std::abs(placed.x + placed.width / 2 - (owner.x + owner.width / 2)) <= 2 &&
+                               std::abs(placed.y + placed.height / 2 - (owner.y + owner.height / 2)) <= 2;
+                    },
+                    std::chrono::seconds(10));
                 yes = wxWindow::FindWindowById(wxID_YES, box)->GetLabel();
                 no = wxWindow::FindWindowById(wxID_NO, box)->GetLabel();
                 EXPECT_TRUE(SaveWindowPicture(box, "RecorderMessageBox.png"));
@@ -285,6 +293,7 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
     ASSERT_TRUE(FeruleLib::LoadFerules(fs::path(SUITE_PROGRAM_DIR) / "Cursors"));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(100, 300), wxSize(400, 200));
     frame->Show();
+    ASSERT_TRUE(PumpUntilShownOnScreen(frame, wxSize(400, 200)));
     auto* images = new wxImageList(32, 32);
     auto* picker = new dlgChooseCursor(frame);
     picker->SetImageList(images);
@@ -294,7 +303,15 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
         ASSERT_TRUE(picture.IsOk()) << ferule.Caption;
         picker->AddItem(ferule.Caption, images->Add(picture));
     }
-    picker->CallAfter([picker] {
+    // Its left edge and bottom where asked, once the window manager has shown it.
+    wxRect placed;
+    picker->CallAfter([picker, &placed] {
+        PumpUntil(
+            [&] {
+                placed = picker->GetScreenRect();
+                return placed.x == 150 && placed.GetBottom() + 1 == 300;
+            },
+            std::chrono::seconds(10));
         EXPECT_TRUE(SaveWindowPicture(picker, "RecorderPointerPicker.png"));
         wxKeyEvent escape(wxEVT_CHAR_HOOK);
         escape.m_keyCode = WXK_ESCAPE;
@@ -302,7 +319,6 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
     });
     EXPECT_EQ(picker->ShowInPosition(frame, 150, 300), 0) << "Esc chooses nothing";
     EXPECT_EQ(CChooseCursorDlgLogic::PointerIndexAfter(0, 1), 1);
-    const wxRect placed = picker->GetScreenRect();
     EXPECT_EQ(placed.x, 150);
     EXPECT_EQ(placed.GetBottom() + 1, 300);
 

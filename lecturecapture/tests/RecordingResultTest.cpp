@@ -92,9 +92,18 @@ TEST(RecorderResults, WritesOutlineStampingScriptAndEncodedScriptByteForByte)
               "end_marker_table\r\n\r\n;Script Commands\r\nstart_script_table\r\n"
               "00:00:00:000 -1 0\r\n00:00:00:000 -2 0\r\n00:00:00:030 -3 30\r\n00:00:00:050 -4 50\r\n"
               "00:00:02:345 -5 345\r\n00:00:01:002 0 2\r\n00:00:01:500 1 500\r\nend_script_table");
-    EXPECT_EQ(AsfStampCommandLine("/v/Original.asf", "/v/x.asf", "/tmp/s"),
+    EXPECT_EQ(AsfStampCommandLine("/v/Original.asf", "/v/x.asf", "/tmp/s", ps),
               (std::vector<std::string>{std::string(SUITE_PROGRAM_DIR) + "/AsfStamp", "-in", "/v/Original.asf", "-out",
                                         "/v/x.asf", "-script", "/tmp/s"}));
+    // The display information goes along, each text that is given.
+    CProjectSetting shown = ps;
+    shown.Title = "第一讲 \"概述\"";
+    shown.Rating = "A";
+    shown.Description = "第一行\r\n第二行";
+    EXPECT_EQ(AsfStampCommandLine("/v/Original.asf", "/v/x.asf", "/tmp/s", shown),
+              (std::vector<std::string>{std::string(SUITE_PROGRAM_DIR) + "/AsfStamp", "-in", "/v/Original.asf", "-out",
+                                        "/v/x.asf", "-script", "/tmp/s", "-title", "第一讲 \"概述\"", "-rating", "A",
+                                        "-description", "第一行\r\n第二行"}));
 }
 
 TEST(RecorderResults, WithoutPointerMovesTheFileIsTheMainListAndTrailer)

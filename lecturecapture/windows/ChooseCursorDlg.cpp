@@ -89,7 +89,19 @@ int dlgChooseCursor::ShowInPosition(wxWindow* owner, int left, int bottom)
     m_chosenNow = false;
     m_wasActive = false;
     ShowModal();
+    RepaintCovered(owner, wxRect(place.x, place.y, place.width, place.height));
     return m_chosenNow ? m_chosen : 0;
+}
+
+void dlgChooseCursor::RepaintCovered(wxWindow* owner, const wxRect& covered)
+{
+    // The slide pane's browser keeps its last picture and does not paint by itself what the
+    // picker covered: the owner's window is painted again there, its children with it.
+    wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr;
+    if (!top)
+        return;
+    top->RefreshRect(wxRect(top->ScreenToClient(covered.GetPosition()), covered.GetSize()));
+    top->Update();
 }
 
 void dlgChooseCursor::Choose(long item)

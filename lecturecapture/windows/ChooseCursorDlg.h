@@ -38,6 +38,8 @@ public:
 
 private:
     void Choose(long item);
+    // Has the owner's window paint the screen rectangle the picker covered.
+    static void RepaintCovered(wxWindow* owner, const wxRect& covered);
     void CloseWithoutChoice();
 
     int m_chosen = 0;

@@ -51,6 +51,8 @@ public:
     frmProject* ActiveProjectWindow() const { return m_pProject; }
 
     const CRecorderConfig& Config() const { return m_config; }
+    // The encoder the project window records with.
+    IEncoder& Encoder() const { return *m_pEncoder; }
     // 0 after a recording whose stream was made, 1 after a failed start or a recording given up,
     // 2 when the teacher closed the window.
     int ExitCode() const { return m_nExitCode; }

@@ -74,9 +74,7 @@ wWebBrowser::wWebBrowser(wxWindow* parent) : CCaptionedPane(parent, wxString::Fr
         view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &wWebBrowser::OnScriptMessage, this);
         InstallFrameScript();
         SetContent(view);
-        // The browser starts on about:blank already. Loading it again would be superseded at
-        // once by the slide show's load, with no end reported, and every later wait would then
-        // run to its limit.
+        // The browser starts on about:blank already.
     }
     Bind(wxEVT_MENU, &wWebBrowser::OnMenu, this);
     Bind(wxEVT_KEY_DOWN, &wWebBrowser::OnKeyDown, this);

@@ -8,9 +8,11 @@
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
+#include "uikit/NumberedPictures.h"
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 namespace fs = std::filesystem;
@@ -31,8 +33,38 @@ void Type(wxWindow* wizard, int id, const std::string& text)
     Edit(wizard, id)->SetValue(wxString::FromUTF8(text));
 }
 
+// The side picture of a page: its bitmap control, left of every other control of the page.
+wxStaticBitmap* SidePictureOf(wxWindow* page)
+{
+    wxStaticBitmap* picture = nullptr;
+    for (wxWindow* child : page->GetChildren()) {
+        if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child))
+            picture = bitmap;
+    }
+    if (!picture)
+        return nullptr;
+    for (wxWindow* child : page->GetChildren()) {
+        if (child != picture && child->IsShown()) {
+            EXPECT_GE(child->GetPosition().x, picture->GetRect().GetRight()) << child->GetLabel().utf8_string();
+        }
+    }
+    return picture;
+}
+
+// Each page carries the picture down its left side, as tall as the page beside it.
+void ExpectSidePicture(CSynchroConnectWizard& wizard, int index)
+{
+    wxWindow* page = wizard.GetPage(index)->GetWindow();
+    wxStaticBitmap* picture = SidePictureOf(page);
+    ASSERT_NE(picture, nullptr) << "page " << index;
+    EXPECT_TRUE(picture->GetBitmap().IsOk());
+    EXPECT_EQ(picture->GetBitmap().GetHeight(), 250);
+    EXPECT_GE(page->GetClientSize().y, 250);
+}
+
 TEST(ConnectWizardUiTest, LogsInChoosesACourseAndFinishes)
 {
+    Tamrovel::Ui::SetPictureRoot(SUITE_PROGRAM_DIR);
     CLoginServer server;
     CDialogHook hook(wxID_OK);
     std::string initialServer = server.Url();
@@ -47,6 +79,10 @@ TEST(ConnectWizardUiTest, LogsInChoosesACourseAndFinishes)
         ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 0; }, std::chrono::seconds(20)));
         EXPECT_EQ(Edit(&wizard, CLoginPropertyPage::IDC_SERVER)->GetValue().utf8_string(), initialServer);
         EXPECT_EQ(Edit(&wizard, CLoginPropertyPage::IDC_USERNAME)->GetValue().utf8_string(), "empty");
+        ExpectSidePicture(wizard, 0);
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                      "ConnectWizardLogin.png"));
 
         // No password yet.
         Click(&wizard, ID_WIZNEXT);
@@ -69,6 +105,9 @@ TEST(ConnectWizardUiTest, LogsInChoosesACourseAndFinishes)
         Type(&wizard, CLoginPropertyPage::IDC_PASSWORD, "secret1");
         Click(&wizard, ID_WIZNEXT);
         ASSERT_EQ(wizard.GetActiveIndex(), 1);
+        ExpectSidePicture(wizard, 1);
+        EXPECT_NE(wxWindow::FindWindowById(CGetCourseInfoPropertyPage::IDC_PICTURE, wizard.GetPage(1)->GetWindow()),
+                  nullptr);
         wxListBox* list = wizard.CoursePage().CourseList();
         for (unsigned i = 0; i < list->GetCount(); ++i)
             listed.push_back(list->GetString(i).utf8_string());

@@ -78,6 +78,16 @@ TEST_F(LoginSessionTest, UserNameWithAmpersandAndHashStaysOneValue)
               "对不起，用户名或者密码错误！");
 }
 
+TEST_F(LoginSessionTest, AnInstallationWithoutASchoolNameLogsIn)
+{
+    // A school name is a setting of the installation: empty is a name like any other.
+    server.SetUserValue("teacher", "School", "");
+    const auto courses = FetchUserCourses(server.Url(), "", "teacher", "secret1");
+    EXPECT_EQ(courses.size(), 2u);
+    EXPECT_EQ(ThrownText([&] { FetchUserCourses(server.Url(), CLoginServer::School, "teacher", "secret1"); }),
+              "对不起，用户名或者密码错误！");
+}
+
 TEST_F(LoginSessionTest, FailedLogInClosesTheSession)
 {
     long id = 0;
@@ -118,6 +128,9 @@ TEST_F(LoginSessionTest, EveryErrorCodeOfTheTable)
         EXPECT_EQ(ThrownText([&] { session.OpenSession(CLoginServer::School); }), row.text) << row.code;
         EXPECT_EQ(session.GetSessionId(), -1);
     }
+    // Code 64 without a text of the server's own still says something.
+    for (const char* body : {"", " \r\n"})
+        EXPECT_EQ(CServerSession::ErrorText(64, body), "对不起，服务器出错，请您与系统管理员联系！");
     // The code travels with the text: an expired session can be told from other failures.
     server.Refuse("OpenSession", 0);
     CLoginSession session(server.Url());

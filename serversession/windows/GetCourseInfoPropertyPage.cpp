@@ -1,6 +1,7 @@
 #include "serversession/windows/GetCourseInfoPropertyPage.h"
 
 #include "serversession/windows/ParamPropertySheet.h"
+#include "serversession/windows/SidePicture.h"
 
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -43,7 +44,7 @@ bool CGetCourseInfoPropertyPage::OnInitDialog()
     m_pDetails = new wxTextCtrl(page, IDC_DETAILS, wxString(), wxDefaultPosition, wxSize(-1, 70),
                                 wxTE_MULTILINE | wxTE_READONLY);
     column->Add(m_pDetails, 0, wxEXPAND | wxALL, 10);
-    page->SetSizer(column);
+    page->SetSizer(WithSidePicture(page, column, IDC_PICTURE));
     m_pList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { OnSelChangeCourse(); });
     m_pSearch->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeSearch(); });
     return true;

@@ -16,7 +16,7 @@ class wxTextCtrl;
 class CGetCourseInfoPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     static constexpr unsigned TemplateId = 106;
-    enum { IDC_SEARCH = 1008, IDC_DETAILS = 1045, IDC_COURSES = 1048 };
+    enum { IDC_SEARCH = 1008, IDC_DETAILS = 1045, IDC_COURSES = 1048, IDC_PICTURE = 1053 };
 
     CGetCourseInfoPropertyPage(CParamPropertySheet& sheet,
                                unsigned long wizButtons = Tamrovel::Dialog::MFC::PSWIZB_BACK |

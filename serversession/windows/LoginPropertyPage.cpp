@@ -1,6 +1,7 @@
 #include "serversession/windows/LoginPropertyPage.h"
 
 #include "serversession/windows/ParamPropertySheet.h"
+#include "serversession/windows/SidePicture.h"
 
 #include "promptkit/ShowStatusDlg.h"
 
@@ -50,7 +51,7 @@ bool CLoginPropertyPage::OnInitDialog()
     box->Add(grid, 0, wxEXPAND | wxALL, 8);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(box, 1, wxEXPAND | wxALL, 10);
-    page->SetSizer(column);
+    page->SetSizer(WithSidePicture(page, column));
 
     if (const auto* server = static_cast<const std::string*>(m_sheet.GetParam("InitialServerURL")))
         Edit(IDC_SERVER)->ChangeValue(U8(*server));

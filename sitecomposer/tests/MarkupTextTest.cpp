@@ -174,7 +174,7 @@ TEST_F(MarkupTextTest, TitlesThatDoNotDecipherAreShownReplacedAndNamedAndTheRest
     course.Close();
     const CTitleCipher cipher(CCourseBuilder::Province, CCourseBuilder::School, 9);
     course.SetStoredTitle(damaged, "NOT HEX");
-    course.SetStoredTitle(control, cipher.Encrypt("控制\x01字符"));
+    course.SetStoredTitle(control, Tamrovel::DesEncryptToHex(Tamrovel::ToCp936("控制\x01字符"), cipher.GetKey()));
     course.SetStoredTitle(broken, Tamrovel::DesEncryptToHex("ab\x81", cipher.GetKey()));
 
     const ComposeResult result = ComposeHtmlSite(course.ProjectPath(), site);
@@ -182,7 +182,8 @@ TEST_F(MarkupTextTest, TitlesThatDoNotDecipherAreShownReplacedAndNamedAndTheRest
     std::vector<int> ids;
     for (const auto& [id, title] : result.Problems.UndecipheredTitles)
         ids.push_back(id);
-    EXPECT_THAT(ids, ElementsAre(damaged, control, broken));
+    // A control character an older version stored is text, shown as a blank.
+    EXPECT_THAT(ids, ElementsAre(damaged, broken));
     for (int id : ids)
         EXPECT_THAT(result.Error, HasSubstr("编号" + std::to_string(id)));
     for (int id : {3, good, damaged, control, broken})
@@ -191,10 +192,12 @@ TEST_F(MarkupTextTest, TitlesThatDoNotDecipherAreShownReplacedAndNamedAndTheRest
     EXPECT_FALSE(fs::exists(site / "KTCourse.mdb"));
 
     // The replacement character, written as its reference in text and in the tree's script.
-    const std::string page = ReadBytes(site / "Content" / ("ViewContent" + std::to_string(control) + ".htm"));
-    EXPECT_THAT(page, HasSubstr(Tamrovel::ToCp936("栏目【控制") + "&#65533;" + Tamrovel::ToCp936("字符】")));
+    const std::string page = ReadBytes(site / "Content" / ("ViewContent" + std::to_string(broken) + ".htm"));
+    EXPECT_THAT(page, HasSubstr(Tamrovel::ToCp936("栏目【ab") + "&#65533;" + Tamrovel::ToCp936("】")));
+    EXPECT_THAT(ReadBytes(site / "Content" / ("ViewContent" + std::to_string(control) + ".htm")),
+                HasSubstr(Tamrovel::ToCp936("栏目【控制 字符】")));
     EXPECT_THAT(TreeTitles(ParsePage(site / "Content" / ("LoadNode" + std::to_string(good) + ".htm"))),
-                ElementsAre("控制\uFFFD字符", "ab\uFFFD", "普通"));
+                ElementsAre("控制 字符", "ab\uFFFD", "普通"));
 }
 
 TEST_F(MarkupTextTest, ACourseOpenedWithAnotherSchoolIsComposedWithItsTitlesNamed)

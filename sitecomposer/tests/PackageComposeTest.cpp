@@ -15,6 +15,8 @@
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/SqliteConnection.h"
+#include "coursestore/TitleCipher.h"
+#include "foundation/Des.h"
 #include "foundation/MD5Digest.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -432,6 +434,29 @@ TEST_F(PackageComposeTest, SectionsWithoutTheirFiles)
     EXPECT_FALSE(fs::exists(package / ".sections"));
 }
 
+TEST_F(PackageComposeTest, EveryNodeCarriesATimeThoughItsRowHasNone)
+{
+    CCourseBuilder course(temp.Path(), "Course", {38, "时间", "教师"});
+    const int empty = course.Add({3, "没有时间", -1, "", false, 0, "", "", 0, ""});
+    const int garbage = course.Add({3, "时间有误", 3, "http://example.com/", false, 0, "", "", 0, "不是时间"});
+    const int dated = course.Add({3, "有时间", -1});
+    course.Close();
+    const fs::path package = temp / "package";
+    const time_t start = std::time(nullptr);
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    for (const int id : {empty, garbage}) {
+        const std::string time = GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(id)), "TimeLastModified", "");
+        ASSERT_FALSE(time.empty()) << id;
+        EXPECT_GE(std::stol(time), start) << id;
+    }
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(dated)), "TimeLastModified"),
+              std::to_string(1788249900));  // 2026-09-01 08:05:00 UTC
+}
+
 TEST_F(PackageComposeTest, AVideoFolderThatLeavesItsSectionIsRefused)
 {
     CCourseBuilder course(temp.Path(), "Course", {37, "录像", "教师"});
@@ -444,4 +469,29 @@ TEST_F(PackageComposeTest, AVideoFolderThatLeavesItsSectionIsRefused)
     EXPECT_NE(result.Error.find("视频文件夹名称“..”无效"), std::string::npos) << result.Error;
     EXPECT_FALSE(fs::exists(package));
     EXPECT_FALSE(fs::exists(temp / ".package.composing"));
+}
+
+TEST_F(PackageComposeTest, ATitleStoredWithControlCharactersComposesWithBlanks)
+{
+    // What an older version stored for a file named with a TAB, read as text by both composers.
+    CCourseBuilder course(temp.Path(), "Course", {38, "控制字符", "教师"});
+    const int tab = course.Add({3, "x"});
+    const int bell = course.Add({3, "y"});
+    course.Close();
+    const CTitleCipher cipher(CCourseBuilder::Province, CCourseBuilder::School, 38);
+    course.SetStoredTitle(tab, Tamrovel::DesEncryptToHex("a\tb", cipher.GetKey()));
+    course.SetStoredTitle(bell, Tamrovel::DesEncryptToHex(Tamrovel::ToCp936("第\x07一\n章"), cipher.GetKey()));
+
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(tab)), "Title", "-"), "a b");
+    EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(bell)), "Title", "-"), "第 一 章");
+
+    const ComposeResult site = ComposeHtmlSite(course.ProjectPath(), temp / "site");
+    ASSERT_EQ(site.State, 1) << site.Error;
+    EXPECT_NE(ReadBytes(temp / "site" / "Content" / "ViewContent3.htm").find(Tamrovel::ToCp936("第 一 章")),
+              std::string::npos);
 }

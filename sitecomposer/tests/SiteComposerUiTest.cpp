@@ -18,6 +18,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
@@ -75,26 +76,49 @@ protected:
 
 TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
 {
-    // "查看合成结果" opens the site window on the target; the hook closes it at once.
-    fs::path siteShown;
-    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
-        auto* site = dynamic_cast<CSiteWindow*>(dialog);
-        if (!site)
-            return static_cast<int>(wxID_NONE);
-        siteShown = site->Site().Root();
-        return static_cast<int>(wxID_OK);
-    });
+    CDialogHook hook(wxID_OK);
     const fs::path target = temp / "合成 结果";
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
     Prepare(wizard);
     std::string result;
+    fs::path siteShown;
+    bool closedByEscape = false, shownAgain = false;
     wizard.CallAfter([&] {
         StartComposing(wizard, target);
-        EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        // The finish page offers Finish alone from the moment it shows: neither Cancel nor Back.
+        bool backOnArrival = true;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                if (wizard.GetActiveIndex() != 4)
+                    return false;
+                backOnArrival = wxWindow::FindWindowById(ID_WIZBACK, &wizard)->IsEnabled();
+                return true;
+            },
+            std::chrono::seconds(120)));
+        EXPECT_FALSE(backOnArrival);
         result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
-        // The finish page offers no Cancel.
         EXPECT_FALSE(wxWindow::FindWindowById(wxID_CANCEL, &wizard)->IsEnabled());
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                      "sitecomposer-finish-page.png"));
+
+        // "查看合成结果" shows the site window and returns at once; the wizard goes on beside it.
         Click(wizard.FinishPage().GetWindow(), 1001);
+        CSiteWindow* site = wizard.FinishPage().SiteWindow();
+        if (!site || !site->IsShown()) {
+            ADD_FAILURE() << "the site window did not show";
+            Click(&wizard, ID_WIZFINISH);
+            return;
+        }
+        siteShown = site->Site().Root();
+        // The teacher's keys reach it while the wizard is modal: Escape closes it.
+        EXPECT_TRUE(PumpUntil([&] { return site->IsActive(); }, std::chrono::seconds(10)));
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        closedByEscape = PumpUntil([&] { return !site->IsShown(); }, std::chrono::seconds(10));
+        Click(wizard.FinishPage().GetWindow(), 1001);
+        shownAgain = wizard.FinishPage().SiteWindow() == site && site->IsShown();
+        // Finish ends the wizard while the site shows.
         Click(&wizard, ID_WIZFINISH);
     });
     const int ended = wizard.DoModal();
@@ -103,6 +127,8 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
     EXPECT_EQ(result, "合成成功完成！");
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_EQ(siteShown, target);
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_TRUE(shownAgain);
     EXPECT_TRUE(fs::exists(target / "Index.htm"));
     EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
     EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));

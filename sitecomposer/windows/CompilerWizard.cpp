@@ -74,7 +74,11 @@ int CCompilerWizard::PageIndex(unsigned pageId) const
 
 void CCompilerWizard::GoToPage(unsigned pageId)
 {
-    SetActivePage(PageIndex(pageId));
+    // The page's buttons at once: the sheet shows Back and Next until the page's own buttons,
+    // which it posts, arrive, and the finish page must not offer Back meanwhile.
+    const int index = PageIndex(pageId);
+    if (SetActivePage(index))
+        SetWizardButtons(OnPageQueryWizardButton(static_cast<unsigned>(index)));
 }
 
 bool CCompilerWizard::ConfirmCancel()

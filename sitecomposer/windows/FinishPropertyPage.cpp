@@ -17,12 +17,17 @@ CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
       m_wizard(wizard),
       m_logic(wizard.Logic(), wizard.ProgressPage().Logic(), wizard.BookHtmlLogic(), wizard.DestDirLogic())
 {
-    // The site opens in our site window, where its tree works from the folder.
+    // The site opens in our site window, where its tree works from the folder. The wizard goes on
+    // beside it (Finish ends both), as a browser started for the site would let it.
     m_logic.SetOpener([this](const std::filesystem::path& index) {
-        CSiteWindow window(GetWindow(), index.parent_path());
-        if (!window.OpenIndex())
+        if (!m_pSite || m_pSite->Site().Root() != index.parent_path()) {
+            if (m_pSite)
+                m_pSite->Destroy();
+            m_pSite = new CSiteWindow(nullptr, index.parent_path());
+        }
+        if (!m_pSite->OpenIndex())
             return false;
-        window.ShowModal();
+        m_pSite->ShowModeless();
         return true;
     });
     m_strSchoolName = CAppInfo::GetInstance().GetSchoolName();
@@ -36,6 +41,12 @@ CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
             return std::nullopt;
         return ConnectResult{connect.m_strServer, connect.m_strUserName, connect.m_strPassword, connect.m_nCourseId};
     });
+}
+
+CFinishPropertyPage::~CFinishPropertyPage()
+{
+    if (m_pSite)
+        m_pSite->Destroy();
 }
 
 bool CFinishPropertyPage::OnInitDialog()

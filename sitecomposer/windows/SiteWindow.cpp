@@ -1,6 +1,7 @@
 #include "sitecomposer/windows/SiteWindow.h"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -93,6 +94,13 @@ CSiteWindow::CSiteWindow(wxWindow* parent, const std::filesystem::path& folder)
       m_site(folder, NextHost())
 {
     OpenSites()[m_site.UrlOf("")] = this;
+    // Escape closes the window wherever the focus is, the site's pages included.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else
+            event.Skip();
+    });
     m_browser.SetNewWindowHandler([this](const std::string& url) { OnNewWindow(url); });
     if (m_browser.Create("查看合成结果", 0, wxRect(wxPoint(0, 0), GetClientSize()), this, wxID_ANY)) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -114,6 +122,17 @@ bool CSiteWindow::OpenIndex()
         return false;
     m_browser.Navigate(m_site.UrlOf("Index.htm"));
     return true;
+}
+
+void CSiteWindow::ShowModeless()
+{
+    // A modal dialog's grab holds every window of its group; a group of its own keeps this one
+    // usable beside the wizard.
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(GetHandle()));
+    g_object_unref(group);
+    Show();
+    Raise();
 }
 
 void CSiteWindow::OnNavigating(wxWebViewEvent& event)

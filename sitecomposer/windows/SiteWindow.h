@@ -20,6 +20,9 @@ public:
 
     // Shows <folder>/Index.htm; false when the browser pane could not be made.
     bool OpenIndex();
+    // Shows the window beside its caller, which goes on: the window takes the teacher's input even
+    // while a modal dialog (the compose wizard) runs, and Escape closes it.
+    void ShowModeless();
     CWebBrowser2& Browser() { return m_browser; }
     const CSiteFolder& Site() const { return m_site; }
 

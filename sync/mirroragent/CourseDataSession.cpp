@@ -97,7 +97,15 @@ CCourseDataSession::CCourseDataSession(const std::string& serverUrl, long course
 
 std::unique_ptr<CCourseDataSession> CCourseDataSession::Twin() const
 {
-    return std::unique_ptr<CCourseDataSession>(new CCourseDataSession(m_strServerUrl, CourseId, SessionId));
+    std::unique_ptr<CCourseDataSession> twin(new CCourseDataSession(m_strServerUrl, CourseId, SessionId));
+    twin->SetCancelCheck(m_cancelCheck);
+    return twin;
+}
+
+void CCourseDataSession::SetCancelCheck(std::function<bool()> check)
+{
+    m_cancelCheck = check;
+    m_httpClient.SetCancelCheck(std::move(check));
 }
 
 void CCourseDataSession::BeginFields()

@@ -4,6 +4,7 @@
 // paths are UTF-8 here and CP936 on the wire.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +31,11 @@ public:
     static constexpr std::uint64_t MaxFileSize = 0x7FFFFFFF;
 
     CCourseDataSession(const CLoginSession& login, long courseId);
-    // A session of the same course and login with an HTTP client of its own, for another thread.
+    // A session of the same course and login with an HTTP client of its own (and the same cancel
+    // check), for another thread.
     std::unique_ptr<CCourseDataSession> Twin() const;
+    // A request under way ends at once when the check says so (CHttpClient::SetCancelCheck).
+    void SetCancelCheck(std::function<bool()> check);
 
     long CourseId;
     long SessionId;
@@ -59,6 +63,7 @@ public:
 
 private:
     CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId);
+    std::function<bool()> m_cancelCheck;
     bool Usable() const { return CourseId > 0 && SessionId > 0; }
     void BeginFields();
     std::string Send(const char* page, Net::CHttpClient::RequestType type);

@@ -10,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/MappedFile.h"
+#include "serversession/ServerSession.h"
 
 namespace Tamrovel::Sync {
 
@@ -28,7 +30,38 @@ void CheckSize(std::int64_t size, const std::string& name)
         throw CRunException("文件 " + name + " 太大（2GB 或以上），无法同步！");
 }
 
+// Failures in a row without progress: a transfer gives up at the limit, and a failure after
+// progress starts the count again.
+class CFailureCount {
+public:
+    explicit CFailureCount(int limit) : m_limit(limit) {}
+    // Counts a failure at the progress reached; true when the transfer gives up.
+    bool GivesUp(std::int64_t progress)
+    {
+        m_failures = progress == m_progress ? m_failures + 1 : 1;
+        m_progress = progress;
+        return m_failures >= m_limit;
+    }
+
+private:
+    int m_limit;
+    int m_failures = 0;
+    std::int64_t m_progress = -1;
+};
+
 }  // namespace
+
+bool FileTransferTask::PauseUnlessCancelled()
+{
+    const auto until = std::chrono::steady_clock::now() + retryPause;
+    while (!IsCancelled()) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100)));
+    }
+    return false;
+}
 
 bool FileTransferTask::Run()
 {
@@ -53,6 +86,7 @@ bool FileTransferTask::Run()
             NotifyCancel();
             return false;
         }
+        done = true;
         if (!IsCancelled())
             NotifyComplete();
         return true;
@@ -64,22 +98,37 @@ bool FileTransferTask::Run()
     return false;
 }
 
+void FileTransferTask::Announce()
+{
+    data->ApplyUploadFile(rootPathType, name, static_cast<long>(size), time);
+    if (record && size > 0)
+        record->SetUpload(rootPathType, name, 0, static_cast<long>(size), time);
+}
+
 bool FileTransferTask::Upload()
 {
     CheckSize(size, name);
-    if (position == 0)
-        data->ApplyUploadFile(rootPathType, name, static_cast<long>(size), time);
+    if (!m_recordRead) {
+        m_recordRead = true;
+        if (position == 0 && record)
+            position = record->UploadPosition(rootPathType, name, static_cast<long>(size), time);
+    }
     if (size < 1) {
+        Announce();
         NotifyProgress(0, 0);
         return !IsCancelled();
     }
+    bool announce = position == 0;
     File::CMappedFile file;
     file.Open(localPath, File::accessRead, File::shareRead, false);
     std::vector<std::uint8_t> buffer(PieceSize);
-    long failedAt = -1;
-    int failures = 0;
+    CFailureCount failures(maxFailuresAtPosition);
     while (position < size) {
         try {
+            if (announce) {
+                Announce();
+                announce = false;
+            }
             file.Seek(position, File::seekBegin);
             const long count = static_cast<long>(file.Peek(buffer.data(), std::min<std::int64_t>(PieceSize, size - position)));
             // A file that shrank since it was listed would send nothing for ever.
@@ -87,13 +136,26 @@ bool FileTransferTask::Upload()
                 throw CRunException("文件 " + localPath + " 在同步时被改动，请您稍后重试！");
             data->UploadFile(rootPathType, name, buffer.data(), count, position, time);
             position += count;
+            if (record) {
+                if (position < size)
+                    record->SetUpload(rootPathType, name, position, static_cast<long>(size), time);
+                else
+                    record->EndUpload(rootPathType, name);
+            }
             NotifyProgress(count, count);
-        } catch (const CRunException&) {
-            failures = failedAt == position ? failures + 1 : 1;
-            failedAt = position;
-            if (failures >= maxFailuresAtPosition)
+        } catch (const CRunException& failure) {
+            // A server that does not take the file up where this side left it (it never got the
+            // announcement, or lost it) refuses the piece: the file goes again from its start.
+            if (dynamic_cast<const CServerReplyException*>(&failure) && position > 0) {
+                position = 0;
+                announce = true;
+            }
+            if (IsCancelled())
+                return false;
+            if (failures.GivesUp(position))
                 throw;
-            std::this_thread::sleep_for(retryPause);
+            if (!PauseUnlessCancelled())
+                return false;
         }
         if (IsCancelled())
             return false;
@@ -105,35 +167,41 @@ bool FileTransferTask::Download()
 {
     CheckSize(size, name);
     const fs::path target(localPath);
-    File::CreateFolderPath(target.parent_path());
-    // Fetched beside the target and renamed at the end, so a failure leaves the old file as it was.
-    const fs::path temporary = target.parent_path() / (target.filename().string() + ".sync~");
-    File::CMappedFile file;
-    file.Open(temporary, File::accessRead | File::accessWrite, File::shareNone, true);
-    file.SetLength(0);
-    try {
-        bool fetched = size < 1 || FetchPieces(file.Fd());
-        if (fetched && size < 1) {
-            NotifyProgress(0, 0);
-            fetched = !IsCancelled();
-        }
-        if (!fetched) {
-            file.Close();
-            fs::remove(temporary);
-            return false;
-        }
-        file.SetLastWriteTime(time);
-        file.Close();
-    } catch (...) {
-        file.Close();
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
+    const std::int64_t pieces = (size + PieceSize - 1) / PieceSize;
+    if (!m_download) {
+        File::CreateFolderPath(target.parent_path());
+        m_download = std::make_shared<File::CAtomicFile>(target, File::CAtomicFile::Flush::No);
+        if (::ftruncate(m_download->Fd(), size) != 0)
+            throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ",
+                                       target.c_str());
+        m_havePiece.assign(static_cast<size_t>(pieces), false);
     }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error)
-        throw File::CFileException(error, "无法写入文件 %s ", target.c_str());
+    CFailureCount failures(maxFailuresAtPosition);
+    for (;;) {
+        try {
+            if (!FetchPieces(m_download->Fd()))
+                return false;
+            break;
+        } catch (const Net::CHttpClientException&) {
+            // A connection that broke: what arrived stays, the rest is asked for again.
+            if (IsCancelled())
+                return false;
+            if (failures.GivesUp(std::count(m_havePiece.begin(), m_havePiece.end(), true)))
+                throw;
+            if (!PauseUnlessCancelled())
+                return false;
+        }
+    }
+    if (size < 1)
+        NotifyProgress(0, 0);
+    if (IsCancelled())
+        return false;
+    const timespec times[2] = {{time, 0}, {time, 0}};
+    if (::futimens(m_download->Fd(), times) != 0)
+        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ", target.c_str());
+    m_download->Commit();
+    m_download.reset();
+    m_havePiece.clear();
     return true;
 }
 
@@ -144,14 +212,14 @@ bool FileTransferTask::FetchPieces(int fd)
     struct Shared {
         std::mutex lock;
         std::condition_variable changed;
-        std::int64_t next = 0;
+        std::int64_t next = 0;  // the next piece to look at
         long arrived = 0;  // bytes written and not reported yet
         std::size_t helpersDone = 0;
         bool stop = false;
         std::exception_ptr failure;
     } shared;
-    const std::int64_t pieces = (size + PieceSize - 1) / PieceSize;
-    const int connections = static_cast<int>(std::min<std::int64_t>(DownloadConnections, pieces));
+    const auto missing = std::count(m_havePiece.begin(), m_havePiece.end(), false);
+    const int connections = static_cast<int>(std::min<std::int64_t>(DownloadConnections, missing));
 
     // Keeps the first failure and stops every fetcher; called inside a catch.
     auto fail = [&shared] {
@@ -162,14 +230,16 @@ bool FileTransferTask::FetchPieces(int fd)
     };
     auto fetch = [&](CCourseDataSession& session, const std::function<void()>& afterPiece) {
         for (;;) {
-            std::int64_t offset = 0;
+            std::int64_t piece = 0;
             {
                 std::lock_guard guard(shared.lock);
-                if (shared.stop || shared.next >= size)
+                while (shared.next < static_cast<std::int64_t>(m_havePiece.size()) && m_havePiece[static_cast<size_t>(shared.next)])
+                    ++shared.next;
+                if (shared.stop || shared.next >= static_cast<std::int64_t>(m_havePiece.size()))
                     return;
-                offset = shared.next;
-                shared.next += PieceSize;
+                piece = shared.next++;
             }
+            std::int64_t offset = piece * PieceSize;
             const std::int64_t end = std::min<std::int64_t>(offset + PieceSize, size);
             try {
                 while (offset < end) {
@@ -184,6 +254,8 @@ bool FileTransferTask::FetchPieces(int fd)
                     offset += static_cast<std::int64_t>(count);
                     std::lock_guard guard(shared.lock);
                     shared.arrived += static_cast<long>(count);
+                    if (offset == end)
+                        m_havePiece[static_cast<size_t>(piece)] = true;
                 }
             } catch (...) {
                 fail();

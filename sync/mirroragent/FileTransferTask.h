@@ -1,13 +1,23 @@
 #pragma once
 // One file of a node to send, fetch or delete on the target side. A node task runs its transfers
-// one after another with its own events and cancel query. `position` stays across reruns, so an
-// upload goes on where it stopped.
+// one after another with its own events and cancel query.
+//
+// Every transfer resumes. An upload goes on from the last piece the server confirmed: `position`
+// stays across reruns, and the package's transfer record keeps it across runs (a record that no
+// longer matches the file's size and time, or a server that refuses to go on, starts the file
+// again). A download fetches its pieces into a temporary file of ours beside the target, which
+// replaces the target only when whole; the pieces already written stay across reruns and a failed
+// piece is asked for again, not the whole file.
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/AtomicFile.h"
 #include "sync/mirroragent/CourseDataSession.h"
+#include "sync/mirroragent/TransferRecord.h"
 #include "sync/taskqueue/TaskWork.h"
 
 namespace Tamrovel::Sync {
@@ -32,15 +42,29 @@ public:
     std::int64_t size = 0;
     long time = 0;
     long position = 0;
-    // Pause between failed pieces of an upload, and the failures at one position that end it.
+    // The package's record of uploads under way; none for the template folder's files.
+    CTransferRecord* record = nullptr;
+    // The transfer completed; a rerun of its node leaves it alone.
+    bool done = false;
+    // Pause between failed pieces, and the failures in a row without progress that end the transfer.
     std::chrono::milliseconds retryPause{1000};
     int maxFailuresAtPosition = 100;
 
 private:
     bool Upload();
+    // ApplyUploadFile, and the record of an upload from its start.
+    void Announce();
     bool Download();
-    // Fetches every piece into the file; false when cancelled. The first failure is thrown.
+    // Waits the retry pause; false (at once) when the task is cancelled meanwhile.
+    bool PauseUnlessCancelled();
+    // Fetches the pieces not yet written into the file; false when cancelled. The first failure
+    // is thrown.
     bool FetchPieces(int fd);
+
+    bool m_recordRead = false;
+    // A download's temporary file and the pieces written to it, kept until it replaces the target.
+    std::shared_ptr<File::CAtomicFile> m_download;
+    std::vector<bool> m_havePiece;
 };
 
 }  // namespace Tamrovel::Sync

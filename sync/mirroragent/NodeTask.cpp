@@ -43,6 +43,8 @@ NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long course
       targetId(target), title(std::move(nodeTitle)), contentSize(size), action(planAction),
       data(std::make_unique<CCourseDataSession>(session, courseId))
 {
+    // A cancelled or stopped task's request under way ends at once, not at its time limit.
+    data->SetCancelCheck([this] { return TaskWork::IsCancelled(); });
 }
 
 bool NodeTask::Run()
@@ -53,17 +55,29 @@ bool NodeTask::Run()
         m_localStore.Open(localSource);
         m_serverStore.CloseIfOpen();
         m_serverStore.Open(serverSource);
+        // Unfinished from the first request on: an add the other side carried out may never
+        // have been answered.
+        if (record && action != ActionNothing)
+            record->BeginNode(direction, sourceId);
         if (action == ActionAdd) {
             AddNode();
             action = ActionOverwrite;
         }
         if (action == ActionOverwrite) {
             AlignId();
-            if (!TransferFiles()) {
+            switch (TransferFiles()) {
+            case Transfers::Cancelled:
                 NotifyCancel();
                 return false;
+            case Transfers::Failed:
+                // Reported by the transfer that failed; the node's time stays as it was.
+                return false;
+            case Transfers::Done:
+                break;
             }
             CopyAttributes();
+            if (record)
+                record->EndNode(direction, sourceId);
         }
         if (!TaskWork::IsCancelled())
             NotifyComplete();
@@ -148,7 +162,9 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
         if (entry.isDirectory)
             continue;
         const FileListEntry* target = FindByName(targetList, entry.name);
-        if (!target || entry.Compare(*target) != 0)
+        // An upload this side never saw confirmed whole is sent again, whatever the server lists.
+        const bool unfinished = direction == 0 && record && record->HasUpload(rootPathType, entry.name);
+        if (!target || entry.Compare(*target) != 0 || unfinished)
             make(entry, TransferCopy);
     }
     for (const auto& entry : targetList)
@@ -157,7 +173,7 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
     return transfers;
 }
 
-bool NodeTask::TransferFiles()
+NodeTask::Transfers NodeTask::TransferFiles()
 {
     CBookNode local = LocalNode(sourceId);
     const std::string dataFolder = Folder(localSource, false);
@@ -177,16 +193,24 @@ bool NodeTask::TransferFiles()
         resourceTransfers = PlanTransfers(localList, serverList, resourceFolder, RootCourseware);
         resourcePlanned = true;
     }
+    // A failed transfer does not stop the others: the node's next run has less to do.
+    Transfers outcome = Transfers::Done;
     for (auto* transfers : {&documentTransfers, &resourceTransfers}) {
         for (auto& transfer : *transfers) {
+            if (transfer.done)
+                continue;
             transfer.data = data.get();
+            transfer.record = direction == 0 ? record : nullptr;
             transfer.sink = this;
             transfer.cancel = this;
-            if (!transfer.Run() && TaskWork::IsCancelled())
-                return false;
+            if (!transfer.Run()) {
+                if (TaskWork::IsCancelled())
+                    return Transfers::Cancelled;
+                outcome = Transfers::Failed;
+            }
         }
     }
-    return true;
+    return outcome;
 }
 
 void NodeTask::OnProgress(long percent, long amount)

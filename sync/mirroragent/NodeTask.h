@@ -1,7 +1,9 @@
 #pragma once
 // Brings one node of the target tree in line with the same node of the source tree: creates it
 // when missing, gives it the source's Id, transfers its content document and resource folder,
-// and copies its attributes. Its file transfers run one after another on the task's thread.
+// and copies its attributes. Its file transfers run one after another on the task's thread. The
+// attributes (with the node's time) are copied only once every file is confirmed whole, and the
+// package's transfer record names the node as unfinished until then.
 
 #include <memory>
 #include <string>
@@ -32,6 +34,8 @@ public:
     std::unique_ptr<CCourseDataSession> data;
     std::vector<FileTransferTask> documentTransfers, resourceTransfers;
     bool documentPlanned = false, resourcePlanned = false;
+    // The package's record of unfinished work, kept by the job.
+    CTransferRecord* record = nullptr;
     // Pause between failed upload pieces of the transfers (tests shorten it).
     std::chrono::milliseconds transferRetryPause{1000};
 
@@ -43,9 +47,11 @@ private:
     void OnCancel() override { NotifyCancel(); }
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
 
+    enum class Transfers { Done, Cancelled, Failed };
+
     void AddNode();
     void AlignId();
-    bool TransferFiles();
+    Transfers TransferFiles();
     void CopyAttributes();
     CBookNode LocalNode(long id);
     CBookNode ServerNode(long id);

@@ -1,10 +1,10 @@
 #include "sync/mirroragent/SyncJob.h"
 
-#include <cstdlib>
 #include <map>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
 #include "sync/mirroragent/TreeDiff.h"
 
 namespace Tamrovel::Sync {
@@ -37,33 +37,40 @@ void SyncJob::OnTaskAdded(QueuedTask* task)
         table->TaskAdded(task);
 }
 
+fs::path SyncJob::RecordPath(const fs::path& packageFolder)
+{
+    return packageFolder / "Progress.txt";
+}
+
 void SyncJob::RemoveServerList()
 {
-    if (m_serverList.empty())
-        return;
-    std::error_code ignored;
-    fs::remove_all(m_serverList, ignored);
-    m_serverList.clear();
+    m_serverList.reset();
 }
 
 void SyncJob::Plan()
 {
     RemoveServerList();
+    const std::string localSource = LocalSource();
+    // What runs killed before their end left: their scratch folders and their downloads' parts.
+    File::RemoveOrphanedTempFiles(m_temporary, false);
+    File::RemoveOrphanedTempFiles(m_package, false);
+    File::RemoveOrphanedTempFiles(m_package / "Data" / "DataBase" / "Book", true);
+    File::RemoveOrphanedTempFiles(m_package / "Data" / "Courseware" / "Book", true);
+    m_record = std::make_unique<CTransferRecord>(RecordPath(m_package));
+
     CCourseDataSession data(*session, courseId);
     const std::string nodeList = data.GetNodeXml(0);
-    std::string pattern = (m_temporary / "NodeList-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw CRunException("写入临时文件失败！");
-    m_serverList = pattern;
     try {
+        // A program folder without its temporary folder still works.
+        File::CreateFolderPath(m_temporary);
+        m_serverList.emplace(m_temporary / "NodeList");
         // The list is made again by every run: no flush before the rename.
-        File::WriteWholeFile(m_serverList / "NodeList.xml", nodeList, File::CAtomicFile::Flush::No);
+        File::WriteWholeFile(m_serverList->Path() / "NodeList.xml", nodeList, File::CAtomicFile::Flush::No);
+        File::CreateFolderPath(m_serverList->Path() / "res");
     } catch (const CException&) {
         throw CRunException("写入临时文件失败！");
     }
-    fs::create_directories(m_serverList / "res");
-    const std::string serverSource = m_serverList.string() + ";" + (m_serverList / "res").string();
-    const std::string localSource = LocalSource();
+    const std::string serverSource = m_serverList->Path().string() + ";" + (m_serverList->Path() / "res").string();
 
     CXmlBookStore localStore, serverStore;
     localStore.Open(localSource);
@@ -73,7 +80,8 @@ void SyncJob::Plan()
     if (!localRoot.Open(&localStore, &rootId) || !serverRoot.Open(&serverStore, &rootId))
         throw CRunException("课件的栏目列表没有根栏目！");
     const bool download = userValue != 0;
-    const auto plan = download ? DiffTrees(serverRoot, localRoot) : DiffTrees(localRoot, serverRoot);
+    const auto unfinished = [this](long id) { return m_record->IsNodeUnfinished(userValue, id); };
+    const auto plan = download ? DiffTrees(serverRoot, localRoot, unfinished) : DiffTrees(localRoot, serverRoot, unfinished);
 
     std::map<long, long> positions;
     for (size_t i = 0; i < plan.size(); ++i)
@@ -85,6 +93,7 @@ void SyncJob::Plan()
                                   entry.targetId, entry.source.GetComparisonTitle(),
                                   static_cast<double>(entry.source.GetLongAttribute("ContentSize", 0)), entry.action);
         task->transferRetryPause = transferRetryPause;
+        task->record = m_record.get();
         AddTask(task, parentTask, entry.action == ActionNothing ? StateCompleted : StateNotStarted);
     }
 }

@@ -1,12 +1,17 @@
 #pragma once
 // MirrorAgent's job: compares the local package's node tree with the server's and queues one
 // NodeTask per node of the source tree, parents first. Direction 0 uploads, any other downloads.
-// The server's node list goes into a folder of its own under the temporary folder for each run,
-// removed when the job ends, so two agents at once never read each other's list.
+// The server's node list goes into a temporary folder of its own under the temporary folder (made
+// when missing) for each run, removed when the job ends, so two agents at once never read each
+// other's list. Planning first clears what killed runs left there and in the package, and reads
+// the package's transfer record (Progress.txt), which the tasks keep up to date.
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "foundation/AtomicFile.h"
 #include "serversession/LoginSession.h"
 #include "sync/mirroragent/NodeTask.h"
 #include "sync/taskqueue/TaskQueue.h"
@@ -34,7 +39,10 @@ public:
     std::chrono::milliseconds transferRetryPause{1000};
 
     std::string LocalSource() const;
-    const std::filesystem::path& ServerListFolder() const { return m_serverList; }
+    // The folder of this run's copy of the server's node list; empty when there is none.
+    std::filesystem::path ServerListFolder() const { return m_serverList ? m_serverList->Path() : std::filesystem::path(); }
+    // The package's record of unfinished work.
+    static std::filesystem::path RecordPath(const std::filesystem::path& packageFolder);
 
 protected:
     void OnTaskAdded(QueuedTask* task) override;
@@ -47,7 +55,8 @@ private:
 
     std::filesystem::path m_package;
     std::filesystem::path m_temporary;
-    std::filesystem::path m_serverList;
+    std::optional<File::CTemporaryFolder> m_serverList;
+    std::unique_ptr<CTransferRecord> m_record;
 };
 
 }  // namespace Tamrovel::Sync

@@ -1,8 +1,11 @@
 #pragma once
 // The plan of a synchronisation: the source tree compared with the target tree, node by node,
 // matched by comparison title under matched parents. Each target child is matched at most once,
-// so a second source sibling of the same title takes the next unmatched one or is added.
+// so a second source sibling of the same title takes the next unmatched one or is added. Each
+// node (by Id) is walked once on either side, so a damaged list whose nodes repeat an Id cannot
+// lead the walk round for ever.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,11 @@ struct PlanEntry {
     long targetId = -1;
 };
 
-// Every node below the source root, parents before children, in document order.
-std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& targetRoot);
+// Every node below the source root, parents before children, in document order. A node that
+// `unfinished` names (by its source Id) is overwritten even when the times say it is in step:
+// an earlier run left its files unconfirmed.
+std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& targetRoot,
+                                 const std::function<bool(long)>& unfinished = {});
 
 // "无操作", "添加", "覆盖".
 const char* ActionText(long action);

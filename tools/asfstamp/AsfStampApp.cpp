@@ -1,39 +1,60 @@
 // AsfStamp -in <raw stream> -out <final stream> -script <script file>
-// Exit code 0 when the final stream was written; otherwise the reason goes to standard error and
-// no final stream is left.
+//         [-title <text>] [-author <text>] [-copyright <text>] [-rating <text>] [-description <text>]
+// The texts (UTF-8) are the display information of the final stream; with none of them given the
+// raw stream's stays. Exit code 0 when the final stream was written; otherwise the reason goes to
+// standard error and no final stream is left.
 
 #include "tools/asfstamp/StampScript.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+
+namespace {
+
+constexpr const char* kUsage = "usage: AsfStamp -in <stream> -out <stream> -script <script file> [-title <text>] "
+                               "[-author <text>] [-copyright <text>] [-rating <text>] [-description <text>]\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::string in, out, script;
+    Tamrovel::Asf::ContentDescription texts;
+    bool bDisplay = false;
+    const std::pair<const char*, std::string*> paths[] = {{"-in", &in}, {"-out", &out}, {"-script", &script}};
+    const std::pair<const char*, std::string*> display[] = {{"-title", &texts.title},
+                                                            {"-author", &texts.author},
+                                                            {"-copyright", &texts.copyright},
+                                                            {"-rating", &texts.rating},
+                                                            {"-description", &texts.description}};
     for (int i = 1; i < argc; ++i) {
-        std::string* target = nullptr;
-        if (std::strcmp(argv[i], "-in") == 0)
-            target = &in;
-        else if (std::strcmp(argv[i], "-out") == 0)
-            target = &out;
-        else if (std::strcmp(argv[i], "-script") == 0)
-            target = &script;
-        if (!target || i + 1 >= argc) {
-            std::fprintf(stderr, "usage: AsfStamp -in <stream> -out <stream> -script <script file>\n");
+        std::string* path = nullptr;
+        std::string* text = nullptr;
+        for (const auto& [name, value] : paths)
+            if (std::strcmp(argv[i], name) == 0)
+                path = value;
+        for (const auto& [name, value] : display)
+            if (std::strcmp(argv[i], name) == 0)
+                text = value;
+        if ((!path && !text) || i + 1 >= argc) {
+            std::fprintf(stderr, "%s", kUsage);
             return 2;
         }
+        std::string* target = path ? path : text;
         *target = argv[++i];
+        bDisplay = bDisplay || text;
         // A command line built the Windows way may leave the quotes around a path.
-        if (target->size() >= 2 && target->front() == '"' && target->back() == '"')
-            *target = target->substr(1, target->size() - 2);
+        if (path && path->size() >= 2 && path->front() == '"' && path->back() == '"')
+            *path = path->substr(1, path->size() - 2);
     }
     if (in.empty() || out.empty() || script.empty()) {
-        std::fprintf(stderr, "usage: AsfStamp -in <stream> -out <stream> -script <script file>\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     try {
-        Tamrovel::Asf::StampStream(in, out, script);
+        Tamrovel::Asf::StampStream(in, out, script, bDisplay ? std::optional(texts) : std::nullopt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "AsfStamp: %s\n", e.what());
         return 1;

@@ -125,7 +125,7 @@ StampScript ParseStampScript(std::string_view cp936Text)
 }
 
 void StampStream(const std::filesystem::path& input, const std::filesystem::path& output,
-                 const std::filesystem::path& scriptFile)
+                 const std::filesystem::path& scriptFile, const std::optional<ContentDescription>& display)
 {
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in)
@@ -139,6 +139,8 @@ void StampStream(const std::filesystem::path& input, const std::filesystem::path
     CAsfFile stream(input);
     stream.SetScriptCommands(std::move(script.commands));
     stream.SetMarkers(std::move(script.markers));
+    if (display)
+        stream.SetContentDescription(*display);
     stream.RepairDuration();
     stream.Save(output);
 }

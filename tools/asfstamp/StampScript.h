@@ -16,6 +16,7 @@
 #include "foundation/AsfFile.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,11 @@ std::optional<uint64_t> ParseTimeText(std::string_view text);
 // time. Throws CRunException naming the line for anything else.
 StampScript ParseStampScript(std::string_view cp936Text);
 
-// Reads the raw stream and the script file and writes the stamped stream. The output appears only
-// when it is complete.
+// Reads the raw stream and the script file and writes the stamped stream, with the display
+// information in place of the raw stream's when one is given. The output appears only when it is
+// complete.
 void StampStream(const std::filesystem::path& input, const std::filesystem::path& output,
-                 const std::filesystem::path& scriptFile);
+                 const std::filesystem::path& scriptFile,
+                 const std::optional<ContentDescription>& display = std::nullopt);
 
 }  // namespace Tamrovel::Asf

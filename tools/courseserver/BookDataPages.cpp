@@ -7,6 +7,7 @@
 #include "bookstore/BookNode.h"
 #include "bookstore/XmlBookStore.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -17,8 +18,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,8 +35,27 @@ constexpr int kFileError = 64;
 constexpr int kInvalidSession = 256;
 constexpr int kNotAllowed = 512;
 constexpr long kMaxDownloadPiece = 1 << 20;
+// An upload that received nothing for this long is dropped with its temporary.
+constexpr std::chrono::minutes kUploadLifetime{30};
 
 std::mutex g_mutex;
+
+// An announced upload: its bytes go to a temporary of ours beside the target (foundation's
+// naming, so no listing shows it and a killed server's is cleared at the next start), which
+// replaces the target, with the announced time, when its last byte has arrived. The entry stays
+// a while after that, so a piece whose reply was lost may come again.
+struct PendingUpload {
+    std::mutex lock;
+    std::unique_ptr<File::CAtomicFile> file;  // none once whole
+    long size = 0;
+    long time = 0;
+    long arrived = 0;
+    std::chrono::steady_clock::time_point lastUse;
+};
+
+std::mutex g_uploadsMutex;
+// Keyed by the target's path.
+std::map<std::string, std::shared_ptr<PendingUpload>> g_uploads;
 
 // A piece cut at the test's byte: the bytes before it are sent under the piece's full length,
 // then the connection ends.
@@ -110,7 +132,7 @@ std::shared_ptr<OpenedFile> OpenInside(const DataFolder& data, const fs::path& r
 {
     auto file = data.Open(root, name, flags | O_NOFOLLOW);
     if (!file)
-        throw ReplyFailure{kFileError};
+        throw ReplyFailure{kFileError, "对不起，服务器上没有文件“" + name + "”！"};
     return file;
 }
 
@@ -127,7 +149,7 @@ std::string ListLine(const fs::path& path, const fs::path& root)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        throw ReplyFailure{kFileError};
+        throw ReplyFailure{kFileError, "对不起，服务器无法读取文件“" + path.filename().string() + "”！"};
     return ListingLine(WireName(path, root), info);
 }
 
@@ -140,8 +162,10 @@ std::string GetFileList(const HttpRequest& request, const DataFolder& data)
         return body;
     if (!fs::is_directory(target))
         return ListLine(target, root);
+    // The temporaries of uploads under way are not files of the package yet.
     for (const auto& entry : fs::recursive_directory_iterator(target))
-        body += ListLine(entry.path(), root);
+        if (!File::TempFileWriter(entry.path().filename().string()))
+            body += ListLine(entry.path(), root);
     return body;
 }
 
@@ -156,13 +180,13 @@ void DownloadFile(const HttpRequest& request, const DataFolder& data, HttpRespon
     const auto file = OpenInside(data, root, InsideName(request, root), O_RDONLY);
     struct stat info {};
     if (::fstat(file->Fd(), &info) != 0)
-        throw ReplyFailure{kFileError};
+        throw ReplyFailure{kFileError, "对不起，服务器无法读取文件！"};
     const long length = position >= info.st_size ? 0 : static_cast<long>(std::min<off_t>(size, info.st_size - position));
     if (const long cut = TestCutOffset(data, "BookData"); cut >= 0 && position + length > cut) {
         std::string bytes(static_cast<size_t>(length), '\0');
         const ssize_t got = ::pread(file->Fd(), bytes.data(), bytes.size(), position);
         if (got < 0)
-            throw ReplyFailure{kFileError};
+            throw ReplyFailure{kFileError, "对不起，服务器无法读取文件！"};
         bytes.resize(static_cast<size_t>(got));
         throw CutPiece{bytes.substr(0, static_cast<size_t>(std::max(0L, cut - position))), bytes.size()};
     }
@@ -175,21 +199,38 @@ std::string ApplyUploadFile(const HttpRequest& request, const DataFolder& data)
 {
     const fs::path root = RootFolder(request, CourseFolder(request, data));
     const fs::path target = Target(request, data, root);
-    if (LongParam(request, "FileSize") < 0)
+    const long size = LongParam(request, "FileSize");
+    if (size < 0 || fs::is_directory(fs::symlink_status(target)))
         throw ReplyFailure{kParameterError};
     fs::create_directories(target.parent_path());
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        throw ReplyFailure{kFileError};
-    const bool truncated = ::ftruncate(fd, LongParam(request, "FileSize")) == 0;
-    if (truncated)
-        SetFileTime(fd, LongParam(request, "TimeLastWrite"));
-    ::close(fd);
-    if (!truncated)
-        throw ReplyFailure{kFileError};
+    auto upload = std::make_shared<PendingUpload>();
+    upload->file = std::make_unique<File::CAtomicFile>(target, File::CAtomicFile::Flush::No);
+    upload->size = size;
+    upload->time = LongParam(request, "TimeLastWrite");
+    upload->lastUse = std::chrono::steady_clock::now();
+    if (size == 0) {
+        SetFileTime(upload->file->Fd(), upload->time);
+        upload->file->Commit();
+        upload->file.reset();
+    }
+    std::lock_guard guard(g_uploadsMutex);
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(g_uploads, [now](const auto& entry) { return now - entry.second->lastUse > kUploadLifetime; });
+    g_uploads[target.string()] = upload;
     return {};
 }
 
+std::shared_ptr<PendingUpload> FindUpload(const fs::path& target)
+{
+    std::lock_guard guard(g_uploadsMutex);
+    const auto found = g_uploads.find(target.string());
+    if (found == g_uploads.end())
+        throw ReplyFailure{kFileError, "对不起，服务器上没有这个文件正在进行的上传，请您重新上传这个文件！"};
+    return found->second;
+}
+
+// Pieces arrive in order; one sent again (its reply was lost) is written again in place, and one
+// of an upload already whole is taken without a change.
 std::string UploadFile(const HttpRequest& request, const DataFolder& data)
 {
     const fs::path root = RootFolder(request, CourseFolder(request, data));
@@ -201,13 +242,23 @@ std::string UploadFile(const HttpRequest& request, const DataFolder& data)
     // Nothing of a cut upload piece is stored.
     if (ReachesTestCut(data, position, bytes->value.size()))
         throw CutPiece{{}, 4096};
-    const auto file = OpenInside(data, root, name, O_WRONLY);
-    const ssize_t written = ::pwrite(file->Fd(), bytes->value.data(), bytes->value.size(), position);
-    const bool whole = written == static_cast<ssize_t>(bytes->value.size());
-    if (whole)
-        SetFileTime(file->Fd(), LongParam(request, "TimeLastWrite"));
-    if (!whole)
-        throw ReplyFailure{kFileError};
+    const auto upload = FindUpload(*DataFolder::Join(root, name));
+    std::lock_guard guard(upload->lock);
+    const long end = position + static_cast<long>(bytes->value.size());
+    if (position > upload->arrived || end > upload->size)
+        throw ReplyFailure{kFileError, "对不起，上传的文件数据与申请的不符，请您重新上传这个文件！"};
+    upload->lastUse = std::chrono::steady_clock::now();
+    if (!upload->file)
+        return {};
+    if (::pwrite(upload->file->Fd(), bytes->value.data(), bytes->value.size(), position) !=
+        static_cast<ssize_t>(bytes->value.size()))
+        throw ReplyFailure{kFileError, "对不起，服务器无法写入上传的文件！"};
+    upload->arrived = std::max(upload->arrived, end);
+    if (upload->arrived == upload->size) {
+        SetFileTime(upload->file->Fd(), upload->time);
+        upload->file->Commit();
+        upload->file.reset();
+    }
     return {};
 }
 
@@ -231,24 +282,32 @@ std::string DeleteDirectory(const HttpRequest& request, const DataFolder& data)
     return {};
 }
 
+// A course that has no package on the server yet starts with an empty one: the node list with
+// the root node alone.
+fs::path NodeListOf(const fs::path& course)
+{
+    const fs::path nodeList = course / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    if (!fs::exists(nodeList)) {
+        fs::create_directories(nodeList.parent_path());
+        File::WriteWholeFile(nodeList, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n  <Node Id=\"0\"/>\n</Book>\n",
+                             File::CAtomicFile::Flush::No);
+    }
+    return nodeList;
+}
+
 std::string GetNodeXml(const HttpRequest& request, const DataFolder& data)
 {
     const fs::path course = CourseFolder(request, data);
     if (LongParam(request, "NodeId") != 0)
         throw ReplyFailure{kParameterError};
-    const fs::path nodeList = course / "Data" / "DataBase" / "Book" / "NodeList.xml";
-    if (!fs::exists(nodeList))
-        throw ReplyFailure{kFileError};
-    return File::ReadWholeFile(nodeList);
+    return File::ReadWholeFile(NodeListOf(course));
 }
 
 // The course's package opened on a store; its node of the Id, refused when missing.
 struct CoursePackage {
     explicit CoursePackage(const fs::path& course)
     {
-        const fs::path dataFolder = course / "Data" / "DataBase" / "Book";
-        if (!fs::exists(dataFolder / "NodeList.xml"))
-            throw ReplyFailure{kFileError};
+        const fs::path dataFolder = NodeListOf(course).parent_path();
         fs::create_directories(course / "Data" / "Courseware" / "Book");
         // Still replaced through a temporary and a rename; a test server's copy needs no wait for
         // the disk at every node request.
@@ -424,6 +483,7 @@ HttpResponse BookDataPage(const HttpRequest& request, ServerContext& context)
         response.contentType = "application/octet-stream";
         response.SetReplyStatus(operation, true, 0);
     } catch (const ReplyFailure& failure) {
+        response.body = ToCp936CharRefs(failure.text);
         response.SetReplyStatus(operation, false, failure.code);
     } catch (const std::exception& failure) {
         response.body = ToCp936CharRefs(failure.what());

@@ -7,7 +7,12 @@
 //
 // Layout (ours): a package copy per course, BookData/<course id>/Data/DataBase/Book/ (NodeList.xml,
 // RootPathType 1) and BookData/<course id>/Data/Courseware/Book/ (RootPathType 2). A
-// RelativePath ("\" separated, CP936) must stay inside its root.
+// RelativePath ("\" separated, CP936) must stay inside its root. A course without a package
+// starts with an empty one (the root node alone) at its first request.
+// An upload (ApplyUploadFile, then UploadFile pieces in order) is written to a temporary file of
+// ours and replaces the target, with the announced size and time, only when its last byte has
+// arrived: a file under way is never listed. A piece for a file that is not being uploaded, or one
+// that leaves a gap, answers error 64 with the server's text.
 // BookData/CutAt.txt holds a byte offset (tests): a DownloadFile or UploadFile piece that would
 // reach past it is cut. A download sends the bytes before it under the piece's full length; an
 // upload stores nothing. Either way the reply ends before its announced length.

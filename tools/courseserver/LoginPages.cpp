@@ -82,7 +82,11 @@ std::vector<long> CourseIds(const std::string& list)
 
 HttpResponse OpenSession(const HttpRequest& request, const DataFolder& data)
 {
-    const std::string school = TextParam(request, "SchoolName");
+    // A school name is a setting of the installation and may be empty; only a missing one is refused.
+    const auto schoolText = request.Param("SchoolName");
+    if (!schoolText)
+        throw ReplyFailure{kParameterError};
+    const std::string school = FromCp936(*schoolText);
     DropExpiredSessions();
     LiveSession session;
     // Session numbers grow from a random start, so that a number from an earlier server run is

@@ -1,11 +1,12 @@
 #pragma once
 // ISAPI/Login.dll: sessions of the course server. Commands (first query piece): OpenSession
-// (SchoolName), Login (SessionId, UserName, MD5Password), CloseSession, RefreshSession (SessionId)
+// (SchoolName, which may be empty), Login (SessionId, UserName, MD5Password), CloseSession, RefreshSession (SessionId)
 // and EnterCourse (SessionId, CourseId).
 //
 // Users live in the data folder (our layout), CP936 like every INI file of the suite:
 //   Login/Users.ini   one section per user name:
-//       School=砚湖大学          the user's school; a session opened for another school refuses him
+//       School=砚湖大学          the user's school (empty for an installation without one); a
+//                               session opened for another school refuses him
 //       Password=<md5 hex>      lower-case MD5 of the CP936 password
 //       Courses=101,102         the Ids (CourseMgr/Courses.ini) of the courses he may synchronise
 //       Refuse=49               an error code his Login answers (0: none)

@@ -14,9 +14,10 @@ namespace Tamrovel::CourseServer {
 // The code of a missing or malformed request value.
 constexpr int kParameterError = 2;
 
-// A failure the reply reports with its code.
+// A failure the reply reports with its code; code 64 carries the server's own text (UTF-8 here).
 struct ReplyFailure {
     int code;
+    std::string text = {};
 };
 
 // A 200 reply carrying the status lines and the body.

@@ -1,5 +1,7 @@
 #include "TemplatePages.h"
 
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 #include "foundation/Text.h"
 
 #include <archive.h>
@@ -72,15 +74,16 @@ HttpResponse DownTemplate(const HttpRequest& request, ServerContext& context)
         return HttpResponse::Text(404, "no such template");
     const fs::path scratch = context.data.Folder("downloads");
     fs::create_directories(scratch, error);
-    std::string pattern = (scratch / "template-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    int archiveFd = -1;
+    try {
+        // A temporary of ours, never committed: the open file outlives its name, so nothing is
+        // left in the data folder (and what a killed server left is cleared at its next start).
+        File::CAtomicFile tar(scratch / "template.tar", File::CAtomicFile::Flush::No);
+        if (WriteTemplateArchive(folder, tar.TempPath()))
+            archiveFd = ::open(tar.TempPath().c_str(), O_RDONLY | O_CLOEXEC);
+    } catch (const CException&) {
         return HttpResponse::Text(500, "cannot make the archive");
-    ::close(fd);
-    const bool written = WriteTemplateArchive(folder, pattern);
-    // The open file outlives its name, so nothing is left in the data folder.
-    const int archiveFd = written ? ::open(pattern.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    ::unlink(pattern.c_str());
+    }
     struct stat info {};
     if (archiveFd < 0 || ::fstat(archiveFd, &info) != 0) {
         if (archiveFd >= 0)

@@ -10,6 +10,8 @@
 #include "Server.h"
 #include "TemplatePages.h"
 
+#include "foundation/FolderOps.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,9 @@ int main(int argc, char** argv)
     DataFolder data(dataDir);
     for (const char* folder : {"www", "received"})
         std::filesystem::create_directories(data.Folder(folder), error);
+    // What the uploads and template archives of a killed server left.
+    Tamrovel::File::RemoveOrphanedTempFiles(data.Folder("BookData"), true);
+    Tamrovel::File::RemoveOrphanedTempFiles(data.Folder("downloads"), false);
 
     PageRegistry pages;
     AddCourseMgrPages(pages);

@@ -37,20 +37,21 @@ void DownloadToFile(const std::string& url, const std::filesystem::path& file)
     }
 }
 
-CScratchFolder::CScratchFolder(const FetchCommand& command)
+namespace {
+
+// The target, once its parent folder is known to be there.
+const std::filesystem::path& ExistingParent(const FetchCommand& command)
 {
     const std::filesystem::path parent = command.target.parent_path().empty() ? "." : command.target.parent_path();
     std::error_code error;
     if (!std::filesystem::is_directory(parent, error))
         throw UnpackError("本地文件夹的上级文件夹不存在：" + command.target.parent_path().string());
-    m_path = MakeSiblingFolder(command.target, "download");
+    return command.target;
 }
 
-CScratchFolder::~CScratchFolder()
-{
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-}
+}  // namespace
+
+CScratchFolder::CScratchFolder(const FetchCommand& command) : m_folder(ExistingParent(command)) {}
 
 int Fail(const std::string& text)
 {

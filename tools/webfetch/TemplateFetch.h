@@ -4,6 +4,8 @@
 
 #include "TemplateArchive.h"
 
+#include "foundation/AtomicFile.h"
+
 #include <filesystem>
 #include <string>
 
@@ -22,20 +24,17 @@ FetchCommand ParseFetchArgument(const std::string& argument);
 // not flushed to the disk. Throws UnpackError with the transport's text on failure.
 void DownloadToFile(const std::string& url, const std::filesystem::path& file);
 
-// The scratch folder of one run, made beside the target ("download") for the archive, and
-// removed with the object on every way out. Throws UnpackError when the target's parent folder
-// is missing or the folder cannot be made.
+// The scratch folder of one run, made beside the target for the archive, and removed with the
+// object on every way out. Throws UnpackError when the target's parent folder is missing, and
+// CFileException when the folder cannot be made.
 class CScratchFolder {
 public:
     explicit CScratchFolder(const FetchCommand& command);
-    ~CScratchFolder();
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
     // Where the archive is downloaded.
-    std::filesystem::path Archive() const { return m_path / "template.tar"; }
+    std::filesystem::path Archive() const { return m_folder.Path() / "template.tar"; }
 
 private:
-    std::filesystem::path m_path;
+    File::CTemporaryFolder m_folder;
 };
 
 // The reason of a failure on standard error ("WebFetch: ..."); returns 1, the exit status.

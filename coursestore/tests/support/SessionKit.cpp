@@ -69,9 +69,11 @@ bool CFakeSessionPrompt::AskPassword(const CourseInfo& course, std::string& pass
     return TakeNext(passwords, password);
 }
 
-bool CFakeSessionPrompt::AskPasswordChange(std::string& oldPassword, std::string& newPassword)
+bool CFakeSessionPrompt::AskPasswordChange(const std::string& prompt, std::string& oldPassword,
+                                           std::string& newPassword)
 {
     ++passwordChangeDialogs;
+    passwordChangePrompts.push_back(prompt);
     std::pair<std::string, std::string> change;
     if (!TakeNext(changes, change))
         return false;

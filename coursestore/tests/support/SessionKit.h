@@ -37,7 +37,7 @@ public:
     void HoldStatus(int milliseconds) override;
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override;
     bool AskPassword(const CourseInfo& course, std::string& password) override;
-    bool AskPasswordChange(std::string& oldPassword, std::string& newPassword) override;
+    bool AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword) override;
     bool ChooseTemplate(std::string& templateName) override;
 
     // Scripts.
@@ -54,6 +54,7 @@ public:
     std::vector<std::string> statusTexts;
     std::vector<CourseInfo> passwordCourses;  // the course each password dialog showed
     int passwordChangeDialogs = 0;
+    std::vector<std::string> passwordChangePrompts;  // the prompt each change dialog was shown with
     int templateDialogs = 0;
     int heldMilliseconds = 0;
     int openStatusBoxes = 0;

@@ -133,6 +133,15 @@ inline std::optional<double> ProbeDuration(const std::filesystem::path& path)
     }
 }
 
+// The stream's tags (the display information among them) as ffprobe reads them: JSON text, in
+// which a line break is "\\r\\n". Empty when ffprobe cannot read the stream.
+inline std::string ProbeTags(const std::filesystem::path& path)
+{
+    const ProgramResult r =
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "json", path.string()});
+    return r.exitCode == 0 ? r.output : std::string();
+}
+
 struct Chapter {
     double start = 0;
     std::string title;

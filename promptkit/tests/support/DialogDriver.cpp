@@ -3,6 +3,7 @@
 #include "uikit/UiWait.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -63,6 +64,21 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+bool PumpUntilShownOnScreen(wxWindow* window, const wxSize& size, std::chrono::milliseconds limit)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    // GDK clears the withdrawn state when the X server reports the window mapped, which a window
+    // manager does only after it has placed the window; its size settles once the toolkit knows
+    // the frame the window manager drew around it.
+    return top && PumpUntil(
+                      [top, size] {
+                          GdkWindow* gdk = top->GetHandle() ? gtk_widget_get_window(top->GetHandle()) : nullptr;
+                          return gdk && !(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_WITHDRAWN) &&
+                                 top->GetSize() == size;
+                      },
+                      limit);
 }
 
 std::filesystem::path MakeTempFolder(const std::string& name)

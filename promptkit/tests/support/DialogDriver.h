@@ -18,6 +18,11 @@ int RunUiTests(int argc, char** argv);
 
 // Lets events flow until done() holds; false when the limit passed first.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// Lets events flow until the window manager has placed and shown the window's top-level window
+// and the toolkit gives it the size it was made with (its place is then final); false when the
+// limit passed first.
+bool PumpUntilShownOnScreen(wxWindow* window, const wxSize& size,
+                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A fresh folder of its own under the build's temporary folder.
 std::filesystem::path MakeTempFolder(const std::string& name);

@@ -1,6 +1,7 @@
 // MirrorAgent: synchronises one classroom package with its course on the server. Its one argument
-// is the SyncCommandLine; a digest field of "-" is read from standard input. Exit status: 0 all
-// done, 1 refused start or a failure given up, 2 closed before the end.
+// is the SyncCommandLine; a digest field of "-" is read from standard input. Exit status: 0 every
+// task done, 1 refused start, a failure given up or a task that failed, 2 closed before the end
+// without a failure.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "coursestore/AppInfo.h"
@@ -44,7 +45,7 @@ public:
         SetTopWindow(nullptr);
         if (dialog.IsComplete())
             return 0;
-        return result == wxID_OK ? 1 : 2;
+        return result == wxID_OK || dialog.Errors() > 0 ? 1 : 2;
     }
 
     std::optional<Tamrovel::Sync::SyncCommandLine> m_commandLine;

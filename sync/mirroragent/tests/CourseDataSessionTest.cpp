@@ -6,6 +6,7 @@
 #include "serversession/tests/support/LoginServer.h"
 
 #include "foundation/Exception.h"
+#include "serversession/ServerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,48 @@ TEST_F(CourseDataSessionTest, FilesTravelPieceByPieceAndComeBackByteIdentical)
     EXPECT_TRUE(nothing.empty());
     session.DeleteDirectory(RootCourseware, "7\\资料");
     EXPECT_FALSE(fs::exists(ServerFile("7/资料")));
+}
+
+TEST_F(CourseDataSessionTest, ACourseWithoutAPackageStartsAnEmptyOne)
+{
+    CCourseDataSession session(login, 101);
+    EXPECT_FALSE(fs::exists(server.Server().DataDir() / "BookData" / "101"));
+    const std::string list = session.GetNodeXml(0);
+    EXPECT_NE(list.find("<Node Id=\"0\"/>"), std::string::npos) << list;
+    session.AppendEmptyNode(0, 5, "第一章");
+    EXPECT_NE(session.GetNodeXml(0).find("Id=\"5\""), std::string::npos);
+}
+
+TEST_F(CourseDataSessionTest, AnUploadIsListedOnlyWholeAndRefusedPiecesSayWhy)
+{
+    CCourseDataSession session(login, 101);
+    const std::string bytes(65536 + 10, 'u');
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // A piece of a file whose upload was never announced.
+    try {
+        session.UploadFile(RootCourseware, "7\\a.bin", data, 10, 0, 5);
+        ADD_FAILURE() << "accepted";
+    } catch (const CServerReplyException& e) {
+        EXPECT_EQ(e.Code(), 64);
+        EXPECT_NE(std::string(e.what()).find("重新上传"), std::string::npos) << e.what();
+    }
+    session.ApplyUploadFile(RootCourseware, "7\\a.bin", static_cast<long>(bytes.size()), 1000000);
+    session.UploadFile(RootCourseware, "7\\a.bin", data, 65536, 0, 1000000);
+    FileList list;
+    session.GetFileList(list, RootCourseware, "7\\");
+    EXPECT_TRUE(list.empty()) << "a file under way is not listed";
+    // A piece that would leave a gap.
+    EXPECT_THROW(session.UploadFile(RootCourseware, "7\\a.bin", data, 5, 65537, 1000000), CServerReplyException);
+    // A piece sent again (its reply lost) is written again in place; the last one makes the file whole.
+    session.UploadFile(RootCourseware, "7\\a.bin", data, 65536, 0, 1000000);
+    session.UploadFile(RootCourseware, "7\\a.bin", data + 65536, 10, 65536, 1000000);
+    session.UploadFile(RootCourseware, "7\\a.bin", data + 65536, 10, 65536, 1000000);
+    session.GetFileList(list, RootCourseware, "7\\");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].size, static_cast<double>(bytes.size()));
+    EXPECT_EQ(list[0].time, 1000000);
+    std::ifstream stored(ServerFile("7/a.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), bytes);
 }
 
 TEST_F(CourseDataSessionTest, DeleteNodeRemovesTheNodeItsSubtreeAndTheirFiles)

@@ -1,6 +1,8 @@
 // ctest-labels: courseserver
 // File transfers of a node against tools/courseserver: Chinese names, empty and 65537-byte files,
-// an upload that goes on where it stopped, and downloads that never leave a half file behind.
+// uploads that go on where they stopped (in the same run, and in the next one through the
+// package's transfer record), and downloads that keep the pieces they fetched and never leave a
+// half file behind.
 #include "sync/mirroragent/FileTransferTask.h"
 
 #include "serversession/tests/support/LoginServer.h"
@@ -140,6 +142,72 @@ TEST_F(FileTransferTaskTest, StoppedUploadGoesOnWhereItStoppedOnRerun)
     EXPECT_EQ(ReadAll(ServerFile("7/a.bin")), big);
 }
 
+TEST_F(FileTransferTaskTest, TheNextRunGoesOnFromTheRecordedPieceAndAFileUnderWayIsNeverListed)
+{
+    const std::string bytes = big + big;
+    WriteAll(root / "7" / "r.bin", bytes);
+    const long size = static_cast<long>(bytes.size());
+    CTransferRecord record(root / "Progress.txt");
+    {
+        auto first = Transfer(0, root / "7" / "r.bin", "7\\r.bin", size);
+        first.record = &record;
+        events.cancelAfterBytes = 1;
+        EXPECT_FALSE(first.Run());
+    }
+    // The server does not show the file before its last piece.
+    FileList listed;
+    session->GetFileList(listed, RootCourseware, "7\\");
+    EXPECT_TRUE(listed.empty());
+    EXPECT_FALSE(fs::exists(ServerFile("7/r.bin")));
+
+    // A new run reads the record from the package and sends from the second piece on.
+    events.cancelled = false;
+    events.cancelAfterBytes = -1;
+    events.bytes = 0;
+    CTransferRecord reread(root / "Progress.txt");
+    EXPECT_EQ(reread.UploadPosition(RootCourseware, "7\\r.bin", size, 1500000000), 65536);
+    auto second = Transfer(0, root / "7" / "r.bin", "7\\r.bin", size);
+    second.record = &reread;
+    EXPECT_TRUE(second.Run());
+    EXPECT_EQ(events.bytes, size - 65536);
+    EXPECT_TRUE(ReadAll(ServerFile("7/r.bin")) == bytes);
+    EXPECT_FALSE(CTransferRecord(root / "Progress.txt").HasUpload(RootCourseware, "7\\r.bin"));
+    session->GetFileList(listed, RootCourseware, "7\\");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].size, static_cast<double>(size));
+    EXPECT_EQ(listed[0].time, 1500000000);
+}
+
+TEST_F(FileTransferTaskTest, ARecordThatNoLongerHoldsStartsTheFileAgain)
+{
+    WriteAll(root / "7" / "s.bin", big);
+    CTransferRecord record(root / "Progress.txt");
+    // The file changed since its upload was recorded: its size is another.
+    record.SetUpload(RootCourseware, "7\\s.bin", 65536, 999999, 1500000000);
+    auto changed = Transfer(0, root / "7" / "s.bin", "7\\s.bin", 65537);
+    changed.record = &record;
+    EXPECT_TRUE(changed.Run());
+    EXPECT_EQ(events.bytes, 65537);
+    EXPECT_TRUE(ReadAll(ServerFile("7/s.bin")) == big);
+
+    // The server lost the upload (another announcement of the file took its place): the pieces
+    // it refuses start the file again.
+    events.bytes = 0;
+    auto stopped = Transfer(0, root / "7" / "s.bin", "7\\s.bin", 65537);
+    stopped.record = &record;
+    events.cancelAfterBytes = 1;
+    EXPECT_FALSE(stopped.Run());
+    session->ApplyUploadFile(RootCourseware, "7\\s.bin", 10, 1);
+    events.cancelled = false;
+    events.cancelAfterBytes = -1;
+    events.bytes = 0;
+    auto resumed = Transfer(0, root / "7" / "s.bin", "7\\s.bin", 65537);
+    resumed.record = &record;
+    EXPECT_TRUE(resumed.Run());
+    EXPECT_EQ(events.bytes, 65537);
+    EXPECT_TRUE(ReadAll(ServerFile("7/s.bin")) == big);
+}
+
 TEST_F(FileTransferTaskTest, ConnectionCutMidFileGoesOnAtRerun)
 {
     WriteAll(root / "7" / "cut.bin", big);
@@ -174,30 +242,65 @@ TEST_F(FileTransferTaskTest, CutAtAChosenByteFailsCleanlyAndTheRerunEndsByteIden
     EXPECT_TRUE(up.Run());
     EXPECT_TRUE(ReadAll(ServerFile("7/长.bin")) == bytes);
 
-    // A download cut in its fourth piece leaves the old file and no part; the rerun is whole.
+    // A download cut in its fourth piece leaves the old file; the three whole pieces stay in a
+    // temporary of ours, and the rerun asks only for the rest.
     const fs::path local = root / "down" / "7" / "长.bin";
     WriteAll(local, "old");
     WriteAll(cut, "200000");
-    auto down = Transfer(1, local, "7\\长.bin", static_cast<std::int64_t>(bytes.size()));
-    EXPECT_FALSE(down.Run());
-    EXPECT_EQ(events.errors.size(), 2u);
-    EXPECT_EQ(ReadAll(local), "old");
+    {
+        auto down = Transfer(1, local, "7\\长.bin", static_cast<std::int64_t>(bytes.size()));
+        down.maxFailuresAtPosition = 1;
+        EXPECT_FALSE(down.Run());
+        EXPECT_EQ(events.errors.size(), 2u);
+        EXPECT_EQ(ReadAll(local), "old");
+        fs::remove(cut);
+        const long before = events.bytes;
+        EXPECT_TRUE(down.Run());
+        EXPECT_TRUE(ReadAll(local) == bytes);
+        EXPECT_EQ(events.bytes - before, static_cast<long>(bytes.size()) - 3 * 65536);
+        EXPECT_EQ(events.completions, 2);
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(local.parent_path()), fs::directory_iterator()), 1);
-    fs::remove(cut);
-    EXPECT_TRUE(down.Run());
+
+    // A task that ends before its file is whole takes its temporary with it.
+    WriteAll(cut, "200000");
+    {
+        auto down = Transfer(1, local, "7\\长.bin", static_cast<std::int64_t>(bytes.size()));
+        down.maxFailuresAtPosition = 1;
+        EXPECT_FALSE(down.Run());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(local.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileTransferTaskTest, ThroughConnectionsCutNowAndThenADownloadCompletes)
+{
+    std::string bytes(6 * 65536 + 5, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 11 + i / 4096);
+    WriteAll(root / "up" / "7" / "c.bin", bytes);
+    auto up = Transfer(0, root / "up" / "7" / "c.bin", "7\\c.bin", static_cast<std::int64_t>(bytes.size()));
+    ASSERT_TRUE(up.Run());
+    // Every second reply ends early: each attempt keeps what arrived whole.
+    const fs::path local = root / "down" / "c.bin";
+    auto down = Transfer(1, local, "7\\c.bin", static_cast<std::int64_t>(bytes.size()));
+    down.maxFailuresAtPosition = 3;
+    events.afterFirstPiece = [this] { server.Server().Misbehave("short", 3); };
+    EXPECT_TRUE(down.Run()) << (events.errors.empty() ? "" : events.errors[0]);
     EXPECT_TRUE(ReadAll(local) == bytes);
-    EXPECT_EQ(events.completions, 2);
 }
 
 TEST_F(FileTransferTaskTest, FailedDownloadLeavesTheOldFileAndNoPart)
 {
     const fs::path local = root / "7" / "old.txt";
     WriteAll(local, "teacher's own text");
-    auto task = Transfer(1, local, "7\\missing.txt", 100);
-    EXPECT_FALSE(task.Run());
-    ASSERT_EQ(events.errors.size(), 1u);
-    EXPECT_EQ(events.completions, 0);
-    EXPECT_EQ(ReadAll(local), "teacher's own text");
+    {
+        auto task = Transfer(1, local, "7\\missing.txt", 100);
+        EXPECT_FALSE(task.Run());
+        ASSERT_EQ(events.errors.size(), 1u);
+        EXPECT_EQ(events.completions, 0);
+        EXPECT_EQ(ReadAll(local), "teacher's own text");
+    }
+    // The part goes with the task that fetched it.
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "7"), fs::directory_iterator()), 1);
 
     // The server's file is shorter than the list said: a 0-byte piece is an error, not a hang.

@@ -1,7 +1,8 @@
 // ctest-labels: courseserver
 // MirrorAgent's dialog on a virtual display against tools/courseserver: a sample package uploaded,
 // every row "完成", the counters right and "同步完成！"; every way of closing mid-run stops the job,
-// ends without the box and frees the ports held from the dialog's start.
+// ends without the box and frees the ports held from the dialog's start, and the node it left
+// unfinished is sent again by the next pass until one ends with every byte on the server.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
@@ -56,6 +57,15 @@ protected:
 
     CLoginServer server;
     fs::path work;
+    // A new dialog shown and connected; true once it showed its first message box.
+    bool RunUntilABox(CSyncDlg*& dialog, const Tamrovel::Test::CDialogHook& hook)
+    {
+        dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
+        dialog->Show();
+        dialog->Connect();
+        return Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(120));
+    }
+
     SyncCommandLine line;
     fs::path portFile = work / "Port.txt";
 };
@@ -63,10 +73,8 @@ protected:
 TEST_F(SyncDlgTest, UploadReachesCompletionWithRowsAndCounters)
 {
     Tamrovel::Test::CDialogHook hook;
-    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
-    dialog->Show();
-    dialog->Connect();
-    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(120)));
+    CSyncDlg* dialog = nullptr;
+    ASSERT_TRUE(RunUntilABox(dialog, hook));
     EXPECT_EQ(hook.messages[0].text, "同步完成！");
     EXPECT_EQ(hook.messages[0].caption, "提示");
     EXPECT_TRUE(dialog->IsComplete());
@@ -111,14 +119,11 @@ TEST_F(SyncDlgTest, EveryWayOfClosingMidRunStopsTheJobWithoutTheBoxAndFreesThePo
         dialog->Show();
         EXPECT_FALSE(Tamrovel::Test::PortFree(portFile)) << "held from the dialog's start";
         dialog->Connect();
-        // A node that an earlier pass sent is in step already: some later row runs.
-        const auto running = [&] {
-            for (long row = 0; row < dialog->List()->GetItemCount(); ++row)
-                if (dialog->List()->GetItemText(row, 4).utf8_string() == "运行")
-                    return true;
-            return false;
+        // No pass gets the first node's file through: each one plans it again and runs it.
+        const auto firstRowRuns = [&] {
+            return dialog->List()->GetItemCount() > 0 && dialog->List()->GetItemText(0, 4).utf8_string() == "运行";
         };
-        ASSERT_TRUE(Tamrovel::Test::PumpUntil(running, std::chrono::seconds(60)));
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil(firstRowRuns, std::chrono::seconds(60)));
         close(dialog);
         EXPECT_FALSE(dialog->IsShown());
         EXPECT_FALSE(dialog->Job()->IsRunning());
@@ -128,6 +133,21 @@ TEST_F(SyncDlgTest, EveryWayOfClosingMidRunStopsTheJobWithoutTheBoxAndFreesThePo
         EXPECT_FALSE(dialog->IsComplete());
         dialog->Destroy();
     }
+
+    // The link mended, the next pass completes and the server holds every byte.
+    fs::remove(server.Server().DataDir() / "BookData" / "CutAt.txt");
+    Tamrovel::Test::CDialogHook hook;
+    CSyncDlg* dialog = nullptr;
+    ASSERT_TRUE(RunUntilABox(dialog, hook));
+    EXPECT_EQ(hook.messages[0].text, "同步完成！");
+    for (int i = 1; i <= 6; ++i) {
+        std::ifstream stored(server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" /
+                                 std::to_string(i) / "讲义.bin",
+                             std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(stored), {}) == std::string(65537, 'x')) << i;
+    }
+    dialog->Closing(wxID_OK);
+    dialog->Destroy();
 }
 
 TEST_F(SyncDlgTest, RetryAfterAFailedLoginConnectsAgainUnderTheStatusBox)
@@ -156,13 +176,14 @@ TEST_F(SyncDlgTest, RetryAfterAFailedLoginConnectsAgainUnderTheStatusBox)
 
 TEST_F(SyncDlgTest, CancelAfterAFailureEndsTheDialog)
 {
-    // Once at login, once in planning (the server's node list is gone): Cancel ends the dialog.
+    // Once at login, once in planning (the server's node list repeats an Id): Cancel ends the dialog.
     for (bool atLogin : {true, false}) {
         SCOPED_TRACE(atLogin ? "login" : "planning");
         if (atLogin)
             server.Refuse("Login", 64, "暂停登录");
         else
-            fs::remove(server.Server().DataDir() / "BookData" / "101" / "Data" / "DataBase" / "Book" / "NodeList.xml");
+            WriteAll(server.Server().DataDir() / "BookData" / "101" / "Data" / "DataBase" / "Book" / "NodeList.xml",
+                     "<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\"><Node Id=\"0\" Title=\"c\"/></Node></Book>");
         Tamrovel::Test::CDialogHook hook(wxID_CANCEL);
         auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
         std::string statusAtBox;
@@ -173,6 +194,9 @@ TEST_F(SyncDlgTest, CancelAfterAFailureEndsTheDialog)
         EXPECT_TRUE(Tamrovel::Test::PortFree(portFile));
         ASSERT_EQ(hook.messages.size(), 1u);
         EXPECT_EQ(hook.messages[0].caption, "错误");
+        if (!atLogin) {
+            EXPECT_NE(hook.messages[0].text.find("栏目编号 0 "), std::string::npos) << hook.messages[0].text;
+        }
         EXPECT_EQ(statusAtBox, atLogin ? "正在连接服务器..." : "正在获取同步栏目列表，请稍候...");
         EXPECT_EQ(dialog->StatusText(), "");
         EXPECT_FALSE(dialog->IsComplete());

@@ -1,11 +1,16 @@
 // ctest-labels: courseserver
 // A classroom package sent to tools/courseserver by the job and fetched back into an empty one:
-// Chinese names, empty files and 65537-byte files arrive byte-identical, attributes included.
+// Chinese names, empty files and 65537-byte files arrive byte-identical, attributes included. An
+// upload cut mid-file never ends all done, its node's time stays off the server, and the next
+// job finishes it byte for byte even when the server lists the half file as whole. What killed
+// runs left is cleared when a job plans.
 #include "sync/mirroragent/SyncJob.h"
 
 #include "serversession/tests/support/LoginServer.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Tamrovel;
@@ -186,6 +192,79 @@ TEST_F(SyncJobTest, HostileServerFileListFailsTheNodeAndTouchesNothingOutside)
     ASSERT_FALSE(down.failures.empty());
     EXPECT_NE(down.failures[0].find("outside.txt"), std::string::npos) << down.failures[0];
     EXPECT_EQ(ReadAll(work / "outside.txt"), "keep");
+}
+
+TEST_F(SyncJobTest, AnUploadCutMidFileNeverEndsDoneAndTheNextJobFinishesItWhateverTheServerLists)
+{
+    MakePackage(work / "local");
+    std::string bytes(5 * 65536 + 3, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 5 + i / 1000);
+    const fs::path localFile = work / "local" / "Data" / "Courseware" / "Book" / "5" / "讲义 全文.bin";
+    WriteAll(localFile, bytes);
+    const fs::path cut = server.Server().DataDir() / "BookData" / "CutAt.txt";
+    WriteAll(cut, "200000");
+    const fs::path serverList = ServerCourse() / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    {
+        JobRecorder first;
+        SyncJob job(&first, &first, 0, &first, &login, 101, work / "local", work / "tmp");
+        job.transferRetryPause = std::chrono::milliseconds(0);
+        job.SetRetryPause(std::chrono::milliseconds(0), std::chrono::milliseconds(10));
+        job.maxRetries = 0;
+        job.Start();
+        EXPECT_FALSE(first.WaitAllDone());
+        job.Stop();
+        EXPECT_EQ(first.allDone, 0);
+    }
+    // The node's time never reached the server: its files are not all there.
+    EXPECT_EQ(FromCp936(ReadAll(serverList)).find("TimeLastModified=\"50\""), std::string::npos);
+    const std::string record = ReadAll(SyncJob::RecordPath(work / "local"));
+    EXPECT_NE(record.find("Node,0,5"), std::string::npos) << record;
+    EXPECT_NE(record.find("Upload,2,196608,"), std::string::npos) << record;
+
+    // A server that writes in place would list the half file with its whole size and time.
+    const fs::path serverFile = ServerCourse() / "Data" / "Courseware" / "Book" / "5" / "讲义 全文.bin";
+    WriteAll(serverFile, std::string(bytes.size(), '\0'));
+    fs::last_write_time(serverFile, fs::last_write_time(localFile));
+    fs::remove(cut);
+    JobRecorder second;
+    ASSERT_TRUE(RunJob(0, work / "local", second)) << (second.failures.empty() ? "" : second.failures[0]);
+    EXPECT_TRUE(ReadAll(serverFile) == bytes);
+    EXPECT_NE(FromCp936(ReadAll(serverList)).find("TimeLastModified=\"50\""), std::string::npos);
+    EXPECT_EQ(ReadAll(SyncJob::RecordPath(work / "local")), "");
+}
+
+TEST_F(SyncJobTest, WhatKilledRunsLeftIsClearedWhenAJobPlans)
+{
+    MakePackage(work / "copy");
+    const fs::path resource = work / "copy" / "Data" / "Courseware" / "Book" / "5";
+    ASSERT_TRUE(Tamrovel::Testing::LeaveTempOfKilledWriter(resource / "讲义 全文.bin", "half"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            File::CTemporaryFolder folder(work / "tmp" / "NodeList");
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(std::distance(fs::directory_iterator(work / "tmp"), fs::directory_iterator()), 1);
+    JobRecorder down;
+    SyncJob job(&down, &down, 1, &down, &login, 101, work / "copy", work / "tmp");
+    job.Start();
+    ASSERT_TRUE(down.WaitAllDone()) << (down.failures.empty() ? "" : down.failures[0]);
+    job.Stop();
+    EXPECT_TRUE(fs::is_empty(work / "tmp"));
+    for (const auto& entry : fs::recursive_directory_iterator(work / "copy"))
+        EXPECT_FALSE(File::TempFileWriter(entry.path().filename().string())) << entry.path();
+
+    // The temporary folder of the program folder is made when it went missing.
+    JobRecorder again;
+    fs::remove_all(work / "tmp");
+    ASSERT_TRUE(RunJob(1, work / "copy", again)) << (again.failures.empty() ? "" : again.failures[0]);
+    EXPECT_TRUE(fs::is_directory(work / "tmp"));
 }
 
 }  // namespace

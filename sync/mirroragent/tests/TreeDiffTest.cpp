@@ -1,5 +1,5 @@
 // The plan of a synchronisation on small pairs of node lists: same titles, system nodes, moved
-// Ids and twin siblings.
+// Ids, twin siblings, nodes an earlier run left unfinished, and elements that lead back up the tree.
 #include "sync/mirroragent/TreeDiff.h"
 
 #include "bookstore/XmlBookStore.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -46,10 +47,10 @@ private:
 };
 
 // "id:action:target" per entry.
-std::vector<std::string> Plan(const Package& source, const Package& target)
+std::vector<std::string> Plan(const Package& source, const Package& target, const std::function<bool(long)>& unfinished = {})
 {
     std::vector<std::string> lines;
-    for (const auto& entry : DiffTrees(source.Root(), target.Root()))
+    for (const auto& entry : DiffTrees(source.Root(), target.Root(), unfinished))
         lines.push_back(std::to_string(entry.source.GetId()) + ":" + std::to_string(entry.action) + ":" +
                         std::to_string(entry.targetId));
     return lines;
@@ -91,11 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Node Id=\"7\" Title=\"附录\"/>",
                  "<Node Id=\"5\" Title=\"目录\"/><Node Id=\"17\" Title=\"#附录\" SystemNode=\"1\"/>",
                  {"5:0:5", "6:0:-1", "7:0:17"}},
+        // An element below a node that repeats its Id would list that node's children again.
+        DiffCase{"AnElementRepeatingAnAncestorsIdIsWalkedOnce",
+                 "<Node Id=\"5\" Title=\"甲\"><Item Id=\"5\" Title=\"乙\"/><Node Id=\"6\" Title=\"丙\"><Item Id=\"0\"/></Node></Node>",
+                 "<Node Id=\"5\" Title=\"甲\"><Item Id=\"5\" Title=\"乙\"/></Node>",
+                 {"5:0:5", "6:1:-1"}},
         DiffCase{"TwinSiblingsTakeOneTargetEach",
                  "<Node Id=\"5\" Title=\"练习\"/><Node Id=\"6\" Title=\"练习\"/><Node Id=\"7\" Title=\"练习\"/>",
                  "<Node Id=\"15\" Title=\"练习\"/><Node Id=\"16\" Title=\"练习\"/>",
                  {"5:2:15", "6:2:16", "7:1:-1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TreeDiffUnfinished, ANodeAnEarlierRunLeftIsOverwrittenWhateverTheTimes)
+{
+    Package source("s", "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"20\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>");
+    Package target("t", "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"30\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"30\"/>");
+    EXPECT_EQ(Plan(source, target), (std::vector<std::string>{"5:0:5", "6:0:6"}));
+    EXPECT_EQ(Plan(source, target, [](long id) { return id == 6; }), (std::vector<std::string>{"5:0:5", "6:2:6"}));
+}
 
 TEST(TreeDiffText, ActionTexts)
 {

@@ -118,6 +118,49 @@ TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
 INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Live" : "File"; });
 
+// asfmux writes the tags of its input into content descriptions that its header's object count
+// leaves out. The header is stamped as it is; the display information given replaces the
+// stream's own, and the final header counts its objects right.
+TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesItsOwn)
+{
+    CScratch dir;
+    const ProgramResult made = RunProgram(
+        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=25", "!", "taginject",
+         "tags=title=\"旧标题\",comment=\"旧说明\"", "!", "videoconvert", "!", "avenc_wmv2", "!", "asfmux", "!",
+         "filesink", "location=" + (dir / "Original.asf").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页"}, {"00:00:00:030 -1 30"}));
+    const auto headerCounts = [](const std::string& bytes) {
+        const uint64_t size = HeaderSize(bytes);
+        const uint32_t declared = static_cast<uint8_t>(bytes[24]) | static_cast<uint8_t>(bytes[25]) << 8;
+        return std::pair{declared, HandStream::CountObjects(bytes.substr(30, size - 30))};
+    };
+
+    // Without display information the stream keeps its own.
+    const std::vector<std::string> stamp = {kProgram, "-in", (dir / "Original.asf").string(), "-out",
+                                            (dir / "kept.asf").string(), "-script", (dir / "script.txt").string()};
+    ProgramResult r = RunProgram(stamp);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(CAsfFile(dir / "kept.asf").GetContentDescription().title, "旧标题");
+    auto [declared, held] = headerCounts(ReadBytes(dir / "kept.asf"));
+    EXPECT_EQ(declared, held);
+
+    std::vector<std::string> withDisplay = stamp;
+    withDisplay[4] = (dir / "final.asf").string();
+    for (const char* option : {"-title", "新标题", "-description", "第一行\r\n第二行", "-rating", "\"A\""})
+        withDisplay.push_back(option);
+    r = RunProgram(withDisplay);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const CAsfFile final(dir / "final.asf");
+    EXPECT_EQ(final.GetContentDescription(), (ContentDescription{"新标题", "", "", "第一行\r\n第二行", "\"A\""}));
+    EXPECT_EQ(final.GetMarkers().size(), 1u);
+    std::tie(declared, held) = headerCounts(ReadBytes(dir / "final.asf"));
+    EXPECT_EQ(declared, held);
+    const auto duration = ProbeDuration(dir / "final.asf");
+    ASSERT_TRUE(duration);
+    EXPECT_NEAR(*duration, 1.0, 0.2);
+}
+
 TEST(AsfStamp, FailureLeavesNoFinalStream)
 {
     CScratch dir;

@@ -1,0 +1,48 @@
+# The course server on loopback as a new user meets it (sourced by run.sh and by the tests that
+# take the same way): the sample course, and a user who may synchronise it.
+
+# The login the connect wizard takes (SiteComposer's 同步到服务器, RoomPublisher).
+sample_user=teacher
+sample_password=123456
+
+# start_sample_server <program folder> <data folder>: the course server on a free port over the data
+# folder, which gets the sample course (1001, no password) and the user $sample_user of an
+# installation without a school name, unless it has them already. Sets server (its process) and port.
+start_sample_server() {
+  local bin=$1 data=$2 digest
+  mkdir -p "$data/CourseMgr" "$data/Login"
+  if [ ! -f "$data/CourseMgr/Courses.ini" ]; then
+    # The layout: tools/courseserver/CourseData.h.
+    {
+      printf '; The sample course (format: tools/courseserver/CourseData.h).\r\n'
+      printf '[1001]\r\nProvince=0\r\nSchool=\r\nName=数据结构\r\nTeacher=李明\r\nPassword=\r\n'
+      printf 'InitialPassword=0\r\nAskPassword=0\r\nRefuse=0\r\n'
+    } | iconv -f UTF-8 -t CP936 > "$data/CourseMgr/Courses.ini"
+  fi
+  if [ ! -f "$data/Login/Users.ini" ]; then
+    # The layout: tools/courseserver/LoginPages.h.
+    digest=$(printf '%s' "$sample_password" | md5sum | cut -c1-32)
+    printf '[%s]\r\nSchool=\r\nPassword=%s\r\nCourses=1001\r\n' "$sample_user" "$digest" > "$data/Login/Users.ini"
+  fi
+  "$bin/courseserver" --port 0 --data "$data" > "$data.out" &
+  server=$!
+  port=""
+  for _ in $(seq 50); do
+    port=$(grep -oE '[0-9]+' "$data.out" | head -n 1 || true)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { echo "the course server did not start" >&2; return 1; }
+}
+
+# point_settings_at_server <AppInfo.ini>: the program folder's settings name the server.
+point_settings_at_server() {
+  local ini=$1
+  if [ -f "$ini" ] && grep -qi '^ServerURL=' "$ini"; then
+    sed -i -E "s#^(ServerURL=)[^\r]*#\1http://127.0.0.1:$port/#I" "$ini"
+  elif [ -f "$ini" ] && grep -qi '^\[SysInfo\]' "$ini"; then
+    sed -i -E "s#^(\[SysInfo\]\r?)\$#\1\nServerURL=http://127.0.0.1:$port/\r#I" "$ini"
+  else
+    printf '[SysInfo]\r\nServerURL=http://127.0.0.1:%s/\r\n' "$port" >> "$ini"
+  fi
+}

@@ -1,0 +1,145 @@
+#include "sitecomposer/ComposingFolder.h"
+
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+
+#include <sys/stat.h>
+#include <system_error>
+
+using namespace Tamrovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The device of a path itself (a link not followed); -1 when it cannot be read.
+dev_t DeviceOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_dev : static_cast<dev_t>(-1);
+}
+
+[[noreturn]] void CannotKeep(const fs::path& entry, const char* why)
+{
+    throw CRunException("目标文件夹中的 " + entry.string() + " " + why + "，无法保留，请您另选目标文件夹！");
+}
+
+// An entry of the earlier content at its place in the work: files as second links to the same
+// bytes (copies where the file system has no links), folders made anew around them.
+void CarryWhole(const fs::path& from, const fs::path& to, dev_t device)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(from, ec);
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to, ec);
+        if (ec)
+            throw File::CFileException(ec, "无法保留 %s ！", from.c_str());
+    } else if (fs::is_regular_file(status)) {
+        fs::create_hard_link(from, to, ec);
+        if (ec)
+            File::CopyOneFile(from, to, false);
+    } else if (fs::is_directory(status)) {
+        // A file system mounted below the target would be copied whole.
+        if (DeviceOf(from) != device)
+            CannotKeep(from, "是另一个文件系统");
+        fs::create_directory(to, ec);
+        if (ec)
+            throw File::CFileException(ec, "无法保留 %s ！", from.c_str());
+        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+            CarryWhole(it->path(), to / it->path().filename(), device);
+        if (ec)
+            throw File::CFileException(ec, "无法读取文件夹 %s ！", from.c_str());
+        // Filled first: a folder the user made read-only takes its permissions last.
+        fs::permissions(to, status.permissions(), ec);
+    } else {
+        CannotKeep(from, "不是普通文件");
+    }
+}
+
+// The entries of earlier that work lacks, carried into work; with deep, also inside the folders
+// both hold. Work's own entries are the new content and replace earlier ones of their name.
+void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(earlier, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path there = work / it->path().filename();
+        const fs::file_status status = fs::symlink_status(there);
+        if (!fs::exists(status)) {
+            CarryWhole(it->path(), there, device);
+            continue;
+        }
+        if (!deep)
+            continue;
+        const bool folder = fs::is_directory(it->symlink_status());
+        if (folder && fs::is_directory(status))
+            KeepEarlier(it->path(), there, deep, device);
+        else if (folder != fs::is_directory(status))
+            throw CRunException("无法把 " + there.string() + " 放到 " + it->path().string() + "：那里已有同名的" +
+                                (folder ? "文件夹" : "文件") + "。");
+    }
+    if (ec)
+        throw File::CFileException(ec, "无法读取文件夹 %s ！", earlier.c_str());
+}
+
+}  // namespace
+
+fs::path CComposingFolder::FolderFor(const fs::path& target)
+{
+    const fs::path absolute = fs::absolute(target).lexically_normal();
+    const fs::path named = absolute.has_filename() ? absolute : absolute.parent_path();
+    return named.parent_path() / ("." + named.filename().string() + ".composing");
+}
+
+void CComposingFolder::Prepare(const fs::path& target)
+{
+    m_bCommitted = false;
+    m_target = fs::absolute(target).lexically_normal();
+    if (!m_target.has_filename())
+        m_target = m_target.parent_path();
+    if (fs::exists(m_target) && !fs::is_directory(m_target))
+        throw CRunException("目标 " + m_target.string() + " 不是文件夹，请您另选目标文件夹！");
+    m_folder = FolderFor(m_target);
+    // A work folder that a killed run left behind.
+    if (fs::exists(fs::symlink_status(m_folder)))
+        File::DeleteFolder(m_folder, true);
+    m_createdFolder.clear();
+    for (fs::path folder = m_folder.parent_path(); !folder.empty() && !fs::exists(folder);
+         folder = folder.parent_path()) {
+        m_createdFolder = folder;
+        if (folder == folder.parent_path())
+            break;
+    }
+    File::CreateFolderPath(m_folder);
+}
+
+void CComposingFolder::Commit(Keep keep)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(m_target, ec))) {
+        fs::rename(m_folder, m_target, ec);
+        if (ec)
+            throw File::CFileException(ec, "无法移动 %s 到 %s！", m_folder.c_str(), m_target.c_str());
+    } else {
+        KeepEarlier(m_target, m_folder, keep == Keep::Everything, DeviceOf(m_target));
+        File::MoveFolder(m_folder, m_target, true);
+    }
+    m_folder.clear();
+    m_createdFolder.clear();
+    m_bCommitted = true;
+}
+
+void CComposingFolder::Discard() noexcept
+{
+    if (m_folder.empty())
+        return;
+    File::DeleteFolderNoThrow(m_folder);
+    // Folders this run made for the target go again when nothing else came into them.
+    std::error_code ec;
+    if (!m_createdFolder.empty()) {
+        for (fs::path folder = m_folder.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            if (!fs::remove(folder, ec) || folder == m_createdFolder)
+                break;
+        }
+    }
+    m_folder.clear();
+    m_createdFolder.clear();
+}

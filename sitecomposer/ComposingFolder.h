@@ -1,0 +1,41 @@
+#pragma once
+// Where a composition is made: a hidden folder beside its target, ".<target>.composing", that
+// takes the target's place only once the composition is whole. A cancelled or failed run leaves
+// the target as it was; so does a killed one, whose work folder the next run removes.
+
+#include <filesystem>
+
+class CComposingFolder {
+public:
+    // What of the target's earlier content the new content keeps.
+    enum class Keep {
+        // The target's own entries the new content lacks (files the user put beside a site);
+        // the folders the composition makes are made anew.
+        TopLevel,
+        // Every file of the earlier content the new content lacks, at any depth.
+        Everything,
+    };
+
+    // The work folder of a target.
+    static std::filesystem::path FolderFor(const std::filesystem::path& target);
+
+    // Refuses a target that is no folder; removes a work folder a killed run left; makes the
+    // work folder with the missing folders above it.
+    void Prepare(const std::filesystem::path& target);
+    // The work folder; empty before Prepare and after Commit or Discard.
+    const std::filesystem::path& Folder() const { return m_folder; }
+    // The work, with what is kept of the earlier content linked (or copied) into it, takes the
+    // target's place in one step where the file system allows it; the earlier content is then
+    // removed. Throws when it cannot: the target then stays as it was.
+    void Commit(Keep keep);
+    bool IsCommitted() const { return m_bCommitted; }
+    // Removes the work folder, and the folders Prepare made for the target that stayed empty.
+    void Discard() noexcept;
+
+private:
+    std::filesystem::path m_target;
+    std::filesystem::path m_folder;
+    // The first folder of the target's path that Prepare made (empty: none).
+    std::filesystem::path m_createdFolder;
+    bool m_bCommitted = false;
+};

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The way a new user takes, by keys on a display, in a program folder as the build lays it out: the
+# course server set up as scripts/run.sh sets it up, CourseStudio on the sample course, 文件 > 合成 >
+# 合成翠岭课堂格式, SiteComposer's wizard to its finish page with 同步到服务器 ticked, the connect
+# wizard with the login run.sh prints, and MirrorAgent, started by SiteComposer, through to
+# "同步完成！". Then the server holds the package file for file and every node of the package
+# carries its time. The finish page, both wizard pages and MirrorAgent's end are pictured in the
+# screenshot folder beside the program folder.
+#   FreshInstall.sh <program folder>
+set -euo pipefail
+program=$(cd "$1" && pwd)
+source "$(dirname "$0")/../../../scripts/program-run.sh"
+source "$(dirname "$0")/../../../scripts/course-server.sh"
+source "$(dirname "$0")/SyncRun.sh"
+begin_run fresh-install
+
+fail() { echo "FAIL $*"; exit 1; }
+
+# new_window <pid> <windows...>: a visible window of the process that is none of those given.
+new_window() {
+  local owner=$1 window
+  shift
+  for _ in $(seq 300); do
+    for window in $(xdotool search --onlyvisible --pid "$owner" 2>/dev/null || true); do
+      case " $* " in *" $window "*) ;; *) echo "$window"; return 0 ;; esac
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
+# The build lays out the program folder as installed, SysData/Temporary included.
+[ -d "$program/SysData/Temporary" ] || fail "the build's program folder has no SysData/Temporary"
+
+# A program folder of its own: the programs linked in (each finds its folder from its own file),
+# the rest of the build's folder beside them, settings and a user of its own.
+mkdir -p "$work/program" "$work/home" "$work/xdg" "$work/run"
+chmod 700 "$work/run"
+for name in CourseStudio SiteComposer MirrorAgent; do
+  ln "$program/$name" "$work/program/$name" 2>/dev/null || cp "$program/$name" "$work/program/"
+done
+for entry in "$program"/*; do
+  name=$(basename "$entry")
+  [ -e "$work/program/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$work/program/$name"
+done
+export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
+
+# The server as run.sh starts it, and the settings pointed at it as run.sh points them.
+start_sample_server "$program" "$work/server" || fail "the course server did not start"
+point_settings_at_server "$work/program/AppInfo.ini"
+served="$work/server/BookData/1001"
+
+# The sample course, its package target chosen before (the target page offers it).
+cp -r "$program/SampleCourse/数据结构" "$work/course"
+project="$work/course/课程网站/数据结构.ktp"
+target="$work/package"
+sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
+printf '[Compile]\r\nLastDir=%s\r\n' "$target" >> "$project"
+
+"$work/program/CourseStudio" -nologo "$project" &
+pid=$!
+started=$pid
+studio=$(find_window 120 --pid "$pid" --name "数据结构 - ") || fail "the course did not open"
+xdotool windowfocus --sync "$studio" || true
+sleep 1
+echo "ok   CourseStudio opened the sample course"
+
+# 文件(&F), 合成(&C), 合成翠岭课堂格式(&S); a menu slow to open under load loses the keys.
+composer=""
+for _ in 1 2 3; do
+  key alt+f
+  key c
+  key s
+  composer=$(find_window 60 --class SiteComposer) && break
+  key Escape
+  key Escape
+done
+[ -n "$composer" ] || fail "SiteComposer did not start"
+started="$started $(xdotool getwindowpid "$composer")"
+press "$composer" alt+s
+for _ in $(seq 1 240); do
+  [ -f "$target/Data/DataBase/Book/NodeList.xml" ] && [ ! -e "$work/.package.composing" ] && break
+  sleep 0.5
+done
+[ -f "$target/Data/DataBase/Book/NodeList.xml" ] || fail "no package was composed"
+sleep 2
+import -window root "$shots/fresh-install-finish.png" || true
+echo "ok   合成翠岭课堂格式 composed the package"
+
+# Finish with 同步到服务器 ticked: the connect wizard, with the login run.sh prints.
+composer_pid=$(xdotool getwindowpid "$composer")
+press "$composer" Return
+wizard=$(new_window "$composer_pid" "$composer") || fail "no connect wizard"
+press "$wizard" ctrl+a
+type_text "http://127.0.0.1:$port/"
+key Tab
+type_text "$sample_user"
+key Tab
+type_text "$sample_password"
+import -window root "$shots/fresh-install-login.png" || true
+key alt+n
+sleep 2
+import -window root "$shots/fresh-install-course.png" || true
+press "$wizard" Return
+echo "ok   the connect wizard logged in and took the course"
+
+# MirrorAgent, started by SiteComposer, uploads the package.
+agent=$(find_window 60 --class MirrorAgent) || {
+  import -window root "$shots/fresh-install-mirroragent.png" || true
+  fail "MirrorAgent did not start (pictured in fresh-install-mirroragent.png)"
+}
+pid=$(xdotool getwindowpid "$agent")
+started="$started $pid"
+box=$(wait_agent_box 提示 300) || {
+  import -window root "$shots/fresh-install-mirroragent.png" || true
+  fail "MirrorAgent did not report the end (pictured in fresh-install-mirroragent.png)"
+}
+sleep 1
+import -window root "$shots/fresh-install-mirroragent.png" || true
+press "$box" Return
+press "$agent" Escape
+for _ in $(seq 1 60); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+! kill -0 "$pid" 2>/dev/null || fail "MirrorAgent did not end"
+pid=""
+echo "ok   MirrorAgent reported 同步完成！"
+
+# The server holds the package file for file, the template folder included.
+local_files=$(package_files "$target")
+[ -n "$local_files" ] && [ "$local_files" = "$(package_files "$served")" ] ||
+  fail "the server's package differs: $(diff <(echo "$local_files") <(package_files "$served") | head -n 6)"
+diff -r "$target/KTSkin" "$served/Data/Courseware/Book/KTSkin" > /dev/null || fail "the template folder differs"
+list="$target/Data/DataBase/Book/NodeList.xml"
+nodes=$(LC_ALL=C grep -ao '<Node [^>]*>' "$list" | grep -c .)
+timed=$(LC_ALL=C grep -ao '<Node [^>]*>' "$list" | grep -c 'TimeLastModified=' || true)
+[ "$nodes" -gt 1 ] && [ "$timed" -ge $((nodes - 1)) ] || fail "$((nodes - timed)) of $nodes nodes carry no time"
+for id in $(LC_ALL=C grep -aoE '<Node [^>]*Id="[0-9]+"' "$list" | grep -oE 'Id="[1-9][0-9]*"' | tr -dc '0-9\n'); do
+  LC_ALL=C grep -aq "Id=\"$id\"" "$served/Data/DataBase/Book/NodeList.xml" || fail "the server lacks node $id"
+done
+echo "ok   the server holds the package file for file; every section's node carries its time"
