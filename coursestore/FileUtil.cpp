@@ -118,7 +118,7 @@ bool TryWriteTextFile(const fs::path& path, std::string_view text)
 }
 
 bool ChooseUniqueFileName(std::string_view name, const fs::path& folder, std::string& result,
-                          const std::vector<std::string>* takenNames)
+                          const std::vector<std::string>* takenNames, bool folderIsEmpty)
 {
     try {
         const size_t slash = name.find_last_of("\\/");
@@ -126,9 +126,10 @@ bool ChooseUniqueFileName(std::string_view name, const fs::path& folder, std::st
         const size_t dot = last.rfind('.');
         const std::string ext = dot == std::string_view::npos ? std::string() : std::string(last.substr(dot));
         std::error_code ec;
-        if (!fs::is_directory(folder, ec))
+        folderIsEmpty = folderIsEmpty && !takenNames;
+        if (!folderIsEmpty && !fs::is_directory(folder, ec))
             return false;
-        const std::string candidate = File::MakeUniqueFileName(ext, folder);
+        const std::string candidate = File::MakeUniqueFileName(ext, folder, folderIsEmpty);
         if (!takenNames) {
             result = candidate;
             return true;

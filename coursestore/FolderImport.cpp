@@ -11,8 +11,12 @@
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
+#include "foundation/WorkQueue.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -73,13 +77,17 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
+                Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
+                m_pCopies = &copies;
                 try {
                     ImportTree(parent, folder, false);
                 } catch (...) {
+                    m_pCopies = nullptr;
                     // The sections imported before the failure stay, as their files do.
                     batch.Commit();
                     throw;
                 }
+                m_pCopies = nullptr;
                 // Entries left out are no failure of the batch: the sections made stay.
                 if (!batch.Commit())
                     throw Tamrovel::CRunException("数据库操作失败！");
@@ -152,6 +160,54 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     return entries;
 }
 
+// A plain file's section whose copy runs on the work queue; its row is written once the copy is done.
+struct CImportFolderTask::PendingFile {
+    Entry entry;
+    std::unique_ptr<CNodeFile> section;
+    std::shared_ptr<CNodeFile::CFileCopy> copy;
+    std::shared_future<void> copied;
+};
+
+// Copies handed to the work queue a few at a time: a hand-over between threads costs about what
+// a small copy does.
+class CImportFolderTask::CCopyJobs {
+public:
+    explicit CCopyJobs(Tamrovel::CWorkQueue& queue) : m_queue(queue) {}
+    // Ready once the copy is done.
+    std::shared_future<void> Add(std::shared_ptr<CNodeFile::CFileCopy> copy)
+    {
+        if (!m_done) {
+            m_done = std::make_shared<std::promise<void>>();
+            m_copied = m_done->get_future().share();
+        }
+        m_copies.push_back(std::move(copy));
+        const std::shared_future<void> copied = m_copied;
+        if (m_copies.size() == kCopiesPerJob)
+            Send();
+        return copied;
+    }
+    // Hands over the copies not yet sent.
+    void Send()
+    {
+        if (m_copies.empty())
+            return;
+        m_queue.Add([copies = std::move(m_copies), done = std::move(m_done)] {
+            for (const auto& copy : copies)
+                copy->Copy();
+            done->set_value();
+        });
+        m_copies.clear();
+        m_done.reset();
+    }
+
+private:
+    static constexpr size_t kCopiesPerJob = 8;
+    Tamrovel::CWorkQueue& m_queue;
+    std::vector<std::shared_ptr<CNodeFile::CFileCopy>> m_copies;
+    std::shared_ptr<std::promise<void>> m_done;
+    std::shared_future<void> m_copied;
+};
+
 void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bool parentIsNew)
 {
     if (CheckCancel())
@@ -165,35 +221,110 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         for (const auto& child : children)
             titles.insert(child->GetTitle());
     }
-    for (const Entry& entry : CollectEntries(folder)) {
-        if (CheckCancel())
-            return;
-        // The text is made only for a status box that shows it.
-        if (m_pCallBack)
-            ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
-        // Listed with the other entries left out, at the end, instead of one box each.
-        if (!titles.insert(entry.title).second) {
-            Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
-                                                  Tamrovel::ShowableText(entry.title).c_str()));
-            continue;
+    // Files copied on the work queue while the next sections are made; each is finished in order,
+    // so the rows, the sections left out and the titles given free are those of a copy made at once.
+    std::deque<PendingFile> pending;
+    CCopyJobs jobs(*m_pCopies);
+    const auto finishOldest = [&] {
+        jobs.Send();
+        PendingFile file = std::move(pending.front());
+        pending.pop_front();
+        file.copied.get();
+        try {
+            file.copy->Store();
+        } catch (const Tamrovel::CException& error) {
+            file.copy.reset();
+            file.section->Delete();
+            Skip(file.entry.path, error.what());
+            titles.erase(file.entry.title);
         }
-        if (!ImportEntry(parent, entry))
-            titles.erase(entry.title);
-        if (m_bCancelled)
-            return;
+    };
+    const auto finishAll = [&] {
+        while (!pending.empty())
+            finishOldest();
+    };
+    const auto isPending = [&](const std::string& title) {
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const PendingFile& file) { return file.entry.title == title; });
+    };
+    const size_t kMostPending = 64;
+    try {
+        for (const Entry& entry : CollectEntries(folder)) {
+            if (CheckCancel())
+                break;
+            // The text is made only for a status box that shows it.
+            if (m_pCallBack)
+                ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
+            // A title taken by a file still being copied is free again should that copy fail.
+            if (titles.count(entry.title) && isPending(entry.title))
+                finishAll();
+            // Listed with the other entries left out, at the end, instead of one box each.
+            if (!titles.insert(entry.title).second) {
+                Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
+                                                      Tamrovel::ShowableText(entry.title).c_str()));
+                continue;
+            }
+            if (!entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
+                if (!StartFileCopy(parent, entry, jobs, pending))
+                    titles.erase(entry.title);
+                if (pending.size() >= kMostPending)
+                    finishOldest();
+                continue;
+            }
+            // What is imported at once comes after the copies before it.
+            finishAll();
+            if (!ImportEntry(parent, entry))
+                titles.erase(entry.title);
+            if (m_bCancelled)
+                break;
+        }
+    } catch (...) {
+        // What stays after a failure is whole: each copy under way ends in its section or the
+        // section goes.
+        while (!pending.empty()) {
+            try {
+                finishOldest();
+            } catch (...) {
+            }
+        }
+        throw;
     }
+    finishAll();
 }
 
-bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+bool CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,
+                                      std::deque<PendingFile>& pending)
 {
-    std::optional<CNodeFile> child;
+    PendingFile file{entry, nullptr, nullptr, {}};
+    if (!AddSection(parent, entry, file.section))
+        return false;
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.nOpenType = m_nOpenType;
+    param.strOutsideFile = entry.path.string();
+    file.copy = std::make_shared<CNodeFile::CFileCopy>(*file.section, param);
+    file.copied = jobs.Add(file.copy);
+    pending.push_back(std::move(file));
+    return true;
+}
+
+bool CImportFolderTask::AddSection(CNodeFile& parent, const Entry& entry, std::unique_ptr<CNodeFile>& section)
+{
     try {
-        child.emplace(parent.AddChild(entry.title));
+        section = std::make_unique<CNodeFile>(parent.AddChild(entry.title));
+        return true;
     } catch (const Tamrovel::CException& error) {
         const std::string reason = parent.GetDatabase().GetLastError();
         Skip(entry.path, WhyNotAdded(entry.title, reason.empty() ? error.what() : reason));
         return false;
     }
+}
+
+bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
+{
+    std::unique_ptr<CNodeFile> child;
+    if (!AddSection(parent, entry, child))
+        return false;
     if (entry.isFolder) {
         ImportTree(*child, entry.path, true);
         return true;

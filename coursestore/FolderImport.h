@@ -10,12 +10,18 @@
 #include "foundation/ThreadTask.h"
 
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CNodeFile;
+
+namespace Tamrovel {
+class CWorkQueue;
+}
 
 class CImportFolderTask : public Tamrovel::CThreadTask {
 public:
@@ -50,10 +56,18 @@ public:
     const std::vector<SkippedImport>& GetSkipped() const { return m_skipped; }
 
 private:
+    struct PendingFile;
+    class CCopyJobs;
+
     // parentIsNew: the parent was made by this import and has no children yet.
     void ImportTree(CNodeFile& parent, const std::filesystem::path& folder, bool parentIsNew);
     // True when the entry's section stays in the course.
     bool ImportEntry(CNodeFile& parent, const Entry& entry);
+    // A plain file's section made and its copy handed to the work queue; false (recorded as
+    // skipped) when the section cannot be made.
+    bool StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending);
+    // The entry's section below the parent; false (recorded as skipped) when it cannot be made.
+    bool AddSection(CNodeFile& parent, const Entry& entry, std::unique_ptr<CNodeFile>& section);
     void Skip(const std::filesystem::path& path, const std::string& reason);
     // True (and remembered) once the user has cancelled.
     bool CheckCancel();
@@ -64,4 +78,6 @@ private:
     bool m_bCancelled = false;
     int m_nOpenType = 0;
     std::vector<SkippedImport> m_skipped;
+    // The copies of plain files, while Execute runs.
+    Tamrovel::CWorkQueue* m_pCopies = nullptr;
 };

@@ -40,11 +40,12 @@ bool IsRealFolder(const fs::path& path)
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// A free name in the folder; CRunException with the text when none can be had.
-std::string FreeName(std::string_view name, const fs::path& folder, const char* failure)
+// A free name in the folder; CRunException with the text when none can be had. A folder known to
+// be empty is not looked at.
+std::string FreeName(std::string_view name, const fs::path& folder, const char* failure, bool folderIsEmpty = false)
 {
     std::string result;
-    if (!Tamrovel::ChooseUniqueFileName(name, folder, result))
+    if (!Tamrovel::ChooseUniqueFileName(name, folder, result, nullptr, folderIsEmpty))
         throw CRunException(failure);
     return result;
 }
@@ -434,6 +435,12 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     // The section keeps its content when the link would be refused by the composed site.
     if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
         throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
+    if (param.nCreateType == CreateOutsideFile && CFileCopy::IsPlainFile(param.strOutsideFile)) {
+        CFileCopy copy(*this, param);
+        copy.Copy();
+        copy.Store();
+        return;
+    }
     CContentStage stage(GetFolder(), m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {
@@ -621,11 +628,58 @@ CNodeFile::CopiedFile CNodeFile::ImportPageWithFolder(const fs::path& stage, con
 
 CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const fs::path& source, const char* failure)
 {
-    CopiedFile copied{FreeName(source.filename().string(), stage, "获取文件名失败!")};
+    // The copy is the first thing made in its stage, which starts empty (CContentStage), so the
+    // first name is free without a look; were it taken meanwhile, the copy (which never replaces
+    // a file) fails and the name is chosen by looking.
+    CopiedFile copied{FreeName(source.filename().string(), stage, "获取文件名失败!", true)};
     copied.size = CopyNewFile(source, stage / copied.name);
+    std::error_code ec;
+    if (copied.size < 0 && fs::exists(fs::symlink_status(stage / copied.name, ec))) {
+        copied.name = FreeName(source.filename().string(), stage, "获取文件名失败!");
+        copied.size = CopyNewFile(source, stage / copied.name);
+    }
     if (copied.size < 0)
         throw CRunException(failure);
     return copied;
+}
+
+CNodeFile::CFileCopy::CFileCopy(CNodeFile& section, const NodeFileParam& param)
+    : m_section(section),
+      m_source(param.strOutsideFile),
+      m_strComment(param.strComment),
+      m_nOpenType(param.nOpenType),
+      m_stage(std::make_unique<CContentStage>(section.GetFolder(), section.m_bFolderEmpty))
+{
+}
+
+CNodeFile::CFileCopy::~CFileCopy() = default;
+
+bool CNodeFile::CFileCopy::IsPlainFile(const fs::path& source)
+{
+    return !Tamrovel::IsOfficeFile(source) && !Tamrovel::IsHtmlFile(source);
+}
+
+void CNodeFile::CFileCopy::Copy()
+{
+    try {
+        // What is no regular file is refused by the copy itself.
+        if (m_source.filename().empty())
+            throw CRunException("拷贝文件出错!");
+        const CopiedFile copied = CopyUnderFreeName(m_stage->Folder(), m_source, "拷贝文件出错!");
+        m_strName = copied.name;
+        m_nSize = copied.size;
+    } catch (const std::exception& error) {
+        m_strFailure = error.what();
+    }
+}
+
+void CNodeFile::CFileCopy::Store()
+{
+    if (!m_strFailure.empty())
+        throw CRunException(m_strFailure);
+    m_section.StoreContent(
+        *m_stage, {NodeContentFile, m_section.StoredPath(m_strName), m_source.filename().string(), m_strComment, m_nSize},
+        m_nOpenType);
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)

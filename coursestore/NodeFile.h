@@ -7,6 +7,7 @@
 #include "coursestore/NodeContentType.h"
 #include "coursestore/NodeFileParam.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -106,6 +107,37 @@ private:
     struct CopiedFile;
     class CContentStage;
 
+public:
+    // An outside file made a section's content (CreateContent with CreateOutsideFile) in two
+    // steps, so that an import can copy on other threads while it writes the rows on its own:
+    // made on the section's thread (the folder the content grows in), Copy on any thread (files
+    // only, never the database or the section object), then Store on the section's thread, which
+    // writes the row or throws the CRunException CreateContent would. Dropped unstored, it leaves
+    // the section's folder as it was. For the files CreateContent copies as they are
+    // (IsPlainFile); Office files and web pages may ask the user or be converted.
+    class CFileCopy {
+    public:
+        CFileCopy(CNodeFile& section, const NodeFileParam& param);
+        ~CFileCopy();
+        CFileCopy(const CFileCopy&) = delete;
+        CFileCopy& operator=(const CFileCopy&) = delete;
+
+        static bool IsPlainFile(const std::filesystem::path& source);
+        void Copy();
+        void Store();
+
+    private:
+        CNodeFile& m_section;
+        std::filesystem::path m_source;
+        std::string m_strComment;
+        int m_nOpenType;
+        std::unique_ptr<CContentStage> m_stage;
+        std::string m_strName;
+        std::int64_t m_nSize = -1;
+        std::string m_strFailure;
+    };
+
+private:
     std::string StoredPath(const std::string& relative) const;
     NewContent MakeBlankPage(const std::filesystem::path& stage);
     bool CopyTemplatePage(std::string_view templateName, std::string_view pageName,
@@ -116,8 +148,8 @@ private:
     CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source);
     CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,
                                     const std::filesystem::path& companion);
-    CopiedFile CopyUnderFreeName(const std::filesystem::path& stage, const std::filesystem::path& source,
-                                 const char* failure);
+    static CopiedFile CopyUnderFreeName(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                        const char* failure);
     NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage);
     NewContent ImportSite(const std::filesystem::path& stage, const std::filesystem::path& site,
                           const std::filesystem::path& homePage);

@@ -38,9 +38,7 @@ std::string CTitleCipher::Crypt(std::string bytes, bool decrypt) const
     bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
     for (size_t offset = 0; offset < bytes.size(); offset += 8) {
         auto* block = reinterpret_cast<std::uint8_t*>(bytes.data() + offset);
-        Des::Block(block, block, m_K1, decrypt);
-        Des::Block(block, block, m_K2, !decrypt);
-        Des::Block(block, block, m_K1, decrypt);
+        Des::TripleBlock(block, block, m_K1, m_K2, decrypt);
     }
     return bytes;
 }

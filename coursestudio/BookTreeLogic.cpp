@@ -103,7 +103,12 @@ int CBookTreeLogic::NewItem(int parent, int node, std::string text)
 
 int CBookTreeLogic::AppendRecord(CNodeFile node)
 {
-    m_nodes.push_back(std::make_unique<CNodeFile>(std::move(node)));
+    return AppendRecord(std::make_unique<CNodeFile>(std::move(node)));
+}
+
+int CBookTreeLogic::AppendRecord(std::unique_ptr<CNodeFile> node)
+{
+    m_nodes.push_back(std::move(node));
     return static_cast<int>(m_nodes.size()) - 1;
 }
 
@@ -231,9 +236,18 @@ void CBookTreeLogic::FillChildItems(int item)
         return;
     RemoveChildren(item);
     m_items[item].bLoaded = true;
+    // Sections are opened by the thousand: the lists grow at most once for each, and by half
+    // again at least, so that opening many small sections in turn does not move them each time.
+    const auto makeRoom = [count = children.size()](auto& list) {
+        if (list.capacity() < list.size() + count)
+            list.reserve(std::max(list.size() + count, list.capacity() * 3 / 2));
+    };
+    makeRoom(m_items);
+    makeRoom(m_nodes);
+    m_items[item].children.reserve(children.size());
     for (auto& child : children) {
         std::string title = child->GetTitle();
-        NewItem(item, AppendRecord(std::move(*child)), std::move(title));
+        NewItem(item, AppendRecord(std::move(child)), std::move(title));
     }
 }
 

@@ -207,6 +207,7 @@ private:
 
     int NewItem(int parent, int node, std::string text);
     int AppendRecord(CNodeFile node);
+    int AppendRecord(std::unique_ptr<CNodeFile> node);
     void RemoveChildren(int item);
     void RemoveItem(int item);
     void EnsureLoaded(int item);

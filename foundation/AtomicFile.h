@@ -37,6 +37,7 @@ public:
 
     int Fd() const { return m_fd; }
     const std::filesystem::path& TempPath() const { return m_temp; }
+    bool Flushes() const { return m_flush == Flush::Yes; }
     void Write(std::string_view bytes);
     // Permissions the file gets at Commit instead of the old target's.
     void KeepMode(unsigned mode) { m_mode = static_cast<int>(mode); }

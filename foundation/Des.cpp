@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Tamrovel {
@@ -20,9 +21,6 @@ constexpr std::uint8_t kIPInverse[64] = {40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 4
                                          38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
                                          36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
                                          34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
-constexpr std::uint8_t kE[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
-                                 12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
-                                 22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
 constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                                  2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 constexpr std::uint8_t kPC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
@@ -57,11 +55,11 @@ constexpr std::uint8_t kSBox[8][64] = {
 
 // Blocks, halves and subkeys are words in which table bit n sits at bit n - 1. Every permutation
 // is a lookup per input byte, built once; the bit order inside raw block and key bytes is folded
-// into the tables that read or write them.
+// into the tables that read or write them. The expansion E needs no table: its six-bit group j is
+// bits 4j to 4j + 5 of the half rotated left by one (RoundFunction).
 struct Tables {
     std::uint64_t ip[8][256];
     std::uint64_t ipInverse[8][256];
-    std::uint64_t e[4][256];
     std::uint64_t pc1[8][256];
     std::uint64_t pc2[7][256];
     std::uint32_t sp[8][64];  // S-box j of a six-bit group, followed by P
@@ -72,7 +70,6 @@ struct Tables {
         const auto same = [](int n) { return n; };
         Build(ip, kIP, 64, raw, same);
         Build(ipInverse, kIPInverse, 64, same, raw);
-        Build(e, kE, 48, same, same);
         Build(pc1, kPC1, 56, raw, same);
         Build(pc2, kPC2, 48, same, same);
         for (int j = 0; j < 8; ++j) {
@@ -143,13 +140,15 @@ std::uint64_t Load(const std::uint8_t bytes[8])
     return word;
 }
 
+// f(R, K): E's group j of R (R bits 4j - 1 to 4j + 4, counted from 0 and around) is bits 4j to
+// 4j + 5 of R rotated left by one; the last group wraps around the word.
 std::uint32_t RoundFunction(const Tables& t, std::uint32_t r, std::uint64_t k)
 {
-    const std::uint64_t x = Apply(t.e, r) ^ k;
-    std::uint32_t out = 0;
-    for (int j = 0; j < 8; ++j)
-        out |= t.sp[j][x >> (6 * j) & 0x3f];
-    return out;
+    const std::uint32_t e = r << 1 | r >> 31;
+    const auto group = [&](int j) { return (e >> (4 * j) ^ static_cast<std::uint32_t>(k >> (6 * j))) & 0x3f; };
+    return t.sp[0][group(0)] | t.sp[1][group(1)] | t.sp[2][group(2)] | t.sp[3][group(3)] | t.sp[4][group(4)] |
+           t.sp[5][group(5)] | t.sp[6][group(6)] |
+           t.sp[7][((e >> 28 | e << 4) ^ static_cast<std::uint32_t>(k >> 42)) & 0x3f];
 }
 
 std::uint32_t RotateLeft28(std::uint32_t half, int by)
@@ -174,13 +173,14 @@ Subkeys MakeSubkeys(const std::uint8_t key[8], const Variant& variant)
     return subkeys;
 }
 
-void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys, bool decrypt, const Variant& variant)
-{
-    const Tables& t = TablesFor(variant);
-    const std::uint64_t lr = Apply(t.ip, Load(in));
-    auto l = static_cast<std::uint32_t>(lr), r = static_cast<std::uint32_t>(lr >> 32);
+namespace {
 
-    if (variant.swapAfterLastRound || !decrypt) {
+// The sixteen rounds on the halves of a permuted block; the halves come out in the order the
+// final permutation reads them.
+void Rounds(const Tables& t, std::uint32_t& l, std::uint32_t& r, const Subkeys& subkeys, bool decrypt,
+            bool swapAfterLastRound)
+{
+    if (swapAfterLastRound || !decrypt) {
         // Feistel rounds (L, R) -> (R, L ^ f(R, K)); decryption in the FIPS form runs the same
         // rounds with the subkeys reversed.
         for (int i = 0; i < 16; ++i) {
@@ -197,10 +197,39 @@ void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys
             l = next;
         }
     }
-    const std::uint64_t joined = variant.swapAfterLastRound ? (r | std::uint64_t{l} << 32) : (l | std::uint64_t{r} << 32);
-    const std::uint64_t word = Apply(t.ipInverse, joined);
+    if (swapAfterLastRound)
+        std::swap(l, r);
+}
+
+void Store(std::uint8_t out[8], const Tables& t, std::uint32_t l, std::uint32_t r)
+{
+    const std::uint64_t word = Apply(t.ipInverse, l | std::uint64_t{r} << 32);
     for (int c = 0; c < 8; ++c)
         out[c] = static_cast<std::uint8_t>(word >> (8 * c));
+}
+
+}  // namespace
+
+void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys, bool decrypt, const Variant& variant)
+{
+    const Tables& t = TablesFor(variant);
+    const std::uint64_t lr = Apply(t.ip, Load(in));
+    auto l = static_cast<std::uint32_t>(lr), r = static_cast<std::uint32_t>(lr >> 32);
+    Rounds(t, l, r, subkeys, decrypt, variant.swapAfterLastRound);
+    Store(out, t, l, r);
+}
+
+void TripleBlock(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& k1, const Subkeys& k2, bool decrypt)
+{
+    // The final permutation of one stage and the initial one of the next undo each other, so the
+    // halves pass from stage to stage as they are.
+    const Tables& t = TablesFor({});
+    const std::uint64_t lr = Apply(t.ip, Load(in));
+    auto l = static_cast<std::uint32_t>(lr), r = static_cast<std::uint32_t>(lr >> 32);
+    Rounds(t, l, r, k1, decrypt, false);
+    Rounds(t, l, r, k2, !decrypt, false);
+    Rounds(t, l, r, k1, decrypt, false);
+    Store(out, t, l, r);
 }
 
 }  // namespace Des
@@ -230,9 +259,7 @@ bool DesCrypt(std::uint8_t* out, const std::uint8_t* in, int len, const char* ke
         if (!triple) {
             Des::Block(block, block, k1, decrypt);
         } else {
-            Des::Block(block, block, k1, decrypt);
-            Des::Block(block, block, k2, !decrypt);
-            Des::Block(block, block, k1, decrypt);
+            Des::TripleBlock(block, block, k1, k2, decrypt);
         }
         std::memcpy(out + offset, block, 8);
     }

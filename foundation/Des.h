@@ -52,6 +52,8 @@ using Subkeys = std::array<std::uint64_t, 16>;
 Subkeys MakeSubkeys(const std::uint8_t key[8], const Variant& variant = {});
 void Block(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& subkeys, bool decrypt,
            const Variant& variant = {});
+// The stored triple form of one block: Block with k1, with k2 the other way, with k1 again.
+void TripleBlock(std::uint8_t out[8], const std::uint8_t in[8], const Subkeys& k1, const Subkeys& k2, bool decrypt);
 
 }  // namespace Des
 

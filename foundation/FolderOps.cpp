@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <sys/file.h>
@@ -89,9 +90,14 @@ struct Walk {
     bool skipHidden;
     bool cancelled = false;
 
-    // One listing buffer for the whole walk: a folder is listed completely before any of its
-    // sub-folders is opened.
-    std::vector<char> buffer = std::vector<char>(32768);
+    // One listing buffer for each thread, shared by its walks: a folder is listed completely
+    // before any of its sub-folders is opened or a visitor (which may walk again) is called.
+    static char* Buffer()
+    {
+        thread_local const std::unique_ptr<char[]> buffer(new char[kListingBytes]);
+        return buffer.get();
+    }
+    static constexpr size_t kListingBytes = 32768;
 
     // Each entry carries its name folded to upper case, so sorting compares plain bytes.
     using Entries = std::vector<std::pair<std::string, FindData>>;
@@ -128,14 +134,15 @@ struct Walk {
     {
         Entries entries;
         bool searchable = false;
+        char* const buffer = Buffer();
         for (;;) {
-            const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            const ssize_t got = ::getdents64(fd, buffer, kListingBytes);
             if (got < 0)
                 throw CFileException("无法打开目录 %s ！", path.c_str());
             if (got == 0)
                 break;
             for (ssize_t offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
                 offset += entry->d_reclen;
                 AddEntry(entries, path, fd, *entry, searchable);
             }
@@ -512,14 +519,23 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
     return 0;
 }
 
-int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
+namespace {
+
+// A folder of a copy's target, with every missing level.
+void MakeCopyFolder(const fs::path& folder)
 {
-    const fs::path folder = fs::absolute(RebasePath(path, m_from, m_to));
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
     if (::mkdir(folder.c_str(), 0777) == 0)
-        return 0;
-    CreateFolderPath(folder);
+        return;
+    CreateFolderPath(fs::absolute(folder));
     RemoveOrphanedTempFiles(folder, false);
+}
+
+}  // namespace
+
+int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
+{
+    MakeCopyFolder(RebasePath(path, m_from, m_to));
     return 0;
 }
 
@@ -600,7 +616,8 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
     CActionVisitor enter([&](const fs::path& path, const FindData*) {
         open.push_back(m_entries.size());
         Entry& folder = m_entries.emplace_back();
-        folder.path = path;
+        folder.path = path.native();
+        folder.data.name = path.filename().native();
         folder.data.isDirectory = true;
     });
     CActionVisitor leave([&](const fs::path&, const FindData*) {
@@ -608,7 +625,7 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
         open.pop_back();
     });
     CActionVisitor file([&](const fs::path& path, const FindData* data) {
-        m_entries.push_back({path, *data, 0});
+        m_entries.push_back({path.native(), *data, 0});
         m_bytes += data->isRegular ? data->size : 0;
     });
     WalkFolder(root, &file, &enter, &leave, true, nullptr, true);
@@ -619,23 +636,30 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
 // folder and file.
 void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb, size_t first)
 {
-    const fs::path& src = tree.m_root;
-    CCopyFileVisitor files(src, dst, overwrite);
-    CCreateFolderVisitor folders(src, dst);
     const auto& entries = tree.m_entries;
-    GuardedWalk(src, [&] {
+    // The target of each folder entered and the index past its entries: an entry's target is its
+    // name below its folder's.
+    std::vector<std::pair<size_t, std::string>> targets{{entries.size(), WithoutTrailingSlash(dst).native()}};
+    GuardedWalk(tree.m_root, [&] {
         for (size_t i = first; i < entries.size();) {
             const auto& entry = entries[i];
+            while (i >= targets.back().first)
+                targets.pop_back();
             if (i > 0 && cb && cb->IsCancelled())
                 break;
+            const fs::path path(entry.path);
+            const std::string target = i == 0 ? targets.back().second : targets.back().second + "/" + entry.data.name;
             if (entry.data.isDirectory) {
-                const bool enter = i == 0 || !cb || cb->OnFolder(entry.path);
-                if (enter)
-                    folders.Visit(entry.path, nullptr);
+                const bool enter = i == 0 || !cb || cb->OnFolder(path);
+                if (enter) {
+                    MakeCopyFolder(target);
+                    if (i > 0)
+                        targets.emplace_back(entry.end, target);
+                }
                 i = enter ? i + 1 : entry.end;
             } else {
-                if (!cb || cb->OnFileFound(entry.path, entry.data))
-                    files.Visit(entry.path, &entry.data);
+                if ((!cb || cb->OnFileFound(path, entry.data)) && entry.data.isRegular)
+                    CopyOneFile(path, target, overwrite);
                 ++i;
             }
         }
@@ -856,7 +880,7 @@ size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
     return orphans.removed + folders.removed;
 }
 
-std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)
+std::string MakeUniqueFileName(std::string_view name, const fs::path& folder, bool folderIsEmpty)
 {
     static CRandomSeed seed;
     size_t slash = name.find_last_of("/\\");
@@ -873,7 +897,7 @@ std::string MakeUniqueFileName(std::string_view name, const fs::path& folder)
     }
     std::string candidate = title + ext;
     struct stat st;
-    while (LStat(folder / candidate, st))
+    while (!folderIsEmpty && LStat(folder / candidate, st))
         candidate = title + "[" + std::to_string(std::rand() % 32768) + "]" + ext;
     return candidate;
 }

@@ -181,8 +181,10 @@ public:
 
 private:
     friend void CopyListing(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*, size_t);
+    // A listing of thousands of folders is held at once: each entry keeps its path as plain text,
+    // which costs one allocation where a path's parts would cost several.
     struct Entry {
-        std::filesystem::path path;
+        std::string path;
         FindData data;
         size_t end = 0;  // a folder's: the index past its last entry
     };
@@ -242,8 +244,9 @@ int MirrorFolder(const std::filesystem::path& source, const std::filesystem::pat
 size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);
 
 // A file name not yet taken in folder: name's last component, or title + "[n]" + extension with a
-// random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d").
-std::string MakeUniqueFileName(std::string_view name, const std::filesystem::path& folder);
+// random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d"). A folder
+// known to be empty (just made) is not looked at: the first name is free there.
+std::string MakeUniqueFileName(std::string_view name, const std::filesystem::path& folder, bool folderIsEmpty = false);
 
 bool CopyFolderNoThrow(const std::filesystem::path& src, const std::filesystem::path& dst);
 bool DeleteFolderNoThrow(const std::filesystem::path& path);

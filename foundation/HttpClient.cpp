@@ -422,7 +422,7 @@ struct CHttpClient::Transfer {
     void StartWriteBack(std::uint64_t written)
     {
         constexpr std::uint64_t kStep = 8 << 20;
-        if (written - writtenBack < kStep)
+        if (!file->Flushes() || written - writtenBack < kStep)
             return;
         ::sync_file_range(file->Fd(), static_cast<off_t>(writtenBack), static_cast<off_t>(written - writtenBack),
                           SYNC_FILE_RANGE_WRITE);
@@ -837,11 +837,12 @@ std::uint32_t CHttpClient::Request(const char* url, RequestType type, const char
 }
 
 std::optional<std::uint64_t> CHttpClient::RequestToFile(const char* url, RequestType type, const char* userAgent,
-                                                        const std::filesystem::path& target)
+                                                        const std::filesystem::path& target,
+                                                        File::CAtomicFile::Flush flush)
 {
     if (type == requestHead)
         throw CRunException("HEAD请求没有可以保存的内容");
-    File::CAtomicFile file(target);
+    File::CAtomicFile file(target, flush);
     const std::optional<std::uint64_t> length = Perform(url, type, userAgent, -1, 0, &file);
     if (length)
         file.Commit();

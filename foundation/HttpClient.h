@@ -3,6 +3,7 @@
 // request bodies laid out byte for byte by this class. Runs on libcurl with one handle per thread;
 // requests ask for keep-alive, and a connection the server keeps serves the thread's next request.
 
+#include "foundation/AtomicFile.h"
 #include "foundation/ByteBuffer.h"
 #include "foundation/Exception.h"
 #include "foundation/HttpFormField.h"
@@ -61,9 +62,11 @@ public:
     // so a failure leaves no partial file and an old file as it was. Returns the body length, or
     // nothing (and writes nothing) when a proxy asked for a password and the prompt was declined.
     // The body of a reply with an error status stays in memory, readable as after Request. A file
-    // that cannot be written throws CFileException.
+    // that cannot be written throws CFileException. Flush::No for a scratch file a later step reads
+    // and deletes (a download unpacked at once): its flush to the disk would only be waited for.
     std::optional<std::uint64_t> RequestToFile(const char* url, RequestType type, const char* userAgent,
-                                               const std::filesystem::path& target);
+                                               const std::filesystem::path& target,
+                                               File::CAtomicFile::Flush flush = File::CAtomicFile::Flush::Yes);
 
     std::string GetResponseText() const { return std::string(m_body.View()); }
     std::string GetResponseHeaders() const { return m_headers; }

@@ -1,7 +1,6 @@
 #include "sitecomposer/BookHtmlCompiler.h"
 
 #include "sitecomposer/ResolveLinkPath.h"
-#include "sitecomposer/WorkQueue.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseFolder.h"
@@ -16,6 +15,7 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "foundation/UrlEncoding.h"
+#include "foundation/WorkQueue.h"
 
 #include <algorithm>
 #include <ctime>
@@ -105,13 +105,6 @@ private:
     uint64_t m_stayingBytes = 0;
 };
 
-// Threads of the folder listings, copies and page writes: their cost is mostly the calls for each
-// file, and a few threads keep the file system busy while the walk makes the next jobs.
-unsigned WorkThreads()
-{
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
-
 // Section folders and pages a job takes: a small section costs little more than handing it to a
 // thread, so each job takes a few.
 constexpr size_t kFoldersPerJob = 8;
@@ -121,7 +114,7 @@ constexpr size_t kPagesPerJob = 8;
 std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
 {
     std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
-    CWorkQueue threads(WorkThreads());
+    CWorkQueue threads(CWorkQueue::FileJobThreads());
     for (size_t first = 0; first < folders.size(); first += kFoldersPerJob)
         threads.Add([&trees, &folders, first] {
             for (size_t i = first; i < std::min(first + kFoldersPerJob, folders.size()); ++i)
@@ -278,7 +271,7 @@ void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<Fil
 {
     // A cancel drops the copies not yet started and ends the running ones before their next
     // file, as it ends a walk.
-    CWorkQueue threads(WorkThreads());
+    CWorkQueue threads(CWorkQueue::FileJobThreads());
     for (size_t first = 0; first < trees.size(); first += kFoldersPerJob) {
         if (IsCancelled())
             return;
@@ -394,7 +387,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
     // Read once for the run: every section's page is made from the same two templates.
     m_fileInfoTemplate = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
     m_childrenListTemplate = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
-    CWorkQueue writer(WorkThreads());
+    CWorkQueue writer(CWorkQueue::FileJobThreads());
     std::vector<std::pair<fs::path, std::string>> pages;
     const auto writePages = [&writer, &pages] {
         writer.Add([pages = std::move(pages)] {

@@ -1,11 +1,10 @@
 // The helper of bench/editor-save.
 //   make <folder> <count> <bytes>   pictures p0.png ... of about bytes / count bytes each
 //   run <folder> <count> <page>     saves a page holding the pictures as an editor save does
-//                                   (gathering, copies into res, Content.htm); prints the seconds
+//                                   (gathering, copies into res, Content.htm); prints the copies
 #include "coursestore/FileUtil.h"
 #include "coursestudio/EditorSave.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +36,6 @@ int main(int argc, char** argv)
         content += "<img src=\"" + path + "\">";
         addresses.images.push_back({path, "file://" + path});
     }
-    const auto start = std::chrono::steady_clock::now();
     CEditorSave save(page, page.parent_path().parent_path());
     if (!save.Prepare(content, addresses, ""))  // a page that was empty when loaded
         return 1;
@@ -45,7 +43,6 @@ int main(int argc, char** argv)
     if (!save.FailedSources().empty() ||
         !save.Write([&](std::string_view text) { return Tamrovel::TryWriteTextFile(page, text); }))
         return 1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.6f %zu\n", seconds, save.CopyCount());
+    std::printf("%zu\n", save.CopyCount());
     return 0;
 }

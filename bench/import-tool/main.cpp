@@ -2,14 +2,13 @@
 //   bench-import make <folder> <files> <bytes>: a tree of that many files holding that many bytes
 //     in all, 100 files to a sub-folder.
 //   bench-import run <tree> <work> <empty database>: makes a course in <work> and imports <tree>
-//     below one section of it; prints the seconds the import took and the sections made.
+//     below one section of it; prints the sections the course then holds.
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
 #include "coursestore/NodeFile.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,14 +65,11 @@ int Run(const fs::path& tree, const fs::path& work, const fs::path& emptyDatabas
     CBenchCourse course(work, emptyDatabase);
     CNodeFile root(course, CBookDatabase::RootId, "", NodeContentNone);
     CNodeFile section = root.AddChild("import");
-    const auto start = std::chrono::steady_clock::now();
-    const bool done = section.ImportFolder(tree, "*.*", 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!done) {
+    if (!section.ImportFolder(tree, "*.*", 0)) {
         std::fprintf(stderr, "the import failed\n");
         return 1;
     }
-    std::printf("%.3f %d\n", took.count(), course.GetDatabase().GetNodeCount());
+    std::printf("%d\n", course.GetDatabase().GetNodeCount());
     return 0;
 }
 

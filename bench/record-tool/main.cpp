@@ -1,11 +1,10 @@
 // bench-record run <clip> <output> <profile>: encodes the clip's video and sound through the
-// recorder's encoder, as fast as they encode, and prints the seconds it took.
+// recorder's encoder, as fast as they encode.
 // bench-record launch <clip> <output> <profile>: prints the gst-launch-1.0 arguments of the same
 // elements.
 
 #include "lecturecapture/GstEncoder.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -32,7 +31,6 @@ int main(int argc, char** argv)
         std::printf("%s\n", line.c_str());
         return 0;
     }
-    const auto start = std::chrono::steady_clock::now();
     CGstEncoder encoder;
     encoder.SetPaceFileInputs(false);
     // The whole clip: the stream ends by itself when the file runs out.
@@ -40,7 +38,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-record: %s\n", error.empty() ? encoder.GetLastError().c_str() : error.c_str());
         return 1;
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%.6f\n", took.count());
     return 0;
 }

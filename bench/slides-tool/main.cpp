@@ -1,12 +1,11 @@
 // bench-slides make <folder> <slides>: writes <folder>/deck.ppt with that many titled slides.
 // bench-slides run <deck> <project folder>: imports the deck as a recorder project's slides and
-// prints the seconds it took and the number of slides.
+// prints the number of slides.
 
 #include "lecturecapture/PPTLib.h"
 #include "lecturecapture/ProjectSetting.h"
 #include "lecturecapture/tests/support/RecorderFixtures.h"
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -34,10 +33,8 @@ int main(int argc, char** argv)
             ps.ProjectFolder = argv[3];
             ps.PPTFile = argv[2];
             fs::create_directories(ps.ProjectFolder);
-            const auto start = std::chrono::steady_clock::now();
             ps.ConvertPPTToHtm();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            std::printf("%.6f %zu\n", took.count(), Recorder::PPTLib::ReadSlideList(ps.GetPPTHtmFolder()).size());
+            std::printf("%zu\n", Recorder::PPTLib::ReadSlideList(ps.GetPPTHtmFolder()).size());
             return 0;
         }
     } catch (const std::exception& e) {

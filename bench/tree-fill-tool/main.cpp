@@ -3,7 +3,7 @@
 //   bench-tree-fill build <database> <sections>   20 top sections, 2,000 sections under the first,
 //                                                 the rest spread under the other 19
 //   bench-tree-fill fill <database>               fills the tree and opens the first top section;
-//                                                 prints the seconds and the items made
+//                                                 prints the items it shows
 //   bench-tree-fill sql <database>                prints the fill's SELECTs for the sqlite3 shell
 
 #include "coursestore/AppInfo.h"
@@ -11,7 +11,6 @@
 #include "coursestore/CourseContext.h"
 #include "coursestudio/BookTreeLogic.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,13 +103,11 @@ int Fill(const char* database)
         return Fail(course.GetDatabase());
     CNoUi ui;
     CBookTreeLogic tree(ui);
-    const auto start = std::chrono::steady_clock::now();
     tree.Fill(course);
     const int first = tree.GetChildren(tree.GetRootItem()).front();
     tree.OnExpanding(first);
     tree.OnExpanded(first, true);
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::printf("%.6f %zu\n", seconds.count(), tree.GetChildren(first).size());
+    std::printf("%zu\n", tree.GetChildren(first).size());
     return 0;
 }
 

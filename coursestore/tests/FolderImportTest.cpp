@@ -150,6 +150,21 @@ TEST_F(FolderImportTest, OlderOfTwoEqualTitlesWinsAndTheOtherIsReported)
     EXPECT_EQ(course.messages[0].second, "提示");
 }
 
+TEST_F(FolderImportTest, OlderOfTwoCopiedFilesOfOneTitleWins)
+{
+    // Plain files are copied while the next sections are made; the title stays taken by the first.
+    MakeFile(course / "in/a.txt", "older");
+    MakeFile(course / "in/b.txt", "b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    MakeFile(course / "in/a.dat", "newer");
+    EXPECT_FALSE(section.ImportFolder(course / "in", "*.*", 0));
+    EXPECT_EQ(ChildTitles(section), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ReadBytes(Child(section, "a")->GetContentPath()), "older");
+    EXPECT_EQ(ReadBytes(Child(section, "b")->GetContentPath()), "b");
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_NE(course.messages[0].first.find((course / "in/a.dat").string() + "：已有名为a的节点存在"), std::string::npos);
+}
+
 TEST_F(FolderImportTest, EntriesOfOneSecondComeInNameOrder)
 {
     for (const char* name : {"c.txt", "B.txt", "a.txt"})

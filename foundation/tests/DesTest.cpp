@@ -1,5 +1,6 @@
 #include "foundation/Des.h"
 #include "foundation/Hex.h"
+#include "foundation/MD5Digest.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,40 @@ TEST(Des, DecipheringGivesTheTextBack)
             DesDecryptFromHex(out, hex.c_str(), key);
             EXPECT_STREQ(out, text);
         }
+}
+
+TEST(Des, GivesTheBytesItAlwaysGave)
+{
+    // Two thousand keys and blocks of a fixed sequence, every variant both ways and the triple
+    // form both ways: the digest of all outputs, pinned when the cipher read its tables bit group
+    // by bit group, holds for any faster form.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint8_t>(state >> 24);
+    };
+    std::string all;
+    const auto append = [&all](const std::uint8_t* bytes) { all.append(reinterpret_cast<const char*>(bytes), 8); };
+    for (int i = 0; i < 2000; ++i) {
+        std::uint8_t key[16], in[8], out[8];
+        for (auto& b : key)
+            b = next();
+        for (auto& b : in)
+            b = next();
+        for (int mask = 0; mask < 8; ++mask) {
+            const Des::Variant variant{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
+            const auto subkeys = Des::MakeSubkeys(key, variant);
+            for (bool decrypt : {false, true}) {
+                Des::Block(out, in, subkeys, decrypt, variant);
+                append(out);
+            }
+        }
+        for (bool decrypt : {false, true}) {
+            ASSERT_TRUE(DesCrypt(out, in, 8, reinterpret_cast<const char*>(key), 16, decrypt));
+            append(out);
+        }
+    }
+    EXPECT_EQ(MD5HexOfBytes(all), "b247e3c5112a6351d305f6c9146a850b");
 }

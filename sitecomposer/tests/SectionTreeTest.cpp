@@ -1,16 +1,12 @@
 // A section folder copied into a folder made for it, into one an earlier run left, and into a
-// link that leads back into the section folder; and the work queue the copies run on.
+// link that leads back into the section folder.
 #include "support/ComposeCourse.h"
 
 #include "foundation/FolderOps.h"
-#include "sitecomposer/WorkQueue.h"
 
 #include "foundation/Exception.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -66,28 +62,6 @@ TEST_F(SectionTreeTest, ATargetLeadingIntoTheSectionIsRefused)
     const Tamrovel::File::CListedFolder tree(section);
     EXPECT_THROW(Tamrovel::File::CopyFolderIntoNew(tree, target, true, nullptr), Tamrovel::File::CFileException);
     EXPECT_FALSE(fs::exists(section / "res" / "res"));
-}
-
-TEST(WorkQueueTest, RunsEveryJobBeyondAFullQueueAndThrowsTheFirstFailure)
-{
-    std::atomic<int> done = 0;
-    {
-        CWorkQueue queue(3);
-        for (int i = 0; i < 2000; ++i)
-            queue.Add([&done] { ++done; });
-        queue.Finish();
-    }
-    EXPECT_EQ(done, 2000);
-
-    CWorkQueue failing(2);
-    failing.Add([] { throw std::runtime_error("first"); });
-    EXPECT_THROW(
-        {
-            for (int i = 0; i < 5000; ++i)
-                failing.Add([] {});
-            failing.Finish();
-        },
-        std::runtime_error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/HttpClient.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Tamrovel::WebFetch {
 
@@ -27,11 +28,37 @@ void DownloadToFile(const std::string& url, const std::filesystem::path& file)
 {
     Net::CHttpClient client;
     try {
-        if (!client.RequestToFile(url.c_str(), Net::CHttpClient::requestGet, "TamrovelHttpAgent", file))
+        // The archive is unpacked at once and deleted: it is not flushed to the disk.
+        if (!client.RequestToFile(url.c_str(), Net::CHttpClient::requestGet, "TamrovelHttpAgent", file,
+                                  File::CAtomicFile::Flush::No))
             throw UnpackError("下载被代理服务器拒绝：" + url);
     } catch (const CException& failure) {
         throw UnpackError("下载失败：" + std::string(failure.what()) + "（" + url + "）");
     }
+}
+
+namespace {
+
+// The target, once its parent folder is known to be there.
+const std::filesystem::path& ExistingParent(const FetchCommand& command)
+{
+    const std::filesystem::path parent = command.target.parent_path().empty() ? "." : command.target.parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(parent, error))
+        throw UnpackError("本地文件夹的上级文件夹不存在：" + command.target.parent_path().string());
+    return command.target;
+}
+
+}  // namespace
+
+CScratchFolder::CScratchFolder(const FetchCommand& command) : m_folder(MakeSiblingFolder(ExistingParent(command), "download"))
+{
+}
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "WebFetch: %s\n", text.c_str());
+    return 1;
 }
 
 }  // namespace Tamrovel::WebFetch

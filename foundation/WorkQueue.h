@@ -1,7 +1,7 @@
 #pragma once
-// Runs jobs on a few threads while the caller makes the next ones: the composers' file copies and
-// page writes, where each job is a file of its own and most of its cost is the calls around it,
-// not the bytes. Jobs run in any order: the caller adds only jobs that touch different files.
+// Runs jobs on a few threads while the caller makes the next ones: the composers' and the folder
+// import's file copies and page writes, where each job is a file of its own and most of its cost
+// is the calls around it, not the bytes. Jobs run in any order: the caller adds only jobs that touch different files.
 // The first failure is thrown at the next Add or at Finish; after it no further job starts.
 
 #include <condition_variable>
@@ -13,8 +13,14 @@
 #include <thread>
 #include <vector>
 
+namespace Tamrovel {
+
 class CWorkQueue {
 public:
+    // Threads for jobs on files (listings, copies, page writes): their cost is mostly the calls
+    // for each file, and a few threads keep the file system busy while the caller makes the next jobs.
+    static unsigned FileJobThreads();
+
     // At most threads jobs at once (at least one).
     explicit CWorkQueue(unsigned threads);
     // Jobs not yet started are dropped (a cancel or a failure ends the caller's work); the running
@@ -42,3 +48,5 @@ private:
     bool m_closing = false;
     std::vector<std::thread> m_threads;
 };
+
+}  // namespace Tamrovel

@@ -1,6 +1,13 @@
-#include "sitecomposer/WorkQueue.h"
+#include "foundation/WorkQueue.h"
 
 #include <algorithm>
+
+namespace Tamrovel {
+
+unsigned CWorkQueue::FileJobThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 
 CWorkQueue::CWorkQueue(unsigned threads)
 {
@@ -74,3 +81,5 @@ void CWorkQueue::Work()
         }
     }
 }
+
+}  // namespace Tamrovel
