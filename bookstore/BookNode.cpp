@@ -471,8 +471,8 @@ void CBookNode::UpdateContentNodeIdReferences(long oldId)
 
 void CBookNode::UpdateInnerLinks(long oldId)
 {
-    const std::vector<xmlNodePtr> pages =
-        StoreOf(m_pStore).SelectNodes([](xmlNodePtr node) { return AttributeText(node, "InnerLinkCount") != nullptr; });
+    const std::vector<xmlNodePtr> pages = StoreOf(m_pStore).SelectNodes(
+        [](xmlNodePtr node) { return AttributeText(node, "InnerLinkCount") != nullptr; });
     const long newId = GetId();
     for (xmlNodePtr element : pages) {
         CBookNode page;

@@ -46,12 +46,7 @@ private:
 // Any kind given by its three values.
 class CFixedContent : public CNodeContent {
 public:
-    CFixedContent(long type, double size, std::string text)
-        : m_nType(type),
-          m_size(size),
-          m_text(std::move(text))
-    {
-    }
+    CFixedContent(long type, double size, std::string text) : m_nType(type), m_size(size), m_text(std::move(text)) {}
     void Prepare(CBookNode&) override {}
     int GetType() const override { return static_cast<int>(m_nType); }
     double GetSize() const override { return m_size; }

@@ -45,9 +45,9 @@ void CheckIdsUnique(xmlNodePtr root, const fs::path& path)
     WalkNodes(root, [&](xmlNodePtr node) {
         const char* value = AttributeText(node, "Id");
         if (value && !seen.insert(LeadingLong(value)).second)
-            throw COM::CCOMException(CDomDocument::LoadFailed,
-                                     "节点列表 " + path.string() + " 已损坏：栏目编号 " + std::to_string(LeadingLong(value)) +
-                                         " 出现了不止一次。");
+            throw COM::CCOMException(CDomDocument::LoadFailed, "节点列表 " + path.string() + " 已损坏：栏目编号 " +
+                                                                   std::to_string(LeadingLong(value)) +
+                                                                   " 出现了不止一次。");
         return false;
     });
 }

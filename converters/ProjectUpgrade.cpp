@@ -197,8 +197,7 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
     fs::path oldFolder = Tamrovel::FindPathIgnoringCase(uploadFolder, oldName);
     if (oldFolder.empty())
         oldFolder = uploadFolder / oldName;
-    const fs::path sectionFolder =
-        m_target / "Data" / "Courseware" / "NodeResource" / ("N" + std::to_string(newId));
+    const fs::path sectionFolder = m_target / "Data" / "Courseware" / "NodeResource" / ("N" + std::to_string(newId));
     int64_t bytes = 0;
     if (std::filesystem::is_symlink(oldFolder)) {
         // A linked folder could bring any of the user's files into the course.
@@ -226,8 +225,8 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
             type = -1;
         }
     } else if (kind >= 1 && kind <= LegacyConvert::LinkKind) {
-        const LegacyConvert::ConvertedPath converted =
-            LegacyConvert::ConvertSavePath(kind, row.SavePath, [this](int id) { return GetNewId(id); });
+        const LegacyConvert::ConvertedPath converted = LegacyConvert::ConvertSavePath(
+            kind, row.SavePath, [this](int id) { return GetNewId(id); });
         if (converted.Refusal.empty()) {
             path = converted.Path;
             openType = converted.OpenType;

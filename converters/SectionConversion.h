@@ -21,7 +21,7 @@ int ConvertContentType(int kind);
 int ReadOpenType(std::string_view suffix);
 
 struct ConvertedPath {
-    std::string Path;   // as stored, with "\"
+    std::string Path;  // as stored, with "\"
     int OpenType = 0;
     // Set when the path was refused (it climbs out of the course or names a section that was not
     // converted): the section then gets no content, and the text says why.

@@ -115,7 +115,8 @@ xmlNode* ImportedOrganization(xmlNode* manifest, const fs::path& path)
     for (xmlNode* organization : ChildElements(organizations.back(), "organization"))
         if (!ChildElements(organization, "item").empty())
             return organization;
-    throw CRunException("清单文件 " + path.string() + " 的 organizations 中没有含有项目（item）的 organization，"
+    throw CRunException("清单文件 " + path.string() +
+                        " 的 organizations 中没有含有项目（item）的 organization，"
                         "没有可导入的栏目！");
 }
 
@@ -133,8 +134,8 @@ CManifestDocument::CManifestDocument(const fs::path& path)
         if (m_document)
             xmlFreeDoc(m_document);
         m_document = nullptr;
-        throw Tamrovel::COM::CCOMException(E_FAIL_CODE, "无法读取清单文件 " + path.string() +
-                                                            (reason.empty() ? "" : "：" + reason));
+        throw Tamrovel::COM::CCOMException(E_FAIL_CODE,
+                                           "无法读取清单文件 " + path.string() + (reason.empty() ? "" : "：" + reason));
     }
 }
 

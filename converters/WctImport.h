@@ -69,8 +69,8 @@ private:
     void ImportManifest(CBookDatabase& database, const std::filesystem::path& exportFolder);
     void ImportItemTree(CBookDatabase& database, _xmlNode* item, int parentId, _xmlNode* resources);
     int ImportItem(CBookDatabase& database, _xmlNode* item, int parentId, _xmlNode* resources);
-    void LinkItemResource(CBookDatabase& database, _xmlNode* resources, const std::string& identifierRef,
-                          int sectionId, const std::string& title);
+    void LinkItemResource(CBookDatabase& database, _xmlNode* resources, const std::string& identifierRef, int sectionId,
+                          const std::string& title);
     void CopyWebContent(const std::filesystem::path& exportFolder, const std::filesystem::path& project);
     void Step();
 

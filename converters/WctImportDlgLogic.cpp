@@ -4,8 +4,7 @@
 
 #include "foundation/Exception.h"
 
-std::optional<ConverterMessage> CWctImportDlgLogic::CheckInput(const std::string& exportFolder,
-                                                               const std::string& project)
+std::optional<ConverterMessage> CWctImportDlgLogic::CheckInput(const std::string& exportFolder, const std::string& project)
 {
     const std::string warning = CWctImport::CheckInput(exportFolder, project);
     if (warning.empty())

@@ -175,8 +175,8 @@ bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& 
     const OfficeConvertResult office = RunOfficeConvert({input, "pdf", work}, GetOfficeConversionTimeLimit());
     if (!office.Succeeded())
         return false;
-    const PdfPicturesResult pictures =
-        RenderPdfPictures({office.Output, work / "slides", "slide", 960}, GetOfficeConversionTimeLimit());
+    const PdfPicturesResult pictures = RenderPdfPictures({office.Output, work / "slides", "slide", 960},
+                                                         GetOfficeConversionTimeLimit());
     if (!pictures.Succeeded())
         return false;
     return WriteSlideShow(pictures.Pictures, target, title);

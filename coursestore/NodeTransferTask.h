@@ -41,8 +41,7 @@ private:
     void Import();
     void ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
                         CNodeFile& parent);
-    void ImportIntoSameTitle(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record,
-                             CNodeFile& parent);
+    void ImportIntoSameTitle(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, CNodeFile& parent);
     void ImportRecord(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, CNodeFile& parent);
     void SkipSubtree(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& record, const std::string& reason);
     void ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record);

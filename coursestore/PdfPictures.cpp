@@ -63,8 +63,8 @@ PdfPicturesResult RenderPdfPictures(const PdfPicturesJob& job, std::chrono::mill
     const fs::path pdf = fs::absolute(job.Pdf, ec);
     if (ec)
         return result;
-    const std::vector<std::string> argv = {job.Program, "-png", "-scale-to-x", std::to_string(job.Width), "-scale-to-y",
-                                           "-1",        pdf.string(), (folder / job.Prefix).string()};
+    const std::vector<std::string> argv = {job.Program,   "-png", "-scale-to-x", std::to_string(job.Width),
+                                           "-scale-to-y", "-1",   pdf.string(),  (folder / job.Prefix).string()};
     const fs::path log = job.Folder / "render.log";
     CChildProcess process;
     if (!process.Start(argv, log))

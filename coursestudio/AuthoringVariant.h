@@ -52,8 +52,8 @@ struct CAuthoringVariant {
     // An import into the teacher section fills the sections of the same titles.
     bool ImportIntoTeacherByTitle = false;
     // The set-template command once the dialog chose; ChangeCourseTemplate when not set.
-    std::function<TemplateChange(const std::string& current, const std::string& chosen,
-                                 const CSiteTemplates& templates, const std::filesystem::path& nodeResource,
+    std::function<TemplateChange(const std::string& current, const std::string& chosen, const CSiteTemplates& templates,
+                                 const std::filesystem::path& nodeResource,
                                  const std::function<bool(const std::string&)>& storeName)>
         ChangeTemplate;
 

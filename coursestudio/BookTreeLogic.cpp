@@ -570,7 +570,8 @@ void CBookTreeLogic::RenameItem(int item, const std::string& title)
         return;
     }
     if (Tamrovel::HoldsControlCharacters(title)) {
-        m_ui.ShowMessage("对不起，栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters + "！",
+        m_ui.ShowMessage("对不起，栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters +
+                             "！",
                          kWarning, IBookTreeUi::Icon::Warning);
         return;
     }
@@ -813,9 +814,10 @@ void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<
     const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
     const auto& changeTemplate = CAuthoringVariant::Current().ChangeTemplate;
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
-    const TemplateChange change =
-        changeTemplate ? changeTemplate(m_pCourse->GetTemplateName(), chosen, templates, nodeResource, storeName)
-                       : ChangeCourseTemplate(m_pCourse->GetTemplateName(), chosen, templates, nodeResource, storeName);
+    const TemplateChange change = changeTemplate ? changeTemplate(m_pCourse->GetTemplateName(), chosen, templates,
+                                                                  nodeResource, storeName)
+                                                 : ChangeCourseTemplate(m_pCourse->GetTemplateName(), chosen, templates,
+                                                                        nodeResource, storeName);
     if (change.result == TemplateChange::Done)
         m_nBackColor = templates.GetTreeBackColor(chosen);
     if (!change.message.empty())

@@ -71,8 +71,7 @@ public:
         return false;
     }
     // Runs the transfer, the window showing its progress; the task's Execute result.
-    virtual bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node,
-                             const std::filesystem::path& folder);
+    virtual bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node, const std::filesystem::path& folder);
 };
 
 class CBookTreeLogic {

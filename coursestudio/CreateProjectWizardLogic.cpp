@@ -134,8 +134,8 @@ std::string SummaryHead(const CourseInfo& course, std::string_view projectName, 
 std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,
                         const std::vector<InitialNode>& nodes, std::string_view templateName)
 {
-    return SummaryHead(course, projectName, folder) + "初始栏目：" + InitialNodeLines(nodes) + "\r\n" +
-           "模    板：" + std::string(templateName);
+    return SummaryHead(course, projectName, folder) + "初始栏目：" + InitialNodeLines(nodes) + "\r\n" + "模    板：" +
+           std::string(templateName);
 }
 
 std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,

@@ -9,12 +9,32 @@ const std::vector<std::pair<std::string, std::string>>& EditorFontNames()
 {
     static const std::vector<std::pair<std::string, std::string>> names = [] {
         std::vector<std::pair<std::string, std::string>> list = {
-            {"宋体", "宋体"}, {"黑体", "黑体"}, {"楷体", "楷体_GB2312"}, {"仿宋", "仿宋_GB2312"},
+            {"宋体", "宋体"},
+            {"黑体", "黑体"},
+            {"楷体", "楷体_GB2312"},
+            {"仿宋", "仿宋_GB2312"},
         };
-        for (const char* name : {"隶书", "幼圆", "新宋体", "细明体", "Arial", "Arial Black", "Arial Narrow",
-                                 "Bradley Hand ITC", "Brush Script MT", "Century Gothic", "Comic Sans MS", "Courier",
-                                 "Courier New", "MS Sans Serif", "Script", "System", "Times New Roman",
-                                 "Viner Hand ITC", "Verdana", "Wide Latin", "Wingdings"})
+        for (const char* name : {"隶书",
+                                 "幼圆",
+                                 "新宋体",
+                                 "细明体",
+                                 "Arial",
+                                 "Arial Black",
+                                 "Arial Narrow",
+                                 "Bradley Hand ITC",
+                                 "Brush Script MT",
+                                 "Century Gothic",
+                                 "Comic Sans MS",
+                                 "Courier",
+                                 "Courier New",
+                                 "MS Sans Serif",
+                                 "Script",
+                                 "System",
+                                 "Times New Roman",
+                                 "Viner Hand ITC",
+                                 "Verdana",
+                                 "Wide Latin",
+                                 "Wingdings"})
             list.emplace_back(name, name);
         return list;
     }();
@@ -58,9 +78,8 @@ std::string TableSnippet(int rows, int columns, std::string_view width, std::str
                          std::string_view border)
 {
     std::string html = "<table width=\"" + EscapeHtml(width) + "\" cellspacing=\"" + EscapeHtml(cellSpacing) +
-                       "\" cellpadding=\"" + EscapeHtml(cellPadding) + "\" bordercolor=\"" +
-                       EscapeHtml(borderColour) + "\" bgcolor=\"" + EscapeHtml(backColour) + "\" border=\"" +
-                       EscapeHtml(border) + "\">";
+                       "\" cellpadding=\"" + EscapeHtml(cellPadding) + "\" bordercolor=\"" + EscapeHtml(borderColour) +
+                       "\" bgcolor=\"" + EscapeHtml(backColour) + "\" border=\"" + EscapeHtml(border) + "\">";
     for (int row = 0; row < rows; ++row) {
         html += "<tr>";
         for (int column = 0; column < columns; ++column)
@@ -94,8 +113,7 @@ std::string HelpPictureSnippet(std::string_view picturePath, std::string_view he
 {
     if (helpText.empty())
         return {};
-    return "<img src=\"" + EscapeHtml(picturePath) + "\" style=\"{cursor:hand}\" alt=\"" + EscapeHtml(helpText) +
-           "\">";
+    return "<img src=\"" + EscapeHtml(picturePath) + "\" style=\"{cursor:hand}\" alt=\"" + EscapeHtml(helpText) + "\">";
 }
 
 std::string InSiteLinkSnippet(std::string_view target, std::string_view selectedText)

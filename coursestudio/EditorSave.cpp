@@ -21,7 +21,8 @@ std::string ReadPageText(const fs::path& page)
 }
 
 CEditorSave::CEditorSave(const fs::path& pagePath, const fs::path& nodeResourceFolder)
-    : m_pagePath(pagePath), m_gathering(pagePath, nodeResourceFolder)
+    : m_pagePath(pagePath),
+      m_gathering(pagePath, nodeResourceFolder)
 {
 }
 

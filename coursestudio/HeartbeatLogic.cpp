@@ -7,7 +7,7 @@ int CHeartbeatLogic::ReadInterval(const std::filesystem::path& iniPath)
 {
     const long interval = Tamrovel::CIniFile(iniPath).GetIniInt("SysInfo", "CourseCheckInterval", 0);
     return interval >= 100 && interval <= CCourseSession::CheckInterval * 100L ? static_cast<int>(interval)
-                                                                              : CCourseSession::CheckInterval;
+                                                                               : CCourseSession::CheckInterval;
 }
 
 void CHeartbeatLogic::Resume()

@@ -81,8 +81,7 @@ bool PeerIsSameUser(int connection)
 {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == ::getuid();
+    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::getuid();
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ std::string FormatMediaTime(long long ms, bool withMillis)
         ms = 0;
     const long long hours = ms / 3600000;
     const long long rest = ms % 3600000;
-    std::string text =
-        PadNumber("00", hours) + ":" + PadNumber("00", rest / 60000) + ":" + PadNumber("00", rest % 60000 / 1000);
+    std::string text = PadNumber("00", hours) + ":" + PadNumber("00", rest / 60000) + ":" +
+                       PadNumber("00", rest % 60000 / 1000);
     if (withMillis)
         text += ":" + PadNumber("000", rest % 1000);
     return text;

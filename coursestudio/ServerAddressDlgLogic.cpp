@@ -16,10 +16,9 @@ DialogMessage CServerAddressDlgLogic::OnOK(const std::string& edited)
     // An address needs a host after the scheme: the preset "http://" alone names no server, and
     // the requests would take their own path for one.
     constexpr std::string_view scheme = "http://";
-    const bool hasHost =
-        url.compare(0, scheme.size(), scheme) == 0 && url.size() > scheme.size() &&
-        std::string_view("/:?#").find(url[scheme.size()]) == std::string_view::npos &&
-        !std::isspace(static_cast<unsigned char>(url[scheme.size()]));
+    const bool hasHost = url.compare(0, scheme.size(), scheme) == 0 && url.size() > scheme.size() &&
+                         std::string_view("/:?#").find(url[scheme.size()]) == std::string_view::npos &&
+                         !std::isspace(static_cast<unsigned char>(url[scheme.size()]));
     if (!hasHost)
         return {"您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", "提示", DialogMessage::Exclamation,
                 IdServerURL};

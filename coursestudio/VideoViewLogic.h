@@ -23,7 +23,7 @@ public:
         bool bOutlineRead = false;
         std::filesystem::path stream;  // empty: "没有找到视频文件!"
         std::filesystem::path slides;
-        std::string status;            // shown in the status line ("" none)
+        std::string status;  // shown in the status line ("" none)
     };
 
     // Reads the recording: a missing or unreadable script leaves the lists empty and the stream

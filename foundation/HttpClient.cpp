@@ -37,7 +37,10 @@ static_assert(sizeof kBoundaryAlphabet - 1 == 94);
 constexpr curl_off_t kLargeBody = 1 << 20;
 constexpr curl_off_t kDefaultUploadBuffer = 64 * 1024;
 
-constexpr curl_off_t RoundUp(curl_off_t value, curl_off_t step) { return (value + step - 1) / step * step; }
+constexpr curl_off_t RoundUp(curl_off_t value, curl_off_t step)
+{
+    return (value + step - 1) / step * step;
+}
 
 // The open connections of every thread's handle, in one pool: a thread's request reuses the
 // connection another thread's request to that server left open (a job's workers end with it).
@@ -60,7 +63,10 @@ private:
     {
         static_cast<CurlShare*>(self)->m_locks[data].lock();
     }
-    static void Unlock(CURL*, curl_lock_data data, void* self) { static_cast<CurlShare*>(self)->m_locks[data].unlock(); }
+    static void Unlock(CURL*, curl_lock_data data, void* self)
+    {
+        static_cast<CurlShare*>(self)->m_locks[data].unlock();
+    }
 
     CURLSH* m_share;
     std::mutex m_locks[CURL_LOCK_DATA_LAST];

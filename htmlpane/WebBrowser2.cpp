@@ -190,11 +190,11 @@ struct CWebKitLoadSignals {
     static gboolean Decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer pane)
     {
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            WebKitNavigationAction* action =
-                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             if (!webkit_navigation_action_is_redirect(action))
-                static_cast<CWebBrowser2*>(pane)->m_strDecidedUri =
-                    webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                static_cast<CWebBrowser2*>(pane)->m_strDecidedUri = webkit_uri_request_get_uri(
+                    webkit_navigation_action_get_request(action));
         }
         return FALSE;
     }
@@ -533,8 +533,7 @@ bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
     // them is lost when it is saved; the policy keeps them from running.
     SetScriptMarkup(true);
     GBytes* bytes = g_bytes_new(page.data(), page.size());
-    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.c_str(),
-                               address.c_str());
+    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.c_str(), address.c_str());
     g_bytes_unref(bytes);
     return true;
 }

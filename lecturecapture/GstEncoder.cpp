@@ -370,10 +370,9 @@ bool CGstEncoder::Setup(const EncoderSetup& setup, std::string& sError)
     const std::string previewSink = overlaySink ? overlaySink : "fakesink";
     bool bOk = true;
     if (setup.bUseVideo)
-        bOk = IsDevice(setup.sVideoInput)
-                  ? AddCamera(profile.Video(), setup.sVideoInput, previewSink, mux, sError)
-                  : AddChain(true, VideoChain(profile.Video(), m_bPaceFileInputs, previewSink), setup.sVideoInput, mux,
-                             sError);
+        bOk = IsDevice(setup.sVideoInput) ? AddCamera(profile.Video(), setup.sVideoInput, previewSink, mux, sError)
+                                          : AddChain(true, VideoChain(profile.Video(), m_bPaceFileInputs, previewSink),
+                                                     setup.sVideoInput, mux, sError);
     if (bOk && setup.bUseAudio)
         bOk = AddChain(false, AudioChain(profile.Audio(), m_bPaceFileInputs), setup.sAudioInput, mux, sError);
     if (bOk && setup.bUseVideo) {
@@ -621,8 +620,8 @@ void CGstEncoder::OnBusMessage(GstMessage* message)
         gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
         // The window is told what failed; the log keeps GStreamer's details too.
-        const std::string sError =
-            std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " + (error ? error->message : "error");
+        const std::string sError = std::string(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))) + ": " +
+                                   (error ? error->message : "error");
         {
             std::lock_guard lock(m_mutex);
             if (m_sError.empty())

@@ -42,8 +42,8 @@ std::string ProjectFileMissingMessage(std::string_view path)
 
 std::string ConfirmDiscardText(std::string_view action)
 {
-    return "当前工程处于录制状态中，" + std::string(action) + "将丢失当前的录制结果。\r\n您真的要" + std::string(action) +
-           "吗？";
+    return "当前工程处于录制状态中，" + std::string(action) + "将丢失当前的录制结果。\r\n您真的要" +
+           std::string(action) + "吗？";
 }
 
 std::string ParseRecorderCommandLine(std::string_view commandLine)
@@ -100,7 +100,8 @@ std::vector<std::string> CRecentFileList::MenuItems() const
 }
 
 CRecorderConfig::CRecorderConfig(const fs::path& programFolder)
-    : m_programFolder(programFolder), m_iniFile(programFolder / "Config.ini")
+    : m_programFolder(programFolder),
+      m_iniFile(programFolder / "Config.ini")
 {
 }
 

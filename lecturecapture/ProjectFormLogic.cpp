@@ -24,7 +24,9 @@ long long SteadyTickMilliseconds()
 }
 
 CProjectFormLogic::CProjectFormLogic(IEncoder& encoder, IProjectFormView& view, std::function<long long()> tick)
-    : m_encoder(encoder), m_view(view), m_pScript(std::make_unique<CRecordingScript>(std::move(tick)))
+    : m_encoder(encoder),
+      m_view(view),
+      m_pScript(std::make_unique<CRecordingScript>(std::move(tick)))
 {
 }
 
@@ -290,8 +292,8 @@ void CProjectFormLogic::WriteResultsAndExit()
     StartPreview();
 
     std::error_code error;
-    std::string message =
-        fs::exists(m_setting.GetOutputStreamFile(), error) ? kRecordingDoneMessage : kRecordingAbandonedMessage;
+    std::string message = fs::exists(m_setting.GetOutputStreamFile(), error) ? kRecordingDoneMessage
+                                                                             : kRecordingAbandonedMessage;
     for (const std::string& problem : m_resultProblems)
         message += "\r\n" + problem;
     m_view.ShowMessage(message);

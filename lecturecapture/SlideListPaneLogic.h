@@ -16,8 +16,7 @@ public:
     // A row (0-based) clicked: the project window goes to that slide.
     static void OnRowClicked(IProjectWindow& project, int row);
     // A finished label edit; a cancelled edit or a row outside the list changes nothing.
-    static void OnLabelEdited(IProjectWindow& project, int row, int rowCount, const std::string& text,
-                              bool cancelled);
+    static void OnLabelEdited(IProjectWindow& project, int row, int rowCount, const std::string& text, bool cancelled);
     // F2, as the tool tip says, and F1 start editing the selected row.
     static bool StartsEditing(int keyCode);
     // The one column's width for the list's width.

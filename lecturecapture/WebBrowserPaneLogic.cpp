@@ -241,8 +241,7 @@ void CWebBrowserPaneLogic::OnMouseLeave(IProjectWindow& project)
     RecordMouseMove(project, -1000, -1000);
 }
 
-CWebBrowserPaneLogic::PressAction CWebBrowserPaneLogic::OnSlideMouseDown(IProjectWindow& project, int button,
-                                                                         bool onLink)
+CWebBrowserPaneLogic::PressAction CWebBrowserPaneLogic::OnSlideMouseDown(IProjectWindow& project, int button, bool onLink)
 {
     if (button == kButtonLeft) {
         if (onLink)

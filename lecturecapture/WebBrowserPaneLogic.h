@@ -14,14 +14,14 @@ namespace Tamrovel::Recorder {
 struct FrameMessage {
     enum class Kind { unknown, load, move, down, leave, key };
     Kind kind = Kind::unknown;
-    std::string frame;     // the frame's name ("" for the top document)
-    std::string url;       // load: the frame's address
-    bool complete = false; // move: the frame's document is complete
-    int x = 0;             // move, down: client coordinates in the frame
+    std::string frame;      // the frame's name ("" for the top document)
+    std::string url;        // load: the frame's address
+    bool complete = false;  // move: the frame's document is complete
+    int x = 0;              // move, down: client coordinates in the frame
     int y = 0;
-    int button = 0;        // down: 1 left, 2 right, 4 middle
-    bool onLink = false;   // down: the element pressed lies inside a link
-    int keyCode = 0;       // key: the key's code (13 Enter, 27 Escape, 32 Space)
+    int button = 0;       // down: 1 left, 2 right, 4 middle
+    bool onLink = false;  // down: the element pressed lies inside a link
+    int keyCode = 0;      // key: the key's code (13 Enter, 27 Escape, 32 Space)
 };
 
 // The script of ours that every frame runs: it reports loads, pointer moves, button presses,

@@ -4,6 +4,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
+# The sources as .clang-format lays them out, before anything is built.
+bash "$top/scripts/check-format.sh"
 SUITE_WARNINGS_AS_ERRORS=ON bash "$top/scripts/build.sh"
 # The sanitizer build (label sanitize): the libraries without windows and the fuzz targets.
 cmake --build "$build" --target sanitize

@@ -20,7 +20,6 @@
 #include <unordered_set>
 #include <vector>
 
-
 class CBookHtmlCompiler : public CBookCompiler {
 public:
     // Name of the working copy at the top of the target.

@@ -134,8 +134,8 @@ void CBookTvkCompiler::CopyEmptyPackage()
 {
     if (IsCancelled())
         return;
-    const fs::path empty =
-        m_emptyPackage.empty() ? CAppInfo::GetInstance().GetSysDataFolder() / "TVKEmptyData" : m_emptyPackage;
+    const fs::path empty = m_emptyPackage.empty() ? CAppInfo::GetInstance().GetSysDataFolder() / "TVKEmptyData"
+                                                  : m_emptyPackage;
     if (!File::IsFile(empty / "DataBase" / "Book" / "NodeList.xml"))
         throw CRunException("找不到空白的课堂数据包 " + (empty / "DataBase" / "Book" / "NodeList.xml").string() + " ！");
     const CSiteTemplates templates(GetTemplatesFolder());
@@ -406,7 +406,8 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
                 throw CRunException("视频文件夹名称“" + name + "”无效！");
             ComposeVideoNode(resource / name / "Template.prj");
         } catch (const CRunException& e) {
-            ReportLostSection(row.Id, FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
+            ReportLostSection(
+                row.Id, FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
             break;
         }
         write(CFixedContent(4, sectionSize, name + "\\index.htm"));
@@ -501,8 +502,7 @@ void CBookTvkCompiler::DiscardWork()
     m_workFolder.clear();
 }
 
-ClassroomPackageResult ComposeClassroomPackage(const ClassroomPackageJob& job,
-                                               Win32::MFC::CThreadCallBackBasic* callback)
+ClassroomPackageResult ComposeClassroomPackage(const ClassroomPackageJob& job, Win32::MFC::CThreadCallBackBasic* callback)
 {
     CBookTvkCompiler compiler;
     if (!job.EmptyPackageFolder.empty())

@@ -102,8 +102,7 @@ void CComposingFolder::Prepare(const fs::path& target)
     if (fs::exists(fs::symlink_status(m_folder)))
         File::DeleteFolder(m_folder, true);
     m_createdFolder.clear();
-    for (fs::path folder = m_folder.parent_path(); !folder.empty() && !fs::exists(folder);
-         folder = folder.parent_path()) {
+    for (fs::path folder = m_folder.parent_path(); !folder.empty() && !fs::exists(folder); folder = folder.parent_path()) {
         m_createdFolder = folder;
         if (folder == folder.parent_path())
             break;

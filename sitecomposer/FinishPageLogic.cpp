@@ -9,7 +9,6 @@
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
-
 namespace fs = std::filesystem;
 using namespace Tamrovel;
 

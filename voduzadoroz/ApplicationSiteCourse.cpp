@@ -30,7 +30,8 @@ bool LoadInitialNodeTable(const fs::path& file, std::vector<InitialNode>& nodes)
 
 fs::path InitialNodesFile(const CAppInfo& settings, const std::string& templateName)
 {
-    const fs::path own = CSiteTemplates(settings.GetTemplatesFolder()).GetTemplateFolder(templateName) / "InitialNodes.txt";
+    const fs::path own = CSiteTemplates(settings.GetTemplatesFolder()).GetTemplateFolder(templateName) /
+                         "InitialNodes.txt";
     if (IsPlainName(templateName) && Tamrovel::File::IsFile(own))
         return own;
     return settings.GetSysDataFolder() / "VoduzadorozInitialNodes.txt";

@@ -40,8 +40,7 @@ protected:
 // current one (else Refused with the way to move the course); then the name is stored and the
 // skin folders replaced. A failed copy puts the old folders and the old name back.
 TemplateChange ChangeApplicationSiteTemplate(const std::string& current, const std::string& chosen,
-                                             const CSiteTemplates& templates,
-                                             const std::filesystem::path& nodeResource,
+                                             const CSiteTemplates& templates, const std::filesystem::path& nodeResource,
                                              const std::function<bool(const std::string&)>& storeName);
 
 // "参考文献" is proposed an outside link, every other section a page of the built-in editor.

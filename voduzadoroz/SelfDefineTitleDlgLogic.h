@@ -14,8 +14,16 @@
 class CSelfDefineTitleDlgLogic {
 public:
     // The edits, by control id, with the key each one's value belongs to.
-    enum { IDC_TEACHER1 = 1231, IDC_TEACHER2 = 1232, IDC_TEACHER3 = 1233, IDC_TEACHER4 = 1234, IDC_INTRO = 1235,
-           IDC_VIDEO1 = 1236, IDC_VIDEO2 = 1237, IDC_VIDEO3 = 1238 };
+    enum {
+        IDC_TEACHER1 = 1231,
+        IDC_TEACHER2 = 1232,
+        IDC_TEACHER3 = 1233,
+        IDC_TEACHER4 = 1234,
+        IDC_INTRO = 1235,
+        IDC_VIDEO1 = 1236,
+        IDC_VIDEO2 = 1237,
+        IDC_VIDEO3 = 1238
+    };
     // The course introduction's title takes at most this many CP936 bytes.
     static constexpr size_t IntroMaxBytes = 6;
 

@@ -42,7 +42,10 @@ public:
     void TaskStarted(QueuedTask*) override {}
     void TaskProgress(QueuedTask*, long, long) override {}
     void TaskCompleted(QueuedTask*) override {}
-    void TaskFailed(QueuedTask*, const char* text) override { std::fprintf(stderr, "task failed: %s\n", text), Finish(false); }
+    void TaskFailed(QueuedTask*, const char* text) override
+    {
+        std::fprintf(stderr, "task failed: %s\n", text), Finish(false);
+    }
     void TaskCancelled(QueuedTask*) override {}
     void TaskAdded(QueuedTask*) override {}
     bool Wait()

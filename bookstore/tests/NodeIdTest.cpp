@@ -118,9 +118,10 @@ void CheckClash(bool idIndex)
     EXPECT_TRUE(fs::exists(package.ResourceFolder() / m / "res/a.gif"));
     EXPECT_FALSE(fs::exists(package.ResourceFolder() / "12"));
     EXPECT_FALSE(fs::exists(package.DataFolder() / "12.xml"));
-    EXPECT_EQ(OpenNode(reread, 50).GetContent(),
-              "<a href=\"ViewInnerHtml.asp?NodeId=" + m + "\">a</a><a href=\"ViewInnerHtml.asp?NodeId=123\">b</a>"
-              "<img src=\"../../Courseware/Book/" + m + "/res/a.gif\">");
+    EXPECT_EQ(OpenNode(reread, 50).GetContent(), "<a href=\"ViewInnerHtml.asp?NodeId=" + m +
+                                                     "\">a</a><a href=\"ViewInnerHtml.asp?NodeId=123\">b</a>"
+                                                     "<img src=\"../../Courseware/Book/" +
+                                                     m + "/res/a.gif\">");
     EXPECT_EQ(GetAttributeText(OpenNode(reread, 60).GetElement(), "ContentNodeId"), m);
     EXPECT_EQ(GetAttributeText(OpenNode(reread, 61).GetElement(), "ContentNodeId"), "123");
     EXPECT_EQ(OpenNode(reread, 123).GetContent(), "<p>123</p>");

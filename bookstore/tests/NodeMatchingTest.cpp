@@ -12,12 +12,11 @@
 
 namespace {
 
-const char* kNodeList =
-    "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">"
-    "<Node Id=\"10\" Title=\"第一章\"><Node Id=\"13\" Title=\"一节\" TimeLastModified=\"99\"/></Node>"
-    "<Node Id=\"11\" Title=\"第一章\"/>"
-    "<Node Id=\"12\" Title=\"＃目录\" SystemNode=\"1\"/>"
-    "</Node></Book>";
+const char* kNodeList = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">"
+                        "<Node Id=\"10\" Title=\"第一章\"><Node Id=\"13\" Title=\"一节\" TimeLastModified=\"99\"/></Node>"
+                        "<Node Id=\"11\" Title=\"第一章\"/>"
+                        "<Node Id=\"12\" Title=\"＃目录\" SystemNode=\"1\"/>"
+                        "</Node></Book>";
 
 TEST(NodeMatching, ComparisonTitlesFindTheFirstChildAndSystemNodesLoseTheirMarker)
 {

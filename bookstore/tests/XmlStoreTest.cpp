@@ -127,12 +127,14 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatIsRefusedNamingTheId)
             ADD_FAILURE() << "opened: " << c.nodes;
         } catch (const CCOMException& e) {
             EXPECT_EQ(e.Error(), CDomDocument::LoadFailed);
-            EXPECT_NE(std::string(e.what()).find("栏目编号 " + std::to_string(c.id) + " "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("栏目编号 " + std::to_string(c.id) + " "), std::string::npos)
+                << e.what();
             EXPECT_FALSE(store.IsOpen());
         }
     }
     // Nodes without an Id, and other elements carrying one, are no repeats.
-    CPackageFolder fine("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node></Node></Book>");
+    CPackageFolder fine(
+        "<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node></Node></Book>");
     CXmlBookStore store;
     fine.OpenStore(store);
     EXPECT_TRUE(store.IsOpen());
@@ -286,7 +288,8 @@ TEST(XmlStore, ContentKinds)
         EXPECT_EQ(fs::exists(node.GetContentFile()), c.document) << c.id;
     }
     // The page's size is its text and its resource folder; ReplaceContent cleared that folder first.
-    EXPECT_EQ(GetAttributeText(OpenNode(store, 1).GetElement(), "ContentSize"), std::to_string(std::string("<p>页</p>").size()));
+    EXPECT_EQ(GetAttributeText(OpenNode(store, 1).GetElement(), "ContentSize"),
+              std::to_string(std::string("<p>页</p>").size()));
     EXPECT_FALSE(fs::exists(package.ResourceFolder() / "1"));
 
     // A new store reads each kind back.

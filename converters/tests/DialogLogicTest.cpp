@@ -12,7 +12,7 @@ using namespace ConvertersTest;
 TEST(UpgradeDlgLogic, CourseNameBecomesOneFolderName)
 {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"数据结构", "数据结构"}, {"a/b\\c", "a_b_c"}, {"..", "old"}, {".hidden", "hidden"},
+        {"数据结构", "数据结构"}, {"a/b\\c", "a_b_c"}, {"..", "old"},        {".hidden", "hidden"},
         {"../../etc", "_.._etc"}, {"", "old"},         {"C'语言", "C'语言"},
     };
     for (const auto& [name, folder] : table)

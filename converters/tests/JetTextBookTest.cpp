@@ -26,7 +26,8 @@ JetRow ToJet(const TextBookRow& row)
 std::vector<JetRow> FixtureRows(std::vector<TextBookRow>& expected)
 {
     expected = FixedRows("砚湖学院");
-    expected.push_back(Row(10, 3, 7, "第一章 绪论", 0, "", "<p>第一章</p><img src=\"../Courseware/Upload_Book/N10/a.gif\">"));
+    expected.push_back(
+        Row(10, 3, 7, "第一章 绪论", 0, "", "<p>第一章</p><img src=\"../Courseware/Upload_Book/N10/a.gif\">"));
     expected.push_back(Row(11, 3, 2, "第二章 'quoted'", 1, "../Courseware/Upload_Book/N11/x.doc\a1x0"));
     expected.push_back(Row(12, 3, 5, "录像", 5, "../Courseware/Upload_Book/N12/video/a.asf"));
     expected.push_back(Row(13, 11, 1, "链接", 9, "../Courseware/Upload_Book/N16/Content.htm"));
@@ -41,8 +42,8 @@ std::vector<JetRow> FixtureRows(std::vector<TextBookRow>& expected)
         rows.push_back(ToJet(row));
     // NULL columns: a title, a path and the content of a page, and a kind.
     rows.push_back({int32_t(30), int32_t(16), int32_t(20), std::nullopt, int32_t(0), std::nullopt, std::nullopt});
-    rows.push_back({int32_t(31), int32_t(16), int32_t(21), std::string("无种类"), std::nullopt, std::nullopt,
-                    std::nullopt});
+    rows.push_back(
+        {int32_t(31), int32_t(16), int32_t(21), std::string("无种类"), std::nullopt, std::nullopt, std::nullopt});
     expected.push_back(Row(30, 16, 20, "", 0));
     expected.push_back(Row(31, 16, 21, "无种类", -1));
     return rows;

@@ -95,4 +95,3 @@ TEST(LegacyMigratorUiTest, LegacyMigratorUpgradesAGeneratedCourse)
     EXPECT_EQ(database->GetPath(top[1].Id), "N" + std::to_string(top[0].Id) + "\\Content.htm");
     EXPECT_EQ(dialog.ExitStatus(), 1);
 }
-

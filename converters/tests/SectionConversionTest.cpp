@@ -9,7 +9,7 @@ using namespace LegacyConvert;
 
 TEST(SectionConversion, KindsBecomeBookTypes)
 {
-    const std::map<int, int> table = {{-1, -1}, {0, 0}, {1, 1}, {2, 1}, {3, 2},  {4, 3},  {5, 4},
+    const std::map<int, int> table = {{-1, -1}, {0, 0}, {1, 1}, {2, 1}, {3, 2},   {4, 3},   {5, 4},
                                       {6, 5},   {7, 1}, {8, 1}, {9, 6}, {10, -1}, {12, -1}, {-7, -1}};
     for (const auto& [kind, type] : table)
         EXPECT_EQ(ConvertContentType(kind), type) << "kind " << kind;
@@ -18,8 +18,8 @@ TEST(SectionConversion, KindsBecomeBookTypes)
 TEST(SectionConversion, SuffixChoosesOpenType)
 {
     const std::map<std::string, int> table = {
-        {"", 0},       {"\a0x2", 0}, {"\a1x0", 1}, {"\a1x1", 2}, {"\a9x2", 3},
-        {"\a1x7", 0},  {"\a1", 0},   {"\a1x", 0},  {"\ax", 0},
+        {"", 0},      {"\a0x2", 0}, {"\a1x0", 1}, {"\a1x1", 2}, {"\a9x2", 3},
+        {"\a1x7", 0}, {"\a1", 0},   {"\a1x", 0},  {"\ax", 0},
     };
     for (const auto& [suffix, openType] : table)
         EXPECT_EQ(ReadOpenType(suffix), openType) << "suffix " << suffix.substr(1);

@@ -49,8 +49,8 @@ protected:
 
     void Upgrade(std::vector<TextBookRow> rows)
     {
-        upgrade = std::make_unique<CProjectUpgrade>(ProgramFolder, [this](int p) { progress.push_back(p); },
-                                                    RowsLoader(std::move(rows)));
+        upgrade = std::make_unique<CProjectUpgrade>(
+            ProgramFolder, [this](int p) { progress.push_back(p); }, RowsLoader(std::move(rows)));
         upgrade->UpgradeProject(project, target);
     }
 

@@ -55,9 +55,8 @@ protected:
 
     void Import(const fs::path& exportFolder)
     {
-        importer = std::make_unique<CWctImport>(SUITE_PROGRAM_DIR, [this](int done, int total) {
-            steps.emplace_back(done, total);
-        });
+        importer = std::make_unique<CWctImport>(SUITE_PROGRAM_DIR,
+                                                [this](int done, int total) { steps.emplace_back(done, total); });
         importer->Import(exportFolder, project);
     }
 
@@ -83,7 +82,9 @@ TEST_F(WctImportTest, WebCtPackagerExport)
                             -1,
                             "",
                             {
-                                {"Lesson 1.1", 1, "WebCT/course1/unit1/lesson1.html",
+                                {"Lesson 1.1",
+                                 1,
+                                 "WebCT/course1/unit1/lesson1.html",
                                  {{"Reading 1.1.1", 1, "WebCT/course1/unit1/reading.html", {}}}},
                                 {"Quiz", -1, "", {}},
                             }},
@@ -156,7 +157,6 @@ TEST_F(WctImportTest, BrokenExportsAddNothing)
     EXPECT_THROW(Import(root / "broken"), Tamrovel::COM::CCOMException);
     EXPECT_TRUE(Tree().empty());
     EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
-
 }
 
 // A manifest from which nothing can be imported fails with its reason; its content folder is not
@@ -213,8 +213,8 @@ TEST_F(WctImportTest, InputChecksAndDatabaseFailures)
         EXPECT_EQ(CWctImport::CheckInput(c.exportFolder, c.project), c.message) << c.exportFolder << " " << c.project;
 
     // A course whose database is a Jet file made by an older installation.
-    WriteBytes(CWctImport::DatabasePath(project), std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) +
-                                                       std::string(4000, '\0'));
+    WriteBytes(CWctImport::DatabasePath(project),
+               std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) + std::string(4000, '\0'));
     try {
         Import(Fixtures / "latin1");
         ADD_FAILURE() << "imported into a Jet file";

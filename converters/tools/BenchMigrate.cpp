@@ -22,8 +22,8 @@ int Make(const fs::path& folder, int sections, long long bytes)
     const fs::path project = folder / "course.ktp";
     fs::create_directories(folder / "Data" / "Courseware" / "Upload_Book");
     Tamrovel::File::WriteCp936TextFile(project, "[Course]\nId=1\nName=基准课程\nTeacherName=教师\n");
-    std::vector<JetRow> rows = {{int32_t(1), int32_t(0), int32_t(1), std::string("学校"), int32_t(-1), std::nullopt,
-                                 std::nullopt}};
+    std::vector<JetRow> rows = {
+        {int32_t(1), int32_t(0), int32_t(1), std::string("学校"), int32_t(-1), std::nullopt, std::nullopt}};
     const std::string block(static_cast<size_t>(bytes / std::max(sections, 1)), 'x');
     for (int i = 0; i < sections; ++i) {
         const int id = 10 + i;

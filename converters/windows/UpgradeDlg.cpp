@@ -88,9 +88,8 @@ void CUpgradeDlg::OnStartUpgrade(wxCommandEvent&)
     m_progress->SetValue(0);
     ConverterMessage message;
     RunWhilePainting([&] {
-        message = m_logic.Upgrade(project, target, [this](int percent) {
-            CallAfter([this, percent] { m_progress->SetValue(percent); });
-        });
+        message = m_logic.Upgrade(
+            project, target, [this](int percent) { CallAfter([this, percent] { m_progress->SetValue(percent); }); });
     });
     SetBusy(false);
     m_nExitStatus = m_logic.Succeeded() ? 0 : 1;

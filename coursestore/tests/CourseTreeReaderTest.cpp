@@ -205,8 +205,7 @@ TEST_F(CourseTreeReaderTest, RowsCutOffFromTheRootAreFoundWithTheRowsBelowThem)
     EXPECT_THAT(reader.FindCycles(), ElementsAre(ElementsAre(loop)));
     // The tree itself: the root and what hangs below it, neither the cut-off rows nor the loop.
     const std::unordered_set<int> reachable = reader.FindReachable();
-    EXPECT_THAT(std::set<int>(reachable.begin(), reachable.end()),
-                ElementsAre(CBookDatabase::RootId, kept, kept + 1));
+    EXPECT_THAT(std::set<int>(reachable.begin(), reachable.end()), ElementsAre(CBookDatabase::RootId, kept, kept + 1));
 }
 
 TEST_F(CourseTreeReaderTest, OpensReadOnlyAndNeverChangesTheFile)

@@ -143,8 +143,8 @@ TEST(ChildProcess, DetachedStartHandsOverInput)
     CTempFolder temp;
     const fs::path received = temp / "received.txt";
     const std::string input(200000, 'x');
-    ASSERT_TRUE(StartDetachedProgram({"sh", "-c", "cat > \"$0.part\" && mv \"$0.part\" \"$0\"", received.string()},
-                                     &input));
+    ASSERT_TRUE(
+        StartDetachedProgram({"sh", "-c", "cat > \"$0.part\" && mv \"$0.part\" \"$0\"", received.string()}, &input));
     for (int i = 0; i < 500 && !fs::exists(received); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadBytes(received), input);

@@ -137,7 +137,8 @@ TEST_F(FolderImportTest, OlderOfTwoEqualTitlesWinsAndTheOtherIsReported)
     MakeFile(course / "in/a.ppt", "older");
     // Creation times count in seconds: the second file is made once the clock has entered the next
     // second (with a margin for the file system's coarser clock).
-    const auto next = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) + std::chrono::seconds(1);
+    const auto next = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                      std::chrono::seconds(1);
     std::this_thread::sleep_until(next + std::chrono::milliseconds(50));
     MakeFile(course / "in/a.doc", "newer");
     // The import that left one out does not say it succeeded; the end names it with its reason.

@@ -22,11 +22,21 @@ TEST(PageUtil, OutsideLinksAreWebOrMailAddressesOrHaveNoScheme)
     const struct {
         const char* link;
         bool allowed;
-    } cases[] = {{"http://a.cn", true},       {"HTTPS://a.cn/x?b=c:d", true},  {"ftp://a.cn", true},
-                 {"MailTo:t@a.cn", true},     {"www.a.cn", true},             {"a/b:c", true},
-                 {"a?b:c", true},             {"", true},                     {"javascript:alert(1)", false},
-                 {" JavaScript:alert(1)", false}, {"java\tscript:x", false}, {"data:text/html,x", false},
-                 {"file:///etc/passwd", false},   {"vbscript:x", false},      {"news:a", false}};
+    } cases[] = {{"http://a.cn", true},
+                 {"HTTPS://a.cn/x?b=c:d", true},
+                 {"ftp://a.cn", true},
+                 {"MailTo:t@a.cn", true},
+                 {"www.a.cn", true},
+                 {"a/b:c", true},
+                 {"a?b:c", true},
+                 {"", true},
+                 {"javascript:alert(1)", false},
+                 {" JavaScript:alert(1)", false},
+                 {"java\tscript:x", false},
+                 {"data:text/html,x", false},
+                 {"file:///etc/passwd", false},
+                 {"vbscript:x", false},
+                 {"news:a", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsAllowedOutsideLink(c.link), c.allowed) << c.link;
     EXPECT_EQ(LinkScheme("HTTP://a"), "http");

@@ -81,8 +81,12 @@ TEST(PdfPictures, EachWayARunEnds)
          "",
          {"slide-1.png", "slide-2.png", "slide-3.png", "slide-4.png", "slide-5.png", "slide-6.png", "slide-7.png",
           "slide-8.png", "slide-9.png", "slide-10.png"}},
-        {"a failure", "echo png > \"$out-1.png\"\necho \"Syntax Error: Couldn't read xref table\" >&2\nexit 1\n",
-         End::Failed, 1, "Syntax Error: Couldn't read xref table", {}},
+        {"a failure",
+         "echo png > \"$out-1.png\"\necho \"Syntax Error: Couldn't read xref table\" >&2\nexit 1\n",
+         End::Failed,
+         1,
+         "Syntax Error: Couldn't read xref table",
+         {}},
         {"no pictures", "exit 0\n", End::NoPictures, 0, "", {}},
         {"an empty picture", "echo png > \"$out-1.png\"\n: > \"$out-2.png\"\n", End::EmptyPicture, 0, "slide-2.png", {}},
         {"out of time", "sleep 60\n", End::TimedOut, -1, "", {}},
@@ -149,8 +153,7 @@ TEST(PdfPictures, PdftoppmRendersEachPage)
     EXPECT_EQ(PngSize(run.Pictures[1]), std::make_pair(320u, 640u));
 
     const fs::path broken = MakeFile(temp / "broken.pdf", "not a pdf");
-    const PdfPicturesResult failed =
-        RenderPdfPictures({broken, temp / "broken", "page", 320}, std::chrono::seconds(120));
+    const PdfPicturesResult failed = RenderPdfPictures({broken, temp / "broken", "page", 320}, std::chrono::seconds(120));
     EXPECT_EQ(failed.Ending, End::Failed);
     EXPECT_NE(failed.ExitCode, 0);
     EXPECT_FALSE(failed.Reason.empty());

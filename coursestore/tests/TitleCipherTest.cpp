@@ -119,7 +119,10 @@ TEST(TitleCipher, RefusesWhatItCannotStore)
         EXPECT_NE(std::string(e.what()).find("笑脸😀"), std::string::npos) << e.what();
     }
     for (const std::string& control : {std::string("a\0b", 3), std::string("a\tb"), std::string("a\nb"),
-                                       std::string("a\x7F" "b"), std::string("a\x01" "b")}) {
+                                       std::string("a\x7F"
+                                                   "b"),
+                                       std::string("a\x01"
+                                                   "b")}) {
         try {
             cipher.Encrypt(control);
             FAIL() << "a control character is refused";

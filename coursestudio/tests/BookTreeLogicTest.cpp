@@ -396,8 +396,8 @@ TEST_F(BookTreeLogicTest, FrameEditsPagesAndFilesOnly)
         bool menuEdits;
     };
     const Case cases[] = {
-        {NodeContentNone, false, false}, {NodeContentPage, true, true},   {NodeContentFile, true, true},
-        {NodeContentSite, false, true},  {NodeContentLink, false, false}, {NodeContentVideo, false, true},
+        {NodeContentNone, false, false},      {NodeContentPage, true, true},        {NodeContentFile, true, true},
+        {NodeContentSite, false, true},       {NodeContentLink, false, false},      {NodeContentVideo, false, true},
         {NodeContentCourseware, false, true}, {NodeContentInSiteLink, false, true},
     };
     for (const Case& c : cases) {

@@ -37,8 +37,8 @@ TEST_F(ComposeCommandTest, StartsTheComposerWithTheProjectAsOneArgument)
     WriteStub();
     int pumps = 0;
     bool verified = false;
-    for (auto [format, tail] : {std::pair{CComposeCommand::Format::Html, "|H"},
-                                std::pair{CComposeCommand::Format::Classroom, "|S"}}) {
+    for (auto [format, tail] :
+         {std::pair{CComposeCommand::Format::Html, "|H"}, std::pair{CComposeCommand::Format::Classroom, "|S"}}) {
         const auto argv = CComposeCommand::MakeComposerArgv(program, project, format);
         EXPECT_EQ(CComposeCommand::Run(
                       argv, [&] { return verified = true; }, [&] { ++pumps; }),
@@ -52,15 +52,11 @@ TEST_F(ComposeCommandTest, FailedCheckStartsNothingAndAMissingProgramIsReported)
 {
     WriteStub();
     const auto argv = CComposeCommand::MakeComposerArgv(program, project, CComposeCommand::Format::Html);
-    EXPECT_EQ(CComposeCommand::Run(
-                  argv, [] { return false; }, {}),
-              CComposeCommand::Result::NotVerified);
+    EXPECT_EQ(CComposeCommand::Run(argv, [] { return false; }, {}), CComposeCommand::Result::NotVerified);
     EXPECT_FALSE(fs::exists(program / "args.txt"));
 
     const auto missing = CComposeCommand::MakeComposerArgv(temp.Path() / "无", project, CComposeCommand::Format::Html);
-    EXPECT_EQ(CComposeCommand::Run(
-                  missing, [] { return true; }, {}),
-              CComposeCommand::Result::StartFailed);
+    EXPECT_EQ(CComposeCommand::Run(missing, [] { return true; }, {}), CComposeCommand::Result::StartFailed);
     EXPECT_EQ(CComposeCommand::StartFailedText(missing), "无法启动SiteComposer！");
 }
 

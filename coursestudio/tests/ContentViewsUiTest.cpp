@@ -206,8 +206,10 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
 TEST(ToolBtnViewLogicTest, RecordRefusalNamesTheFirstMissingProgram)
 {
     const std::string tail = ", 无法启动视频制作工具。\n 请您安装后再次运行。";
-    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(false, true), "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail);
-    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(false, false), "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail);
+    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(false, true),
+              "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail);
+    EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(false, false),
+              "系统检测到您的计算机没有安装Windows Media Encoder 9" + tail);
     EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(true, false), "系统检测到您的计算机没有安装Windows Media Player 9" + tail);
     EXPECT_EQ(CToolBtnViewLogic::RecordRefusal(true, true), "");
 }

@@ -20,8 +20,15 @@ class EditorSaveTest : public ::testing::Test {
 protected:
     fs::path NodeResource() const { return m_folder / "NodeResource"; }
     fs::path Page() const { return NodeResource() / "N3/Content.htm"; }
-    bool SavePage(std::string_view encoded) { ++m_writes; return Tamrovel::TryWriteTextFile(Page(), encoded); }
-    std::function<bool(std::string_view)> Writer() { return [this](std::string_view text) { return SavePage(text); }; }
+    bool SavePage(std::string_view encoded)
+    {
+        ++m_writes;
+        return Tamrovel::TryWriteTextFile(Page(), encoded);
+    }
+    std::function<bool(std::string_view)> Writer()
+    {
+        return [this](std::string_view text) { return SavePage(text); };
+    }
     size_t ResCount() const
     {
         size_t count = 0;

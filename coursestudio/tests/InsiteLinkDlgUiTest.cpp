@@ -130,7 +130,8 @@ TEST(InsiteLinkDlgUiTest, ALevelIsReadWhenItOpensAndExpandersComeFromTheChildCou
     tree->SelectItem(pageItem);
     ASSERT_TRUE(PumpUntil([&] { return !link->GetValue().empty(); }, std::chrono::seconds(10)));
     EXPECT_NE(link->GetValue().utf8_string().find("N" + std::to_string(page)), std::string::npos);
-    EXPECT_TRUE(SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" / "coursestudio-insite-link.png"));
+    EXPECT_TRUE(
+        SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" / "coursestudio-insite-link.png"));
     dialog.Hide();
 }
 

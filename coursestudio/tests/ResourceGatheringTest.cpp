@@ -127,13 +127,11 @@ TEST_F(ResourceGatheringTest, RewritesPicturesLinksAndOwnAnchors)
     const std::string pics = m_folder.Path().string() + "/pics/";
     const std::string n7 = Url(NodeResource() / "N7/Content.htm");
     const std::string own = Url(Page());
-    std::string content = "<p>文字</p><img src=\"" + pics + "a&amp;b.gif\"><img src=\"res/old.gif\">" +
-                          "<img src=\"" + pics + "two.gif\"><img src=\"" + pics + "two.gif\">" +
-                          "<a id=\"innerlink\" href=\"" + n7 + "#top\">7</a>" +
-                          "<a id=\"innerlink\" href=\"../N7/Content.htm\">7b</a>" +
-                          "<a name=\"self\" href=\"" + own + "#part2\">own</a>" +
-                          "<a href=\"" + own + "#end\">plain</a>" +
-                          "<a id=\"x\" href=\"" + Url(Res("Doc.DOC")) + "\">doc</a>" +
+    std::string content = "<p>文字</p><img src=\"" + pics + "a&amp;b.gif\"><img src=\"res/old.gif\">" + "<img src=\"" +
+                          pics + "two.gif\"><img src=\"" + pics + "two.gif\">" + "<a id=\"innerlink\" href=\"" + n7 +
+                          "#top\">7</a>" + "<a id=\"innerlink\" href=\"../N7/Content.htm\">7b</a>" +
+                          "<a name=\"self\" href=\"" + own + "#part2\">own</a>" + "<a href=\"" + own +
+                          "#end\">plain</a>" + "<a id=\"x\" href=\"" + Url(Res("Doc.DOC")) + "\">doc</a>" +
                           "<a id=\"y\" href=\"file:///elsewhere/x.doc\">far</a>";
     PageAddresses addresses;
     addresses.images = {{pics + "a&b.gif", "file://" + pics + "a&b.gif"},

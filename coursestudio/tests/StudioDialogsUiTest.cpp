@@ -176,11 +176,10 @@ TEST(StudioDialogsUiTest, RefusedHeartbeatTellsWhyThenEmptiesTheTree)
     const std::string ini = kit.ReadIni();
     ASSERT_NE(ini.find("CourseCheckInterval=300\r\n"), std::string::npos);
     // Written beside the running program (the kit's WriteIni would replace the settings it holds).
-    Tamrovel::File::WriteWholeFile(
-        kit.ProgramFolder() / "AppInfo.ini",
-        Tamrovel::ToCp936(Tamrovel::ReplaceAll(ini, "CourseCheckInterval=300\r\n",
-                                               "CourseCheckInterval=" + std::to_string(CCourseSession::CheckInterval) +
-                                                   "\r\n")));
+    Tamrovel::File::WriteWholeFile(kit.ProgramFolder() / "AppInfo.ini",
+                                   Tamrovel::ToCp936(Tamrovel::ReplaceAll(
+                                       ini, "CourseCheckInterval=300\r\n",
+                                       "CourseCheckInterval=" + std::to_string(CCourseSession::CheckInterval) + "\r\n")));
     const size_t seen = kit.CheckLog().size();
     ASSERT_TRUE(PumpUntil([&] { return kit.CheckLog().size() >= seen + 2; }, 20s));
 
@@ -268,10 +267,9 @@ TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
         if (saved)
             return;
         if (!refusing) {
-            const bool boxShown =
-                std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
-                    return dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
-                });
+            const bool boxShown = std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
+                return dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
+            });
             if (!boxShown)
                 return;
             refusing = true;

@@ -87,8 +87,8 @@ TEST(InstanceChannelTest, MessagesRoundTripAndStrangeTextIsRefused)
     const auto raise = InstanceMessage::Decode(InstanceMessage{}.Encode());
     ASSERT_TRUE(raise);
     EXPECT_TRUE(raise->CoursePath.empty());
-    for (const std::string& text : std::vector<std::string>{"", "open\n", "open\nrelative.ktp", "close\n/a.ktp",
-                                                           std::string("open\n/a\0b", 9)})
+    for (const std::string& text :
+         std::vector<std::string>{"", "open\n", "open\nrelative.ktp", "close\n/a.ktp", std::string("open\n/a\0b", 9)})
         EXPECT_FALSE(InstanceMessage::Decode(text)) << text;
 }
 

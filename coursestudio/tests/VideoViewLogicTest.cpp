@@ -28,10 +28,10 @@ TEST(MediaTimeTest, PadsAndFormatsAsTheTable)
         bool millis;
         const char* text;
     };
-    for (const Time& c : {Time{0, false, "00:00:00"}, Time{3723456, false, "01:02:03"},
-                          Time{3723456, true, "01:02:03:456"}, Time{59999, true, "00:00:59:999"},
-                          Time{100LL * 3600000 + 61000, false, "00:01:01"}, Time{123LL * 3600000, true, "23:00:00:000"},
-                          Time{-1500, false, "00:00:00"}, Time{-1, true, "00:00:00:000"}})
+    for (const Time& c :
+         {Time{0, false, "00:00:00"}, Time{3723456, false, "01:02:03"}, Time{3723456, true, "01:02:03:456"},
+          Time{59999, true, "00:00:59:999"}, Time{100LL * 3600000 + 61000, false, "00:01:01"},
+          Time{123LL * 3600000, true, "23:00:00:000"}, Time{-1500, false, "00:00:00"}, Time{-1, true, "00:00:00:000"}})
         EXPECT_EQ(FormatMediaTime(c.ms, c.millis), c.text) << c.ms;
 }
 

@@ -57,9 +57,8 @@ void RecordLecture(const fs::path& folder, bool withScript)
 {
     fs::create_directories(folder / "CourseInfo");
     ASSERT_TRUE(MakeRecording(folder / "raw.asf", 200));
-    WriteBytes(folder / "stamp.txt",
-               StampScriptFile({"00:00:00:000 第一页", "00:00:01:000 第二页"},
-                               {"00:00:00:000 -1 0", "00:00:01:000 -2 0", "00:00:02:000 0 0"}));
+    WriteBytes(folder / "stamp.txt", StampScriptFile({"00:00:00:000 第一页", "00:00:01:000 第二页"},
+                                                     {"00:00:00:000 -1 0", "00:00:01:000 -2 0", "00:00:02:000 0 0"}));
     const ProgramResult stamped = RunProgram({AsfStampPath(), "-in", (folder / "raw.asf").string(), "-out",
                                               (folder / "Lecture.asf").string(), "-script",
                                               (folder / "stamp.txt").string()});
@@ -74,8 +73,7 @@ void RecordLecture(const fs::path& folder, bool withScript)
         Tamrovel::CEncodedScriptWriter::Write(Tamrovel::CEncodedScriptReader::GetFilePath(folder), kMain, kPointer);
     WriteBytes(folder / "ppt.htm", kSlidePage);
     for (const char* name : {"slide1", "slide2"})
-        WriteBytes(folder / (std::string(name) + ".htm"),
-                   std::string("<html><body><h1>") + name + "</h1></body></html>");
+        WriteBytes(folder / (std::string(name) + ".htm"), std::string("<html><body><h1>") + name + "</h1></body></html>");
 }
 
 class VideoViewUiTest : public testing::Test {

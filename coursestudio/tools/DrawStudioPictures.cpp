@@ -79,7 +79,10 @@ const std::vector<Draw>& Icons()
 {
     static const std::vector<Draw> icons{
         // 新建课程
-        [](wxGraphicsContext& gc) { Page(gc, 4, 2, 20, 26); Plus(gc, 23, 23, wxColour(40, 150, 70)); },
+        [](wxGraphicsContext& gc) {
+            Page(gc, 4, 2, 20, 26);
+            Plus(gc, 23, 23, wxColour(40, 150, 70));
+        },
         // 打开课程
         [](wxGraphicsContext& gc) {
             gc.SetPen(wxPen(wxColour(150, 100, 20), 1));
@@ -154,7 +157,10 @@ const std::vector<Draw>& Icons()
             gc.StrokePath(path);
         },
         // 编辑内容
-        [](wxGraphicsContext& gc) { Page(gc, 3, 2, 20, 26); Pencil(gc, 13, 10); },
+        [](wxGraphicsContext& gc) {
+            Page(gc, 3, 2, 20, 26);
+            Pencil(gc, 13, 10);
+        },
         // 上移, 下移
         [](wxGraphicsContext& gc) { Arrow(gc, true); },
         [](wxGraphicsContext& gc) { Arrow(gc, false); },
@@ -207,7 +213,8 @@ void SaveSplash(const wxString& folder)
         // A lake under hills, in ink wash tones.
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->SetBrush(wxBrush(wxColour(40, 90, 130, 160)));
-        gc->FillPath(Path(*gc, {{0, 210}, {90, 150}, {170, 195}, {260, 130}, {370, 190}, {480, 160}, {480, 300}, {0, 300}}));
+        gc->FillPath(
+            Path(*gc, {{0, 210}, {90, 150}, {170, 195}, {260, 130}, {370, 190}, {480, 160}, {480, 300}, {0, 300}}));
         gc->SetBrush(wxBrush(wxColour(230, 245, 255, 200)));
         gc->DrawEllipse(60, 225, 360, 50);
         gc->SetBrush(wxBrush(wxColour(255, 255, 255, 60)));
@@ -249,8 +256,8 @@ void SaveSorry(const wxString& folder)
 
 constexpr int ToolWidth = 16, ToolHeight = 15;
 // Colours of the small pictures; none is pure white, which would show the tool bar through.
-const wxColour Ink(40, 50, 70), Paper(252, 252, 248), Blue(40, 100, 190), LightBlue(170, 200, 240),
-    Red(200, 40, 40), Green(40, 150, 70), Gold(230, 170, 30), Grey(120, 125, 135);
+const wxColour Ink(40, 50, 70), Paper(252, 252, 248), Blue(40, 100, 190), LightBlue(170, 200, 240), Red(200, 40, 40),
+    Green(40, 150, 70), Gold(230, 170, 30), Grey(120, 125, 135);
 
 void Line(wxGraphicsContext& gc, const wxColour& colour, double width, double x1, double y1, double x2, double y2)
 {
@@ -301,7 +308,8 @@ void Arrowhead(wxGraphicsContext& gc, const wxColour& colour, double x, double y
     gc.SetPen(*wxTRANSPARENT_PEN);
     gc.SetBrush(wxBrush(colour));
     const double px = -dy, py = dx;
-    gc.FillPath(Path(gc, {{x + dx * size, y + dy * size}, {x + px * size * 0.8, y + py * size * 0.8},
+    gc.FillPath(Path(gc, {{x + dx * size, y + dy * size},
+                          {x + px * size * 0.8, y + py * size * 0.8},
                           {x - px * size * 0.8, y - py * size * 0.8}}));
 }
 
@@ -309,7 +317,10 @@ void PageShape(wxGraphicsContext& gc, double x, double y, double w, double h, co
 {
     gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Grey).Width(1)));
     gc.SetBrush(wxBrush(fill));
-    const auto shape = Path(gc, {{x + 0.5, y + 0.5}, {x + w - 4, y + 0.5}, {x + w - 0.5, y + 4}, {x + w - 0.5, y + h - 0.5},
+    const auto shape = Path(gc, {{x + 0.5, y + 0.5},
+                                 {x + w - 4, y + 0.5},
+                                 {x + w - 0.5, y + 4},
+                                 {x + w - 0.5, y + h - 0.5},
                                  {x + 0.5, y + h - 0.5}});
     gc.FillPath(shape);
     gc.StrokePath(shape);
@@ -399,62 +410,82 @@ const std::vector<ToolDraw>& EditorToolPictures()
     static const std::vector<ToolDraw> pictures{
         // Bar 189: formatting.
         {"Bold.bmp", [](wxGraphicsContext& gc) { Letters(gc, "B", 14, Ink, 3, -1); }},
-        {"Italic.bmp", [](wxGraphicsContext& gc) {
+        {"Italic.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "I", 14, Ink, 5, -1, wxFONTWEIGHT_BOLD, wxFONTSTYLE_ITALIC, "DejaVu Serif");
          }},
-        {"UnderLine.bmp", [](wxGraphicsContext& gc) {
+        {"UnderLine.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "U", 12, Ink, 3, -1);
              Line(gc, Ink, 1.5, 2, 13.5, 14, 13.5);
          }},
-        {"FontColor.bmp", [](wxGraphicsContext& gc) {
+        {"FontColor.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "A", 12, Ink, 3, -2);
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Red));
              gc.DrawRectangle(1, 11, 14, 4);
          }},
-        {"BgColor.bmp", [](wxGraphicsContext& gc) {
+        {"BgColor.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(wxColour(255, 230, 60)));
              gc.DrawRectangle(1, 1, 14, 13);
              Letters(gc, "ab", 10, Ink, 2, 1);
          }},
         {"Empty.bmp", [](wxGraphicsContext&) {}},
-        {"LeftAlign.bmp", [](wxGraphicsContext& gc) { TextLines(gc, {{2, 14}, {2, 10}, {2, 14}, {2, 8}}, 2.5, 3.5); }},
-        {"CenterAlign.bmp", [](wxGraphicsContext& gc) { TextLines(gc, {{2, 14}, {4, 12}, {2, 14}, {5, 11}}, 2.5, 3.5); }},
-        {"RightAlign.bmp", [](wxGraphicsContext& gc) { TextLines(gc, {{2, 14}, {6, 14}, {2, 14}, {8, 14}}, 2.5, 3.5); }},
-        {"NumList.bmp", [](wxGraphicsContext& gc) {
+        {"LeftAlign.bmp",
+         [](wxGraphicsContext& gc) {
+             TextLines(gc, {{2, 14}, {2, 10}, {2, 14}, {2, 8}}, 2.5, 3.5);
+         }},
+        {"CenterAlign.bmp",
+         [](wxGraphicsContext& gc) {
+             TextLines(gc, {{2, 14}, {4, 12}, {2, 14}, {5, 11}}, 2.5, 3.5);
+         }},
+        {"RightAlign.bmp",
+         [](wxGraphicsContext& gc) {
+             TextLines(gc, {{2, 14}, {6, 14}, {2, 14}, {8, 14}}, 2.5, 3.5);
+         }},
+        {"NumList.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "1", 6, Blue, 1, 0);
              Letters(gc, "2", 6, Blue, 1, 5);
              Letters(gc, "3", 6, Blue, 1, 10);
              TextLines(gc, {{6, 15}, {6, 15}, {6, 15}}, 3.5, 5);
          }},
-        {"BulList.bmp", [](wxGraphicsContext& gc) {
+        {"BulList.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Blue));
              for (int i = 0; i < 3; ++i)
                  gc.DrawEllipse(1.5, 2 + i * 5, 3, 3);
              TextLines(gc, {{6, 15}, {6, 15}, {6, 15}}, 3.5, 5);
          }},
-        {"DeIndent.bmp", [](wxGraphicsContext& gc) {
+        {"DeIndent.bmp",
+         [](wxGraphicsContext& gc) {
              TextLines(gc, {{1, 15}, {8, 15}, {8, 15}, {1, 15}}, 1.5, 4);
              Line(gc, Blue, 1.5, 6, 7.5, 2.5, 7.5);
              Arrowhead(gc, Blue, 3, 7.5, -1, 0, 3);
          }},
-        {"InIndent.bmp", [](wxGraphicsContext& gc) {
+        {"InIndent.bmp",
+         [](wxGraphicsContext& gc) {
              TextLines(gc, {{1, 15}, {8, 15}, {8, 15}, {1, 15}}, 1.5, 4);
              Line(gc, Blue, 1.5, 1, 7.5, 4.5, 7.5);
              Arrowhead(gc, Blue, 4.5, 7.5, 1, 0, 3);
          }},
-        {"Sup.bmp", [](wxGraphicsContext& gc) {
+        {"Sup.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "x", 15, Ink, 0, -1);
              Letters(gc, "2", 8, Blue, 10, -1);
          }},
-        {"Sub.bmp", [](wxGraphicsContext& gc) {
+        {"Sub.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "x", 15, Ink, 0, -4);
              Letters(gc, "2", 8, Blue, 10, 6);
          }},
         // Bar 203: inserting.
-        {"InsertImg.bmp", [](wxGraphicsContext& gc) {
+        {"InsertImg.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, Ink, wxColour(200, 225, 250), 0, 1, 16, 13);
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Green));
@@ -462,13 +493,15 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.SetBrush(wxBrush(Gold));
              gc.DrawEllipse(10, 3, 3.5, 3.5);
          }},
-        {"InsertFlash.bmp", [](wxGraphicsContext& gc) {
+        {"InsertFlash.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Red));
              gc.DrawRoundedRectangle(1, 0.5, 14, 14, 3);
              Letters(gc, "f", 12, wxColour(250, 250, 250), 5, 0, wxFONTWEIGHT_BOLD, wxFONTSTYLE_ITALIC);
          }},
-        {"InsertMedia.bmp", [](wxGraphicsContext& gc) {
+        {"InsertMedia.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, Ink, wxColour(60, 60, 70), 0, 1, 16, 13);
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(wxColour(230, 230, 230)));
@@ -479,7 +512,8 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.SetBrush(wxBrush(Gold));
              gc.FillPath(Path(gc, {{6, 5}, {11, 7.5}, {6, 10}}));
          }},
-        {"InsertOtherFile.bmp", [](wxGraphicsContext& gc) {
+        {"InsertOtherFile.bmp",
+         [](wxGraphicsContext& gc) {
              PageShape(gc, 2, 0, 11, 15);
              TextLines(gc, {{4, 10}, {4, 11}, {4, 9}}, 5.5, 2.5, Grey);
              gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Blue).Width(1.3)));
@@ -487,23 +521,27 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.DrawRoundedRectangle(10, 5, 4, 9, 2);
          }},
         {"InsertTable.bmp", [](wxGraphicsContext& gc) { Grid(gc, 0, 1, 16, 13, 3, 3); }},
-        {"EditTable.bmp", [](wxGraphicsContext& gc) {
+        {"EditTable.bmp",
+         [](wxGraphicsContext& gc) {
              Grid(gc, 0, 1, 13, 11, 3, 2);
              Pen(gc, 6, 4.5);
          }},
-        {"InsertInput.bmp", [](wxGraphicsContext& gc) {
+        {"InsertInput.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, Ink, Paper, 0, 3, 16, 9);
              Letters(gc, "ab", 9, Blue, 2, 2);
              Line(gc, Ink, 1, 12.5, 5, 12.5, 10);
          }},
-        {"InsertTextArea.bmp", [](wxGraphicsContext& gc) {
+        {"InsertTextArea.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, Ink, Paper, 0, 0, 16, 15);
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(LightBlue));
              gc.DrawRectangle(12, 1, 3, 13);
              TextLines(gc, {{2, 10}, {2, 10}, {2, 8}}, 3.5, 3.5, Blue);
          }},
-        {"InsertRadio.bmp", [](wxGraphicsContext& gc) {
+        {"InsertRadio.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1.2)));
              gc.SetBrush(wxBrush(Paper));
              gc.DrawEllipse(2, 1.5, 12, 12);
@@ -511,57 +549,68 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.SetBrush(wxBrush(Blue));
              gc.DrawEllipse(5, 4.5, 6, 6);
          }},
-        {"InsertCheckBox.bmp", [](wxGraphicsContext& gc) {
+        {"InsertCheckBox.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, Ink, Paper, 2, 1, 12, 12);
              Polyline(gc, Green, 2, {{4.5, 7}, {7, 10}, {12, 3.5}});
          }},
-        {"InsertButton.bmp", [](wxGraphicsContext& gc) {
+        {"InsertButton.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1)));
              gc.SetBrush(gc.CreateLinearGradientBrush(0, 3, 0, 12, wxColour(245, 245, 245), wxColour(190, 195, 205)));
              gc.DrawRoundedRectangle(0.5, 3.5, 15, 8, 2);
              Line(gc, Ink, 1.3, 4, 7.5, 12, 7.5);
          }},
-        {"InsertMarquee.bmp", [](wxGraphicsContext& gc) {
+        {"InsertMarquee.bmp",
+         [](wxGraphicsContext& gc) {
              Letters(gc, "abc", 9, Ink, 2, -1);
              Line(gc, Blue, 1.5, 15, 11.5, 3, 11.5);
              Arrowhead(gc, Blue, 3, 11.5, -1, 0, 3);
          }},
-        {"InsertHR.bmp", [](wxGraphicsContext& gc) {
+        {"InsertHR.bmp",
+         [](wxGraphicsContext& gc) {
              TextLines(gc, {{2, 14}}, 2.5, 0, Grey);
              Line(gc, Ink, 2, 0, 7.5, 16, 7.5);
              TextLines(gc, {{2, 14}}, 12.5, 0, Grey);
          }},
-        {"InsertBR.bmp", [](wxGraphicsContext& gc) {
+        {"InsertBR.bmp",
+         [](wxGraphicsContext& gc) {
              Polyline(gc, Blue, 1.6, {{13, 2}, {13, 9}, {5, 9}});
              Arrowhead(gc, Blue, 3, 9, -1, 0, 3.5);
          }},
         {"InsertP.bmp", [](wxGraphicsContext& gc) { Letters(gc, wxString::FromUTF8("¶"), 13, Blue, 3, 0); }},
-        {"InsertWebLink.bmp", [](wxGraphicsContext& gc) {
+        {"InsertWebLink.bmp",
+         [](wxGraphicsContext& gc) {
              Globe(gc, 6.5, 6.5, 5.5);
              ChainLink(gc, Gold.ChangeLightness(70), 11, 11, -0.6);
          }},
-        {"InsertInnerLink.bmp", [](wxGraphicsContext& gc) {
+        {"InsertInnerLink.bmp",
+         [](wxGraphicsContext& gc) {
              PageShape(gc, 1, 0, 10, 13);
              TextLines(gc, {{3, 8}, {3, 9}}, 4.5, 2.5, Grey);
              ChainLink(gc, Blue, 11, 11, -0.6);
          }},
-        {"UnLink.bmp", [](wxGraphicsContext& gc) {
+        {"UnLink.bmp",
+         [](wxGraphicsContext& gc) {
              ChainLink(gc, Grey, 4.5, 10, -0.6);
              ChainLink(gc, Grey, 11.5, 4.5, -0.6);
              Line(gc, Red, 1.4, 6, 2, 8.5, 6);
              Line(gc, Red, 1.4, 10, 9, 13.5, 11);
          }},
         // 添加浮动帮助: a tip that shows over the text.
-        {"InsertAnchor.bmp", [](wxGraphicsContext& gc) {
+        {"InsertAnchor.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1)));
              gc.SetBrush(wxBrush(wxColour(255, 250, 200)));
-             const auto balloon = Path(gc, {{0.5, 0.5}, {15.5, 0.5}, {15.5, 9.5}, {7, 9.5}, {3.5, 13.5}, {4, 9.5}, {0.5, 9.5}});
+             const auto balloon = Path(
+                 gc, {{0.5, 0.5}, {15.5, 0.5}, {15.5, 9.5}, {7, 9.5}, {3.5, 13.5}, {4, 9.5}, {0.5, 9.5}});
              gc.FillPath(balloon);
              gc.StrokePath(balloon);
              Letters(gc, "?", 9, Blue, 5, 0);
          }},
         // 添加帮助文本: the help picture.
-        {"InsertHelp.bmp", [](wxGraphicsContext& gc) {
+        {"InsertHelp.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Blue));
              gc.DrawEllipse(1, 0, 14, 14);
@@ -569,34 +618,40 @@ const std::vector<ToolDraw>& EditorToolPictures()
          }},
         // Bar 208: editing and the page.
         {"Cut.bmp", [](wxGraphicsContext& gc) { Scissors(gc); }},
-        {"Copy.bmp", [](wxGraphicsContext& gc) {
+        {"Copy.bmp",
+         [](wxGraphicsContext& gc) {
              PageShape(gc, 1, 0, 9, 11);
              PageShape(gc, 6, 4, 9, 11, wxColour(235, 242, 252));
          }},
-        {"Paste.bmp", [](wxGraphicsContext& gc) {
+        {"Paste.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, wxColour(110, 70, 30), wxColour(190, 140, 80), 1, 1, 11, 14);
              Box(gc, Ink, Grey, 4, 0, 5, 3);
              PageShape(gc, 6, 5, 9, 10);
          }},
-        {"Delete.bmp", [](wxGraphicsContext& gc) {
+        {"Delete.bmp",
+         [](wxGraphicsContext& gc) {
              Line(gc, Red, 2.5, 3, 2.5, 13, 12.5);
              Line(gc, Red, 2.5, 13, 2.5, 3, 12.5);
          }},
         {"Undo.bmp", [](wxGraphicsContext& gc) { CurvedArrow(gc, true); }},
         {"Redo.bmp", [](wxGraphicsContext& gc) { CurvedArrow(gc, false); }},
-        {"SelectAll.bmp", [](wxGraphicsContext& gc) {
+        {"SelectAll.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(LightBlue));
              gc.DrawRectangle(1, 1, 14, 13);
              TextLines(gc, {{3, 13}, {3, 13}, {3, 10}}, 4.5, 3, Ink);
              DashedFrame(gc, 0, 0, 16, 15);
          }},
-        {"UnSelect.bmp", [](wxGraphicsContext& gc) {
+        {"UnSelect.bmp",
+         [](wxGraphicsContext& gc) {
              TextLines(gc, {{3, 13}, {3, 13}, {3, 10}}, 4.5, 3, Grey);
              DashedFrame(gc, 0, 0, 16, 15);
              Line(gc, Red, 1.6, 2, 13, 14, 2);
          }},
-        {"SetTemplate.bmp", [](wxGraphicsContext& gc) {
+        {"SetTemplate.bmp",
+         [](wxGraphicsContext& gc) {
              PageShape(gc, 2, 0, 12, 15);
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Blue));
@@ -605,7 +660,8 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.DrawRectangle(3, 5, 3, 9);
              TextLines(gc, {{7, 12}, {7, 12}, {7, 11}}, 6.5, 2.5, Grey);
          }},
-        {"EmptyTemplate.bmp", [](wxGraphicsContext& gc) {
+        {"EmptyTemplate.bmp",
+         [](wxGraphicsContext& gc) {
              PageShape(gc, 1, 0, 11, 15);
              gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(wxColour(160, 60, 90)).Width(1)));
              gc.SetBrush(wxBrush(wxColour(240, 130, 160)));
@@ -613,7 +669,8 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.FillPath(eraser);
              gc.StrokePath(eraser);
          }},
-        {"ClearGarbage.bmp", [](wxGraphicsContext& gc) {
+        {"ClearGarbage.bmp",
+         [](wxGraphicsContext& gc) {
              gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(Ink).Width(1)));
              gc.SetBrush(wxBrush(wxColour(160, 170, 185)));
              gc.FillPath(Path(gc, {{3, 4}, {13, 4}, {12, 14.5}, {4, 14.5}}));
@@ -623,7 +680,8 @@ const std::vector<ToolDraw>& EditorToolPictures()
              for (double x : {6.0, 8.0, 10.0})
                  Line(gc, Paper, 1, x, 6, x, 13);
          }},
-        {"Save.bmp", [](wxGraphicsContext& gc) {
+        {"Save.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, Ink, Blue, 1, 0, 14, 15);
              gc.SetPen(*wxTRANSPARENT_PEN);
              gc.SetBrush(wxBrush(Paper));
@@ -633,7 +691,8 @@ const std::vector<ToolDraw>& EditorToolPictures()
              gc.SetBrush(wxBrush(Blue));
              gc.DrawRectangle(9, 10, 2, 3);
          }},
-        {"Quit.bmp", [](wxGraphicsContext& gc) {
+        {"Quit.bmp",
+         [](wxGraphicsContext& gc) {
              Box(gc, wxColour(110, 70, 30), wxColour(190, 140, 80), 1, 0, 9, 15);
              Line(gc, Green, 2, 6, 7.5, 13, 7.5);
              Arrowhead(gc, Green, 13.5, 7.5, 1, 0, 3.5);

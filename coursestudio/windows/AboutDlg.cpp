@@ -19,7 +19,8 @@ std::string CAboutDlg::ProgramVersion()
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& version)
-    : wxDialog(parent, IDD, wxString::FromUTF8("关于" + CAuthoringVariant::Current().AppTitle)), m_strBuild(BuildText(version))
+    : wxDialog(parent, IDD, wxString::FromUTF8("关于" + CAuthoringVariant::Current().AppTitle)),
+      m_strBuild(BuildText(version))
 {
     SetBackgroundColour(*wxWHITE);
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -2,9 +2,7 @@
 
 #include <wx/sizer.h>
 
-CBookShowView::CBookShowView(wxWindow* parent, CMainFrame& frame) : wxPanel(parent, wxID_ANY), m_frame(frame)
-{
-}
+CBookShowView::CBookShowView(wxWindow* parent, CMainFrame& frame) : wxPanel(parent, wxID_ANY), m_frame(frame) {}
 
 void CBookShowView::CentreGroup(wxSizer* group)
 {

@@ -28,7 +28,8 @@ CChangePasswordDlg::CChangePasswordDlg(wxWindow* parent, const std::string& prom
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(column);
     CentreOnParent();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CChangePasswordDlg::OnOK()

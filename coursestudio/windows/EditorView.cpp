@@ -115,18 +115,32 @@ const Tool kEditTools[] = {
 const std::map<int, const char*>& PlainCommands()
 {
     static const std::map<int, const char*> commands = {
-        {CEditorView::ID_BOLD, "bold"}, {CEditorView::ID_ITALIC, "italic"},
-        {CEditorView::ID_UNDERLINE, "underline"}, {CEditorView::ID_JUSTIFY_LEFT, "justifyleft"},
-        {CEditorView::ID_JUSTIFY_CENTER, "justifycenter"}, {CEditorView::ID_JUSTIFY_RIGHT, "justifyright"},
-        {CEditorView::ID_ORDERED_LIST, "insertorderedlist"}, {CEditorView::ID_UNORDERED_LIST, "insertunorderedlist"},
-        {CEditorView::ID_OUTDENT, "outdent"}, {CEditorView::ID_INDENT, "indent"},
-        {CEditorView::ID_SUPERSCRIPT, "superscript"}, {CEditorView::ID_SUBSCRIPT, "subscript"},
-        {CEditorView::ID_INSERT_INPUT, "InsertInputText"}, {CEditorView::ID_INSERT_TEXTAREA, "InsertTextArea"},
-        {CEditorView::ID_INSERT_RADIO, "InsertInputRadio"}, {CEditorView::ID_INSERT_CHECKBOX, "InsertInputCheckbox"},
-        {CEditorView::ID_INSERT_BUTTON, "InsertButton"}, {CEditorView::ID_INSERT_HR, "InsertHorizontalRule"},
-        {CEditorView::ID_INSERT_P, "InsertParagraph"}, {CEditorView::ID_CUT, "Cut"}, {CEditorView::ID_COPY, "Copy"},
-        {CEditorView::ID_PASTE, "Paste"}, {CEditorView::ID_DELETE, "Delete"}, {CEditorView::ID_UNDO, "Undo"},
-        {CEditorView::ID_REDO, "Redo"}, {CEditorView::ID_SELECT_ALL, "SelectAll"},
+        {CEditorView::ID_BOLD, "bold"},
+        {CEditorView::ID_ITALIC, "italic"},
+        {CEditorView::ID_UNDERLINE, "underline"},
+        {CEditorView::ID_JUSTIFY_LEFT, "justifyleft"},
+        {CEditorView::ID_JUSTIFY_CENTER, "justifycenter"},
+        {CEditorView::ID_JUSTIFY_RIGHT, "justifyright"},
+        {CEditorView::ID_ORDERED_LIST, "insertorderedlist"},
+        {CEditorView::ID_UNORDERED_LIST, "insertunorderedlist"},
+        {CEditorView::ID_OUTDENT, "outdent"},
+        {CEditorView::ID_INDENT, "indent"},
+        {CEditorView::ID_SUPERSCRIPT, "superscript"},
+        {CEditorView::ID_SUBSCRIPT, "subscript"},
+        {CEditorView::ID_INSERT_INPUT, "InsertInputText"},
+        {CEditorView::ID_INSERT_TEXTAREA, "InsertTextArea"},
+        {CEditorView::ID_INSERT_RADIO, "InsertInputRadio"},
+        {CEditorView::ID_INSERT_CHECKBOX, "InsertInputCheckbox"},
+        {CEditorView::ID_INSERT_BUTTON, "InsertButton"},
+        {CEditorView::ID_INSERT_HR, "InsertHorizontalRule"},
+        {CEditorView::ID_INSERT_P, "InsertParagraph"},
+        {CEditorView::ID_CUT, "Cut"},
+        {CEditorView::ID_COPY, "Copy"},
+        {CEditorView::ID_PASTE, "Paste"},
+        {CEditorView::ID_DELETE, "Delete"},
+        {CEditorView::ID_UNDO, "Undo"},
+        {CEditorView::ID_REDO, "Redo"},
+        {CEditorView::ID_SELECT_ALL, "SelectAll"},
         {CEditorView::ID_UNSELECT, "UnSelect"},
     };
     return commands;
@@ -145,13 +159,12 @@ void Message(wxWindow* parent, const char* text, const char* caption, long icon)
 }
 
 // The attribute values and resolved addresses of the elements the selector finds, flat in pairs.
-const char* const kAddressScript =
-    "const out = [];"
-    "for (const el of document.querySelectorAll(selector)) {"
-    "  const written = el.getAttribute(attribute);"
-    "  if (written !== null) { out.push(written); out.push(el[attribute] || ''); }"
-    "}"
-    "return out;";
+const char* const kAddressScript = "const out = [];"
+                                   "for (const el of document.querySelectorAll(selector)) {"
+                                   "  const written = el.getAttribute(attribute);"
+                                   "  if (written !== null) { out.push(written); out.push(el[attribute] || ''); }"
+                                   "}"
+                                   "return out;";
 
 }  // namespace
 
@@ -207,8 +220,7 @@ void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
     };
     m_pFormatBar = makeBar(189, pictureStyle);
     // The boxes answer to their command ids through OnFontBox; window ids stay below 32767.
-    auto addChoice = [&](int width, const std::vector<std::pair<std::string, std::string>>& entries,
-                         int selected) {
+    auto addChoice = [&](int width, const std::vector<std::pair<std::string, std::string>>& entries, int selected) {
         auto* box = new wxChoice(m_pFormatBar, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
         for (const auto& entry : entries)
             box->Append(wxString::FromUTF8(entry.first));
@@ -351,9 +363,8 @@ bool CEditorView::ReadAddresses(PageAddresses& addresses)
 {
     auto read = [&](const char* selector, const char* attribute, std::vector<ElementAddress>& list) {
         CScriptValue value;
-        if (!m_wndDesign.CallScript(kAddressScript, {{"selector", std::string(selector)},
-                                                     {"attribute", std::string(attribute)}},
-                                    &value) ||
+        if (!m_wndDesign.CallScript(
+                kAddressScript, {{"selector", std::string(selector)}, {"attribute", std::string(attribute)}}, &value) ||
             !value.IsArray())
             return false;
         for (size_t i = 0; i + 1 < value.items.size(); i += 2)
@@ -576,8 +587,7 @@ void CEditorView::InsertFileLink()
         return;
     const std::string path = dialog.GetPath().utf8_string();
     ResourceCopy record;
-    if (!CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ResolveResource(Tamrovel::PathToFileUrl(path),
-                                                                                     record))
+    if (!CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ResolveResource(Tamrovel::PathToFileUrl(path), record))
         return;
     if (record.bCopy && !CopyResources({record}, Tamrovel::DownloadLimits{}).empty()) {
         Message(this, ("拷贝文件失败：" + path).c_str(), "错误", wxICON_ERROR);
@@ -663,16 +673,15 @@ void CEditorView::SetTemplate()
     if (!m_pNode)
         return;
     ICourseContext& course = m_pNode->GetCourse();
-    const fs::path folder = CSiteTemplates(course.GetAppInfo().GetTemplatesFolder())
-                                .GetPageFolder(course.GetTemplateName());
+    const fs::path folder = CSiteTemplates(course.GetAppInfo().GetTemplatesFolder()).GetPageFolder(course.GetTemplateName());
     wxFileDialog dialog(this, wxEmptyString, wxString::FromUTF8(folder.string()), wxEmptyString,
                         wxString::FromUTF8("模板文件(.htm)|*.htm"), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string path = fs::path(dialog.GetPath().utf8_string()).lexically_normal().string();
     if (!IsPathUnderFolder(folder.lexically_normal().string(), path, '/')) {
-        wxMessageBox(wxString::FromUTF8("对不起，您选择的模板不合法，请您重新选择!"), wxString::FromUTF8("警告"),
-                     wxOK, this);
+        wxMessageBox(wxString::FromUTF8("对不起，您选择的模板不合法，请您重新选择!"), wxString::FromUTF8("警告"), wxOK,
+                     this);
         return;
     }
     SetEditorContent(ReadPageText(path));
@@ -698,36 +707,62 @@ void CEditorView::OnCommand(wxCommandEvent& event)
     }
     switch (id) {
     case ID_FORE_COLOR:
-    case ID_BACK_COLOR: ChooseColour(id == ID_FORE_COLOR); break;
+    case ID_BACK_COLOR:
+        ChooseColour(id == ID_FORE_COLOR);
+        break;
     case ID_INSERT_PICTURE:
-    case ID_INSERT_FLASH: InsertPicture(id == ID_INSERT_FLASH); break;
-    case ID_INSERT_MEDIA: InsertMedia(); break;
-    case ID_INSERT_FILE_LINK: InsertFileLink(); break;
-    case ID_INSERT_TABLE: InsertTable(); break;
-    case ID_EDIT_TABLE: EditTable(); break;
-    case ID_INSERT_BR: m_wndDesign.InsertBrowserText("<BR>"); break;
+    case ID_INSERT_FLASH:
+        InsertPicture(id == ID_INSERT_FLASH);
+        break;
+    case ID_INSERT_MEDIA:
+        InsertMedia();
+        break;
+    case ID_INSERT_FILE_LINK:
+        InsertFileLink();
+        break;
+    case ID_INSERT_TABLE:
+        InsertTable();
+        break;
+    case ID_EDIT_TABLE:
+        EditTable();
+        break;
+    case ID_INSERT_BR:
+        m_wndDesign.InsertBrowserText("<BR>");
+        break;
     case ID_WEB_LINK:
     case ID_UNLINK:
         m_wndDesign.ExecuteIHTMLDocumentCmd(id == ID_WEB_LINK ? "CreateLink" : "UnLink", true);
         RunDocumentCommand("UnSelect");
         break;
-    case ID_INSITE_LINK: InsertInSiteLink(); break;
+    case ID_INSITE_LINK:
+        InsertInSiteLink();
+        break;
     case ID_INSERT_MARQUEE:
     case ID_POPUP_HELP:
-    case ID_HELP_PICTURE: InsertTextSnippet(id); break;
-    case ID_SET_TEMPLATE: SetTemplate(); break;
-    case ID_CLEAR_CONTENT: ClearContent(); break;
+    case ID_HELP_PICTURE:
+        InsertTextSnippet(id);
+        break;
+    case ID_SET_TEMPLATE:
+        SetTemplate();
+        break;
+    case ID_CLEAR_CONTENT:
+        ClearContent();
+        break;
     case ID_CLEAR_GARBAGE:
         if (ClearUnusedResources())
             Message(this, "清除垃圾资源文件成功", "成功", wxICON_INFORMATION);
         else
             Message(this, "清除垃圾资源文件失败", "失败", wxICON_INFORMATION);
         break;
-    case ID_SAVE: SaveContent(true, false, true); break;
+    case ID_SAVE:
+        SaveContent(true, false, true);
+        break;
     case ID_QUIT:
         if (CNodeFile* node = m_pNode; node && CanLeave(true))
             m_host.ShowRightView(node->GetViewKind(), node, 0);
         break;
-    default: event.Skip(); break;
+    default:
+        event.Skip();
+        break;
     }
 }

@@ -20,8 +20,8 @@ CInsertVideoDlg::CInsertVideoDlg(wxWindow* parent) : wxDialog(parent, 374, wxStr
     m_pFile = new wxTextCtrl(source->GetStaticBox(), IDC_FILE, wxEmptyString, wxDefaultPosition, wxSize(240, -1));
     fileRow->Add(m_pFile, 1, wxRIGHT, 4);
     fileRow->Add(new wxButton(source->GetStaticBox(), IDC_BROWSE, wxString::FromUTF8("浏览")));
-    for (wxWindow* window : {static_cast<wxWindow*>(m_pInternet), static_cast<wxWindow*>(m_pUrl),
-                             static_cast<wxWindow*>(m_pUpload)})
+    for (wxWindow* window :
+         {static_cast<wxWindow*>(m_pInternet), static_cast<wxWindow*>(m_pUrl), static_cast<wxWindow*>(m_pUpload)})
         source->Add(window, 0, wxEXPAND | wxALL, 4);
     source->Add(fileRow, 0, wxEXPAND | wxALL, 4);
     auto* options = new wxStaticBoxSizer(wxHORIZONTAL, this, wxString::FromUTF8("设置属性"));
@@ -37,8 +37,14 @@ CInsertVideoDlg::CInsertVideoDlg(wxWindow* parent) : wxDialog(parent, 374, wxStr
     Choose(false);
     m_pAutoPlay->SetValue(true);
     m_pControls->SetValue(true);
-    m_pUrl->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) { Choose(true); event.Skip(); });
-    m_pFile->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) { Choose(false); event.Skip(); });
+    m_pUrl->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        Choose(true);
+        event.Skip();
+    });
+    m_pFile->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        Choose(false);
+        event.Skip();
+    });
     m_pUrl->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Choose(true); });
     Bind(wxEVT_BUTTON, &CInsertVideoDlg::OnBrowse, this, IDC_BROWSE);
 }
@@ -52,12 +58,13 @@ void CInsertVideoDlg::Choose(bool internet)
 void CInsertVideoDlg::OnBrowse(wxCommandEvent&)
 {
     Choose(false);
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
-                        wxString::FromUTF8("所有视频文件(*.avi;*.asf;*.wmv;*.mpg;*.mpeg)|*.avi;*.asf;*.wmv;*.mpg;*.mpeg|"
-                                           "*.avi|*.avi|*.asf;*.wmv|*.asf;*.wmv|"
-                                           "*.rm;*.rmvb;*.rf;*.rt;*.ra;*.rp;*.rtsp;*.rv|*.rm;*.rmvb;*.rf;*.rt;*.ra;*.rp;*.rtsp;*.rv|"
-                                           "*.mpg;*.mpeg|*.mpg;*.mpeg|所有文件(*.*)|*"),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(
+        this, wxEmptyString, wxEmptyString, wxEmptyString,
+        wxString::FromUTF8("所有视频文件(*.avi;*.asf;*.wmv;*.mpg;*.mpeg)|*.avi;*.asf;*.wmv;*.mpg;*.mpeg|"
+                           "*.avi|*.avi|*.asf;*.wmv|*.asf;*.wmv|"
+                           "*.rm;*.rmvb;*.rf;*.rt;*.ra;*.rp;*.rtsp;*.rv|*.rm;*.rmvb;*.rf;*.rt;*.ra;*.rp;*.rtsp;*.rv|"
+                           "*.mpg;*.mpeg|*.mpg;*.mpeg|所有文件(*.*)|*"),
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_pFile->ChangeValue(dialog.GetPath());
 }

@@ -13,8 +13,13 @@ class wxTextCtrl;
 class CInsertVideoDlg : public wxDialog {
 public:
     enum {
-        IDC_INTERNET = 1251, IDC_UPLOAD = 1252, IDC_URL = 1199, IDC_FILE = 1255, IDC_BROWSE = 1256,
-        IDC_AUTOPLAY = 1257, IDC_CONTROLS = 1258
+        IDC_INTERNET = 1251,
+        IDC_UPLOAD = 1252,
+        IDC_URL = 1199,
+        IDC_FILE = 1255,
+        IDC_BROWSE = 1256,
+        IDC_AUTOPLAY = 1257,
+        IDC_CONTROLS = 1258
     };
     explicit CInsertVideoDlg(wxWindow* parent);
 

@@ -34,9 +34,10 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
                                                     course.GetAppInfo().GetSchoolName(), course.GetCourseInfo().Id))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY,
-                                wxString::FromUTF8("请您选择站内栏目，如果想设置指向HTML页内的链接，请您点击相应的页内链接")),
-               0, wxALL, 8);
+    sizer->Add(
+        new wxStaticText(this, wxID_ANY,
+                         wxString::FromUTF8("请您选择站内栏目，如果想设置指向HTML页内的链接，请您点击相应的页内链接")),
+        0, wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pTree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxSize(240, -1),
                              wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE);
@@ -46,7 +47,8 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
         row->Add(m_wndPane.GetWebView(), 1, wxEXPAND);
     sizer->Add(row, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* linkRow = new wxBoxSizer(wxHORIZONTAL);
-    linkRow->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("文件位置")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    linkRow->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("文件位置")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 8);
     m_pLink = new wxTextCtrl(this, IDC_LINK, wxEmptyString);
     linkRow->Add(m_pLink, 1);
     sizer->Add(linkRow, 0, wxEXPAND | wxALL, 8);
@@ -63,8 +65,7 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
     m_schoolItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(course.GetAppInfo().GetSchoolName()), ImageSchool);
     m_courseItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.Name), ImageCourse);
     m_nodes.push_back(std::make_unique<CNodeFile>(course, 3, info.TeacherName, NodeContentNone));
-    m_rootItem =
-        m_pTree->AppendItem(hidden, wxString::FromUTF8(info.TeacherName), ImageTeacher, -1, new CNodeIndex(0));
+    m_rootItem = m_pTree->AppendItem(hidden, wxString::FromUTF8(info.TeacherName), ImageTeacher, -1, new CNodeIndex(0));
     try {
         m_pReader->Open();
     } catch (const std::exception&) {
@@ -106,9 +107,9 @@ void CSetSiteLinkDlg::FillChildren(const wxTreeItemId& item)
     // its level is read.
     for (CourseTreeRow& row : rows) {
         m_nodes.push_back(std::make_unique<CNodeFile>(m_course, row.Id, row.Title, row.Type));
-        const wxTreeItemId child =
-            m_pTree->AppendItem(item, wxString::FromUTF8(row.Title), row.ChildCount > 0 ? ImageParent : ImageSection,
-                                -1, new CNodeIndex(m_nodes.size() - 1));
+        const wxTreeItemId child = m_pTree->AppendItem(item, wxString::FromUTF8(row.Title),
+                                                       row.ChildCount > 0 ? ImageParent : ImageSection, -1,
+                                                       new CNodeIndex(m_nodes.size() - 1));
         m_pTree->SetItemHasChildren(child, row.ChildCount > 0);
     }
 }

@@ -16,7 +16,8 @@ wxString W(const char* text)
 }  // namespace
 
 COptionsDlg::COptionsDlg(wxWindow* parent, const COptionsDlgLogic& preset)
-    : wxDialog(parent, IDD, W("选项")), m_logic(preset)
+    : wxDialog(parent, IDD, W("选项")),
+      m_logic(preset)
 {
     auto* startup = new wxStaticBoxSizer(wxVERTICAL, this, W("启动"));
     startup->Add(new wxRadioButton(startup->GetStaticBox(), IDC_SHOW_DIALOG, W("启动时，显示“新建”对话框(&N)"),
@@ -24,8 +25,9 @@ COptionsDlg::COptionsDlg(wxWindow* parent, const COptionsDlgLogic& preset)
                  0, wxALL, 5);
     startup->Add(new wxRadioButton(startup->GetStaticBox(), IDC_LOAD_LAST, W("启动时，载入上次的课程(&L)")), 0, wxALL, 5);
     auto* office = new wxStaticBoxSizer(wxVERTICAL, this, W("Office文件导入"));
-    office->Add(new wxCheckBox(office->GetStaticBox(), IDC_QUERY_OFFICE, W("导入Office文件时始终询问是否另存为HTML页。(&W)")),
-                0, wxALL, 5);
+    office->Add(
+        new wxCheckBox(office->GetStaticBox(), IDC_QUERY_OFFICE, W("导入Office文件时始终询问是否另存为HTML页。(&W)")),
+        0, wxALL, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(startup, 0, wxEXPAND | wxALL, 10);
     column->Add(office, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
@@ -33,10 +35,13 @@ COptionsDlg::COptionsDlg(wxWindow* parent, const COptionsDlgLogic& preset)
     SetSizerAndFit(column);
     CentreOnParent();
     Exchange(true);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-        Exchange(false);
-        event.Skip();
-    }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& event) {
+            Exchange(false);
+            event.Skip();
+        },
+        wxID_OK);
 }
 
 void COptionsDlg::Exchange(bool toControls)

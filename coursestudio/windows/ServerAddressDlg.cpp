@@ -11,7 +11,8 @@ CServerAddressDlg::CServerAddressDlg(wxWindow* parent, const std::string& server
     : wxDialog(parent, IDD, wxString::FromUTF8("设置服务器地址"))
 {
     m_logic.m_strServerURL = serverURL;
-    auto* label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("请您输入服务器地址，如有疑问，请向管理员咨询(&S)"));
+    auto* label = new wxStaticText(this, wxID_ANY,
+                                   wxString::FromUTF8("请您输入服务器地址，如有疑问，请向管理员咨询(&S)"));
     m_pEdit = new wxTextCtrl(this, CServerAddressDlgLogic::IdServerURL, wxString::FromUTF8(serverURL),
                              wxDefaultPosition, wxSize(360, -1));
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -20,7 +21,8 @@ CServerAddressDlg::CServerAddressDlg(wxWindow* parent, const std::string& server
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(column);
     CentreOnParent();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CServerAddressDlg::OnOK()

@@ -74,8 +74,10 @@ CStartupDlg::CStartupDlg(wxWindow* parent, const std::vector<std::filesystem::pa
                 OnOK();
         });
     }
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_BROWSE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_BROWSE);
     ShowTab(CStartupDlgLogic::TabNew);
 }
 

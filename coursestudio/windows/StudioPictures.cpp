@@ -33,8 +33,7 @@ wxBitmap LoadTreePicture(TreePicture picture)
     // The desktop theme's 16 x 16 icons, centred on the tree's 18 x 18 squares.
     static const wxArtID ids[] = {wxART_GO_HOME, wxART_HELP_BOOK,   wxART_INFORMATION,
                                   wxART_FOLDER,  wxART_FOLDER_OPEN, wxART_NORMAL_FILE};
-    wxImage image =
-        wxArtProvider::GetBitmap(ids[static_cast<int>(picture)], wxART_OTHER, wxSize(16, 16)).ConvertToImage();
+    wxImage image = wxArtProvider::GetBitmap(ids[static_cast<int>(picture)], wxART_OTHER, wxSize(16, 16)).ConvertToImage();
     image.Resize(wxSize(18, 18), wxPoint(1, 1));
     return wxBitmap(image);
 }
@@ -42,8 +41,7 @@ wxBitmap LoadTreePicture(TreePicture picture)
 wxBitmap LoadEditorToolPicture(const std::string& name)
 {
     // CourseStudioRes and SysData sit side by side in the program folder.
-    const std::filesystem::path file =
-        Folder().parent_path() / "SysData" / "Images" / "HtmlEditorToolBarImgs" / name;
+    const std::filesystem::path file = Folder().parent_path() / "SysData" / "Images" / "HtmlEditorToolBarImgs" / name;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
         wxInitAllImageHandlers();
     wxImage image;

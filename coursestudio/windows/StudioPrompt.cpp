@@ -34,19 +34,21 @@ private:
 long IconStyle(ISessionPrompt::Icon icon)
 {
     switch (icon) {
-    case ISessionPrompt::Icon::Information: return wxICON_INFORMATION;
-    case ISessionPrompt::Icon::Warning: return wxICON_WARNING;
-    case ISessionPrompt::Icon::Error: return wxICON_ERROR;
-    case ISessionPrompt::Icon::Question: return wxICON_QUESTION;
+    case ISessionPrompt::Icon::Information:
+        return wxICON_INFORMATION;
+    case ISessionPrompt::Icon::Warning:
+        return wxICON_WARNING;
+    case ISessionPrompt::Icon::Error:
+        return wxICON_ERROR;
+    case ISessionPrompt::Icon::Question:
+        return wxICON_QUESTION;
     }
     return 0;
 }
 
 }  // namespace
 
-CStudioPrompt::CStudioPrompt(CCourseStudioApp& app) : m_app(app)
-{
-}
+CStudioPrompt::CStudioPrompt(CCourseStudioApp& app) : m_app(app) {}
 
 CStudioPrompt::~CStudioPrompt() = default;
 

@@ -14,10 +14,14 @@ struct Field {
     const char* label;
 };
 
-constexpr Field kFields[] = {{CTablePropertyDlg::IDC_ROWS, "行数(&R)"},          {CTablePropertyDlg::IDC_COLUMNS, "列数(&C)"},
-                             {CTablePropertyDlg::IDC_WIDTH, "表格宽度(&W)"},     {CTablePropertyDlg::IDC_BORDER, "表格边框(&B)"},
-                             {CTablePropertyDlg::IDC_SPACING, "单元格间隔(&S)"}, {CTablePropertyDlg::IDC_PADDING, "单元格间距(&P)"},
-                             {CTablePropertyDlg::IDC_BORDER_COLOR, "边框颜色(&D)"}, {CTablePropertyDlg::IDC_BACK_COLOR, "背景颜色(&G)"}};
+constexpr Field kFields[] = {{CTablePropertyDlg::IDC_ROWS, "行数(&R)"},
+                             {CTablePropertyDlg::IDC_COLUMNS, "列数(&C)"},
+                             {CTablePropertyDlg::IDC_WIDTH, "表格宽度(&W)"},
+                             {CTablePropertyDlg::IDC_BORDER, "表格边框(&B)"},
+                             {CTablePropertyDlg::IDC_SPACING, "单元格间隔(&S)"},
+                             {CTablePropertyDlg::IDC_PADDING, "单元格间距(&P)"},
+                             {CTablePropertyDlg::IDC_BORDER_COLOR, "边框颜色(&D)"},
+                             {CTablePropertyDlg::IDC_BACK_COLOR, "背景颜色(&G)"}};
 
 bool ReadCount(wxString text, int& value)
 {
@@ -39,7 +43,8 @@ CTablePropertyDlg::CTablePropertyDlg(wxWindow* parent) : wxDialog(parent, 281, w
         if (field.id == IDC_BORDER_COLOR || field.id == IDC_BACK_COLOR) {
             const int picker = field.id == IDC_BORDER_COLOR ? IDC_PICK_BORDER : IDC_PICK_BACK;
             grid->Add(new wxButton(this, picker, "...", wxDefaultPosition, wxSize(32, -1)));
-            Bind(wxEVT_BUTTON, [this, field](wxCommandEvent&) { PickColour(Edit(field.id)); }, picker);
+            Bind(
+                wxEVT_BUTTON, [this, field](wxCommandEvent&) { PickColour(Edit(field.id)); }, picker);
         } else {
             grid->AddSpacer(0);
         }
@@ -52,9 +57,12 @@ CTablePropertyDlg::CTablePropertyDlg(wxWindow* parent) : wxDialog(parent, 281, w
 
 std::vector<std::pair<int, std::string*>> CTablePropertyDlg::TextFields()
 {
-    return {{IDC_WIDTH, &m_strWidth},         {IDC_BORDER, &m_strBorder},
-            {IDC_SPACING, &m_strCellSpacing}, {IDC_PADDING, &m_strCellPadding},
-            {IDC_BORDER_COLOR, &m_strBorderColor}, {IDC_BACK_COLOR, &m_strBackColor}};
+    return {{IDC_WIDTH, &m_strWidth},
+            {IDC_BORDER, &m_strBorder},
+            {IDC_SPACING, &m_strCellSpacing},
+            {IDC_PADDING, &m_strCellPadding},
+            {IDC_BORDER_COLOR, &m_strBorderColor},
+            {IDC_BACK_COLOR, &m_strBackColor}};
 }
 
 wxTextCtrl* CTablePropertyDlg::Edit(int id) const

@@ -13,8 +13,16 @@ class wxTextCtrl;
 class CTablePropertyDlg : public wxDialog {
 public:
     enum {
-        IDC_ROWS = 1100, IDC_COLUMNS = 1101, IDC_WIDTH = 1102, IDC_SPACING = 1103, IDC_BORDER_COLOR = 1104,
-        IDC_BORDER = 1105, IDC_PADDING = 1106, IDC_BACK_COLOR = 1107, IDC_PICK_BORDER = 1108, IDC_PICK_BACK = 1109
+        IDC_ROWS = 1100,
+        IDC_COLUMNS = 1101,
+        IDC_WIDTH = 1102,
+        IDC_SPACING = 1103,
+        IDC_BORDER_COLOR = 1104,
+        IDC_BORDER = 1105,
+        IDC_PADDING = 1106,
+        IDC_BACK_COLOR = 1107,
+        IDC_PICK_BORDER = 1108,
+        IDC_PICK_BACK = 1109
     };
     explicit CTablePropertyDlg(wxWindow* parent);
 

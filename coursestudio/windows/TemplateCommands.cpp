@@ -59,9 +59,10 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     const fs::path log = scratch.IsValid() ? scratch / "WebFetch.log" : fs::path();
     Tamrovel::CChildProcess webFetch;
     int exitCode = 1;
-    bool started = webFetch.Start(
-        WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(), appInfo.GetTemplatesFolder(), name,
-                     CAuthoringVariant::Current().TemplateType), log);
+    bool started = webFetch.Start(WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(),
+                                               appInfo.GetTemplatesFolder(), name,
+                                               CAuthoringVariant::Current().TemplateType),
+                                  log);
     if (started) {
         // The wait blocks the user's input but keeps the windows painted.
         webFetch.Wait(std::chrono::milliseconds(0), exitCode, Tamrovel::Ui::DispatchPaintEvents);

@@ -95,8 +95,8 @@ void CToolBtnView::OnView()
     if (!m_pNode)
         return;
     const CCourseStudioApp* app = CCourseStudioApp::Get();
-    const CToolBtnViewLogic::ViewAction action =
-        CToolBtnViewLogic::ViewButtonAction(m_pNode->GetType(), app && app->m_bHasWMP9);
+    const CToolBtnViewLogic::ViewAction action = CToolBtnViewLogic::ViewButtonAction(m_pNode->GetType(),
+                                                                                     app && app->m_bHasWMP9);
     if (!action.strMessage.empty())
         wxMessageBox(U8(action.strMessage), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
     else if (action.nViewKind >= 0)
@@ -116,8 +116,7 @@ void CToolBtnView::OnEdit()
             m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 3);
             // The flags the program found at start; the recorder prompt stays shown either way.
             const CCourseStudioApp* app = CCourseStudioApp::Get();
-            const std::string refusal =
-                CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);
+            const std::string refusal = CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);
             if (!refusal.empty()) {
                 wxMessageBox(U8(refusal), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
                 return;

@@ -21,8 +21,14 @@ class wxTextCtrl;
 
 class CToolBtnView : public wxPanel {
 public:
-    enum { IDC_VIEW = 1138, IDC_EDIT = 1139, IDC_SAVE_AS_HTML = 1159, IDC_KIND = 1241, IDC_FILE_NAME = 1242,
-           IDC_COMMENT = 1240 };
+    enum {
+        IDC_VIEW = 1138,
+        IDC_EDIT = 1139,
+        IDC_SAVE_AS_HTML = 1159,
+        IDC_KIND = 1241,
+        IDC_FILE_NAME = 1242,
+        IDC_COMMENT = 1240
+    };
 
     CToolBtnView(wxWindow* parent, ITreeViewHost& host);
 

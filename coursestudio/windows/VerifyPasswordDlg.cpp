@@ -28,8 +28,11 @@ CVerifyPasswordDlg::CVerifyPasswordDlg(wxWindow* parent, const std::string& cour
     SetSizerAndFit(column);
     CentreOnParent();
     m_pPassword->SetFocus();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-        m_strPassword = m_pPassword->Text();
-        event.Skip();
-    }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& event) {
+            m_strPassword = m_pPassword->Text();
+            event.Skip();
+        },
+        wxID_OK);
 }

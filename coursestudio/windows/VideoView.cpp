@@ -56,7 +56,9 @@ std::string StateText(wxMediaState state)
 class CFullScreenPlayer : public wxFrame {
 public:
     CFullScreenPlayer(const std::string& url, wxFileOffset position, std::function<void(wxFileOffset)> onClose)
-        : wxFrame(nullptr, wxID_ANY, U8("全屏播放")), m_onClose(std::move(onClose)), m_nStart(position)
+        : wxFrame(nullptr, wxID_ANY, U8("全屏播放")),
+          m_onClose(std::move(onClose)),
+          m_nStart(position)
     {
         SetBackgroundColour(*wxBLACK);
         m_pPlayer = CreatePlayer(this, wxID_ANY);
@@ -195,15 +197,14 @@ void CVideoView::OnFullScreen()
     m_wndPlayer->Pause();
     m_bFullScreen = true;
     wxWeakRef<CVideoView> self(this);
-    new CFullScreenPlayer(m_strStreamUrl, position,
-                          [self](wxFileOffset at) {
-                              if (!self)
-                                  return;
-                              self->m_bFullScreen = false;
-                              if (at >= 0)
-                                  self->m_wndPlayer->Seek(at);
-                              self->OnPlay();
-                          });
+    new CFullScreenPlayer(m_strStreamUrl, position, [self](wxFileOffset at) {
+        if (!self)
+            return;
+        self->m_bFullScreen = false;
+        if (at >= 0)
+            self->m_wndPlayer->Seek(at);
+        self->OnPlay();
+    });
 }
 
 void CVideoView::OnOutlineSelected(int index)

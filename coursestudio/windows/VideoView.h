@@ -26,8 +26,17 @@ class wxStaticText;
 
 class CVideoView : public wxPanel {
 public:
-    enum { IDC_PLAYER = 1131, IDC_OUTLINE = 1132, IDC_SLIDES = 1133, IDC_PLAY = 1134, IDC_PAUSE = 1135,
-           IDC_STOP = 1136, IDC_FULL_SCREEN = 1137, IDC_CAPTION = 1145, IDC_STATUS = 1148 };
+    enum {
+        IDC_PLAYER = 1131,
+        IDC_OUTLINE = 1132,
+        IDC_SLIDES = 1133,
+        IDC_PLAY = 1134,
+        IDC_PAUSE = 1135,
+        IDC_STOP = 1136,
+        IDC_FULL_SCREEN = 1137,
+        IDC_CAPTION = 1145,
+        IDC_STATUS = 1148
+    };
 
     CVideoView(wxWindow* parent, ITreeViewHost& host);
     ~CVideoView() override;

@@ -210,8 +210,7 @@ TEST(AsfFile, AHeaderWhoseObjectCountDisagreesIsReadByItsSize)
     for (const uint16_t length : {6, 0, 0, 12, 0})
         Put16(description, length);
     description += Utf16("T1") + Utf16("a\nb\r\nc");
-    s.extraHeaderObjects = Object("75B22633-668E-11CF-A6D9-00AA0062CE6C", description) +
-                           MarkerObject(1, [] {
+    s.extraHeaderObjects = Object("75B22633-668E-11CF-A6D9-00AA0062CE6C", description) + MarkerObject(1, [] {
                                std::string m;
                                Put64(m, 0);
                                Put64(m, 30000000);

@@ -237,8 +237,8 @@ TEST_F(HtmlPane, AFailedLoadShowsOurNoticeAndEndsTheWait)
     std::string text;
     ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
     EXPECT_NE(text.find((m_folder / "课件 一" / "ppt.htm").string()), std::string::npos) << text;
-    EXPECT_TRUE(SaveWindowScreenshot(m_frame, std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" /
-                                                  "HtmlPaneLoadError.png"));
+    EXPECT_TRUE(SaveWindowScreenshot(m_frame,
+                                     std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "HtmlPaneLoadError.png"));
     // A later page loads as ever.
     Load("<p>after</p>");
     EXPECT_EQ(Body(), "<p>after</p>");
@@ -307,7 +307,8 @@ TEST_F(HtmlPane, PagesWithoutACharacterSetReadAsCp936)
     WriteFile(m_folder / "notes.txt", cp936 + "\r\n");
     WriteFile(m_folder / "utf8.htm", "<html><head><meta charset=\"utf-8\"></head><body><p>课程简介</p></body></html>");
     WriteFile(m_folder / "gb.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                                   "</head><body><p>" + cp936 + "</p></body></html>");
+                                   "</head><body><p>" +
+                                       cp936 + "</p></body></html>");
     for (const bool design : {false, true}) {
         SCOPED_TRACE(design ? "design pane" : "browsing pane");
         m_pane.SetPageScripts(!design);

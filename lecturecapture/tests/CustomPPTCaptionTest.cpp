@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CaptionCase{"NewFile", "", 2, "3 小结", " 2 \a3 小结\n"},
         CaptionCase{"LastLineWithoutLineEndStaysWhole", " 0 \a1 封面", 1, "2 目录", " 0 \a1 封面\n 1 \a2 目录\n"},
-        CaptionCase{"ReplacedLastLineWithoutLineEnd", " 0 \a1 封面\n 1 \a2 目", 1, "2 目录",
-                    " 0 \a1 封面\n 1 \a2 目录\n"},
+        CaptionCase{"ReplacedLastLineWithoutLineEnd", " 0 \a1 封面\n 1 \a2 目", 1, "2 目录", " 0 \a1 封面\n 1 \a2 目录\n"},
         CaptionCase{"FirstLineReplaced", " 3 \a旧\n 0 \a1 封面\n", 3, "4 新", " 3 \a4 新\n 0 \a1 封面\n"},
         // The key inside another line is part of that line's caption, not slide 3's line.
         CaptionCase{"KeyInsideALineIsNotTheSlidesLine", " 0 \a1 见 3 \a页\n 3 \a旧\n", 3, "4 新",

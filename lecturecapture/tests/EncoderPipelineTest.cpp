@@ -218,8 +218,7 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     ASSERT_TRUE(encoder->Stop(10000)) << dynamic_cast<CGstEncoder&>(*encoder).GetLastError();
     EXPECT_EQ(encoder->GetState(), esStopped);
 
-    const std::vector<int> expected{esStarting, esRunning,  esPaused,
-                                    esRunning,  esStopping, esStopped};
+    const std::vector<int> expected{esStarting, esRunning, esPaused, esRunning, esStopping, esStopped};
     EXPECT_EQ(log.Get(), expected);
 
     const Played played = PlayToEnd(folder / "Original.asf");
@@ -332,9 +331,9 @@ TEST(EncoderPipelineTest, DisplayInformationGoesThroughAsfStampIntoTheFinalStrea
     using namespace Testing::AsfFixtures;
     WriteBytes(folder / "script.txt", StampScriptFile({"00:00:00:000 第一页"}, {"00:00:00:030 -1 30"}));
     const ProgramResult stamped = RunProgram(
-        {AsfStampPath(), "-in", (folder / "Original.asf").string(), "-out", (folder / "lecture.asf").string(), "-script",
-         (folder / "script.txt").string(), "-title", "第一课", "-author", "李明", "-copyright", "翠岭中学", "-rating",
-         "普通", "-description", "计算机网络的组成\r\n网络的分类"});
+        {AsfStampPath(), "-in", (folder / "Original.asf").string(), "-out", (folder / "lecture.asf").string(),
+         "-script", (folder / "script.txt").string(), "-title", "第一课", "-author", "李明", "-copyright", "翠岭中学",
+         "-rating", "普通", "-description", "计算机网络的组成\r\n网络的分类"});
     ASSERT_EQ(stamped.exitCode, 0) << stamped.output;
     const Asf::CAsfFile final(folder / "lecture.asf");
     EXPECT_EQ(final.GetMarkers().size(), 1u);

@@ -118,7 +118,8 @@ bool SaveScreenArea(const wxRect& rect, const std::string& name)
 fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string>& leaveOut)
 {
     fs::create_directories(folder);
-    for (const char* name : {"AsfStamp", "ScriptTidy", "Standard.prx", "Recording.gif", "Paused.gif", "Cursors", "Template"}) {
+    for (const char* name :
+         {"AsfStamp", "ScriptTidy", "Standard.prx", "Recording.gif", "Paused.gif", "Cursors", "Template"}) {
         if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end())
             fs::create_symlink(kBuildProgram / name, folder / name);
     }
@@ -129,9 +130,7 @@ fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string
 struct Answers {
     explicit Answers(std::function<int(wxDialog*)> onDialog = nullptr) : hook(wxID_OK, std::move(onDialog))
     {
-        hook.onMessage = [this] {
-            hook.messageAnswer = (hook.messages.back().style & wxYES_NO) ? wxID_YES : wxID_OK;
-        };
+        hook.onMessage = [this] { hook.messageAnswer = (hook.messages.back().style & wxYES_NO) ? wxID_YES : wxID_OK; };
     }
     std::vector<std::string> Texts() const
     {
@@ -276,9 +275,9 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
 
     // Pointer moves in the slide frame, reported by the frame's script.
     for (int i = 0; i < 6; ++i) {
-        SlideFrame(project, "w.document.dispatchEvent(new w.MouseEvent('mousemove', {clientX: " +
-                                std::to_string(40 + 20 * i) + ", clientY: " + std::to_string(30 + 10 * i) +
-                                ", bubbles: true}))");
+        SlideFrame(project,
+                   "w.document.dispatchEvent(new w.MouseEvent('mousemove', {clientX: " + std::to_string(40 + 20 * i) +
+                       ", clientY: " + std::to_string(30 + 10 * i) + ", bubbles: true}))");
         PumpEvents(200ms);
     }
     // A pause: while its question is open the camera still shows; the recording goes on.
@@ -321,8 +320,7 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     const std::string esf = File::ReadWholeFile(setting.GetEncodedScriptFile());
     ASSERT_GT(esf.size(), 2u);
     const size_t mainLength = static_cast<uint8_t>(esf[esf.size() - 2]) | (static_cast<uint8_t>(esf.back()) << 8);
-    const std::vector<std::string> mainList =
-        SplitString(esf.substr(esf.size() - 2 - mainLength, mainLength), ';');
+    const std::vector<std::string> mainList = SplitString(esf.substr(esf.size() - 2 - mainLength, mainLength), ';');
     int navigations = 0, moves = 0;
     for (const Asf::ScriptCommand& command : stream.GetScriptCommands()) {
         const int index = std::stoi(command.type);
@@ -361,8 +359,8 @@ TEST(LectureCapture, BadInputGivesItsMessage)
         {"no-project", {}, {kInvalidProjectFileMessage}, true},
         {"no-pictures",
          {"Recording.gif", "Paused.gif"},
-         {"警告！加载 Recording.gif时出错，程序将不能完全正常显示！", "警告！加载 Paused.gif时出错，程序将不能完全正常显示！",
-          kInvalidProjectFileMessage},
+         {"警告！加载 Recording.gif时出错，程序将不能完全正常显示！",
+          "警告！加载 Paused.gif时出错，程序将不能完全正常显示！", kInvalidProjectFileMessage},
          true},
     };
     for (const Case& c : cases) {
@@ -417,7 +415,6 @@ TEST(LectureCapture, AFileInputThatDoesNotExistOffersTheInputTab)
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
     EXPECT_EQ(watch.exitCode, 2);
 }
-
 
 TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWait)
 {
@@ -502,16 +499,19 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     const wxRect window = main->GetScreenRect();
     // The slide (a gradient) painted in the slide pane, before the picker opens over it.
     const wxRect slidePane = wxRect(project->SlidePane()->GetScreenPosition() - window.GetPosition(),
-                                 project->SlidePane()->GetSize());
-    ASSERT_TRUE(PumpUntil([&] {
-        if (!SaveScreenArea(window, "LectureCaptureBeforePicker.png"))
-            return false;
-        const wxImage shown(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureBeforePicker.png").string()),
-                            wxBITMAP_TYPE_PNG);
-        const wxPoint top = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height / 4);
-        const wxPoint bottom = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height * 3 / 4);
-        return shown.IsOk() && shown.GetRed(top.x, top.y) != shown.GetRed(bottom.x, bottom.y);
-    }, 60s));
+                                    project->SlidePane()->GetSize());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!SaveScreenArea(window, "LectureCaptureBeforePicker.png"))
+                return false;
+            const wxImage shown(
+                wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureBeforePicker.png").string()),
+                wxBITMAP_TYPE_PNG);
+            const wxPoint top = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height / 4);
+            const wxPoint bottom = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height * 3 / 4);
+            return shown.IsOk() && shown.GetRed(top.x, top.y) != shown.GetRed(bottom.x, bottom.y);
+        },
+        60s));
     toolbar->RunButton(CControlPaneLogic::btnFerule);
     // Where the picker stood the window shows again what it showed before.
     const auto pickerArea = [&](const char* png) {
@@ -521,13 +521,17 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     };
     const wxImage before = pickerArea("LectureCaptureBeforePicker.png");
     ASSERT_TRUE(before.IsOk());
-    EXPECT_TRUE(PumpUntil([&] {
-        const wxImage after = SaveScreenArea(window, "LectureCaptureAfterPicker.png")
-                                  ? pickerArea("LectureCaptureAfterPicker.png")
-                                  : wxImage();
-        return after.IsOk() && after.GetSize() == before.GetSize() &&
-               std::equal(after.GetData(), after.GetData() + after.GetWidth() * after.GetHeight() * 3, before.GetData());
-    }, 20s)) << "the picker's place was not painted again";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const wxImage after = SaveScreenArea(window, "LectureCaptureAfterPicker.png")
+                                      ? pickerArea("LectureCaptureAfterPicker.png")
+                                      : wxImage();
+            return after.IsOk() && after.GetSize() == before.GetSize() &&
+                   std::equal(after.GetData(), after.GetData() + after.GetWidth() * after.GetHeight() * 3,
+                              before.GetData());
+        },
+        20s))
+        << "the picker's place was not painted again";
     EXPECT_EQ(pickerRect.x, toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x);
     EXPECT_EQ(pickerRect.GetBottom() + 1, toolbar->GetScreenPosition().y);
     EXPECT_EQ(project->Logic().FeruleIndex(), 2);
@@ -555,11 +559,13 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
     wxWindow* slides = wxGetTopLevelParent(project->SlidePane());
     // The window system places the full-screen window in its own time on a busy machine.
-    ASSERT_TRUE(PumpUntil([&] {
-        slides = wxGetTopLevelParent(project->SlidePane());
-        return !main->IsShown() && slides != main && slides->GetScreenRect() == screen &&
-               project->SlidePane()->GetScreenRect() == screen;
-    }, 60s));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            slides = wxGetTopLevelParent(project->SlidePane());
+            return !main->IsShown() && slides != main && slides->GetScreenRect() == screen &&
+                   project->SlidePane()->GetScreenRect() == screen;
+        },
+        60s));
     EXPECT_TRUE(project->Logic().FullScreen());
     EXPECT_FALSE(main->IsShown());
     EXPECT_NE(slides, main);

@@ -74,7 +74,8 @@ TEST(RecorderStartup, CommandLineTable)
     };
     for (const auto& [line, path] : cases)
         EXPECT_EQ(ParseRecorderCommandLine(line), path) << line;
-    EXPECT_EQ(ConfirmDiscardText("退出程序"), "当前工程处于录制状态中，退出程序将丢失当前的录制结果。\r\n您真的要退出程序吗？");
+    EXPECT_EQ(ConfirmDiscardText("退出程序"),
+              "当前工程处于录制状态中，退出程序将丢失当前的录制结果。\r\n您真的要退出程序吗？");
 }
 
 TEST(RecorderStartup, RecentListOfTwentyFiveEntries)
@@ -91,12 +92,13 @@ TEST(RecorderStartup, RecentListOfTwentyFiveEntries)
     added.Add(" /new/Template.prj ");
     EXPECT_EQ(added.Slots()[0], "/new/Template.prj");
     EXPECT_EQ(added.Slots()[19], Entry(18));
-    EXPECT_EQ(added.Save(), "/new/Template.prj|" + [] {
-        std::string rest;
-        for (int i = 0; i < 19; ++i)
-            rest += Entry(i) + (i < 18 ? "|" : "");
-        return rest;
-    }());
+    EXPECT_EQ(
+        added.Save(), "/new/Template.prj|" + [] {
+            std::string rest;
+            for (int i = 0; i < 19; ++i)
+                rest += Entry(i) + (i < 18 ? "|" : "");
+            return rest;
+        }());
 
     // One in slot 5, written in another letter case: slots 0 to 4 move down, the rest stay, slot 19 stays empty.
     CRecentFileList moved = list;

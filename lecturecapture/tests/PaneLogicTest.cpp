@@ -27,8 +27,9 @@ TEST(SlidePaneLogic, PointerMovesAreReportedOnlyWhileRecordingRunsWithThePointer
     const Strings both = {"AddMouseMoveScript 120 88", "AddMouseMoveScript -1000 -1000"};
     // The leave comes from the window, not from the frame's document: its state does not count.
     const Case cases[] = {
-        {2, true, true, both},  {2, false, true, {}}, {2, true, false, {"AddMouseMoveScript -1000 -1000"}},
-        {1, true, true, {}},    {3, true, true, {}},  {4, true, true, {}}, {5, true, true, {}},
+        {2, true, true, both}, {2, false, true, {}}, {2, true, false, {"AddMouseMoveScript -1000 -1000"}},
+        {1, true, true, {}},   {3, true, true, {}},  {4, true, true, {}},
+        {5, true, true, {}},
     };
     for (const Case& c : cases) {
         CFakeProjectWindow project;
@@ -291,9 +292,12 @@ TEST(ControlPaneLogic, TextsPicturesAndCommands)
 TEST(StatusPaneLogic, StateTextsPicturesAndClock)
 {
     const std::tuple<int, std::string, StatusPicture> cases[] = {
-        {1, "正在启动录制...", StatusPicture::none}, {2, "正在录制", StatusPicture::recording},
-        {3, "录制暂停", StatusPicture::paused},       {4, "正在停止录制...", StatusPicture::none},
-        {5, "准备录制", StatusPicture::ready},        {0, "", StatusPicture::none},
+        {1, "正在启动录制...", StatusPicture::none},
+        {2, "正在录制", StatusPicture::recording},
+        {3, "录制暂停", StatusPicture::paused},
+        {4, "正在停止录制...", StatusPicture::none},
+        {5, "准备录制", StatusPicture::ready},
+        {0, "", StatusPicture::none},
         {6, "", StatusPicture::none},
     };
     for (const auto& [state, text, picture] : cases) {

@@ -248,8 +248,7 @@ TEST_F(Panes, ThePointerShowsAsTheCursorAndSurvivesFullScreen)
     EXPECT_NE(Slide(linkCursor).find(" 2 3"), std::string::npos) << Slide(linkCursor);
     // Another pointer reaches the page shown; its hot spot stays inside the 16-pixel picture.
     m_slides->UpdateFeruleType(1);
-    EXPECT_TRUE(PumpUntil([&] { return Slide(linkCursor).find(" 5 15") != std::string::npos; }, 5s))
-        << Slide(linkCursor);
+    EXPECT_TRUE(PumpUntil([&] { return Slide(linkCursor).find(" 5 15") != std::string::npos; }, 5s)) << Slide(linkCursor);
 
     // A resize reports the new browser size; full screen takes the pane out of its box and back.
     m_project.Take();

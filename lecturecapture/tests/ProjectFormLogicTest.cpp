@@ -118,10 +118,7 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void SetCaption(const std::string& text) override { caption = text; }
     void ShowSlideTitles(const std::vector<std::string>& list) override { titles = list; }
-    void SetSlideCaption(int index, const std::string& text) override
-    {
-        titles[static_cast<size_t>(index)] = text;
-    }
+    void SetSlideCaption(int index, const std::string& text) override { titles[static_cast<size_t>(index)] = text; }
     void SelectSlide(int index) override { selected = index; }
     void NavigateSlideShow(const fs::path& page, bool wait) override
     {
@@ -343,8 +340,7 @@ TEST_F(ProjectForm, StartRecordsTheStartEntriesInOrderAndRunsTheClock)
     const std::string title0 = m_logic.SlideTitles()[0];
     EXPECT_EQ(m_logic.MarkerTable().GetTable(), "00:00:00:000 " + title0 + "\r\n");
     EXPECT_EQ(Lines(m_logic.MainTable().GetTable()),
-              (std::vector<std::string>{"00:00:00:000 Script SetScale(640, 480,0)",
-                                        "00:00:00:000 Script ShowMouse(true,0)",
+              (std::vector<std::string>{"00:00:00:000 Script SetScale(640, 480,0)", "00:00:00:000 Script ShowMouse(true,0)",
                                         "00:00:00:030 Script ChangePage(\"ppt/fullscreen.htm\",30)",
                                         "00:00:00:050 Script SetMouseHotSpot(3, 4,50)"}));
 
@@ -669,8 +665,8 @@ TEST(ProjectFormLayout, FormulaTable)
     };
     // 1024 x 740, status 24, toolbar 40, caption 20, borders 2: bh 674, bw (674-20-4)*4/3+4 = 870.67
     // -> 871, lw 152, ph (152-4)*3/4+20+4 = 135.
-    const ProjectLayout big{{0, 0, 152, 135}, {0, 135, 152, 581}, {152, 0, 871, 674}, {152, 674, 871, 40},
-                            {0, 716, 1024, 24}};
+    const ProjectLayout big{
+        {0, 0, 152, 135}, {0, 135, 152, 581}, {152, 0, 871, 674}, {152, 674, 871, 40}, {0, 716, 1024, 24}};
     // bh 10, bw (10-20-4)*4/3+4 = -14.67: nothing is moved.
     const Case cases[] = {
         {1024, 740, 24, 40, 20, 2, 2, big},

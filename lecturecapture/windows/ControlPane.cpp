@@ -20,8 +20,8 @@ constexpr int kButtonIdBase = 7200;
 // The toolbar's nine pictures, from the art provider.
 wxBitmap ButtonPicture(int picture)
 {
-    static const char* const kArt[] = {wxART_TICK_MARK, wxART_CROSS_MARK,   wxART_DELETE,
-                                       wxART_GO_FORWARD, wxART_MINUS,       wxART_PLUS,
+    static const char* const kArt[] = {wxART_TICK_MARK,   wxART_CROSS_MARK, wxART_DELETE,
+                                       wxART_GO_FORWARD,  wxART_MINUS,      wxART_PLUS,
                                        wxART_FULL_SCREEN, wxART_FIND,       wxART_EXECUTABLE_FILE};
     if (picture < 1 || picture > 9)
         return wxBitmap();
@@ -39,8 +39,8 @@ wxBitmap FerulePicture(const FeruleImage& ferule)
         const double scale = std::min(1.0 * kPictureSize / image.GetWidth(), 1.0 * kPictureSize / image.GetHeight());
         image.Rescale(std::max(1, static_cast<int>(image.GetWidth() * scale)),
                       std::max(1, static_cast<int>(image.GetHeight() * scale)), wxIMAGE_QUALITY_HIGH);
-        image.Resize(wxSize(kPictureSize, kPictureSize), wxPoint((kPictureSize - image.GetWidth()) / 2,
-                                                                 (kPictureSize - image.GetHeight()) / 2));
+        image.Resize(wxSize(kPictureSize, kPictureSize),
+                     wxPoint((kPictureSize - image.GetWidth()) / 2, (kPictureSize - image.GetHeight()) / 2));
     }
     return wxBitmap(image);
 }

@@ -202,9 +202,8 @@ bool frmMain::ConfirmDiscardRecording(const std::string& action)
         return true;
     // The question waits with events: the recording's end and a close arriving meanwhile run after it.
     bool confirmed = false;
-    m_pProject->Logic().RunWaiting([&] {
-        confirmed = RecorderMessageBox(this, ConfirmDiscardText(action), vbOKCancel | vbExclamation) == vbOK;
-    });
+    m_pProject->Logic().RunWaiting(
+        [&] { confirmed = RecorderMessageBox(this, ConfirmDiscardText(action), vbOKCancel | vbExclamation) == vbOK; });
     return confirmed;
 }
 

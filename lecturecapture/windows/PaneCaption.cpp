@@ -70,8 +70,7 @@ wxRect CCaptionedPane::GetContentRect() const
         return wxRect(0, 0, size.x, size.y);
     const int border = PaneBorderWidth();
     const int caption = PaneCaptionHeight();
-    return wxRect(border, border + caption, std::max(0, size.x - 2 * border),
-                  std::max(0, size.y - 2 * border - caption));
+    return wxRect(border, border + caption, std::max(0, size.x - 2 * border), std::max(0, size.y - 2 * border - caption));
 }
 
 void CCaptionedPane::OnPaint(wxPaintEvent&)

@@ -67,9 +67,8 @@ frmProject::frmProject(frmMain* mainWindow, IEncoder& encoder)
 {
     // The encoder reports from its own threads; the channel brings each state to the UI thread
     // and drops what is still queued once the window goes.
-    m_encoder.SetStateListener([channel = m_pChannel, this](int state) {
-        channel->Post([this, state] { m_logic.OnStateChange(state); });
-    });
+    m_encoder.SetStateListener(
+        [channel = m_pChannel, this](int state) { channel->Post([this, state] { m_logic.OnStateChange(state); }); });
     m_encoder.SetEndListener([channel = m_pChannel, this](const std::string& sError) {
         channel->Post([this, sError] { m_logic.OnEncoderEnded(sError); });
     });
@@ -160,9 +159,8 @@ void frmProject::LayoutPanes()
         return;
     const wxSize client = GetClientSize();
     const int toolbarHeight = std::max(m_pControl->GetBestSize().y, 30);
-    const std::optional<ProjectLayout> layout =
-        ComputeProjectLayout(client.x, client.y, kStatusHeight, toolbarHeight, PaneCaptionHeight(), PaneBorderWidth(),
-                             PaneBorderWidth());
+    const std::optional<ProjectLayout> layout = ComputeProjectLayout(
+        client.x, client.y, kStatusHeight, toolbarHeight, PaneCaptionHeight(), PaneBorderWidth(), PaneBorderWidth());
     if (!layout)
         return;
     PlaceBox(m_pPreviewBox, m_pPreview, layout->preview);
@@ -346,8 +344,8 @@ void frmProject::ExitProgram()
 {
     std::error_code error;
     // A stream left unfinished or results that could not be written are a failure too.
-    const bool bWhole =
-        fs::exists(m_logic.ProjectSetting().GetOutputStreamFile(), error) && m_logic.ResultProblems().empty();
+    const bool bWhole = fs::exists(m_logic.ProjectSetting().GetOutputStreamFile(), error) &&
+                        m_logic.ResultProblems().empty();
     m_pMainWindow->SetExitCode(bWhole ? 0 : 1);
     m_pMainWindow->ExitProgram();
 }

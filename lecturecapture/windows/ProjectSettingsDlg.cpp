@@ -13,7 +13,7 @@ namespace Tamrovel::Recorder {
 
 dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
     : CSettingsPagesDialog(parent, wxID_ANY, wxString::FromUTF8(CProjectSettingsDlgLogic::kCaption), wxDefaultPosition,
-               wxDefaultSize, wxCAPTION | wxSYSTEM_MENU)
+                           wxDefaultSize, wxCAPTION | wxSYSTEM_MENU)
 {
     tabSettings = new wxNotebook(this, wxID_ANY);
     AddProjectSettingSheets(tabSettings, m_logic);

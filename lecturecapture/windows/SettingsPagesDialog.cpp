@@ -8,9 +8,9 @@ namespace Tamrovel::Recorder {
 
 void CSettingsPagesDialog::AddProjectSettingSheets(wxWindow* book, ProjectSettingPages& pages)
 {
-    m_sheets.insert(m_sheets.end(), {new sheetCourseInfo(book, pages.courseInfo), new sheetPPTPath(book, pages.pptPath),
-                                     new sheetSourceSetting(book, pages.sourceSetting),
-                                     new sheetInformation(book, pages.information)});
+    m_sheets.insert(m_sheets.end(),
+                    {new sheetCourseInfo(book, pages.courseInfo), new sheetPPTPath(book, pages.pptPath),
+                     new sheetSourceSetting(book, pages.sourceSetting), new sheetInformation(book, pages.information)});
 }
 
 void CSettingsPagesDialog::FillSheets(CSettingsDialogLogic& logic, const CProjectSetting& ps)

@@ -23,8 +23,8 @@ wStatus::wStatus(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition
     m_pPaused = new wxAnimationCtrl(this, wxID_ANY, wxNullAnimation, wxPoint(4, 2), wxSize(16, 16));
     m_pRecording->SetBackgroundColour(*wxBLACK);
     m_pPaused->SetBackgroundColour(*wxBLACK);
-    m_pReady = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_TICK_MARK, wxART_OTHER, wxSize(16, 16)),
-                                  wxPoint(4, 2));
+    m_pReady = new wxStaticBitmap(this, wxID_ANY,
+                                  wxArtProvider::GetBitmap(wxART_TICK_MARK, wxART_OTHER, wxSize(16, 16)), wxPoint(4, 2));
     m_pRecordStatus = new wxStaticText(this, wxID_ANY, "", wxPoint(26, 3));
     m_pRecordStatus->SetForegroundColour(*wxWHITE);
     wxFont font = m_pRecordStatus->GetFont();
@@ -32,8 +32,8 @@ wStatus::wStatus(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition
     m_pRecordStatus->SetFont(font);
     m_pRecordTime = new wxStaticText(this, wxID_ANY, "00:00:00", wxPoint(300, 3));
     m_pRecordTime->SetForegroundColour(*wxWHITE);
-    m_pShowFerule = new wxStaticBitmap(this, wxID_ANY,
-                                       wxArtProvider::GetBitmap(wxART_FIND, wxART_OTHER, wxSize(16, 16)), wxPoint(370, 2));
+    m_pShowFerule = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_FIND, wxART_OTHER, wxSize(16, 16)),
+                                       wxPoint(370, 2));
     m_pHideFerule = new wxStaticBitmap(
         this, wxID_ANY, wxArtProvider::GetBitmap(wxART_CROSS_MARK, wxART_OTHER, wxSize(16, 16)), wxPoint(370, 2));
     LoadPictures();
@@ -45,7 +45,8 @@ void wStatus::LoadPictures()
 {
     const fs::path folder = GetProgramFolder();
     wxAnimation recording;
-    if (fs::exists(folder / "Recording.gif") && recording.LoadFile(wxString::FromUTF8((folder / "Recording.gif").string())))
+    if (fs::exists(folder / "Recording.gif") &&
+        recording.LoadFile(wxString::FromUTF8((folder / "Recording.gif").string())))
         m_pRecording->SetAnimation(recording);
     wxAnimation paused;
     if (fs::exists(folder / "Paused.gif") && paused.LoadFile(wxString::FromUTF8((folder / "Paused.gif").string())))

@@ -33,10 +33,16 @@ std::string CursorStyleScript(const std::string& css)
            "  try {\n"
            "    const d = w.document;\n"
            "    const put = () => {\n"
-           "      let s = d.getElementById(" + JsText(kCursorStyleId) + ");\n"
-           "      if (!s) { s = d.createElement('style'); s.id = " + JsText(kCursorStyleId) + ";\n"
+           "      let s = d.getElementById(" +
+           JsText(kCursorStyleId) +
+           ");\n"
+           "      if (!s) { s = d.createElement('style'); s.id = " +
+           JsText(kCursorStyleId) +
+           ";\n"
            "        (d.head || d.documentElement).appendChild(s); }\n"
-           "      s.textContent = " + JsText(css) + ";\n"
+           "      s.textContent = " +
+           JsText(css) +
+           ";\n"
            "    };\n"
            "    if (d.documentElement) put(); else d.addEventListener('DOMContentLoaded', put);\n"
            "    for (let i = 0; i < w.frames.length; ++i) apply(w.frames[i]);\n"
@@ -277,8 +283,8 @@ std::unique_ptr<wxMenu> wWebBrowser::CreateRecordingMenu() const
     for (size_t i = 0; i < items.size(); ++i) {
         if (!items[i].shown)
             continue;
-        wxMenuItem* item =
-            gotoMenu->AppendCheckItem(kGotoFirstId + static_cast<int>(i), wxString::FromUTF8(items[i].caption));
+        wxMenuItem* item = gotoMenu->AppendCheckItem(kGotoFirstId + static_cast<int>(i),
+                                                     wxString::FromUTF8(items[i].caption));
         item->Check(items[i].checked);
     }
     menu->AppendSubMenu(gotoMenu, wxString::FromUTF8("定位"));

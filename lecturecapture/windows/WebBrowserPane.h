@@ -37,8 +37,17 @@ class wWebBrowser : public CCaptionedPane {
 public:
     // Menu ids of the recording menu, in the order of CWebBrowserPaneLogic::MenuCommand; the
     // go-to items follow kGotoFirstId.
-    enum { ID_START = 7001, ID_PAUSE, ID_STOP, ID_START_FULL, ID_NEXT, ID_HIDE_FERULE, ID_SHOW_FERULE,
-           ID_EXIT_FULL, kGotoFirstId = 7100 };
+    enum {
+        ID_START = 7001,
+        ID_PAUSE,
+        ID_STOP,
+        ID_START_FULL,
+        ID_NEXT,
+        ID_HIDE_FERULE,
+        ID_SHOW_FERULE,
+        ID_EXIT_FULL,
+        kGotoFirstId = 7100
+    };
 
     explicit wWebBrowser(wxWindow* parent);
     ~wWebBrowser() override;

@@ -59,8 +59,8 @@ gboolean ReadMessageBox(gpointer data)
     gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
     width = gtk_widget_get_allocated_width(box);
     height = gtk_widget_get_allocated_height(box);
-    seen->shot = Tamrovel::Test::SaveScreenArea(wxRect(x, y, width, height),
-                                                std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "ChineseMessageBox.png");
+    seen->shot = Tamrovel::Test::SaveScreenArea(
+        wxRect(x, y, width, height), std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "ChineseMessageBox.png");
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
     return G_SOURCE_REMOVE;
 }

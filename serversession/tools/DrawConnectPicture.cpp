@@ -41,8 +41,12 @@ void Sky(wxGraphicsContext& gc)
     gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, 0, Height, wxColour(18, 42, 96), wxColour(90, 150, 210)));
     gc.DrawRectangle(0, 0, Width, Height);
     gc.SetBrush(wxBrush(wxColour(255, 255, 255, 170)));
-    for (const auto& [x, y, r] : {std::tuple{14.0, 18.0, 1.2}, {40.0, 9.0, 0.9}, {96.0, 22.0, 1.3}, {72.0, 40.0, 0.8},
-                                  {22.0, 52.0, 0.9}, {106.0, 60.0, 1.0}})
+    for (const auto& [x, y, r] : {std::tuple{14.0, 18.0, 1.2},
+                                  {40.0, 9.0, 0.9},
+                                  {96.0, 22.0, 1.3},
+                                  {72.0, 40.0, 0.8},
+                                  {22.0, 52.0, 0.9},
+                                  {106.0, 60.0, 1.0}})
         gc.DrawEllipse(x - r, y - r, 2 * r, 2 * r);
 }
 

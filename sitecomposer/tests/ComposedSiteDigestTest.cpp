@@ -59,7 +59,8 @@ void ExpectCopiedTimes(const fs::path& from, const fs::path& to)
     for (auto it = fs::recursive_directory_iterator(to); it != fs::recursive_directory_iterator(); ++it) {
         if (!it->is_regular_file())
             continue;
-        struct stat copied {}, source {};
+        struct stat copied {
+        }, source{};
         ASSERT_EQ(::stat(it->path().c_str(), &copied), 0);
         ASSERT_EQ(::stat((from / fs::relative(it->path(), to)).c_str(), &source), 0) << it->path();
         EXPECT_EQ(copied.st_mtim.tv_sec, source.st_mtim.tv_sec) << it->path();
@@ -99,7 +100,8 @@ TEST(ComposedSiteDigestTest, ACourseOfManySectionsAndFiles)
                 id = course.Add({chapterId, title, 3, "http://example.com/" + std::to_string(n) + "?a=1&b='2'"});
                 break;
             case 3:
-                id = course.Add({chapterId, title, 6, "N" + std::to_string(chapter * 100 + 5) + "\\Content.htm", false, 1});
+                id = course.Add(
+                    {chapterId, title, 6, "N" + std::to_string(chapter * 100 + 5) + "\\Content.htm", false, 1});
                 break;
             case 4:
                 id = course.Add({chapterId, title, -1, "", true});
@@ -145,8 +147,8 @@ TEST(ComposedSiteDigestTest, TheSampleCourse)
         const fs::path database = project.parent_path() / "Data" / "DataBase" / "KTCourse.mdb";
         ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
         const int pinned = sqlite3_exec(
-            db, "UPDATE Book SET TimeLastModified = '2006-09-01 08:00:00' WHERE TimeLastModified IS NOT NULL",
-            nullptr, nullptr, nullptr);
+            db, "UPDATE Book SET TimeLastModified = '2006-09-01 08:00:00' WHERE TimeLastModified IS NOT NULL", nullptr,
+            nullptr, nullptr);
         sqlite3_close(db);
         ASSERT_EQ(pinned, SQLITE_OK);
     }

@@ -158,10 +158,13 @@ TEST_F(PackageComposeTest, EveryKindOfContentAndATwelveLevelTreeMatchTheGoldenNo
     const std::string deep = std::to_string(chain.back());
     course.AddFile("N4/Content.htm",
                    Tamrovel::ToCp936("<img src=\"res/a.gif\"><link href=\"../Css/Page.css\">"
-                                     "<a href=\"../n" + deep + "/content.htm\">最深</a>"
+                                     "<a href=\"../n" +
+                                     deep +
+                                     "/content.htm\">最深</a>"
                                      "<a href=\"../n6/Content.htm#top\">顶</a><a href=\"../n7/res/doc.pdf\">讲义</a>"
                                      "<a href=\"../nav.htm\">nav</a><a href=\"../news/x.htm\">news</a>"
-                                     "<a href=\"../n999/a.htm\">gone</a><a href=\"../n" + deep + "/content.htm\">again</a>"));
+                                     "<a href=\"../n999/a.htm\">gone</a><a href=\"../n" +
+                                     deep + "/content.htm\">again</a>"));
     course.AddFile("N4/res/a.gif", "GIF89a");
     course.AddFile("N5/extra.txt", "kept");
     course.AddFile("N6/Content.htm", Tamrovel::ToCp936("<p>喆 ]]> 哲</p>"));
@@ -199,15 +202,14 @@ TEST_F(PackageComposeTest, EveryKindOfContentAndATwelveLevelTreeMatchTheGoldenNo
 
     // The pages' links in their package form, forward links included.
     const std::string page = PageBody(package, CBookTvkCompiler::MakeNodeId(intro));
-    for (const std::string& expected :
-         {"<img src=\"../../Courseware/Book/" + Id(4) + "/res/a.gif\">",
-          std::string("<link href=\"../../Courseware/Book/KTSkin/Book/Css/Page.css\">"),
-          "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(chain.back()) + "\">最深</a>",
-          "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(6) + "#top\">顶</a>",
-          "<a href=\"../../Courseware/Book/" + Id(7) + "/res/doc.pdf\">讲义</a>",
-          std::string("<a href=\"../nav.htm\">nav</a><a href=\"../news/x.htm\">news</a>"),
-          std::string("<a href=\"../../Courseware/Book/0/a.htm\">gone</a>"),
-          "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(chain.back()) + "\">again</a>"})
+    for (const std::string& expected : {"<img src=\"../../Courseware/Book/" + Id(4) + "/res/a.gif\">",
+                                        std::string("<link href=\"../../Courseware/Book/KTSkin/Book/Css/Page.css\">"),
+                                        "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(chain.back()) + "\">最深</a>",
+                                        "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(6) + "#top\">顶</a>",
+                                        "<a href=\"../../Courseware/Book/" + Id(7) + "/res/doc.pdf\">讲义</a>",
+                                        std::string("<a href=\"../nav.htm\">nav</a><a href=\"../news/x.htm\">news</a>"),
+                                        std::string("<a href=\"../../Courseware/Book/0/a.htm\">gone</a>"),
+                                        "<a href=\"ViewInnerHtml.asp?NodeId=" + Id(chain.back()) + "\">again</a>"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\nin " << page;
     EXPECT_EQ(PageBody(package, CBookTvkCompiler::MakeNodeId(second)), "<p>喆 ]]> 哲</p>");
     EXPECT_NE(PageBody(package, CBookTvkCompiler::MakeNodeId(chain.back())).find("ViewInnerHtml.asp?NodeId=" + Id(4)),
@@ -347,8 +349,12 @@ TEST(SamplePackage, TheSampleCourseBecomesAWholePackage)
     CTempFolder temp;
     const CAppInfo settings(program / "SiteComposer");
     CRecordingCallBack callback;
-    ClassroomPackageJob job{project, temp / "package", settings.GetProvince(), settings.GetSchoolName(),
-                            settings.GetTemplatesFolder(), program / "SysData" / "TVKEmptyData"};
+    ClassroomPackageJob job{project,
+                            temp / "package",
+                            settings.GetProvince(),
+                            settings.GetSchoolName(),
+                            settings.GetTemplatesFolder(),
+                            program / "SysData" / "TVKEmptyData"};
     const ClassroomPackageResult result = ComposeClassroomPackage(job, &callback);
     ASSERT_EQ(result.State, 1) << result.ErrorText;
 
@@ -449,7 +455,8 @@ TEST_F(PackageComposeTest, EveryNodeCarriesATimeThoughItsRowHasNone)
     CXmlBookStore store;
     store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
     for (const int id : {empty, garbage}) {
-        const std::string time = GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(id)), "TimeLastModified", "");
+        const std::string time = GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(id)),
+                                                  "TimeLastModified", "");
         ASSERT_FALSE(time.empty()) << id;
         EXPECT_GE(std::stol(time), start) << id;
     }

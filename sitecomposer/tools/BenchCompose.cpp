@@ -75,10 +75,10 @@ int Package(const fs::path& project, const fs::path& target)
     const fs::path program = Tamrovel::GetProgramFolder().parent_path() / "bin";
     const CAppInfo settings(program / "SiteComposer");
     CQuietCallBack callback;
-    const ClassroomPackageResult result =
-        ComposeClassroomPackage({project, target, settings.GetProvince(), settings.GetSchoolName(),
-                                 settings.GetTemplatesFolder(), settings.GetSysDataFolder() / "TVKEmptyData"},
-                                &callback);
+    const ClassroomPackageResult result = ComposeClassroomPackage(
+        {project, target, settings.GetProvince(), settings.GetSchoolName(), settings.GetTemplatesFolder(),
+         settings.GetSysDataFolder() / "TVKEmptyData"},
+        &callback);
     if (result.State != 1) {
         std::cerr << result.ErrorText << "\n";
         return 1;

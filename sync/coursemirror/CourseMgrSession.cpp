@@ -19,7 +19,9 @@ constexpr const char* BadListing = "对不起，无法获取栏目件列表，�
 CCourseMgrSession::CCourseMgrSession(std::string_view serverUrl) : CServerSession(serverUrl) {}
 
 CCourseMgrSession::CCourseMgrSession(const CCourseMgrSession& other)
-    : CServerSession(other.GetServerUrl()), m_nCourseId(other.m_nCourseId), m_nSessionId(other.m_nSessionId)
+    : CServerSession(other.GetServerUrl()),
+      m_nCourseId(other.m_nCourseId),
+      m_nSessionId(other.m_nSessionId)
 {
 }
 
@@ -98,8 +100,8 @@ void CCourseMgrSession::StartForm(const std::string& relativePath)
 
 void CCourseMgrSession::GetCourseSessionId(const CourseInfo& course)
 {
-    const std::string body =
-        SendRequest(PageUrl("GetCourseSessionId?CourseId=") + std::to_string(course.Id), Net::CHttpClient::requestGet);
+    const std::string body = SendRequest(PageUrl("GetCourseSessionId?CourseId=") + std::to_string(course.Id),
+                                         Net::CHttpClient::requestGet);
     const std::vector<std::string> lines = SplitLines(body);
     if (lines.size() < 2 || lines[1].empty() || LeadingLong(lines[1]) <= 0)
         throw CRunException(NoCourseSession);

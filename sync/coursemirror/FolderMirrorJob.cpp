@@ -44,7 +44,10 @@ std::string RemoteChild(const std::string& remotePath, const std::string& name)
 
 FolderMirrorJob::FolderMirrorJob(Sync::IJobView* jobView, Sync::ITaskListener* taskListener, long value,
                                  IMirrorTaskTable* taskTable, CCourseMgrSession* jobSession, std::string site)
-    : TaskQueue(jobView, taskListener, value, false), table(taskTable), session(jobSession), siteFolder(std::move(site))
+    : TaskQueue(jobView, taskListener, value, false),
+      table(taskTable),
+      session(jobSession),
+      siteFolder(std::move(site))
 {
 }
 

@@ -9,9 +9,10 @@
 using namespace Tamrovel;
 using Tamrovel::Sync::QueuedTask;
 
-CMirrorDlgLogic::CMirrorDlgLogic(IMirrorDlgView& view, MirrorCommandLine commandLine, std::string serverUrl,
-                                 Poster poster)
-    : m_view(view), m_commandLine(std::move(commandLine)), m_poster(std::move(poster)),
+CMirrorDlgLogic::CMirrorDlgLogic(IMirrorDlgView& view, MirrorCommandLine commandLine, std::string serverUrl, Poster poster)
+    : m_view(view),
+      m_commandLine(std::move(commandLine)),
+      m_poster(std::move(poster)),
       m_strServerUrl(std::move(serverUrl))
 {
 }

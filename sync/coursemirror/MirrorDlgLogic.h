@@ -35,9 +35,7 @@ protected:
     ~IMirrorDlgView() = default;
 };
 
-class CMirrorDlgLogic : public Tamrovel::Sync::IJobView,
-                        public Tamrovel::Sync::ITaskListener,
-                        public IMirrorTaskTable {
+class CMirrorDlgLogic : public Tamrovel::Sync::IJobView, public Tamrovel::Sync::ITaskListener, public IMirrorTaskTable {
 public:
     enum Column { ColumnName, ColumnSize, ColumnProgress, ColumnKind, ColumnLocal, ColumnRemote, ColumnState };
     static constexpr int ResultCancelled = 1;

@@ -5,8 +5,8 @@
 #include <string>
 
 struct MirrorFileEntry {
-    std::string Name;  // inside its folder, without a path (UTF-8)
-    double Size = 0;   // bytes; 0 for a folder
+    std::string Name;        // inside its folder, without a path (UTF-8)
+    double Size = 0;         // bytes; 0 for a folder
     long LastWriteTime = 0;  // whole seconds since 1970
     bool IsDirectory = false;
 

@@ -26,10 +26,19 @@ std::u16string Utf16(std::string_view utf8)
         const unsigned char c = utf8[i];
         char32_t code;
         int extra;
-        if (c < 0x80) { code = c; extra = 0; }
-        else if ((c >> 5) == 6) { code = c & 0x1F; extra = 1; }
-        else if ((c >> 4) == 14) { code = c & 0x0F; extra = 2; }
-        else { code = c & 0x07; extra = 3; }
+        if (c < 0x80) {
+            code = c;
+            extra = 0;
+        } else if ((c >> 5) == 6) {
+            code = c & 0x1F;
+            extra = 1;
+        } else if ((c >> 4) == 14) {
+            code = c & 0x0F;
+            extra = 2;
+        } else {
+            code = c & 0x07;
+            extra = 3;
+        }
         ++i;
         for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
             code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
@@ -86,12 +95,16 @@ std::string MakeNodeInfoBlob(const std::vector<std::pair<std::string, std::strin
 }
 
 CCourseDataSession::CCourseDataSession(const CLoginSession& login, long courseId)
-    : CServerSession(login.GetServerUrl()), CourseId(courseId), SessionId(login.GetSessionId())
+    : CServerSession(login.GetServerUrl()),
+      CourseId(courseId),
+      SessionId(login.GetSessionId())
 {
 }
 
 CCourseDataSession::CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId)
-    : CServerSession(serverUrl), CourseId(courseId), SessionId(sessionId)
+    : CServerSession(serverUrl),
+      CourseId(courseId),
+      SessionId(sessionId)
 {
 }
 
@@ -199,8 +212,8 @@ long CCourseDataSession::DownloadFile(long rootPathType, const std::string& rela
     return static_cast<long>(bytes.size());
 }
 
-std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std::string& relativePath,
-                                                   long bufferSize, long filePos)
+std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std::string& relativePath, long bufferSize,
+                                                   long filePos)
 {
     if (!Usable())
         return {};

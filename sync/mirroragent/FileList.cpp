@@ -47,7 +47,7 @@ FileListEntry EntryOf(const fs::path& path, const std::string& name)
     if (!entry.isDirectory) {
         entry.size = static_cast<double>(info.st_size);
         // Local time taken apart and put together again, as the file list defines the time.
-        std::tm local {};
+        std::tm local{};
         localtime_r(&info.st_mtime, &local);
         local.tm_isdst = -1;
         entry.time = static_cast<long>(std::mktime(&local));
@@ -97,7 +97,8 @@ void BuildLocalFileList(FileList& list, const std::string& path, const std::stri
 bool IsNodeFileName(std::string_view name, long nodeId)
 {
     const std::string id = std::to_string(nodeId);
-    if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos || name.find('/') != std::string_view::npos)
+    if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos ||
+        name.find('/') != std::string_view::npos)
         return false;
     if (SameFileName(name, id + ".xml"))
         return true;

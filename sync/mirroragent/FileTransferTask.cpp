@@ -130,7 +130,8 @@ bool FileTransferTask::Upload()
                 announce = false;
             }
             file.Seek(position, File::seekBegin);
-            const long count = static_cast<long>(file.Peek(buffer.data(), std::min<std::int64_t>(PieceSize, size - position)));
+            const long count = static_cast<long>(
+                file.Peek(buffer.data(), std::min<std::int64_t>(PieceSize, size - position)));
             // A file that shrank since it was listed would send nothing for ever.
             if (count <= 0)
                 throw CRunException("文件 " + localPath + " 在同步时被改动，请您稍后重试！");
@@ -213,7 +214,7 @@ bool FileTransferTask::FetchPieces(int fd)
         std::mutex lock;
         std::condition_variable changed;
         std::int64_t next = 0;  // the next piece to look at
-        long arrived = 0;  // bytes written and not reported yet
+        long arrived = 0;       // bytes written and not reported yet
         std::size_t helpersDone = 0;
         bool stop = false;
         std::exception_ptr failure;
@@ -233,7 +234,8 @@ bool FileTransferTask::FetchPieces(int fd)
             std::int64_t piece = 0;
             {
                 std::lock_guard guard(shared.lock);
-                while (shared.next < static_cast<std::int64_t>(m_havePiece.size()) && m_havePiece[static_cast<size_t>(shared.next)])
+                while (shared.next < static_cast<std::int64_t>(m_havePiece.size()) &&
+                       m_havePiece[static_cast<size_t>(shared.next)])
                     ++shared.next;
                 if (shared.stop || shared.next >= static_cast<std::int64_t>(m_havePiece.size()))
                     return;
@@ -244,13 +246,15 @@ bool FileTransferTask::FetchPieces(int fd)
             try {
                 while (offset < end) {
                     // Written from the reply itself: the piece is not copied on the way.
-                    const std::string_view got = session.DownloadPiece(rootPathType, name, PieceSize, static_cast<long>(offset));
+                    const std::string_view got = session.DownloadPiece(rootPathType, name, PieceSize,
+                                                                       static_cast<long>(offset));
                     if (got.empty())
                         throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
-                    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(got.size()), end - offset));
+                    const auto count = static_cast<std::size_t>(
+                        std::min<std::int64_t>(static_cast<std::int64_t>(got.size()), end - offset));
                     if (::pwrite(fd, got.data(), count, offset) != static_cast<ssize_t>(count))
-                        throw File::CFileException(std::error_code(errno, std::generic_category()),
-                                                   "无法写入文件 %s ", localPath.c_str());
+                        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ",
+                                                   localPath.c_str());
                     offset += static_cast<std::int64_t>(count);
                     std::lock_guard guard(shared.lock);
                     shared.arrived += static_cast<long>(count);

@@ -39,8 +39,14 @@ fs::path LocalPathOf(const std::string& base, const std::string& name)
 
 NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long courseId, std::string local,
                    std::string server, long source, long target, std::string nodeTitle, double size, long planAction)
-    : direction(taskDirection), localSource(std::move(local)), serverSource(std::move(server)), sourceId(source),
-      targetId(target), title(std::move(nodeTitle)), contentSize(size), action(planAction),
+    : direction(taskDirection),
+      localSource(std::move(local)),
+      serverSource(std::move(server)),
+      sourceId(source),
+      targetId(target),
+      title(std::move(nodeTitle)),
+      contentSize(size),
+      action(planAction),
       data(std::make_unique<CCourseDataSession>(session, courseId))
 {
     // A cancelled or stopped task's request under way ends at once, not at its time limit.
@@ -133,7 +139,7 @@ void NodeTask::AlignId()
 }
 
 std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, const FileList& server,
-                                                     const std::string& base, long rootPathType)
+                                                      const std::string& base, long rootPathType)
 {
     for (const auto& entry : server)
         if (!IsNodeFileName(entry.name, sourceId))
@@ -216,7 +222,8 @@ NodeTask::Transfers NodeTask::TransferFiles()
 void NodeTask::OnProgress(long percent, long amount)
 {
     transferred += percent;
-    const long whole = contentSize > 0 ? static_cast<long>(std::min(100.0, std::floor(transferred * 100 / contentSize))) : 100;
+    const long whole = contentSize > 0 ? static_cast<long>(std::min(100.0, std::floor(transferred * 100 / contentSize)))
+                                       : 100;
     NotifyProgress(whole, amount);
 }
 

@@ -13,8 +13,12 @@ namespace fs = std::filesystem;
 
 SyncJob::SyncJob(IJobView* jobView, ITaskListener* taskListener, long direction, ITaskTable* taskTable,
                  CLoginSession* loginSession, long course, fs::path packageFolder, fs::path temporaryFolder)
-    : TaskQueue(jobView, taskListener, direction, false), table(taskTable), session(loginSession), courseId(course),
-      m_package(std::move(packageFolder)), m_temporary(std::move(temporaryFolder))
+    : TaskQueue(jobView, taskListener, direction, false),
+      table(taskTable),
+      session(loginSession),
+      courseId(course),
+      m_package(std::move(packageFolder)),
+      m_temporary(std::move(temporaryFolder))
 {
     parallelLimit = 1;
     maxRetries = 4;
@@ -28,7 +32,8 @@ SyncJob::~SyncJob()
 
 std::string SyncJob::LocalSource() const
 {
-    return (m_package / "Data" / "DataBase" / "Book").string() + ";" + (m_package / "Data" / "Courseware" / "Book").string();
+    return (m_package / "Data" / "DataBase" / "Book").string() + ";" +
+           (m_package / "Data" / "Courseware" / "Book").string();
 }
 
 void SyncJob::OnTaskAdded(QueuedTask* task)
@@ -81,7 +86,8 @@ void SyncJob::Plan()
         throw CRunException("课件的栏目列表没有根栏目！");
     const bool download = userValue != 0;
     const auto unfinished = [this](long id) { return m_record->IsNodeUnfinished(userValue, id); };
-    const auto plan = download ? DiffTrees(serverRoot, localRoot, unfinished) : DiffTrees(localRoot, serverRoot, unfinished);
+    const auto plan = download ? DiffTrees(serverRoot, localRoot, unfinished)
+                               : DiffTrees(localRoot, serverRoot, unfinished);
 
     std::map<long, long> positions;
     for (size_t i = 0; i < plan.size(); ++i)

@@ -40,7 +40,10 @@ public:
 
     std::string LocalSource() const;
     // The folder of this run's copy of the server's node list; empty when there is none.
-    std::filesystem::path ServerListFolder() const { return m_serverList ? m_serverList->Path() : std::filesystem::path(); }
+    std::filesystem::path ServerListFolder() const
+    {
+        return m_serverList ? m_serverList->Path() : std::filesystem::path();
+    }
     // The package's record of unfinished work.
     static std::filesystem::path RecordPath(const std::filesystem::path& packageFolder);
 

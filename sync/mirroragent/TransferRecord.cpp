@@ -63,8 +63,7 @@ CTransferRecord::CTransferRecord(std::filesystem::path file) : m_file(std::move(
     }
 }
 
-std::vector<CTransferRecord::Upload>::const_iterator CTransferRecord::FindUpload(long root,
-                                                                                 const std::string& name) const
+std::vector<CTransferRecord::Upload>::const_iterator CTransferRecord::FindUpload(long root, const std::string& name) const
 {
     return std::find_if(m_uploads.begin(), m_uploads.end(),
                         [&](const Upload& upload) { return upload.root == root && SameFileName(upload.name, name); });

@@ -5,11 +5,21 @@
 namespace Tamrovel::Sync {
 
 namespace {
-constexpr unsigned Bit(long state) { return 1u << state; }
+constexpr unsigned Bit(long state)
+{
+    return 1u << state;
+}
 }  // namespace
 
 QueuedTask::QueuedTask(TaskQueue* owner, TaskWork* taskWork, long taskId, long parent, long initialState, long retries)
-    : queue(owner), work(taskWork), id(taskId), state(initialState), parentId(parent), maxTries(retries) {}
+    : queue(owner),
+      work(taskWork),
+      id(taskId),
+      state(initialState),
+      parentId(parent),
+      maxTries(retries)
+{
+}
 
 QueuedTask::~QueuedTask() = default;
 

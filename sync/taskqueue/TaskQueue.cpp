@@ -9,7 +9,10 @@ namespace Tamrovel::Sync {
 
 namespace {
 
-constexpr unsigned Bit(long state) { return 1u << state; }
+constexpr unsigned Bit(long state)
+{
+    return 1u << state;
+}
 
 long long NowNs()
 {
@@ -19,7 +22,10 @@ long long NowNs()
 }  // namespace
 
 TaskQueue::TaskQueue(IJobView* jobView, ITaskListener* taskListener, long value, bool waitForMore)
-    : listener(taskListener), view(jobView), userValue(value), keepWaiting(waitForMore)
+    : listener(taskListener),
+      view(jobView),
+      userValue(value),
+      keepWaiting(waitForMore)
 {
 }
 
@@ -110,7 +116,8 @@ void TaskQueue::Run(long id)
 void TaskQueue::Cancel(long id)
 {
     QueuedTask* task = GetTask(id);
-    if (task && task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning), StateCancelled))
+    if (task && task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning),
+                                 StateCancelled))
         WakeDispatcher();
 }
 
@@ -136,7 +143,8 @@ void TaskQueue::CancelAll()
     {
         std::lock_guard guard(m_tasksLock);
         for (auto& [id, task] : tasks)
-            task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning), StateCancelled);
+            task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning),
+                             StateCancelled);
     }
     WakeDispatcher();
 }
@@ -231,13 +239,15 @@ void TaskQueue::JoinDispatcher(const std::function<void()>& pump)
 bool TaskQueue::AllCompleted() const
 {
     std::lock_guard guard(m_tasksLock);
-    return std::all_of(tasks.begin(), tasks.end(), [](const auto& entry) { return entry.second->State() == StateCompleted; });
+    return std::all_of(tasks.begin(), tasks.end(),
+                       [](const auto& entry) { return entry.second->State() == StateCompleted; });
 }
 
 QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
 {
     std::lock_guard guard(m_tasksLock);
-    for (long wanted : {static_cast<long>(StateWaiting), static_cast<long>(StateNotStarted), static_cast<long>(StateFailed)}) {
+    for (long wanted :
+         {static_cast<long>(StateWaiting), static_cast<long>(StateNotStarted), static_cast<long>(StateFailed)}) {
         for (auto& [id, task] : tasks) {
             if (task->State() != wanted)
                 continue;
@@ -387,7 +397,9 @@ void TaskQueue::WorkerMain(QueuedTask* task)
         }
         if (task->Transition(Bit(StateDispatched) | Bit(StateRunning), StateFailed)) {
             ++task->m_failedDispatches;
-            task->m_notBefore.store(NowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(PauseFor(task->m_failedDispatches)).count());
+            task->m_notBefore.store(
+                NowNs() +
+                std::chrono::duration_cast<std::chrono::nanoseconds>(PauseFor(task->m_failedDispatches)).count());
             TaskFailed(task, error.c_str());
         }
         break;

@@ -38,12 +38,32 @@ public:
     ICancelQuery* cancel = nullptr;
 
 protected:
-    void NotifyStart() { if (sink) sink->OnStart(); }
-    void NotifyProgress(long percent, long amount) { if (sink) sink->OnProgress(percent, amount); }
-    void NotifyComplete() { if (sink) sink->OnComplete(); }
-    void NotifyError(const char* text) { if (sink) sink->OnError(text); }
+    void NotifyStart()
+    {
+        if (sink)
+            sink->OnStart();
+    }
+    void NotifyProgress(long percent, long amount)
+    {
+        if (sink)
+            sink->OnProgress(percent, amount);
+    }
+    void NotifyComplete()
+    {
+        if (sink)
+            sink->OnComplete();
+    }
+    void NotifyError(const char* text)
+    {
+        if (sink)
+            sink->OnError(text);
+    }
     void NotifyError(const std::string& text) { NotifyError(text.c_str()); }
-    void NotifyCancel() { if (sink) sink->OnCancel(); }
+    void NotifyCancel()
+    {
+        if (sink)
+            sink->OnCancel();
+    }
     bool IsCancelled() const { return cancel && cancel->IsCancelled(); }
 };
 

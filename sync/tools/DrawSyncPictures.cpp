@@ -31,7 +31,8 @@ wxGraphicsPath Polygon(wxGraphicsContext& gc, std::initializer_list<wxPoint2DDou
     return path;
 }
 
-void Fill(wxGraphicsContext& gc, const wxGraphicsPath& path, const wxColour& fill, const wxColour& line, double width = 1.5)
+void Fill(wxGraphicsContext& gc, const wxGraphicsPath& path, const wxColour& fill, const wxColour& line,
+          double width = 1.5)
 {
     gc.SetBrush(wxBrush(fill));
     gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(line).Width(width)));
@@ -52,16 +53,24 @@ void ArcArrow(wxGraphicsContext& gc, double cx, double cy, double r, double from
     const double ux = std::cos(to), uy = std::sin(to), tx = -uy, ty = ux;
     const double head = 7, wide = 7.5;
     const double bx = cx + r * ux, by = cy + r * uy;
-    Fill(gc, Polygon(gc, {{bx + wide * ux, by + wide * uy}, {bx + head * 1.4 * tx, by + head * 1.4 * ty},
-                          {bx - wide * ux, by - wide * uy}}),
+    Fill(gc,
+         Polygon(gc, {{bx + wide * ux, by + wide * uy},
+                      {bx + head * 1.4 * tx, by + head * 1.4 * ty},
+                      {bx - wide * ux, by - wide * uy}}),
          colour, colour.ChangeLightness(60), 1);
 }
 
 void StraightArrow(wxGraphicsContext& gc, double x, double top, double bottom, double half, const wxColour& colour)
 {
     const double shaft = half * 0.5, headEnd = top + half * 1.1;
-    Fill(gc, Polygon(gc, {{x, top}, {x + half, headEnd}, {x + shaft, headEnd}, {x + shaft, bottom},
-                          {x - shaft, bottom}, {x - shaft, headEnd}, {x - half, headEnd}}),
+    Fill(gc,
+         Polygon(gc, {{x, top},
+                      {x + half, headEnd},
+                      {x + shaft, headEnd},
+                      {x + shaft, bottom},
+                      {x - shaft, bottom},
+                      {x - shaft, headEnd},
+                      {x - half, headEnd}}),
          colour, colour.ChangeLightness(55), 1.2);
 }
 
@@ -173,8 +182,13 @@ void SaveSidePicture(const wxString& folder, int width, int height)
         for (int i = 0; i < 3; ++i) {
             const double base = h * (0.62 + 0.11 * i);
             gc->SetBrush(wxBrush(ridges[i]));
-            gc->FillPath(Polygon(*gc, {{0, base}, {w * (0.2 + 0.15 * i), base - h * 0.12}, {w * (0.5 + 0.1 * i), base - h * 0.02},
-                                       {w * (0.85 - 0.1 * i), base - h * 0.15}, {w, base - h * 0.05}, {w, h}, {0, h}}));
+            gc->FillPath(Polygon(*gc, {{0, base},
+                                       {w * (0.2 + 0.15 * i), base - h * 0.12},
+                                       {w * (0.5 + 0.1 * i), base - h * 0.02},
+                                       {w * (0.85 - 0.1 * i), base - h * 0.15},
+                                       {w, base - h * 0.05},
+                                       {w, h},
+                                       {0, h}}));
         }
         gc->SetBrush(wxBrush(wxColour(255, 250, 220, 200)));
         gc->DrawEllipse(w * 0.62, h * 0.08, w * 0.22, w * 0.22);

@@ -289,7 +289,8 @@ fs::path NodeListOf(const fs::path& course)
     const fs::path nodeList = course / "Data" / "DataBase" / "Book" / "NodeList.xml";
     if (!fs::exists(nodeList)) {
         fs::create_directories(nodeList.parent_path());
-        File::WriteWholeFile(nodeList, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n  <Node Id=\"0\"/>\n</Book>\n",
+        File::WriteWholeFile(nodeList,
+                             "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n  <Node Id=\"0\"/>\n</Book>\n",
                              File::CAtomicFile::Flush::No);
     }
     return nodeList;
@@ -373,7 +374,8 @@ std::string Utf8OfUtf16(std::string_view bytes)
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char32_t code = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
-            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
+                                 (static_cast<unsigned char>(bytes[i + 3]) << 8);
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }

@@ -245,8 +245,8 @@ void AddCourseSitePages(PageRegistry& pages)
         HttpResponse response = inner(request, context);
         long courseId = 0;
         const auto id = request.Param("CourseId");
-        if (EqualsNoCase(request.command, "CheckCourseInfo") && !response.body.empty() && response.body != "0" &&
-            id && ParseLong(*id, courseId)) {
+        if (EqualsNoCase(request.command, "CheckCourseInfo") && !response.body.empty() && response.body != "0" && id &&
+            ParseLong(*id, courseId)) {
             std::lock_guard lock(g_mutex);
             g_checks[courseId] = std::chrono::steady_clock::now();
         }

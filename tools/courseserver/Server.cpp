@@ -315,8 +315,8 @@ bool Server::HandleRequest(int fd, std::string& pending, bool& held)
     const bool whole = fault == Fault::none && !response.writer &&
                        (!response.announcedLength || *response.announcedLength == std::to_string(bodyLength));
     const bool keepAlive = whole && HasToken(request.Header("Connection"), "keep-alive") && (held || (held = TryHold()));
-    const std::string replyHead =
-        ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength, keepAlive);
+    const std::string replyHead = ReplyHead(response, fault == Fault::badLength ? bodyLength + 1000 : bodyLength,
+                                            keepAlive);
     const bool bodyFollows = !response.headOnly && bodyLength > 0 && fault == Fault::none && !response.writer;
     if (!SendAll(fd, replyHead.data(), replyHead.size(), bodyFollows ? MSG_MORE : 0))
         return false;

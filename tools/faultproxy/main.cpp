@@ -135,7 +135,9 @@ void Carry(int client)
     if (g_options.cutEvery >= 0) {
         std::lock_guard guard(g_randomMutex);
         limit = g_options.cutEvery +
-                (g_options.jitter > 0 ? static_cast<long long>(g_random() % static_cast<unsigned long long>(g_options.jitter + 1)) : 0);
+                (g_options.jitter > 0
+                     ? static_cast<long long>(g_random() % static_cast<unsigned long long>(g_options.jitter + 1))
+                     : 0);
     }
     long long carried = 0;
     char buffer[16384];
@@ -150,9 +152,8 @@ void Carry(int client)
             // Held open, passing nothing, until either side gives up or the proxy ends.
             char byte;
             ends[0].events = ends[1].events = POLLIN;
-            if (::poll(ends, 2, 1000) > 0 &&
-                ((ends[0].revents && ::recv(client, &byte, 1, MSG_PEEK) <= 0) ||
-                 (ends[1].revents && ::recv(server, &byte, 1, MSG_PEEK) <= 0)))
+            if (::poll(ends, 2, 1000) > 0 && ((ends[0].revents && ::recv(client, &byte, 1, MSG_PEEK) <= 0) ||
+                                              (ends[1].revents && ::recv(server, &byte, 1, MSG_PEEK) <= 0)))
                 break;
             if (ends[0].revents || ends[1].revents)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -239,9 +240,8 @@ bool ParseOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (!ParseOptions(argc, argv)) {
-        std::fprintf(stderr,
-                     "usage: faultproxy --target PORT [--port N] [--cut-every BYTES [--jitter BYTES] [--seed N]] "
-                     "[--cut-at BYTES] [--stall-at BYTES] [--delay MS]\n");
+        std::fprintf(stderr, "usage: faultproxy --target PORT [--port N] [--cut-every BYTES [--jitter BYTES] [--seed N]] "
+                             "[--cut-at BYTES] [--stall-at BYTES] [--delay MS]\n");
         return 2;
     }
     g_random.seed(g_options.seed);

@@ -51,7 +51,8 @@ const std::filesystem::path& ExistingParent(const FetchCommand& command)
 
 }  // namespace
 
-CScratchFolder::CScratchFolder(const FetchCommand& command) : m_folder(MakeSiblingFolder(ExistingParent(command), "download"))
+CScratchFolder::CScratchFolder(const FetchCommand& command)
+    : m_folder(MakeSiblingFolder(ExistingParent(command), "download"))
 {
 }
 

@@ -82,8 +82,7 @@ protected:
     }
 
     // A template of the folder's own: its InitialNodes.txt (none when empty) and skin files.
-    void MakeTemplate(const std::string& name, const std::string& initialNodes,
-                      const std::vector<std::string>& skinFiles)
+    void MakeTemplate(const std::string& name, const std::string& initialNodes, const std::vector<std::string>& skinFiles)
     {
         const fs::path folder = Templates() / name;
         fs::create_directories(folder / "eht" / "htm");
@@ -304,8 +303,7 @@ TEST_F(VariantTreeTest, ImportIntoTheTeacherFillsSameTitledSectionsAndIntoASecti
 
     // Into an ordinary section every exported section comes as a new child.
     logic.ExportImportNode(logic.FindItemById(team), false);
-    EXPECT_EQ(course.ChildTitles(team),
-              (std::vector<std::string>{"主讲教师一", "课程介绍", "教学队伍", "多余的栏目"}));
+    EXPECT_EQ(course.ChildTitles(team), (std::vector<std::string>{"主讲教师一", "课程介绍", "教学队伍", "多余的栏目"}));
 }
 
 }  // namespace

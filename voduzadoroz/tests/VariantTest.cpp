@@ -86,8 +86,7 @@ bool operator==(const NodeLine& a, const NodeLine& b)
 
 void PrintTo(const NodeLine& line, std::ostream* out)
 {
-    *out << line.title << "," << line.firstChild << "," << line.nextSibling << "," << line.page << ","
-         << line.selected;
+    *out << line.title << "," << line.firstChild << "," << line.nextSibling << "," << line.page << "," << line.selected;
 }
 
 TEST(InitialNodeTable, ReadsLineByLineUntilABadLine)
@@ -104,7 +103,8 @@ TEST(InitialNodeTable, ReadsLineByLineUntilABadLine)
         // No final line break.
         {"课程介绍,-1,-1,,1", true, {{"课程介绍", -1, -1, "", true}}},
         // An empty last line (two final line breaks) ends the reading there.
-        {"课程介绍,-1,1,,1\r\n参考文献,-1,-1,,1\r\n\r\n", false,
+        {"课程介绍,-1,1,,1\r\n参考文献,-1,-1,,1\r\n\r\n",
+         false,
          {{"课程介绍", -1, 1, "", true}, {"参考文献", -1, -1, "", true}}},
         // Four or six fields end it; the lines before stay.
         {"课程介绍,-1,1,,1\r\n参考文献,-1,-1,1\r\n课程录像,-1,-1,,1\r\n", false, {{"课程介绍", -1, 1, "", true}}},

@@ -45,7 +45,8 @@ CSelfDefineTitleDlg::CSelfDefineTitleDlg(wxWindow* parent, const CSelfDefineTitl
     intro->Enable(m_logic.m_bEnableIntro != 0);
     m_strAcceptedIntro = intro->GetValue();
     intro->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnIntroText(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
     CentreOnParent();
 }
 

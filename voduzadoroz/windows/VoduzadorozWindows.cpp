@@ -195,8 +195,7 @@ bool CVoduzadorozWindows::ShowTreeMenu(CBookTreeView& tree, int item)
         return true;
     wxMenu menu;
     if (!teacher) {
-        menu.Append(CBookTreeView::ID_MENU_EDIT_FILE, U8("编辑栏目文件(&E)"))
-            ->Enable(logic.GetContextMenu(item).bEditFile);
+        menu.Append(CBookTreeView::ID_MENU_EDIT_FILE, U8("编辑栏目文件(&E)"))->Enable(logic.GetContextMenu(item).bEditFile);
         menu.AppendSeparator();
     }
     menu.Append(CBookTreeView::ID_MENU_EXPORT, U8("导出(&X)"));
@@ -254,9 +253,8 @@ std::string CVoduzadorozWindows::DefaultWordFile(const CCourseSession& course)
 
 bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& proposed, fs::path& chosen)
 {
-    wxFileDialog dialog(parent, U8("导出Word文件"), U8(proposed.parent_path().string()),
-                        U8(proposed.filename().string()), U8("Word 文档 (*.doc)|*.doc"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(parent, U8("导出Word文件"), U8(proposed.parent_path().string()), U8(proposed.filename().string()),
+                        U8("Word 文档 (*.doc)|*.doc"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     chosen = dialog.GetPath().utf8_string();
@@ -264,9 +262,8 @@ bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& propo
     if (chosen.extension().empty()) {
         chosen += ".doc";
         std::error_code error;
-        if (fs::exists(chosen, error) &&
-            wxMessageBox(U8(chosen.filename().string() + " 已经存在，要替换它吗？"), U8("导出Word文件"),
-                         wxYES_NO | wxICON_QUESTION, parent) != wxYES)
+        if (fs::exists(chosen, error) && wxMessageBox(U8(chosen.filename().string() + " 已经存在，要替换它吗？"),
+                                                      U8("导出Word文件"), wxYES_NO | wxICON_QUESTION, parent) != wxYES)
             return false;
     }
     return true;

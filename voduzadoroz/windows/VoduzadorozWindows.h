@@ -33,8 +33,8 @@ public:
     bool HasEditorTool(int id) const override;
 
     // Where the Word document goes: the save dialog on the proposed file; false for Cancel.
-    using WordFileChooser = std::function<bool(wxWindow* parent, const std::filesystem::path& proposed,
-                                               std::filesystem::path& chosen)>;
+    using WordFileChooser =
+        std::function<bool(wxWindow* parent, const std::filesystem::path& proposed, std::filesystem::path& chosen)>;
     static bool ChooseWordFile(wxWindow* parent, const std::filesystem::path& proposed, std::filesystem::path& chosen);
 
     // The commands on the open course (the frame holds the course check meanwhile).

@@ -23,10 +23,10 @@ namespace {
 struct Format {
     bool jet4;
     size_t pageSize;
-    size_t rowCountOffset;    // data pages: the row count, then the row offsets
-    size_t countSize;         // bytes of the counts and offsets inside a row
-    size_t columnEntrySize;   // table definition: one column's entry
-    size_t columnsStart;      // table definition: where the column entries begin
+    size_t rowCountOffset;   // data pages: the row count, then the row offsets
+    size_t countSize;        // bytes of the counts and offsets inside a row
+    size_t columnEntrySize;  // table definition: one column's entry
+    size_t columnsStart;     // table definition: where the column entries begin
 };
 
 const Format Jet4{true, 4096, 0x0c, 2, 25, 63};
@@ -87,10 +87,7 @@ class CDataPage {
 public:
     CDataPage(const Format& format, uint32_t owner) : m_format(format), m_owner(owner) {}
 
-    bool Fits(size_t rowSize) const
-    {
-        return Used() + rowSize + 2 <= m_format.pageSize;
-    }
+    bool Fits(size_t rowSize) const { return Used() + rowSize + 2 <= m_format.pageSize; }
     int Add(std::string row)
     {
         m_rows.push_back(std::move(row));
@@ -202,8 +199,8 @@ std::string EncodeRow(const Format& format, const std::vector<JetColumn>& column
     return out;
 }
 
-std::string TableDefinition(const Format& format, const std::vector<JetColumn>& columns, uint32_t rowCount,
-                            bool system, uint32_t usedMap, uint32_t freeMap)
+std::string TableDefinition(const Format& format, const std::vector<JetColumn>& columns, uint32_t rowCount, bool system,
+                            uint32_t usedMap, uint32_t freeMap)
 {
     std::string page(format.pageSize, '\0');
     page[0] = 0x02;
@@ -302,9 +299,8 @@ std::string HeaderPage(const Format& format)
 
 std::vector<JetColumn> TextBookColumns()
 {
-    return {{"File_Id", JetType::Long},        {"File_FolderId", JetType::Long},
-            {"File_Order", JetType::Long},     {"File_Name", JetType::Text},
-            {"File_ContentType", JetType::Long}, {"File_SavePath", JetType::Text},
+    return {{"File_Id", JetType::Long},     {"File_FolderId", JetType::Long},    {"File_Order", JetType::Long},
+            {"File_Name", JetType::Text},   {"File_ContentType", JetType::Long}, {"File_SavePath", JetType::Text},
             {"File_Content", JetType::Memo}};
 }
 
@@ -313,8 +309,8 @@ void WriteJetDatabase(const fs::path& path, int jetVersion, const std::string& t
 {
     const Format& format = jetVersion == 3 ? Jet3 : Jet4;
     CJetFile file(format);
-    file.Reserve();                              // 0: the database definition
-    file.Reserve();                              // 1: the global usage map, not read
+    file.Reserve();                                     // 0: the database definition
+    file.Reserve();                                     // 1: the global usage map, not read
     const uint32_t catalogDefinition = file.Reserve();  // 2: MSysObjects, where readers look for it
     const uint32_t mapsPage = file.Reserve();
     const uint32_t catalogData = file.Reserve();
@@ -354,12 +350,9 @@ void WriteJetDatabase(const fs::path& path, int jetVersion, const std::string& t
     maps.Add(UsageMap({}, file.Count()));
     file.Set(mapsPage, maps.Bytes());
 
-    const std::vector<JetColumn> catalogColumns = {{"Id", JetType::Long},
-                                                   {"ParentId", JetType::Long},
-                                                   {"Type", JetType::Long},
-                                                   {"Flags", JetType::Long},
-                                                   {"Name", JetType::Text},
-                                                   {"LvProp", JetType::Ole}};
+    const std::vector<JetColumn> catalogColumns = {{"Id", JetType::Long},   {"ParentId", JetType::Long},
+                                                   {"Type", JetType::Long}, {"Flags", JetType::Long},
+                                                   {"Name", JetType::Text}, {"LvProp", JetType::Ole}};
     CDataPage catalog(format, catalogDefinition);
     constexpr int32_t TablesFolder = 0x0F000000;
     catalog.Add(EncodeRow(format, catalogColumns,

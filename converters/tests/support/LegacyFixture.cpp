@@ -71,8 +71,7 @@ fs::path MakeCourse(const fs::path& folder, long courseId, const std::string& na
 std::unique_ptr<CBookDatabase> OpenCourseDatabase(const fs::path& database, long courseId)
 {
     const CAppInfo settings(fs::path(SUITE_PROGRAM_DIR) / "Converter");
-    auto opened =
-        std::make_unique<CBookDatabase>(database, settings.GetProvince(), settings.GetSchoolName(), courseId);
+    auto opened = std::make_unique<CBookDatabase>(database, settings.GetProvince(), settings.GetSchoolName(), courseId);
     if (!opened->Open())
         ADD_FAILURE() << opened->GetLastError();
     return opened;

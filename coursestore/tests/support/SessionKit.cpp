@@ -69,8 +69,7 @@ bool CFakeSessionPrompt::AskPassword(const CourseInfo& course, std::string& pass
     return TakeNext(passwords, password);
 }
 
-bool CFakeSessionPrompt::AskPasswordChange(const std::string& prompt, std::string& oldPassword,
-                                           std::string& newPassword)
+bool CFakeSessionPrompt::AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword)
 {
     ++passwordChangeDialogs;
     passwordChangePrompts.push_back(prompt);

@@ -114,8 +114,8 @@ inline std::optional<double> ProbeDuration(const std::filesystem::path& path)
 // which a line break is "\\r\\n". Empty when ffprobe cannot read the stream.
 inline std::string ProbeTags(const std::filesystem::path& path)
 {
-    const ProgramResult r =
-        RunProgram({"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "json", path.string()});
+    const ProgramResult r = RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "json", path.string()});
     return r.exitCode == 0 ? r.output : std::string();
 }
 

@@ -52,7 +52,8 @@ public:
     // Whether a call begins with the text.
     bool Saw(const std::string& prefix) const
     {
-        return std::any_of(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
     }
 
 private:

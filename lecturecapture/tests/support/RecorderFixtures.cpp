@@ -96,10 +96,28 @@ void UseBuildProgramFolder()
 fs::path MakeClip(const fs::path& folder, std::string& sError)
 {
     const fs::path clip = folder / "clip.ogg";
-    const AsfFixtures::ProgramResult made = AsfFixtures::RunProgram(
-        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=40", "!", "video/x-raw,width=160,height=120,framerate=20/1",
-         "!", "theoraenc", "!", "oggmux", "name=m", "!", "filesink", "location=" + clip.string(), "audiotestsrc",
-         "num-buffers=90", "!", "audioconvert", "!", "vorbisenc", "!", "m."});
+    const AsfFixtures::ProgramResult made = AsfFixtures::RunProgram({"gst-launch-1.0",
+                                                                     "-q",
+                                                                     "videotestsrc",
+                                                                     "num-buffers=40",
+                                                                     "!",
+                                                                     "video/x-raw,width=160,height=120,framerate=20/1",
+                                                                     "!",
+                                                                     "theoraenc",
+                                                                     "!",
+                                                                     "oggmux",
+                                                                     "name=m",
+                                                                     "!",
+                                                                     "filesink",
+                                                                     "location=" + clip.string(),
+                                                                     "audiotestsrc",
+                                                                     "num-buffers=90",
+                                                                     "!",
+                                                                     "audioconvert",
+                                                                     "!",
+                                                                     "vorbisenc",
+                                                                     "!",
+                                                                     "m."});
     if (made.exitCode == 0)
         return clip;
     sError = made.output;

@@ -40,16 +40,28 @@ public:
             job->ReadProgressLog(progressLog);
     }
     void OnRunning() override {}
-    void OnAllDone() override { Note([&] { allDone = true; }); }
-    void OnFailed(const char* text) override { Note([&] { failure = text; }); }
+    void OnAllDone() override
+    {
+        Note([&] { allDone = true; });
+    }
+    void OnFailed(const char* text) override
+    {
+        Note([&] { failure = text; });
+    }
 
     void TaskStarted(QueuedTask*) override {}
     void TaskProgress(QueuedTask* task, long percent, long amount) override
     {
         Note([&] { progress[task->id].push_back({percent, amount}); });
     }
-    void TaskCompleted(QueuedTask* task) override { Note([&] { completed.push_back(task->id); }); }
-    void TaskFailed(QueuedTask* task, const char* text) override { Note([&] { failed[task->id] = text; }); }
+    void TaskCompleted(QueuedTask* task) override
+    {
+        Note([&] { completed.push_back(task->id); });
+    }
+    void TaskFailed(QueuedTask* task, const char* text) override
+    {
+        Note([&] { failed[task->id] = text; });
+    }
     void TaskCancelled(QueuedTask*) override {}
 
     void TaskAdded(long id, const std::string& local, const std::string& remote, long kind) override
@@ -148,8 +160,11 @@ TEST_F(FolderMirrorJobTest, WalkComparesFolderPairs)
         tasks.emplace_back(task.localPath.empty() ? "" : fs::path(task.localPath).filename().string(), task.remotePath,
                            task.kind);
     const std::vector<std::tuple<std::string, std::string, long>> expected = {
-        {"empty.txt", "\\Pics\\empty.txt", 2}, {"new.gif", "\\Pics\\new.gif", 2}, {"", "\\Pics\\old.gif", 3},
-        {"time.htm", "\\time.htm", 2},        {"", "\\gone", 3},
+        {"empty.txt", "\\Pics\\empty.txt", 2},
+        {"new.gif", "\\Pics\\new.gif", 2},
+        {"", "\\Pics\\old.gif", 3},
+        {"time.htm", "\\time.htm", 2},
+        {"", "\\gone", 3},
     };
     EXPECT_EQ(expected, tasks);
     EXPECT_FALSE(fs::exists(server.Site() / "gone"));
@@ -292,10 +307,10 @@ TEST(MirrorFileTaskResume, LinesApplyOnlyToTheSameFile)
         bool matches;
         long position;
     } rows[] = {
-        {"\\A\\b.bin,65536,150000,77", true, 65536},   {"\\a\\B.BIN,65536,150000,77\r", true, 65536},
-        {"\\a\\b.bin,65536,150001,77", true, 0},       {"\\a\\b.bin,65536,150000,78", true, 0},
-        {"\\a\\b.bin,150000,150000,77", true, 0},      {"\\a\\b.bin,65536", true, 0},
-        {"\\a\\c.bin,65536,150000,77", false, 0},      {"no comma", false, 0},
+        {"\\A\\b.bin,65536,150000,77", true, 65536}, {"\\a\\B.BIN,65536,150000,77\r", true, 65536},
+        {"\\a\\b.bin,65536,150001,77", true, 0},     {"\\a\\b.bin,65536,150000,78", true, 0},
+        {"\\a\\b.bin,150000,150000,77", true, 0},    {"\\a\\b.bin,65536", true, 0},
+        {"\\a\\c.bin,65536,150000,77", false, 0},    {"no comma", false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);

@@ -33,7 +33,7 @@ CMirrorDlg::CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& 
     const struct {
         const char* title;
         int width;
-    } columns[] = {{"文件名", 100}, {"大小", 100}, {"进度", 50}, {"任务", 50},
+    } columns[] = {{"文件名", 100},   {"大小", 100},     {"进度", 50}, {"任务", 50},
                    {"本地路径", 150}, {"远程路径", 150}, {"状态", 50}};
     int index = 0;
     for (const auto& column : columns)
@@ -68,9 +68,8 @@ CMirrorDlg::CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& 
     Bind(wxEVT_MENU, &CMirrorDlg::OnMenu, this, ID_TASK_RUN);
     Bind(wxEVT_MENU, &CMirrorDlg::OnMenu, this, ID_TASK_CANCEL);
 
-    m_pLogic = std::make_unique<CMirrorDlgLogic>(*this, commandLine, serverUrl, [this](std::function<void()> report) {
-        m_channel.Post(std::move(report));
-    });
+    m_pLogic = std::make_unique<CMirrorDlgLogic>(
+        *this, commandLine, serverUrl, [this](std::function<void()> report) { m_channel.Post(std::move(report)); });
 }
 
 CMirrorDlg::~CMirrorDlg()
@@ -137,7 +136,8 @@ void CMirrorDlg::OnMenu(wxCommandEvent& event)
     m_pLogic->CancelTask(task);
     // A task that was not running hears no cancellation from a worker.
     const FolderMirrorJob* job = m_pLogic->Job();
-    if (const auto* queued = job ? job->GetTask(task) : nullptr; queued && queued->State() == Tamrovel::Sync::StateCancelled)
+    if (const auto* queued = job ? job->GetTask(task) : nullptr;
+        queued && queued->State() == Tamrovel::Sync::StateCancelled)
         SetCell(task, CMirrorDlgLogic::ColumnState, "取消");
 }
 

@@ -65,7 +65,8 @@ TEST_F(CourseDataSessionTest, RequestBodiesKeepTheirFieldOrder)
     session.DeleteDirectory(RootCourseware, "7\\图");
     EXPECT_EQ(Body(session), "CourseId=101&RootPathType=2&SessionId=" + sid + "&RelativePath=7%5C%CD%BC");
     session.ApplyUploadFile(RootData, "7.xml", 3, 100);
-    EXPECT_EQ(Body(session), "CourseId=101&SessionId=" + sid + "&RootPathType=1&RelativePath=7%2Exml&FileSize=3&TimeLastWrite=100");
+    EXPECT_EQ(Body(session),
+              "CourseId=101&SessionId=" + sid + "&RootPathType=1&RelativePath=7%2Exml&FileSize=3&TimeLastWrite=100");
     session.DeleteFile(RootData, "7.xml");
     EXPECT_EQ(Body(session), "CourseId=101&SessionId=" + sid + "&RootPathType=1&RelativePath=7%2Exml");
     EXPECT_THROW(session.GetNodeXml(5), CRunException);
@@ -88,7 +89,8 @@ TEST_F(CourseDataSessionTest, FilesTravelPieceByPieceAndComeBackByteIdentical)
     session.ApplyUploadFile(RootCourseware, name, static_cast<long>(big.size()), 1000000);
     for (long pos = 0; pos < static_cast<long>(big.size()); pos += 65536) {
         const long count = std::min<long>(65536, static_cast<long>(big.size()) - pos);
-        session.UploadFile(RootCourseware, name, reinterpret_cast<const std::uint8_t*>(big.data()) + pos, count, pos, 1000000);
+        session.UploadFile(RootCourseware, name, reinterpret_cast<const std::uint8_t*>(big.data()) + pos, count, pos,
+                           1000000);
     }
     session.ApplyUploadFile(RootCourseware, "7\\空.txt", 0, 2000000);
 

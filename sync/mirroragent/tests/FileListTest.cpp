@@ -63,7 +63,8 @@ TEST(IsNodeFileName, OnlyTheNodesOwnPartPasses)
 {
     for (const char* good : {"7.xml", "7.XML", "7\\a.txt", "7\\子\\b"})
         EXPECT_TRUE(IsNodeFileName(good, 7)) << good;
-    for (const char* bad : {"8.xml", "70\\a", "7\\..\\8\\a", "7\\", "7\\a\\..", "..\\7.xml", "7\\c:x", "/etc/x", "7/a", "7\\\\a", "7\\.\\a"})
+    for (const char* bad : {"8.xml", "70\\a", "7\\..\\8\\a", "7\\", "7\\a\\..", "..\\7.xml", "7\\c:x", "/etc/x", "7/a",
+                            "7\\\\a", "7\\.\\a"})
         EXPECT_FALSE(IsNodeFileName(bad, 7)) << bad;
     EXPECT_FALSE(IsNodeFileName(std::string_view("7\\a\0b", 5), 7));
     EXPECT_TRUE(SameFileName("7\\A.txt", "7\\a.TXT"));

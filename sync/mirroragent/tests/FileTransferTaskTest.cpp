@@ -61,7 +61,9 @@ void WriteAll(const fs::path& path, const std::string& bytes)
 
 class FileTransferTaskTest : public ::testing::Test {
 protected:
-    FileTransferTaskTest() : login(server.Url()), root(fs::temp_directory_path() / ("transfer-" + std::to_string(::getpid())))
+    FileTransferTaskTest()
+        : login(server.Url()),
+          root(fs::temp_directory_path() / ("transfer-" + std::to_string(::getpid())))
     {
         login.OpenSession(CLoginServer::School);
         login.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));

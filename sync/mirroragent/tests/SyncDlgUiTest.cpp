@@ -39,8 +39,10 @@ protected:
                  "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\"/></Book>");
         std::string nodes;
         for (int i = 1; i <= 6; ++i) {
-            nodes += "<Node Id=\"" + std::to_string(i) + "\" Title=\"第" + std::to_string(i) + "节\" ContentSize=\"70000\"/>";
-            WriteAll(work / "pkg" / "Data" / "Courseware" / "Book" / std::to_string(i) / "讲义.bin", std::string(65537, 'x'));
+            nodes += "<Node Id=\"" + std::to_string(i) + "\" Title=\"第" + std::to_string(i) +
+                     "节\" ContentSize=\"70000\"/>";
+            WriteAll(work / "pkg" / "Data" / "Courseware" / "Book" / std::to_string(i) / "讲义.bin",
+                     std::string(65537, 'x'));
         }
         WriteAll(work / "pkg" / "Data" / "DataBase" / "Book" / "NodeList.xml",
                  ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">" + nodes + "</Node></Book>"));
@@ -91,7 +93,8 @@ TEST_F(SyncDlgTest, UploadReachesCompletionWithRowsAndCounters)
     EXPECT_TRUE(fs::exists(server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" / "KTSkin" /
                            "Book" / "Css" / "Page.css"));
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
-    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" / "mirroragent-done.png"));
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                 "mirroragent-done.png"));
     dialog->Closing(wxID_OK);
     dialog->Destroy();
 }

@@ -47,7 +47,8 @@ private:
 };
 
 // "id:action:target" per entry.
-std::vector<std::string> Plan(const Package& source, const Package& target, const std::function<bool(long)>& unfinished = {})
+std::vector<std::string> Plan(const Package& source, const Package& target,
+                              const std::function<bool(long)>& unfinished = {})
 {
     std::vector<std::string> lines;
     for (const auto& entry : DiffTrees(source.Root(), target.Root(), unfinished))
@@ -77,15 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DiffCase{"OnlyRoots", "", "", {}},
         DiffCase{"MissingIsAddedWithChildren",
-                 "<Node Id=\"5\" Title=\"第一章\"><Node Id=\"6\" Title=\"一节\"/></Node>", "",
+                 "<Node Id=\"5\" Title=\"第一章\"><Node Id=\"6\" Title=\"一节\"/></Node>",
+                 "",
                  {"5:1:-1", "6:1:-1"}},
-        DiffCase{"SameIdOverwrittenOnlyWhenTargetIsOlder",
-                 "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"20\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>",
-                 "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"10\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>",
-                 {"5:2:5", "6:0:6"}},
+        DiffCase{
+            "SameIdOverwrittenOnlyWhenTargetIsOlder",
+            "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"20\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>",
+            "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"10\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>",
+            {"5:2:5", "6:0:6"}},
         DiffCase{"MovedIdIsOverwritten", "<Node Id=\"5\" Title=\"甲\"/>", "<Node Id=\"9\" Title=\"甲\"/>", {"5:2:9"}},
         DiffCase{"TitleElsewhereIsAddedEvenWhenTheIdExists",
-                 "<Node Id=\"5\" Title=\"甲\"/>", "<Node Id=\"8\" Title=\"乙\"><Node Id=\"5\" Title=\"甲\"/></Node>",
+                 "<Node Id=\"5\" Title=\"甲\"/>",
+                 "<Node Id=\"8\" Title=\"乙\"><Node Id=\"5\" Title=\"甲\"/></Node>",
                  {"5:1:-1"}},
         DiffCase{"SystemNodes",
                  "<Node Id=\"5\" Title=\"#目录\" SystemNode=\"1\"/><Node Id=\"6\" Title=\"#索引\" SystemNode=\"1\"/>"
@@ -105,8 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TreeDiffUnfinished, ANodeAnEarlierRunLeftIsOverwrittenWhateverTheTimes)
 {
-    Package source("s", "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"20\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>");
-    Package target("t", "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"30\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"30\"/>");
+    Package source(
+        "s",
+        "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"20\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"20\"/>");
+    Package target(
+        "t",
+        "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"30\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"30\"/>");
     EXPECT_EQ(Plan(source, target), (std::vector<std::string>{"5:0:5", "6:0:6"}));
     EXPECT_EQ(Plan(source, target, [](long id) { return id == 6; }), (std::vector<std::string>{"5:0:5", "6:2:6"}));
 }

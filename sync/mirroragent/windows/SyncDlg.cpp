@@ -21,21 +21,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+wxString W(const std::string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
 
-NodeTask* NodeOf(QueuedTask* task) { return dynamic_cast<NodeTask*>(task->work); }
+NodeTask* NodeOf(QueuedTask* task)
+{
+    return dynamic_cast<NodeTask*>(task->work);
+}
 
 }  // namespace
 
-CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder,
-                   std::filesystem::path portFile)
-    : wxDialog(parent, wxID_ANY, W("同步"), wxDefaultPosition, wxSize(760, 440), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_commandLine(std::move(commandLine)), m_schoolName(std::move(schoolName)), m_temporary(std::move(temporaryFolder)),
-      m_portHolder(std::move(portFile)), m_timer(this, RefreshTimer)
+CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName,
+                   std::filesystem::path temporaryFolder, std::filesystem::path portFile)
+    : wxDialog(parent, wxID_ANY, W("同步"), wxDefaultPosition, wxSize(760, 440),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_commandLine(std::move(commandLine)),
+      m_schoolName(std::move(schoolName)),
+      m_temporary(std::move(temporaryFolder)),
+      m_portHolder(std::move(portFile)),
+      m_timer(this, RefreshTimer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    m_list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
-    const std::pair<const char*, int> columns[] = {{"栏目", 200}, {"大小", 100}, {"任务", 70}, {"进度", 70}, {"状态", 260}};
+    m_list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize,
+                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
+    const std::pair<const char*, int> columns[] = {
+        {"栏目", 200}, {"大小", 100}, {"任务", 70}, {"进度", 70}, {"状态", 260}};
     for (int i = 0; i < 5; ++i)
         m_list->InsertColumn(i, W(columns[i].first), wxLIST_FORMAT_LEFT, columns[i].second);
     top->Add(m_list, 1, wxEXPAND | wxALL, 8);
@@ -128,9 +140,9 @@ void CSyncDlg::Connect()
             m_session->EnterCourse(m_commandLine.courseId);
             if (m_job)
                 m_job->Stop();
-            m_job = std::make_unique<SyncJob>(this, this, m_commandLine.direction, this, m_session.get(),
-                                              m_commandLine.courseId,
-                                              std::filesystem::path(m_commandLine.packageFile).parent_path(), m_temporary);
+            m_job = std::make_unique<SyncJob>(
+                this, this, m_commandLine.direction, this, m_session.get(), m_commandLine.courseId,
+                std::filesystem::path(m_commandLine.packageFile).parent_path(), m_temporary);
             m_job->Start();
             return;
         } catch (const CRunException& e) {
@@ -325,9 +337,15 @@ void CSyncDlg::Closing(int result)
         Hide();
 }
 
-void CSyncDlg::OnClose(wxCloseEvent&) { Closing(wxID_CANCEL); }
+void CSyncDlg::OnClose(wxCloseEvent&)
+{
+    Closing(wxID_CANCEL);
+}
 
-void CSyncDlg::OnButton(wxCommandEvent&) { Closing(wxID_CANCEL); }
+void CSyncDlg::OnButton(wxCommandEvent&)
+{
+    Closing(wxID_CANCEL);
+}
 
 void CSyncDlg::OnCharHook(wxKeyEvent& event)
 {

@@ -27,12 +27,19 @@ namespace Tamrovel::Sync {
 class CSyncDlg : public wxDialog, public IJobView, public ITaskListener, public ITaskTable {
 public:
     // wx takes menu ids below 32767 only: a menu command's id is the Part's number less 10000.
-    enum { IDC_LIST = 1000, IDC_TOTAL = 1005, IDC_DONE = 1006, IDC_ERRORS = 1007, ID_RUN = 32771 - 10000, ID_CANCEL_TASK = 32772 - 10000 };
+    enum {
+        IDC_LIST = 1000,
+        IDC_TOTAL = 1005,
+        IDC_DONE = 1006,
+        IDC_ERRORS = 1007,
+        ID_RUN = 32771 - 10000,
+        ID_CANCEL_TASK = 32772 - 10000
+    };
     static constexpr int RefreshTimer = 11;
 
     // The ports of portFile are held from the dialog's start until it closes.
-    CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName, std::filesystem::path temporaryFolder,
-             std::filesystem::path portFile);
+    CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName,
+             std::filesystem::path temporaryFolder, std::filesystem::path portFile);
     ~CSyncDlg() override;
 
     // Logs in and starts the job; a failure offers Retry and Cancel (Cancel ends the dialog).

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace fs = std::filesystem;
 using namespace RoomPublisher;
 

@@ -22,7 +22,6 @@
 #include <wx/statline.h>
 #include <wx/textctrl.h>
 
-
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
 using Tamrovel::Test::CDialogHook;
@@ -72,8 +71,8 @@ TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
                 Click(folder, wxID_OK);
                 Type(folder, CFormatFolderDlg::IDC_FOLDER, package.Path().string());
                 Tamrovel::Test::PumpEvents(std::chrono::milliseconds(200));
-                EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(
-                    folder, fs::path(SUITE_BINARY_DIR) / "screenshots" / "RoomPublisherFolder.png"));
+                EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(folder, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                             "RoomPublisherFolder.png"));
                 Click(folder, wxID_OK);
             });
         } else if (auto* wizard = dynamic_cast<CSynchroConnectWizard*>(dialog)) {
@@ -104,9 +103,8 @@ TEST(RoomPublisherUiTest, CancelOnTheFolderDialogStartsNothing)
     Tamrovel::Testing::CTempFolder program;
     int starts = 0;
     CDialogHook hook(wxID_OK, [](wxDialog*) { return wxID_CANCEL; });
-    EXPECT_EQ(2, RunRoomPublisher(program.Path(), "x", [&](const std::vector<std::string>&, const std::string&) {
-                  return ++starts, true;
-              }));
+    EXPECT_EQ(2, RunRoomPublisher(program.Path(), "x",
+                                  [&](const std::vector<std::string>&, const std::string&) { return ++starts, true; }));
     EXPECT_EQ(0, starts);
 }
 

@@ -38,7 +38,8 @@ CFormatFolderDlg::CFormatFolderDlg(wxWindow* parent)
 
     // The picture runs down the left side above the separator, as tall as the page beside it.
     auto* page = new wxBoxSizer(wxHORIZONTAL);
-    const wxBitmap picture = Tamrovel::Ui::LoadNumberedPicture(Tamrovel::Ui::PictureFolder(PictureFolderName), IDB_PICTURE);
+    const wxBitmap picture = Tamrovel::Ui::LoadNumberedPicture(Tamrovel::Ui::PictureFolder(PictureFolderName),
+                                                               IDB_PICTURE);
     if (picture.IsOk()) {
         page->Add(new wxStaticBitmap(this, IDB_PICTURE, picture), 0, wxLEFT | wxTOP, 8);
         body->SetMinSize(wxSize(-1, picture.GetHeight()));
@@ -92,9 +93,9 @@ int RunRoomPublisher(const std::filesystem::path& programFolder, const std::stri
     CSynchroConnectWizard wizard("向导", schoolName);
     if (wizard.DoModal() != Tamrovel::Dialog::MFC::ID_WIZFINISH)
         return 2;
-    const std::string failure =
-        RoomPublisher::StartMirrorAgent(programFolder, folderDlg.m_strFolder, wizard.m_strServer,
-                                        wizard.m_strUserName, wizard.m_strPassword, wizard.m_nCourseId, launch);
+    const std::string failure = RoomPublisher::StartMirrorAgent(programFolder, folderDlg.m_strFolder,
+                                                                wizard.m_strServer, wizard.m_strUserName,
+                                                                wizard.m_strPassword, wizard.m_nCourseId, launch);
     if (!failure.empty()) {
         wxMessageBox(wxString::FromUTF8(failure), U("错误"), wxOK | wxICON_ERROR);
         return 1;

@@ -54,9 +54,15 @@ public:
     }
 
     void TaskStarted(QueuedTask* task) override { Add("start " + std::to_string(task->id)); }
-    void TaskProgress(QueuedTask* task, long percent, long) override { Add("progress " + std::to_string(task->id) + " " + std::to_string(percent)); }
+    void TaskProgress(QueuedTask* task, long percent, long) override
+    {
+        Add("progress " + std::to_string(task->id) + " " + std::to_string(percent));
+    }
     void TaskCompleted(QueuedTask* task) override { Add("done " + std::to_string(task->id)); }
-    void TaskFailed(QueuedTask* task, const char* text) override { Add("failed " + std::to_string(task->id) + " " + text); }
+    void TaskFailed(QueuedTask* task, const char* text) override
+    {
+        Add("failed " + std::to_string(task->id) + " " + text);
+    }
     void TaskCancelled(QueuedTask* task) override { Add("cancelled " + std::to_string(task->id)); }
     void OnStarting() override { Add("starting"); }
     void OnPlanning() override { Add("planning"); }
@@ -76,7 +82,12 @@ private:
 // x throws, n returns without a result, w waits until cancelled and reports the cancellation.
 class ScriptedWork : public TaskWork {
 public:
-    ScriptedWork(Recorder& recorder, long id, std::string script) : m_recorder(recorder), m_id(id), m_script(std::move(script)) {}
+    ScriptedWork(Recorder& recorder, long id, std::string script)
+        : m_recorder(recorder),
+          m_id(id),
+          m_script(std::move(script))
+    {
+    }
     bool Run() override
     {
         const char step = m_script[std::min(m_runs, m_script.size() - 1)];
@@ -127,7 +138,9 @@ struct PlannedTask {
 class ScriptedJob : public TaskQueue {
 public:
     ScriptedJob(Recorder& recorder, std::vector<PlannedTask> plan, long limit)
-        : TaskQueue(&recorder, &recorder, 0, false), m_recorder(recorder), m_plan(std::move(plan))
+        : TaskQueue(&recorder, &recorder, 0, false),
+          m_recorder(recorder),
+          m_plan(std::move(plan))
     {
         parallelLimit = limit;
         SetRetryPause(0ms, 2ms);
@@ -217,7 +230,8 @@ TEST_P(TaskQueuePlans, RunsParentsFirstAndCompletesEachTaskOnce)
         if (task.parent >= 0 && plan.plan[task.parent].initialState != StateCompleted) {
             // The report of the parent's completion may trail its state, which lets the child go:
             // what holds is that the parent's last run began before the child's first.
-            EXPECT_TRUE(Before(LastIndexOf(log, "run " + std::to_string(task.parent)), IndexOf(log, "run " + std::to_string(id))))
+            EXPECT_TRUE(Before(LastIndexOf(log, "run " + std::to_string(task.parent)),
+                               IndexOf(log, "run " + std::to_string(id))))
                 << id;
         }
     }
@@ -226,7 +240,8 @@ TEST_P(TaskQueuePlans, RunsParentsFirstAndCompletesEachTaskOnce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, TaskQueuePlans,
+INSTANTIATE_TEST_SUITE_P(
+    Plans, TaskQueuePlans,
     ::testing::Values(
         PlanCase{"Empty", 1, {}, {}},
         PlanCase{"AscendingWithLimitOne", 1, {{-1, 0, "c"}, {-1, 0, "c"}, {-1, 0, "c"}}, {"run 0", "run 1", "run 2"}},
@@ -236,10 +251,15 @@ INSTANTIATE_TEST_SUITE_P(Plans, TaskQueuePlans,
         PlanCase{"ErrorThenCompleteInOneRunIsRetried", 1, {{-1, 0, "Ec"}}, {"run 0", "run 0"}},
         PlanCase{"ThrowAndNoResultAreRetried", 1, {{-1, 0, "xnc"}}, {"run 0", "run 0", "run 0"}},
         PlanCase{"DoubleCompletionReportsOnce", 1, {{-1, 0, "d"}, {0, 0, "d"}}, {"run 0", "run 1"}},
-        PlanCase{"FailedDispatchIsDispatchedAgain", 1, {{-1, 0, "eeeeec"}}, {"run 0", "run 0", "run 0", "run 0", "run 0", "run 0"}},
-        PlanCase{"TreeWithLimitFour", 4,
-                 {{-1, 0, "c"}, {0, 0, "ec"}, {0, 0, "c"}, {1, 0, "c"}, {1, 0, "c"}, {2, 0, "eeec"}, {5, 0, "c"}, {-1, 0, "c"}},
-                 {}}),
+        PlanCase{"FailedDispatchIsDispatchedAgain",
+                 1,
+                 {{-1, 0, "eeeeec"}},
+                 {"run 0", "run 0", "run 0", "run 0", "run 0", "run 0"}},
+        PlanCase{
+            "TreeWithLimitFour",
+            4,
+            {{-1, 0, "c"}, {0, 0, "ec"}, {0, 0, "c"}, {1, 0, "c"}, {1, 0, "c"}, {2, 0, "eeec"}, {5, 0, "c"}, {-1, 0, "c"}},
+            {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TaskQueue, FailureAfterRetriesIsReportedOnceAndNeverCompletes)
@@ -321,7 +341,8 @@ TEST(TaskQueue, IdsBeyondTheLastTaskChangeNothing)
 
 TEST(TaskQueue, PlanningFailureGoesToTheViewAndStartsNothing)
 {
-    for (const auto& [kind, text] : {std::pair{"run", "job failed no course"}, std::pair{"other", "job failed 发生异常！"}}) {
+    for (const auto& [kind, text] :
+         {std::pair{"run", "job failed no course"}, std::pair{"other", "job failed 发生异常！"}}) {
         Recorder recorder;
         ScriptedJob job(recorder, {{-1, 0, "c"}}, 1);
         job.planThrows = kind;

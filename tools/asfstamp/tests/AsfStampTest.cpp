@@ -125,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, t
 TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesItsOwn)
 {
     Testing::CTempFolder dir;
-    const ProgramResult made = RunProgram(
-        {"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=25", "!", "taginject",
-         "tags=title=\"旧标题\",comment=\"旧说明\"", "!", "videoconvert", "!", "avenc_wmv2", "!", "asfmux", "!",
-         "filesink", "location=" + (dir / "Original.asf").string()});
+    const ProgramResult made = RunProgram({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=25", "!", "taginject",
+                                           "tags=title=\"旧标题\",comment=\"旧说明\"", "!", "videoconvert", "!",
+                                           "avenc_wmv2", "!", "asfmux", "!", "filesink",
+                                           "location=" + (dir / "Original.asf").string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页"}, {"00:00:00:030 -1 30"}));
     const auto headerCounts = [](const std::string& bytes) {
@@ -138,8 +138,13 @@ TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesIt
     };
 
     // Without display information the stream keeps its own.
-    const std::vector<std::string> stamp = {kProgram, "-in", (dir / "Original.asf").string(), "-out",
-                                            (dir / "kept.asf").string(), "-script", (dir / "script.txt").string()};
+    const std::vector<std::string> stamp = {kProgram,
+                                            "-in",
+                                            (dir / "Original.asf").string(),
+                                            "-out",
+                                            (dir / "kept.asf").string(),
+                                            "-script",
+                                            (dir / "script.txt").string()};
     ProgramResult r = RunProgram(stamp);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(CAsfFile(dir / "kept.asf").GetContentDescription().title, "旧标题");

@@ -109,7 +109,10 @@ TEST_F(ServerTest, KeepAliveRequestsShareOneConnectionUntilOneAsksToClose)
     std::string pending;
     // Two requests sent at once: the second one's bytes follow the first one's body.
     Send(fd, Post("/test/size", "a=1", "Keep-Alive") + Post("/test/size", "bb=22", "keep-alive"));
-    for (const char* body : {"a\x07" "1\n", "bb\x07" "2\n"}) {
+    for (const char* body : {"a\x07"
+                             "1\n",
+                             "bb\x07"
+                             "2\n"}) {
         const std::string reply = ReadReply(fd, pending);
         EXPECT_NE(reply.find("Connection: keep-alive\r\n"), std::string::npos) << reply;
         EXPECT_TRUE(reply.ends_with(std::string("\r\n\r\n") + body)) << reply;
@@ -117,7 +120,9 @@ TEST_F(ServerTest, KeepAliveRequestsShareOneConnectionUntilOneAsksToClose)
     Send(fd, Post("/test/size", "ccc=333", "close"));
     const std::string last = ReadReply(fd, pending);
     EXPECT_NE(last.find("Connection: close\r\n"), std::string::npos) << last;
-    EXPECT_TRUE(last.ends_with("\r\n\r\nccc\x07" "3\n")) << last;
+    EXPECT_TRUE(last.ends_with("\r\n\r\nccc\x07"
+                               "3\n"))
+        << last;
     EXPECT_TRUE(ClosedByServer(fd));
     ::close(fd);
 }

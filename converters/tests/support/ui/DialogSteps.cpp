@@ -30,8 +30,7 @@ void WaitShown(wxWindow* dialog)
     Tamrovel::Test::PumpEvents(300ms);
 }
 
-std::vector<Tamrovel::Test::CDialogHook::Message> ClickFor(Tamrovel::Test::CDialogHook& hook, wxWindow* dialog,
-                                                           int id)
+std::vector<Tamrovel::Test::CDialogHook::Message> ClickFor(Tamrovel::Test::CDialogHook& hook, wxWindow* dialog, int id)
 {
     hook.messages.clear();
     Tamrovel::Test::Click(dialog, id);

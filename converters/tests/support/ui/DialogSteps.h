@@ -16,7 +16,6 @@ std::string Text(wxWindow* dialog, int id);
 // Lets the dialog appear and paint before it is driven.
 void WaitShown(wxWindow* dialog);
 // Clicks the button and gives the boxes it brought up.
-std::vector<Tamrovel::Test::CDialogHook::Message> ClickFor(Tamrovel::Test::CDialogHook& hook, wxWindow* dialog,
-                                                           int id);
+std::vector<Tamrovel::Test::CDialogHook::Message> ClickFor(Tamrovel::Test::CDialogHook& hook, wxWindow* dialog, int id);
 
 }  // namespace ConvertersTest
