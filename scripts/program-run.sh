@@ -74,3 +74,28 @@ sample_course() {
   sed -i '/^\[Compile\]/d; /^LastDir=/d' "$project"
   printf '[Compile]\r\nLastDir=%s\r\n' "$3" >> "$project"
 }
+
+# studio_compose <key>: CourseStudio started on $project (a copy of the sample course), then
+# 文件(&F) > 合成(&C) > the item of that key; sets pid, studio and composer, and fails when the
+# course did not open or SiteComposer did not start. A menu slow to open under load loses the keys:
+# it is closed and asked again.
+studio_compose() {
+  "$work/program/CourseStudio" -nologo "$project" &
+  pid=$!
+  composer=""
+  studio=$(find_window 120 --pid "$pid" --name "数据结构 - ") || { echo "the course did not open"; return 1; }
+  # The keys go to the window that has the focus, given by hand in case the window manager is slow.
+  xdotool windowfocus --sync "$studio" || true
+  sleep 1
+  echo "ok   CourseStudio opened the sample course"
+  for _ in 1 2 3; do
+    key alt+f
+    key c
+    key "$1"
+    composer=$(find_window 60 --class SiteComposer) && return 0
+    key Escape
+    key Escape
+  done
+  echo "SiteComposer did not start"
+  return 1
+}

@@ -21,28 +21,8 @@ start_course_server "$work" || exit 1
 target="$work/site out"
 sample_course "$program" "$work/course" "$target"
 
-"$work/program/CourseStudio" -nologo "$project" &
-pid=$!
-studio=$(find_window 120 --pid "$pid" --name "数据结构 - " || true)
-[ -n "$studio" ] || { echo "FAIL the course did not open"; exit 1; }
-# The keys go to the window that has the focus, given by hand in case the window manager is slow.
-xdotool windowfocus --sync "$studio" || true
-sleep 1
-echo "ok   CourseStudio opened the sample course"
-
 # 文件(&F), 合成(&C), 合成HTML格式(&H).
-# A menu slow to open under load loses the keys: closed and asked again.
-composer=""
-for _ in 1 2 3; do
-  key alt+f
-  key c
-  key h
-  composer=$(find_window 60 --class SiteComposer || true)
-  [ -z "$composer" ] || break
-  key Escape
-  key Escape
-done
-[ -n "$composer" ] || { echo "FAIL SiteComposer did not start"; exit 1; }
+studio_compose h || { echo "FAIL CourseStudio did not start SiteComposer"; exit 1; }
 xdotool windowfocus --sync "$composer" || true
 sleep 1
 echo "ok   合成HTML格式 started SiteComposer"

@@ -43,25 +43,9 @@ served="$work/server/BookData/1001"
 target="$work/package"
 sample_course "$program" "$work/course" "$target"
 
-"$work/program/CourseStudio" -nologo "$project" &
-pid=$!
+# 文件(&F), 合成(&C), 合成翠岭课堂格式(&S).
+studio_compose s || fail "CourseStudio did not start SiteComposer"
 started=$pid
-studio=$(find_window 120 --pid "$pid" --name "数据结构 - ") || fail "the course did not open"
-xdotool windowfocus --sync "$studio" || true
-sleep 1
-echo "ok   CourseStudio opened the sample course"
-
-# 文件(&F), 合成(&C), 合成翠岭课堂格式(&S); a menu slow to open under load loses the keys.
-composer=""
-for _ in 1 2 3; do
-  key alt+f
-  key c
-  key s
-  composer=$(find_window 60 --class SiteComposer) && break
-  key Escape
-  key Escape
-done
-[ -n "$composer" ] || fail "SiteComposer did not start"
 started="$started $(xdotool getwindowpid "$composer")"
 press "$composer" alt+s
 for _ in $(seq 1 240); do
