@@ -24,15 +24,23 @@ start_sample_server() {
     digest=$(printf '%s' "$sample_password" | md5sum | cut -c1-32)
     printf '[%s]\r\nSchool=\r\nPassword=%s\r\nCourses=1001\r\n' "$sample_user" "$digest" > "$data/Login/Users.ini"
   fi
-  "$bin/courseserver" --port 0 --data "$data" > "$data.out" &
+  run_course_server "$bin/courseserver" "$data" "$data.out"
+}
+
+# run_course_server <courseserver> <data folder> <output file> [options...]: the course server on a
+# free port over the data folder, its output in the file. Sets server (its process) and port once it
+# listens.
+run_course_server() {
+  "$1" --port 0 --data "$2" "${@:4}" > "$3" &
   server=$!
   port=""
-  for _ in $(seq 50); do
-    port=$(grep -oE '[0-9]+' "$data.out" | head -n 1 || true)
-    [ -n "$port" ] && break
+  for _ in $(seq 100); do
+    port=$(grep -oE '^[0-9]+' "$3" | head -n 1 || true)
+    [ -n "$port" ] && return 0
     sleep 0.1
   done
-  [ -n "$port" ] || { echo "the course server did not start" >&2; return 1; }
+  echo "the course server did not start" >&2
+  return 1
 }
 
 # point_settings_at_server <AppInfo.ini>: the program folder's settings name the server.

@@ -29,6 +29,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
+source "$top/scripts/course-server.sh"
 bench_input_paths=()
 work=""
 
@@ -71,16 +72,10 @@ bench_end()
 bench_server_pid=""
 bench_server()
 {
-  "$build/bin/courseserver" --port 0 --data "$@" >"$work/.server" &
-  bench_server_pid=$!
+  local server="" port=""
   bench_cleanups+=(bench_stop_server)
-  local port="" _
-  for _ in $(seq 100); do
-    port=$(grep -oE '^[0-9]+' "$work/.server" | head -n 1 || true)
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { echo "the course server did not start" >&2; exit 1; }
+  run_course_server "$build/bin/courseserver" "$1" "$work/.server" "${@:2}" || { bench_server_pid=$server; exit 1; }
+  bench_server_pid=$server
   server_url="http://127.0.0.1:$port/"
 }
 

@@ -2,6 +2,8 @@
 # through tools/faultproxy (sourced after scripts/program-run.sh). The caller sets program to the
 # build's program folder and calls begin_run first.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/course-server.sh"
+
 digest=$(printf '%s' secret1 | md5sum | cut -c1-32)
 
 # begin_run <name>: a work folder of its own below the build folder's tmp ($work) and the
@@ -25,9 +27,7 @@ start_course_server() {
   printf '[101]\r\nProvince=0\r\nSchool=\r\nName=大学物理\r\nTeacher=王老师\r\n' |
     iconv -f UTF-8 -t CP936 > "$work/server/CourseMgr/Courses.ini"
   printf '[teacher]\r\nSchool=\r\nPassword=%s\r\nCourses=101\r\n' "$digest" > "$work/server/Login/Users.ini"
-  "$program/courseserver" --port 0 --data "$work/server" > "$work/server.out" &
-  server=$!
-  port=$(first_line "$work/server.out" 10) || { echo "the course server did not start"; return 1; }
+  run_course_server "$program/courseserver" "$work/server" "$work/server.out"
 }
 
 # first_line <file> <seconds>: the first line a starting program printed there.
