@@ -3,7 +3,7 @@
 #include "converters/windows/UpgradeDlg.h"
 
 #include "foundation/ProgramFolder.h"
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 
@@ -14,7 +14,7 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        Tamrovel::Ui::LoadWxChineseCatalog();
         return true;
     }
 

@@ -13,15 +13,6 @@ namespace {
 
 constexpr const char* SysInfo = "SysInfo";
 
-std::filesystem::path RunningProgramPath()
-{
-    try {
-        return GetProgramPath();
-    } catch (const CException&) {
-        return {};
-    }
-}
-
 std::string Flag(bool value)
 {
     return value ? "1" : "0";
@@ -31,7 +22,7 @@ std::string Flag(bool value)
 
 CAppInfo& CAppInfo::GetInstance()
 {
-    static CAppInfo* instance = new CAppInfo(RunningProgramPath());
+    static CAppInfo* instance = new CAppInfo(GetModuleFilePath());
     return *instance;
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 // File helpers shared by the section content code, the editor and the views: string-table texts,
-// splitting, the program's own path, whole text files, free file names and the download of one
-// address into a file. None of them throws.
+// whole text files and free file names. None of them throws.
 
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,13 +12,6 @@ namespace Tamrovel {
 // The text registered for the id ("" when there is none).
 std::string LoadResString(int id);
 void SetResString(int id, std::string text);
-
-// Appends every piece between separators, empty pieces included; the piece after the last
-// separator is always appended (an empty text gives one empty piece).
-void SplitToStringArray(std::string_view text, std::vector<std::string>& parts, char separator);
-
-// Full path of the running program file; empty when it cannot be had.
-std::filesystem::path GetModuleFilePath();
 
 // The lines of a text file joined by "\n", CR before LF dropped, without a final "\n"; "" when
 // the file cannot be read.
@@ -36,16 +26,5 @@ bool TryWriteTextFile(const std::filesystem::path& path, std::string_view text);
 // (folderIsEmpty, without a list) is not looked at.
 bool ChooseUniqueFileName(std::string_view name, const std::filesystem::path& folder, std::string& result,
                           const std::vector<std::string>* takenNames = nullptr, bool folderIsEmpty = false);
-
-struct DownloadLimits {
-    std::chrono::seconds connectTimeout{30};
-    std::chrono::seconds totalTimeout{600};
-    std::uint64_t maxBytes = 1ull << 30;
-};
-
-// Copies the body of the address into the file. False on any failure, an HTTP error status
-// (400 and above) or a limit reached; the target is then left as it was.
-bool DownloadUrlToFile(const std::string& url, const std::filesystem::path& target,
-                       const DownloadLimits& limits = DownloadLimits{});
 
 }  // namespace Tamrovel

@@ -2,7 +2,6 @@
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
-#include "coursestore/FileUtil.h"
 #include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/StorableText.h"

@@ -1,6 +1,5 @@
 #include "coursestore/NodeInfoRecord.h"
 
-#include "coursestore/FileUtil.h"
 #include "coursestore/NodeContentType.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"

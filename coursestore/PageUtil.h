@@ -1,5 +1,5 @@
 #pragma once
-// Pages and links: file kinds a browser shows, file:// addresses, links relative to a folder, and
+// Pages and links: file kinds a browser shows, links relative to a folder, and
 // the web-page form of Office documents inside a section folder.
 
 #include <filesystem>
@@ -25,10 +25,6 @@ std::string LinkScheme(std::string_view link);
 // other scheme (javascript:, data:, file:) would run or open something in the reader's browser.
 bool IsAllowedOutsideLink(std::string_view link);
 
-// "file:///..." for a path (made absolute); text holding "://" comes back unchanged.
-std::string PathToFileUrl(std::string_view path);
-// The local path of a file:// address, escapes undone; any other text comes back unchanged.
-std::string FileUrlToPath(std::string_view text);
 // True when the text names an existing file or contains "file://" in any letter case.
 bool IsLocalFileLink(std::string_view text);
 // A local file link as a path relative to the base folder with "/" separators, its "#" anchor

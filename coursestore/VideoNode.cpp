@@ -1,6 +1,6 @@
 #include "coursestore/VideoNode.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "coursestore/EncodedScriptReader.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/AtomicFile.h"

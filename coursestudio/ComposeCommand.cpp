@@ -1,6 +1,6 @@
 #include "coursestudio/ComposeCommand.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "coursestudio/CourseFileType.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"

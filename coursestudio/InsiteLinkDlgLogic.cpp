@@ -2,6 +2,7 @@
 
 #include "coursestore/PageUtil.h"
 #include "foundation/StringUtil.h"
+#include "foundation/UrlEncoding.h"
 
 #include <filesystem>
 #include <system_error>

@@ -3,6 +3,7 @@
 #include "coursestore/PageUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
+#include "coursestore/FileUtil.h"
 
 #include <set>
 #include <system_error>

@@ -5,7 +5,7 @@
 // relative, and which files of "res" the page no longer mentions. Plain logic over the addresses
 // the design pane's document lists; the editor window feeds it.
 
-#include "coursestore/FileUtil.h"
+#include "desktop/WebDownload.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "coursestudio/ToolBtnViewLogic.h"
 
 #include "coursestore/BookDatabase.h"
-#include "coursestore/DocBridge.h"
-#include "coursestore/FileType.h"
+#include "desktop/DocBridge.h"
+#include "desktop/FileType.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/AtomicFile.h"

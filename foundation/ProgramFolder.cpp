@@ -6,18 +6,29 @@ namespace fs = std::filesystem;
 
 namespace Tamrovel {
 
-fs::path GetProgramPath()
+namespace {
+
+fs::path ReadProgramLink(std::error_code& ec)
+{
+    return fs::read_symlink("/proc/self/exe", ec);
+}
+
+}  // namespace
+
+fs::path GetModuleFilePath()
 {
     std::error_code ec;
-    fs::path path = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        throw CRunException("无法确定程序所在的文件夹：" + ec.message());
-    return path;
+    fs::path path = ReadProgramLink(ec);
+    return ec ? fs::path() : path;
 }
 
 fs::path GetProgramFolder()
 {
-    return GetProgramPath().parent_path();
+    std::error_code ec;
+    const fs::path path = ReadProgramLink(ec);
+    if (ec)
+        throw CRunException("无法确定程序所在的文件夹：" + ec.message());
+    return path.parent_path();
 }
 
 }  // namespace Tamrovel

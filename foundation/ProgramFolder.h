@@ -6,9 +6,9 @@
 
 namespace Tamrovel {
 
-// Full path of the running program (/proc/self/exe).
-std::filesystem::path GetProgramPath();
-// Its folder.
+// Full path of the running program file (/proc/self/exe); empty when it cannot be had.
+std::filesystem::path GetModuleFilePath();
+// Its folder; throws CRunException when the program's path cannot be had.
 std::filesystem::path GetProgramFolder();
 
 }  // namespace Tamrovel

@@ -76,19 +76,26 @@ bool IsBlank(char c)
 
 }  // namespace
 
+void SplitToStringArray(std::string_view text, std::vector<std::string>& parts, char separator)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
 std::vector<std::string> SplitString(std::string_view text, char sep)
 {
     std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) {
-            pieces.emplace_back(text.substr(start));
-            break;
-        }
-        pieces.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
+    SplitToStringArray(text, pieces, sep);
+    if (pieces.back().empty())
+        pieces.pop_back();
     return pieces;
 }
 

@@ -12,6 +12,9 @@ namespace Tamrovel {
 
 // Pieces between occurrences of sep; empty middle pieces are kept, an empty last piece is not.
 std::vector<std::string> SplitString(std::string_view text, char sep);
+// Appends every piece between occurrences of separator to parts, empty pieces included; the piece
+// after the last separator is always appended (an empty text gives one empty piece).
+void SplitToStringArray(std::string_view text, std::vector<std::string>& parts, char separator);
 // Every CR removed, then split at LF.
 std::vector<std::string> SplitLines(std::string_view text);
 // First occurrence of pattern starting in [begin, end), or nullptr.

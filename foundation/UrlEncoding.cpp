@@ -1,6 +1,11 @@
 #include "foundation/UrlEncoding.h"
 
 #include "foundation/Hex.h"
+#include "foundation/StringUtil.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace Tamrovel {
 
@@ -98,6 +103,35 @@ std::optional<std::string> DecodeUrlStrict(std::string_view text)
             return std::nullopt;
     }
     return DecodeUrl(text, false);
+}
+
+std::string PathToFileUrl(std::string_view path)
+{
+    if (path.find("://") != std::string_view::npos)
+        return std::string(path);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec)
+        absolute = fs::path(path);
+    const std::string text = absolute.lexically_normal().string();
+    return "file://" + EncodeUrlPath(text.empty() || text[0] != '/' ? "/" + text : text);
+}
+
+std::string FileUrlToPath(std::string_view text)
+{
+    if (!StartsWithNoCase(text, "file:"))
+        return std::string(text);
+    std::string_view rest = text.substr(5);
+    if (rest.substr(0, 2) == "//") {
+        rest.remove_prefix(2);
+        const size_t slash = rest.find('/');
+        const std::string_view host = rest.substr(0, slash);
+        if (host.empty() || EqualsNoCase(host, "localhost"))
+            rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+        else
+            return "//" + DecodeUrl(rest, false);
+    }
+    return DecodeUrl(rest, false);
 }
 
 }  // namespace Tamrovel

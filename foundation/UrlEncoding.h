@@ -31,4 +31,9 @@ std::string DecodeUrl(std::string_view text, bool plusIsSpace);
 // one does not (an address that names a file is taken exactly or not at all).
 std::optional<std::string> DecodeUrlStrict(std::string_view text);
 
+// "file:///..." for a path (made absolute); text holding "://" comes back unchanged.
+std::string PathToFileUrl(std::string_view path);
+// The local path of a file:// address, escapes undone; any other text comes back unchanged.
+std::string FileUrlToPath(std::string_view text);
+
 }  // namespace Tamrovel

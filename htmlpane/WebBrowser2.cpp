@@ -668,7 +668,7 @@ long CWebBrowser2::GetHwnd() const
 
 std::string CWebBrowser2::GetFullName() const
 {
-    return Tamrovel::GetProgramPath().string();
+    return Tamrovel::GetModuleFilePath().string();
 }
 
 std::string CWebBrowser2::GetPath() const

@@ -1,6 +1,6 @@
 #include "lecturecapture/CommonFunction.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"

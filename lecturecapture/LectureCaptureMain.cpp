@@ -3,7 +3,7 @@
 // was made, 1 when the start was refused or failed, 2 when the teacher closed the window.
 #include "lecturecapture/windows/MainForm.h"
 
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -17,7 +17,7 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        Tamrovel::Ui::LoadWxChineseCatalog();
         // The status pane and the pointers show GIF pictures.
         wxInitAllImageHandlers();
         // The whole command line is the project file's path, blanks and all.

@@ -1,8 +1,8 @@
 #include "lecturecapture/PPTLib.h"
 
-#include "coursestore/DocBridge.h"
-#include "coursestore/OfficeRun.h"
-#include "coursestore/PdfPictures.h"
+#include "desktop/DocBridge.h"
+#include "desktop/OfficeRun.h"
+#include "desktop/PdfPictures.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"

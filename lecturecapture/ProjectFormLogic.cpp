@@ -8,6 +8,7 @@
 #include "lecturecapture/RecordingResult.h"
 
 #include "lecturecapture/RecordingScript.h"
+#include "foundation/UrlEncoding.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "lecturecapture/ProjectSetting.h"
 
 #include "coursestore/PageUtil.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,13 +1,13 @@
 #pragma once
-// The desktop's own "open with" dialog (GTK's GtkAppChooserDialog) as the chooser the course
-// store offers when no program is registered for a file's type. A program with windows makes
+// The desktop's own "open with" dialog (GTK's GtkAppChooserDialog) as the chooser OpenWithEditor
+// (desktop/FileType.h) offers when no program is registered for a file's type. A program with windows makes
 // one at start and hands it to Tamrovel::SetOpenWithChooser.
 //
 // GTK is the toolkit under wx in every program with windows; its functions are looked up in the
 // running program, so this library links no GTK of its own. Where they cannot be found the
 // chooser offers nothing.
 
-#include "coursestore/FileType.h"
+#include "desktop/FileType.h"
 
 #include <filesystem>
 #include <string>

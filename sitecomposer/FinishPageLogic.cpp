@@ -3,7 +3,7 @@
 #include "serversession/LoginSession.h"
 
 #include "coursestore/CourseProjectFile.h"
-#include "coursestore/FileType.h"
+#include "desktop/FileType.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
 #include "foundation/PathUtil.h"

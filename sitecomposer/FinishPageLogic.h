@@ -9,7 +9,7 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
 #include "coursestore/CourseInfo.h"
-#include "coursestore/ProgramStart.h"
+#include "desktop/ProgramStart.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "voduzadoroz/WordExport.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/ProgramFolder.h"
 

@@ -1,4 +1,4 @@
-#include "coursestore/DocBridge.h"
+#include "desktop/DocBridge.h"
 #include "coursestore/EncodedScriptReader.h"
 #include "coursestore/EncodedScriptWriter.h"
 #include "coursestore/NodeFile.h"
@@ -9,6 +9,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
 #include "support/TestCourse.h"
+#include "foundation/UrlEncoding.h"
 
 #include <gtest/gtest.h>
 

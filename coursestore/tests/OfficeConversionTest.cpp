@@ -2,10 +2,10 @@
 // Office documents through LibreOffice. The documents are made by LibreOffice itself from a page
 // and a flat presentation written here, once for the whole program.
 
-#include "coursestore/DocBridge.h"
+#include "desktop/DocBridge.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/NodeFile.h"
-#include "coursestore/OfficeRun.h"
+#include "desktop/OfficeRun.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>

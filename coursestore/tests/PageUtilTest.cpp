@@ -1,5 +1,6 @@
 #include "coursestore/PageUtil.h"
 #include "support/TempCourse.h"
+#include "foundation/UrlEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -61,24 +62,6 @@ TEST(PageUtil, SlideFolderNeedsBothParts)
     WriteBytes(folder / "pres.xml", "x");
     EXPECT_TRUE(IsSlideHtmlFolder(folder));
     EXPECT_FALSE(IsSlideHtmlFolder(temp / "missing"));
-}
-
-TEST(PageUtil, FileUrlsRoundTripWithOneEncodingAndKeepCase)
-{
-    EXPECT_EQ(PathToFileUrl("/Course/My Page#1.htm"), "file:///Course/My%20Page%231.htm");
-    EXPECT_EQ(FileUrlToPath("file:///Course/My%20Page%231.htm"), "/Course/My Page#1.htm");
-    EXPECT_EQ(FileUrlToPath(PathToFileUrl("/A/课程 100%.htm")), "/A/课程 100%.htm");
-    EXPECT_EQ(FileUrlToPath("FILE://localhost/Data/X.htm"), "/Data/X.htm");
-    EXPECT_EQ(FileUrlToPath("file://server/share/a.htm"), "//server/share/a.htm");
-    EXPECT_EQ(FileUrlToPath("http://Example.com/A.htm"), "http://Example.com/A.htm");
-    EXPECT_EQ(PathToFileUrl("http://Example.com/A B.htm"), "http://Example.com/A B.htm");
-}
-
-TEST(PageUtil, RelativePathsBecomeAbsoluteUrls)
-{
-    const std::string url = PathToFileUrl("rel/a.htm");
-    EXPECT_EQ(url.rfind("file:///", 0), 0u);
-    EXPECT_EQ(FileUrlToPath(url), (fs::current_path() / "rel/a.htm").string());
 }
 
 TEST(PageUtil, LocalLinks)

@@ -6,7 +6,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
-#include "coursestore/OfficeRun.h"
+#include "desktop/OfficeRun.h"
 #include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/ShowContentView.h"
 #include "coursestudio/windows/CourseStudioApp.h"

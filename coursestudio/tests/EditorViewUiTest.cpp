@@ -19,6 +19,7 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/CourseServer.h"
+#include "foundation/UrlEncoding.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -11,6 +11,7 @@
 
 #include "coursestore/PageUtil.h"
 #include "foundation/Text.h"
+#include "foundation/UrlEncoding.h"
 
 #include <gtest/gtest.h>
 #include <wx/imaglist.h>

@@ -2,7 +2,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseContext.h"
-#include "coursestore/FileUtil.h"
+#include "desktop/WebDownload.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
@@ -18,6 +18,7 @@
 #include "coursestudio/windows/WxText.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/UiWait.h"
+#include "foundation/UrlEncoding.h"
 
 #include <wx/choice.h>
 #include <wx/colordlg.h>

@@ -6,6 +6,7 @@
 #include "coursestore/PageUtil.h"
 #include "coursestudio/InsiteLinkDlgLogic.h"
 #include "coursestudio/windows/StudioPictures.h"
+#include "foundation/UrlEncoding.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>

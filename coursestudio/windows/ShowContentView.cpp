@@ -5,6 +5,7 @@
 #include "coursestore/PageUtil.h"
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/windows/WxText.h"
+#include "foundation/UrlEncoding.h"
 
 #include <wx/display.h>
 #include <wx/sizer.h>

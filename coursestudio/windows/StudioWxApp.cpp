@@ -4,7 +4,7 @@
 #include "coursestudio/windows/SplashWindow.h"
 
 #include "coursestore/AppInfo.h"
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <clocale>
 #include <string>
@@ -14,7 +14,7 @@ bool CStudioWxApp::OnInit()
 {
     SelectVariant();
     std::setlocale(LC_NUMERIC, "C");
-    Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+    Tamrovel::Ui::LoadWxChineseCatalog();
     Tamrovel::SetOpenWithChooser(&m_chooser);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

@@ -10,7 +10,7 @@
 #include "coursestudio/windows/TemplatePreviewDlg.h"
 #include "coursestudio/windows/WxText.h"
 #include "coursestore/AppInfo.h"
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/AtomicFile.h"

@@ -5,6 +5,7 @@
 #include "coursestudio/MediaCapabilities.h"
 #include "coursestudio/MediaTime.h"
 #include "coursestudio/windows/WxText.h"
+#include "foundation/UrlEncoding.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>

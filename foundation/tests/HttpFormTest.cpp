@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 using namespace Tamrovel;
@@ -44,6 +45,24 @@ TEST(UrlEncoding, DecodeUndoesEveryEncoding)
     EXPECT_EQ(DecodeUrlStrict("a+b%2F%e8%ae%b2"), "a+b/\xE8\xAE\xB2");
     for (const char* broken : {"a%2", "a%", "%zz", "a%4g"})
         EXPECT_EQ(DecodeUrlStrict(broken), std::nullopt) << broken;
+}
+
+TEST(UrlEncoding, FileUrlsRoundTripWithOneEncodingAndKeepCase)
+{
+    EXPECT_EQ(PathToFileUrl("/Course/My Page#1.htm"), "file:///Course/My%20Page%231.htm");
+    EXPECT_EQ(FileUrlToPath("file:///Course/My%20Page%231.htm"), "/Course/My Page#1.htm");
+    EXPECT_EQ(FileUrlToPath(PathToFileUrl("/A/课程 100%.htm")), "/A/课程 100%.htm");
+    EXPECT_EQ(FileUrlToPath("FILE://localhost/Data/X.htm"), "/Data/X.htm");
+    EXPECT_EQ(FileUrlToPath("file://server/share/a.htm"), "//server/share/a.htm");
+    EXPECT_EQ(FileUrlToPath("http://Example.com/A.htm"), "http://Example.com/A.htm");
+    EXPECT_EQ(PathToFileUrl("http://Example.com/A B.htm"), "http://Example.com/A B.htm");
+}
+
+TEST(UrlEncoding, RelativePathsBecomeAbsoluteFileUrls)
+{
+    const std::string url = PathToFileUrl("rel/a.htm");
+    EXPECT_EQ(url.rfind("file:///", 0), 0u);
+    EXPECT_EQ(FileUrlToPath(url), (std::filesystem::current_path() / "rel/a.htm").string());
 }
 
 TEST(HttpForm, FormBodyKeepsOrderAndLeavesNamesAlone)

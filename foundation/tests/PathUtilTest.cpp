@@ -150,7 +150,8 @@ TEST(PathUtil, ProgramFolderIsTheFolderOfTheRunningProgram)
 {
     const fs::path folder = GetProgramFolder();
     EXPECT_TRUE(folder.is_absolute());
-    EXPECT_TRUE(fs::exists(GetProgramPath()));
-    EXPECT_EQ(GetProgramPath().parent_path(), folder);
+    EXPECT_TRUE(fs::exists(GetModuleFilePath()));
+    EXPECT_EQ(GetModuleFilePath().parent_path(), folder);
     EXPECT_EQ(folder, fs::canonical(fs::path(SUITE_BINARY_DIR) / "tests"));
+    EXPECT_EQ(GetModuleFilePath().filename(), "foundation_PathUtilTest");
 }

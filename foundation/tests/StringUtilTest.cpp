@@ -26,6 +26,23 @@ TEST(StringUtil, SplitString)
         EXPECT_EQ(SplitString(c.text, c.sep), c.pieces) << c.text;
 }
 
+TEST(StringUtil, SplitToStringArrayKeepsEveryPiece)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"a;b", {"a", "b"}}, {"a;;b", {"a", "", "b"}}, {"a;", {"a", ""}}, {"", {""}}, {";", {"", ""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> parts{"kept"};
+        SplitToStringArray(c.text, parts, ';');
+        std::vector<std::string> expected{"kept"};
+        expected.insert(expected.end(), c.parts.begin(), c.parts.end());
+        EXPECT_EQ(parts, expected) << c.text;
+    }
+}
+
 TEST(StringUtil, SplitLinesDropsCarriageReturns)
 {
     EXPECT_EQ(SplitLines("x\r\ny\r\n"), (Strings{"x", "y"}));

@@ -13,6 +13,7 @@
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/UiWait.h"
+#include "foundation/UrlEncoding.h"
 
 #include <wx/image.h>
 #include <wx/imaglist.h>

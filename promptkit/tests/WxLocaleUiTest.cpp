@@ -1,6 +1,6 @@
 // The toolkit's own texts in Chinese whatever the system language: a stock button and the buttons
 // of a real message box, read from the GTK widgets on a virtual display.
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include "support/DialogDriver.h"
 #include "support/ScreenCapture.h"
@@ -67,7 +67,7 @@ gboolean ReadMessageBox(gpointer data)
 
 TEST(WxLocaleUiTest, StockButtonsAndMessageBoxesReadChinese)
 {
-    ASSERT_TRUE(Tamrovel::Dialog::MFC::LoadWxChineseCatalog());
+    ASSERT_TRUE(Tamrovel::Ui::LoadWxChineseCatalog());
     // wx's own catalog.
     EXPECT_EQ(wxGetStockLabel(wxID_CANCEL).utf8_string(), "取消(&C)");
     EXPECT_EQ(wxGetStockLabel(wxID_YES).utf8_string(), "是(&Y)");

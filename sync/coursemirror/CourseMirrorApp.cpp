@@ -7,7 +7,7 @@
 #include "coursestore/AppInfo.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ProgramFolder.h"
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -19,7 +19,7 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        Tamrovel::Ui::LoadWxChineseCatalog();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());

@@ -1,6 +1,6 @@
 #include "sync/coursemirror/MirrorCommandLine.h"
 
-#include "coursestore/FileUtil.h"
+#include "foundation/StringUtil.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "sync/roompublisher/PublishLogic.h"
 
-#include "coursestore/ProgramStart.h"
+#include "desktop/ProgramStart.h"
 #include "foundation/FolderOps.h"
 #include "foundation/Exception.h"
 #include "foundation/PathUtil.h"

@@ -4,9 +4,9 @@
 #include "sync/roompublisher/windows/FormatFolderDlg.h"
 
 #include "coursestore/AppInfo.h"
-#include "coursestore/ProgramStart.h"
+#include "desktop/ProgramStart.h"
 #include "foundation/ProgramFolder.h"
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 
@@ -17,7 +17,7 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        Tamrovel::Ui::LoadWxChineseCatalog();
         return true;
     }
 

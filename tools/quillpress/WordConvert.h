@@ -1,9 +1,9 @@
 #pragma once
 // The web page becomes a Word document (.doc, Word 97) through LibreOffice run headless with a
-// private profile in which macros never run, and a time limit (coursestore/OfficeRun.h). The
+// private profile in which macros never run, and a time limit (desktop/OfficeRun.h). The
 // document replaces the target only when complete: a failure leaves the old file as it was.
 
-#include "coursestore/OfficeRun.h"
+#include "desktop/OfficeRun.h"
 
 #include <chrono>
 #include <filesystem>

@@ -5,10 +5,10 @@
 
 #include "TemplateFetch.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/FolderOps.h"
 #include "foundation/ProgramFolder.h"
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/progdlg.h>
@@ -34,7 +34,7 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
     wxApp::SetInstance(new WebFetchApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return Fail("无法打开窗口");
-    Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+    Tamrovel::Ui::LoadWxChineseCatalog();
     int status = 0;
     {
         wxProgressDialog progress(wxString::FromUTF8("下载模板"), wxString::FromUTF8("正在下载 " + command.url), 100,

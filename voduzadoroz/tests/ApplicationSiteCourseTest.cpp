@@ -4,7 +4,7 @@
 #include "voduzadoroz/VoduzadorozVariant.h"
 
 #include "coursestore/BookDatabase.h"
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SelfDefineTitle.h"
 #include "coursestore/SiteTemplates.h"

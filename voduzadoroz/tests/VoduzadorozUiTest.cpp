@@ -8,7 +8,7 @@
 #include "voduzadoroz/windows/SelfDefineTitleDlg.h"
 #include "voduzadoroz/windows/VoduzadorozWindows.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/SelfDefineTitle.h"
 #include "coursestore/tests/support/SessionKit.h"

@@ -57,15 +57,3 @@ void CTestCourse::ShowMessage(const std::string& text, const std::string& captio
     std::lock_guard lock(m_mutex);
     messages.emplace_back(text, caption);
 }
-
-fs::path MakeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    WriteBytes(path, bytes);
-    return path;
-}
-
-std::string FakeOfficeBytes()
-{
-    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0');
-}

@@ -63,8 +63,3 @@ private:
     std::mutex m_mutex;
     std::set<int> m_changed;
 };
-
-// A file with the bytes, its folders made.
-std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& bytes = "x");
-// The start of a compound Office file, enough for the file to count as an Office document.
-std::string FakeOfficeBytes();

@@ -1,6 +1,6 @@
 #include "RecorderFixtures.h"
 
-#include "coursestore/OfficeRun.h"
+#include "desktop/OfficeRun.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/AsfFixtures.h"

@@ -6,7 +6,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/ProgramFolder.h"
-#include "promptkit/WxLocale.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -19,7 +19,7 @@ public:
     bool OnInit() override
     {
         std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Dialog::MFC::LoadWxChineseCatalog();
+        Tamrovel::Ui::LoadWxChineseCatalog();
         if (argc == 2)
             m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(argv[1].utf8_string(), std::cin);
         if (!m_commandLine) {

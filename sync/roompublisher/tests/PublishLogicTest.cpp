@@ -1,7 +1,7 @@
 // ctest-labels: sync
 #include "sync/roompublisher/PublishLogic.h"
 
-#include "coursestore/ProgramStart.h"
+#include "desktop/ProgramStart.h"
 #include "foundation/MD5Digest.h"
 #include "foundation/tests/support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 // and a stub MirrorAgent records its arguments and standard input.
 #include "sync/roompublisher/windows/FormatFolderDlg.h"
 
-#include "coursestore/ProgramStart.h"
+#include "desktop/ProgramStart.h"
 #include "foundation/MD5Digest.h"
 #include "foundation/tests/support/TempFolder.h"
 #include "promptkit/DialogResult.h"

@@ -7,8 +7,8 @@
 #include "voduzadoroz/WordExport.h"
 
 #include "coursestore/tests/support/TempCourse.h"
-#include "coursestore/ChildProcess.h"
-#include "coursestore/OfficeRun.h"
+#include "desktop/ChildProcess.h"
+#include "desktop/OfficeRun.h"
 #include "foundation/StringUtil.h"
 
 #include <gtest/gtest.h>

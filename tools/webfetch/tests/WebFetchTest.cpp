@@ -5,7 +5,7 @@
 #include "TemplateFetch.h"
 #include "TemplatePages.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/CourseServer.h"

@@ -1,7 +1,7 @@
 // WebFetch with a display: the run goes on in WebFetchWindow beside it, which downloads, unpacks
 // and reports failures as WebFetch does without one.
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/CourseServer.h"

@@ -1,4 +1,4 @@
-#include "coursestore/FolderWatch.h"
+#include "desktop/FolderWatch.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -1,11 +1,10 @@
 // One LibreOffice conversion with stand-in programs: the command line, where the converted file is
 // looked for, and each way a conversion can end.
 
-#include "coursestore/OfficeRun.h"
-#include "coursestore/PageUtil.h"
+#include "desktop/OfficeRun.h"
+#include "foundation/UrlEncoding.h"
 #include "support/StandInProgram.h"
-#include "support/TempCourse.h"
-#include "support/TestCourse.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // File types and their programs, as the desktop knows them (shared-mime-info and the default
-// applications, through GIO). Programs are started by argv, never through a shell.
+// applications, through GIO). Programs are started by argv, never through a shell, by the suite's
+// one launcher (ChildProcess.h).
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include "coursestore/ProgramStart.h"
+#include "desktop/ProgramStart.h"
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 #include "foundation/StringUtil.h"
 
 using namespace Tamrovel;

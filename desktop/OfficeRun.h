@@ -3,7 +3,7 @@
 // profile in which macros never run, the converted file in a folder of its own, what LibreOffice
 // says kept in a log, and a time limit that ends it together with everything it started.
 
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,5 +1,6 @@
-#include "coursestore/FileType.h"
+#include "desktop/FileType.h"
 
+#include "desktop/ChildProcess.h"
 #include "foundation/StringUtil.h"
 
 #include <gio/gio.h>
@@ -43,24 +44,6 @@ GAppInfo* ProgramForType(const std::string& type)
 }
 
 std::atomic<IOpenWithChooser*> g_chooser{nullptr};
-
-// Starts the program by argv (searched in PATH), never through a shell, and does not wait: GLib
-// reaps it, so no zombie stays behind.
-bool StartDetached(const std::vector<std::string>& argv)
-{
-    if (argv.empty())
-        return false;
-    std::vector<char*> pointers;
-    for (const auto& argument : argv)
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    pointers.push_back(nullptr);
-    GError* error = nullptr;
-    const bool started = g_spawn_async(nullptr, pointers.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                                       nullptr, &error);
-    if (error)
-        g_error_free(error);
-    return started;
-}
 
 // The content type of the file: from its extension, else from what it holds.
 std::string ContentTypeOf(GFile* file, const std::filesystem::path& path)
@@ -151,18 +134,18 @@ bool OpenWithEditor(const std::filesystem::path& path)
 {
     GFile* file = g_file_new_for_path(path.c_str());
     const std::string type = ContentTypeOf(file, path);
-    bool started = false;
+    g_object_unref(file);
+    std::string line;
     if (GAppInfo* app = ProgramForType(type)) {
-        GList files{file, nullptr, nullptr};
-        started = g_app_info_launch(app, &files, nullptr, nullptr);
+        const char* command = g_app_info_get_commandline(app);
+        line = command ? command : "";
         g_object_unref(app);
     } else if (IOpenWithChooser* chooser = g_chooser) {
         // Nothing is registered for the type: the user picks a program, as the desktop would offer.
-        const std::string line = chooser->ChooseProgram(path, type);
-        started = !line.empty() && StartDetached(CommandLineArgv(line, path));
+        line = chooser->ChooseProgram(path, type);
     }
-    g_object_unref(file);
-    return started;
+    // The suite's one launcher: by argv, in a process group of its own that outlives this program.
+    return !line.empty() && StartDetachedProgram(CommandLineArgv(line, path));
 }
 
 }  // namespace Tamrovel

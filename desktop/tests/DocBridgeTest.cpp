@@ -1,8 +1,8 @@
 // The converter's own rules, with stand-in programs in place of LibreOffice.
 
-#include "coursestore/ChildProcess.h"
-#include "coursestore/DocBridge.h"
-#include "support/TestCourse.h"
+#include "desktop/ChildProcess.h"
+#include "desktop/DocBridge.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
-#include "coursestore/DocBridge.h"
+#include "desktop/DocBridge.h"
 
-#include "coursestore/OfficeRun.h"
-#include "coursestore/PageUtil.h"
-#include "coursestore/PdfPictures.h"
+#include "desktop/OfficeRun.h"
+#include "desktop/PdfPictures.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"

@@ -1,4 +1,4 @@
-#include "coursestore/ChildProcess.h"
+#include "desktop/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>

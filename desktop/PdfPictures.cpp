@@ -1,7 +1,7 @@
-#include "coursestore/PdfPictures.h"
+#include "desktop/PdfPictures.h"
 
-#include "coursestore/ChildProcess.h"
-#include "coursestore/OfficeRun.h"
+#include "desktop/ChildProcess.h"
+#include "desktop/OfficeRun.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,9 @@
 // The pages of a PDF as pictures: each way a run ends with a stand-in renderer, and one real run.
 
-#include "coursestore/PdfPictures.h"
+#include "desktop/PdfPictures.h"
 #include "foundation/StringUtil.h"
 #include "support/StandInProgram.h"
-#include "support/TempCourse.h"
-#include "support/TestCourse.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

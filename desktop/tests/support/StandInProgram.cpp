@@ -1,6 +1,6 @@
 #include "StandInProgram.h"
 
-#include "TestCourse.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
-#include "coursestore/OfficeRun.h"
+#include "desktop/OfficeRun.h"
 
-#include "coursestore/PageUtil.h"
+#include "foundation/UrlEncoding.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
