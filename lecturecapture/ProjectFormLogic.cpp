@@ -1,6 +1,5 @@
 #include "lecturecapture/ProjectFormLogic.h"
 
-#include "coursestore/PageUtil.h"
 #include "foundation/Exception.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/CustomPPTCaption.h"

@@ -3,7 +3,6 @@
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/ProjectSetting.h"
 
-#include "coursestore/PageUtil.h"
 #include "foundation/UrlEncoding.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 #include "coursestore/EncodedScriptReader.h"
 #include "coursestore/EncodedScriptWriter.h"
 #include "coursestore/NodeFile.h"
-#include "coursestore/PageUtil.h"
 #include "coursestore/SqliteConnection.h"
 #include "coursestore/VideoNode.h"
 #include "foundation/Exception.h"

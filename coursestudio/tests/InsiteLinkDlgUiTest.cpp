@@ -9,7 +9,6 @@
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
 
-#include "coursestore/PageUtil.h"
 #include "foundation/Text.h"
 #include "foundation/UrlEncoding.h"
 

@@ -4,7 +4,6 @@
 #include "coursestore/CourseContext.h"
 #include "desktop/WebDownload.h"
 #include "coursestore/NodeFile.h"
-#include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestudio/EditorCommands.h"
 #include "coursestudio/EditorSave.h"

@@ -2,7 +2,6 @@
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NodeFile.h"
-#include "coursestore/PageUtil.h"
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/windows/WxText.h"
 #include "foundation/UrlEncoding.h"

@@ -1,7 +1,6 @@
 #include "coursestudio/windows/VideoView.h"
 
 #include "coursestore/NodeFile.h"
-#include "coursestore/PageUtil.h"
 #include "coursestudio/MediaCapabilities.h"
 #include "coursestudio/MediaTime.h"
 #include "coursestudio/windows/WxText.h"

@@ -1,6 +1,5 @@
 #include "lecturecapture/windows/ProjectForm.h"
 
-#include "coursestore/PageUtil.h"
 #include "lecturecapture/Ferule.h"
 #include "lecturecapture/RecordingResult.h"
 #include "lecturecapture/windows/ChooseCursorDlg.h"
