@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -56,9 +57,13 @@ public:
         param = wizardParam;
         return Next();
     }
-    void ShowRightView(int kind, CNodeFile* node, int extra) override
+    // The frame asks the view shown now before it shows another: a refusal changes nothing.
+    bool ShowRightView(int kind, CNodeFile* node, int extra) override
     {
+        if (!canLeave)
+            return false;
         views.push_back({kind, node ? node->GetId() : -1, extra});
+        return true;
     }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
@@ -533,6 +538,121 @@ TEST_F(BookTreeLogicTest, ChildListRowsTellFoldersAndKinds)
                            "外部链接", "视频课件",   "奥思课件", "站内链接"};
     for (int type = -1; type <= 6; ++type)
         EXPECT_EQ(CChildrenNodeListLogic::KindText(false, type), kinds[type + 1]);
+}
+
+// Every tree command that would change the selection or the right view, from the section it is
+// given selected and shown: 第一章 (children, no content), 第二章 (a page) or 第三章 (a file).
+class TreeNavigationTest;
+struct NavigationCase {
+    const char* name;
+    int chapter;
+    void (*run)(TreeNavigationTest& t, int selected);
+    // Agreed, 编辑栏目文件 on a file would start the file's program: it runs with Cancel only.
+    bool runsWhenAgreed = true;
+    // A move keeps the section shown: it needs no leave of the right view.
+    bool asksTheView = true;
+};
+
+void PrintTo(const NavigationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TreeNavigationTest : public BookTreeLogicTest, public testing::WithParamInterface<NavigationCase> {
+public:
+    using BookTreeLogicTest::chapter1;
+    using BookTreeLogicTest::chapter2;
+    using BookTreeLogicTest::chapter3;
+    using BookTreeLogicTest::Item;
+    using BookTreeLogicTest::section2;
+    using BookTreeLogicTest::tree;
+    using BookTreeLogicTest::ui;
+
+protected:
+    void SetUp() override
+    {
+        BookTreeLogicTest::SetUp();
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter2, NodeContentPage, "N1/x", 0, "", ""));
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter3, NodeContentFile, "N1/x", 0, "", ""));
+        tree.Fill(course);
+        const int starts[] = {chapter1, chapter2, chapter3};
+        ASSERT_TRUE(tree.Navigate(Item(starts[GetParam().chapter - 1])));
+    }
+
+    // The section the right view shows last, and the one the tree has selected.
+    int PaneId() const { return ui.views.empty() ? -1 : ui.views.back().id; }
+    int SelectedId() const { return tree.GetNode(ui.selected) ? tree.GetNode(ui.selected)->GetId() : -1; }
+};
+
+const NavigationCase kNavigationCases[] = {
+    {"ChildListDoubleClick", 1, [](TreeNavigationTest& t, int at) { t.tree.SelectChildById(at, t.section2); }},
+    {"AddSection", 1, [](TreeNavigationTest& t, int at) { t.tree.AddNode(at); }},
+    {"AddChildSection", 2, [](TreeNavigationTest& t, int at) { t.tree.AddChildNode(at); }},
+    {"AddSections", 1,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.typedTitles = "附录";
+         t.tree.AddNodes(at);
+     }},
+    {"AddChildSections", 2,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.typedTitles = "第一节";
+         t.tree.AddChildNodes(at);
+     }},
+    {"Delete", 1, [](TreeNavigationTest& t, int at) { t.tree.DeleteNode(at); }},
+    {"MoveUp", 2, [](TreeNavigationTest& t, int at) { t.tree.MoveNodeUp(at); }, true, false},
+    {"MoveDown", 1, [](TreeNavigationTest& t, int at) { t.tree.MoveNodeDown(at); }, true, false},
+    {"EditPage", 2, [](TreeNavigationTest& t, int at) { t.tree.EditNodeFile(at); }},
+    {"EditFile", 3, [](TreeNavigationTest& t, int at) { t.tree.EditNodeFile(at); }, false},
+    {"CreateContent", 1,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.wizardParam.nCreateType = CreateOutsideLink;
+         t.ui.wizardParam.strOutsideLink = "http://example.cn";
+         t.tree.CreateNodeFile(at, CreateOutsideLink);
+     }},
+    {"ClearContent", 2, [](TreeNavigationTest& t, int at) { t.tree.ClearNodeContent(at); }},
+    {"OpenType", 2,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.chosenOpenType = 2;
+         t.tree.ChangeOpenType(at);
+     }},
+    {"Drop", 3, [](TreeNavigationTest& t, int) { t.tree.DropOn(t.Item(t.chapter1), t.Item(t.chapter2)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, TreeNavigationTest, testing::ValuesIn(kNavigationCases),
+                         [](const testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
+
+TEST_P(TreeNavigationTest, ViewThatKeepsItsPageKeepsTheSelectionAndChangesNothing)
+{
+    const int shown = PaneId();
+    const size_t views = ui.views.size();
+    const int selected = ui.selected;
+    const std::vector<std::string> titles = course.ChildTitles(3);
+    const int count = course.GetDatabase().GetNodeCount();
+    const int openType = course.GetDatabase().GetOpenType(chapter2);
+    ui.canLeave = false;
+    GetParam().run(*this, selected);
+    EXPECT_EQ(ui.selected, selected);
+    EXPECT_EQ(ui.views.size(), views);
+    EXPECT_EQ(PaneId(), shown);
+    EXPECT_EQ(tree.GetShownItem(), selected);
+    EXPECT_EQ(ui.changes, 0);
+    EXPECT_EQ(ui.editing, -1);
+    if (!GetParam().asksTheView)
+        return;
+    EXPECT_EQ(course.ChildTitles(3), titles);
+    EXPECT_EQ(course.GetDatabase().GetNodeCount(), count);
+    EXPECT_EQ(course.GetDatabase().GetOpenType(chapter2), openType);
+}
+
+TEST_P(TreeNavigationTest, ViewThatLetsGoFollowsTheSelection)
+{
+    if (!GetParam().runsWhenAgreed)
+        GTEST_SKIP() << "would start the file's program";
+    const size_t views = ui.views.size();
+    GetParam().run(*this, ui.selected);
+    EXPECT_EQ(ui.views.size() > views, GetParam().asksTheView);
+    EXPECT_EQ(PaneId(), SelectedId());
+    EXPECT_EQ(tree.GetShownItem(), ui.selected);
 }
 
 TEST(BookTreeLogicCountTest, CountsUtf16Units)

@@ -103,9 +103,9 @@ const SectionCommand SectionCommands[] = {
 class CFrameTreeHost : public ITreeViewHost {
 public:
     explicit CFrameTreeHost(CMainFrame& frame) : m_frame(frame) {}
-    void ShowRightView(int kind, CNodeFile* node, int extra) override
+    bool ShowRightView(int kind, CNodeFile* node, int extra) override
     {
-        m_frame.ShowRightView(kind, node, extra ? &extra : nullptr);
+        return m_frame.ShowRightView(kind, node, extra ? &extra : nullptr);
     }
     bool CanLeaveRightView() override { return m_frame.CanLeaveRightView(true); }
     bool ChooseInSiteLink(wxWindow* parent, std::string& link) override

@@ -110,10 +110,11 @@ void CToolBtnView::OnEdit()
         return;
     try {
         if (node->GetType() == NodeContentFile) {
-            m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 2);
-            node->EditWithOutsideProgram();
+            if (m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 2))
+                node->EditWithOutsideProgram();
         } else if (node->GetType() == NodeContentVideo) {
-            m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 3);
+            if (!m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 3))
+                return;
             // The flags the program found at start; the recorder prompt stays shown either way.
             const CCourseStudioApp* app = CCourseStudioApp::Get();
             const std::string refusal = CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);

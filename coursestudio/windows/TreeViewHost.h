@@ -19,7 +19,8 @@ public:
     // Shows the right-pane view of the ViewKind for the section (0 content, 1 editor, 2 child
     // list, 3 tool buttons, 5 nothing, 6 outside-editor prompt). The record stays valid until the
     // tree is cleared. extra: the mode of the outside-editor prompt (2 while editing), else 0.
-    virtual void ShowRightView(int kind, CNodeFile* node, int extra) = 0;
+    // False when the view shown now refused to be left (Cancel in the editor): nothing changed.
+    virtual bool ShowRightView(int kind, CNodeFile* node, int extra) = 0;
     // CMainFrame::CanLeaveRightView(TRUE): false keeps the selection (the view may ask to save).
     virtual bool CanLeaveRightView() = 0;
     // CCourseSession::MarkChanged of the open course (a section's content is being edited).

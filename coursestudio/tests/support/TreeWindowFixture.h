@@ -28,7 +28,14 @@ public:
         int kind;
         int id;
     };
-    void ShowRightView(int kind, CNodeFile* node, int) override { views.push_back({kind, node ? node->GetId() : -1}); }
+    // The frame asks the view shown now before it shows another.
+    bool ShowRightView(int kind, CNodeFile* node, int) override
+    {
+        if (!canLeave)
+            return false;
+        views.push_back({kind, node ? node->GetId() : -1});
+        return true;
+    }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
 
