@@ -348,9 +348,9 @@ bool CBookTreeLogic::CanEditNodeFile(int item) const
     return node && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile);
 }
 
-bool CBookTreeLogic::Show(int item, int kind, int extra)
+bool CBookTreeLogic::Show(int item, ViewKind kind, PromptKind prompt)
 {
-    if (!m_ui.ShowRightView(kind, GetNode(item), extra))
+    if (!m_ui.ShowRightView(kind, GetNode(item), prompt))
         return false;
     m_nShownItem = item;
     return true;
@@ -363,10 +363,10 @@ bool CBookTreeLogic::ShowSelectedNode(int item)
         return false;
     EnsureLoaded(item);
     if (!HasChildren(item))
-        return Show(item, item == m_nRootItem ? ViewChildList : node->GetViewKind(), 0);
+        return Show(item, item == m_nRootItem ? ViewChildList : node->GetViewKind());
     if (node->GetType() == NodeContentNone)
-        return Show(item, ViewChildList, 0);
-    if (!Show(item, node->GetViewKind(), 0))
+        return Show(item, ViewChildList);
+    if (!Show(item, node->GetViewKind()))
         return false;
     Open(item);
     return true;
@@ -503,7 +503,7 @@ void CBookTreeLogic::AddChildNodes(int selected)
     if (IsFixedItem(selected) || !m_ui.CanLeaveRightView() || !ConfirmAddUnder(selected))
         return;
     if (AddNodesFromDialog(selected) && HasChildren(selected))
-        Show(selected, ViewChildList, 0);
+        Show(selected, ViewChildList);
 }
 
 std::vector<std::string> CBookTreeLogic::ListDescendants(const CNodeFile& node)
@@ -608,10 +608,10 @@ void CBookTreeLogic::EditNodeFile(int selected)
         return;
     // Nothing is edited unless the right view let go of what it shows.
     if (node->GetType() == NodeContentPage) {
-        if (Show(selected, ViewEditor, 0))
+        if (Show(selected, ViewEditor))
             m_ui.MarkCourseChanged();
     } else if (node->GetType() == NodeContentFile) {
-        if (!Show(selected, ViewOutsideEdit, 2))
+        if (!Show(selected, ViewPrompt, PromptOutsideEditor))
             return;
         m_ui.MarkCourseChanged();
         try {
@@ -632,7 +632,7 @@ void CBookTreeLogic::ClearNodeContent(int selected)
     if (!node->ClearContent())
         m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
     EnsureLoaded(selected);
-    Show(selected, HasChildren(selected) ? ViewChildList : node->GetViewKind(), 0);
+    Show(selected, HasChildren(selected) ? ViewChildList : node->GetViewKind());
 }
 
 void CBookTreeLogic::ChangeOpenType(int selected)
@@ -689,14 +689,14 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
         Open(selected);
         UpdateItemImage(selected);
         if (HasChildren(selected)) {
-            Show(selected, ViewChildList, 0);
+            Show(selected, ViewChildList);
             return;
         }
         break;
     default:
         break;
     }
-    Show(selected, node->GetViewKind(), 0);
+    Show(selected, node->GetViewKind());
 }
 
 void CBookTreeLogic::Move(int item, int step)

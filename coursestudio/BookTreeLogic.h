@@ -10,6 +10,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
+#include "coursestudio/ViewKind.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -59,10 +60,10 @@ public:
         return RunCreateWizard(presetType, param);
     }
 
-    // The main frame: show the right-pane view of the kind for the node (extra: the outside-editor
-    // prompt's mode), false when the view shown now refused to be left and stays; whether the
-    // current right view may be left; and a change of the course.
-    virtual bool ShowRightView(int kind, CNodeFile* node, int extra) = 0;
+    // The main frame: show the right-pane view of the kind for the node (the prompt view with its
+    // prompt), false when the view shown now refused to be left and stays; whether the current
+    // right view may be left; and a change of the course.
+    virtual bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt = PromptNone) = 0;
     virtual bool CanLeaveRightView() = 0;
     virtual void MarkCourseChanged() = 0;
 
@@ -78,8 +79,6 @@ public:
 
 class CBookTreeLogic {
 public:
-    // Right-pane views the tree shows.
-    enum ViewKind : int { ViewContent = 0, ViewEditor = 1, ViewChildList = 2, ViewOutsideEdit = 6 };
     // Images of the items.
     enum Image : int { ImageSchool = 0, ImageCourse = 1, ImageRoot = 2, ImageClosed = 3, ImageOpen = 4, ImageLeaf = 5 };
     static constexpr int NoItem = -1;
@@ -226,7 +225,7 @@ private:
     void Open(int item);
     int NextSelectionAfterRemoving(int item) const;
     void Move(int item, int step);
-    bool Show(int item, int kind, int extra);
+    bool Show(int item, ViewKind kind, PromptKind prompt = PromptNone);
 
     IBookTreeUi& m_ui;
     ICourseContext* m_pCourse = nullptr;

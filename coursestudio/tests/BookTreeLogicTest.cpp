@@ -58,11 +58,11 @@ public:
         return Next();
     }
     // The frame asks the view shown now before it shows another: a refusal changes nothing.
-    bool ShowRightView(int kind, CNodeFile* node, int extra) override
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
     {
         if (!canLeave)
             return false;
-        views.push_back({kind, node ? node->GetId() : -1, extra});
+        views.push_back({kind, node ? node->GetId() : -1, prompt});
         return true;
     }
     bool CanLeaveRightView() override { return canLeave; }
@@ -84,9 +84,9 @@ public:
     }
 
     struct View {
-        int kind;
+        ViewKind kind;
         int id;
-        int extra;
+        PromptKind prompt;
         bool operator==(const View&) const = default;
     };
     std::deque<bool> answers;
@@ -233,7 +233,7 @@ TEST_F(BookTreeLogicTest, AddsManyFromTheDialogAndRefusesBadTitles)
                                    "栏目名称\"ẞ\"含有无法保存的字符，无法创建。",
                                    "栏目名称\"第六 章\"含有制表符、换行符等控制字符，无法创建。"}));
     EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, 3, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewChildList, 3, PromptNone}));
 
     // AddNodes adds beside the selection and selects the last child; Cancel adds nothing.
     ui.typedTitles = "附录";
@@ -350,7 +350,7 @@ TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
     tree.CreateNodeFile(item, -1);
     EXPECT_EQ(ui.wizardPreset, -1);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentLink);
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{0, chapter2, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewContent, chapter2, PromptNone}));
     CBookTreeLogic::ContextMenu menu = tree.GetContextMenu(item);
     EXPECT_FALSE(menu.bRootPopup);
     EXPECT_FALSE(menu.bEditFile);
@@ -379,11 +379,11 @@ TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
     tree.ClearNodeContent(item);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
     EXPECT_EQ(course.GetDatabase().GetOpenType(chapter2), 0);
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{5, chapter2, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewNothing, chapter2, PromptNone}));
 
     // A section with children and no content shows the child list; the root without children too.
     tree.ShowSelectedNode(Item(chapter1));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, chapter1, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewChildList, chapter1, PromptNone}));
     tree.ShowSelectedNode(tree.GetSchoolItem());
     EXPECT_EQ(ui.views.back().id, chapter1);
     tree.SelectChildById(Item(chapter1), section2);
@@ -423,7 +423,7 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     EXPECT_EQ(ui.wizardPreset, CreateBlankPage);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter3).Type, NodeContentPage);
     EXPECT_TRUE(fs::is_regular_file(course.GetNodeResourceFolder() / ("N" + std::to_string(chapter3)) / "Content.htm"));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewEditor, chapter3, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewEditor, chapter3, PromptNone}));
     EXPECT_EQ(ui.changes, 1);
 
     const fs::path folder = course.Folder() / "import";
@@ -440,7 +440,7 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     EXPECT_EQ(course.ChildTitles(chapter2).size(), 2u);
     EXPECT_EQ(Texts(leaf), course.ChildTitles(chapter2));
     EXPECT_TRUE(tree.IsExpanded(leaf));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, chapter2, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewChildList, chapter2, PromptNone}));
 
     // Content for a section with children asks first.
     ui.answers = {false};
@@ -799,5 +799,5 @@ TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
     std::getline(copied, text);
     EXPECT_EQ(text, "第二节的讲义");
     EXPECT_EQ(secondUi.views.back().id, target);
-    EXPECT_EQ(secondUi.views.back().kind, CBookTreeLogic::ViewChildList);
+    EXPECT_EQ(secondUi.views.back().kind, ViewChildList);
 }

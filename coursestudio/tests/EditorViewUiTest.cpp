@@ -47,7 +47,7 @@ const fs::path kScreenshots = fs::path(SUITE_BINARY_DIR) / "screenshots";
 
 class CEditorHost : public ITreeViewHost {
 public:
-    bool ShowRightView(int kind, CNodeFile*, int) override
+    bool ShowRightView(ViewKind kind, CNodeFile*, PromptKind) override
     {
         views.push_back(kind);
         return true;

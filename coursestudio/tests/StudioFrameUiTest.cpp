@@ -235,8 +235,7 @@ TEST(StudioFrameUiTest, ViewThatRefusesToBeLeftKeepsThePaneAndTheWindow)
     CMainFrame& frame = *kit.App().GetMainFrame();
     const int stubbornIndex = frame.AddView<CStubbornView>();
     auto* stubborn = static_cast<CStubbornView*>(frame.Splitter().GetView(stubbornIndex));
-    // Unknown kinds show the nothing view.
-    ASSERT_TRUE(frame.ShowRightView(42));
+    ASSERT_TRUE(frame.ShowRightView(ViewNothing));
     EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewNothing)));
 
     ASSERT_TRUE(frame.ShowViewAt(stubbornIndex));

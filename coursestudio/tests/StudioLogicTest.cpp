@@ -66,16 +66,12 @@ TEST(HeartbeatLogicTest, PeriodComesFromTheSettingsWithinSaneBounds)
     }
 }
 
-TEST(ViewKindTest, UnknownKindsShowTheNothingViewAndPromptTextsFollowTheKind)
+TEST(ViewKindTest, PromptTextsFollowTheKind)
 {
-    EXPECT_EQ(ToViewKind(0), ViewContent);
-    EXPECT_EQ(ToViewKind(7), ViewEmpty);
-    EXPECT_EQ(ToViewKind(8), ViewNothing);
-    EXPECT_EQ(ToViewKind(-1), ViewNothing);
     EXPECT_EQ(PromptViewText::For(PromptOutsideEditor).RefreshButton, PromptViewText::Shown);
     EXPECT_EQ(PromptViewText::For(PromptNewWindow).RefreshButton, PromptViewText::Hidden);
     EXPECT_EQ(PromptViewText::For(PromptRecorder).RefreshButton, PromptViewText::Hidden);
-    const PromptViewText other = PromptViewText::For(9);
+    const PromptViewText other = PromptViewText::For(PromptNone);
     EXPECT_TRUE(other.Text.empty());
     EXPECT_EQ(other.RefreshButton, PromptViewText::Unchanged);
 }

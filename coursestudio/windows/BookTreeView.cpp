@@ -108,9 +108,9 @@ public:
         param = wizard.GetNodeFileParam();
         return true;
     }
-    bool ShowRightView(int kind, CNodeFile* node, int extra) override
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
     {
-        return m_host.ShowRightView(kind, node, extra);
+        return m_host.ShowRightView(kind, node, prompt);
     }
     bool CanLeaveRightView() override { return m_host.CanLeaveRightView(); }
     void MarkCourseChanged() override { m_host.MarkCourseChanged(); }

@@ -25,11 +25,11 @@ inline const std::filesystem::path kScreenshots = std::filesystem::path(SUITE_BI
 class CFakeHost : public ITreeViewHost {
 public:
     struct View {
-        int kind;
+        ViewKind kind;
         int id;
     };
     // The frame asks the view shown now before it shows another.
-    bool ShowRightView(int kind, CNodeFile* node, int) override
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind) override
     {
         if (!canLeave)
             return false;
