@@ -293,7 +293,7 @@ std::string CNodeFile::GetContentPath() const
     return (m_pCourse->GetNodeResourceFolder() / Tamrovel::FromStoredPath(path)).string();
 }
 
-int CNodeFile::GetViewKind() const
+ViewKind CNodeFile::GetViewKind() const
 {
     switch (m_nType) {
     case NodeContentPage:
@@ -301,12 +301,11 @@ int CNodeFile::GetViewKind() const
     case NodeContentLink:
     case NodeContentCourseware:
     case NodeContentInSiteLink:
-        return ViewShowContent;
+        return ViewContent;
     case NodeContentFile:
-        return Tamrovel::IsBrowserFileType(fs::path(GetContentPath()).extension().string()) ? ViewShowContent
-                                                                                            : ViewToolButtons;
+        return Tamrovel::IsBrowserFileType(fs::path(GetContentPath()).extension().string()) ? ViewContent : ViewToolBtn;
     case NodeContentVideo:
-        return ViewToolButtons;
+        return ViewToolBtn;
     default:
         return ViewNothing;
     }

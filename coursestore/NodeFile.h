@@ -6,6 +6,7 @@
 
 #include "coursestore/NodeContentType.h"
 #include "coursestore/NodeFileParam.h"
+#include "coursestore/ViewKind.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,9 +31,6 @@ using CNodeFileList = std::vector<std::unique_ptr<CNodeFile>>;
 
 class CNodeFile {
 public:
-    // Right-pane views a section's content calls for.
-    enum ViewKind : int { ViewShowContent = 0, ViewToolButtons = 3, ViewNothing = 5 };
-
     // A handle on the row Id of the course; title and type are the values read with the row.
     CNodeFile(ICourseContext& course, int id, std::string title, int type);
     CNodeFile(CNodeFile&& other) noexcept;
@@ -51,7 +49,7 @@ public:
     // The content's native path below the NodeResource folder; Book.Path as it stands when the
     // section has no content or the path is an address ("://").
     std::string GetContentPath() const;
-    int GetViewKind() const;
+    ViewKind GetViewKind() const;
     // NodeResource/N<Id>.
     std::filesystem::path GetFolder() const;
 

@@ -60,7 +60,7 @@ void CBookTreeLogic::Clear()
     m_items.clear();
     m_nodes.clear();
     m_pCourse = nullptr;
-    m_nSchoolItem = m_nCourseItem = m_nRootItem = NoItem;
+    m_nSchoolItem = m_nCourseItem = m_nRootItem = m_nShownItem = NoItem;
     m_nBackColor = CSiteTemplates::White;
 }
 
@@ -78,7 +78,7 @@ void CBookTreeLogic::Fill(ICourseContext& course)
                           info.TeacherName);
     m_ui.OnChildrenChanged(NoItem);
     Open(m_nRootItem);
-    m_ui.SelectItem(m_nRootItem);
+    Navigate(m_nRootItem);
 }
 
 std::vector<int> CBookTreeLogic::GetTopItems() const
@@ -348,24 +348,39 @@ bool CBookTreeLogic::CanEditNodeFile(int item) const
     return node && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile);
 }
 
-void CBookTreeLogic::ShowSelectedNode(int item)
+bool CBookTreeLogic::Show(int item, ViewKind kind, PromptKind prompt)
+{
+    if (!m_ui.ShowRightView(kind, GetNode(item), prompt))
+        return false;
+    m_nShownItem = item;
+    return true;
+}
+
+bool CBookTreeLogic::ShowSelectedNode(int item)
 {
     CNodeFile* node = GetNode(item);
     if (IsFixedItem(item) || !node)
-        return;
+        return false;
     EnsureLoaded(item);
-    if (HasChildren(item)) {
-        if (node->GetType() != NodeContentNone) {
-            m_ui.ShowRightView(node->GetViewKind(), node, 0);
-            Open(item);
-        } else {
-            m_ui.ShowRightView(ViewChildList, node, 0);
-        }
-    } else if (item != m_nRootItem) {
-        m_ui.ShowRightView(node->GetViewKind(), node, 0);
-    } else {
-        m_ui.ShowRightView(ViewChildList, node, 0);
-    }
+    if (!HasChildren(item))
+        return Show(item, item == m_nRootItem ? ViewChildList : node->GetViewKind());
+    if (node->GetType() == NodeContentNone)
+        return Show(item, ViewChildList);
+    if (!Show(item, node->GetViewKind()))
+        return false;
+    Open(item);
+    return true;
+}
+
+bool CBookTreeLogic::Navigate(int item)
+{
+    if (IsFixedItem(item))
+        return false;
+    // The item shown already needs no question: the window only follows (a moved or renamed item).
+    if (item != m_nShownItem && (!m_ui.CanLeaveRightView() || !ShowSelectedNode(item)))
+        return false;
+    m_ui.SelectItem(item);
+    return true;
 }
 
 void CBookTreeLogic::SelectChildById(int selected, int id)
@@ -377,8 +392,8 @@ void CBookTreeLogic::SelectChildById(int selected, int id)
         if (GetNode(child)->GetId() != id)
             continue;
         Open(selected);
-        Open(child);
-        m_ui.SelectItem(child);
+        if (Navigate(child))
+            Open(child);
         return;
     }
 }
@@ -401,15 +416,16 @@ int CBookTreeLogic::AddChildRow(int parent, const std::string& title)
 
 void CBookTreeLogic::AddNode(int selected)
 {
-    if (IsFixedOrRootItem(selected))
+    // The new section is selected: the right view is asked before anything is added.
+    if (IsFixedOrRootItem(selected) || !m_ui.CanLeaveRightView())
         return;
     const int parent = GetParent(selected);
     const int item = AddChildRow(parent, GetUniqueNodeTitle(parent));
     if (item == NoItem)
         return;
     m_ui.OnChildrenChanged(parent);
-    m_ui.SelectItem(item);
-    m_ui.EditLabel(item);
+    if (Navigate(item))
+        m_ui.EditLabel(item);
 }
 
 // OK to add children under the item: asked when it has content and no children yet.
@@ -424,14 +440,14 @@ bool CBookTreeLogic::ConfirmAddUnder(int item)
 
 void CBookTreeLogic::AddChildNode(int selected)
 {
-    if (IsFixedItem(selected) || !ConfirmAddUnder(selected))
+    if (IsFixedItem(selected) || !m_ui.CanLeaveRightView() || !ConfirmAddUnder(selected))
         return;
     const int item = AddChildRow(selected, GetUniqueNodeTitle(selected));
     if (item == NoItem)
         return;
     Open(selected);
-    m_ui.SelectItem(item);
-    m_ui.EditLabel(item);
+    if (Navigate(item))
+        m_ui.EditLabel(item);
 }
 
 bool CBookTreeLogic::AddNodesFromDialog(int parent)
@@ -475,19 +491,19 @@ void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
 
 void CBookTreeLogic::AddNodes(int selected)
 {
-    if (IsFixedOrRootItem(selected))
+    if (IsFixedOrRootItem(selected) || !m_ui.CanLeaveRightView())
         return;
     const int parent = GetParent(selected);
     if (AddNodesFromDialog(parent) && HasChildren(parent))
-        m_ui.SelectItem(GetChildren(parent).back());
+        Navigate(GetChildren(parent).back());
 }
 
 void CBookTreeLogic::AddChildNodes(int selected)
 {
-    if (IsFixedItem(selected) || !ConfirmAddUnder(selected))
+    if (IsFixedItem(selected) || !m_ui.CanLeaveRightView() || !ConfirmAddUnder(selected))
         return;
     if (AddNodesFromDialog(selected) && HasChildren(selected))
-        m_ui.ShowRightView(ViewChildList, GetNode(selected), 0);
+        Show(selected, ViewChildList);
 }
 
 std::vector<std::string> CBookTreeLogic::ListDescendants(const CNodeFile& node)
@@ -542,7 +558,7 @@ void CBookTreeLogic::DeleteNode(int selected)
     RemoveItem(selected);
     m_ui.OnChildrenChanged(parent);
     UpdateItemImage(parent);
-    m_ui.SelectItem(next);
+    Navigate(next);
 }
 
 void CBookTreeLogic::EditNodeTitle(int selected)
@@ -590,12 +606,14 @@ void CBookTreeLogic::EditNodeFile(int selected)
     CNodeFile* node = GetNode(selected);
     if (IsFixedItem(selected) || !node)
         return;
+    // Nothing is edited unless the right view let go of what it shows.
     if (node->GetType() == NodeContentPage) {
-        m_ui.MarkCourseChanged();
-        m_ui.ShowRightView(ViewEditor, node, 0);
+        if (Show(selected, ViewEditor))
+            m_ui.MarkCourseChanged();
     } else if (node->GetType() == NodeContentFile) {
+        if (!Show(selected, ViewPrompt, PromptOutsideEditor))
+            return;
         m_ui.MarkCourseChanged();
-        m_ui.ShowRightView(ViewOutsideEdit, node, 2);
         try {
             node->EditWithOutsideProgram();
         } catch (const Tamrovel::CException& e) {
@@ -614,13 +632,14 @@ void CBookTreeLogic::ClearNodeContent(int selected)
     if (!node->ClearContent())
         m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
     EnsureLoaded(selected);
-    m_ui.ShowRightView(HasChildren(selected) ? ViewChildList : node->GetViewKind(), node, 0);
+    Show(selected, HasChildren(selected) ? ViewChildList : node->GetViewKind());
 }
 
 void CBookTreeLogic::ChangeOpenType(int selected)
 {
     CNodeFile* node = GetNode(selected);
-    if (IsFixedOrRootItem(selected) || !node)
+    // The section is shown again the new way: the right view is asked before the dialog.
+    if (IsFixedOrRootItem(selected) || !node || !m_ui.CanLeaveRightView())
         return;
     CBookDatabase& database = node->GetDatabase();
     int openType = database.GetOpenType(node->GetId());
@@ -634,7 +653,8 @@ void CBookTreeLogic::ChangeOpenType(int selected)
 void CBookTreeLogic::CreateNodeFile(int selected, int createType)
 {
     CNodeFile* node = GetNode(selected);
-    if (IsFixedItem(selected) || !node)
+    // The new content replaces what the right view may be showing or editing.
+    if (IsFixedItem(selected) || !node || !m_ui.CanLeaveRightView())
         return;
     EnsureLoaded(selected);
     if (node->GetType() == NodeContentNone) {
@@ -669,14 +689,14 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
         Open(selected);
         UpdateItemImage(selected);
         if (HasChildren(selected)) {
-            m_ui.ShowRightView(ViewChildList, node, 0);
+            Show(selected, ViewChildList);
             return;
         }
         break;
     default:
         break;
     }
-    m_ui.ShowRightView(node->GetViewKind(), node, 0);
+    Show(selected, node->GetViewKind());
 }
 
 void CBookTreeLogic::Move(int item, int step)
@@ -703,7 +723,7 @@ void CBookTreeLogic::Move(int item, int step)
     }
     std::swap(siblings[at], siblings[to]);
     m_ui.OnChildrenChanged(parent);
-    m_ui.SelectItem(item);
+    Navigate(item);
 }
 
 void CBookTreeLogic::MoveNodeUp(int selected)
@@ -749,6 +769,9 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
     }
     if (!HasChildren(target) && targetNode->GetType() != NodeContentNone && !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
         return false;
+    // The moved section is selected: the right view is asked before anything moves.
+    if (dragged != m_nShownItem && !m_ui.CanLeaveRightView())
+        return false;
     if (!node->GetDatabase().MoveTo(node->GetId(), targetNode->GetId())) {
         m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);
         return false;
@@ -762,7 +785,7 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
     m_ui.OnChildrenChanged(oldParent);
     m_ui.OnChildrenChanged(target);
     UpdateItemImage(target);
-    m_ui.SelectItem(dragged);
+    Navigate(dragged);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
+#include "coursestudio/ViewKind.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +34,8 @@ public:
     virtual void OnChildrenChanged(int item) = 0;
     // The item's text or image changed.
     virtual void OnItemChanged(int item) = 0;
-    // Select the item and show it (ShowSelectedNode follows from the window's selection).
+    // Select the item and make it the bold one. The right view shows its section already: the
+    // window shows nothing for this selection.
     virtual void SelectItem(int item) = 0;
     // Start editing the item's text in place.
     virtual void EditLabel(int item) = 0;
@@ -58,9 +60,10 @@ public:
         return RunCreateWizard(presetType, param);
     }
 
-    // The main frame: show the right-pane view of the kind for the node (extra: the outside-editor
-    // prompt's mode), whether the current right view may be left, and a change of the course.
-    virtual void ShowRightView(int kind, CNodeFile* node, int extra) = 0;
+    // The main frame: show the right-pane view of the kind for the node (the prompt view with its
+    // prompt), false when the view shown now refused to be left and stays; whether the current
+    // right view may be left; and a change of the course.
+    virtual bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt = PromptNone) = 0;
     virtual bool CanLeaveRightView() = 0;
     virtual void MarkCourseChanged() = 0;
 
@@ -76,8 +79,6 @@ public:
 
 class CBookTreeLogic {
 public:
-    // Right-pane views the tree shows.
-    enum ViewKind : int { ViewContent = 0, ViewEditor = 1, ViewChildList = 2, ViewOutsideEdit = 6 };
     // Images of the items.
     enum Image : int { ImageSchool = 0, ImageCourse = 1, ImageRoot = 2, ImageClosed = 3, ImageOpen = 4, ImageLeaf = 5 };
     static constexpr int NoItem = -1;
@@ -148,7 +149,15 @@ public:
     // a file; other contents have nothing to edit there.
     bool CanEditNodeFile(int item) const;
 
-    void ShowSelectedNode(int item);
+    // Shows the item's right view; false when nothing was shown (a fixed item, or the view shown
+    // now refused to be left). The window calls it once the user's selection was allowed.
+    bool ShowSelectedNode(int item);
+    // The item whose section the right view shows (NoItem before any).
+    int GetShownItem() const { return m_nShownItem; }
+    // Every selection the tree makes itself: the right view is asked first, the item's view is
+    // shown, and only then is the item selected. False when the view refused: the selection and
+    // the right view stay as they were.
+    bool Navigate(int item);
     // Under the selection: the child with that Book Id opened and selected.
     void SelectChildById(int selected, int id);
 
@@ -216,6 +225,7 @@ private:
     void Open(int item);
     int NextSelectionAfterRemoving(int item) const;
     void Move(int item, int step);
+    bool Show(int item, ViewKind kind, PromptKind prompt = PromptNone);
 
     IBookTreeUi& m_ui;
     ICourseContext* m_pCourse = nullptr;
@@ -226,4 +236,5 @@ private:
     int m_nSchoolItem = NoItem;
     int m_nCourseItem = NoItem;
     int m_nRootItem = NoItem;
+    int m_nShownItem = NoItem;
 };

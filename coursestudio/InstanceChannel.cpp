@@ -35,6 +35,12 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& address)
     return true;
 }
 
+// The folder of the user's own under /tmp that holds the socket when there is no runtime folder.
+std::filesystem::path FallbackFolder(const std::string& name)
+{
+    return "/tmp/" + name + "-" + std::to_string(::getuid());
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Waits for the descriptor to be ready for the events; false when the deadline passed or it failed.
@@ -110,7 +116,7 @@ std::filesystem::path CInstanceListener::SocketPath(const std::string& name)
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && std::filesystem::path(runtime).is_absolute() && IsOwnPrivateFolder(runtime))
         return std::filesystem::path(runtime) / (name + ".socket");
-    const std::filesystem::path folder = "/tmp/" + name + "-" + std::to_string(::getuid());
+    const std::filesystem::path folder = FallbackFolder(name);
     ::mkdir(folder.c_str(), 0700);
     // A folder someone else made or opened to others is not used: the socket then goes nowhere.
     if (!IsOwnPrivateFolder(folder))
@@ -159,6 +165,9 @@ void CInstanceListener::Stop()
         ::close(m_socket);
         ::unlink(m_path.c_str());
         m_socket = -1;
+        // The folder under /tmp made for the socket goes with it (rmdir leaves one not empty).
+        if (m_path.parent_path() == FallbackFolder(m_path.stem().string()))
+            ::rmdir(m_path.parent_path().c_str());
     }
 }
 

@@ -27,7 +27,8 @@ public:
     static constexpr size_t MaxMessageBytes = 64 * 1024;
 
     // $XDG_RUNTIME_DIR/<name>.socket when that folder is the user's, else
-    // /tmp/<name>-<uid>/<name>.socket (the folder made with mode 0700 and checked to be ours).
+    // /tmp/<name>-<uid>/<name>.socket (the folder made with mode 0700 and checked to be ours;
+    // the listener removes it when it stops).
     static std::filesystem::path SocketPath(const std::string& name);
 
     CInstanceListener() = default;

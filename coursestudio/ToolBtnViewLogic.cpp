@@ -46,7 +46,7 @@ CToolBtnViewLogic::ViewAction CToolBtnViewLogic::ViewButtonAction(int contentTyp
     case NodeContentVideo:
         // Without the player the frame has no video preview to show.
         if (!hasPlayer)
-            return {-1, "系统检测到您的计算机没有安装Windows Media Player 9, 无法预览视频。"};
+            return {std::nullopt, "系统检测到您的计算机没有安装Windows Media Player 9, 无法预览视频。"};
         return {ViewVideoPreview, {}};
     default:
         return {};

@@ -2,7 +2,10 @@
 // The tool-button view without its window: what it says about a file or video section, and
 // turning a section's Office file into a web page section.
 
+#include "coursestore/ViewKind.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class CNodeFile;
@@ -21,10 +24,10 @@ public:
 
     static Texts GetTexts(CNodeFile& node);
 
-    // What the view button does for the section: the right view to show (-1: none), or the
+    // What the view button does for the section: the right view to show (none: nothing), or the
     // message told instead (caption "提示", information icon).
     struct ViewAction {
-        int nViewKind = -1;
+        std::optional<ViewKind> view;
         std::string strMessage;
     };
     static ViewAction ViewButtonAction(int contentType, bool hasPlayer);

@@ -78,7 +78,7 @@ TEST_F(NodeFileTest, AddChildMakesRowAndFolder)
     EXPECT_TRUE(fs::is_directory(section.GetFolder()));
     EXPECT_EQ(section.GetFolder(), course.GetNodeResourceFolder() / ("N" + std::to_string(section.GetId())));
     EXPECT_EQ(section.GetType(), NodeContentNone);
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewNothing);
+    EXPECT_EQ(section.GetViewKind(), ViewNothing);
     EXPECT_TRUE(course.Root().FindChild("第一章"));
     EXPECT_FALSE(course.Root().FindChild("第二章"));
 }
@@ -100,7 +100,7 @@ TEST_F(NodeFileTest, BlankPageFromTheTemplatesGeneralPage)
     EXPECT_EQ(row.size, static_cast<double>(page.size()));
     EXPECT_EQ(section.GetType(), NodeContentPage);
     EXPECT_EQ(section.GetContentPath(), (section.GetFolder() / "Content.htm").string());
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewShowContent);
+    EXPECT_EQ(section.GetViewKind(), ViewContent);
 }
 
 TEST_F(NodeFileTest, PageFromANamedPageTemplateOrTheGeneralPage)
@@ -136,10 +136,10 @@ TEST_F(NodeFileTest, OutsideFileIsCopiedUnderTheMinutesName)
     EXPECT_EQ(row.comment, "备注");
     EXPECT_EQ(row.size, 10.0);
     EXPECT_EQ(ReadBytes(section.GetContentPath()), "some notes");
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewShowContent);
+    EXPECT_EQ(section.GetViewKind(), ViewContent);
 
     section.CreateContent(FileParam(MakeFile(course / "in/data.zip", "zip")));
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+    EXPECT_EQ(section.GetViewKind(), ViewToolBtn);
     // The new content replaced the old one.
     EXPECT_EQ(std::distance(fs::directory_iterator(section.GetFolder()), fs::directory_iterator()), 1);
 }
@@ -157,7 +157,7 @@ TEST_F(NodeFileTest, OfficeFileAnsweredNoIsCopiedAndAlwaysIsRemembered)
     EXPECT_EQ(row.type, NodeContentFile);
     ExpectStampedPath(row.path, section.GetId(), ".doc");
     EXPECT_EQ(row.fileName, "report.doc");
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+    EXPECT_EQ(section.GetViewKind(), ViewToolBtn);
 
     EXPECT_FALSE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
     const Tamrovel::CIniFile ini(course.ProgramFolder() / "AppInfo.ini");
@@ -362,7 +362,7 @@ TEST_F(NodeFileTest, VideoIsMadeByTheRecorder)
     EXPECT_EQ(ReadBytes(video / "args.txt"), (video / "Template.prj").string() + "\n");
     EXPECT_EQ(ReadBytes(video / "Template.prj"),
               Tamrovel::ToCp936("[Project]\r\nName=Template\r\n\r\n[Course]\r\nName=物理\r\nTeacherName=王老师\r\n"));
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewToolButtons);
+    EXPECT_EQ(section.GetViewKind(), ViewToolBtn);
 }
 
 TEST_F(NodeFileTest, NewVideoIsRefusedWithoutThePlayerOrTheRecorder)

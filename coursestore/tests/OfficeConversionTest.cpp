@@ -167,7 +167,7 @@ TEST_F(OfficeConversion, SectionFileAnsweredYesBecomesAPage)
     EXPECT_EQ(path.size(), std::string("N4\\yyyymmddhhmm.htm").size() + std::to_string(section.GetId()).size() - 1)
         << path;
     EXPECT_NE(ReadBytes(section.GetContentPath()).find("First paragraph"), std::string::npos);
-    EXPECT_EQ(section.GetViewKind(), CNodeFile::ViewShowContent);
+    EXPECT_EQ(section.GetViewKind(), ViewContent);
     EXPECT_TRUE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -56,9 +57,13 @@ public:
         param = wizardParam;
         return Next();
     }
-    void ShowRightView(int kind, CNodeFile* node, int extra) override
+    // The frame asks the view shown now before it shows another: a refusal changes nothing.
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
     {
-        views.push_back({kind, node ? node->GetId() : -1, extra});
+        if (!canLeave)
+            return false;
+        views.push_back({kind, node ? node->GetId() : -1, prompt});
+        return true;
     }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
@@ -79,9 +84,9 @@ public:
     }
 
     struct View {
-        int kind;
+        ViewKind kind;
         int id;
-        int extra;
+        PromptKind prompt;
         bool operator==(const View&) const = default;
     };
     std::deque<bool> answers;
@@ -228,7 +233,7 @@ TEST_F(BookTreeLogicTest, AddsManyFromTheDialogAndRefusesBadTitles)
                                    "栏目名称\"ẞ\"含有无法保存的字符，无法创建。",
                                    "栏目名称\"第六 章\"含有制表符、换行符等控制字符，无法创建。"}));
     EXPECT_EQ(Texts(tree.GetRootItem()), course.ChildTitles(3));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, 3, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewChildList, 3, PromptNone}));
 
     // AddNodes adds beside the selection and selects the last child; Cancel adds nothing.
     ui.typedTitles = "附录";
@@ -345,7 +350,7 @@ TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
     tree.CreateNodeFile(item, -1);
     EXPECT_EQ(ui.wizardPreset, -1);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentLink);
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{0, chapter2, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewContent, chapter2, PromptNone}));
     CBookTreeLogic::ContextMenu menu = tree.GetContextMenu(item);
     EXPECT_FALSE(menu.bRootPopup);
     EXPECT_FALSE(menu.bEditFile);
@@ -374,11 +379,11 @@ TEST_F(BookTreeLogicTest, OpenTypeClearContentAndViews)
     tree.ClearNodeContent(item);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
     EXPECT_EQ(course.GetDatabase().GetOpenType(chapter2), 0);
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{5, chapter2, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewNothing, chapter2, PromptNone}));
 
     // A section with children and no content shows the child list; the root without children too.
     tree.ShowSelectedNode(Item(chapter1));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, chapter1, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewChildList, chapter1, PromptNone}));
     tree.ShowSelectedNode(tree.GetSchoolItem());
     EXPECT_EQ(ui.views.back().id, chapter1);
     tree.SelectChildById(Item(chapter1), section2);
@@ -418,7 +423,7 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     EXPECT_EQ(ui.wizardPreset, CreateBlankPage);
     EXPECT_EQ(course.GetDatabase().GetNode(chapter3).Type, NodeContentPage);
     EXPECT_TRUE(fs::is_regular_file(course.GetNodeResourceFolder() / ("N" + std::to_string(chapter3)) / "Content.htm"));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewEditor, chapter3, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewEditor, chapter3, PromptNone}));
     EXPECT_EQ(ui.changes, 1);
 
     const fs::path folder = course.Folder() / "import";
@@ -435,7 +440,7 @@ TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
     EXPECT_EQ(course.ChildTitles(chapter2).size(), 2u);
     EXPECT_EQ(Texts(leaf), course.ChildTitles(chapter2));
     EXPECT_TRUE(tree.IsExpanded(leaf));
-    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{CBookTreeLogic::ViewChildList, chapter2, 0}));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewChildList, chapter2, PromptNone}));
 
     // Content for a section with children asks first.
     ui.answers = {false};
@@ -533,6 +538,121 @@ TEST_F(BookTreeLogicTest, ChildListRowsTellFoldersAndKinds)
                            "外部链接", "视频课件",   "奥思课件", "站内链接"};
     for (int type = -1; type <= 6; ++type)
         EXPECT_EQ(CChildrenNodeListLogic::KindText(false, type), kinds[type + 1]);
+}
+
+// Every tree command that would change the selection or the right view, from the section it is
+// given selected and shown: 第一章 (children, no content), 第二章 (a page) or 第三章 (a file).
+class TreeNavigationTest;
+struct NavigationCase {
+    const char* name;
+    int chapter;
+    void (*run)(TreeNavigationTest& t, int selected);
+    // Agreed, 编辑栏目文件 on a file would start the file's program: it runs with Cancel only.
+    bool runsWhenAgreed = true;
+    // A move keeps the section shown: it needs no leave of the right view.
+    bool asksTheView = true;
+};
+
+void PrintTo(const NavigationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TreeNavigationTest : public BookTreeLogicTest, public testing::WithParamInterface<NavigationCase> {
+public:
+    using BookTreeLogicTest::chapter1;
+    using BookTreeLogicTest::chapter2;
+    using BookTreeLogicTest::chapter3;
+    using BookTreeLogicTest::Item;
+    using BookTreeLogicTest::section2;
+    using BookTreeLogicTest::tree;
+    using BookTreeLogicTest::ui;
+
+protected:
+    void SetUp() override
+    {
+        BookTreeLogicTest::SetUp();
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter2, NodeContentPage, "N1/x", 0, "", ""));
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter3, NodeContentFile, "N1/x", 0, "", ""));
+        tree.Fill(course);
+        const int starts[] = {chapter1, chapter2, chapter3};
+        ASSERT_TRUE(tree.Navigate(Item(starts[GetParam().chapter - 1])));
+    }
+
+    // The section the right view shows last, and the one the tree has selected.
+    int PaneId() const { return ui.views.empty() ? -1 : ui.views.back().id; }
+    int SelectedId() const { return tree.GetNode(ui.selected) ? tree.GetNode(ui.selected)->GetId() : -1; }
+};
+
+const NavigationCase kNavigationCases[] = {
+    {"ChildListDoubleClick", 1, [](TreeNavigationTest& t, int at) { t.tree.SelectChildById(at, t.section2); }},
+    {"AddSection", 1, [](TreeNavigationTest& t, int at) { t.tree.AddNode(at); }},
+    {"AddChildSection", 2, [](TreeNavigationTest& t, int at) { t.tree.AddChildNode(at); }},
+    {"AddSections", 1,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.typedTitles = "附录";
+         t.tree.AddNodes(at);
+     }},
+    {"AddChildSections", 2,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.typedTitles = "第一节";
+         t.tree.AddChildNodes(at);
+     }},
+    {"Delete", 1, [](TreeNavigationTest& t, int at) { t.tree.DeleteNode(at); }},
+    {"MoveUp", 2, [](TreeNavigationTest& t, int at) { t.tree.MoveNodeUp(at); }, true, false},
+    {"MoveDown", 1, [](TreeNavigationTest& t, int at) { t.tree.MoveNodeDown(at); }, true, false},
+    {"EditPage", 2, [](TreeNavigationTest& t, int at) { t.tree.EditNodeFile(at); }},
+    {"EditFile", 3, [](TreeNavigationTest& t, int at) { t.tree.EditNodeFile(at); }, false},
+    {"CreateContent", 1,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.wizardParam.nCreateType = CreateOutsideLink;
+         t.ui.wizardParam.strOutsideLink = "http://example.cn";
+         t.tree.CreateNodeFile(at, CreateOutsideLink);
+     }},
+    {"ClearContent", 2, [](TreeNavigationTest& t, int at) { t.tree.ClearNodeContent(at); }},
+    {"OpenType", 2,
+     [](TreeNavigationTest& t, int at) {
+         t.ui.chosenOpenType = 2;
+         t.tree.ChangeOpenType(at);
+     }},
+    {"Drop", 3, [](TreeNavigationTest& t, int) { t.tree.DropOn(t.Item(t.chapter1), t.Item(t.chapter2)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, TreeNavigationTest, testing::ValuesIn(kNavigationCases),
+                         [](const testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
+
+TEST_P(TreeNavigationTest, ViewThatKeepsItsPageKeepsTheSelectionAndChangesNothing)
+{
+    const int shown = PaneId();
+    const size_t views = ui.views.size();
+    const int selected = ui.selected;
+    const std::vector<std::string> titles = course.ChildTitles(3);
+    const int count = course.GetDatabase().GetNodeCount();
+    const int openType = course.GetDatabase().GetOpenType(chapter2);
+    ui.canLeave = false;
+    GetParam().run(*this, selected);
+    EXPECT_EQ(ui.selected, selected);
+    EXPECT_EQ(ui.views.size(), views);
+    EXPECT_EQ(PaneId(), shown);
+    EXPECT_EQ(tree.GetShownItem(), selected);
+    EXPECT_EQ(ui.changes, 0);
+    EXPECT_EQ(ui.editing, -1);
+    if (!GetParam().asksTheView)
+        return;
+    EXPECT_EQ(course.ChildTitles(3), titles);
+    EXPECT_EQ(course.GetDatabase().GetNodeCount(), count);
+    EXPECT_EQ(course.GetDatabase().GetOpenType(chapter2), openType);
+}
+
+TEST_P(TreeNavigationTest, ViewThatLetsGoFollowsTheSelection)
+{
+    if (!GetParam().runsWhenAgreed)
+        GTEST_SKIP() << "would start the file's program";
+    const size_t views = ui.views.size();
+    GetParam().run(*this, ui.selected);
+    EXPECT_EQ(ui.views.size() > views, GetParam().asksTheView);
+    EXPECT_EQ(PaneId(), SelectedId());
+    EXPECT_EQ(tree.GetShownItem(), ui.selected);
 }
 
 TEST(BookTreeLogicCountTest, CountsUtf16Units)
@@ -679,5 +799,5 @@ TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
     std::getline(copied, text);
     EXPECT_EQ(text, "第二节的讲义");
     EXPECT_EQ(secondUi.views.back().id, target);
-    EXPECT_EQ(secondUi.views.back().kind, CBookTreeLogic::ViewChildList);
+    EXPECT_EQ(secondUi.views.back().kind, ViewChildList);
 }

@@ -91,7 +91,7 @@ TEST_F(BookTreeUiTest, KeysAndClicksAddRenameAndDelete)
     PumpEvents(std::chrono::milliseconds(50));
     EXPECT_EQ(ShownChildren(ItemOf(section)), (std::vector<std::string>{"一、基本概念", "二、抽象数据类型"}));
     Click(ItemOf(section));
-    EXPECT_EQ(host.views.back().kind, CBookTreeLogic::ViewChildList);
+    EXPECT_EQ(host.views.back().kind, ViewChildList);
     EXPECT_EQ(host.views.back().id, section);
     EXPECT_TRUE(tree->IsBold(ItemOf(section)));
 
@@ -170,7 +170,7 @@ TEST_F(BookTreeUiTest, ChildListDoubleClickSelectsInTheTree)
     frame->Layout();
 
     Click(ItemOf(chapter));
-    EXPECT_EQ(host.views.back().kind, CBookTreeLogic::ViewChildList);
+    EXPECT_EQ(host.views.back().kind, ViewChildList);
     list->ShowNode(tree->GetSelectedNode());
     wxListCtrl* rows = list->GetList();
     ASSERT_EQ(rows->GetItemCount(), 2);

@@ -84,7 +84,7 @@ TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
     EXPECT_EQ(hook.messages[0].text, "系统检测到您输入的网址不合法，您希望更正输入吗！");
     EXPECT_EQ(course.GetDatabase().GetNode(chapter).Type, NodeContentPage);
     EXPECT_TRUE(fs::is_regular_file(course.GetNodeResourceFolder() / ("N" + std::to_string(chapter)) / "Content.htm"));
-    EXPECT_EQ(host.views.back().kind, CBookTreeLogic::ViewEditor);
+    EXPECT_EQ(host.views.back().kind, ViewEditor);
     EXPECT_EQ(host.changes, 1);
 }
 

@@ -47,7 +47,11 @@ const fs::path kScreenshots = fs::path(SUITE_BINARY_DIR) / "screenshots";
 
 class CEditorHost : public ITreeViewHost {
 public:
-    void ShowRightView(int kind, CNodeFile*, int) override { views.push_back(kind); }
+    bool ShowRightView(ViewKind kind, CNodeFile*, PromptKind) override
+    {
+        views.push_back(kind);
+        return true;
+    }
     bool CanLeaveRightView() override { return true; }
     void MarkCourseChanged() override { ++changes; }
     std::vector<int> views;

@@ -1,6 +1,7 @@
 // CourseStudio's dialogs and heartbeat on a virtual display: what the options, server-address and
 // password dialogs store or refuse, and the course check closing a course the server refuses (after
 // an editor's save that was under way).
+#include "support/EditorPage.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestudio/windows/AboutDlg.h"
@@ -246,10 +247,9 @@ TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
     tree.SelectItem(tree.GetTreeItem(pageItem));
     ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == logic.GetNode(pageItem); }, 5s));
     const fs::path pageFile = fs::path(tree.GetSelectedNode()->GetContentPath());
-    tree.EditNodeFile();
-    ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
-    CEditorView& editor = static_cast<CHostedView<CEditorView>*>(frame.GetCurrentView())->Inner();
-    PumpUntil([] { return false; }, 300ms);
+    CEditorView* const opened = EditSelectedPage(frame);
+    ASSERT_NE(opened, nullptr);
+    CEditorView& editor = *opened;
 
     // Two pictures that take seconds each to come, and a line to find in the saved page.
     std::string body;

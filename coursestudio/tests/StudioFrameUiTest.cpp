@@ -1,6 +1,7 @@
 // CourseStudio's frame on a virtual display against tools/courseserver: the sample course opened
 // from the command line, the start choice, the recent menu, the right pane's views and the
 // heartbeat closing a course the server refuses.
+#include "support/EditorPage.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestudio/windows/BookShowView.h"
@@ -20,6 +21,7 @@
 #include "coursestore/CourseSession.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -233,8 +235,7 @@ TEST(StudioFrameUiTest, ViewThatRefusesToBeLeftKeepsThePaneAndTheWindow)
     CMainFrame& frame = *kit.App().GetMainFrame();
     const int stubbornIndex = frame.AddView<CStubbornView>();
     auto* stubborn = static_cast<CStubbornView*>(frame.Splitter().GetView(stubbornIndex));
-    // Unknown kinds show the nothing view.
-    ASSERT_TRUE(frame.ShowRightView(42));
+    ASSERT_TRUE(frame.ShowRightView(ViewNothing));
     EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewNothing)));
 
     ASSERT_TRUE(frame.ShowViewAt(stubbornIndex));
@@ -289,6 +290,106 @@ TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->HasPicture());
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-nothing-view.png"));
+}
+
+// The tree and the right pane show the same section whatever the editor answers: with Cancel on
+// the edited page every tree command leaves the selection, its bold mark and the editor as they
+// were; with 否 the command goes on and the pane follows the selection.
+TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswers)
+{
+    CStudioUiKit kit;
+    {
+        CDialogHook none(wxID_OK, NoDialog);
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    }
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    CBookTreeLogic& logic = tree.GetLogic();
+    const std::vector<int> sections = logic.GetChildren(logic.GetRootItem());
+    ASSERT_GE(sections.size(), 3u);
+    const int page = sections[0];
+    tree.SelectItem(tree.GetTreeItem(page));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == logic.GetNode(page); }, 5s));
+    ASSERT_EQ(tree.GetSelectedNode()->GetType(), NodeContentPage);
+
+    const auto editPage = [&] {
+        CEditorView* editor = EditSelectedPage(frame);
+        ASSERT_NE(editor, nullptr);
+        std::string body;
+        ASSERT_TRUE(editor->GetEditorContent(body));
+        ASSERT_TRUE(editor->SetEditorContent(body + "<p>尚未保存的一行</p>"));
+    };
+    // The selection, the bold item and the section of the right pane are the same one.
+    const auto expectAgreement = [&](int item, const std::string& step) {
+        const wxTreeItemId id = tree.GetTreeItem(item);
+        EXPECT_EQ(tree.GetSelection(), id) << step;
+        EXPECT_TRUE(tree.IsBold(id)) << step;
+        for (int other : logic.GetChildren(logic.GetRootItem()))
+            EXPECT_TRUE(other == item || !tree.IsBold(tree.GetTreeItem(other))) << step;
+        ASSERT_NE(frame.GetCurrentView(), nullptr) << step;
+        EXPECT_EQ(frame.GetCurrentView()->m_pNode, logic.GetNode(item)) << step;
+    };
+    const auto menu = [&](wxEvtHandler& target, int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        target.ProcessEvent(event);
+        PumpUntil([] { return false; }, 50ms);
+    };
+    editPage();
+    CNodeFile* const edited = logic.GetNode(page);
+
+    CDialogHook hook(wxID_CANCEL, NoDialog);
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"click", [&] { tree.SelectItem(tree.GetTreeItem(sections[1])); }},
+        {"down key",
+         [&] {
+             wxKeyEvent key(wxEVT_CHAR);
+             key.m_keyCode = WXK_DOWN;
+             tree.GetEventHandler()->ProcessEvent(key);
+         }},
+        {"delete key",
+         [&] {
+             wxKeyEvent key(wxEVT_KEY_DOWN);
+             key.m_keyCode = WXK_DELETE;
+             wxTreeEvent event(wxEVT_TREE_KEY_DOWN, &tree, tree.GetSelection());
+             event.SetKeyEvent(key);
+             tree.GetEventHandler()->ProcessEvent(event);
+         }},
+        {"add section", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_ADD); }},
+        {"add child section", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_ADD_CHILD); }},
+        {"delete", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_DELETE); }},
+        {"edit node file", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_EDIT_FILE); }},
+        {"create node file", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_CREATE_FILE); }},
+        {"clear content", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_CLEAR_CONTENT); }},
+        {"open type", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_OPEN_TYPE); }},
+        {"move down", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_MOVE_DOWN); }},
+        {"frame add sections", [&] { frame.RunCommand(CMainFrame::ID_ADD_NODES); }},
+        {"frame add child sections", [&] { frame.RunCommand(CMainFrame::ID_ADD_CHILD_NODES); }},
+        {"drop", [&] { tree.DropItem(sections[1], sections[2]); }},
+    };
+    const size_t count = logic.GetChildren(logic.GetRootItem()).size();
+    for (const auto& [step, run] : commands) {
+        run();
+        PumpUntil([] { return false; }, 50ms);
+        expectAgreement(page, step);
+        EXPECT_EQ(frame.GetCurrentView()->m_pNode, edited) << step;
+        EXPECT_EQ(logic.GetChildren(logic.GetRootItem()).size(), count) << step;
+    }
+    // Every command asked the editor; it kept its page each time.
+    EXPECT_GE(hook.messages.size(), std::size(commands) - 1);
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-tree-keeps-edited-page.png"));
+
+    // 否: the page's change is dropped and the pane follows the click, then a new section.
+    hook.messageAnswer = wxID_NO;
+    tree.SelectItem(tree.GetTreeItem(sections[1]));
+    PumpUntil([] { return false; }, 50ms);
+    expectAgreement(sections[1], "click after 否");
+    tree.SelectItem(tree.GetTreeItem(page));
+    PumpUntil([] { return false; }, 50ms);
+    editPage();
+    menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_ADD);
+    ASSERT_EQ(logic.GetChildren(logic.GetRootItem()).size(), count + 1);
+    expectAgreement(logic.GetShownItem(), "add section after 否");
+    EXPECT_NE(logic.GetShownItem(), page);
 }
 
 int main(int argc, char** argv)

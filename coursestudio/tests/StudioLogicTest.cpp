@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -64,16 +66,12 @@ TEST(HeartbeatLogicTest, PeriodComesFromTheSettingsWithinSaneBounds)
     }
 }
 
-TEST(ViewKindTest, UnknownKindsShowTheNothingViewAndPromptTextsFollowTheKind)
+TEST(ViewKindTest, PromptTextsFollowTheKind)
 {
-    EXPECT_EQ(ToViewKind(0), ViewContent);
-    EXPECT_EQ(ToViewKind(7), ViewEmpty);
-    EXPECT_EQ(ToViewKind(8), ViewNothing);
-    EXPECT_EQ(ToViewKind(-1), ViewNothing);
     EXPECT_EQ(PromptViewText::For(PromptOutsideEditor).RefreshButton, PromptViewText::Shown);
     EXPECT_EQ(PromptViewText::For(PromptNewWindow).RefreshButton, PromptViewText::Hidden);
     EXPECT_EQ(PromptViewText::For(PromptRecorder).RefreshButton, PromptViewText::Hidden);
-    const PromptViewText other = PromptViewText::For(9);
+    const PromptViewText other = PromptViewText::For(PromptNone);
     EXPECT_TRUE(other.Text.empty());
     EXPECT_EQ(other.RefreshButton, PromptViewText::Unchanged);
 }
@@ -137,6 +135,27 @@ TEST(InstanceChannelTest, SocketFolderIsTheUsersOwn)
     const fs::path fallback = CInstanceListener::SocketPath("CourseStudio-u");
     EXPECT_NE(fallback.parent_path(), runtime);
     ::unsetenv("XDG_RUNTIME_DIR");
+    fs::remove(fallback.parent_path());
+}
+
+// Without a runtime folder the socket's folder under /tmp is made for the listener and goes when
+// it stops: a program (or a test) leaves nothing behind there.
+TEST(InstanceChannelTest, ListenerRemovesTheFolderMadeForItsSocket)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const fs::path socket = CInstanceListener::SocketPath("CourseStudioTest-" + std::to_string(::getpid()) + "-folder");
+    if (!kept.empty())
+        ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    ASSERT_FALSE(socket.empty());
+    ASSERT_TRUE(fs::is_directory(socket.parent_path()));
+    {
+        CInstanceListener listener;
+        ASSERT_TRUE(listener.Listen(socket, [](InstanceMessage) {}));
+    }
+    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_FALSE(fs::exists(socket.parent_path()));
 }
 
 TEST(MediaCapabilitiesTest, FlagsFollowTheElementsAndTheRecorder)

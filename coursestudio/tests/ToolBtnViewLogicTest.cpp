@@ -12,22 +12,22 @@ TEST(ToolBtnViewLogicTest, ViewButtonPreviewsAVideoOnlyWithThePlayer)
     const struct {
         int type;
         bool hasPlayer;
-        int view;
+        std::optional<ViewKind> view;
         std::string message;
     } cases[] = {
         {NodeContentVideo, true, ViewVideoPreview, ""},
-        {NodeContentVideo, false, -1, noPlayer},
+        {NodeContentVideo, false, std::nullopt, noPlayer},
         // A file is downloaded through the content view whatever the player.
         {NodeContentFile, true, ViewContent, ""},
         {NodeContentFile, false, ViewContent, ""},
         // Other kinds never show this view: the button does nothing for them.
-        {NodeContentNone, false, -1, ""},
-        {NodeContentPage, true, -1, ""},
-        {NodeContentLink, true, -1, ""},
+        {NodeContentNone, false, std::nullopt, ""},
+        {NodeContentPage, true, std::nullopt, ""},
+        {NodeContentLink, true, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         const CToolBtnViewLogic::ViewAction action = CToolBtnViewLogic::ViewButtonAction(c.type, c.hasPlayer);
-        EXPECT_EQ(action.nViewKind, c.view) << c.type << " " << c.hasPlayer;
+        EXPECT_EQ(action.view, c.view) << c.type << " " << c.hasPlayer;
         EXPECT_EQ(action.strMessage, c.message) << c.type << " " << c.hasPlayer;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The base of every view of the main frame's right pane: it knows the section it shows and says
-// whether the pane may leave it. The frame sets m_pNode and m_pParam before ShowNode.
+// whether the pane may leave it. The frame sets m_pNode and m_nPrompt before ShowNode.
 
 #include "coursestudio/ViewKind.h"
 
@@ -16,13 +16,13 @@ public:
     // May the right pane switch away from this view; without bCanCancel the view must not
     // offer Cancel.
     virtual bool CanLeave(bool bCanCancel) { return true; }
-    // Shows m_pNode (and m_pParam).
+    // Shows m_pNode (the prompt view: m_nPrompt).
     virtual void ShowNode() {}
 
     // Not owned; set by CMainFrame::ShowRightView.
     CNodeFile* m_pNode = nullptr;
-    // The extra argument of ShowRightView; it lives only while ShowNode runs.
-    void* m_pParam = nullptr;
+    // The prompt ShowRightView was given (PromptNone but for the prompt view).
+    PromptKind m_nPrompt = PromptNone;
 
 protected:
     CMainFrame& Frame() const { return m_frame; }

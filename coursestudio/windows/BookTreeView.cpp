@@ -108,7 +108,10 @@ public:
         param = wizard.GetNodeFileParam();
         return true;
     }
-    void ShowRightView(int kind, CNodeFile* node, int extra) override { m_host.ShowRightView(kind, node, extra); }
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
+    {
+        return m_host.ShowRightView(kind, node, prompt);
+    }
     bool CanLeaveRightView() override { return m_host.CanLeaveRightView(); }
     void MarkCourseChanged() override { m_host.MarkCourseChanged(); }
     bool ChooseTransferFolder(bool bExport, const std::string& proposedName, std::filesystem::path& folder) override
@@ -216,7 +219,6 @@ void CBookTreeView::Clear()
         DeleteChildren(m_hiddenRoot);
     m_items.clear();
     m_boldItem = wxTreeItemId();
-    m_nShownItem = CBookTreeLogic::NoItem;
     --m_nSyncing;
     m_logic.Clear();
 }
@@ -349,15 +351,12 @@ void CBookTreeView::SelectFromLogic(int item)
     if (!id.IsOk())
         return;
     EnsureVisible(id);
-    if (GetSelection() == id && m_nShownItem == item)
-        return;
-    // The logic's own choice: the right view is left without asking (its section may be gone).
+    // The logic's own choice, made once the right view shows the item: no events of the user's.
     ++m_nSyncing;
-    wxTreeCtrl::SelectItem(id);
+    if (GetSelection() != id)
+        wxTreeCtrl::SelectItem(id);
     --m_nSyncing;
     MarkBold(id);
-    m_nShownItem = item;
-    m_logic.ShowSelectedNode(item);
 }
 
 void CBookTreeView::OnSelChanging(wxTreeEvent& event)
@@ -372,9 +371,12 @@ void CBookTreeView::OnSelChanged(wxTreeEvent& event)
 {
     if (m_nSyncing)
         return;
-    MarkBold(event.GetItem());
-    m_nShownItem = GetLogicItem(event.GetItem());
-    m_logic.ShowSelectedNode(m_nShownItem);
+    // The view agreed while the selection was changing; should it refuse after all, the selection
+    // goes back to the item the right view still shows.
+    if (m_logic.ShowSelectedNode(GetLogicItem(event.GetItem())))
+        MarkBold(event.GetItem());
+    else
+        SelectFromLogic(m_logic.GetShownItem());
 }
 
 void CBookTreeView::OnItemExpanding(wxTreeEvent& event)
@@ -410,7 +412,7 @@ void CBookTreeView::OnEndLabelEdit(wxTreeEvent& event)
     // After the editor has closed, so that a message box does not meet a half-closed editor.
     CallAfter([this, item, title] {
         m_logic.RenameItem(item, title);
-        SelectFromLogic(item);
+        m_logic.Navigate(item);
     });
 }
 

@@ -140,8 +140,6 @@ private:
     std::unordered_map<int, wxTreeItemId> m_items;
     wxTreeItemId m_hiddenRoot;
     wxTreeItemId m_boldItem;
-    // The item whose right view was shown last.
-    int m_nShownItem = CBookTreeLogic::NoItem;
     // The item being dragged.
     int m_nDragItem = CBookTreeLogic::NoItem;
     // Set while the window follows the logic: its own selection and expansion events are not

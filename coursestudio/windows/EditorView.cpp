@@ -759,7 +759,7 @@ void CEditorView::OnCommand(wxCommandEvent& event)
         break;
     case ID_QUIT:
         if (CNodeFile* node = m_pNode; node && CanLeave(true))
-            m_host.ShowRightView(node->GetViewKind(), node, 0);
+            m_host.ShowRightView(node->GetViewKind(), node);
         break;
     default:
         event.Skip();

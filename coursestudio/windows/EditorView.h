@@ -6,7 +6,7 @@
 //
 // The main frame shows it as right view kind 1:
 //     m_pEditor = new CEditorView(splitter, *this);   // made once, hidden while another view shows
-//     m_pEditor->ShowNode(node);                       // ShowRightView(1, node, 0)
+//     m_pEditor->ShowNode(node);                       // ShowRightView(ViewEditor, node)
 // and asks m_pEditor->CanLeave(true) before it leaves the view, changes the section or closes the
 // course (CanLeave(false) when the course is closed after a failed check: no Cancel then).
 // Ctrl+S in the frame's accelerator table sends ID_SAVE to the view.

@@ -103,9 +103,9 @@ const SectionCommand SectionCommands[] = {
 class CFrameTreeHost : public ITreeViewHost {
 public:
     explicit CFrameTreeHost(CMainFrame& frame) : m_frame(frame) {}
-    void ShowRightView(int kind, CNodeFile* node, int extra) override
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
     {
-        m_frame.ShowRightView(kind, node, extra ? &extra : nullptr);
+        return m_frame.ShowRightView(kind, node, prompt);
     }
     bool CanLeaveRightView() override { return m_frame.CanLeaveRightView(true); }
     bool ChooseInSiteLink(wxWindow* parent, std::string& link) override
@@ -576,10 +576,10 @@ void CMainFrame::RunCommand(int id)
     GetEventHandler()->ProcessEvent(event);
 }
 
-int CMainFrame::GetViewIndex(int nViewKind) const
+int CMainFrame::GetViewIndex(ViewKind kind) const
 {
     int index = -1;
-    switch (ToViewKind(nViewKind)) {
+    switch (kind) {
     case ViewContent:
         index = m_nContentView;
         break;
@@ -619,16 +619,16 @@ bool CMainFrame::CanLeaveRightView(bool bCanCancel)
     return !view || view->CanLeave(bCanCancel);
 }
 
-bool CMainFrame::ShowRightView(int nViewKind, CNodeFile* node, void* pParam)
+bool CMainFrame::ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt)
 {
-    return ShowViewAt(GetViewIndex(nViewKind), node, pParam);
+    return ShowViewAt(GetViewIndex(kind), node, prompt);
 }
 
-bool CMainFrame::ShowViewAt(int index, CNodeFile* node, void* pParam)
+bool CMainFrame::ShowViewAt(int index, CNodeFile* node, PromptKind prompt)
 {
     if (!m_pSplitter->GetView(index) || !CanLeaveRightView(true))
         return false;
-    ShowViewNow(index, node, pParam);
+    ShowViewNow(index, node, prompt);
     return true;
 }
 
@@ -637,19 +637,17 @@ void CMainFrame::LeaveToEmptyView()
     if (ShowRightView(ViewEmpty))
         return;
     CanLeaveRightView(false);
-    ShowViewNow(GetViewIndex(ViewEmpty), nullptr, nullptr);
+    ShowViewNow(GetViewIndex(ViewEmpty), nullptr, PromptNone);
 }
 
-void CMainFrame::ShowViewNow(int index, CNodeFile* node, void* pParam)
+void CMainFrame::ShowViewNow(int index, CNodeFile* node, PromptKind prompt)
 {
     m_pSplitter->ShowView(index);
     m_nCurView = index;
     CBookShowView* view = m_pSplitter->GetView(index);
     view->m_pNode = node;
-    view->m_pParam = pParam;
+    view->m_nPrompt = prompt;
     view->ShowNode();
-    // pParam lives only during this call.
-    view->m_pParam = nullptr;
 }
 
 void CMainFrame::SetMessageText(const std::string& text)

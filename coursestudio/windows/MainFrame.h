@@ -91,16 +91,16 @@ public:
     CCourseStudioApp& App() const { return m_app; }
     CAppInfo& Settings() const;
 
-    // Shows the view of that kind for the node unless the view shown now refuses to be left;
-    // pParam lives only during the call. False when nothing changed.
-    bool ShowRightView(int nViewKind, CNodeFile* node = nullptr, void* pParam = nullptr);
+    // Shows the view of that kind for the node (the prompt view with its prompt) unless the view
+    // shown now refuses to be left. False when nothing changed.
+    bool ShowRightView(ViewKind kind, CNodeFile* node = nullptr, PromptKind prompt = PromptNone);
     // The same for the view at an index AddView returned.
-    bool ShowViewAt(int index, CNodeFile* node = nullptr, void* pParam = nullptr);
+    bool ShowViewAt(int index, CNodeFile* node = nullptr, PromptKind prompt = PromptNone);
     bool CanLeaveRightView(bool bCanCancel);
     // Shows the empty view whatever the view shown now says (a course is closing): it is asked
     // without Cancel when it refuses.
     void LeaveToEmptyView();
-    int GetViewIndex(int nViewKind) const;
+    int GetViewIndex(ViewKind kind) const;
     // The view shown now (null before the first ShowRightView).
     CBookShowView* GetCurrentView() const;
     CBookSplitterWnd& Splitter() { return *m_pSplitter; }
@@ -170,7 +170,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void UpdateLockIndicators();
     // Shows the view at the index without asking the one shown now.
-    void ShowViewNow(int index, CNodeFile* node, void* pParam);
+    void ShowViewNow(int index, CNodeFile* node, PromptKind prompt);
     void SyncCourseCheckTimer();
 
     CCourseStudioApp& m_app;

@@ -27,7 +27,7 @@ CPromptView::CPromptView(wxWindow* parent, CMainFrame& frame) : CBookShowView(pa
 
 void CPromptView::ShowNode()
 {
-    const PromptViewText shown = PromptViewText::For(m_pParam ? *static_cast<const int*>(m_pParam) : 0);
+    const PromptViewText shown = PromptViewText::For(m_nPrompt);
     m_pText->SetLabel(wxString::FromUTF8(shown.Text));
     m_pText->Wrap(420);
     if (shown.RefreshButton != PromptViewText::Unchanged)
@@ -40,6 +40,6 @@ void CPromptView::OnRefresh()
     if (!m_pNode)
         return;
     // A file section edited outside is shown by the browser view, whatever its file type now.
-    const int kind = m_pNode->GetType() == NodeContentFile ? ViewContent : m_pNode->GetViewKind();
+    const ViewKind kind = m_pNode->GetType() == NodeContentFile ? ViewContent : m_pNode->GetViewKind();
     Frame().ShowRightView(kind, m_pNode);
 }

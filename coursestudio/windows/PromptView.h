@@ -12,7 +12,7 @@ public:
     enum { IDD = 343, IDC_TEXT = 1193, IDC_REFRESH = 1194, IDC_FRAME = 1047 };
 
     CPromptView(wxWindow* parent, CMainFrame& frame);
-    // m_pParam points at the PromptKind.
+    // Says what m_nPrompt asks of the teacher.
     void ShowNode() override;
 
 private:

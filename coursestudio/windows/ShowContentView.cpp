@@ -71,7 +71,7 @@ void CShowContentView::ShowNode(CNodeFile* node)
     m_wndBrowser.NavigateAndWait("about:blank");
     OpenNewWindow(url, openType);
     // Last: the frame may replace this view by the new-window prompt.
-    m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 1);
+    m_host.ShowRightView(ViewPrompt, node, PromptNewWindow);
 }
 
 void CShowContentView::OpenNewWindow(const std::string& url, int openType)

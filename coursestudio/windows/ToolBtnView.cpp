@@ -99,8 +99,8 @@ void CToolBtnView::OnView()
                                                                                      app && app->m_bHasWMP9);
     if (!action.strMessage.empty())
         wxMessageBox(U8(action.strMessage), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
-    else if (action.nViewKind >= 0)
-        m_host.ShowRightView(action.nViewKind, m_pNode, 0);
+    else if (action.view)
+        m_host.ShowRightView(*action.view, m_pNode);
 }
 
 void CToolBtnView::OnEdit()
@@ -110,10 +110,11 @@ void CToolBtnView::OnEdit()
         return;
     try {
         if (node->GetType() == NodeContentFile) {
-            m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 2);
-            node->EditWithOutsideProgram();
+            if (m_host.ShowRightView(ViewPrompt, node, PromptOutsideEditor))
+                node->EditWithOutsideProgram();
         } else if (node->GetType() == NodeContentVideo) {
-            m_host.ShowRightView(CBookTreeLogic::ViewOutsideEdit, node, 3);
+            if (!m_host.ShowRightView(ViewPrompt, node, PromptRecorder))
+                return;
             // The flags the program found at start; the recorder prompt stays shown either way.
             const CCourseStudioApp* app = CCourseStudioApp::Get();
             const std::string refusal = CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);
@@ -149,5 +150,5 @@ void CToolBtnView::SaveAsHtml()
         wxMessageBox(U8(error), U8("错误"), wxOK | wxICON_ERROR, wxGetTopLevelParent(this));
         return;
     }
-    m_host.ShowRightView(node->GetViewKind(), node, 0);
+    m_host.ShowRightView(node->GetViewKind(), node);
 }

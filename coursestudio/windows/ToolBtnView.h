@@ -1,13 +1,13 @@
 #pragma once
-// The right-pane view of ViewKind 3: a file or video section described (kind, file name,
+// The right-pane view ViewToolBtn: a file or video section described (kind, file name,
 // comment) with its buttons: view or download, edit or re-record, and "转化为HTML(&H)" for an
 // Office file, which turns the section into a web page section.
 //
-// The frame creates it as the right pane's view for kind 3 and shows a section in it:
+// The frame creates it as the right pane's view for ViewToolBtn and shows a section in it:
 //     auto* view = new CToolBtnView(splitter, host);   // host: the frame's ITreeViewHost
 //     view->ShowNode(node);
-// Its buttons ask the frame for the other views through host.ShowRightView (0 content, 4 video
-// preview, 6 with extra 2 the outside-editor prompt or 3 the recorder prompt).
+// Its buttons ask the frame for the other views through host.ShowRightView (ViewContent,
+// ViewVideoPreview, ViewPrompt with PromptOutsideEditor or PromptRecorder).
 
 #include "coursestudio/ToolBtnViewLogic.h"
 #include "coursestudio/windows/TreeViewHost.h"

@@ -7,6 +7,8 @@
 // after CCourseSession::Open succeeded it calls m_pTree->Fill(session) (the session is the
 // ICourseContext), and m_pTree->Clear() before the session is closed.
 
+#include "coursestudio/ViewKind.h"
+
 #include <string>
 
 class CNodeFile;
@@ -16,10 +18,10 @@ class ITreeViewHost {
 public:
     virtual ~ITreeViewHost() = default;
 
-    // Shows the right-pane view of the ViewKind for the section (0 content, 1 editor, 2 child
-    // list, 3 tool buttons, 5 nothing, 6 outside-editor prompt). The record stays valid until the
-    // tree is cleared. extra: the mode of the outside-editor prompt (2 while editing), else 0.
-    virtual void ShowRightView(int kind, CNodeFile* node, int extra) = 0;
+    // Shows the right-pane view of the kind for the section (the prompt view with its prompt). The
+    // record stays valid until the tree is cleared. False when the view shown now refused to be
+    // left (Cancel in the editor): nothing changed.
+    virtual bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt = PromptNone) = 0;
     // CMainFrame::CanLeaveRightView(TRUE): false keeps the selection (the view may ask to save).
     virtual bool CanLeaveRightView() = 0;
     // CCourseSession::MarkChanged of the open course (a section's content is being edited).

@@ -210,7 +210,7 @@ public:
     bool ConfirmDelete(const CNodeFile&, const std::vector<std::string>&) override { return false; }
     bool AskOpenType(int&) override { return false; }
     bool RunCreateWizard(int, NodeFileParam&) override { return false; }
-    void ShowRightView(int, CNodeFile*, int) override {}
+    bool ShowRightView(ViewKind, CNodeFile*, PromptKind) override { return true; }
     bool CanLeaveRightView() override { return true; }
     void MarkCourseChanged() override {}
     bool ChooseTransferFolder(bool, const std::string&, fs::path& chosen) override

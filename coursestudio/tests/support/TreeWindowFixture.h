@@ -25,10 +25,17 @@ inline const std::filesystem::path kScreenshots = std::filesystem::path(SUITE_BI
 class CFakeHost : public ITreeViewHost {
 public:
     struct View {
-        int kind;
+        ViewKind kind;
         int id;
     };
-    void ShowRightView(int kind, CNodeFile* node, int) override { views.push_back({kind, node ? node->GetId() : -1}); }
+    // The frame asks the view shown now before it shows another.
+    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind) override
+    {
+        if (!canLeave)
+            return false;
+        views.push_back({kind, node ? node->GetId() : -1});
+        return true;
+    }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
 
