@@ -41,6 +41,11 @@ bool IBookTreeUi::RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& 
     return task.Execute(bExport, node, folder, nullptr);
 }
 
+void IBookTreeUi::RunCreateContent(CNodeFile& node, const NodeFileParam& param)
+{
+    node.CreateContent(param);
+}
+
 CBookTreeLogic::CBookTreeLogic(IBookTreeUi& ui) : m_ui(ui) {}
 
 size_t CBookTreeLogic::Utf16Length(std::string_view utf8)
@@ -674,7 +679,7 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     }
     param.media = m_media;
     try {
-        node->CreateContent(param);
+        m_ui.RunCreateContent(*node, param);
     } catch (const Tamrovel::CException& e) {
         m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
         return;

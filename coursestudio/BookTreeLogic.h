@@ -75,6 +75,8 @@ public:
     }
     // Runs the transfer, the window showing its progress; the task's Execute result.
     virtual bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node, const std::filesystem::path& folder);
+    // Makes the node's content, the window showing the progress of a folder import.
+    virtual void RunCreateContent(CNodeFile& node, const NodeFileParam& param);
 };
 
 class CBookTreeLogic {

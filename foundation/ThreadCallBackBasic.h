@@ -27,6 +27,9 @@ public:
     // blocking, then answer whether a cancel was asked. Without a window there is nothing to
     // dispatch.
     virtual bool PumpMessages() { return m_bCancel; }
+    // True when PumpMessages and WaitForMessage dispatch the UI thread's events, so that a
+    // question the worker posts to that thread is answered while the worker waits for it.
+    virtual bool DispatchesUiEvents() const { return false; }
 
     // UI thread, while the worker runs: blocks until an event waits for this thread or WakeUp was
     // called since the last wait. Without a window only WakeUp (the worker's end, a cancel) ends it.

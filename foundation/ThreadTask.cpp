@@ -1,9 +1,46 @@
 #include "foundation/ThreadTask.h"
 
+#include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace Tamrovel {
+
+namespace {
+
+// The tasks whose workers run now, by worker thread (a handful at a time).
+std::mutex gWorkersMutex;
+std::vector<std::pair<std::thread::id, CThreadTask*>> gWorkers;
+
+// Registers the calling thread as the task's worker while it lives.
+class CWorkerMark {
+public:
+    explicit CWorkerMark(CThreadTask* task)
+    {
+        std::lock_guard lock(gWorkersMutex);
+        gWorkers.emplace_back(std::this_thread::get_id(), task);
+    }
+    ~CWorkerMark()
+    {
+        std::lock_guard lock(gWorkersMutex);
+        std::erase_if(gWorkers, [](const auto& worker) { return worker.first == std::this_thread::get_id(); });
+    }
+    CWorkerMark(const CWorkerMark&) = delete;
+    CWorkerMark& operator=(const CWorkerMark&) = delete;
+};
+
+}  // namespace
+
+CThreadTask* CThreadTask::Current()
+{
+    std::lock_guard lock(gWorkersMutex);
+    const auto self = std::this_thread::get_id();
+    for (const auto& [thread, task] : gWorkers)
+        if (thread == self)
+            return task;
+    return nullptr;
+}
 
 void CThreadTask::Run(ThreadProc proc, Win32::MFC::CThreadCallBackBasic* cb)
 {
@@ -26,21 +63,26 @@ void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC:
 
     m_bRunning = true;
     std::thread worker([this, &work] {
-        try {
-            SetDone(work(*this));
-        } catch (...) {
-            m_nState = stateFailed;
-            m_error = std::current_exception();
+        {
+            const CWorkerMark mark(this);
+            try {
+                SetDone(work(*this));
+            } catch (...) {
+                m_nState = stateFailed;
+                m_error = std::current_exception();
+            }
         }
         WorkerEnded();
     });
 
     if (cb) {
-        // The worker's end wakes the wait (WorkerEnded), so the flag is read before each wait.
+        // The worker's end wakes the wait (WorkerEnded), so the flag is read before each wait; it is
+        // read before the last dispatch, which thereby delivers the worker's last report.
         while (true) {
+            const bool ended = !m_bRunning;
             if (cb->PumpMessages())
                 m_bCancelAsked = true;
-            if (!m_bRunning)
+            if (ended)
                 break;
             cb->WaitForMessage();
         }

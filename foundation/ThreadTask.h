@@ -36,6 +36,10 @@ public:
     void ShowStatus(const std::string& text, int position = -1) { ShowStatus(text.c_str(), position); }
     bool IsCancelled() const;
     void SetDone(bool done = true) { m_nState = done ? stateDone : stateFailed; }
+    // The task whose worker is the calling thread; null on any other thread.
+    static CThreadTask* Current();
+    // The callback of the current or last Run (null: the caller waited without one).
+    Win32::MFC::CThreadCallBackBasic* GetCallBack() const { return m_pCallBack; }
 
     // Caller side, after Run: done (1) when the worker completed its work, even when a cancel came
     // after its last step; cancelled (2) when a cancel was asked and the work was not completed;

@@ -18,8 +18,6 @@ namespace Tamrovel::Dialog::MFC {
 namespace {
 constexpr int kWidthDlu = 247, kHeightDlu = 69;
 constexpr std::chrono::milliseconds kPaintLimit{1000};
-// The key of the status in the channel: only the latest one is shown.
-constexpr int kStatusReport = 1;
 }  // namespace
 
 CThreadStatusDlg::CThreadStatusDlg(wxWindow* parent, bool showProgress)
@@ -30,7 +28,7 @@ CThreadStatusDlg::CThreadStatusDlg(wxWindow* parent, bool showProgress)
 
 CThreadStatusDlg::~CThreadStatusDlg()
 {
-    m_channel.Close();
+    CloseChannel();
     m_pQuestion = nullptr;
     DoDestroyWindow();
 }
@@ -161,12 +159,7 @@ void CThreadStatusDlg::OnEnd()
     DestroyWindow();
 }
 
-void CThreadStatusDlg::OnStatus(const std::string& text, int position)
-{
-    m_channel.PostLatest(kStatusReport, [this, text, position] { ApplyStatus(text, position); });
-}
-
-void CThreadStatusDlg::ApplyStatus(const std::string& text, int position)
+void CThreadStatusDlg::ShowStatusOnUiThread(const std::string& text, int position)
 {
     if (!m_pWnd)
         return;
@@ -174,22 +167,6 @@ void CThreadStatusDlg::ApplyStatus(const std::string& text, int position)
     if (m_bShowProgress)
         m_pProgress->SetValue(std::clamp(position, 0, m_pProgress->GetRange()));
     OnStatusShown(text, position);
-}
-
-bool CThreadStatusDlg::PumpMessages()
-{
-    Ui::DispatchWaitingEvents();
-    return m_bCancel;
-}
-
-void CThreadStatusDlg::WaitForMessage()
-{
-    Ui::WaitForNextEvent();
-}
-
-void CThreadStatusDlg::WakeUp()
-{
-    Ui::WakeUiThread();
 }
 
 void CThreadStatusDlg::OnButtonCancel()

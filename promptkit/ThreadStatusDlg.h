@@ -1,11 +1,9 @@
 #pragma once
-// The status box of a job on a worker thread: status text, an optional progress bar and Cancel.
-// Handed to CThreadTask::Run, which shows it (OnStart), keeps its events flowing while the worker
-// runs (PumpMessages, and WaitForMessage between events) and closes it (OnEnd). Its owner takes no
-// input while it is up. The worker's statuses reach the box through its channel.
+// The job runner with a status box: status text, an optional progress bar and Cancel. Its Run (or
+// a task's Execute handed the box) shows it (OnStart), keeps the UI thread's events flowing while
+// the worker runs and closes it (OnEnd). Its owner takes no input while it is up.
 
-#include "foundation/ThreadCallBackBasic.h"
-#include "promptkit/UiChannel.h"
+#include "promptkit/JobRunner.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -18,7 +16,7 @@ class wxStaticText;
 
 namespace Tamrovel::Dialog::MFC {
 
-class CThreadStatusDlg : public Win32::MFC::CThreadCallBackBasic {
+class CThreadStatusDlg : public CJobRunner {
 public:
     enum { IDC_STATUS = 10001, IDC_PROGRESS = 10002, IDC_BUTTON_CANCEL = 1157 };
 
@@ -36,12 +34,6 @@ public:
 
     void OnStart() override;
     void OnEnd() override;
-    // Worker thread: the text and position reach the box through the UI thread's event queue.
-    void OnStatus(const std::string& text, int position) override;
-    bool PumpMessages() override;
-    // Sleeps in the UI thread's event loop; WakeUp (any thread) ends the sleep.
-    void WaitForMessage() override;
-    void WakeUp() override;
 
 protected:
     virtual bool OnInitDialog();
@@ -50,8 +42,9 @@ protected:
     // UI thread, after the box shows a status.
     virtual void OnStatusShown(const std::string& text, int position) {}
 
+    void ShowStatusOnUiThread(const std::string& text, int position) override;
+
 private:
-    void ApplyStatus(const std::string& text, int position);
     void DoDestroyWindow();
 
     wxWindow* m_pParent;
@@ -65,7 +58,6 @@ private:
     // While the Cancel question is up the box stays; a close asked meanwhile waits for the answer.
     wxDialog* m_pQuestion = nullptr;
     bool m_bDestroyPending = false;
-    CUiChannel m_channel;
 };
 
 }  // namespace Tamrovel::Dialog::MFC

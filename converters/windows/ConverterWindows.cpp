@@ -1,33 +1,8 @@
 #include "converters/windows/ConverterWindows.h"
 
-#include "uikit/UiWait.h"
-
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
-
-#include <atomic>
-#include <exception>
-#include <thread>
-
-void RunWhilePainting(const std::function<void()>& work)
-{
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        Tamrovel::Ui::WakeUiThread();
-    });
-    Tamrovel::Ui::WaitWithEvents([&] { return done.load(); });
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 void ShowConverterMessage(wxWindow* owner, const ConverterMessage& message)
 {

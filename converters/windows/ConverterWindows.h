@@ -1,16 +1,11 @@
 #pragma once
-// What the converters' dialogs share: work on a worker thread while the dialog keeps painting,
-// and the message boxes of their logic.
+// What the converters' dialogs share: the busy dialog while the job runner does their work, and
+// the message boxes of their logic.
 
 #include "converters/ConverterMessage.h"
 
 #include <wx/dialog.h>
 
-#include <functional>
-
-// Runs work on a worker thread and dispatches the UI thread's events until it is done, so the
-// calling dialog keeps painting; an exception of the work is thrown again here.
-void RunWhilePainting(const std::function<void()>& work);
 // The box as the logic gives it, owned by the window.
 void ShowConverterMessage(wxWindow* owner, const ConverterMessage& message);
 

@@ -1,6 +1,7 @@
 #include "converters/windows/UpgradeDlg.h"
 
 #include "converters/windows/ConverterWindows.h"
+#include "promptkit/JobRunner.h"
 #include "promptkit/SelectDir.h"
 
 #include <wx/button.h>
@@ -87,9 +88,10 @@ void CUpgradeDlg::OnStartUpgrade(wxCommandEvent&)
     SetBusy(true);
     m_progress->SetValue(0);
     ConverterMessage message;
-    RunWhilePainting([&] {
-        message = m_logic.Upgrade(
-            project, target, [this](int percent) { CallAfter([this, percent] { m_progress->SetValue(percent); }); });
+    Tamrovel::Dialog::MFC::CJobRunner runner([this](const std::string&, int percent) { m_progress->SetValue(percent); });
+    runner.Run([&](Tamrovel::CThreadTask& task) {
+        message = m_logic.Upgrade(project, target, [&task](int percent) { task.ShowStatus("", percent); });
+        return true;
     });
     SetBusy(false);
     m_nExitStatus = m_logic.Succeeded() ? 0 : 1;

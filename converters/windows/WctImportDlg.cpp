@@ -1,6 +1,7 @@
 #include "converters/windows/WctImportDlg.h"
 
 #include "converters/windows/ConverterWindows.h"
+#include "promptkit/JobRunner.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -9,6 +10,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <atomic>
 
 namespace {
 
@@ -80,13 +83,18 @@ void CWctImportDlg::OnStartImport(wxCommandEvent&)
     SetBusy(true);
     m_progress->SetValue(0);
     ConverterMessage message;
-    RunWhilePainting([&] {
-        message = m_logic.Import(exportFolder, project, [this](int done, int total) {
-            CallAfter([this, done, total] {
-                m_progress->SetRange(std::max(total, 1));
-                m_progress->SetValue(std::min(done, std::max(total, 1)));
-            });
+    // The runner reports a position; the number of steps, known once the export is read, goes beside it.
+    std::atomic<int> steps{1};
+    Tamrovel::Dialog::MFC::CJobRunner runner([this, &steps](const std::string&, int done) {
+        m_progress->SetRange(steps);
+        m_progress->SetValue(std::min(done, steps.load()));
+    });
+    runner.Run([&](Tamrovel::CThreadTask& task) {
+        message = m_logic.Import(exportFolder, project, [&](int done, int total) {
+            steps = std::max(total, 1);
+            task.ShowStatus("", done);
         });
+        return true;
     });
     SetBusy(false);
     m_nExitStatus = m_logic.Succeeded() ? 0 : 1;

@@ -128,6 +128,13 @@ public:
         status.SetTitle("导入目录");
         return task.Execute(bExport, node, folder, &status);
     }
+    void RunCreateContent(CNodeFile& node, const NodeFileParam& param) override
+    {
+        // Only a folder import runs as a job; its questions come to this thread while it runs.
+        Tamrovel::Dialog::MFC::CThreadStatusDlg status(Owner());
+        status.SetTitle("导入目录");
+        node.CreateContent(param, &status);
+    }
 
 private:
     wxWindow* Owner() const { return wxGetTopLevelParent(&m_view); }

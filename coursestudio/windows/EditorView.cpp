@@ -15,9 +15,8 @@
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "coursestudio/windows/WxText.h"
-#include "promptkit/UiChannel.h"
-#include "uikit/UiWait.h"
 #include "foundation/UrlEncoding.h"
+#include "promptkit/JobRunner.h"
 
 #include <wx/choice.h>
 #include <wx/colordlg.h>
@@ -35,7 +34,6 @@
 #include <filesystem>
 #include <optional>
 #include <map>
-#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -455,8 +453,8 @@ bool CEditorView::ReadContent(std::string& content)
 
 void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
 {
-    // Copies and downloads run beside the UI thread and report through the channel; the box
-    // changes when a report arrives, and its Cancel stops the worker between files.
+    // Copies and downloads run as a job; the box changes when its report arrives, and its Cancel
+    // stops the worker between files.
     wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
                             static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
                             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
@@ -469,7 +467,7 @@ void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
     status.Bind(wxEVT_CLOSE_WINDOW, cancel);
     // Update lets events through: a report arriving meanwhile is shown by the loop it interrupted.
     size_t reported = 0, shown = 0;
-    bool showing = false, finished = false;
+    bool showing = false;
     const auto show = [&] {
         if (std::exchange(showing, true))
             return;
@@ -480,20 +478,16 @@ void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
         }
         showing = false;
     };
-    Tamrovel::Dialog::MFC::CUiChannel channel;
-    std::thread worker([&] {
+    Tamrovel::Dialog::MFC::CJobRunner runner([&](const std::string&, int count) {
+        reported = static_cast<size_t>(count);
+        show();
+    });
+    runner.Run([&](Tamrovel::CThreadTask& task) {
         save.CopyResources(
             Tamrovel::DownloadLimits{}, [&] { return cancelled.load(); },
-            [&](size_t count, size_t) {
-                channel.PostLatest(0, [&, count] {
-                    reported = count;
-                    show();
-                });
-            });
-        channel.Post([&] { finished = true; });
+            [&](size_t count, size_t) { task.ShowStatus("", static_cast<int>(count)); });
+        return true;
     });
-    Tamrovel::Ui::WaitWithEvents([&] { return finished; });
-    worker.join();
 }
 
 bool CEditorView::CanLeave(bool canCancel)

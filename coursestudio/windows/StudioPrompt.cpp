@@ -50,7 +50,10 @@ long IconStyle(ISessionPrompt::Icon icon)
 
 CStudioPrompt::CStudioPrompt(CCourseStudioApp& app) : m_app(app) {}
 
-CStudioPrompt::~CStudioPrompt() = default;
+CStudioPrompt::~CStudioPrompt()
+{
+    CloseQuestions();
+}
 
 wxWindow* CStudioPrompt::Owner() const
 {
@@ -134,7 +137,7 @@ bool CStudioPrompt::ChooseTemplate(std::string& templateName)
     return m_app.ChooseTemplate(templateName);
 }
 
-bool CStudioPrompt::QueryYesNoAll(const std::string& question, bool& always)
+bool CStudioPrompt::AskYesNoAll(const std::string& question, bool& always)
 {
     CQuestion pause(m_app);
     CQueryYesNoAllDlg dialog(Owner());
@@ -144,7 +147,7 @@ bool CStudioPrompt::QueryYesNoAll(const std::string& question, bool& always)
     return yes;
 }
 
-void CStudioPrompt::ShowMessage(const std::string& text, const std::string& caption, IUserPrompt::Icon icon)
+void CStudioPrompt::ShowMessageBox(const std::string& text, const std::string& caption, IUserPrompt::Icon icon)
 {
     CQuestion question(m_app);
     const long style = icon == IUserPrompt::Icon::Error     ? wxICON_ERROR
@@ -153,7 +156,7 @@ void CStudioPrompt::ShowMessage(const std::string& text, const std::string& capt
     wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | style, Owner());
 }
 
-void CStudioPrompt::PumpWhileWaiting()
+void CStudioPrompt::DispatchWhileWaiting()
 {
     Tamrovel::Ui::DispatchWaitingEvents();
 }

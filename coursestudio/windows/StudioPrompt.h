@@ -4,7 +4,7 @@
 // them is up.
 
 #include "coursestore/SessionPrompt.h"
-#include "coursestore/UserPrompt.h"
+#include "coursestudio/windows/UiThreadPrompt.h"
 
 #include <memory>
 #include <vector>
@@ -16,7 +16,7 @@ namespace Tamrovel::Dialog::MFC {
 class CShowStatusDlg;
 }
 
-class CStudioPrompt : public ISessionPrompt, public IUserPrompt {
+class CStudioPrompt : public ISessionPrompt, public CUiThreadPrompt {
 public:
     explicit CStudioPrompt(CCourseStudioApp& app);
     ~CStudioPrompt() override;
@@ -32,9 +32,10 @@ public:
     bool AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword) override;
     bool ChooseTemplate(std::string& templateName) override;
 
-    bool QueryYesNoAll(const std::string& question, bool& always) override;
-    void ShowMessage(const std::string& text, const std::string& caption, IUserPrompt::Icon icon) override;
-    void PumpWhileWaiting() override;
+protected:
+    bool AskYesNoAll(const std::string& question, bool& always) override;
+    void ShowMessageBox(const std::string& text, const std::string& caption, IUserPrompt::Icon icon) override;
+    void DispatchWhileWaiting() override;
 
 private:
     wxWindow* Owner() const;

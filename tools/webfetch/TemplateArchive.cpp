@@ -18,7 +18,7 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
-void WriteEntryData(archive* reader, const fs::path& path, std::uint64_t claimed, const std::atomic<bool>* cancel)
+void WriteEntryData(archive* reader, const fs::path& path, std::uint64_t claimed, const std::function<bool()>& cancelled)
 {
     // O_EXCL and O_NOFOLLOW: the scratch folder holds only what this unpack made, and no entry
     // may be written twice.
@@ -31,7 +31,7 @@ void WriteEntryData(archive* reader, const fs::path& path, std::uint64_t claimed
     la_int64_t offset = 0;
     int result;
     while ((result = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
-        if (cancel && cancel->load()) {
+        if (cancelled && cancelled()) {
             ::close(fd);
             throw UnpackError("下载已取消");
         }
@@ -134,7 +134,7 @@ File::CTemporaryFolder MakeSiblingFolder(const fs::path& target, const char* tag
 }
 
 void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const UnpackLimits& limits,
-                    const std::atomic<bool>* cancel)
+                    const std::function<bool()>& cancelled)
 {
     ArchivePtr reader(archive_read_new(), archive_read_free);
     archive_read_support_format_tar(reader.get());
@@ -149,7 +149,7 @@ void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const U
     archive_entry* entry = nullptr;
     int result;
     while ((result = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        if (cancel && cancel->load())
+        if (cancelled && cancelled())
             throw UnpackError("下载已取消");
         if (++entries > limits.maxEntries)
             throw UnpackError("模板压缩包的条目太多");
@@ -173,7 +173,7 @@ void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const U
         total += static_cast<std::uint64_t>(size);
         if (relative.has_parent_path())
             MakeFolders(scratch, relative.parent_path());
-        WriteEntryData(reader.get(), scratch / relative, static_cast<std::uint64_t>(size), cancel);
+        WriteEntryData(reader.get(), scratch / relative, static_cast<std::uint64_t>(size), cancelled);
     }
     if (result != ARCHIVE_EOF)
         throw UnpackError(std::string("模板压缩包已损坏：") + archive_error_string(reader.get()));

@@ -7,9 +7,9 @@
 
 #include "foundation/AtomicFile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -31,10 +31,11 @@ public:
 // would lead out of the target.
 std::filesystem::path ConfinedEntryPath(const std::string& name);
 
-// Unpacks the archive into target (made or replaced). cancel, when set meanwhile, stops the
-// unpack with UnpackError. Throws UnpackError; nothing of the unpack is left behind then.
+// Unpacks the archive into target (made or replaced). cancelled (when given), answering true
+// meanwhile, stops the unpack with UnpackError. Throws UnpackError; nothing of the unpack is left
+// behind then.
 void UnpackTemplate(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    const UnpackLimits& limits = {}, const std::atomic<bool>* cancel = nullptr);
+                    const UnpackLimits& limits = {}, const std::function<bool()>& cancelled = {});
 
 // A scratch folder beside target for "<name>.<tag>" (CTemporaryFolder), made now; throws
 // UnpackError when it cannot be made.

@@ -6,17 +6,14 @@
 #include "TemplateFetch.h"
 
 #include "desktop/ChildProcess.h"
-#include "foundation/FolderOps.h"
 #include "foundation/ProgramFolder.h"
+#include "promptkit/ThreadStatusDlg.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>
-#include <wx/progdlg.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::WebFetch;
@@ -29,6 +26,62 @@ public:
 
 namespace {
 
+// The reason the fetching child wrote, or a plain one.
+std::string FetchFailure(const fs::path& log)
+{
+    std::string reason = "下载失败";
+    if (FILE* file = std::fopen(log.c_str(), "rb")) {
+        char buffer[2048];
+        const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+        reason.assign(buffer, got);
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
+    }
+    return reason;
+}
+
+// The job's worker: the download in a child, which a cancel ends at once, then the unpack, which
+// a cancel stops at its next block. False with the reason (empty after a cancel) when it failed.
+bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, const fs::path& archive,
+                    std::string& failure)
+{
+    Tamrovel::CChildProcess child;
+    const fs::path fetcher = Tamrovel::GetProgramFolder() / "WebFetch";
+    const fs::path log = archive.parent_path() / "fetch.log";
+    if (!child.Start({fetcher.string(), "--fetch", command.url, archive.string()}, log)) {
+        failure = "无法启动下载";
+        return false;
+    }
+    const std::string fetching = "正在下载 " + command.url;
+    int exitCode = 1;
+    child.Wait(std::chrono::milliseconds(0), exitCode, [&] {
+        if (task.IsCancelled()) {
+            child.Kill();
+            return;
+        }
+        // The archive is the one file the child writes.
+        std::error_code ec;
+        const auto bytes = fs::file_size(archive, ec);
+        task.ShowStatus(fetching + "\n已下载 " + std::to_string(ec ? 0 : bytes / 1024) + " KB");
+    });
+    if (task.IsCancelled())
+        return false;
+    if (exitCode != 0) {
+        failure = FetchFailure(log);
+        return false;
+    }
+    task.ShowStatus("正在解压模板...");
+    try {
+        UnpackTemplate(archive, command.target, {}, [&task] { return task.IsCancelled(); });
+    } catch (const std::exception& error) {
+        if (!task.IsCancelled())
+            failure = error.what();
+        return false;
+    }
+    return true;
+}
+
 int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::path& archive)
 {
     wxApp::SetInstance(new WebFetchApp);
@@ -37,60 +90,15 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
     Tamrovel::Ui::LoadWxChineseCatalog();
     int status = 0;
     {
-        wxProgressDialog progress(wxString::FromUTF8("下载模板"), wxString::FromUTF8("正在下载 " + command.url), 100,
-                                  nullptr, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME | wxPD_SMOOTH);
-        Tamrovel::CChildProcess child;
-        const fs::path fetcher = Tamrovel::GetProgramFolder() / "WebFetch";
-        const fs::path log = archive.parent_path() / "fetch.log";
-        if (!child.Start({fetcher.string(), "--fetch", command.url, archive.string()}, log))
-            return Fail("无法启动下载");
-        bool cancelled = false;
-        int exitCode = 1;
-        child.Wait(std::chrono::milliseconds(0), exitCode, [&] {
-            const auto bytes = Tamrovel::File::GetFolderSizeNoThrow(archive.parent_path());
-            if (!progress.Pulse(wxString::FromUTF8("已下载 " + std::to_string(bytes / 1024) + " KB")) && !cancelled) {
-                cancelled = true;
-                child.Kill();
-            }
-        });
-        if (cancelled || progress.WasCancelled())
+        Tamrovel::Dialog::MFC::CThreadStatusDlg progress;
+        progress.SetTitle("下载模板");
+        std::string failure;
+        const int state = progress.Run(
+            [&](Tamrovel::CThreadTask& task) { return FetchAndUnpack(task, command, archive, failure); });
+        if (state == Tamrovel::CThreadTask::stateCancelled)
             status = 2;
-        else if (exitCode != 0) {
-            std::string reason = "下载失败";
-            if (FILE* file = std::fopen(log.c_str(), "rb")) {
-                char buffer[2048];
-                const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-                std::fclose(file);
-                reason.assign(buffer, got);
-                while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
-                    reason.pop_back();
-            }
-            std::fprintf(stderr, "%s\n", reason.c_str());
-            status = 1;
-        } else {
-            progress.Pulse(wxString::FromUTF8("正在解压模板..."));
-            std::atomic<bool> cancel{false};
-            std::atomic<bool> finished{false};
-            std::string failure;
-            std::thread worker([&] {
-                try {
-                    UnpackTemplate(archive, command.target, {}, &cancel);
-                } catch (const std::exception& error) {
-                    failure = error.what();
-                }
-                finished = true;
-            });
-            while (!finished) {
-                if (!progress.Pulse())
-                    cancel = true;
-                wxMilliSleep(50);
-            }
-            worker.join();
-            if (cancel)
-                status = 2;
-            else if (!failure.empty())
-                status = Fail(failure);
-        }
+        else if (state != Tamrovel::CThreadTask::stateDone)
+            status = Fail(failure);
     }
     wxEntryCleanup();
     return status;
