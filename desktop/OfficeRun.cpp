@@ -83,6 +83,10 @@ bool WriteOfficeProfile(const fs::path& profile)
             "oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
             "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
             "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+            // A last version above any LibreOffice's: the profile never counts as upgraded, so LibreOffice
+            // skips the graphics self-test it runs after an upgrade, most of a short conversion's CPU time.
+            "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+            "oor:op=\"fuse\"><value>99.9</value></prop></item>\n"
             "</oor:items>\n",
             File::CAtomicFile::Flush::No);
     } catch (const CException&) {
