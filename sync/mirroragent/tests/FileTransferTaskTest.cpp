@@ -282,10 +282,11 @@ TEST_F(FileTransferTaskTest, ThroughConnectionsCutNowAndThenADownloadCompletes)
     WriteAll(root / "up" / "7" / "c.bin", bytes);
     auto up = Transfer(0, root / "up" / "7" / "c.bin", "7\\c.bin", static_cast<std::int64_t>(bytes.size()));
     ASSERT_TRUE(up.Run());
-    // Every second reply ends early: each attempt keeps what arrived whole.
+    // The three replies after the first piece end early: each attempt keeps what arrived whole. All
+    // three cuts may land before another piece arrives, so the task may fail once more than that.
     const fs::path local = root / "down" / "c.bin";
     auto down = Transfer(1, local, "7\\c.bin", static_cast<std::int64_t>(bytes.size()));
-    down.maxFailuresAtPosition = 3;
+    down.maxFailuresAtPosition = 4;
     events.afterFirstPiece = [this] { server.Server().Misbehave("short", 3); };
     EXPECT_TRUE(down.Run()) << (events.errors.empty() ? "" : events.errors[0]);
     EXPECT_TRUE(ReadAll(local) == bytes);
