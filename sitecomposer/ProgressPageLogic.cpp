@@ -113,7 +113,7 @@ void CProgressPageLogic::OnStatus(const std::string& text, int position)
     if (!m_pView)
         return;
     if (position != -1) {
-        m_pView->ShowStatusLine(text, position);
+        m_pView->OnStatus(text, position);
         return;
     }
     if (const int step = StepOfText(text); step >= 0)

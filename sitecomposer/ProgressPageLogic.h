@@ -25,11 +25,10 @@ public:
                                                                      "正在合成内容...", "正在转换为HTML格式..."};
 
     // The window side; called from the compose thread and the workers, so an implementation
-    // carries each call over to the UI thread.
-    class IView {
+    // carries each call over to the UI thread. Its reports are the status line and the bar of
+    // the step that runs.
+    class IView : public Tamrovel::IProgress {
     public:
-        virtual ~IView() = default;
-        virtual void ShowStatusLine(const std::string& text, int position) = 0;
         // Step i runs now (the status line is cleared and the bar set to 0); step i-1 is done.
         virtual void MarkStep(int step) = 0;
         // The composition ended without a cancel: on to the finish page.
