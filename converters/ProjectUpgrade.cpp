@@ -38,9 +38,9 @@ std::string Quoted(const TextBookRow& row)
 
 }  // namespace
 
-CProjectUpgrade::CProjectUpgrade(fs::path programFolder, Progress progress, TextBookLoader loader)
+CProjectUpgrade::CProjectUpgrade(fs::path programFolder, Tamrovel::IProgress* progress, TextBookLoader loader)
     : m_programFolder(std::move(programFolder)),
-      m_progress(std::move(progress)),
+      m_progress(progress),
       m_loader(loader ? std::move(loader) : TextBookLoader(ReadTextBook))
 {
 }
@@ -240,7 +240,7 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
 
     ++m_nDone;
     if (m_progress && m_nNodeCount > 0)
-        m_progress(static_cast<int>(100.0 * m_nDone / m_nNodeCount));
+        m_progress->OnStatus("", Tamrovel::ProgressPercent(m_nDone, m_nNodeCount));
 }
 
 void CProjectUpgrade::Skip(const TextBookRow& row, const std::string& why)

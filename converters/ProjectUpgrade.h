@@ -1,12 +1,14 @@
 #pragma once
 // The upgrade of a 2.5-layout course project into a new course folder: the driver, the passes
 // over the 2.5 section table and the conversion of one section. Runs without windows; the
-// dialog gives it a progress callback and shows what it reports.
+// dialog gives it a progress view and shows what it reports.
 //
 // Sections that cannot be converted whole are skipped or left without content, and each such
 // case is named in GetSkipped; the upgrade goes on with the rest.
 
 #include "converters/TextBookRow.h"
+
+#include "foundation/Progress.h"
 
 #include <filesystem>
 #include <functional>
@@ -20,13 +22,12 @@ class CBookDatabase;
 
 class CProjectUpgrade {
 public:
-    // Percentage of converted sections, 0 to 100.
-    using Progress = std::function<void(int percent)>;
     // Reads the 2.5 course database's TextBook table; throws when it cannot.
     using TextBookLoader = std::function<std::vector<TextBookRow>(const std::filesystem::path&)>;
 
     // programFolder holds SysData/Data (the empty course) and AppInfo.ini (the title key's settings).
-    explicit CProjectUpgrade(std::filesystem::path programFolder, Progress progress = nullptr,
+    // progress gets the percentage of converted sections as its position.
+    explicit CProjectUpgrade(std::filesystem::path programFolder, Tamrovel::IProgress* progress = nullptr,
                              TextBookLoader loader = nullptr);
     ~CProjectUpgrade();
 
@@ -56,7 +57,7 @@ private:
     void Skip(const TextBookRow& row, const std::string& why);
 
     std::filesystem::path m_programFolder;
-    Progress m_progress;
+    Tamrovel::IProgress* m_progress;
     TextBookLoader m_loader;
 
     std::filesystem::path m_oldFolder;

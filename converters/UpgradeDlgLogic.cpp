@@ -36,7 +36,7 @@ std::string CUpgradeDlgLogic::FolderNameOf(const std::string& courseName, const 
 }
 
 ConverterMessage CUpgradeDlgLogic::Upgrade(const std::string& project, const std::string& target,
-                                           const std::function<void(int)>& progress)
+                                           Tamrovel::IProgress* progress)
 {
     m_bSucceeded = false;
     try {

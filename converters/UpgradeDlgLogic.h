@@ -4,8 +4,9 @@
 
 #include "converters/ConverterMessage.h"
 
+#include "foundation/Progress.h"
+
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,9 +21,8 @@ public:
     static std::string TargetFolderName(const std::filesystem::path& project);
     static std::string FolderNameOf(const std::string& courseName, const std::filesystem::path& project);
 
-    // Runs the upgrade and gives the box that ends it; progress takes percentages (any thread).
-    ConverterMessage Upgrade(const std::string& project, const std::string& target,
-                             const std::function<void(int)>& progress);
+    // Runs the upgrade and gives the box that ends it; progress gets percentages (any thread).
+    ConverterMessage Upgrade(const std::string& project, const std::string& target, Tamrovel::IProgress* progress);
     // Whether the last Upgrade converted everything.
     bool Succeeded() const { return m_bSucceeded; }
 

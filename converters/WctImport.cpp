@@ -160,9 +160,9 @@ std::string GetNodeAttribute(xmlNode* node, const char* name)
     return text;
 }
 
-CWctImport::CWctImport(fs::path programFolder, Progress progress)
+CWctImport::CWctImport(fs::path programFolder, Tamrovel::IProgress* progress)
     : m_programFolder(std::move(programFolder)),
-      m_progress(std::move(progress))
+      m_progress(progress)
 {
 }
 
@@ -232,8 +232,7 @@ void CWctImport::ImportManifest(CBookDatabase& database, const fs::path& exportF
     const auto resources = ChildElements(manifest, "resources");
     xmlNode* resourceList = resources.empty() ? nullptr : resources.front();
     m_nTotal = CountItems(organization);
-    if (m_progress)
-        m_progress(0, m_nTotal);
+    Step();
     for (xmlNode* item : ChildElements(organization, "item"))
         ImportItemTree(database, item, CBookDatabase::RootId, resourceList);
 }
@@ -317,7 +316,7 @@ void CWctImport::CopyWebContent(const fs::path& exportFolder, const fs::path& pr
 void CWctImport::Step()
 {
     if (m_progress)
-        m_progress(m_nDone, m_nTotal);
+        m_progress->OnStatus("", Tamrovel::ProgressPercent(m_nDone, m_nTotal));
 }
 
 std::string CWctImport::ResultText() const

@@ -9,8 +9,9 @@
 // (absolute, "..", a scheme, NUL) gives its item no content. Items that are skipped or left
 // without content are counted and named.
 
+#include "foundation/Progress.h"
+
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +37,9 @@ private:
 
 class CWctImport {
 public:
-    // Items done so far out of all the manifest's items.
-    using Progress = std::function<void(int done, int total)>;
-
-    // programFolder holds AppInfo.ini, whose settings make the course's title key.
-    explicit CWctImport(std::filesystem::path programFolder, Progress progress = nullptr);
+    // programFolder holds AppInfo.ini, whose settings make the course's title key; progress gets
+    // the percentage of the manifest's items done as its position.
+    explicit CWctImport(std::filesystem::path programFolder, Tamrovel::IProgress* progress = nullptr);
 
     // The checks of the dialog's input: the warning to show, or "" when both paths are usable.
     static std::string CheckInput(const std::string& exportFolder, const std::string& project);
@@ -51,6 +50,8 @@ public:
     // holding items is such a failure, with nothing added or copied.
     void Import(const std::filesystem::path& exportFolder, const std::filesystem::path& project);
 
+    // All the manifest's items, known once it is read.
+    int GetTotal() const { return m_nTotal; }
     int GetImported() const { return m_nImported; }
     int GetSkipped() const { return m_nSkipped; }
     // Why items were skipped or left without content, one line each.
@@ -75,7 +76,7 @@ private:
     void Step();
 
     std::filesystem::path m_programFolder;
-    Progress m_progress;
+    Tamrovel::IProgress* m_progress;
     int m_nTotal = 0;
     int m_nDone = 0;
     int m_nImported = 0;

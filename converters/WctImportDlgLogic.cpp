@@ -13,7 +13,7 @@ std::optional<ConverterMessage> CWctImportDlgLogic::CheckInput(const std::string
 }
 
 ConverterMessage CWctImportDlgLogic::Import(const std::string& exportFolder, const std::string& project,
-                                            const std::function<void(int, int)>& progress)
+                                            Tamrovel::IProgress* progress)
 {
     m_bSucceeded = false;
     try {

@@ -4,8 +4,9 @@
 
 #include "converters/ConverterMessage.h"
 
+#include "foundation/Progress.h"
+
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,10 +16,9 @@ public:
 
     // The warning box for input that cannot be imported; nothing when both paths are usable.
     static std::optional<ConverterMessage> CheckInput(const std::string& exportFolder, const std::string& project);
-    // Runs the import and gives the box that ends it; progress takes items done and all items
+    // Runs the import and gives the box that ends it; progress gets the percentage of items done
     // (any thread).
-    ConverterMessage Import(const std::string& exportFolder, const std::string& project,
-                            const std::function<void(int, int)>& progress);
+    ConverterMessage Import(const std::string& exportFolder, const std::string& project, Tamrovel::IProgress* progress);
     bool Succeeded() const { return m_bSucceeded; }
 
 private:

@@ -73,42 +73,28 @@ void RemoveMade(const std::vector<fs::path>& made)
 // The status box of one step: shown when made, closed on every way out.
 class CCourseSession::CStatusBox {
 public:
-    CStatusBox(ISessionPrompt* prompt, const std::string& text) : m_pPrompt(prompt)
+    CStatusBox(ISessionPrompt* prompt, const std::string& text)
+        : m_pPrompt(prompt),
+          m_pBox(prompt ? prompt->BeginStatus() : nullptr)
     {
-        if (m_pPrompt) {
-            m_pPrompt->BeginStatus();
-            m_pPrompt->ShowStatus(text);
-        }
+        Show(text);
     }
-    ~CStatusBox() { Close(); }
-    CStatusBox(const CStatusBox&) = delete;
-    CStatusBox& operator=(const CStatusBox&) = delete;
 
     void Show(const std::string& text)
     {
-        if (m_pPrompt && !m_bClosed)
-            m_pPrompt->ShowStatus(text);
-    }
-    void Hide()
-    {
-        if (m_pPrompt && !m_bClosed)
-            m_pPrompt->HideStatus();
+        if (m_pBox)
+            m_pBox->OnStatus(text, -1);
     }
     void Hold(int milliseconds)
     {
-        if (m_pPrompt && !m_bClosed)
+        if (m_pBox)
             m_pPrompt->HoldStatus(milliseconds);
     }
-    void Close()
-    {
-        if (m_pPrompt && !m_bClosed)
-            m_pPrompt->EndStatus();
-        m_bClosed = true;
-    }
+    void Close() { m_pBox.reset(); }
 
 private:
     ISessionPrompt* m_pPrompt;
-    bool m_bClosed = false;
+    std::unique_ptr<Tamrovel::IProgress> m_pBox;
 };
 
 CCourseSession::CCourseSession(fs::path projectPath, CAppInfo* appInfo, ISessionPrompt* prompt)
@@ -302,7 +288,7 @@ bool CCourseSession::RunPasswordDialog(const std::function<bool(std::string&, st
             if (attempt(client, first.text, second.text, status))
                 return true;
         } catch (const CRunException& failure) {
-            status.Hide();
+            status.Close();
             if (!ShowRetryable(failure.what()))
                 return false;
         }

@@ -5,7 +5,9 @@
 // is called on the thread that owns the session.
 
 #include "coursestore/CourseInfo.h"
+#include "foundation/Progress.h"
 
+#include <memory>
 #include <string>
 
 class ISessionPrompt {
@@ -16,14 +18,11 @@ public:
 
     virtual ~ISessionPrompt() = default;
 
-    // The status box: BeginStatus shows an empty box (over the main window, background
-    // RGB(212,208,200)); boxes nest, and ShowStatus, HideStatus and EndStatus concern the
-    // innermost one.
-    virtual void BeginStatus() = 0;
-    virtual void ShowStatus(const std::string& text) = 0;
-    virtual void HideStatus() = 0;
-    virtual void EndStatus() = 0;
-    // Keeps the status box as it is for a while (windows keep painting).
+    // A status box around one long step, over the main window (background RGB(212,208,200)):
+    // shown empty when made, each report shows its text, and it closes when the box goes. Boxes
+    // nest.
+    virtual std::unique_ptr<Tamrovel::IProgress> BeginStatus() = 0;
+    // Keeps the status boxes as they are for a while (windows keep painting).
     virtual void HoldStatus(int milliseconds) = 0;
 
     // A message box over the main window; the answer is one of the buttons offered.

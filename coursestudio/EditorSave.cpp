@@ -55,14 +55,9 @@ size_t CEditorSave::CopyCount() const
     return count;
 }
 
-void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, const std::function<bool()>& cancelled,
-                                const std::function<void(size_t, size_t)>& progress)
+void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress)
 {
-    const size_t total = m_resources.size();
-    const std::vector<size_t> failed = ::CopyResources(m_resources, limits, cancelled, [&](size_t done) {
-        if (progress)
-            progress(done, total);
-    });
+    const std::vector<size_t> failed = ::CopyResources(m_resources, limits, progress);
     for (size_t index : failed) {
         RestoreOldAddress(m_strContent, m_resources[index]);
         m_failed.push_back(m_resources[index].strSource);

@@ -29,8 +29,7 @@ public:
     // exactly the rewritten text.
     bool Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited);
     // Copies and downloads the resources; those that fail get their old address back in Content().
-    void CopyResources(const Tamrovel::DownloadLimits& limits, const std::function<bool()>& cancelled = {},
-                       const std::function<void(size_t done, size_t total)>& progress = {});
+    void CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress = nullptr);
     // Hands the encoded text to the writer (CNodeFile::SavePage); its answer.
     bool Write(const std::function<bool(std::string_view encoded)>& savePage) const;
 

@@ -209,9 +209,7 @@ bool CResourceGathering::ClearUnusedResources(std::string_view content) const
     return true;
 }
 
-std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits,
-                                  const std::function<bool()>& cancelled,
-                                  const std::function<void(size_t done)>& progress)
+std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits, IProgress* progress)
 {
     std::vector<size_t> failed;
     bool stop = false;
@@ -219,7 +217,7 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
         const ResourceCopy& record = list[i];
         if (!record.bCopy)
             continue;
-        stop = stop || (cancelled && cancelled());
+        stop = stop || (progress && progress->IsCancelRequested());
         bool done = false;
         if (!stop && record.bRemote) {
             done = DownloadUrlToFile(record.strSource, record.strTarget, limits);
@@ -233,7 +231,7 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
         if (!done)
             failed.push_back(i);
         if (progress)
-            progress(i + 1);
+            progress->OnStatus("", ProgressPercent(i + 1, list.size()));
     }
     return failed;
 }

@@ -6,6 +6,7 @@
 // the design pane's document lists; the editor window feeds it.
 
 #include "desktop/WebDownload.h"
+#include "foundation/Progress.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -82,11 +83,10 @@ private:
 };
 
 // Copies or downloads every record with bCopy set (a copy never replaces an existing file) and
-// answers the indexes of those that failed. cancelled() is asked between files; what was not done
-// counts as failed.
+// answers the indexes of those that failed. progress gets the percentage of records gone through
+// and is asked for a cancel between files; what was not done counts as failed.
 std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const Tamrovel::DownloadLimits& limits,
-                                  const std::function<bool()>& cancelled = {},
-                                  const std::function<void(size_t done)>& progress = {});
+                                  Tamrovel::IProgress* progress = nullptr);
 
 // Puts the old address of a resource that could not be copied back into the content.
 void RestoreOldAddress(std::string& content, const ResourceCopy& record);

@@ -1,6 +1,8 @@
 #pragma once
 // The interface through which a long job reports progress and learns that it should stop.
 
+#include "foundation/Progress.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -8,12 +10,12 @@
 
 namespace Tamrovel::Win32::MFC {
 
-class CThreadCallBackBasic {
+class CThreadCallBackBasic : public Tamrovel::IProgress {
 public:
     CThreadCallBackBasic() = default;
     CThreadCallBackBasic(const CThreadCallBackBasic&) = delete;
     CThreadCallBackBasic& operator=(const CThreadCallBackBasic&) = delete;
-    virtual ~CThreadCallBackBasic() = default;
+    ~CThreadCallBackBasic() override = default;
 
     // UI thread, before the worker starts.
     virtual void OnStart() { m_bCancel = false; }
@@ -21,7 +23,7 @@ public:
     virtual void OnEnd() {}
     // Worker thread: a status text and a position (-1 when the job has none). Implementations
     // reach their window by queueing to the UI thread.
-    virtual void OnStatus(const std::string& text, int position) = 0;
+    void OnStatus(const std::string& text, int position) override = 0;
     virtual void OnEvent(int) {}
     // UI thread, while the worker runs: dispatch the events waiting for this thread without
     // blocking, then answer whether a cancel was asked. Without a window there is nothing to
@@ -54,7 +56,7 @@ public:
         m_bCancel = true;
         WakeUp();
     }
-    bool IsCancelRequested() const { return m_bCancel; }
+    bool IsCancelRequested() const override { return m_bCancel; }
 
 protected:
     std::atomic<bool> m_bCancel{false};

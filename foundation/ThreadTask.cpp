@@ -1,7 +1,6 @@
 #include "foundation/ThreadTask.h"
 
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,7 +53,22 @@ void CThreadTask::Run(ThreadProc proc, Win32::MFC::CThreadCallBackBasic* cb)
 
 void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC::CThreadCallBackBasic* cb)
 {
+    Start(work, cb);
+    Wait();
+}
+
+CThreadTask::~CThreadTask()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CThreadTask::Start(std::function<bool(CThreadTask&)> work, Win32::MFC::CThreadCallBackBasic* cb)
+{
+    // A task started again first ends its last run.
+    Wait();
     m_pCallBack = cb;
+    m_work = std::move(work);
     m_nState = stateFailed;
     m_bCancelAsked = false;
     m_error = nullptr;
@@ -62,11 +76,11 @@ void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC:
         cb->OnStart();
 
     m_bRunning = true;
-    std::thread worker([this, &work] {
+    m_worker = std::thread([this] {
         {
             const CWorkerMark mark(this);
             try {
-                SetDone(work(*this));
+                SetDone(m_work(*this));
             } catch (...) {
                 m_nState = stateFailed;
                 m_error = std::current_exception();
@@ -74,7 +88,13 @@ void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC:
         }
         WorkerEnded();
     });
+}
 
+void CThreadTask::Wait()
+{
+    if (!m_worker.joinable())
+        return;
+    Win32::MFC::CThreadCallBackBasic* cb = m_pCallBack;
     if (cb) {
         // The worker's end wakes the wait (WorkerEnded), so the flag is read before each wait; it is
         // read before the last dispatch, which thereby delivers the worker's last report.
@@ -87,7 +107,8 @@ void CThreadTask::Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC:
             cb->WaitForMessage();
         }
     }
-    worker.join();
+    m_worker.join();
+    m_work = nullptr;
 
     if (cb)
         cb->OnEnd();

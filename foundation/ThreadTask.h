@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace Tamrovel {
 
@@ -22,7 +23,7 @@ public:
     CThreadTask() = default;
     CThreadTask(const CThreadTask&) = delete;
     CThreadTask& operator=(const CThreadTask&) = delete;
-    virtual ~CThreadTask() = default;
+    virtual ~CThreadTask();
 
     // Runs proc(this) on a worker thread and returns once it has ended. The procedure calls
     // SetDone (or leaves the result at failed). An exception escaping the worker is rethrown
@@ -30,6 +31,11 @@ public:
     virtual void Run(ThreadProc proc, Win32::MFC::CThreadCallBackBasic* cb);
     // The same with a callable: its answer is the result (true: work done).
     void Run(const std::function<bool(CThreadTask&)>& work, Win32::MFC::CThreadCallBackBasic* cb);
+    // Run in two halves, for a caller that goes on with its own events while the job runs (a
+    // wizard page): Start returns once the worker runs; Wait is the rest of Run. A task started
+    // and not waited for is waited for by its destructor.
+    void Start(std::function<bool(CThreadTask&)> work, Win32::MFC::CThreadCallBackBasic* cb);
+    void Wait();
 
     // Worker side.
     void ShowStatus(const char* text, int position = -1);
@@ -57,6 +63,8 @@ protected:
 private:
     void WorkerEnded();
 
+    std::function<bool(CThreadTask&)> m_work;
+    std::thread m_worker;
     std::exception_ptr m_error;
 };
 

@@ -72,14 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const Course course;
     course.Reset();
     const fs::path exportFolder = Fuzz::WriteScratch("export/imsmanifest.xml", Fuzz::Bytes(data, size)).parent_path();
-    int total = 0;
-    CWctImport import(SUITE_PROGRAM_DIR, [&](int, int all) { total = all; });
+    CWctImport import(SUITE_PROGRAM_DIR);
     try {
         import.Import(exportFolder, course.project);
     } catch (const CRunException&) {
         return 0;
     }
-    Fuzz::Check(import.GetImported() + import.GetSkipped() == total, "every item is imported or skipped");
+    Fuzz::Check(import.GetImported() + import.GetSkipped() == import.GetTotal(), "every item is imported or skipped");
     import.ResultText();
 
     const CAppInfo settings(fs::path(SUITE_PROGRAM_DIR) / "PackLoader");

@@ -63,9 +63,9 @@ bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
     return true;
 }
 
-void CShowStatusDlg::ShowStatus(const char* text)
+void CShowStatusDlg::OnStatus(const std::string& text, int)
 {
-    m_pState->text = text ? text : "";
+    m_pState->text = text;
     if (m_pWnd && m_pWnd->IsShown())
         Repaint();
 }

@@ -3,6 +3,8 @@
 
 #include "promptkit/DialogResult.h"
 
+#include "foundation/Progress.h"
+
 #include <memory>
 #include <string>
 
@@ -11,12 +13,11 @@ class wxWindow;
 
 namespace Tamrovel::Dialog::MFC {
 
-class IShowStatus {
+// A status box shows a job's reports as any other view of its progress does; ShowStatus is the
+// box's way of saying a text without a position.
+class IShowStatus : public Tamrovel::IProgress {
 public:
-    virtual void ShowStatus(const char* text) = 0;
-
-protected:
-    ~IShowStatus() = default;
+    void ShowStatus(const char* text) { OnStatus(text ? text : "", -1); }
 };
 
 class CShowStatusDlg : public IShowStatus {
@@ -27,12 +28,13 @@ public:
     explicit CShowStatusDlg(wxWindow* parent = nullptr);
     CShowStatusDlg(const CShowStatusDlg&) = delete;
     CShowStatusDlg& operator=(const CShowStatusDlg&) = delete;
-    virtual ~CShowStatusDlg();
+    ~CShowStatusDlg() override;
 
     // Creates the box over parent (centred on it when given), shows it and lets it paint before
     // returning. The programs pass RGB(212,208,200).
     bool Initialize(wxWindow* parent, COLORREF colour);
-    void ShowStatus(const char* text) override;
+    // Shows the text; the box has no bar, so the position goes unseen.
+    void OnStatus(const std::string& text, int position) override;
     void ShowWindow(bool show);
     void DestroyWindow();
 

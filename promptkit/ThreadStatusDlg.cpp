@@ -163,7 +163,8 @@ void CThreadStatusDlg::ShowStatusOnUiThread(const std::string& text, int positio
 {
     if (!m_pWnd)
         return;
-    m_pText->SetLabel(wxString::FromUTF8(text));
+    if (!text.empty())
+        m_pText->SetLabel(wxString::FromUTF8(text));
     if (m_bShowProgress)
         m_pProgress->SetValue(std::clamp(position, 0, m_pProgress->GetRange()));
     OnStatusShown(text, position);

@@ -16,15 +16,6 @@
 
 using namespace Tamrovel;
 
-int ProgressPercent(uint64_t done, uint64_t total)
-{
-    if (total == 0)
-        return 0;
-    if (done >= total)
-        return 100;
-    return static_cast<int>(static_cast<long double>(done) * 100 / static_cast<long double>(total));
-}
-
 CBookCompiler::CBookCompiler() = default;
 CBookCompiler::~CBookCompiler() = default;
 

@@ -113,8 +113,7 @@ private:
     std::unique_ptr<CTitleCipher> m_pTitleCipher;
 };
 
-// The percentage of done in total, truncated; 100 at most.
-int ProgressPercent(uint64_t done, uint64_t total);
+using Tamrovel::ProgressPercent;
 
 // Runs one composition job as the progress page does: the job's project read into the compile
 // parameter, the compiler set up from the job and run under the callback. The caller has already

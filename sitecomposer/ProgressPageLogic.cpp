@@ -26,10 +26,7 @@ CProgressPageLogic::CProgressPageLogic(const CCompilerWizardLogic& wizard, IView
 
 CProgressPageLogic::~CProgressPageLogic()
 {
-    if (m_thread.joinable()) {
-        Cancel();
-        m_thread.join();
-    }
+    CancelAndWait();
 }
 
 void CProgressPageLogic::SetSchoolInfo(int province, const std::string& schoolName)
@@ -75,12 +72,15 @@ void CProgressPageLogic::Start()
     // Cleared here, before the thread exists: a cancel asked as soon as Start returns must stay.
     m_bCancel = false;
     m_bComposing = true;
-    m_thread = std::thread([this] {
-        RunCompileThread();
-        m_bComposing = false;
-        if (m_pView)
-            m_pView->ComposeThreadEnded();
-    });
+    m_task.Start(
+        [this](Tamrovel::CThreadTask&) {
+            RunCompileThread();
+            m_bComposing = false;
+            if (m_pView)
+                m_pView->ComposeThreadEnded();
+            return true;
+        },
+        nullptr);
 }
 
 void CProgressPageLogic::RunCompileThread()
@@ -96,8 +96,7 @@ void CProgressPageLogic::RunCompileThread()
 void CProgressPageLogic::CancelAndWait()
 {
     Cancel();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_task.Wait();
 }
 
 int CProgressPageLogic::StepOfText(const std::string& text)
@@ -114,7 +113,7 @@ void CProgressPageLogic::OnStatus(const std::string& text, int position)
     if (!m_pView)
         return;
     if (position != -1) {
-        m_pView->ShowStatusLine(text, position);
+        m_pView->OnStatus(text, position);
         return;
     }
     if (const int step = StepOfText(text); step >= 0)

@@ -1,7 +1,8 @@
 #pragma once
 // The progress page without its window: the job gathered from the other pages, one compose
-// thread that runs the application-website composer and then the course-site composer, each on a
-// worker of its own with this object as callback, the step marks and the result.
+// worker (a CThreadTask started while the wizard goes on with its events) that runs the
+// application-website composer and then the course-site composer, each on a worker of its own
+// with this object as callback, the step marks and the result.
 
 #include "sitecomposer/ApplySettingPageLogic.h"
 #include "sitecomposer/BookHtmlSettingPageLogic.h"
@@ -9,12 +10,12 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
 #include "foundation/ThreadCallBackBasic.h"
+#include "foundation/ThreadTask.h"
 
 #include <array>
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 class CProgressPageLogic : public Tamrovel::Win32::MFC::CThreadCallBackBasic {
 public:
@@ -24,11 +25,10 @@ public:
                                                                      "正在合成内容...", "正在转换为HTML格式..."};
 
     // The window side; called from the compose thread and the workers, so an implementation
-    // carries each call over to the UI thread.
-    class IView {
+    // carries each call over to the UI thread. Its reports are the status line and the bar of
+    // the step that runs.
+    class IView : public Tamrovel::IProgress {
     public:
-        virtual ~IView() = default;
-        virtual void ShowStatusLine(const std::string& text, int position) = 0;
         // Step i runs now (the status line is cleared and the bar set to 0); step i-1 is done.
         virtual void MarkStep(int step) = 0;
         // The composition ended without a cancel: on to the finish page.
@@ -51,7 +51,7 @@ public:
     void LoadComposeSettings(const CApplySettingPageLogic& apply, const CBookHtmlSettingPageLogic& bookHtml,
                              const CSelectDestDirPageLogic& destDir);
     std::array<RowState, StepCount> StepRows() const;
-    // Clears the cancel flag and starts the compose thread.
+    // Clears the cancel flag and starts the compose worker.
     void Start();
     // Runs the composition on the calling thread (the compose thread's body).
     void RunCompileThread();
@@ -88,7 +88,9 @@ private:
     int m_nProvince = 0;
     std::string m_strSchoolName;
     std::filesystem::path m_templatesFolder;
-    std::thread m_thread;
+    // Waited for without a callback: the composers report through this object, on workers of
+    // their own, and the window waits for the end with its own events (ComposeThreadEnded).
+    Tamrovel::CThreadTask m_task;
     std::atomic<bool> m_bComposing{false};
     int m_nResults = 0;
     // The application composer refused a target of someone else's files: the course site stays out of it too.

@@ -56,8 +56,9 @@ TEST(PackLoaderUiTest, PackLoaderImportsAWebCtExport)
         EXPECT_EQ(messages[0].text, "ok!\n导入了 6 个栏目。");
         EXPECT_EQ(messages[0].caption, "完成");
         auto* gauge = static_cast<wxGauge*>(dialog.FindWindow(CWctImportDlg::IDC_PROGRESS));
-        EXPECT_EQ(gauge->GetRange(), 6);
-        EXPECT_EQ(gauge->GetValue(), 6);
+        // The bar shows the percentage of the six items: full once all are in.
+        EXPECT_EQ(gauge->GetRange(), 100);
+        EXPECT_EQ(gauge->GetValue(), 100);
         Click(&dialog, wxID_CANCEL);
     });
     dialog.ShowModal();

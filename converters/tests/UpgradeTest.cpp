@@ -7,6 +7,7 @@
 #include "coursestore/BookDatabase.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/RecordingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,7 @@ protected:
 
     void Upgrade(std::vector<TextBookRow> rows)
     {
-        upgrade = std::make_unique<CProjectUpgrade>(
-            ProgramFolder, [this](int p) { progress.push_back(p); }, RowsLoader(std::move(rows)));
+        upgrade = std::make_unique<CProjectUpgrade>(ProgramFolder, &progress, RowsLoader(std::move(rows)));
         upgrade->UpgradeProject(project, target);
     }
 
@@ -61,7 +61,7 @@ protected:
 
     fs::path root, project, target;
     std::unique_ptr<CProjectUpgrade> upgrade;
-    std::vector<int> progress;
+    Tamrovel::Testing::CRecordingProgress progress;
 };
 
 }  // namespace
@@ -143,8 +143,8 @@ TEST_F(UpgradeTest, ConvertsTheSectionTree)
     // Rows 1 to 3 and the orphans are counted, so the bar stops short of 100.
     EXPECT_EQ(upgrade->GetNodeCount(), 11);
     EXPECT_EQ(upgrade->GetDone(), 6);
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), 100 * 6 / 11);
+    ASSERT_FALSE(progress.Positions().empty());
+    EXPECT_EQ(progress.Positions().back(), 100 * 6 / 11);
 }
 
 TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
@@ -198,8 +198,8 @@ TEST_F(UpgradeTest, AFailureDuringTheConversionLeavesNoSectionInTheNewDatabase)
     rows.push_back(Row(10, 3, 1, "第一章", -1));
     rows.push_back(Row(11, 3, 2, "第二章", -1));
     // Any failure inside the conversion: here the progress report of the first section.
-    upgrade = std::make_unique<CProjectUpgrade>(
-        ProgramFolder, [](int) { throw Tamrovel::CRunException("磁盘已满"); }, RowsLoader(rows));
+    progress.onReport = [](const std::string&, int) { throw Tamrovel::CRunException("磁盘已满"); };
+    upgrade = std::make_unique<CProjectUpgrade>(ProgramFolder, &progress, RowsLoader(rows));
     EXPECT_THROW(upgrade->UpgradeProject(project, target), Tamrovel::CRunException);
 
     auto database = OpenConverted(target, 812);

@@ -7,6 +7,7 @@
 #include "coursestore/BookDatabase.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/RecordingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,7 @@ protected:
 
     void Import(const fs::path& exportFolder)
     {
-        importer = std::make_unique<CWctImport>(SUITE_PROGRAM_DIR,
-                                                [this](int done, int total) { steps.emplace_back(done, total); });
+        importer = std::make_unique<CWctImport>(SUITE_PROGRAM_DIR, &progress);
         importer->Import(exportFolder, project);
     }
 
@@ -68,7 +68,7 @@ protected:
 
     fs::path root, project;
     std::unique_ptr<CWctImport> importer;
-    std::vector<std::pair<int, int>> steps;
+    Tamrovel::Testing::CRecordingProgress progress;
 };
 
 }  // namespace
@@ -97,9 +97,11 @@ TEST_F(WctImportTest, WebCtPackagerExport)
     EXPECT_EQ(ReadBytes(web / "course1" / "unit1" / "reading.html"), "<html><body>Reading</body></html>\n");
     EXPECT_FALSE(fs::exists(web / "wct_files"));
     EXPECT_EQ(importer->GetContentFolder(), "course1");
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.front(), std::make_pair(0, 6));
-    EXPECT_EQ(steps.back(), std::make_pair(6, 6));
+    const std::vector<int> positions = progress.Positions();
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(importer->GetTotal(), 6);
+    EXPECT_EQ(positions.front(), 0);
+    EXPECT_EQ(positions.back(), 100);
     EXPECT_EQ(importer->ResultText(), "ok!\n导入了 6 个栏目。");
 
     // Kept as before: a second import adds every section again.

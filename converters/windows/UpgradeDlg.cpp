@@ -89,8 +89,8 @@ void CUpgradeDlg::OnStartUpgrade(wxCommandEvent&)
     m_progress->SetValue(0);
     ConverterMessage message;
     Tamrovel::Dialog::MFC::CJobRunner runner([this](const std::string&, int percent) { m_progress->SetValue(percent); });
-    runner.Run([&](Tamrovel::CThreadTask& task) {
-        message = m_logic.Upgrade(project, target, [&task](int percent) { task.ShowStatus("", percent); });
+    runner.Run([&](Tamrovel::CThreadTask&) {
+        message = m_logic.Upgrade(project, target, &runner);
         return true;
     });
     SetBusy(false);

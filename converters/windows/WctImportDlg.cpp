@@ -11,8 +11,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <atomic>
-
 namespace {
 
 wxString W(const char* text)
@@ -83,17 +81,9 @@ void CWctImportDlg::OnStartImport(wxCommandEvent&)
     SetBusy(true);
     m_progress->SetValue(0);
     ConverterMessage message;
-    // The runner reports a position; the number of steps, known once the export is read, goes beside it.
-    std::atomic<int> steps{1};
-    Tamrovel::Dialog::MFC::CJobRunner runner([this, &steps](const std::string&, int done) {
-        m_progress->SetRange(steps);
-        m_progress->SetValue(std::min(done, steps.load()));
-    });
-    runner.Run([&](Tamrovel::CThreadTask& task) {
-        message = m_logic.Import(exportFolder, project, [&](int done, int total) {
-            steps = std::max(total, 1);
-            task.ShowStatus("", done);
-        });
+    Tamrovel::Dialog::MFC::CJobRunner runner([this](const std::string&, int percent) { m_progress->SetValue(percent); });
+    runner.Run([&](Tamrovel::CThreadTask&) {
+        message = m_logic.Import(exportFolder, project, &runner);
         return true;
     });
     SetBusy(false);

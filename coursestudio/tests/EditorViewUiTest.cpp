@@ -12,6 +12,7 @@
 #include "support/TreeCourse.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
+#include "promptkit/ThreadStatusDlg.h"
 #include "promptkit/tests/support/DialogDriver.h"
 
 #include "foundation/StringUtil.h"
@@ -24,7 +25,6 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -301,32 +301,31 @@ TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)
     ASSERT_TRUE(view->SetEditorContent(Body() + PictureSnippet(first) + PictureSnippet(second)));
 
     // The box is pressed a few ticks after it shows, while the first picture comes.
-    bool pressed = false;
+    bool pressed = false, shot = false;
     int ticksShown = 0;
     wxTimer presser;
     presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* box = dynamic_cast<wxGenericProgressDialog*>(window);
-            wxWindow* cancel = box && box->IsShown() ? box->FindWindow(wxID_CANCEL) : nullptr;
-            if (!cancel || pressed || ++ticksShown < 8)
-                continue;
-            pressed = true;
-            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-            click.SetEventObject(cancel);
-            cancel->GetEventHandler()->ProcessEvent(click);
-        }
+        wxDialog* box = ShownJobBox("保存");
+        if (!box || pressed || ++ticksShown < 8)
+            return;
+        pressed = true;
+        shot = SaveWindowScreenshot(box, kScreenshots / "EditorSaveBox.png");
+        Click(box, Tamrovel::Dialog::MFC::CThreadStatusDlg::IDC_BUTTON_CANCEL);
     });
     presser.Start(50);
     CDialogHook hook(wxID_OK);
     Command(CEditorView::ID_SAVE);
     presser.Stop();
     ASSERT_TRUE(pressed);
+    EXPECT_TRUE(shot);
 
-    // The page is saved; the picture not fetched keeps its address and is named to the teacher.
+    // The cancel was confirmed; the page is saved, and the picture not fetched keeps its address
+    // and is named to the teacher.
     const std::string saved = ReadPageText(ContentFile());
     EXPECT_NE(saved.find("n=2"), std::string::npos);
-    ASSERT_EQ(hook.messages.size(), 1u);
-    EXPECT_NE(hook.messages[0].text.find("n=2"), std::string::npos);
+    ASSERT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(hook.messages[0].text, "您确定终止操作吗？");
+    EXPECT_NE(hook.messages[1].text.find("n=2"), std::string::npos);
 }
 
 // The sample course's pages were written by hand, not as the pane serialises them: opening and

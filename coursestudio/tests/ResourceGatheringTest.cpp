@@ -5,6 +5,7 @@
 #include "coursestudio/ResourceGathering.h"
 
 #include "foundation/tests/support/CourseServer.h"
+#include "foundation/tests/support/RecordingProgress.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,28 @@ TEST_F(ResourceGatheringTest, CopiesAndReportsFailuresKeepingOldAddresses)
     ResourceCopy clash = list[0];
     EXPECT_EQ(CopyResources({clash}, Tamrovel::DownloadLimits{}), std::vector<size_t>{0});
     EXPECT_EQ(m_folder.Read(fs::path(clash.strTarget).lexically_relative(m_folder.Path())), "GOOD");
+}
+
+TEST_F(ResourceGatheringTest, ACancelAfterTheFirstFileLeavesTheOthersUncopiedAndFailed)
+{
+    std::vector<ResourceCopy> list;
+    for (const std::string name : {"a.gif", "b.gif", "c.gif"}) {
+        m_folder.Write(fs::path("pics") / name, name);
+        ResourceCopy record;
+        record.bCopy = true;
+        record.strSource = (m_folder / "pics" / name).string();
+        record.strTarget = Res(name).string();
+        list.push_back(record);
+    }
+    fs::create_directories(Res(""));
+    Tamrovel::Testing::CRecordingProgress progress;
+    progress.onReport = [&](const std::string&, int) { progress.cancelled = true; };
+
+    EXPECT_EQ(CopyResources(list, Tamrovel::DownloadLimits{}, &progress), (std::vector<size_t>{1, 2}));
+    EXPECT_TRUE(fs::exists(Res("a.gif")));
+    EXPECT_FALSE(fs::exists(Res("b.gif")));
+    // Every record is reported, the ones left out too, so the bar ends full.
+    EXPECT_EQ(progress.Positions(), (std::vector<int>{33, 66, 100}));
 }
 
 TEST_F(ResourceGatheringTest, ClearsExactlyTheUnusedFiles)

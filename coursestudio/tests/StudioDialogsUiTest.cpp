@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -267,10 +266,7 @@ TEST(StudioDialogsUiTest, CourseRefusedDuringTheEditorsSaveClosesAfterTheSave)
         if (saved)
             return;
         if (!refusing) {
-            const bool boxShown = std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [](wxWindow* window) {
-                return dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
-            });
-            if (!boxShown)
+            if (!Tamrovel::Test::ShownJobBox("保存"))
                 return;
             refusing = true;
             checksAtRefusal = kit.CheckLog().size();

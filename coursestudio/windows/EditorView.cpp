@@ -16,14 +16,13 @@
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "coursestudio/windows/WxText.h"
 #include "foundation/UrlEncoding.h"
-#include "promptkit/JobRunner.h"
+#include "promptkit/ThreadStatusDlg.h"
 
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -453,39 +452,13 @@ bool CEditorView::ReadContent(std::string& content)
 
 void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
 {
-    // Copies and downloads run as a job; the box changes when its report arrives, and its Cancel
-    // stops the worker between files.
-    wxProgressDialog status(wxString::FromUTF8("保存"), wxString::FromUTF8("正在保存..."),
-                            static_cast<int>(save.Resources().size()) + 1, wxGetTopLevelParent(this),
-                            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-    std::atomic<bool> cancelled{false};
-    const auto cancel = [&cancelled](wxEvent& event) {
-        cancelled = true;
-        event.Skip();  // the box shows the cancel as it always does
-    };
-    status.Bind(wxEVT_BUTTON, cancel, wxID_CANCEL);
-    status.Bind(wxEVT_CLOSE_WINDOW, cancel);
-    // Update lets events through: a report arriving meanwhile is shown by the loop it interrupted.
-    size_t reported = 0, shown = 0;
-    bool showing = false;
-    const auto show = [&] {
-        if (std::exchange(showing, true))
-            return;
-        while (shown != reported) {
-            shown = reported;
-            if (!status.Update(static_cast<int>(shown)))
-                cancelled = true;
-        }
-        showing = false;
-    };
-    Tamrovel::Dialog::MFC::CJobRunner runner([&](const std::string&, int count) {
-        reported = static_cast<size_t>(count);
-        show();
-    });
-    runner.Run([&](Tamrovel::CThreadTask& task) {
-        save.CopyResources(
-            Tamrovel::DownloadLimits{}, [&] { return cancelled.load(); },
-            [&](size_t count, size_t) { task.ShowStatus("", static_cast<int>(count)); });
+    // Copies and downloads run as a job under the status box; its Cancel stops the worker between
+    // files, and what was not fetched keeps its address.
+    Tamrovel::Dialog::MFC::CThreadStatusDlg status(wxGetTopLevelParent(this), true);
+    status.SetTitle("保存");
+    status.Run([&](Tamrovel::CThreadTask&) {
+        status.OnStatus("正在保存...", 0);
+        save.CopyResources(Tamrovel::DownloadLimits{}, &status);
         return true;
     });
 }

@@ -60,31 +60,11 @@ wxWindow* CStudioPrompt::Owner() const
     return m_app.GetMainFrame();
 }
 
-void CStudioPrompt::BeginStatus()
+std::unique_ptr<Tamrovel::IProgress> CStudioPrompt::BeginStatus()
 {
     auto box = std::make_unique<CShowStatusDlg>(Owner());
     box->Initialize(Owner(), RGB(212, 208, 200));
-    m_statusBoxes.push_back(std::move(box));
-}
-
-void CStudioPrompt::ShowStatus(const std::string& text)
-{
-    if (!m_statusBoxes.empty())
-        m_statusBoxes.back()->ShowStatus(text.c_str());
-}
-
-void CStudioPrompt::HideStatus()
-{
-    if (!m_statusBoxes.empty())
-        m_statusBoxes.back()->ShowWindow(false);
-}
-
-void CStudioPrompt::EndStatus()
-{
-    if (m_statusBoxes.empty())
-        return;
-    m_statusBoxes.back()->DestroyWindow();
-    m_statusBoxes.pop_back();
+    return box;
 }
 
 void CStudioPrompt::HoldStatus(int milliseconds)

@@ -7,24 +7,16 @@
 #include "coursestudio/windows/UiThreadPrompt.h"
 
 #include <memory>
-#include <vector>
 
 class CCourseStudioApp;
 class wxWindow;
-
-namespace Tamrovel::Dialog::MFC {
-class CShowStatusDlg;
-}
 
 class CStudioPrompt : public ISessionPrompt, public CUiThreadPrompt {
 public:
     explicit CStudioPrompt(CCourseStudioApp& app);
     ~CStudioPrompt() override;
 
-    void BeginStatus() override;
-    void ShowStatus(const std::string& text) override;
-    void HideStatus() override;
-    void EndStatus() override;
+    std::unique_ptr<Tamrovel::IProgress> BeginStatus() override;
     void HoldStatus(int milliseconds) override;
     ISessionPrompt::Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
                                       ISessionPrompt::Icon icon) override;
@@ -41,5 +33,4 @@ private:
     wxWindow* Owner() const;
 
     CCourseStudioApp& m_app;
-    std::vector<std::unique_ptr<Tamrovel::Dialog::MFC::CShowStatusDlg>> m_statusBoxes;
 };

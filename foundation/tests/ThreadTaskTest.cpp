@@ -172,3 +172,31 @@ TEST(ThreadTask, OnStartClearsAnEarlierCancelSoTheTaskCanRunAgain)
     EXPECT_FALSE(cb.IsCancelRequested());
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
 }
+
+TEST(ThreadTask, AStartedJobRunsWhileTheCallerGoesOnAndWaitEndsIt)
+{
+    RecordingCallBack cb;
+    CThreadTask task;
+    std::atomic<bool> callerWentOn{false};
+    task.Start(
+        [&](CThreadTask& t) {
+            // The worker waits for the caller, which could not happen if Start waited for it.
+            while (!callerWentOn)
+                std::this_thread::yield();
+            t.ShowStatus("正在合成内容...");
+            return true;
+        },
+        &cb);
+    EXPECT_TRUE(task.IsRunning());
+    callerWentOn = true;
+    task.Wait();
+    EXPECT_EQ(cb.m_events, (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    ASSERT_EQ(cb.m_status.size(), 1u);
+    // Started again after its end, and left to its destructor: each run is waited for.
+    std::atomic<int> runs{0};
+    task.Start([&](CThreadTask&) { return ++runs > 0; }, nullptr);
+    task.Start([&](CThreadTask&) { return ++runs > 0; }, nullptr);
+    task.Wait();
+    EXPECT_EQ(runs, 2);
+}

@@ -141,12 +141,16 @@ TEST_F(PromptWindow, ThreadStatusBoxShowsTheWorkersProgress)
             if (!WaitShown(box.shown, 1))
                 return false;
             t.ShowStatus("第二步", 60);
-            return WaitShown(box.shown, 2);
+            if (!WaitShown(box.shown, 2))
+                return false;
+            // A report without a text moves the bar and keeps the text.
+            t.ShowStatus("", 90);
+            return WaitShown(box.shown, 3);
         },
         &box);
     EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
-    EXPECT_EQ(box.labels, (std::vector<std::string>{"第一步", "第二步"}));
-    EXPECT_EQ(box.gaugeValues, (std::vector<int>{10, 60}));
+    EXPECT_EQ(box.labels, (std::vector<std::string>{"第一步", "第二步", "第二步"}));
+    EXPECT_EQ(box.gaugeValues, (std::vector<int>{10, 60, 90}));
     EXPECT_TRUE(box.gaugeVisible);
     EXPECT_TRUE(ownerDisabledDuringRun);
     EXPECT_TRUE(titled);

@@ -44,7 +44,7 @@ void WriteProject(const fs::path& path, const CourseInfo& info)
 
 class RecordingView : public CProgressPageLogic::IView {
 public:
-    void ShowStatusLine(const std::string& text, int position) override
+    void OnStatus(const std::string& text, int position) override
     {
         std::lock_guard lock(mutex);
         lastPosition = position;

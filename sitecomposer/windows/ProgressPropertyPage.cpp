@@ -91,7 +91,7 @@ void CProgressPropertyPage::CancelAndWait()
     m_logic.CancelAndWait();
 }
 
-void CProgressPropertyPage::ShowStatusLine(const std::string& text, int position)
+void CProgressPropertyPage::OnStatus(const std::string& text, int position)
 {
     m_channel.PostLatest(kStatusLineReport, [this, text, position] {
         m_pStatus->SetLabel(U8(text));

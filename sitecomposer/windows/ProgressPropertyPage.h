@@ -23,7 +23,7 @@ public:
     void CancelAndWait();
     CProgressPageLogic& Logic() { return m_logic; }
 
-    void ShowStatusLine(const std::string& text, int position) override;
+    void OnStatus(const std::string& text, int position) override;
     void MarkStep(int step) override;
     void ComposeEnded() override;
     void ComposeThreadEnded() override;

@@ -6,6 +6,9 @@
 
 namespace Tamrovel::Sync {
 
+// Not the suite's IProgress: these are a queued task's life events, which the queue turns into
+// its own task states and passes to its listener, and OnProgress carries two numbers of the work
+// (a percentage and an amount, no text) into the queue's record of the task.
 class ITaskEvents {
 public:
     virtual void OnStart() = 0;

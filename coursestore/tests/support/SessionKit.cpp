@@ -9,21 +9,24 @@
 namespace fs = std::filesystem;
 using Tamrovel::CIniFile;
 
-void CFakeSessionPrompt::BeginStatus()
-{
-    ++openStatusBoxes;
-}
+namespace {
 
-void CFakeSessionPrompt::ShowStatus(const std::string& text)
-{
-    statusTexts.push_back(text);
-}
+// A status box of the fake: counted while open, its texts kept by the prompt.
+class CFakeStatusBox : public Tamrovel::IProgress {
+public:
+    explicit CFakeStatusBox(CFakeSessionPrompt& prompt) : m_prompt(prompt) { ++m_prompt.openStatusBoxes; }
+    ~CFakeStatusBox() override { --m_prompt.openStatusBoxes; }
+    void OnStatus(const std::string& text, int) override { m_prompt.statusTexts.push_back(text); }
 
-void CFakeSessionPrompt::HideStatus() {}
+private:
+    CFakeSessionPrompt& m_prompt;
+};
 
-void CFakeSessionPrompt::EndStatus()
+}  // namespace
+
+std::unique_ptr<Tamrovel::IProgress> CFakeSessionPrompt::BeginStatus()
 {
-    --openStatusBoxes;
+    return std::make_unique<CFakeStatusBox>(*this);
 }
 
 void CFakeSessionPrompt::HoldStatus(int milliseconds)

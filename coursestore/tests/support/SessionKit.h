@@ -30,10 +30,7 @@ public:
         Icon icon;
     };
 
-    void BeginStatus() override;
-    void ShowStatus(const std::string& text) override;
-    void HideStatus() override;
-    void EndStatus() override;
+    std::unique_ptr<Tamrovel::IProgress> BeginStatus() override;
     void HoldStatus(int milliseconds) override;
     Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override;
     bool AskPassword(const CourseInfo& course, std::string& password) override;

@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 
+#include "promptkit/ThreadStatusDlg.h"
 #include "uikit/UiWait.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,17 @@ void Click(wxWindow* dialog, int buttonId)
     wxCommandEvent click(wxEVT_BUTTON, buttonId);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+}
+
+wxDialog* ShownJobBox(const std::string& title)
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* box = dynamic_cast<wxDialog*>(window);
+        if (box && box->IsShown() && box->GetTitle().utf8_string() == title &&
+            box->FindWindow(Dialog::MFC::CThreadStatusDlg::IDC_BUTTON_CANCEL))
+            return box;
+    }
+    return nullptr;
 }
 
 CDialogHook::CDialogHook(int answer, std::function<int(wxDialog*)> other)

@@ -32,6 +32,9 @@ using Testing::MakeTempFolder;
 // Sends a button's click as the user's click would.
 void Click(wxWindow* dialog, int buttonId);
 
+// The status box of a running job (CThreadStatusDlg) shown now with the title; null when none is.
+wxDialog* ShownJobBox(const std::string& title);
+
 // Answers every modal dialog while it lives. A message box (wxGenericMessageDialog or
 // wxMessageDialog) is recorded and answered by messageAnswer without being shown; any other
 // dialog goes to other, which answers with a result (or wxID_NONE to show it and drive it).
