@@ -21,10 +21,13 @@ function(suite_test_build_flags target)
 endfunction()
 
 # Precompiled headers: GoogleTest, wx and the standard library are parsed once per family of
-# targets that share their compile flags, not once per source file. Three families: the test
-# programs and their kits without windows, those with windows (-O0, see above), and the window
-# libraries and programs above UiKit. Each family's header is made by a target of its own; every
-# member reuses it. A member whose flags stray from its family's gets GCC's "invalid PCH" warning and parses the
+# targets that share their compile flags, not once per source file. Two families: the test
+# programs and their kits without windows (-O0, see above), and the window libraries and programs
+# above UiKit. Each family's header is made by a target of its own; every member reuses it. GCC
+# maps a precompiled header copy-on-write and writes to most of its pages, which costs system
+# time in proportion to the header's size: the window tests' header (GoogleTest, wx and the
+# standard library together) cost them more than parsing their headers, so they have none. A
+# member whose flags stray from its family's gets GCC's "invalid PCH" warning and parses the
 # headers itself. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
 set(SUITE_PCH_STD <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory> <string> <thread>
     <vector>)
@@ -73,14 +76,9 @@ function(suite_precompiled_headers)
   set(empty ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
   add_library(suite_pch_tests OBJECT ${empty})
   target_link_libraries(suite_pch_tests PRIVATE GTest::gtest)
-  add_library(suite_pch_wxtests OBJECT ${empty})
-  target_link_libraries(suite_pch_wxtests PRIVATE uikit GTest::gtest)
-  foreach(owner suite_pch_tests suite_pch_wxtests)
-    suite_test_definitions(${owner})
-    suite_test_build_flags(${owner})
-    target_precompile_headers(${owner} PRIVATE <gtest/gtest.h> ${SUITE_PCH_STD})
-  endforeach()
-  target_precompile_headers(suite_pch_wxtests PRIVATE ${SUITE_PCH_WX})
+  suite_test_definitions(suite_pch_tests)
+  suite_test_build_flags(suite_pch_tests)
+  target_precompile_headers(suite_pch_tests PRIVATE <gtest/gtest.h> ${SUITE_PCH_STD})
   add_library(suite_pch_wx OBJECT ${empty})
   target_link_libraries(suite_pch_wx PRIVATE uikit)
   target_precompile_headers(suite_pch_wx PRIVATE ${SUITE_PCH_STD} ${SUITE_PCH_WX})
@@ -99,9 +97,7 @@ function(suite_precompiled_headers)
       set(windows ON)
     endif()
     if(target IN_LIST tests)
-      if(windows)
-        target_precompile_headers(${target} REUSE_FROM suite_pch_wxtests)
-      else()
+      if(NOT windows)
         target_precompile_headers(${target} REUSE_FROM suite_pch_tests)
       endif()
     elseif(windows)

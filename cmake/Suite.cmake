@@ -69,3 +69,21 @@ function(suite_test_definitions target)
     SUITE_PROGRAM_DIR="${SUITE_PROGRAM_DIR}"
     SUITE_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
+
+# ctest -j runs the tests of highest cost first, the costs being what it measured in earlier runs
+# (Testing/Temporary/CTestCostData.txt). A fresh build starts from cmake/TestCosts.txt, so that on
+# a machine of few cores the long tests start first and none of them starts last.
+function(suite_seed_test_costs)
+  set(cost_data ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+  if(EXISTS ${cost_data})
+    return()
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/TestCosts.txt costs REGEX "^[^#]")
+  set(text "")
+  foreach(line ${costs})
+    string(REGEX REPLACE "^([^ ]+) ([0-9.]+)$" "\\1 1 \\2" line "${line}")
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE ${cost_data} "${text}---\n")
+endfunction()
+suite_seed_test_costs()
