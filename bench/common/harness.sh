@@ -14,9 +14,9 @@
 # of it, its wall time read from EPOCHREALTIME and its CPU time (user + system, of every process it
 # waited for) from the shell's `times`. Each side runs once unmeasured first, then once more under
 # strace to count its flushes to the disk (fsync and its kin), then RUNS pairs (at least five) of
-# one run of each, the side that starts a pair taking turns. Where the program flushes the data it
-# makes, its peer flushes the same data; flushes of the program's own records (a database, a node
-# list) have no counterpart in a peer and show in the counts printed. Before
+# one run of each, the side that starts a pair taking turns. Where the program flushes what it
+# makes, its peer flushes as often (the counts printed show it); only a database's own flushes
+# have no counterpart in a peer. Before
 # every run, untimed: the --before function, a sync (the previous run's writes do not fall on this
 # one) and the inputs read into the page cache. Prints the medians of the pairs' ratios:
 #   ratio <what>/<peer>: X        wall time, what a user waits; on a loaded machine it varies

@@ -118,6 +118,15 @@ bool FileTransferTask::Upload()
         NotifyProgress(0, 0);
         return !IsCancelled();
     }
+    // However the upload ends, the position the server confirmed last is in the record.
+    struct PendingPosition {
+        CTransferRecord* record;
+        ~PendingPosition()
+        {
+            if (record)
+                record->WritePending();
+        }
+    } pendingPosition{record};
     bool announce = position == 0;
     File::CMappedFile file;
     file.Open(localPath, File::accessRead, File::shareRead, false);

@@ -63,6 +63,18 @@ CTransferRecord::CTransferRecord(std::filesystem::path file) : m_file(std::move(
     }
 }
 
+CTransferRecord::~CTransferRecord()
+{
+    WritePending();
+}
+
+void CTransferRecord::WritePending()
+{
+    std::lock_guard guard(m_lock);
+    if (m_pending)
+        Save();
+}
+
 std::vector<CTransferRecord::Upload>::const_iterator CTransferRecord::FindUpload(long root, const std::string& name) const
 {
     return std::find_if(m_uploads.begin(), m_uploads.end(),
@@ -89,11 +101,17 @@ void CTransferRecord::SetUpload(long root, const std::string& name, long positio
 {
     std::lock_guard guard(m_lock);
     const auto found = FindUpload(root, name);
+    // A new upload or one started again is written at once; a confirmed piece waits a little.
+    const bool onlyMoved = found != m_uploads.end() && found->size == size && found->time == time &&
+                           position > found->position;
     if (found == m_uploads.end())
         m_uploads.push_back({root, name, position, size, time});
     else
         m_uploads[static_cast<size_t>(found - m_uploads.begin())] = {root, name, position, size, time};
-    Save();
+    if (onlyMoved && std::chrono::steady_clock::now() - m_saved < kPositionInterval)
+        m_pending = true;
+    else
+        Save();
 }
 
 void CTransferRecord::EndUpload(long root, const std::string& name)
@@ -126,8 +144,10 @@ void CTransferRecord::EndNode(long direction, long id)
         Save();
 }
 
-void CTransferRecord::Save() const
+void CTransferRecord::Save()
 {
+    m_pending = false;
+    m_saved = std::chrono::steady_clock::now();
     std::string text;
     for (const auto& [side, id] : m_nodes)
         text += "Node," + std::to_string(side) + "," + std::to_string(id) + "\r\n";
