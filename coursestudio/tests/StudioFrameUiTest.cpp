@@ -111,7 +111,7 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     wxToolBar* bar = frame.GetToolBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetToolsCount(), 15u);
-    EXPECT_EQ(bar->FindById(CMainFrame::ID_ADD_CHILD_NODES)->GetLabel().utf8_string(), "添加子栏目");
+    EXPECT_EQ(bar->FindById(CBookTreeView::ID_ADD_CHILD_NODES)->GetLabel().utf8_string(), "添加子栏目");
     EXPECT_EQ(kit.Settings().GetLastProject(), kit.Project());
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 1u);
     EXPECT_TRUE(frame.RecentMenuItem()->IsEnabled());
@@ -214,14 +214,14 @@ TEST(StudioFrameUiTest, RecentMenuOpensThePathItKeeps)
     CMainFrame& frame = *kit.App().GetMainFrame();
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 2u);
     wxMenuItem* first = frame.RecentMenu()->FindItemByPosition(0);
-    EXPECT_EQ(first->GetId(), CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    EXPECT_EQ(first->GetId(), CRecentCourseList::FirstCommandId);
     frame.RunCommand(first->GetId());
     ASSERT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
     // The course opened goes to the head; the same course chosen again is closed and opened again.
-    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(), CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(), CRecentCourseList::FirstCommandId);
     const size_t checks = kit.CheckLog().size();
-    frame.RunCommand(CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    frame.RunCommand(CRecentCourseList::FirstCommandId);
     ASSERT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
     EXPECT_EQ(kit.CheckLog().size(), checks + 2);
@@ -362,8 +362,8 @@ TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswe
         {"clear content", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_CLEAR_CONTENT); }},
         {"open type", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_OPEN_TYPE); }},
         {"move down", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_MOVE_DOWN); }},
-        {"frame add sections", [&] { frame.RunCommand(CMainFrame::ID_ADD_NODES); }},
-        {"frame add child sections", [&] { frame.RunCommand(CMainFrame::ID_ADD_CHILD_NODES); }},
+        {"frame add sections", [&] { frame.RunCommand(CBookTreeView::ID_ADD_NODES); }},
+        {"frame add child sections", [&] { frame.RunCommand(CBookTreeView::ID_ADD_CHILD_NODES); }},
         {"drop", [&] { tree.DropItem(sections[1], sections[2]); }},
     };
     const size_t count = logic.GetChildren(logic.GetRootItem()).size();
@@ -390,6 +390,61 @@ TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswe
     ASSERT_EQ(logic.GetChildren(logic.GetRootItem()).size(), count + 1);
     expectAgreement(logic.GetShownItem(), "add section after 否");
     EXPECT_NE(logic.GetShownItem(), page);
+}
+
+// The frame's 编辑 menu and tool bar carry the tree's own command ids, so a section command reaches
+// the tree's one handler from either: 删除栏目 is 32774 in the frame as in the tree, and asks what the
+// context menu's 删除栏目 asks.
+TEST(StudioFrameUiTest, FrameMenuAndTreeContextMenuReachTheSameSectionCommand)
+{
+    CStudioUiKit kit;
+    {
+        CDialogHook none(wxID_OK, NoDialog);
+        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    }
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    CBookTreeLogic& logic = tree.GetLogic();
+
+    wxMenuBar* menus = frame.GetMenuBar();
+    const std::pair<const char*, int> items[] = {
+        {"删除栏目", 32774}, {"编辑栏目标题", 32775}, {"创建栏目文件", 32814},
+        {"栏目上移", 32816}, {"添加栏目", 32869},     {"清空栏目内容", 32919},
+    };
+    for (const auto& [label, id] : items)
+        EXPECT_EQ(menus->FindMenuItem(wxString::FromUTF8("编辑"), wxString::FromUTF8(label)), id) << label;
+    EXPECT_EQ(frame.GetToolBar()->FindById(CBookTreeView::ID_DELETE_NODE)->GetLabel().utf8_string(), "删除栏目");
+
+    const std::vector<int> sections = logic.GetChildren(logic.GetRootItem());
+    ASSERT_GE(sections.size(), 2u);
+    const int doomed = sections.back();
+    tree.SelectItem(tree.GetTreeItem(doomed));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == logic.GetNode(doomed); }, 5s));
+
+    // Each way asks its question once; Cancel keeps the section.
+    std::vector<std::string> asked;
+    int answer = wxID_CANCEL;
+    CDialogHook hook(wxID_CANCEL, [&](wxDialog* dialog) {
+        asked.push_back(dialog->GetTitle().utf8_string());
+        return answer;
+    });
+    hook.onMessage = [&] { asked.push_back("message box"); };
+    frame.RunCommand(CBookTreeView::ID_DELETE_NODE);
+    ASSERT_EQ(asked.size(), 1u);
+    wxCommandEvent contextMenu(wxEVT_MENU, CBookTreeView::ID_MENU_DELETE);
+    tree.GetEventHandler()->ProcessEvent(contextMenu);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], asked[1]);
+    EXPECT_EQ(logic.GetChildren(logic.GetRootItem()), sections);
+
+    // Confirmed from the frame's menu, the section goes.
+    answer = wxID_OK;
+    hook.messageAnswer = wxID_OK;
+    frame.RunCommand(CBookTreeView::ID_DELETE_NODE);
+    PumpUntil([] { return false; }, 50ms);
+    const std::vector<int> left = logic.GetChildren(logic.GetRootItem());
+    EXPECT_EQ(left.size(), sections.size() - 1);
+    EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end());
 }
 
 int main(int argc, char** argv)

@@ -322,7 +322,7 @@ void CCourseStudioApp::RebuildRecentMenu()
         menu->Destroy(menu->FindItemByPosition(0));
     const auto& paths = m_recent.Paths();
     for (size_t i = 0; i < paths.size(); ++i)
-        menu->Append(CMainFrame::WxId(m_recent.CommandId(i)), W(m_recent.MenuLabel(i)));
+        menu->Append(m_recent.CommandId(i), W(m_recent.MenuLabel(i)));
     m_pMainFrame->RecentMenuItem()->Enable(m_recent.IsMenuEnabled());
 }
 

@@ -42,7 +42,7 @@ const ToolButton ToolButtons[] = {
     {CMainFrame::ID_OPEN_COURSE, "打开课程", 1},
     {CMainFrame::ID_COMPOSE, "合成", 2},
     {0, "", 0},
-    {CMainFrame::ID_EDIT_NODE_FILE, "编辑内容", 8},
+    {CBookTreeView::ID_EDIT_NODE_FILE, "编辑内容", 8},
     {CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE, "自定义名称", 6},
 };
 
@@ -90,7 +90,7 @@ bool CVoduzadorozWindows::CreateMenus(CMainFrame& frame)
     file->Append(CMainFrame::ID_APP_EXIT, U8("退出(&X)"));
 
     auto* edit = new wxMenu;
-    edit->Append(CMainFrame::ID_EDIT_NODE_FILE, U8("编辑栏目文件(&E)"));
+    edit->Append(CBookTreeView::ID_EDIT_NODE_FILE, U8("编辑栏目文件(&E)"));
     edit->AppendSeparator();
     edit->Append(ID_SET_SELF_DEFINE_TITLE, U8("设置自定义标题..."));
 
@@ -122,7 +122,7 @@ bool CVoduzadorozWindows::CreateMenus(CMainFrame& frame)
         {wxACCEL_CTRL, 'S', CMainFrame::ID_SAVE},
         {wxACCEL_NORMAL, WXK_F6, CMainFrame::ID_NEXT_PANE},
         {wxACCEL_SHIFT, WXK_F6, CMainFrame::ID_PREV_PANE},
-        {wxACCEL_NORMAL, WXK_F2, CMainFrame::ID_EDIT_NODE_TITLE},
+        {wxACCEL_NORMAL, WXK_F2, CBookTreeView::ID_EDIT_NODE_TITLE},
     };
     frame.SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     return true;

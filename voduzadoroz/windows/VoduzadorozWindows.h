@@ -16,8 +16,8 @@ class CCourseSession;
 class CVoduzadorozWindows : public CStudioVariantWindows {
 public:
     enum {
-        ID_SET_SELF_DEFINE_TITLE = CMainFrame::WxId(32939),
-        ID_EXPORT_WORD = CMainFrame::WxId(32941),
+        ID_SET_SELF_DEFINE_TITLE = 32939,
+        ID_EXPORT_WORD = 32941,
     };
     // The file filters of the editor's picture and media dialogs.
     static const char* PictureFilter();
