@@ -2,6 +2,7 @@
 
 #include "converters/windows/ConverterWindows.h"
 #include "promptkit/JobRunner.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -77,12 +78,12 @@ void CWctImportDlg::OnStartImport(wxCommandEvent&)
     const std::string exportFolder = m_editDataFolder->GetValue().utf8_string();
     const std::string project = m_editProject->GetValue().utf8_string();
     if (const auto warning = CWctImportDlgLogic::CheckInput(exportFolder, project)) {
-        ShowConverterMessage(this, *warning);
+        Tamrovel::Ui::ShowMessage(this, *warning);
         return;
     }
     SetBusy(true);
     m_progress->SetValue(0);
-    ConverterMessage message;
+    Tamrovel::Message message;
     // The runner reports a position; the number of steps, known once the export is read, goes beside it.
     std::atomic<int> steps{1};
     Tamrovel::Dialog::MFC::CJobRunner runner([this, &steps](const std::string&, int done) {
@@ -98,5 +99,5 @@ void CWctImportDlg::OnStartImport(wxCommandEvent&)
     });
     SetBusy(false);
     m_nExitStatus = m_logic.Succeeded() ? 0 : 1;
-    ShowConverterMessage(this, message);
+    Tamrovel::Ui::ShowMessage(this, message);
 }
