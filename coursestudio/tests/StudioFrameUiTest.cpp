@@ -68,6 +68,13 @@ std::vector<std::string> TreeTexts(const wxTreeCtrl& tree)
     return texts;
 }
 
+// Starts the program on the kit's course; no dialog is expected on the way.
+bool StartOnSampleCourse(CStudioUiKit& kit)
+{
+    CDialogHook none(wxID_OK, NoDialog);
+    return kit.App().InitInstance({"-nologo", kit.Project().string()}) && kit.App().GetMainFrame();
+}
+
 // A view that refuses to be left while told so.
 class CStubbornView : public CBookShowView {
 public:
@@ -214,14 +221,15 @@ TEST(StudioFrameUiTest, RecentMenuOpensThePathItKeeps)
     CMainFrame& frame = *kit.App().GetMainFrame();
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 2u);
     wxMenuItem* first = frame.RecentMenu()->FindItemByPosition(0);
-    EXPECT_EQ(first->GetId(), CRecentCourseList::FirstCommandId);
+    EXPECT_EQ(first->GetId(), Tamrovel::Ui::WxCommandId(CRecentCourseList::FirstCommandId));
     frame.RunCommand(first->GetId());
     ASSERT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
     // The course opened goes to the head; the same course chosen again is closed and opened again.
-    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(), CRecentCourseList::FirstCommandId);
+    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(),
+              Tamrovel::Ui::WxCommandId(CRecentCourseList::FirstCommandId));
     const size_t checks = kit.CheckLog().size();
-    frame.RunCommand(CRecentCourseList::FirstCommandId);
+    frame.RunCommand(Tamrovel::Ui::WxCommandId(CRecentCourseList::FirstCommandId));
     ASSERT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
     EXPECT_EQ(kit.CheckLog().size(), checks + 2);
@@ -298,10 +306,7 @@ TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
 TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswers)
 {
     CStudioUiKit kit;
-    {
-        CDialogHook none(wxID_OK, NoDialog);
-        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
-    }
+    ASSERT_TRUE(StartOnSampleCourse(kit));
     CMainFrame& frame = *kit.App().GetMainFrame();
     CBookTreeView& tree = *frame.GetBookTreeView();
     CBookTreeLogic& logic = tree.GetLogic();
@@ -393,15 +398,12 @@ TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswe
 }
 
 // The frame's 编辑 menu and tool bar carry the tree's own command ids, so a section command reaches
-// the tree's one handler from either: 删除栏目 is 32774 in the frame as in the tree, and asks what the
-// context menu's 删除栏目 asks.
+// the tree's one handler from either: 删除栏目, command 32774, has one id in the frame and the tree,
+// and asks what the context menu's 删除栏目 asks.
 TEST(StudioFrameUiTest, FrameMenuAndTreeContextMenuReachTheSameSectionCommand)
 {
     CStudioUiKit kit;
-    {
-        CDialogHook none(wxID_OK, NoDialog);
-        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
-    }
+    ASSERT_TRUE(StartOnSampleCourse(kit));
     CMainFrame& frame = *kit.App().GetMainFrame();
     CBookTreeView& tree = *frame.GetBookTreeView();
     CBookTreeLogic& logic = tree.GetLogic();
@@ -411,8 +413,11 @@ TEST(StudioFrameUiTest, FrameMenuAndTreeContextMenuReachTheSameSectionCommand)
         {"删除栏目", 32774}, {"编辑栏目标题", 32775}, {"创建栏目文件", 32814},
         {"栏目上移", 32816}, {"添加栏目", 32869},     {"清空栏目内容", 32919},
     };
-    for (const auto& [label, id] : items)
-        EXPECT_EQ(menus->FindMenuItem(wxString::FromUTF8("编辑"), wxString::FromUTF8(label)), id) << label;
+    for (const auto& [label, command] : items)
+        EXPECT_EQ(menus->FindMenuItem(wxString::FromUTF8("编辑"), wxString::FromUTF8(label)),
+                  Tamrovel::Ui::WxCommandId(command))
+            << label;
+    EXPECT_EQ(Tamrovel::Ui::WxCommandId(32774), CBookTreeView::ID_DELETE_NODE);
     EXPECT_EQ(frame.GetToolBar()->FindById(CBookTreeView::ID_DELETE_NODE)->GetLabel().utf8_string(), "删除栏目");
 
     const std::vector<int> sections = logic.GetChildren(logic.GetRootItem());
@@ -445,6 +450,7 @@ TEST(StudioFrameUiTest, FrameMenuAndTreeContextMenuReachTheSameSectionCommand)
     const std::vector<int> left = logic.GetChildren(logic.GetRootItem());
     EXPECT_EQ(left.size(), sections.size() - 1);
     EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end());
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-section-deleted-from-menu.png"));
 }
 
 int main(int argc, char** argv)
@@ -458,10 +464,7 @@ int main(int argc, char** argv)
 TEST(StudioFrameUiTest, TheEditorShowsEveryCommandWithItsPictureAt1280Pixels)
 {
     CStudioUiKit kit;
-    {
-        CDialogHook none(wxID_OK, NoDialog);
-        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
-    }
+    ASSERT_TRUE(StartOnSampleCourse(kit));
     CMainFrame& frame = *kit.App().GetMainFrame();
     ASSERT_TRUE(PumpUntil([&] { return frame.IsMaximized() && frame.GetSize().x >= 1200; }, 10s));
     ASSERT_LE(frame.GetSize().x, 1280);

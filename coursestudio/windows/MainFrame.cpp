@@ -427,9 +427,12 @@ void CMainFrame::BindCommands()
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnNewCourse(); }, ID_NEW_COURSE);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOpenCourse(); }, ID_OPEN_COURSE);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent& event) { m_app.OnRecentCourse(event.GetId()); },
-        CRecentCourseList::FirstCommandId, CRecentCourseList::FirstCommandId + CAppInfo::RecentProjectCount - 1);
+    for (int i = 0; i < CAppInfo::RecentProjectCount; ++i) {
+        const int command = CRecentCourseList::FirstCommandId + i;
+        Bind(
+            wxEVT_MENU, [this, command](wxCommandEvent&) { m_app.OnRecentCourse(command); },
+            Tamrovel::Ui::WxCommandId(command));
+    }
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnChangePassword(); }, ID_CHANGE_PASSWORD);
     Bind(
