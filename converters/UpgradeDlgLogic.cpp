@@ -5,10 +5,10 @@
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
 
-std::optional<ConverterMessage> CUpgradeDlgLogic::CheckProjectChosen(const std::string& project)
+std::optional<Tamrovel::Message> CUpgradeDlgLogic::CheckProjectChosen(const std::string& project)
 {
     if (project.empty())
-        return ConverterMessage{"请您先选择工程文件！", "提示", ConverterMessage::Icon::Information};
+        return Tamrovel::Message{"请您先选择工程文件！", "提示", Tamrovel::MessageIcon::Information};
     return std::nullopt;
 }
 
@@ -35,7 +35,7 @@ std::string CUpgradeDlgLogic::FolderNameOf(const std::string& courseName, const 
     return name.empty() ? "课程" : name;
 }
 
-ConverterMessage CUpgradeDlgLogic::Upgrade(const std::string& project, const std::string& target,
+Tamrovel::Message CUpgradeDlgLogic::Upgrade(const std::string& project, const std::string& target,
                                            Tamrovel::IProgress* progress)
 {
     m_bSucceeded = false;
@@ -44,15 +44,15 @@ ConverterMessage CUpgradeDlgLogic::Upgrade(const std::string& project, const std
         upgrade.UpgradeProject(project, target);
         if (upgrade.GetSkipped().empty()) {
             m_bSucceeded = true;
-            return {"升级成功完成！", "提示", ConverterMessage::Icon::Information};
+            return {"升级成功完成！", "提示", Tamrovel::MessageIcon::Information};
         }
         std::string text = "升级完成，但以下内容没有转换：";
         for (const std::string& line : upgrade.GetSkipped())
             text += "\n" + line;
-        return {text, "提示", ConverterMessage::Icon::Warning};
+        return {text, "提示", Tamrovel::MessageIcon::Warning};
     } catch (const Tamrovel::CRunException& e) {
-        return {e.Message(), "错误", ConverterMessage::Icon::Error};
+        return {e.Message(), "错误", Tamrovel::MessageIcon::Error};
     } catch (const std::exception&) {
-        return {"发生异常", "错误", ConverterMessage::Icon::Error};
+        return {"发生异常", "错误", Tamrovel::MessageIcon::Error};
     }
 }

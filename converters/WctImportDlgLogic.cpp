@@ -4,15 +4,16 @@
 
 #include "foundation/Exception.h"
 
-std::optional<ConverterMessage> CWctImportDlgLogic::CheckInput(const std::string& exportFolder, const std::string& project)
+std::optional<Tamrovel::Message> CWctImportDlgLogic::CheckInput(const std::string& exportFolder,
+                                                                const std::string& project)
 {
     const std::string warning = CWctImport::CheckInput(exportFolder, project);
     if (warning.empty())
         return std::nullopt;
-    return ConverterMessage{warning, "提示", ConverterMessage::Icon::Warning};
+    return Tamrovel::Message{warning, "提示", Tamrovel::MessageIcon::Warning};
 }
 
-ConverterMessage CWctImportDlgLogic::Import(const std::string& exportFolder, const std::string& project,
+Tamrovel::Message CWctImportDlgLogic::Import(const std::string& exportFolder, const std::string& project,
                                             Tamrovel::IProgress* progress)
 {
     m_bSucceeded = false;
@@ -20,10 +21,10 @@ ConverterMessage CWctImportDlgLogic::Import(const std::string& exportFolder, con
         CWctImport import(m_programFolder, progress);
         import.Import(exportFolder, project);
         m_bSucceeded = import.GetSkipped() == 0 && import.GetProblems().empty();
-        return {import.ResultText(), "完成", ConverterMessage::Icon::None};
+        return {import.ResultText(), "完成", Tamrovel::MessageIcon::None};
     } catch (const Tamrovel::CRunException& e) {
-        return {e.Message(), "错误", ConverterMessage::Icon::Error};
+        return {e.Message(), "错误", Tamrovel::MessageIcon::Error};
     } catch (const std::exception&) {
-        return {"发生异常！", "错误", ConverterMessage::Icon::Error};
+        return {"发生异常！", "错误", Tamrovel::MessageIcon::Error};
     }
 }

@@ -21,10 +21,6 @@ using namespace Tamrovel;
 
 namespace {
 
-using Icon = ISessionPrompt::Icon;
-using Buttons = ISessionPrompt::Buttons;
-using Answer = ISessionPrompt::Answer;
-
 constexpr const char* CaptionError = "错误";
 constexpr const char* CaptionNotice = "提示";
 
@@ -137,15 +133,16 @@ std::unique_ptr<CBookDatabase> CCourseSession::MakeDatabase(long courseId) const
                                            m_pAppInfo->GetSchoolName(), courseId);
 }
 
-void CCourseSession::ShowMessage(const std::string& text, const std::string& caption, Icon icon)
+void CCourseSession::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon)
 {
     if (m_pPrompt)
-        m_pPrompt->MessageBox(text, caption, Buttons::Ok, icon);
+        m_pPrompt->MessageBox(text, caption, MessageButtons::Ok, icon);
 }
 
 bool CCourseSession::ShowRetryable(const std::string& text)
 {
-    return m_pPrompt && m_pPrompt->MessageBox(text, CaptionError, Buttons::RetryCancel, Icon::Error) == Answer::Retry;
+    return m_pPrompt && m_pPrompt->MessageBox(text, CaptionError, MessageButtons::RetryCancel, MessageIcon::Error) ==
+                            MessageAnswer::Retry;
 }
 
 bool CCourseSession::AskPassword(std::string& password)
@@ -265,7 +262,7 @@ bool CCourseSession::CheckCourseInfo(int type, long count, long changed, double 
                 return false;
         } catch (const CInvalidLogException&) {
             if (showErrors)
-                ShowMessage("与服务器的连接意外中断，请您重新打开课程。", CaptionError, Icon::Error);
+                ShowMessage("与服务器的连接意外中断，请您重新打开课程。", CaptionError, MessageIcon::Error);
             return false;
         } catch (const CRunException& failure) {
             if (!showErrors || !ShowRetryable(failure.what()))
@@ -306,7 +303,7 @@ bool CCourseSession::VerifyPassword()
             const bool accepted = client.CheckPassword(course, password, &flags);
             status.Close();
             if (!accepted) {
-                ShowMessage("密码错误，请您重新输入!", CaptionError, Icon::Error);
+                ShowMessage("密码错误，请您重新输入!", CaptionError, MessageIcon::Error);
                 return false;
             }
             const bool renamed = course.Id != m_CourseInfo.Id || course.Name != m_CourseInfo.Name ||
@@ -319,7 +316,7 @@ bool CCourseSession::VerifyPassword()
             }
             if ((flags & CCourseMgrClient::FlagInitialPassword) && m_pPrompt &&
                 m_pPrompt->MessageBox("您的密码为初始密码，我们推荐您更改密码，以保证您课程的安全！\n您要修改密码吗？",
-                                      CaptionNotice, Buttons::OkCancel, Icon::Question) == Answer::Ok)
+                                      CaptionNotice, MessageButtons::OkCancel, MessageIcon::Question) == MessageAnswer::Ok)
                 ChangePassword();
             return true;
         });
@@ -337,12 +334,13 @@ bool CCourseSession::ChangePassword()
                                  const bool changed = client.EditPassword(course, oldPassword, newPassword);
                                  status.Close();
                                  if (!changed) {
-                                     ShowMessage("修改密码失败，请检查原密码输入是否正确！", CaptionNotice, Icon::Error);
+                                     ShowMessage("修改密码失败，请检查原密码输入是否正确！", CaptionNotice,
+                                                 MessageIcon::Error);
                                      return false;
                                  }
                                  if (IsValidCourseInfo(course))
                                      m_CourseInfo = course;
-                                 ShowMessage("密码已修改，请您牢记！", CaptionNotice, Icon::Information);
+                                 ShowMessage("密码已修改，请您牢记！", CaptionNotice, MessageIcon::Information);
                                  return true;
                              });
 }
@@ -353,7 +351,8 @@ bool CCourseSession::CheckTemplate()
     if (CCourseFolder::IsUsableFolderName(m_strTemplateName) &&
         File::IsFolder(CSiteTemplates(m_pAppInfo->GetTemplatesFolder()).GetTemplateFolder(m_strTemplateName)))
         return true;
-    ShowMessage("系统检测到课程模板不存在，可能是模板文件夹被更名或移动，\n请您重新选择", CaptionNotice, Icon::Warning);
+    ShowMessage("系统检测到课程模板不存在，可能是模板文件夹被更名或移动，\n请您重新选择", CaptionNotice,
+                MessageIcon::Warning);
     std::string chosen = m_strTemplateName;
     if (!m_pPrompt || !m_pPrompt->ChooseTemplate(chosen))
         return false;

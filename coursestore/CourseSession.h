@@ -126,7 +126,7 @@ private:
 
     bool OpenSteps();
     bool ShowRetryable(const std::string& text);
-    void ShowMessage(const std::string& text, const std::string& caption, ISessionPrompt::Icon icon);
+    void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon);
     // A password dialog until the attempt is final: the attempt returns false to show the dialog
     // again; a server failure offers Retry (the dialog again) and Cancel.
     using PasswordAttempt = std::function<bool(CCourseMgrClient&, const std::string&, const std::string&, CStatusBox&)>;

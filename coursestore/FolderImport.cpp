@@ -92,10 +92,10 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
                     throw Tamrovel::CRunException("数据库操作失败！");
                 m_bResult = m_skipped.empty();
                 if (!m_skipped.empty() && prompt)
-                    prompt->ShowMessage(FormatSkippedImports(m_skipped), "提示", IUserPrompt::Icon::Warning);
+                    prompt->ShowMessage(FormatSkippedImports(m_skipped), "提示", Tamrovel::MessageIcon::Warning);
             } catch (const Tamrovel::CException& error) {
                 if (prompt)
-                    prompt->ShowMessage(error.what(), "错误", IUserPrompt::Icon::Error);
+                    prompt->ShowMessage(error.what(), "错误", Tamrovel::MessageIcon::Error);
                 m_bResult = false;
             }
             return true;

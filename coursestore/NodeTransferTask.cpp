@@ -41,13 +41,13 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
                     return true;
                 m_strError = FormatSkippedImports(m_skipped);
                 if (prompt)
-                    prompt->ShowMessage(m_strError, "提示", IUserPrompt::Icon::Warning);
+                    prompt->ShowMessage(m_strError, "提示", Tamrovel::MessageIcon::Warning);
             } catch (const CTransferCancelled&) {
                 m_bCancelled = true;
             } catch (const Tamrovel::CException& error) {
                 m_strError = error.what();
                 if (prompt)
-                    prompt->ShowMessage(m_strError, "错误", IUserPrompt::Icon::Error);
+                    prompt->ShowMessage(m_strError, "错误", Tamrovel::MessageIcon::Error);
             }
             return false;
         },

@@ -6,16 +6,13 @@
 
 #include "coursestore/CourseInfo.h"
 #include "foundation/Progress.h"
+#include "foundation/Message.h"
 
 #include <memory>
 #include <string>
 
 class ISessionPrompt {
 public:
-    enum class Icon { Information, Warning, Error, Question };
-    enum class Buttons { Ok, OkCancel, RetryCancel };
-    enum class Answer { Ok, Cancel, Retry };
-
     virtual ~ISessionPrompt() = default;
 
     // A status box around one long step, over the main window (background RGB(212,208,200)):
@@ -26,7 +23,8 @@ public:
     virtual void HoldStatus(int milliseconds) = 0;
 
     // A message box over the main window; the answer is one of the buttons offered.
-    virtual Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) = 0;
+    virtual Tamrovel::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                                               Tamrovel::MessageButtons buttons, Tamrovel::MessageIcon icon) = 0;
 
     // The course-password dialog showing the course's name and teacher; false for Cancel.
     virtual bool AskPassword(const CourseInfo& course, std::string& password) = 0;

@@ -16,7 +16,7 @@ namespace {
 void Report(IUserPrompt* prompt, const std::string& text)
 {
     if (prompt)
-        prompt->ShowMessage(text, "错误", IUserPrompt::Icon::Error);
+        prompt->ShowMessage(text, "错误", Tamrovel::MessageIcon::Error);
 }
 
 bool HoldsStream(const fs::path& folder)
@@ -86,7 +86,7 @@ bool ReadVideoScript(const fs::path& videoFolder, std::vector<std::string>& comm
         Tamrovel::CEncodedScriptReader::Read(videoFolder, mainList, pointerList);
     } catch (const Tamrovel::CException& error) {
         if (prompt)
-            prompt->ShowMessage(error.what(), "错误信息", IUserPrompt::Icon::Error);
+            prompt->ShowMessage(error.what(), "错误信息", Tamrovel::MessageIcon::Error);
         return false;
     }
     commands.insert(commands.end(), mainList.begin(), mainList.end());

@@ -414,7 +414,7 @@ int CBookTreeLogic::AddChildRow(int parent, const std::string& title)
         m_items[item].bLoaded = true;
         return item;
     } catch (const Tamrovel::CException& e) {
-        m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage(e.what(), kError, Tamrovel::MessageIcon::Error);
         return NoItem;
     }
 }
@@ -476,16 +476,16 @@ void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
         if (Utf16Length(title) > MaxTitleLength) {
             m_ui.ShowMessage("栏目名称最多为" + std::to_string(MaxTitleLength) + "个字符, \"" + title +
                                  "\"超出了限制，无法创建。",
-                             kWarning, IBookTreeUi::Icon::Warning);
+                             kWarning, Tamrovel::MessageIcon::Warning);
         } else if (!Tamrovel::FitsCp936(title)) {
             m_ui.ShowMessage("栏目名称\"" + title + "\"含有无法保存的字符，无法创建。", kWarning,
-                             IBookTreeUi::Icon::Warning);
+                             Tamrovel::MessageIcon::Warning);
         } else if (Tamrovel::HoldsControlCharacters(title)) {
             m_ui.ShowMessage("栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters +
                                  "，无法创建。",
-                             kWarning, IBookTreeUi::Icon::Warning);
+                             kWarning, Tamrovel::MessageIcon::Warning);
         } else if (HasChildItemText(parent, title)) {
-            m_ui.ShowMessage("父栏目下已有名为\"" + title + "\"的栏目存在。", kWarning, IBookTreeUi::Icon::Warning);
+            m_ui.ShowMessage("父栏目下已有名为\"" + title + "\"的栏目存在。", kWarning, Tamrovel::MessageIcon::Warning);
         } else {
             AddChildRow(parent, title);
         }
@@ -556,7 +556,7 @@ void CBookTreeLogic::DeleteNode(int selected)
         PrepareChildItems(selected);
         m_ui.OnChildrenChanged(selected);
         UpdateItemImage(selected);
-        m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage(kDatabaseFailure, kError, Tamrovel::MessageIcon::Error);
         return;
     }
     const int next = NextSelectionAfterRemoving(selected);
@@ -578,26 +578,27 @@ void CBookTreeLogic::RenameItem(int item, const std::string& title)
     if (IsFixedOrRootItem(item) || !node || title.empty() || title == m_items[item].strText)
         return;
     if (HasChildItemText(GetParent(item), title, item)) {
-        m_ui.ShowMessage("对不起，父栏目下已有同名栏目存在！", kWarning, IBookTreeUi::Icon::Warning);
+        m_ui.ShowMessage("对不起，父栏目下已有同名栏目存在！", kWarning, Tamrovel::MessageIcon::Warning);
         return;
     }
     if (Utf16Length(title) > MaxTitleLength) {
         m_ui.ShowMessage("对不起，栏目名称最大为" + std::to_string(MaxTitleLength) + "个字符！", kWarning,
-                         IBookTreeUi::Icon::Warning);
+                         Tamrovel::MessageIcon::Warning);
         return;
     }
     if (!Tamrovel::FitsCp936(title)) {
-        m_ui.ShowMessage("对不起，栏目名称\"" + title + "\"含有无法保存的字符！", kWarning, IBookTreeUi::Icon::Warning);
+        m_ui.ShowMessage("对不起，栏目名称\"" + title + "\"含有无法保存的字符！", kWarning,
+                         Tamrovel::MessageIcon::Warning);
         return;
     }
     if (Tamrovel::HoldsControlCharacters(title)) {
         m_ui.ShowMessage("对不起，栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters +
                              "！",
-                         kWarning, IBookTreeUi::Icon::Warning);
+                         kWarning, Tamrovel::MessageIcon::Warning);
         return;
     }
     if (!node->GetDatabase().SetTitle(node->GetId(), title)) {
-        m_ui.ShowMessage("数据库操作失败！可能是父栏目下有同名栏目存在！", kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage("数据库操作失败！可能是父栏目下有同名栏目存在！", kError, Tamrovel::MessageIcon::Error);
         return;
     }
     // A new record: the right view may still hold the old one, which stays valid until Clear.
@@ -622,7 +623,7 @@ void CBookTreeLogic::EditNodeFile(int selected)
         try {
             node->EditWithOutsideProgram();
         } catch (const Tamrovel::CException& e) {
-            m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
+            m_ui.ShowMessage(e.what(), kError, Tamrovel::MessageIcon::Error);
         }
     }
 }
@@ -635,7 +636,7 @@ void CBookTreeLogic::ClearNodeContent(int selected)
     if (!m_ui.AskOkCancel("清空栏目内容后，栏目现有内容将无法恢复，您确定继续吗？", kPrompt))
         return;
     if (!node->ClearContent())
-        m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage(kDatabaseFailure, kError, Tamrovel::MessageIcon::Error);
     EnsureLoaded(selected);
     Show(selected, HasChildren(selected) ? ViewChildList : node->GetViewKind());
 }
@@ -651,7 +652,7 @@ void CBookTreeLogic::ChangeOpenType(int selected)
     if (!m_ui.AskOpenType(openType))
         return;
     if (!database.SetOpenType(node->GetId(), openType))
-        m_ui.ShowMessage(kDatabaseFailure, kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage(kDatabaseFailure, kError, Tamrovel::MessageIcon::Error);
     ShowSelectedNode(selected);
 }
 
@@ -681,7 +682,7 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     try {
         m_ui.RunCreateContent(*node, param);
     } catch (const Tamrovel::CException& e) {
-        m_ui.ShowMessage(e.what(), kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage(e.what(), kError, Tamrovel::MessageIcon::Error);
         return;
     }
     switch (param.nCreateType) {
@@ -714,16 +715,16 @@ void CBookTreeLogic::Move(int item, int step)
     const auto at = std::find(siblings.begin(), siblings.end(), item) - siblings.begin();
     const auto to = at + step;
     if (to < 0) {
-        m_ui.ShowMessage("该栏目为第一个栏目，无法上移!", kPrompt, IBookTreeUi::Icon::Information);
+        m_ui.ShowMessage("该栏目为第一个栏目，无法上移!", kPrompt, Tamrovel::MessageIcon::Information);
         return;
     }
     if (to >= static_cast<long>(siblings.size())) {
-        m_ui.ShowMessage("该栏目为最后一个栏目，无法下移!", kPrompt, IBookTreeUi::Icon::Information);
+        m_ui.ShowMessage("该栏目为最后一个栏目，无法下移!", kPrompt, Tamrovel::MessageIcon::Information);
         return;
     }
     CBookDatabase& database = node->GetDatabase();
     if (!(step < 0 ? database.MoveUp(node->GetId()) : database.MoveDown(node->GetId()))) {
-        m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage("数据库操作失败!", kError, Tamrovel::MessageIcon::Error);
         return;
     }
     std::swap(siblings[at], siblings[to]);
@@ -769,7 +770,7 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
     // section is not read in twice.
     EnsureLoaded(target);
     if (HasChildItemText(target, GetText(dragged), dragged)) {
-        m_ui.ShowMessage("父栏目下已有同名栏目存在！", kWarning, IBookTreeUi::Icon::Warning);
+        m_ui.ShowMessage("父栏目下已有同名栏目存在！", kWarning, Tamrovel::MessageIcon::Warning);
         return false;
     }
     if (!HasChildren(target) && targetNode->GetType() != NodeContentNone && !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
@@ -778,7 +779,7 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
     if (dragged != m_nShownItem && !m_ui.CanLeaveRightView())
         return false;
     if (!node->GetDatabase().MoveTo(node->GetId(), targetNode->GetId())) {
-        m_ui.ShowMessage("数据库操作失败!", kError, IBookTreeUi::Icon::Error);
+        m_ui.ShowMessage("数据库操作失败!", kError, Tamrovel::MessageIcon::Error);
         return false;
     }
     const int oldParent = GetParent(dragged);
@@ -807,7 +808,7 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
         // The export goes only into a folder of its own, made here and removed again on failure.
         if (std::filesystem::exists(folder, error) || !std::filesystem::create_directories(folder, error)) {
             m_ui.ShowMessage(Tamrovel::FormatText("无法创建文件夹%s", folder.string().c_str()), kError,
-                             IBookTreeUi::Icon::Error);
+                             Tamrovel::MessageIcon::Error);
             return;
         }
     } else if (!std::filesystem::is_directory(folder, error)) {
@@ -823,7 +824,7 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
         }
         m_ui.ShowMessage(Tamrovel::FormatText("\"%s\"及其所有子栏目已成功导出至%s", node->GetTitle().c_str(),
                                               folder.string().c_str()),
-                         kPrompt, IBookTreeUi::Icon::Information);
+                         kPrompt, Tamrovel::MessageIcon::Information);
         return;
     }
     // An import that left lines out has still stored the others: the tree shows what is stored.
@@ -850,7 +851,7 @@ void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<
         m_nBackColor = templates.GetTreeBackColor(chosen);
     if (!change.message.empty())
         m_ui.ShowMessage(change.message, change.caption,
-                         change.result == TemplateChange::Done      ? IBookTreeUi::Icon::Information
-                         : change.result == TemplateChange::Refused ? IBookTreeUi::Icon::Warning
-                                                                    : IBookTreeUi::Icon::Error);
+                         change.result == TemplateChange::Done      ? Tamrovel::MessageIcon::Information
+                         : change.result == TemplateChange::Refused ? Tamrovel::MessageIcon::Warning
+                                                                    : Tamrovel::MessageIcon::Error);
 }

@@ -11,6 +11,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "coursestudio/ViewKind.h"
+#include "foundation/Message.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,8 +26,6 @@ class ICourseContext;
 // What the tree asks of its window and of the main frame. Item numbers are CBookTreeLogic's.
 class IBookTreeUi {
 public:
-    enum class Icon { Information, Warning, Error };
-
     virtual ~IBookTreeUi() = default;
 
     // The children of the item were added, removed, reordered or read anew: the window shows the
@@ -44,7 +43,7 @@ public:
 
     // A question with OK and Cancel (question icon); true for OK.
     virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
-    virtual void ShowMessage(const std::string& text, const std::string& caption, Icon icon) = 0;
+    virtual void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) = 0;
     // The section-title dialog preset with text; false for Cancel.
     virtual bool AskNodeTitles(std::string& text) = 0;
     // The confirm-delete dialog listing the sections below the node; true for OK.

@@ -16,7 +16,7 @@ std::string CChangePasswordDlgLogic::LimitPassword(const std::string& typed)
 DialogMessage CChangePasswordDlgLogic::OnOK()
 {
     const auto ask = [](const char* text, int focus) {
-        return DialogMessage{text, "提示", DialogMessage::Information, focus};
+        return DialogMessage{{text, "提示", Tamrovel::MessageIcon::Information}, focus};
     };
     if (m_strOldPassword.empty())
         return ask("请您填写原密码！", IdOldPassword);
@@ -32,7 +32,7 @@ DialogMessage CChangePasswordDlgLogic::OnOK()
         return ask("新密码中含有不能使用的字符，请您重新输入！", IdNewPassword);
     if (Cp936Size(m_strNewPassword) < MinPasswordBytes) {
         const std::string text = "为了保障您的课程的安全，密码不得低于" + std::to_string(MinPasswordBytes) + "位!";
-        return DialogMessage{text, "提示", DialogMessage::Information, IdNewPassword};
+        return DialogMessage{{text, "提示", Tamrovel::MessageIcon::Information}, IdNewPassword};
     }
     return {};
 }

@@ -14,11 +14,7 @@ using Logic = CCreateNodeFileWizardLogic;
 
 DialogMessage Message(const char* text, int focusId)
 {
-    DialogMessage message;
-    message.Text = text;
-    message.Kind = DialogMessage::Information;
-    message.FocusId = focusId;
-    return message;
+    return {{text, "提示", Tamrovel::MessageIcon::Information}, focusId};
 }
 
 bool IsFolder(const std::string& path)

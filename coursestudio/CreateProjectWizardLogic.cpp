@@ -72,7 +72,7 @@ fs::path CCourseFolderLogic::BrowseResult(const fs::path& chosen, std::string_vi
 DialogMessage CCourseFolderLogic::OnWizardNext()
 {
     auto warn = [](const char* text, int focus) {
-        return DialogMessage{text, "警告", DialogMessage::Exclamation, focus};
+        return DialogMessage{{text, "警告", Tamrovel::MessageIcon::Warning}, focus};
     };
     if (CourseName.empty())
         return warn("请您填写课程名", 1045);

@@ -11,7 +11,7 @@ DialogMessage CServerAddressDlgLogic::OnOK(const std::string& edited)
 {
     const std::string trimmed = Trim(edited);
     if (trimmed.empty())
-        return {"请您填写服务器地址！", "提示", DialogMessage::Information, IdServerURL};
+        return {{"请您填写服务器地址！", "提示", Tamrovel::MessageIcon::Information}, IdServerURL};
     std::string url = ToLowerAscii(trimmed);
     // An address needs a host after the scheme: the preset "http://" alone names no server, and
     // the requests would take their own path for one.
@@ -20,7 +20,7 @@ DialogMessage CServerAddressDlgLogic::OnOK(const std::string& edited)
                          std::string_view("/:?#").find(url[scheme.size()]) == std::string_view::npos &&
                          !std::isspace(static_cast<unsigned char>(url[scheme.size()]));
     if (!hasHost)
-        return {"您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", "提示", DialogMessage::Exclamation,
+        return {{"您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", "提示", Tamrovel::MessageIcon::Warning},
                 IdServerURL};
     m_strServerURL = std::move(url);
     return {};

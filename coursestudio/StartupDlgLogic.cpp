@@ -37,7 +37,7 @@ DialogMessage CStartupDlgLogic::OnOK()
     if (m_bNewCourse)
         return {};
     if (m_nSelectedRow < 0)
-        return {"请您选择要打开的课程！", "提示", DialogMessage::Information};
+        return {{"请您选择要打开的课程！", "提示", Tamrovel::MessageIcon::Information}};
     // The path is made again from the two columns, so a recent file of another extension is
     // looked for under the course extension.
     const Row& row = m_rows[static_cast<size_t>(m_nSelectedRow)];

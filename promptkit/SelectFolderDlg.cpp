@@ -1,9 +1,9 @@
 #include "promptkit/SelectFolderDlg.h"
 
 #include "promptkit/SelectDir.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -72,9 +72,7 @@ void CSelectFolderDlg::OnOK()
         EndModal(wxID_OK);
         return;
     }
-    const long icon = verdict.icon == CSelectFolderLogic::iconExclamation ? wxICON_EXCLAMATION : wxICON_INFORMATION;
-    wxMessageDialog message(this, wxString::FromUTF8(verdict.message), wxString::FromUTF8("提示"), wxOK | icon);
-    message.ShowModal();
+    Ui::ShowMessage(this, verdict.message);
     if (verdict.focusPath)
         m_pPath->SetFocus();
 }

@@ -18,20 +18,17 @@ CSelectFolderLogic::Verdict CSelectFolderLogic::Confirm(const std::string& pathT
 {
     Verdict verdict;
     if (pathText.empty()) {
-        verdict.message = "请您选择一个文件夹";
-        verdict.icon = iconExclamation;
+        verdict.message = {"请您选择一个文件夹", "提示", MessageIcon::Warning};
         return verdict;
     }
     const bool exists = File::IsFolder(pathText);
     if (m_bMustExist && !exists) {
-        verdict.message = "您选择的文件夹不存在，请您重新选择!";
-        verdict.icon = iconInformation;
+        verdict.message = {"您选择的文件夹不存在，请您重新选择!", "提示", MessageIcon::Information};
         verdict.focusPath = true;
         return verdict;
     }
     if (!m_bMustExist && exists) {
-        verdict.message = "已有同名文件夹存在，请您重新选择!";
-        verdict.icon = iconInformation;
+        verdict.message = {"已有同名文件夹存在，请您重新选择!", "提示", MessageIcon::Information};
         verdict.focusPath = true;
         return verdict;
     }

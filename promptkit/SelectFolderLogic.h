@@ -1,6 +1,8 @@
 #pragma once
 // What the folder choice dialog does with its path box, without the window.
 
+#include "foundation/Message.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,13 +11,10 @@ namespace Tamrovel::Dialog::MFC {
 
 class CSelectFolderLogic {
 public:
-    enum Icon { iconNone, iconExclamation, iconInformation };
-
     // What OK leads to: the dialog closes, or a message (caption "提示") and the dialog stays.
     struct Verdict {
         bool close = false;
-        std::string message;
-        Icon icon = iconNone;
+        Tamrovel::Message message;
         bool focusPath = false;
     };
 

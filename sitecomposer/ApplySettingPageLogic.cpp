@@ -20,7 +20,7 @@ CApplySettingPageLogic::View CApplySettingPageLogic::Choose(Choice choice)
     return {"请您输入链接地址。", true, "http://", false, ""};
 }
 
-WizardMessage CApplySettingPageLogic::Next(const std::string& editText)
+Tamrovel::Message CApplySettingPageLogic::Next(const std::string& editText)
 {
     switch (m_choice) {
     case ChoiceNone:
@@ -29,26 +29,27 @@ WizardMessage CApplySettingPageLogic::Next(const std::string& editText)
     case ChoiceHtml: {
         m_strBookProject = editText;
         if (editText.empty())
-            return {"请您选择课程网站工程!", WizardMessage::Exclamation};
+            return {"请您选择课程网站工程!", "提示", Tamrovel::MessageIcon::Warning};
         if (!Tamrovel::File::IsFile(editText))
-            return {"您选择的课程网站工程不存在！", WizardMessage::Exclamation};
+            return {"您选择的课程网站工程不存在！", "提示", Tamrovel::MessageIcon::Warning};
         std::string applyName, bookName;
         if (ReadProjectCourseName(m_wizard.GetCommandLine().m_strApplyProject, applyName) &&
             ReadProjectCourseName(editText, bookName) && applyName != bookName)
-            return {"您选择的申报网站和课程网站工程不是同一门课程！\n请您重新选择！", WizardMessage::Information};
+            return {"您选择的申报网站和课程网站工程不是同一门课程！\n请您重新选择！", "提示",
+                    Tamrovel::MessageIcon::Information};
         m_nLinkMode = 1;
         return {};
     }
     case ChoiceClassroom:
         m_strLinkUrl = editText;
         if (editText.empty())
-            return {"请您设置翠岭课堂链接网址!", WizardMessage::Exclamation};
+            return {"请您设置翠岭课堂链接网址!", "提示", Tamrovel::MessageIcon::Warning};
         m_nLinkMode = 2;
         break;
     case ChoiceCustom:
         m_strLinkUrl = editText;
         if (editText.empty())
-            return {"请您设置自定义链接网址!", WizardMessage::Exclamation};
+            return {"请您设置自定义链接网址!", "提示", Tamrovel::MessageIcon::Warning};
         m_nLinkMode = 2;
         break;
     }

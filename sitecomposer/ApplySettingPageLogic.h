@@ -23,7 +23,7 @@ public:
     View Choose(Choice choice);
     Choice GetChoice() const { return m_choice; }
     // The edit's text taken into the results; a message keeps the page open.
-    WizardMessage Next(const std::string& editText);
+    Tamrovel::Message Next(const std::string& editText);
 
     int m_nLinkMode = 0;
     std::string m_strBookProject;

@@ -12,7 +12,7 @@ public:
     bool IsShown() const { return m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeHtmlSite; }
     // The application-website project offered at first.
     std::string InitialApplyProject() const;
-    WizardMessage Next(bool composeWithApplySite, const std::string& applyProject);
+    Tamrovel::Message Next(bool composeWithApplySite, const std::string& applyProject);
 
     std::string m_strApplyProject;
 

@@ -2,19 +2,12 @@
 // What the compose wizard's pages share, without windows: the argument, the program folder, the
 // course name and the remembered target folder of the course's projects, and the pages shown.
 
+#include "foundation/Message.h"
 #include "sitecomposer/ComposeCommandLine.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// A message a page shows in a box captioned "提示" and stays open.
-struct WizardMessage {
-    enum Icon { None, Exclamation, Information };
-    std::string Text;
-    Icon Kind = None;
-    explicit operator bool() const { return !Text.empty(); }
-};
 
 // SiteComposer's exit status, which its starters read.
 enum ComposeExitStatus { ExitSucceeded = 0, ExitFailed = 1, ExitCancelled = 2 };

@@ -56,12 +56,12 @@ CFinishPageLogic::View CFinishPageLogic::OnSetActive() const
     return view;
 }
 
-WizardMessage CFinishPageLogic::Finish(bool syncChecked)
+Tamrovel::Message CFinishPageLogic::Finish(bool syncChecked)
 {
     if (!m_progress.m_bSuccess)
         return {};
     if (m_wizard.GetCommandLine().m_nMode == ComposeCommandLine::ModeClassroomPackage)
-        return syncChecked ? FinishClassroomPackage() : WizardMessage{};
+        return syncChecked ? FinishClassroomPackage() : Tamrovel::Message{};
     const std::string apply = ApplyProject();
     if (apply.empty())
         return {};
@@ -73,7 +73,7 @@ WizardMessage CFinishPageLogic::Finish(bool syncChecked)
         WriteUploadIni(m_destDir.m_strDestDir, info);
     } catch (const CRunException& e) {
         m_bFinishFailed = true;
-        return {e.what(), WizardMessage::Exclamation};
+        return {e.what(), "提示", Tamrovel::MessageIcon::Warning};
     }
     if (!syncChecked)
         return {};
@@ -81,20 +81,20 @@ WizardMessage CFinishPageLogic::Finish(bool syncChecked)
     // Four arguments, so that a comma in a name or the folder cannot split them differently.
     if (!m_launcher({mirror.string(), std::to_string(info.Id), info.Name, info.TeacherName, m_destDir.m_strDestDir})) {
         m_bFinishFailed = true;
-        return {"无法启动同步程序 " + mirror.string() + " ！", WizardMessage::Exclamation};
+        return {"无法启动同步程序 " + mirror.string() + " ！", "提示", Tamrovel::MessageIcon::Warning};
     }
     return {};
 }
 
-WizardMessage CFinishPageLogic::ViewResult()
+Tamrovel::Message CFinishPageLogic::ViewResult()
 {
     const fs::path index = fs::path(RemoveSeparator(m_destDir.m_strDestDir, '/')) / "Index.htm";
     if (!m_opener(index))
-        return {"无法打开合成结果 " + index.string() + " ！", WizardMessage::Exclamation};
+        return {"无法打开合成结果 " + index.string() + " ！", "提示", Tamrovel::MessageIcon::Warning};
     return {};
 }
 
-WizardMessage CFinishPageLogic::FinishClassroomPackage()
+Tamrovel::Message CFinishPageLogic::FinishClassroomPackage()
 {
     CCourseProjectFile project;
     project.SetFileName(m_wizard.GetCommandLine().m_strBookProject);
@@ -115,7 +115,8 @@ WizardMessage CFinishPageLogic::FinishClassroomPackage()
                                       std::pair{connected->UserName, "用户名"}, std::pair{packageFile, "合成目录"}}) {
         if (field.find('|') != std::string::npos) {
             m_bFinishFailed = true;
-            return {std::string(name) + "中含有“|”，无法启动同步程序，请您修改后重新合成。", WizardMessage::Exclamation};
+            return {std::string(name) + "中含有“|”，无法启动同步程序，请您修改后重新合成。", "提示",
+                    Tamrovel::MessageIcon::Warning};
         }
     }
     std::string digest;
@@ -123,7 +124,7 @@ WizardMessage CFinishPageLogic::FinishClassroomPackage()
         digest = CLoginSession::MakePasswordDigest(connected->Password);
     } catch (const CRunException& e) {
         m_bFinishFailed = true;
-        return {e.what(), WizardMessage::Exclamation};
+        return {e.what(), "提示", Tamrovel::MessageIcon::Warning};
     }
     // The digest is a secret: it goes on standard input, never on the command line.
     const fs::path agent = m_wizard.GetProgramFolder() / "MirrorAgent";
@@ -131,10 +132,10 @@ WizardMessage CFinishPageLogic::FinishClassroomPackage()
                                                  connected->CourseId);
     if (!m_inputLauncher({agent.string(), argument}, digest + "\n")) {
         m_bFinishFailed = true;
-        return {"无法启动同步程序 " + agent.string() + " ！", WizardMessage::Exclamation};
+        return {"无法启动同步程序 " + agent.string() + " ！", "提示", Tamrovel::MessageIcon::Warning};
     }
     if (!saved)
-        return {"同步程序已启动，但服务器地址和用户名无法保存到课程工程文件：" + project.GetLastError(),
-                WizardMessage::Information};
+        return {"同步程序已启动，但服务器地址和用户名无法保存到课程工程文件：" + project.GetLastError(), "提示",
+                Tamrovel::MessageIcon::Information};
     return {};
 }

@@ -47,11 +47,11 @@ public:
 
     View OnSetActive() const;
     // Upload.ini and the synchronisation program; a message when something failed.
-    WizardMessage Finish(bool syncChecked);
+    Tamrovel::Message Finish(bool syncChecked);
     // The composition succeeded and the finish did what it had to (Upload.ini, the sync program).
     bool Succeeded() const { return m_progress.m_bSuccess && !m_bFinishFailed; }
     // Opens <target>/Index.htm (in the site window); a message when it could not be shown.
-    WizardMessage ViewResult();
+    Tamrovel::Message ViewResult();
 
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
@@ -61,7 +61,7 @@ public:
 private:
     std::string ApplyProject() const;
     // The classroom package handed to MirrorAgent after the connect wizard.
-    WizardMessage FinishClassroomPackage();
+    Tamrovel::Message FinishClassroomPackage();
 
     const CCompilerWizardLogic& m_wizard;
     const CProgressPageLogic& m_progress;

@@ -23,11 +23,11 @@ unsigned CSelectDestDirPageLogic::BackTarget() const
     return 0;
 }
 
-WizardMessage CSelectDestDirPageLogic::Next(const std::string& dir)
+Tamrovel::Message CSelectDestDirPageLogic::Next(const std::string& dir)
 {
     m_strDestDir = dir;
     if (dir.empty())
-        return {"请您选择导出路径！", WizardMessage::Exclamation};
+        return {"请您选择导出路径！", "提示", Tamrovel::MessageIcon::Warning};
     m_wizard.SaveLastDir(dir);
     return {};
 }

@@ -15,7 +15,7 @@ public:
     bool IsFirstPage() const;
     // The page Back leads to (0: the page before).
     unsigned BackTarget() const;
-    WizardMessage Next(const std::string& dir);
+    Tamrovel::Message Next(const std::string& dir);
     // A folder chosen in the folder browser, as the edit shows it (no trailing separator).
     static std::string ChosenFolderText(const std::string& folder);
 

@@ -4,9 +4,9 @@
 
 #include "foundation/ProgramFolder.h"
 #include "uikit/WxLocale.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/app.h>
-#include <wx/msgdlg.h>
 
 #include <clocale>
 #include <string>
@@ -23,7 +23,7 @@ public:
             args.push_back(argv[i].utf8_string());
         m_bStarted = m_commandLine.Parse(ComposeCommandLine::FileNameArgument(args));
         if (!m_bStarted)
-            wxMessageBox(wxString::FromUTF8("启动参数错误！"), wxString::FromUTF8("错误"), wxOK | wxICON_ERROR);
+            Tamrovel::Ui::ShowMessage(nullptr, {"启动参数错误！", "错误", Tamrovel::MessageIcon::Error});
         // True even for a refused start: OnRun then gives the exit status.
         return true;
     }

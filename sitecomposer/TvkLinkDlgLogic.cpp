@@ -18,9 +18,11 @@ std::string Encoded(const std::string& text, const char* field)
 
 }  // namespace
 
-WizardMessage CheckTvkLinkFields(const TvkLinkFields& fields)
+Tamrovel::Message CheckTvkLinkFields(const TvkLinkFields& fields)
 {
-    const auto missing = [](const char* text) { return WizardMessage{text, WizardMessage::Information}; };
+    const auto missing = [](const char* text) {
+        return Tamrovel::Message{text, "提示", Tamrovel::MessageIcon::Information};
+    };
     if (fields.Site.empty())
         return missing("请您输入课程网站地址！");
     if (fields.CourseName.empty())

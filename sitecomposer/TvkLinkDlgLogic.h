@@ -18,7 +18,7 @@ struct TvkLinkFields {
 };
 
 // The first field that is missing, as the message that keeps the dialog open; none when all are given.
-WizardMessage CheckTvkLinkFields(const TvkLinkFields& fields);
+Tamrovel::Message CheckTvkLinkFields(const TvkLinkFields& fields);
 // "<site without final "/">/Root/EnterCourse.asp?CourseName=..&TeacherName=..&UserName=..&Password=..",
 // each value's CP936 bytes URL-encoded; as guest the last two are empty. CRunException naming the
 // field for a text CP936 cannot hold.

@@ -54,8 +54,9 @@ void CSelfDefineTitleDlgLogic::Load(const std::filesystem::path& titleFile)
 DialogMessage CSelfDefineTitleDlgLogic::Validate() const
 {
     if (!Tamrovel::FitsCp936(m_strIntro) || Tamrovel::Cp936Size(m_strIntro) > IntroMaxBytes)
-        return {"课程介绍的标题最多为" + std::to_string(IntroMaxBytes) + "个字节（三个汉字）。", "提示",
-                DialogMessage::Exclamation, IDC_INTRO};
+        return {{"课程介绍的标题最多为" + std::to_string(IntroMaxBytes) + "个字节（三个汉字）。", "提示",
+                 Tamrovel::MessageIcon::Warning},
+                IDC_INTRO};
     return {};
 }
 

@@ -24,7 +24,7 @@ TEST(UpgradeDlgLogic, CourseNameBecomesOneFolderName)
     const fs::path project = MakeLegacyProject(root, "网络/课程", "师");
     EXPECT_EQ(CUpgradeDlgLogic::TargetFolderName(project), "网络_课程");
     ASSERT_TRUE(CUpgradeDlgLogic::CheckProjectChosen("").has_value());
-    EXPECT_EQ(CUpgradeDlgLogic::CheckProjectChosen("")->Text, "请您先选择工程文件！");
+    EXPECT_EQ(CUpgradeDlgLogic::CheckProjectChosen("")->text, "请您先选择工程文件！");
     EXPECT_FALSE(CUpgradeDlgLogic::CheckProjectChosen(project.string()).has_value());
 }
 
@@ -33,30 +33,30 @@ TEST(UpgradeDlgLogic, BoxesThatEndARun)
     const fs::path root = MakeTestFolder("dialog-logic-run");
     const fs::path project = MakeLegacyProject(root / "old", "课程", "师");
     CUpgradeDlgLogic logic(SUITE_PROGRAM_DIR);
-    ConverterMessage message = logic.Upgrade(project.string(), (root / "new").string(), nullptr);
-    EXPECT_EQ(message.Text, "打开源数据库失败！");
-    EXPECT_EQ(message.Caption, "错误");
-    EXPECT_EQ(message.Kind, ConverterMessage::Icon::Error);
+    Tamrovel::Message message = logic.Upgrade(project.string(), (root / "new").string(), nullptr);
+    EXPECT_EQ(message.text, "打开源数据库失败！");
+    EXPECT_EQ(message.caption, "错误");
+    EXPECT_EQ(message.icon, Tamrovel::MessageIcon::Error);
     EXPECT_FALSE(logic.Succeeded());
     message = logic.Upgrade(project.string(), (root / "new").string(), nullptr);
-    EXPECT_EQ(message.Text, "请您重新选择目标文件夹！");
+    EXPECT_EQ(message.text, "请您重新选择目标文件夹！");
 
     CWctImportDlgLogic import(SUITE_PROGRAM_DIR);
     ASSERT_TRUE(CWctImportDlgLogic::CheckInput("", "").has_value());
-    EXPECT_EQ(CWctImportDlgLogic::CheckInput("", "")->Caption, "提示");
-    EXPECT_EQ(CWctImportDlgLogic::CheckInput("", "")->Kind, ConverterMessage::Icon::Warning);
+    EXPECT_EQ(CWctImportDlgLogic::CheckInput("", "")->caption, "提示");
+    EXPECT_EQ(CWctImportDlgLogic::CheckInput("", "")->icon, Tamrovel::MessageIcon::Warning);
     const fs::path course = MakeCourse(root / "course", 3, "课程", "师");
     message = import.Import(root.string(), course.string(), nullptr);
-    EXPECT_EQ(message.Caption, "错误");
-    EXPECT_NE(message.Text.find("imsmanifest.xml"), std::string::npos) << message.Text;
+    EXPECT_EQ(message.caption, "错误");
+    EXPECT_NE(message.text.find("imsmanifest.xml"), std::string::npos) << message.text;
     EXPECT_FALSE(import.Succeeded());
 
     // Nothing to import is a failure, not "ok!" with no sections.
     WriteBytes(root / "bare" / "imsmanifest.xml", "<manifest><resources/></manifest>");
     message = import.Import((root / "bare").string(), course.string(), nullptr);
-    EXPECT_EQ(message.Caption, "错误");
-    EXPECT_EQ(message.Kind, ConverterMessage::Icon::Error);
-    EXPECT_EQ(message.Text.find("ok!"), std::string::npos) << message.Text;
-    EXPECT_NE(message.Text.find("没有可导入的栏目"), std::string::npos) << message.Text;
+    EXPECT_EQ(message.caption, "错误");
+    EXPECT_EQ(message.icon, Tamrovel::MessageIcon::Error);
+    EXPECT_EQ(message.text.find("ok!"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("没有可导入的栏目"), std::string::npos) << message.text;
     EXPECT_FALSE(import.Succeeded());
 }

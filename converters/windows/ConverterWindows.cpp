@@ -1,27 +1,7 @@
 #include "converters/windows/ConverterWindows.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
-
-void ShowConverterMessage(wxWindow* owner, const ConverterMessage& message)
-{
-    long style = wxOK;
-    switch (message.Kind) {
-    case ConverterMessage::Icon::Information:
-        style |= wxICON_INFORMATION;
-        break;
-    case ConverterMessage::Icon::Warning:
-        style |= wxICON_WARNING;
-        break;
-    case ConverterMessage::Icon::Error:
-        style |= wxICON_ERROR;
-        break;
-    case ConverterMessage::Icon::None:
-        break;
-    }
-    wxMessageBox(wxString::FromUTF8(message.Text), wxString::FromUTF8(message.Caption), style, owner);
-}
 
 CConverterDialog::CConverterDialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)

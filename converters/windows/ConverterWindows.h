@@ -1,13 +1,7 @@
 #pragma once
-// What the converters' dialogs share: the busy dialog while the job runner does their work, and
-// the message boxes of their logic.
-
-#include "converters/ConverterMessage.h"
+// What the converters' dialogs share: the busy dialog while the job runner does their work.
 
 #include <wx/dialog.h>
-
-// The box as the logic gives it, owned by the window.
-void ShowConverterMessage(wxWindow* owner, const ConverterMessage& message);
 
 // A converter's dialog, which takes no input and cannot be closed while its work runs.
 class CConverterDialog : public wxDialog {

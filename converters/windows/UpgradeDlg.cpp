@@ -2,6 +2,7 @@
 
 #include "converters/windows/ConverterWindows.h"
 #include "promptkit/JobRunner.h"
+#include "uikit/MessageBox.h"
 #include "promptkit/SelectDir.h"
 
 #include <wx/button.h>
@@ -73,7 +74,7 @@ void CUpgradeDlg::OnChooseTarget(wxCommandEvent&)
 {
     const std::string project = m_editOldProject->GetValue().utf8_string();
     if (const auto message = CUpgradeDlgLogic::CheckProjectChosen(project)) {
-        ShowConverterMessage(this, *message);
+        Tamrovel::Ui::ShowMessage(this, *message);
         return;
     }
     std::filesystem::path target;
@@ -87,7 +88,7 @@ void CUpgradeDlg::OnStartUpgrade(wxCommandEvent&)
     const std::string target = m_editTarget->GetValue().utf8_string();
     SetBusy(true);
     m_progress->SetValue(0);
-    ConverterMessage message;
+    Tamrovel::Message message;
     Tamrovel::Dialog::MFC::CJobRunner runner([this](const std::string&, int percent) { m_progress->SetValue(percent); });
     runner.Run([&](Tamrovel::CThreadTask&) {
         message = m_logic.Upgrade(project, target, &runner);
@@ -95,5 +96,5 @@ void CUpgradeDlg::OnStartUpgrade(wxCommandEvent&)
     });
     SetBusy(false);
     m_nExitStatus = m_logic.Succeeded() ? 0 : 1;
-    ShowConverterMessage(this, message);
+    Tamrovel::Ui::ShowMessage(this, message);
 }

@@ -2,6 +2,7 @@
 
 #include "converters/windows/ConverterWindows.h"
 #include "promptkit/JobRunner.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -75,12 +76,12 @@ void CWctImportDlg::OnStartImport(wxCommandEvent&)
     const std::string exportFolder = m_editDataFolder->GetValue().utf8_string();
     const std::string project = m_editProject->GetValue().utf8_string();
     if (const auto warning = CWctImportDlgLogic::CheckInput(exportFolder, project)) {
-        ShowConverterMessage(this, *warning);
+        Tamrovel::Ui::ShowMessage(this, *warning);
         return;
     }
     SetBusy(true);
     m_progress->SetValue(0);
-    ConverterMessage message;
+    Tamrovel::Message message;
     Tamrovel::Dialog::MFC::CJobRunner runner([this](const std::string&, int percent) { m_progress->SetValue(percent); });
     runner.Run([&](Tamrovel::CThreadTask&) {
         message = m_logic.Import(exportFolder, project, &runner);
@@ -88,5 +89,5 @@ void CWctImportDlg::OnStartImport(wxCommandEvent&)
     });
     SetBusy(false);
     m_nExitStatus = m_logic.Succeeded() ? 0 : 1;
-    ShowConverterMessage(this, message);
+    Tamrovel::Ui::ShowMessage(this, message);
 }

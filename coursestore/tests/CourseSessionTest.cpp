@@ -23,9 +23,9 @@
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
-using Answer = ISessionPrompt::Answer;
-using Buttons = ISessionPrompt::Buttons;
-using Icon = ISessionPrompt::Icon;
+using Answer = Tamrovel::MessageAnswer;
+using Buttons = Tamrovel::MessageButtons;
+using Icon = Tamrovel::MessageIcon;
 
 namespace {
 

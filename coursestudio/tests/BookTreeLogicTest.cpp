@@ -28,7 +28,7 @@ public:
         questions.push_back(text);
         return Next();
     }
-    void ShowMessage(const std::string& text, const std::string& caption, Icon) override
+    void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon) override
     {
         messages.push_back(text);
         captions.push_back(caption);

@@ -237,15 +237,15 @@ TEST_F(CreateNodeFileWizardLogicTest, FinishChecksEachTypeInOrder)
         c.fill(input);
         NodeFileParam param;
         const DialogMessage message = Logic::ValidateNodeFileParam(input, param);
-        EXPECT_EQ(message.Text, c.message) << c.name;
+        EXPECT_EQ(message.text, c.message) << c.name;
         EXPECT_EQ(message.FocusId, c.focus) << c.name;
         if (message) {
-            EXPECT_EQ(message.Caption, "提示") << c.name;
-            EXPECT_EQ(message.Kind, DialogMessage::Information) << c.name;
+            EXPECT_EQ(message.caption, "提示") << c.name;
+            EXPECT_EQ(message.icon, Tamrovel::MessageIcon::Information) << c.name;
         } else {
             EXPECT_EQ(param.nCreateType, input.nCreateType) << c.name;
         }
-        if (message.Text == std::string("您选择外部文件不存在, 请您重新选择！")) {
+        if (message.text == std::string("您选择外部文件不存在, 请您重新选择！")) {
             EXPECT_TRUE(input.strOutsideFile.empty()) << c.name;
         }
     }

@@ -75,9 +75,9 @@ TEST(CreateProjectWizardLogicTest, FolderChecks)
         page.CourseName = c.courseName;
         page.Folder = c.folder;
         const DialogMessage message = page.OnWizardNext();
-        EXPECT_EQ(message.Text, c.message);
+        EXPECT_EQ(message.text, c.message);
         if (message) {
-            EXPECT_EQ(message.Caption, "警告");
+            EXPECT_EQ(message.caption, "警告");
         }
     }
     EXPECT_FALSE(fs::exists(root / "new"));

@@ -11,35 +11,38 @@ TEST(ServerAddressDlgLogicTest, ChecksAndCleansTheAddress)
     struct Case {
         const char* typed;
         const char* message;
-        DialogMessage::Icon icon;
+        Tamrovel::MessageIcon icon;
         const char* stored;
     };
     const Case cases[] = {
-        {"  HTTP://Course.Example.CN:8080/Tvk  ", "", DialogMessage::None, "http://course.example.cn:8080/tvk"},
-        {"http://127.0.0.1", "", DialogMessage::None, "http://127.0.0.1"},
-        {"", "请您填写服务器地址！", DialogMessage::Information, "http://"},
-        {" \t ", "请您填写服务器地址！", DialogMessage::Information, "http://"},
+        {"  HTTP://Course.Example.CN:8080/Tvk  ", "", Tamrovel::MessageIcon::None, "http://course.example.cn:8080/tvk"},
+        {"http://127.0.0.1", "", Tamrovel::MessageIcon::None, "http://127.0.0.1"},
+        {"", "请您填写服务器地址！", Tamrovel::MessageIcon::Information, "http://"},
+        {" \t ", "请您填写服务器地址！", Tamrovel::MessageIcon::Information, "http://"},
         {"https://course.example.cn", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。",
-         DialogMessage::Exclamation, "http://"},
-        {"http:/", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
-        {"http://服务器.中国", "", DialogMessage::None, "http://服务器.中国"},
+         Tamrovel::MessageIcon::Warning, "http://"},
+        {"http:/", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", Tamrovel::MessageIcon::Warning,
+         "http://"},
+        {"http://服务器.中国", "", Tamrovel::MessageIcon::None, "http://服务器.中国"},
         // No host: the preset alone, a path or a port straight after the scheme.
-        {"http://", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
-        {" HTTP:// ", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation, "http://"},
-        {"http:///ISAPI", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
+        {"http://", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", Tamrovel::MessageIcon::Warning,
          "http://"},
-        {"http://:8080", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
+        {" HTTP:// ", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", Tamrovel::MessageIcon::Warning,
          "http://"},
-        {"http:// course.cn", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", DialogMessage::Exclamation,
+        {"http:///ISAPI", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", Tamrovel::MessageIcon::Warning,
          "http://"},
+        {"http://:8080", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。", Tamrovel::MessageIcon::Warning,
+         "http://"},
+        {"http:// course.cn", "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。",
+         Tamrovel::MessageIcon::Warning, "http://"},
     };
     for (const Case& c : cases) {
         CServerAddressDlgLogic dialog;
         const DialogMessage message = dialog.OnOK(c.typed);
-        EXPECT_EQ(message.Text, c.message) << c.typed;
-        EXPECT_EQ(message.Kind, c.icon) << c.typed;
+        EXPECT_EQ(message.text, c.message) << c.typed;
+        EXPECT_EQ(message.icon, c.icon) << c.typed;
         if (message) {
-            EXPECT_EQ(message.Caption, "提示");
+            EXPECT_EQ(message.caption, "提示");
         }
         EXPECT_EQ(dialog.m_strServerURL, c.stored) << c.typed;
     }
@@ -73,15 +76,15 @@ TEST(ChangePasswordDlgLogicTest, ChecksInOrderWithoutShowingPasswords)
         dialog.m_strNewPassword = c.newPassword;
         dialog.m_strConfirmPassword = c.confirm;
         const DialogMessage message = dialog.OnOK();
-        EXPECT_EQ(message.Text, c.message) << c.newPassword;
+        EXPECT_EQ(message.text, c.message) << c.newPassword;
         EXPECT_EQ(message.FocusId, c.focus) << c.newPassword;
         EXPECT_EQ(dialog.m_strConfirmPassword, c.confirmAfter) << c.newPassword;
         if (message) {
-            EXPECT_EQ(message.Caption, "提示");
-            EXPECT_EQ(message.Kind, DialogMessage::Information);
+            EXPECT_EQ(message.caption, "提示");
+            EXPECT_EQ(message.icon, Tamrovel::MessageIcon::Information);
             for (const char* secret : {c.oldPassword, c.newPassword, c.confirm}) {
                 if (*secret) {
-                    EXPECT_EQ(message.Text.find(secret), std::string::npos) << secret;
+                    EXPECT_EQ(message.text.find(secret), std::string::npos) << secret;
                 }
             }
         }
@@ -139,8 +142,8 @@ TEST(StartupDlgLogicTest, TabsRowsAndOk)
     empty.ShowTab(CStartupDlgLogic::TabOpen);
     EXPECT_FALSE(empty.IsOkEnabled());
     const DialogMessage refused = empty.OnOK();
-    EXPECT_EQ(refused.Text, "请您选择要打开的课程！");
-    EXPECT_EQ(refused.Kind, DialogMessage::Information);
+    EXPECT_EQ(refused.text, "请您选择要打开的课程！");
+    EXPECT_EQ(refused.icon, Tamrovel::MessageIcon::Information);
     empty.ShowTab(5);
     EXPECT_EQ(empty.CurrentTab(), CStartupDlgLogic::TabOpen) << "another tab value changes nothing";
     empty.OnBrowse("/c/课程/X.ktp");

@@ -56,7 +56,10 @@ protected:
         always = false;
         return false;
     }
-    void ShowMessageBox(const std::string&, const std::string& caption, Icon) override { Record(caption); }
+    void ShowMessageBox(const std::string&, const std::string& caption, Tamrovel::MessageIcon) override
+    {
+        Record(caption);
+    }
     void DispatchWhileWaiting() override {}
 
 private:

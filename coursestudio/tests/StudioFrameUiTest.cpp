@@ -68,6 +68,13 @@ std::vector<std::string> TreeTexts(const wxTreeCtrl& tree)
     return texts;
 }
 
+// Starts the program on the kit's course; no dialog is expected on the way.
+bool StartOnSampleCourse(CStudioUiKit& kit)
+{
+    CDialogHook none(wxID_OK, NoDialog);
+    return kit.App().InitInstance({"-nologo", kit.Project().string()}) && kit.App().GetMainFrame();
+}
+
 // A view that refuses to be left while told so.
 class CStubbornView : public CBookShowView {
 public:
@@ -111,7 +118,7 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     wxToolBar* bar = frame.GetToolBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetToolsCount(), 15u);
-    EXPECT_EQ(bar->FindById(CMainFrame::ID_ADD_CHILD_NODES)->GetLabel().utf8_string(), "添加子栏目");
+    EXPECT_EQ(bar->FindById(CBookTreeView::ID_ADD_CHILD_NODES)->GetLabel().utf8_string(), "添加子栏目");
     EXPECT_EQ(kit.Settings().GetLastProject(), kit.Project());
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 1u);
     EXPECT_TRUE(frame.RecentMenuItem()->IsEnabled());
@@ -214,14 +221,15 @@ TEST(StudioFrameUiTest, RecentMenuOpensThePathItKeeps)
     CMainFrame& frame = *kit.App().GetMainFrame();
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 2u);
     wxMenuItem* first = frame.RecentMenu()->FindItemByPosition(0);
-    EXPECT_EQ(first->GetId(), CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    EXPECT_EQ(first->GetId(), Tamrovel::Ui::WxCommandId(CRecentCourseList::FirstCommandId));
     frame.RunCommand(first->GetId());
     ASSERT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
     // The course opened goes to the head; the same course chosen again is closed and opened again.
-    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(), CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    EXPECT_EQ(frame.RecentMenu()->FindItemByPosition(0)->GetId(),
+              Tamrovel::Ui::WxCommandId(CRecentCourseList::FirstCommandId));
     const size_t checks = kit.CheckLog().size();
-    frame.RunCommand(CMainFrame::WxId(CRecentCourseList::FirstCommandId));
+    frame.RunCommand(Tamrovel::Ui::WxCommandId(CRecentCourseList::FirstCommandId));
     ASSERT_TRUE(kit.App().IsCourseOpen());
     EXPECT_EQ(kit.App().GetCourse()->GetProjectPath(), odd);
     EXPECT_EQ(kit.CheckLog().size(), checks + 2);
@@ -298,10 +306,7 @@ TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
 TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswers)
 {
     CStudioUiKit kit;
-    {
-        CDialogHook none(wxID_OK, NoDialog);
-        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
-    }
+    ASSERT_TRUE(StartOnSampleCourse(kit));
     CMainFrame& frame = *kit.App().GetMainFrame();
     CBookTreeView& tree = *frame.GetBookTreeView();
     CBookTreeLogic& logic = tree.GetLogic();
@@ -362,8 +367,8 @@ TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswe
         {"clear content", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_CLEAR_CONTENT); }},
         {"open type", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_OPEN_TYPE); }},
         {"move down", [&] { menu(*tree.GetEventHandler(), CBookTreeView::ID_MENU_MOVE_DOWN); }},
-        {"frame add sections", [&] { frame.RunCommand(CMainFrame::ID_ADD_NODES); }},
-        {"frame add child sections", [&] { frame.RunCommand(CMainFrame::ID_ADD_CHILD_NODES); }},
+        {"frame add sections", [&] { frame.RunCommand(CBookTreeView::ID_ADD_NODES); }},
+        {"frame add child sections", [&] { frame.RunCommand(CBookTreeView::ID_ADD_CHILD_NODES); }},
         {"drop", [&] { tree.DropItem(sections[1], sections[2]); }},
     };
     const size_t count = logic.GetChildren(logic.GetRootItem()).size();
@@ -392,6 +397,62 @@ TEST(StudioFrameUiTest, TreeAndRightPaneShowTheSameSectionWhateverTheEditorAnswe
     EXPECT_NE(logic.GetShownItem(), page);
 }
 
+// The frame's 编辑 menu and tool bar carry the tree's own command ids, so a section command reaches
+// the tree's one handler from either: 删除栏目, command 32774, has one id in the frame and the tree,
+// and asks what the context menu's 删除栏目 asks.
+TEST(StudioFrameUiTest, FrameMenuAndTreeContextMenuReachTheSameSectionCommand)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    CBookTreeLogic& logic = tree.GetLogic();
+
+    wxMenuBar* menus = frame.GetMenuBar();
+    const std::pair<const char*, int> items[] = {
+        {"删除栏目", 32774}, {"编辑栏目标题", 32775}, {"创建栏目文件", 32814},
+        {"栏目上移", 32816}, {"添加栏目", 32869},     {"清空栏目内容", 32919},
+    };
+    for (const auto& [label, command] : items)
+        EXPECT_EQ(menus->FindMenuItem(wxString::FromUTF8("编辑"), wxString::FromUTF8(label)),
+                  Tamrovel::Ui::WxCommandId(command))
+            << label;
+    EXPECT_EQ(Tamrovel::Ui::WxCommandId(32774), CBookTreeView::ID_DELETE_NODE);
+    EXPECT_EQ(frame.GetToolBar()->FindById(CBookTreeView::ID_DELETE_NODE)->GetLabel().utf8_string(), "删除栏目");
+
+    const std::vector<int> sections = logic.GetChildren(logic.GetRootItem());
+    ASSERT_GE(sections.size(), 2u);
+    const int doomed = sections.back();
+    tree.SelectItem(tree.GetTreeItem(doomed));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == logic.GetNode(doomed); }, 5s));
+
+    // Each way asks its question once; Cancel keeps the section.
+    std::vector<std::string> asked;
+    int answer = wxID_CANCEL;
+    CDialogHook hook(wxID_CANCEL, [&](wxDialog* dialog) {
+        asked.push_back(dialog->GetTitle().utf8_string());
+        return answer;
+    });
+    hook.onMessage = [&] { asked.push_back("message box"); };
+    frame.RunCommand(CBookTreeView::ID_DELETE_NODE);
+    ASSERT_EQ(asked.size(), 1u);
+    wxCommandEvent contextMenu(wxEVT_MENU, CBookTreeView::ID_MENU_DELETE);
+    tree.GetEventHandler()->ProcessEvent(contextMenu);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], asked[1]);
+    EXPECT_EQ(logic.GetChildren(logic.GetRootItem()), sections);
+
+    // Confirmed from the frame's menu, the section goes.
+    answer = wxID_OK;
+    hook.messageAnswer = wxID_OK;
+    frame.RunCommand(CBookTreeView::ID_DELETE_NODE);
+    PumpUntil([] { return false; }, 50ms);
+    const std::vector<int> left = logic.GetChildren(logic.GetRootItem());
+    EXPECT_EQ(left.size(), sections.size() - 1);
+    EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end());
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-section-deleted-from-menu.png"));
+}
+
 int main(int argc, char** argv)
 {
     return Tamrovel::Test::RunUiTests(argc, argv);
@@ -403,10 +464,7 @@ int main(int argc, char** argv)
 TEST(StudioFrameUiTest, TheEditorShowsEveryCommandWithItsPictureAt1280Pixels)
 {
     CStudioUiKit kit;
-    {
-        CDialogHook none(wxID_OK, NoDialog);
-        ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
-    }
+    ASSERT_TRUE(StartOnSampleCourse(kit));
     CMainFrame& frame = *kit.App().GetMainFrame();
     ASSERT_TRUE(PumpUntil([&] { return frame.IsMaximized() && frame.GetSize().x >= 1200; }, 10s));
     ASSERT_LE(frame.GetSize().x, 1280);

@@ -18,10 +18,10 @@
 #include "promptkit/SelectFolderDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/UiWait.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/utils.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 
 #include <algorithm>
 
@@ -61,14 +61,12 @@ public:
     }
     bool AskOkCancel(const std::string& text, const std::string& caption) override
     {
-        return wxMessageBox(U8(text), U8(caption), wxOK | wxCANCEL | wxICON_QUESTION, Owner()) == wxOK;
+        return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, Tamrovel::MessageIcon::Question},
+                                         Tamrovel::MessageButtons::OkCancel) == Tamrovel::MessageAnswer::Ok;
     }
-    void ShowMessage(const std::string& text, const std::string& caption, Icon icon) override
+    void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) override
     {
-        const long style = icon == Icon::Error     ? wxICON_ERROR
-                           : icon == Icon::Warning ? wxICON_EXCLAMATION
-                                                   : wxICON_INFORMATION;
-        wxMessageBox(U8(text), U8(caption), wxOK | style, Owner());
+        Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon});
     }
     bool AskNodeTitles(std::string& text) override
     {
@@ -478,8 +476,8 @@ CComposeCommand::Result CBookTreeView::RunOutsideProgram(const std::vector<std::
         result = CComposeCommand::Run(argv, verify, Tamrovel::Ui::DispatchPaintEvents);
     }
     if (result == CComposeCommand::Result::StartFailed)
-        wxMessageBox(U8(CComposeCommand::StartFailedText(argv)), U8("错误"), wxOK | wxICON_ERROR,
-                     wxGetTopLevelParent(this));
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this),
+                                  {CComposeCommand::StartFailedText(argv), "错误", Tamrovel::MessageIcon::Error});
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/ComposeCommand.h"
 #include "coursestudio/windows/TreeViewHost.h"
+#include "uikit/CommandId.h"
 
 #include <wx/treectrl.h>
 
@@ -22,29 +23,29 @@ class CBookTreeView : public wxTreeCtrl {
 public:
     // Commands of the context menu and the frame (wx ids).
     enum CommandId : int {
-        ID_ADD_NODE = 32772,            // tool bar "添加栏目"
-        ID_ADD_CHILD_NODE = 32773,      // tool bar "添加子栏目"
-        ID_DELETE_NODE = 32774,         // frame: 删除栏目
-        ID_EDIT_NODE_TITLE = 32775,     // frame and F2: 编辑栏目标题
-        ID_CREATE_NODE_FILE = 32814,    // frame: 创建栏目文件
-        ID_EDIT_NODE_FILE = 32815,      // frame: 编辑栏目文件
-        ID_MOVE_UP = 32816,             // frame: 上移
-        ID_MOVE_DOWN = 32817,           // frame: 下移
-        ID_ADD_NODES = 32869,           // frame: 添加栏目 (title dialog)
-        ID_ADD_CHILD_NODES = 32870,     // frame: 添加子栏目 (title dialog)
-        ID_CLEAR_CONTENT = 32919,       // frame: 清空栏目内容
-        ID_MENU_ADD_CHILD = 32909,      // context menu: 添加子栏目
-        ID_MENU_ADD = 32910,            // 添加栏目
-        ID_MENU_DELETE = 32911,         // 删除栏目
-        ID_MENU_EDIT_TITLE = 32912,     // 编辑栏目标题
-        ID_MENU_CREATE_FILE = 32913,    // 创建栏目文件...
-        ID_MENU_EDIT_FILE = 32914,      // 编辑栏目文件
-        ID_MENU_MOVE_UP = 32915,        // 上移
-        ID_MENU_MOVE_DOWN = 32916,      // 下移
-        ID_MENU_CLEAR_CONTENT = 32918,  // 清空栏目内容
-        ID_MENU_EXPORT = 32932,         // 导出 (context menu and frame)
-        ID_MENU_IMPORT = 32933,         // 导入 (context menu and frame)
-        ID_MENU_OPEN_TYPE = 32934,      // 修改打开方式...
+        ID_ADD_NODE = Tamrovel::Ui::WxCommandId(32772),            // tool bar "添加栏目"
+        ID_ADD_CHILD_NODE = Tamrovel::Ui::WxCommandId(32773),      // tool bar "添加子栏目"
+        ID_DELETE_NODE = Tamrovel::Ui::WxCommandId(32774),         // frame: 删除栏目
+        ID_EDIT_NODE_TITLE = Tamrovel::Ui::WxCommandId(32775),     // frame and F2: 编辑栏目标题
+        ID_CREATE_NODE_FILE = Tamrovel::Ui::WxCommandId(32814),    // frame: 创建栏目文件
+        ID_EDIT_NODE_FILE = Tamrovel::Ui::WxCommandId(32815),      // frame: 编辑栏目文件
+        ID_MOVE_UP = Tamrovel::Ui::WxCommandId(32816),             // frame: 上移
+        ID_MOVE_DOWN = Tamrovel::Ui::WxCommandId(32817),           // frame: 下移
+        ID_ADD_NODES = Tamrovel::Ui::WxCommandId(32869),           // frame: 添加栏目 (title dialog)
+        ID_ADD_CHILD_NODES = Tamrovel::Ui::WxCommandId(32870),     // frame: 添加子栏目 (title dialog)
+        ID_CLEAR_CONTENT = Tamrovel::Ui::WxCommandId(32919),       // frame: 清空栏目内容
+        ID_MENU_ADD_CHILD = Tamrovel::Ui::WxCommandId(32909),      // context menu: 添加子栏目
+        ID_MENU_ADD = Tamrovel::Ui::WxCommandId(32910),            // 添加栏目
+        ID_MENU_DELETE = Tamrovel::Ui::WxCommandId(32911),         // 删除栏目
+        ID_MENU_EDIT_TITLE = Tamrovel::Ui::WxCommandId(32912),     // 编辑栏目标题
+        ID_MENU_CREATE_FILE = Tamrovel::Ui::WxCommandId(32913),    // 创建栏目文件...
+        ID_MENU_EDIT_FILE = Tamrovel::Ui::WxCommandId(32914),      // 编辑栏目文件
+        ID_MENU_MOVE_UP = Tamrovel::Ui::WxCommandId(32915),        // 上移
+        ID_MENU_MOVE_DOWN = Tamrovel::Ui::WxCommandId(32916),      // 下移
+        ID_MENU_CLEAR_CONTENT = Tamrovel::Ui::WxCommandId(32918),  // 清空栏目内容
+        ID_MENU_EXPORT = Tamrovel::Ui::WxCommandId(32932),         // 导出 (context menu and frame)
+        ID_MENU_IMPORT = Tamrovel::Ui::WxCommandId(32933),         // 导入 (context menu and frame)
+        ID_MENU_OPEN_TYPE = Tamrovel::Ui::WxCommandId(32934),      // 修改打开方式...
     };
 
     CBookTreeView(wxWindow* parent, ITreeViewHost& host);

@@ -20,13 +20,13 @@
 #include "coursestore/CourseSession.h"
 #include "foundation/Exception.h"
 #include "promptkit/UiChannel.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -108,7 +108,7 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
         try {
             m_settings.SetServerURL(dialog.Logic().m_strServerURL);
         } catch (const CRunException& failure) {
-            wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR);
+            Tamrovel::Ui::ShowMessage(nullptr, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
             return false;
         }
     }
@@ -244,7 +244,7 @@ void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
         try {
             choice = StartupChoice::AfterStartDialog(ok, dialog.Logic(), m_settings);
         } catch (const CRunException& failure) {
-            wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+            Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
             return;
         }
     }
@@ -283,7 +283,7 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         RebuildRecentMenu();
         return true;
     } catch (const CRunException& failure) {
-        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
         return IsCourseOpen();
     }
 }
@@ -302,7 +302,7 @@ void CCourseStudioApp::CloseCourse()
     try {
         m_pCourse->Close();
     } catch (const CRunException& failure) {
-        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
     }
     m_pCourse.reset();
 }
@@ -322,7 +322,7 @@ void CCourseStudioApp::RebuildRecentMenu()
         menu->Destroy(menu->FindItemByPosition(0));
     const auto& paths = m_recent.Paths();
     for (size_t i = 0; i < paths.size(); ++i)
-        menu->Append(CMainFrame::WxId(m_recent.CommandId(i)), W(m_recent.MenuLabel(i)));
+        menu->Append(Tamrovel::Ui::WxCommandId(m_recent.CommandId(i)), W(m_recent.MenuLabel(i)));
     m_pMainFrame->RecentMenuItem()->Enable(m_recent.IsMenuEnabled());
 }
 
@@ -362,7 +362,7 @@ void CCourseStudioApp::OnOptions()
     try {
         dialog.Logic().Store(m_settings);
     } catch (const CRunException& failure) {
-        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
     }
 }
 
@@ -374,7 +374,7 @@ void CCourseStudioApp::OnServerSettings()
     try {
         m_settings.SetServerURL(dialog.Logic().m_strServerURL);
     } catch (const CRunException& failure) {
-        wxMessageBox(W(failure.what()), W("错误"), wxOK | wxICON_ERROR, m_pMainFrame);
+        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
     }
 }
 

@@ -3,12 +3,12 @@
 #include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "coursestudio/windows/WxText.h"
 #include "promptkit/SelectDir.h"
+#include "coursestudio/windows/DialogMessageBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -331,13 +331,6 @@ NodeFileWizardInput CCreateFileParamSetPropertyPage::ReadInput() const
     return input;
 }
 
-void CCreateFileParamSetPropertyPage::Tell(const char* text, int focusId)
-{
-    wxMessageBox(U8(text), U8("提示"), wxOK | wxICON_INFORMATION, GetWindow());
-    if (wxWindow* control = focusId ? Control(focusId) : nullptr)
-        control->SetFocus();
-}
-
 bool CCreateFileParamSetPropertyPage::_OnPageFinish()
 {
     NodeFileWizardInput input = ReadInput();
@@ -345,7 +338,7 @@ bool CCreateFileParamSetPropertyPage::_OnPageFinish()
     const DialogMessage message = Logic::ValidateNodeFileParam(input, param);
     if (message) {
         SetText(Logic::IDC_FILE_EDIT, input.strOutsideFile);
-        Tell(message.Text.c_str(), message.FocusId);
+        ShowDialogMessage(GetWindow(), message);
         return false;
     }
     m_wizard.m_param = param;
@@ -364,7 +357,8 @@ void CCreateFileParamSetPropertyPage::BrowseHomePage()
 {
     const std::string site = Text(Logic::IDC_SITE_FOLDER);
     if (site.empty()) {
-        Tell("请您先选择站点目录", Logic::IDC_SITE_FOLDER);
+        ShowDialogMessage(GetWindow(),
+                          {{"请您先选择站点目录", "提示", Tamrovel::MessageIcon::Information}, Logic::IDC_SITE_FOLDER});
         return;
     }
     wxFileDialog dialog(GetWindow(), wxString(), U8(site), wxString(), U8(kHomePageFilter),
@@ -373,7 +367,8 @@ void CCreateFileParamSetPropertyPage::BrowseHomePage()
         return;
     const std::string page = dialog.GetPath().utf8_string();
     if (!Logic::IsInsideFolder(site, page)) {
-        Tell("首页不在站点目录内，请您重新选择", Logic::IDC_HOME_PAGE);
+        ShowDialogMessage(GetWindow(), {{"首页不在站点目录内，请您重新选择", "提示", Tamrovel::MessageIcon::Information},
+                                        Logic::IDC_HOME_PAGE});
         return;
     }
     SetText(Logic::IDC_HOME_PAGE, page);

@@ -38,7 +38,6 @@ private:
     void BrowseHomePage();
     void BrowseFolder(int editId, const char* title);
     void BrowseInSiteLink();
-    void Tell(const char* text, int focusId);
     wxWindow* Control(int id) const;
     std::string Text(int id) const;
     void SetText(int id, const std::string& text);

@@ -11,8 +11,7 @@
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseSession.h"
 #include "foundation/Exception.h"
-
-#include <wx/msgdlg.h>
+#include "uikit/MessageBox.h"
 
 using namespace Tamrovel::Dialog::MFC;
 
@@ -80,7 +79,7 @@ bool CreateNewCourse(wxWindow* parent, CAppInfo& appInfo, ISessionPrompt* prompt
         session->Create(params);
         return true;
     } catch (const Tamrovel::CException& failure) {
-        wxMessageBox(U8(failure.what()), U8("错误"), wxOK | wxICON_ERROR, parent);
+        Tamrovel::Ui::ShowMessage(parent, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
         return false;
     }
 }

@@ -5,10 +5,10 @@
 #include "coursestudio/windows/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "foundation/Exception.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -44,7 +44,7 @@ int CDownloadTemplateDlg::DoModal()
     try {
         m_names = LoadTemplateList(m_appInfo.GetServerURL(), m_strType);
     } catch (const Tamrovel::CException& failure) {
-        wxMessageBox(U8(failure.what()), U8("错误"), wxOK | wxICON_ERROR, GetParent());
+        Tamrovel::Ui::ShowMessage(GetParent(), {failure.what(), "错误", Tamrovel::MessageIcon::Error});
         return IDCANCEL;
     }
     if (m_names.empty()) {
@@ -71,7 +71,7 @@ void CDownloadTemplateDlg::OnSelectTemplate()
     if (!m_preview->IsValid() ||
         !FetchTemplatePreview(m_appInfo.GetServerURL(), m_strType, m_names[static_cast<size_t>(line)], file) ||
         !m_pPicture->Load(file)) {
-        wxMessageBox(U8(TemplateText::PreviewFailed), U8("错误"), wxOK | wxICON_ERROR, this);
+        Tamrovel::Ui::ShowMessage(this, {TemplateText::PreviewFailed, "错误", Tamrovel::MessageIcon::Error});
     }
 }
 
@@ -79,7 +79,7 @@ void CDownloadTemplateDlg::OnOK()
 {
     const int line = m_pList->GetSelection();
     if (line == wxNOT_FOUND || m_names.empty()) {
-        wxMessageBox(U8(TemplateText::SelectTemplate), U8("提示"), wxOK | wxICON_INFORMATION, this);
+        Tamrovel::Ui::ShowMessage(this, {TemplateText::SelectTemplate, "提示", Tamrovel::MessageIcon::Information});
         return;
     }
     m_strName = m_names[static_cast<size_t>(line)];

@@ -17,11 +17,11 @@
 #include "coursestudio/windows/WxText.h"
 #include "foundation/UrlEncoding.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -150,11 +150,6 @@ bool WorksOnSource(int id)
            id == CEditorView::ID_CLEAR_CONTENT || id == CEditorView::ID_CLEAR_GARBAGE;
 }
 
-void Message(wxWindow* parent, const char* text, const char* caption, long icon)
-{
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | icon, parent);
-}
-
 // The attribute values and resolved addresses of the elements the selector finds, flat in pairs.
 const char* const kAddressScript = "const out = [];"
                                    "for (const el of document.querySelectorAll(selector)) {"
@@ -280,7 +275,7 @@ void CEditorView::ShowNode(CNodeFile* node)
     m_wndDesign.SetBrowserDesignMode(false);
     LoadPane(m_wndDesign, text);
     if (!m_wndDesign.SetBrowserDesignMode(true))
-        Message(this, "启动编辑模式失败!", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"启动编辑模式失败!", "错误", Tamrovel::MessageIcon::Error});
     m_strUnedited.clear();
     ReadContent(m_strUnedited);
     if (m_wndDesign.GetWebView())
@@ -369,15 +364,15 @@ bool CEditorView::ReadAddresses(PageAddresses& addresses)
         return true;
     };
     if (!read("img", "src", addresses.images)) {
-        Message(this, "获取图片路径失败!", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"获取图片路径失败!", "错误", Tamrovel::MessageIcon::Error});
         return false;
     }
     if (!read("embed", "src", addresses.embeds)) {
-        Message(this, "获取嵌入资源路径失败!", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"获取嵌入资源路径失败!", "错误", Tamrovel::MessageIcon::Error});
         return false;
     }
     if (!read("a[name][href], a[id][href]", "href", addresses.anchors)) {
-        Message(this, "获取链接路径失败!", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"获取链接路径失败!", "错误", Tamrovel::MessageIcon::Error});
         return false;
     }
     m_wndDesign.GetURL(addresses.pageUrl);
@@ -395,12 +390,12 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         pause.emplace(*frame);
     std::string content;
     if (!GetEditorContent(content)) {
-        Message(this, "获得编辑器内容失败！", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"获得编辑器内容失败！", "错误", Tamrovel::MessageIcon::Error});
         return 0;
     }
     // The addresses come from the design pane's document: the source text goes there first.
     if (m_bSourceCurrent && !ReadContent(content)) {
-        Message(this, "处理编辑器外部资源失败！", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"处理编辑器外部资源失败！", "错误", Tamrovel::MessageIcon::Error});
         return 0;
     }
     CEditorSave save(m_strPagePath, m_strNodeResourceFolder);
@@ -413,25 +408,25 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
     if (!save.Prepare(content, addresses, m_strUnedited))
         return 1;
     if (ask) {
-        const long buttons = canCancel ? wxYES_NO | wxCANCEL : wxYES_NO;
-        const int answer = wxMessageBox(wxString::FromUTF8("该文件内容已改变，您需要保存已修改的内容吗？"),
-                                        wxString::FromUTF8("提示"), buttons | wxICON_QUESTION, this);
-        if (answer == wxCANCEL)
+        const auto answer = Tamrovel::Ui::ShowMessage(
+            this, {"该文件内容已改变，您需要保存已修改的内容吗？", "提示", Tamrovel::MessageIcon::Question},
+            canCancel ? Tamrovel::MessageButtons::YesNoCancel : Tamrovel::MessageButtons::YesNo);
+        if (answer == Tamrovel::MessageAnswer::Cancel)
             return -1;
-        if (answer != wxYES)
+        if (answer != Tamrovel::MessageAnswer::Yes)
             return 0;
     }
     if (save.CopyCount() > 0)
         CopyResourcesWithProgress(save);
     if (!save.Write([this](std::string_view text) { return m_pNode->SavePage(text); })) {
-        Message(this, "保存文件失败！", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"保存文件失败！", "错误", Tamrovel::MessageIcon::Error});
         return 0;
     }
     m_host.MarkCourseChanged();
     if (!save.FailureMessage().empty())
-        Message(this, save.FailureMessage().c_str(), "警告", wxICON_WARNING);
+        Tamrovel::Ui::ShowMessage(this, {save.FailureMessage(), "警告", Tamrovel::MessageIcon::Warning});
     if (writeBack && !SetEditorContent(save.Content())) {
-        Message(this, "更新编辑器源码失败！！", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"更新编辑器源码失败！！", "错误", Tamrovel::MessageIcon::Error});
         return 0;
     }
     // What the editor holds now is saved: leaving it asks nothing until the next edit.
@@ -557,7 +552,7 @@ void CEditorView::InsertFileLink()
     if (!CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ResolveResource(Tamrovel::PathToFileUrl(path), record))
         return;
     if (record.bCopy && !CopyResources({record}, Tamrovel::DownloadLimits{}).empty()) {
-        Message(this, ("拷贝文件失败：" + path).c_str(), "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"拷贝文件失败：" + path, "错误", Tamrovel::MessageIcon::Error});
         return;
     }
     InsertSnippet(FileLinkSnippet(record.strNewAddress, fs::path(path).filename().string()));
@@ -576,7 +571,7 @@ void CEditorView::InsertTable()
 void CEditorView::EditTable()
 {
     if (!m_wndDesign.HasSelectTable()) {
-        Message(this, "请您先选中一个表格！", "提示", wxICON_INFORMATION);
+        Tamrovel::Ui::ShowMessage(this, {"请您先选中一个表格！", "提示", Tamrovel::MessageIcon::Information});
         return;
     }
     CTablePropertyDlg dialog(this);
@@ -588,13 +583,13 @@ void CEditorView::EditTable()
     if (!m_wndDesign.EditSelectedTable(dialog.m_nRows, dialog.m_nColumns, dialog.m_strWidth, dialog.m_strBackColor,
                                        dialog.m_strBorderColor, dialog.m_strBorder, dialog.m_strCellSpacing,
                                        dialog.m_strCellPadding))
-        Message(this, "表格修改失败, 请您检查参数是否合法！", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"表格修改失败, 请您检查参数是否合法！", "错误", Tamrovel::MessageIcon::Error});
 }
 
 void CEditorView::InsertTextSnippet(int id)
 {
     if (id == ID_POPUP_HELP && !m_wndDesign.HasSelection()) {
-        Message(this, "对不起，请您先选中一段内容！", "提示", wxICON_INFORMATION);
+        Tamrovel::Ui::ShowMessage(this, {"对不起，请您先选中一段内容！", "提示", Tamrovel::MessageIcon::Information});
         return;
     }
     CInputTextDlg dialog(this);
@@ -618,7 +613,7 @@ void CEditorView::InsertTextSnippet(int id)
 void CEditorView::InsertInSiteLink()
 {
     if (!m_wndDesign.HasSelection()) {
-        Message(this, "对不起，请您先选中一段内容！", "提示", wxICON_INFORMATION);
+        Tamrovel::Ui::ShowMessage(this, {"对不起，请您先选中一段内容！", "提示", Tamrovel::MessageIcon::Information});
         return;
     }
     std::string target;
@@ -634,8 +629,9 @@ void CEditorView::SetTemplate()
 {
     std::string content;
     if (GetEditorContent(content) && !content.empty() &&
-        wxMessageBox(wxString::FromUTF8("重新设置模板将丢失已有的内容，您继续吗？"), wxString::FromUTF8("提示"),
-                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+        Tamrovel::Ui::ShowMessage(this,
+                                  {"重新设置模板将丢失已有的内容，您继续吗？", "提示", Tamrovel::MessageIcon::Question},
+                                  Tamrovel::MessageButtons::OkCancel) != Tamrovel::MessageAnswer::Ok)
         return;
     if (!m_pNode)
         return;
@@ -647,8 +643,7 @@ void CEditorView::SetTemplate()
         return;
     const std::string path = fs::path(dialog.GetPath().utf8_string()).lexically_normal().string();
     if (!IsPathUnderFolder(folder.lexically_normal().string(), path, '/')) {
-        wxMessageBox(wxString::FromUTF8("对不起，您选择的模板不合法，请您重新选择!"), wxString::FromUTF8("警告"), wxOK,
-                     this);
+        Tamrovel::Ui::ShowMessage(this, {"对不起，您选择的模板不合法，请您重新选择!", "警告"});
         return;
     }
     SetEditorContent(ReadPageText(path));
@@ -656,11 +651,11 @@ void CEditorView::SetTemplate()
 
 void CEditorView::ClearContent()
 {
-    if (wxMessageBox(wxString::FromUTF8("您确定清空已有内容吗？"), wxString::FromUTF8("提示"),
-                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+    if (Tamrovel::Ui::ShowMessage(this, {"您确定清空已有内容吗？", "提示", Tamrovel::MessageIcon::Question},
+                                  Tamrovel::MessageButtons::OkCancel) != Tamrovel::MessageAnswer::Ok)
         return;
     if (!SetEditorContent(""))
-        Message(this, "写入内容失败!", "错误", wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(this, {"写入内容失败!", "错误", Tamrovel::MessageIcon::Error});
 }
 
 void CEditorView::OnCommand(wxCommandEvent& event)
@@ -717,9 +712,9 @@ void CEditorView::OnCommand(wxCommandEvent& event)
         break;
     case ID_CLEAR_GARBAGE:
         if (ClearUnusedResources())
-            Message(this, "清除垃圾资源文件成功", "成功", wxICON_INFORMATION);
+            Tamrovel::Ui::ShowMessage(this, {"清除垃圾资源文件成功", "成功", Tamrovel::MessageIcon::Information});
         else
-            Message(this, "清除垃圾资源文件失败", "失败", wxICON_INFORMATION);
+            Tamrovel::Ui::ShowMessage(this, {"清除垃圾资源文件失败", "失败", Tamrovel::MessageIcon::Information});
         break;
     case ID_SAVE:
         SaveContent(true, false, true);

@@ -8,10 +8,10 @@
 #include "coursestore/SessionPrompt.h"
 #include "foundation/Exception.h"
 #include "promptkit/ShowStatusDlg.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/app.h>
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -36,11 +36,6 @@ public:
 private:
     CShowStatusDlg m_status;
 };
-
-void Warn(wxWindow* owner, const char* text, const char* caption, long icon)
-{
-    wxMessageBox(U8(text), U8(caption), wxOK | icon, owner);
-}
 
 }  // namespace
 
@@ -86,7 +81,7 @@ bool CGetCourseInfoPropertyPage::OnInitDialog()
         return true;
     }
     if (m_courses.GetCourses().empty()) {
-        Warn(&m_wizard, Text::NoCourses, "错误", wxICON_EXCLAMATION);
+        Tamrovel::Ui::ShowMessage(&m_wizard, {Text::NoCourses, "错误", Tamrovel::MessageIcon::Warning});
         m_wizard.CancelWizard();
         return true;
     }
@@ -100,9 +95,8 @@ bool CGetCourseInfoPropertyPage::OnInitDialog()
 
 bool CGetCourseInfoPropertyPage::AskRetry(const std::string& text)
 {
-    wxMessageDialog box(&m_wizard, U8(text), U8("错误"), wxYES_NO | wxICON_ERROR);
-    box.SetYesNoLabels(U8("重试(&R)"), U8("取消"));
-    return box.ShowModal() == wxID_YES;
+    return Tamrovel::Ui::ShowMessage(&m_wizard, {text, "错误", Tamrovel::MessageIcon::Error},
+                                     Tamrovel::MessageButtons::RetryCancel) == Tamrovel::MessageAnswer::Retry;
 }
 
 bool CGetCourseInfoPropertyPage::LoadCourseList()
@@ -156,12 +150,12 @@ bool CGetCourseInfoPropertyPage::_OnPageNext()
 {
     const int line = m_pList->GetSelection();
     if (line == wxNOT_FOUND) {
-        Warn(GetWindow(), Text::SelectCourse, "警告", wxICON_EXCLAMATION);
+        Tamrovel::Ui::ShowMessage(GetWindow(), {Text::SelectCourse, "警告", Tamrovel::MessageIcon::Warning});
         return false;
     }
     const std::string password = m_pPassword->GetValue().utf8_string();
     if (password.empty()) {
-        Warn(GetWindow(), Text::EnterPassword, "警告", wxICON_EXCLAMATION);
+        Tamrovel::Ui::ShowMessage(GetWindow(), {Text::EnterPassword, "警告", Tamrovel::MessageIcon::Warning});
         return false;
     }
     const CourseInfo& course = m_courses.GetCourses()[m_courses.GetDisplayOrder()[line]];
@@ -188,7 +182,7 @@ bool CGetCourseInfoPropertyPage::CheckCoursePassword(CourseInfo course, const st
                 return true;
             }
             status.Hide();
-            Warn(GetWindow(), Text::WrongPassword, "提示", wxICON_EXCLAMATION);
+            Tamrovel::Ui::ShowMessage(GetWindow(), {Text::WrongPassword, "提示", Tamrovel::MessageIcon::Warning});
             m_pPassword->SetFocus();
             return false;
         } catch (const Tamrovel::CException& failure) {
@@ -214,10 +208,11 @@ bool CGetCourseInfoPropertyPage::ChangeInitialPassword(CourseInfo& course)
             const bool changed = client.EditPassword(course, oldPassword, newPassword);
             status.Hide();
             if (changed) {
-                Warn(GetWindow(), Text::PasswordChanged, "提示", wxICON_INFORMATION);
+                Tamrovel::Ui::ShowMessage(GetWindow(),
+                                          {Text::PasswordChanged, "提示", Tamrovel::MessageIcon::Information});
                 return true;
             }
-            Warn(GetWindow(), Text::PasswordNotChanged, "提示", wxICON_ERROR);
+            Tamrovel::Ui::ShowMessage(GetWindow(), {Text::PasswordNotChanged, "提示", Tamrovel::MessageIcon::Error});
         } catch (const Tamrovel::CException& failure) {
             status.Hide();
             if (!AskRetry(failure.what()))

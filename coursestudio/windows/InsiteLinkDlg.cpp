@@ -7,8 +7,8 @@
 #include "coursestudio/InsiteLinkDlgLogic.h"
 #include "coursestudio/windows/StudioPictures.h"
 #include "foundation/UrlEncoding.h"
+#include "uikit/MessageBox.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -152,8 +152,7 @@ void CSetSiteLinkDlg::OnSelChanged(wxTreeEvent& event)
     if (m_pTree->ItemHasChildren(item))
         m_pTree->Expand(item);
     if (node->GetId() == m_nEditingId) {
-        wxMessageBox(wxString::FromUTF8("不可以链接到自己。请您选择一个其他栏目"), wxString::FromUTF8("提示"), wxOK,
-                     this);
+        Tamrovel::Ui::ShowMessage(this, {"不可以链接到自己。请您选择一个其他栏目", "提示"});
         return;
     }
     const std::string path = node->GetContentPath();
@@ -174,7 +173,7 @@ bool CSetSiteLinkDlg::TransferDataFromWindow()
     m_strLink = m_pLink->GetValue().utf8_string();
     std::string message;
     if (!AcceptSiteLink(m_strLink, message)) {
-        wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8("提示"), wxOK, this);
+        Tamrovel::Ui::ShowMessage(this, {message, "提示"});
         return false;
     }
     return true;

@@ -50,37 +50,38 @@ const std::array<ToolButton, 15> ToolButtons{{
     {CMainFrame::ID_OPEN_COURSE, "打开课程"},
     {CMainFrame::ID_COMPOSE, "合成"},
     {0, ""},
-    {CMainFrame::ID_ADD_NODES, "添加栏目"},
-    {CMainFrame::ID_ADD_CHILD_NODES, "添加子栏目"},
-    {CMainFrame::ID_DELETE_NODE, "删除栏目"},
+    {CBookTreeView::ID_ADD_NODES, "添加栏目"},
+    {CBookTreeView::ID_ADD_CHILD_NODES, "添加子栏目"},
+    {CBookTreeView::ID_DELETE_NODE, "删除栏目"},
     {0, ""},
-    {CMainFrame::ID_EDIT_NODE_TITLE, "编辑标题"},
+    {CBookTreeView::ID_EDIT_NODE_TITLE, "编辑标题"},
     {0, ""},
-    {CMainFrame::ID_CREATE_NODE_FILE, "创建内容"},
-    {CMainFrame::ID_EDIT_NODE_FILE, "编辑内容"},
+    {CBookTreeView::ID_CREATE_NODE_FILE, "创建内容"},
+    {CBookTreeView::ID_EDIT_NODE_FILE, "编辑内容"},
     {0, ""},
-    {CMainFrame::ID_MOVE_NODE_UP, "上移"},
-    {CMainFrame::ID_MOVE_NODE_DOWN, "下移"},
+    {CBookTreeView::ID_MOVE_UP, "上移"},
+    {CBookTreeView::ID_MOVE_DOWN, "下移"},
 }};
 
 // The section commands of menu 128, the tool bar and menu 301, and what each asks of the selection.
+// The tree's own commands go to the tree's handler, the one its context menu reaches; menu 301 runs
+// the new-section-file wizard on a kind of content.
 enum class SectionNeeds { Section, SectionOrRoot, EditableContent };
 struct SectionCommand {
     int id;
     SectionNeeds needs;
-    void (*run)(CBookTreeView&);
+    void (*run)(CBookTreeView&);  // null: the tree's handler of the id
 };
 const SectionCommand SectionCommands[] = {
-    {CMainFrame::ID_ADD_NODES, SectionNeeds::Section, [](CBookTreeView& tree) { tree.AddNodes(); }},
-    {CMainFrame::ID_ADD_CHILD_NODES, SectionNeeds::SectionOrRoot, [](CBookTreeView& tree) { tree.AddChildNodes(); }},
-    {CMainFrame::ID_DELETE_NODE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.DeleteNode(); }},
-    {CMainFrame::ID_EDIT_NODE_TITLE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.EditNodeTitle(); }},
-    {CMainFrame::ID_CREATE_NODE_FILE, SectionNeeds::Section, [](CBookTreeView& tree) { tree.CreateNodeFile(-1); }},
-    {CMainFrame::ID_EDIT_NODE_FILE, SectionNeeds::EditableContent, [](CBookTreeView& tree) { tree.EditNodeFile(); }},
-    {CMainFrame::ID_CLEAR_NODE_CONTENT, SectionNeeds::EditableContent,
-     [](CBookTreeView& tree) { tree.ClearNodeContent(); }},
-    {CMainFrame::ID_MOVE_NODE_UP, SectionNeeds::Section, [](CBookTreeView& tree) { tree.MoveNodeUp(); }},
-    {CMainFrame::ID_MOVE_NODE_DOWN, SectionNeeds::Section, [](CBookTreeView& tree) { tree.MoveNodeDown(); }},
+    {CBookTreeView::ID_ADD_NODES, SectionNeeds::Section, nullptr},
+    {CBookTreeView::ID_ADD_CHILD_NODES, SectionNeeds::SectionOrRoot, nullptr},
+    {CBookTreeView::ID_DELETE_NODE, SectionNeeds::Section, nullptr},
+    {CBookTreeView::ID_EDIT_NODE_TITLE, SectionNeeds::Section, nullptr},
+    {CBookTreeView::ID_CREATE_NODE_FILE, SectionNeeds::Section, nullptr},
+    {CBookTreeView::ID_EDIT_NODE_FILE, SectionNeeds::EditableContent, nullptr},
+    {CBookTreeView::ID_CLEAR_CONTENT, SectionNeeds::EditableContent, nullptr},
+    {CBookTreeView::ID_MOVE_UP, SectionNeeds::Section, nullptr},
+    {CBookTreeView::ID_MOVE_DOWN, SectionNeeds::Section, nullptr},
     {CMainFrame::ID_CREATE_INTERNAL, SectionNeeds::Section,
      [](CBookTreeView& tree) { tree.CreateNodeFile(CreateBlankPage); }},
     {CMainFrame::ID_CREATE_OUTSIDE_EDITOR, SectionNeeds::Section,
@@ -278,18 +279,18 @@ void CMainFrame::CreateMenus()
     file->Append(ID_APP_EXIT, W("退出(&X)"));
 
     auto* edit = new wxMenu;
-    edit->Append(ID_ADD_NODES, W("添加栏目(&N)"), W("添加单个（或多个）栏目"));
-    edit->Append(ID_ADD_CHILD_NODES, W("添加子栏目(&R)"));
-    edit->Append(ID_DELETE_NODE, W("删除栏目(&D)"));
+    edit->Append(CBookTreeView::ID_ADD_NODES, W("添加栏目(&N)"), W("添加单个（或多个）栏目"));
+    edit->Append(CBookTreeView::ID_ADD_CHILD_NODES, W("添加子栏目(&R)"));
+    edit->Append(CBookTreeView::ID_DELETE_NODE, W("删除栏目(&D)"));
     edit->AppendSeparator();
-    edit->Append(ID_EDIT_NODE_TITLE, W("编辑栏目标题(&T)\tF2"));
+    edit->Append(CBookTreeView::ID_EDIT_NODE_TITLE, W("编辑栏目标题(&T)\tF2"));
     edit->AppendSeparator();
-    edit->Append(ID_CREATE_NODE_FILE, W("创建栏目文件(&C)"));
-    edit->Append(ID_EDIT_NODE_FILE, W("编辑栏目文件(&E)"));
-    edit->Append(ID_CLEAR_NODE_CONTENT, W("清空栏目内容(&P)"));
+    edit->Append(CBookTreeView::ID_CREATE_NODE_FILE, W("创建栏目文件(&C)"));
+    edit->Append(CBookTreeView::ID_EDIT_NODE_FILE, W("编辑栏目文件(&E)"));
+    edit->Append(CBookTreeView::ID_CLEAR_CONTENT, W("清空栏目内容(&P)"));
     edit->AppendSeparator();
-    edit->Append(ID_MOVE_NODE_UP, W("栏目上移(&U)"));
-    edit->Append(ID_MOVE_NODE_DOWN, W("栏目下移(&W)"));
+    edit->Append(CBookTreeView::ID_MOVE_UP, W("栏目上移(&U)"));
+    edit->Append(CBookTreeView::ID_MOVE_DOWN, W("栏目下移(&W)"));
 
     auto* view = new wxMenu;
     view->AppendCheckItem(ID_VIEW_TOOLBAR, W("工具栏(&T)"));
@@ -336,14 +337,14 @@ void CMainFrame::CreateToolBar128()
             bar->AddSeparator();
             continue;
         }
-        const wxItemKind kind = button.id == ID_CREATE_NODE_FILE ? wxITEM_DROPDOWN : wxITEM_NORMAL;
+        const wxItemKind kind = button.id == CBookTreeView::ID_CREATE_NODE_FILE ? wxITEM_DROPDOWN : wxITEM_NORMAL;
         bar->AddTool(button.id, W(button.text), ToolImage(normal, image), ToolImage(disabled, image), kind,
                      W(button.text));
         ++image;
     }
     // "创建内容" runs the wizard from its face and offers the kinds from its arrow; "合成" opens
     // its menu wherever it is clicked (OnComposeButton).
-    bar->SetDropdownMenu(ID_CREATE_NODE_FILE, CreateTypeMenu());
+    bar->SetDropdownMenu(CBookTreeView::ID_CREATE_NODE_FILE, CreateTypeMenu());
     SetToolBarTexts(true);
 }
 
@@ -426,10 +427,12 @@ void CMainFrame::BindCommands()
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnNewCourse(); }, ID_NEW_COURSE);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnOpenCourse(); }, ID_OPEN_COURSE);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent& event) { m_app.OnRecentCourse(event.GetId() + PartIdOffset); },
-        WxId(CRecentCourseList::FirstCommandId),
-        WxId(CRecentCourseList::FirstCommandId) + CAppInfo::RecentProjectCount - 1);
+    for (int i = 0; i < CAppInfo::RecentProjectCount; ++i) {
+        const int command = CRecentCourseList::FirstCommandId + i;
+        Bind(
+            wxEVT_MENU, [this, command](wxCommandEvent&) { m_app.OnRecentCourse(command); },
+            Tamrovel::Ui::WxCommandId(command));
+    }
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnChangePassword(); }, ID_CHANGE_PASSWORD);
     Bind(
@@ -492,7 +495,14 @@ void CMainFrame::BindCommands()
         Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, id);
     for (const SectionCommand& command : SectionCommands) {
         Bind(
-            wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*m_pTreeView); }, command.id);
+            wxEVT_MENU,
+            [this, run = command.run](wxCommandEvent& event) {
+                if (run)
+                    run(*m_pTreeView);
+                else
+                    m_pTreeView->GetEventHandler()->ProcessEventLocally(event);
+            },
+            command.id);
         Bind(
             wxEVT_UPDATE_UI,
             [this, needs = command.needs](wxUpdateUIEvent& event) {

@@ -4,13 +4,14 @@
 // heartbeat while a course is open and holds the ports of Port.txt.
 //
 // The left pane, the course tree, is made in CreateTreePane only. The section commands of the menus
-// and the tool bar call the tree's methods; the template and compose commands go to the tree's event
+// and the tool bar carry the tree's own ids and go to its handlers; the template and compose commands go to the tree's event
 // handler, and one it does not handle is disabled unless it needs only an open course. FillTree and
 // ClearTree are the tree's two calls from the application.
 
 #include "coursestudio/HeartbeatLogic.h"
 #include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/BookSplitterWnd.h"
+#include "uikit/CommandId.h"
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>
@@ -37,49 +38,40 @@ class PortHolder;
 
 class CMainFrame : public wxFrame {
 public:
-    // wx takes menu ids below 32767 only: a command's id is the Part's number less this.
-    static constexpr int PartIdOffset = 10000;
-    static constexpr int WxId(int partId) { return partId - PartIdOffset; }
+    // Command ids are the program's numbers through the one mapping to wx ids. The section commands
+    // of menu 128 and the tool bar are the tree's (CBookTreeView::CommandId): the frame hands them to
+    // the tree.
     enum {
-        ID_NEW_COURSE = 32777 - PartIdOffset,
-        ID_OPEN_COURSE = 32778 - PartIdOffset,
-        ID_CHANGE_PASSWORD = 32852 - PartIdOffset,
-        ID_OPTIONS = 32853 - PartIdOffset,
-        ID_SERVER_SETTINGS = 32854 - PartIdOffset,
+        ID_NEW_COURSE = Tamrovel::Ui::WxCommandId(32777),
+        ID_OPEN_COURSE = Tamrovel::Ui::WxCommandId(32778),
+        ID_CHANGE_PASSWORD = Tamrovel::Ui::WxCommandId(32852),
+        ID_OPTIONS = Tamrovel::Ui::WxCommandId(32853),
+        ID_SERVER_SETTINGS = Tamrovel::Ui::WxCommandId(32854),
         // The framework's About and Exit are wx's own.
         ID_APP_ABOUT = wxID_ABOUT,
         ID_APP_EXIT = wxID_EXIT,
-        ID_RECENT_PLACEHOLDER = 32938 - PartIdOffset,
-        ID_SET_TEMPLATE = 32921 - PartIdOffset,
-        ID_DOWNLOAD_TEMPLATE = 32935 - PartIdOffset,
-        ID_COMPOSE_HTML = 32928 - PartIdOffset,
-        ID_COMPOSE_CLASSROOM = 32929 - PartIdOffset,
-        ID_ADD_NODES = 32869 - PartIdOffset,
-        ID_ADD_CHILD_NODES = 32870 - PartIdOffset,
-        ID_DELETE_NODE = 32774 - PartIdOffset,
-        ID_EDIT_NODE_TITLE = 32775 - PartIdOffset,
-        ID_CREATE_NODE_FILE = 32814 - PartIdOffset,
-        ID_EDIT_NODE_FILE = 32815 - PartIdOffset,
-        ID_CLEAR_NODE_CONTENT = 32919 - PartIdOffset,
-        ID_MOVE_NODE_UP = 32816 - PartIdOffset,
-        ID_MOVE_NODE_DOWN = 32817 - PartIdOffset,
-        ID_PREVIEW_TEMPLATE = 32873 - PartIdOffset,
-        ID_COMPOSE = 32855 - PartIdOffset,
-        ID_SAVE = 32825 - PartIdOffset,
-        ID_NEXT_PANE = 57680 - 3 * PartIdOffset,
-        ID_PREV_PANE = 57681 - 3 * PartIdOffset,
-        ID_VIEW_TOOLBAR = 59392 - 3 * PartIdOffset,
-        ID_VIEW_STATUS_BAR = 59393 - 3 * PartIdOffset,
+        ID_RECENT_PLACEHOLDER = Tamrovel::Ui::WxCommandId(32938),
+        ID_SET_TEMPLATE = Tamrovel::Ui::WxCommandId(32921),
+        ID_DOWNLOAD_TEMPLATE = Tamrovel::Ui::WxCommandId(32935),
+        ID_COMPOSE_HTML = Tamrovel::Ui::WxCommandId(32928),
+        ID_COMPOSE_CLASSROOM = Tamrovel::Ui::WxCommandId(32929),
+        ID_PREVIEW_TEMPLATE = Tamrovel::Ui::WxCommandId(32873),
+        ID_COMPOSE = Tamrovel::Ui::WxCommandId(32855),
+        ID_SAVE = Tamrovel::Ui::WxCommandId(32825),
+        ID_NEXT_PANE = Tamrovel::Ui::WxCommandId(57680),
+        ID_PREV_PANE = Tamrovel::Ui::WxCommandId(57681),
+        ID_VIEW_TOOLBAR = Tamrovel::Ui::WxCommandId(59392),
+        ID_VIEW_STATUS_BAR = Tamrovel::Ui::WxCommandId(59393),
         // Menu 301, the kinds of content a section can be given.
-        ID_CREATE_INTERNAL = 32874 - PartIdOffset,
-        ID_CREATE_OUTSIDE_EDITOR = 32875 - PartIdOffset,
-        ID_CREATE_FILE = 32876 - PartIdOffset,
-        ID_CREATE_LINK = 32877 - PartIdOffset,
-        ID_CREATE_SITE_LINK = 32917 - PartIdOffset,
-        ID_CREATE_VIDEO = 32878 - PartIdOffset,
-        ID_CREATE_AUTHOR = 32879 - PartIdOffset,
-        ID_CREATE_SITE = 32880 - PartIdOffset,
-        ID_CREATE_FOLDER = 32881 - PartIdOffset,
+        ID_CREATE_INTERNAL = Tamrovel::Ui::WxCommandId(32874),
+        ID_CREATE_OUTSIDE_EDITOR = Tamrovel::Ui::WxCommandId(32875),
+        ID_CREATE_FILE = Tamrovel::Ui::WxCommandId(32876),
+        ID_CREATE_LINK = Tamrovel::Ui::WxCommandId(32877),
+        ID_CREATE_SITE_LINK = Tamrovel::Ui::WxCommandId(32917),
+        ID_CREATE_VIDEO = Tamrovel::Ui::WxCommandId(32878),
+        ID_CREATE_AUTHOR = Tamrovel::Ui::WxCommandId(32879),
+        ID_CREATE_SITE = Tamrovel::Ui::WxCommandId(32880),
+        ID_CREATE_FOLDER = Tamrovel::Ui::WxCommandId(32881),
     };
     // The heartbeat's timer.
     enum { IDT_COURSE_CHECK = 101 };

@@ -1,6 +1,7 @@
 #include "coursestudio/windows/NothingView.h"
 
 #include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/BookTreeView.h"
 #include "coursestore/AppInfo.h"
 #include "uikit/PictCtrl.h"
 
@@ -20,7 +21,7 @@ CNothingView::CNothingView(wxWindow* parent, CMainFrame& frame) : CBookShowView(
                                   wxString::FromUTF8("栏目暂无内容，点击“创建栏目文件”按钮创建栏目内容"));
     auto* create = new wxButton(group, IDC_CREATE, wxString::FromUTF8("创建栏目文件(&C)"));
     // The tree creates the content of the selected section; the wizard's first page chooses its kind.
-    create->Bind(wxEVT_BUTTON, [&frame](wxCommandEvent&) { frame.RunCommand(CMainFrame::ID_CREATE_NODE_FILE); });
+    create->Bind(wxEVT_BUTTON, [&frame](wxCommandEvent&) { frame.RunCommand(CBookTreeView::ID_CREATE_NODE_FILE); });
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);

@@ -6,9 +6,9 @@
 #include "coursestudio/windows/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "promptkit/SelectDir.h"
+#include "coursestudio/windows/DialogMessageBox.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -59,8 +59,6 @@ bool CSelectCourseFolderPropertyPage::_OnPageNext()
     const DialogMessage message = m_logic.OnWizardNext();
     if (!message)
         return true;
-    wxMessageBox(U8(message.Text), U8(message.Caption), wxOK | wxICON_EXCLAMATION, GetWindow());
-    if (wxWindow* focus = GetWindow()->FindWindow(message.FocusId))
-        focus->SetFocus();
+    ShowDialogMessage(GetWindow(), message);
     return false;
 }

@@ -6,8 +6,8 @@
 #include "coursestudio/windows/WizardPageTitle.h"
 #include "coursestudio/windows/WxText.h"
 #include "coursestore/AppInfo.h"
+#include "uikit/MessageBox.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -26,7 +26,7 @@ bool CSelectCourseNodePropertyPage::OnInitDialog()
     m_pTree->LoadStateImage();
 
     if (!LoadInitialNodes(m_wizard.GetAppInfo().GetSysDataFolder() / "InitialNodes.txt", m_nodes)) {
-        wxMessageBox(U8(CreateProjectText::SystemFileError), U8("错误"), wxOK | wxICON_ERROR, &m_wizard);
+        Tamrovel::Ui::ShowMessage(&m_wizard, {CreateProjectText::SystemFileError, "错误", Tamrovel::MessageIcon::Error});
         m_wizard.CancelWizard();
         return true;
     }

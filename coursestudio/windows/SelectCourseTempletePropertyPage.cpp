@@ -7,6 +7,7 @@
 #include "coursestudio/windows/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/SiteTemplates.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -14,7 +15,6 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -161,7 +161,8 @@ bool CSelectCourseTempletePropertyPage::_OnPageNext()
 {
     const std::string name = GetSelectedName();
     if (name.empty()) {
-        wxMessageBox(U8(CreateProjectText::SelectTemplate), U8("警告"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(),
+                                  {CreateProjectText::SelectTemplate, "警告", Tamrovel::MessageIcon::Warning});
         return false;
     }
     m_strTemplate = name;

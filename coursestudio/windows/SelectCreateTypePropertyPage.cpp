@@ -3,8 +3,8 @@
 #include "coursestudio/CreateNodeFileWizardLogic.h"
 #include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "coursestudio/windows/WxText.h"
+#include "uikit/MessageBox.h"
 
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -63,6 +63,6 @@ bool CSelectCreateTypePropertyPage::_OnPageNext()
             return true;
         }
     }
-    wxMessageBox(U8("请您选择栏目内容类型"), U8("提示"), wxOK | wxICON_INFORMATION, GetWindow());
+    Tamrovel::Ui::ShowMessage(GetWindow(), {"请您选择栏目内容类型", "提示", Tamrovel::MessageIcon::Information});
     return false;
 }

@@ -7,9 +7,8 @@
 
 #include "promptkit/QueryYesNoAllDlg.h"
 #include "promptkit/ShowStatusDlg.h"
+#include "uikit/MessageBox.h"
 #include "uikit/UiWait.h"
-
-#include <wx/msgdlg.h>
 
 #include <chrono>
 #include <optional>
@@ -30,21 +29,6 @@ public:
 private:
     std::optional<CMainFrame::CCourseCheckPause> m_pause;
 };
-
-long IconStyle(ISessionPrompt::Icon icon)
-{
-    switch (icon) {
-    case ISessionPrompt::Icon::Information:
-        return wxICON_INFORMATION;
-    case ISessionPrompt::Icon::Warning:
-        return wxICON_WARNING;
-    case ISessionPrompt::Icon::Error:
-        return wxICON_ERROR;
-    case ISessionPrompt::Icon::Question:
-        return wxICON_QUESTION;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -72,22 +56,11 @@ void CStudioPrompt::HoldStatus(int milliseconds)
     Tamrovel::Ui::PaintUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
 }
 
-ISessionPrompt::Answer CStudioPrompt::MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                                                 ISessionPrompt::Icon icon)
+Tamrovel::MessageAnswer CStudioPrompt::MessageBox(const std::string& text, const std::string& caption,
+                                                  Tamrovel::MessageButtons buttons, Tamrovel::MessageIcon icon)
 {
     CQuestion question(m_app);
-    long style = IconStyle(icon);
-    if (buttons == Buttons::Ok)
-        style |= wxOK;
-    else
-        style |= wxOK | wxCANCEL;
-    wxMessageDialog box(Owner(), wxString::FromUTF8(text), wxString::FromUTF8(caption), style);
-    if (buttons == Buttons::RetryCancel)
-        box.SetOKCancelLabels(wxString::FromUTF8("重试(&R)"), wxString::FromUTF8("取消"));
-    const int answer = box.ShowModal();
-    if (answer != wxID_OK)
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
-    return buttons == Buttons::RetryCancel ? Answer::Retry : Answer::Ok;
+    return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon}, buttons);
 }
 
 bool CStudioPrompt::AskPassword(const CourseInfo& course, std::string& password)
@@ -127,13 +100,10 @@ bool CStudioPrompt::AskYesNoAll(const std::string& question, bool& always)
     return yes;
 }
 
-void CStudioPrompt::ShowMessageBox(const std::string& text, const std::string& caption, IUserPrompt::Icon icon)
+void CStudioPrompt::ShowMessageBox(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon)
 {
     CQuestion question(m_app);
-    const long style = icon == IUserPrompt::Icon::Error     ? wxICON_ERROR
-                       : icon == IUserPrompt::Icon::Warning ? wxICON_WARNING
-                                                            : wxICON_INFORMATION;
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | style, Owner());
+    Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon});
 }
 
 void CStudioPrompt::DispatchWhileWaiting()

@@ -18,15 +18,15 @@ public:
 
     std::unique_ptr<Tamrovel::IProgress> BeginStatus() override;
     void HoldStatus(int milliseconds) override;
-    ISessionPrompt::Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons,
-                                      ISessionPrompt::Icon icon) override;
+    Tamrovel::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                                       Tamrovel::MessageButtons buttons, Tamrovel::MessageIcon icon) override;
     bool AskPassword(const CourseInfo& course, std::string& password) override;
     bool AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword) override;
     bool ChooseTemplate(std::string& templateName) override;
 
 protected:
     bool AskYesNoAll(const std::string& question, bool& always) override;
-    void ShowMessageBox(const std::string& text, const std::string& caption, IUserPrompt::Icon icon) override;
+    void ShowMessageBox(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) override;
     void DispatchWhileWaiting() override;
 
 private:

@@ -1,8 +1,8 @@
 #include "coursestudio/windows/TablePropertyDlg.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/colordlg.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -92,8 +92,7 @@ bool CTablePropertyDlg::TransferDataFromWindow()
 {
     int rows = 0, columns = 0;
     if (!ReadCount(Edit(IDC_ROWS)->GetValue(), rows) || !ReadCount(Edit(IDC_COLUMNS)->GetValue(), columns)) {
-        wxMessageBox(wxString::FromUTF8("请输入一个整数。"), wxString::FromUTF8("表格属性"), wxOK | wxICON_EXCLAMATION,
-                     this);
+        Tamrovel::Ui::ShowMessage(this, {"请输入一个整数。", "表格属性", Tamrovel::MessageIcon::Warning});
         return false;
     }
     m_nRows = rows;

@@ -18,8 +18,7 @@
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "uikit/UiWait.h"
-
-#include <wx/msgdlg.h>
+#include "uikit/MessageBox.h"
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
@@ -48,8 +47,10 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
         return false;
     const fs::path local = appInfo.GetTemplatesFolder() / fs::path(name);
     if (Tamrovel::File::IsFolder(local) && !Tamrovel::File::IsFolderEmpty(local) &&
-        wxMessageBox(U8(Tamrovel::FormatText("%s已经存在，是否继续更新？", name.c_str())), U8("提示"),
-                     wxYES_NO | wxICON_QUESTION, parent) != wxYES)
+        Tamrovel::Ui::ShowMessage(
+            parent,
+            {Tamrovel::FormatText("%s已经存在，是否继续更新？", name.c_str()), "提示", Tamrovel::MessageIcon::Question},
+            Tamrovel::MessageButtons::YesNo) != Tamrovel::MessageAnswer::Yes)
         return false;
     std::error_code error;
     fs::create_directories(appInfo.GetTemplatesFolder(), error);
@@ -73,8 +74,9 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     if (exitCode == 2)
         return false;  // cancelled by the user in WebFetch's own window
     reason = Tamrovel::Trim(Tamrovel::ReplaceAll(reason, "WebFetch: ", ""));
-    wxMessageBox(U8(TemplateText::DownloadFailed + (reason.empty() ? std::string("无法启动WebFetch") : reason)),
-                 U8("错误"), wxOK | wxICON_ERROR, parent);
+    Tamrovel::Ui::ShowMessage(
+        parent, {TemplateText::DownloadFailed + (reason.empty() ? std::string("无法启动WebFetch") : reason), "错误",
+                 Tamrovel::MessageIcon::Error});
     return false;
 }
 

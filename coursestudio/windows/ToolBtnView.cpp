@@ -6,9 +6,9 @@
 #include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/WxText.h"
 #include "promptkit/ShowStatusDlg.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -98,7 +98,8 @@ void CToolBtnView::OnView()
     const CToolBtnViewLogic::ViewAction action = CToolBtnViewLogic::ViewButtonAction(m_pNode->GetType(),
                                                                                      app && app->m_bHasWMP9);
     if (!action.strMessage.empty())
-        wxMessageBox(U8(action.strMessage), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this),
+                                  {action.strMessage, "提示", Tamrovel::MessageIcon::Information});
     else if (action.view)
         m_host.ShowRightView(*action.view, m_pNode);
 }
@@ -119,7 +120,8 @@ void CToolBtnView::OnEdit()
             const CCourseStudioApp* app = CCourseStudioApp::Get();
             const std::string refusal = CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);
             if (!refusal.empty()) {
-                wxMessageBox(U8(refusal), U8("提示"), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+                Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this),
+                                          {refusal, "提示", Tamrovel::MessageIcon::Information});
                 return;
             }
             NodeFileParam param;
@@ -129,7 +131,7 @@ void CToolBtnView::OnEdit()
             node->CreateContent(param);
         }
     } catch (const std::exception&) {
-        wxMessageBox(U8("数据库操作失败！"), U8("错误"), wxOK | wxICON_ERROR, wxGetTopLevelParent(this));
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {"数据库操作失败！", "错误", Tamrovel::MessageIcon::Error});
     }
 }
 
@@ -147,7 +149,7 @@ void CToolBtnView::SaveAsHtml()
         status.DestroyWindow();
     }
     if (!error.empty()) {
-        wxMessageBox(U8(error), U8("错误"), wxOK | wxICON_ERROR, wxGetTopLevelParent(this));
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {error, "错误", Tamrovel::MessageIcon::Error});
         return;
     }
     m_host.ShowRightView(node->GetViewKind(), node);

@@ -9,7 +9,7 @@ bool CUiThreadPrompt::QueryYesNoAll(const std::string& question, bool& always)
     return yes;
 }
 
-void CUiThreadPrompt::ShowMessage(const std::string& text, const std::string& caption, Icon icon)
+void CUiThreadPrompt::ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon)
 {
     m_bridge.RunOnUiThread([&] { ShowMessageBox(text, caption, icon); });
 }

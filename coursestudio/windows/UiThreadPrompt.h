@@ -10,7 +10,7 @@
 class CUiThreadPrompt : public IUserPrompt {
 public:
     bool QueryYesNoAll(const std::string& question, bool& always) final;
-    void ShowMessage(const std::string& text, const std::string& caption, Icon icon) final;
+    void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) final;
     // On a worker nothing: the job runner keeps the UI thread dispatching.
     void PumpWhileWaiting() final;
 
@@ -18,7 +18,7 @@ protected:
     ~CUiThreadPrompt() override = default;
     // UI thread: the windows.
     virtual bool AskYesNoAll(const std::string& question, bool& always) = 0;
-    virtual void ShowMessageBox(const std::string& text, const std::string& caption, Icon icon) = 0;
+    virtual void ShowMessageBox(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) = 0;
     virtual void DispatchWhileWaiting() = 0;
     // UI thread: no question reaches the windows any more.
     void CloseQuestions() { m_bridge.Close(); }

@@ -5,13 +5,13 @@
 #include "coursestudio/MediaTime.h"
 #include "coursestudio/windows/WxText.h"
 #include "foundation/UrlEncoding.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/mediactrl.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
 #include <wx/weakref.h>
@@ -287,7 +287,7 @@ std::string CVideoView::GetStatusText() const
 
 void CVideoView::ShowError(const std::string& text)
 {
-    wxMessageBox(U8(text), U8("错误"), wxOK | wxICON_ERROR, wxGetTopLevelParent(this));
+    Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {text, "错误", Tamrovel::MessageIcon::Error});
 }
 
 void CVideoView::OnSize(wxSizeEvent& event)

@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace Tamrovel::Dialog::MFC;
+using Tamrovel::MessageIcon;
 using Tamrovel::Test::MakeTempFolder;
 namespace fs = std::filesystem;
 
@@ -152,23 +153,24 @@ TEST(SelectFolderLogic, OkChecksThePath)
         std::string path;
         bool close;
         const char* message;
-        CSelectFolderLogic::Icon icon;
+        MessageIcon icon;
     };
     const Case cases[] = {
-        {true, "", false, "请您选择一个文件夹", CSelectFolderLogic::iconExclamation},
-        {false, "", false, "请您选择一个文件夹", CSelectFolderLogic::iconExclamation},
-        {true, missing, false, "您选择的文件夹不存在，请您重新选择!", CSelectFolderLogic::iconInformation},
-        {true, existing, true, "", CSelectFolderLogic::iconNone},
-        {false, existing, false, "已有同名文件夹存在，请您重新选择!", CSelectFolderLogic::iconInformation},
-        {false, missing, true, "", CSelectFolderLogic::iconNone},
+        {true, "", false, "请您选择一个文件夹", MessageIcon::Warning},
+        {false, "", false, "请您选择一个文件夹", MessageIcon::Warning},
+        {true, missing, false, "您选择的文件夹不存在，请您重新选择!", MessageIcon::Information},
+        {true, existing, true, "", MessageIcon::None},
+        {false, existing, false, "已有同名文件夹存在，请您重新选择!", MessageIcon::Information},
+        {false, missing, true, "", MessageIcon::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + (c.mustExist ? " must exist" : " new"));
         CSelectFolderLogic logic(c.mustExist, "");
         const auto verdict = logic.Confirm(c.path);
         EXPECT_EQ(verdict.close, c.close);
-        EXPECT_EQ(verdict.message, c.message);
-        EXPECT_EQ(verdict.icon, c.icon);
+        EXPECT_EQ(verdict.message.text, c.message);
+        EXPECT_EQ(verdict.message.caption, c.close ? "" : "提示");
+        EXPECT_EQ(verdict.message.icon, c.icon);
         EXPECT_EQ(logic.GetPath(), c.close ? c.path : "");
     }
 }

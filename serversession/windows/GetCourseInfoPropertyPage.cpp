@@ -2,9 +2,9 @@
 
 #include "serversession/windows/ParamPropertySheet.h"
 #include "serversession/windows/SidePicture.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -58,7 +58,7 @@ bool CGetCourseInfoPropertyPage::OnSetActive()
     m_logic.SetCourses(courses ? *courses : std::vector<CourseRecord>());
     if (m_logic.Courses().empty()) {
         // Only outside the connect wizard, whose login page keeps a list without courses.
-        wxMessageBox(U8(CLoginPageLogic::NoCoursesText), U8("错误"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(), {CLoginPageLogic::NoCoursesText, "错误", Tamrovel::MessageIcon::Warning});
         CParamPropertySheet* sheet = &m_sheet;
         sheet->CallAfter([sheet] { sheet->SetActivePage(0); });
         return CReusePropertyPage::OnSetActive();
@@ -118,7 +118,8 @@ bool CGetCourseInfoPropertyPage::TakeSelection(bool finish)
 {
     const int index = GetSelectedCourse();
     if (index < 0) {
-        wxMessageBox(U8(CCoursePageLogic::NoSelectionText), U8("警告"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(),
+                                  {CCoursePageLogic::NoSelectionText, "警告", Tamrovel::MessageIcon::Warning});
         return false;
     }
     m_course = m_logic.Courses()[index];

@@ -4,8 +4,8 @@
 #include "serversession/windows/SidePicture.h"
 
 #include "promptkit/ShowStatusDlg.h"
+#include "uikit/MessageBox.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -76,7 +76,7 @@ bool CLoginPropertyPage::_OnPageNext()
     m_strUserName = Edit(IDC_USERNAME)->GetValue().utf8_string();
     m_strPassword = Edit(IDC_PASSWORD)->GetValue().utf8_string();
     if (const auto empty = CLoginPageLogic::CheckFields(m_strServer, m_strUserName, m_strPassword)) {
-        wxMessageBox(U8(empty->second), U8("提示"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(), {empty->second, "提示", Tamrovel::MessageIcon::Warning});
         const int ids[] = {IDC_SERVER, IDC_USERNAME, IDC_PASSWORD};
         Edit(ids[empty->first])->SetFocus();
         return false;
@@ -85,7 +85,7 @@ bool CLoginPropertyPage::_OnPageNext()
         return false;
     // Nothing to choose: the teacher stays here to correct the entries and try again.
     if (m_logic.m_courses.empty()) {
-        wxMessageBox(U8(CLoginPageLogic::NoCoursesText), U8("错误"), wxOK | wxICON_EXCLAMATION, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(), {CLoginPageLogic::NoCoursesText, "错误", Tamrovel::MessageIcon::Warning});
         return false;
     }
     m_sheet.SetParam("CourseVec", &m_logic.m_courses);
@@ -103,11 +103,10 @@ bool CLoginPropertyPage::DoLogin(const std::string& server, const std::string& u
             status.DestroyWindow();
             return true;
         }
-        wxMessageDialog box(GetWindow(), U8(error), U8("错误"), wxOK | wxCANCEL | wxICON_ERROR);
-        box.SetOKCancelLabels(U8("重试(&R)"), U8("取消"));
-        const int answer = box.ShowModal();
+        const auto answer = Tamrovel::Ui::ShowMessage(GetWindow(), {error, "错误", Tamrovel::MessageIcon::Error},
+                                                      Tamrovel::MessageButtons::RetryCancel);
         status.DestroyWindow();
-        if (answer != wxID_OK)
+        if (answer != Tamrovel::MessageAnswer::Retry)
             return false;
     }
 }

@@ -121,8 +121,8 @@ TEST_F(FinishClassroomTest, RefusalsAndFailedStart)
         finish.SetConnector([&](const std::string&, const std::string&) { return std::optional<ConnectResult>(bad); });
         bool started = false;
         finish.SetInputLauncher([&](const std::vector<std::string>&, const std::string&) { return started = true; });
-        const WizardMessage message = finish.Finish(true);
-        EXPECT_NE(message.Text.find("“|”"), std::string::npos) << message.Text;
+        const Tamrovel::Message message = finish.Finish(true);
+        EXPECT_NE(message.text.find("“|”"), std::string::npos) << message.text;
         EXPECT_FALSE(started);
         EXPECT_FALSE(finish.Succeeded());
     }
@@ -133,7 +133,7 @@ TEST_F(FinishClassroomTest, RefusalsAndFailedStart)
     finish.SetConnector([](const std::string&, const std::string&) {
         return std::optional<ConnectResult>(ConnectResult{"http://a/", "u", "p", 1});
     });
-    EXPECT_NE(finish.Finish(true).Text.find("MirrorAgent"), std::string::npos);
+    EXPECT_NE(finish.Finish(true).text.find("MirrorAgent"), std::string::npos);
     EXPECT_FALSE(finish.Succeeded());
 }
 

@@ -21,10 +21,10 @@ TEST(TvkLink, ChecksInOrder)
         {{"http://s", "c", "t", true, "", ""}, ""},
     };
     for (const auto& c : cases) {
-        const WizardMessage message = CheckTvkLinkFields(c.fields);
-        EXPECT_EQ(message.Text, c.message);
+        const Tamrovel::Message message = CheckTvkLinkFields(c.fields);
+        EXPECT_EQ(message.text, c.message);
         if (message) {
-            EXPECT_EQ(message.Kind, WizardMessage::Information);
+            EXPECT_EQ(message.icon, Tamrovel::MessageIcon::Information);
         }
     }
 }

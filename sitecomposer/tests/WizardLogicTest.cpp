@@ -97,7 +97,8 @@ TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
 
     CSelectDestDirPageLogic dest(wizard);
     EXPECT_EQ(dest.InitialDir(), (temp / "Projects" / "Y" / "合成").string());
-    EXPECT_EQ(dest.Next("").Text, "请您选择导出路径！");
+    EXPECT_EQ(dest.Next("").text, "请您选择导出路径！");
+    EXPECT_EQ(dest.Next("").caption, "提示");
     EXPECT_FALSE(dest.Next("/data/a"));
     EXPECT_EQ(CSelectDestDirPageLogic::ChosenFolderText("/media/usb/"), "/media/usb");
     EXPECT_EQ(CSelectDestDirPageLogic::ChosenFolderText("/"), "/");
@@ -132,9 +133,9 @@ TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
 
     auto view = page.Choose(CApplySettingPageLogic::ChoiceHtml);
     EXPECT_EQ(view.EditText, (temp / "Projects" / "A" / "课程网站" / "A.ktp").string());
-    EXPECT_EQ(page.Next("").Text, "请您选择课程网站工程!");
-    EXPECT_EQ(page.Next((temp / "none.ktp").string()).Text, "您选择的课程网站工程不存在！");
-    EXPECT_EQ(page.Next((temp / "B.ktp").string()).Text,
+    EXPECT_EQ(page.Next("").text, "请您选择课程网站工程!");
+    EXPECT_EQ(page.Next((temp / "none.ktp").string()).text, "您选择的课程网站工程不存在！");
+    EXPECT_EQ(page.Next((temp / "B.ktp").string()).text,
               "您选择的申报网站和课程网站工程不是同一门课程！\n请您重新选择！");
     EXPECT_FALSE(page.Next((temp / "bad" / "C.ktp").string()));
     EXPECT_EQ(page.m_nLinkMode, 1);
@@ -147,7 +148,7 @@ TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
     EXPECT_EQ(page.m_nLinkMode, 2);
     EXPECT_EQ(page.m_strBookProject, "");
     EXPECT_EQ(page.Choose(CApplySettingPageLogic::ChoiceClassroom).ButtonLabel, "设置(&B)");
-    EXPECT_EQ(page.Next("").Text, "请您设置翠岭课堂链接网址!");
+    EXPECT_EQ(page.Next("").text, "请您设置翠岭课堂链接网址!");
     view = page.Choose(CApplySettingPageLogic::ChoiceNone);
     EXPECT_FALSE(view.EditShown);
     EXPECT_FALSE(page.Next(""));
@@ -164,8 +165,8 @@ TEST(WizardLogicTest, BookHtmlSettingChecksTheApplicationWebsite)
     CCompilerWizardLogic wizard(Line(ktp.string() + "|H"), temp.Path());
     CBookHtmlSettingPageLogic page(wizard);
     EXPECT_EQ(page.InitialApplyProject(), (temp / "Projects" / "A" / "申报网站" / "A.dcp").string());
-    EXPECT_EQ(page.Next(true, (temp / "x.dcp").string()).Text, "您选择的工程文件不存在！");
-    EXPECT_EQ(page.Next(true, (temp / "B.dcp").string()).Kind, WizardMessage::Information);
+    EXPECT_EQ(page.Next(true, (temp / "x.dcp").string()).text, "您选择的工程文件不存在！");
+    EXPECT_EQ(page.Next(true, (temp / "B.dcp").string()).icon, Tamrovel::MessageIcon::Information);
     EXPECT_FALSE(page.Next(true, (temp / "A" / "申报网站" / "A.dcp").string()));
     EXPECT_FALSE(page.Next(false, (temp / "B.dcp").string()));
     EXPECT_EQ(page.m_strApplyProject, "");
@@ -359,7 +360,7 @@ TEST_F(WizardRunTest, HtmlSiteAloneOffersNoSyncAndOpensIndex)
     EXPECT_FALSE(finish.Finish(true));
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(fs::exists(temp / "out" / "Upload.ini"));
-    EXPECT_NE(finish.ViewResult().Text.find("Index.htm"), std::string::npos);
+    EXPECT_NE(finish.ViewResult().text.find("Index.htm"), std::string::npos);
     EXPECT_EQ(opened, temp / "out" / "Index.htm");
 }
 
@@ -378,7 +379,7 @@ TEST_F(WizardRunTest, FailedStartOfCourseMirrorIsReported)
     ASSERT_FALSE(html.dest.Next((temp / "out2").string()));
     html.Compose();
     html.progress.m_bSuccess = true;
-    EXPECT_NE(html.Finish().Finish(true).Text.find("CourseMirror"), std::string::npos);
+    EXPECT_NE(html.Finish().Finish(true).text.find("CourseMirror"), std::string::npos);
     EXPECT_TRUE(fs::exists(temp / "out2" / "Upload.ini"));
 }
 

@@ -4,6 +4,7 @@
 #include "sitecomposer/windows/TvkLinkDlg.h"
 
 #include "foundation/PathUtil.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -98,9 +99,9 @@ bool CApplySettingPropPage::OnSetActive()
 
 long CApplySettingPropPage::OnWizardNext()
 {
-    const WizardMessage message = m_wizard.ApplyLogic().Next(m_pEdit->GetValue().utf8_string());
+    const Tamrovel::Message message = m_wizard.ApplyLogic().Next(m_pEdit->GetValue().utf8_string());
     if (message) {
-        m_wizard.ShowMessage(message, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(), message);
         return -1;
     }
     return CCompilerWizardLogic::PageSelectDestDir;

@@ -1,6 +1,7 @@
 #include "sitecomposer/windows/BookHtmlSettingPropPage.h"
 
 #include "foundation/PathUtil.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -61,10 +62,10 @@ bool CBookHtmlSettingPropPage::OnSetActive()
 
 long CBookHtmlSettingPropPage::OnWizardNext()
 {
-    const WizardMessage message = m_wizard.BookHtmlLogic().Next(m_pWithApply->GetValue(),
-                                                                m_pEdit->GetValue().utf8_string());
+    const Tamrovel::Message message = m_wizard.BookHtmlLogic().Next(m_pWithApply->GetValue(),
+                                                                    m_pEdit->GetValue().utf8_string());
     if (message) {
-        m_wizard.ShowMessage(message, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(), message);
         return -1;
     }
     return CCompilerWizardLogic::PageSelectDestDir;

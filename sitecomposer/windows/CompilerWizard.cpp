@@ -5,9 +5,9 @@
 #include "sitecomposer/windows/FinishPropertyPage.h"
 #include "sitecomposer/windows/ProgressPropertyPage.h"
 #include "sitecomposer/windows/SelectDestDirPropertyPage.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 
 using namespace Tamrovel::Dialog::MFC;
 
@@ -85,8 +85,8 @@ bool CCompilerWizard::ConfirmCancel()
 {
     if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
         return true;
-    if (wxMessageBox(wxString::FromUTF8("您确定取消操作吗？"), wxString::FromUTF8("提示"),
-                     wxOK | wxCANCEL | wxICON_QUESTION, this) != wxOK)
+    if (Tamrovel::Ui::ShowMessage(this, {"您确定取消操作吗？", "提示", Tamrovel::MessageIcon::Question},
+                                  Tamrovel::MessageButtons::OkCancel) != Tamrovel::MessageAnswer::Ok)
         return false;
     // The composition may have ended while the question was up: the finish page then tells how.
     if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
@@ -107,16 +107,6 @@ void CCompilerWizard::OnCancelCommand()
     m_bCancelling = false;
     if (close)
         EndModal(IDCANCEL);
-}
-
-void CCompilerWizard::ShowMessage(const WizardMessage& message, wxWindow* owner)
-{
-    long style = wxOK;
-    if (message.Kind == WizardMessage::Exclamation)
-        style |= wxICON_EXCLAMATION;
-    else if (message.Kind == WizardMessage::Information)
-        style |= wxICON_INFORMATION;
-    wxMessageBox(wxString::FromUTF8(message.Text), wxString::FromUTF8("提示"), style, owner ? owner : this);
 }
 
 void CCompilerWizard::SetNextLabel(const char* label)

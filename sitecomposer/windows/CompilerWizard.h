@@ -51,7 +51,6 @@ public:
     // The cancel question on the progress page; true when the wizard may close.
     bool ConfirmCancel();
     // Shows a page's message box.
-    void ShowMessage(const WizardMessage& message, wxWindow* owner);
     void SetNextLabel(const char* label);
     void EnableCancel(bool enable);
 

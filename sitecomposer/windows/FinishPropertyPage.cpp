@@ -6,6 +6,7 @@
 #include "serversession/windows/SynchroConnectWizard.h"
 
 #include "coursestore/AppInfo.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -82,13 +83,13 @@ bool CFinishPropertyPage::OnSetActive()
 
 bool CFinishPropertyPage::OnWizardFinish()
 {
-    if (const WizardMessage message = m_logic.Finish(m_pSync->IsShown() && m_pSync->GetValue()))
-        m_wizard.ShowMessage(message, GetWindow());
+    if (const Tamrovel::Message message = m_logic.Finish(m_pSync->IsShown() && m_pSync->GetValue()))
+        Tamrovel::Ui::ShowMessage(GetWindow(), message);
     return true;
 }
 
 void CFinishPropertyPage::OnViewResult()
 {
-    if (const WizardMessage message = m_logic.ViewResult())
-        m_wizard.ShowMessage(message, GetWindow());
+    if (const Tamrovel::Message message = m_logic.ViewResult())
+        Tamrovel::Ui::ShowMessage(GetWindow(), message);
 }

@@ -1,4 +1,5 @@
 #include "sitecomposer/windows/SelectDestDirPropertyPage.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -44,9 +45,9 @@ long CSelectDestDirPropertyPage::OnWizardBack()
 
 long CSelectDestDirPropertyPage::OnWizardNext()
 {
-    const WizardMessage message = m_wizard.DestDirLogic().Next(m_pEdit->GetValue().utf8_string());
+    const Tamrovel::Message message = m_wizard.DestDirLogic().Next(m_pEdit->GetValue().utf8_string());
     if (message) {
-        m_wizard.ShowMessage(message, GetWindow());
+        Tamrovel::Ui::ShowMessage(GetWindow(), message);
         return -1;
     }
     m_wizard.SetNextLabel("下一步(&N) >");

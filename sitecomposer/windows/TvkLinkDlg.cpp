@@ -1,10 +1,10 @@
 #include "sitecomposer/windows/TvkLinkDlg.h"
 
 #include "foundation/Exception.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -76,16 +76,16 @@ void CTvkLinkDlg::OnOK()
 {
     const TvkLinkFields fields{Text(IDC_SITE),       Text(IDC_COURSE),   Text(IDC_TEACHER),
                                m_pGuest->GetValue(), Text(IDC_USERNAME), Text(IDC_PASSWORD)};
-    WizardMessage message = CheckTvkLinkFields(fields);
+    Tamrovel::Message message = CheckTvkLinkFields(fields);
     if (!message) {
         try {
             m_strLink = MakeTvkLink(fields);
         } catch (const Tamrovel::CRunException& e) {
-            message = {e.what(), WizardMessage::Information};
+            message = {e.what(), "提示", Tamrovel::MessageIcon::Information};
         }
     }
     if (message) {
-        wxMessageBox(U8(message.Text), U8("提示"), wxOK | wxICON_INFORMATION, this);
+        Tamrovel::Ui::ShowMessage(this, message);
         return;
     }
     EndModal(wxID_OK);

@@ -8,9 +8,9 @@
 #include "foundation/PathUtil.h"
 #include "foundation/ProgramFolder.h"
 #include "uikit/WxLocale.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/app.h>
-#include <wx/msgdlg.h>
 
 #include <clocale>
 
@@ -25,7 +25,7 @@ public:
             args.push_back(argv[i].utf8_string());
         m_bStarted = m_commandLine.ParseArguments(args);
         if (!m_bStarted)
-            wxMessageBox(wxString::FromUTF8("启动参数错误！"), wxString::FromUTF8("错误"), wxOK | wxICON_ERROR);
+            Tamrovel::Ui::ShowMessage(nullptr, {"启动参数错误！", "错误", Tamrovel::MessageIcon::Error});
         return true;
     }
 

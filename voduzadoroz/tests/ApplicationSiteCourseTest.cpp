@@ -205,7 +205,10 @@ public:
     void EditLabel(int) override {}
     void ExpandItem(int) override {}
     bool AskOkCancel(const std::string&, const std::string&) override { return true; }
-    void ShowMessage(const std::string& text, const std::string&, Icon) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string&, Tamrovel::MessageIcon) override
+    {
+        messages.push_back(text);
+    }
     bool AskNodeTitles(std::string&) override { return false; }
     bool ConfirmDelete(const CNodeFile&, const std::vector<std::string>&) override { return false; }
     bool AskOpenType(int&) override { return false; }

@@ -140,8 +140,9 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     ASSERT_EQ(menus->GetMenuCount(), 5u);
     EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_EXPORT_WORD), nullptr);
     EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE), nullptr);
-    for (int id : {CMainFrame::ID_ADD_NODES, CMainFrame::ID_DELETE_NODE, CMainFrame::ID_COMPOSE_HTML,
-                   CMainFrame::ID_MOVE_NODE_UP, CMainFrame::ID_CREATE_NODE_FILE})
+    const int absent[] = {CBookTreeView::ID_ADD_NODES, CBookTreeView::ID_DELETE_NODE, CMainFrame::ID_COMPOSE_HTML,
+                          CBookTreeView::ID_MOVE_UP, CBookTreeView::ID_CREATE_NODE_FILE};
+    for (int id : absent)
         EXPECT_EQ(menus->FindItem(id), nullptr) << id;
     EXPECT_EQ(menus->FindItem(CMainFrame::ID_APP_ABOUT)->GetItemLabel().utf8_string(), "关于申报网站开发工具(&A)...");
     wxToolBar* tools = frame.GetToolBar();

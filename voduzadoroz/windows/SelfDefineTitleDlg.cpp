@@ -2,9 +2,9 @@
 
 #include "coursestudio/windows/WxText.h"
 #include "foundation/Text.h"
+#include "coursestudio/windows/DialogMessageBox.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -75,9 +75,7 @@ void CSelfDefineTitleDlg::OnOK()
     for (const CSelfDefineTitleDlgLogic::Field& field : CSelfDefineTitleDlgLogic::Fields())
         m_logic.Title(field.key) = Edit(field.controlId)->GetValue().utf8_string();
     if (const DialogMessage message = m_logic.Validate()) {
-        wxMessageBox(U8(message.Text), U8(message.Caption), wxOK | wxICON_EXCLAMATION, this);
-        if (wxTextCtrl* focus = Edit(message.FocusId))
-            focus->SetFocus();
+        ShowDialogMessage(this, message);
         return;
     }
     EndModal(wxID_OK);

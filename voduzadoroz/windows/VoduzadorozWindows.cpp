@@ -18,11 +18,11 @@
 #include "coursestudio/windows/WxText.h"
 #include "foundation/Exception.h"
 #include "uikit/UiWait.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -42,7 +42,7 @@ const ToolButton ToolButtons[] = {
     {CMainFrame::ID_OPEN_COURSE, "打开课程", 1},
     {CMainFrame::ID_COMPOSE, "合成", 2},
     {0, "", 0},
-    {CMainFrame::ID_EDIT_NODE_FILE, "编辑内容", 8},
+    {CBookTreeView::ID_EDIT_NODE_FILE, "编辑内容", 8},
     {CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE, "自定义名称", 6},
 };
 
@@ -90,7 +90,7 @@ bool CVoduzadorozWindows::CreateMenus(CMainFrame& frame)
     file->Append(CMainFrame::ID_APP_EXIT, U8("退出(&X)"));
 
     auto* edit = new wxMenu;
-    edit->Append(CMainFrame::ID_EDIT_NODE_FILE, U8("编辑栏目文件(&E)"));
+    edit->Append(CBookTreeView::ID_EDIT_NODE_FILE, U8("编辑栏目文件(&E)"));
     edit->AppendSeparator();
     edit->Append(ID_SET_SELF_DEFINE_TITLE, U8("设置自定义标题..."));
 
@@ -122,7 +122,7 @@ bool CVoduzadorozWindows::CreateMenus(CMainFrame& frame)
         {wxACCEL_CTRL, 'S', CMainFrame::ID_SAVE},
         {wxACCEL_NORMAL, WXK_F6, CMainFrame::ID_NEXT_PANE},
         {wxACCEL_SHIFT, WXK_F6, CMainFrame::ID_PREV_PANE},
-        {wxACCEL_NORMAL, WXK_F2, CMainFrame::ID_EDIT_NODE_TITLE},
+        {wxACCEL_NORMAL, WXK_F2, CBookTreeView::ID_EDIT_NODE_TITLE},
     };
     frame.SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     return true;
@@ -180,7 +180,7 @@ bool CVoduzadorozWindows::OnCompose(CMainFrame& frame)
                                                             CComposeCommand::Format::ApplicationSite);
         if (tree.RunOutsideProgram(argv, [&] { return tree.VerifyCourseForCompose(course); }) ==
             CComposeCommand::Result::NotVerified) {
-            wxMessageBox(U8("验证课程失败！"), U8("错误"), wxOK | wxICON_ERROR, &frame);
+            Tamrovel::Ui::ShowMessage(&frame, {"验证课程失败！", "错误", Tamrovel::MessageIcon::Error});
         }
     });
     return true;
@@ -242,7 +242,7 @@ void CVoduzadorozWindows::OnSetSelfDefineTitle(CMainFrame& frame, CCourseSession
     try {
         dialog.Logic().Apply(file, RenameInTree(frame.GetBookTreeView()->GetLogic()));
     } catch (const Tamrovel::CException& failure) {
-        wxMessageBox(U8(failure.what()), U8("错误"), wxOK | wxICON_ERROR, &frame);
+        Tamrovel::Ui::ShowMessage(&frame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
     }
 }
 
@@ -262,8 +262,11 @@ bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& propo
     if (chosen.extension().empty()) {
         chosen += ".doc";
         std::error_code error;
-        if (fs::exists(chosen, error) && wxMessageBox(U8(chosen.filename().string() + " 已经存在，要替换它吗？"),
-                                                      U8("导出Word文件"), wxYES_NO | wxICON_QUESTION, parent) != wxYES)
+        if (fs::exists(chosen, error) &&
+            Tamrovel::Ui::ShowMessage(parent,
+                                      {chosen.filename().string() + " 已经存在，要替换它吗？", "导出Word文件",
+                                       Tamrovel::MessageIcon::Question},
+                                      Tamrovel::MessageButtons::YesNo) != Tamrovel::MessageAnswer::Yes)
             return false;
     }
     return true;
@@ -286,9 +289,9 @@ void CVoduzadorozWindows::OnExportWord(CMainFrame& frame, CCourseSession& course
                                                         target, Tamrovel::Ui::DispatchPaintEvents, error);
     }
     if (!exported) {
-        wxMessageBox(U8(error.empty() ? std::string("导出Word文件失败！") : error), U8("错误"), wxOK | wxICON_ERROR,
-                     &frame);
+        Tamrovel::Ui::ShowMessage(
+            &frame, {error.empty() ? std::string("导出Word文件失败！") : error, "错误", Tamrovel::MessageIcon::Error});
         return;
     }
-    wxMessageBox(U8("课程已导出至" + target.string()), U8("提示"), wxOK | wxICON_INFORMATION, &frame);
+    Tamrovel::Ui::ShowMessage(&frame, {"课程已导出至" + target.string(), "提示", Tamrovel::MessageIcon::Information});
 }

@@ -6,6 +6,7 @@
 
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/MainFrame.h"
+#include "uikit/CommandId.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,8 +17,8 @@ class CCourseSession;
 class CVoduzadorozWindows : public CStudioVariantWindows {
 public:
     enum {
-        ID_SET_SELF_DEFINE_TITLE = CMainFrame::WxId(32939),
-        ID_EXPORT_WORD = CMainFrame::WxId(32941),
+        ID_SET_SELF_DEFINE_TITLE = Tamrovel::Ui::WxCommandId(32939),
+        ID_EXPORT_WORD = Tamrovel::Ui::WxCommandId(32941),
     };
     // The file filters of the editor's picture and media dialogs.
     static const char* PictureFilter();

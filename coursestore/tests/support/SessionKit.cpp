@@ -34,15 +34,15 @@ void CFakeSessionPrompt::HoldStatus(int milliseconds)
     heldMilliseconds += milliseconds;
 }
 
-ISessionPrompt::Answer CFakeSessionPrompt::MessageBox(const std::string& text, const std::string& caption,
-                                                      Buttons buttons, Icon icon)
+Tamrovel::MessageAnswer CFakeSessionPrompt::MessageBox(const std::string& text, const std::string& caption,
+                                                       Tamrovel::MessageButtons buttons, Tamrovel::MessageIcon icon)
 {
     messages.push_back({text, caption, buttons, icon});
-    if (buttons == Buttons::Ok)
-        return Answer::Ok;
+    if (buttons == Tamrovel::MessageButtons::Ok)
+        return Tamrovel::MessageAnswer::Ok;
     if (answers.empty())
-        return Answer::Cancel;
-    const Answer answer = answers.front();
+        return Tamrovel::MessageAnswer::Cancel;
+    const Tamrovel::MessageAnswer answer = answers.front();
     answers.pop_front();
     return answer;
 }

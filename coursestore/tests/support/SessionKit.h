@@ -26,19 +26,20 @@ public:
     struct Message {
         std::string text;
         std::string caption;
-        Buttons buttons;
-        Icon icon;
+        Tamrovel::MessageButtons buttons;
+        Tamrovel::MessageIcon icon;
     };
 
     std::unique_ptr<Tamrovel::IProgress> BeginStatus() override;
     void HoldStatus(int milliseconds) override;
-    Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override;
+    Tamrovel::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                                       Tamrovel::MessageButtons buttons, Tamrovel::MessageIcon icon) override;
     bool AskPassword(const CourseInfo& course, std::string& password) override;
     bool AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword) override;
     bool ChooseTemplate(std::string& templateName) override;
 
     // Scripts.
-    std::deque<Answer> answers;
+    std::deque<Tamrovel::MessageAnswer> answers;
     std::deque<std::optional<std::string>> passwords;                        // nullopt: Cancel
     std::deque<std::optional<std::pair<std::string, std::string>>> changes;  // old, new
     std::deque<std::optional<std::string>> templates;

@@ -52,7 +52,7 @@ bool CTestCourse::QueryYesNoAll(const std::string& question, bool& always)
     return answer.yes;
 }
 
-void CTestCourse::ShowMessage(const std::string& text, const std::string& caption, Icon)
+void CTestCourse::ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon)
 {
     std::lock_guard lock(m_mutex);
     messages.emplace_back(text, caption);

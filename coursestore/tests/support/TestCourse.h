@@ -31,7 +31,7 @@ public:
     void PostNodeFolderChanged(int nodeId) override;
 
     bool QueryYesNoAll(const std::string& question, bool& always) override;
-    void ShowMessage(const std::string& text, const std::string& caption, Icon icon) override;
+    void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) override;
 
     // The root of the section tree (row 3).
     CNodeFile Root() { return CNodeFile(*this, CBookDatabase::RootId, "teacher", NodeContentNone); }

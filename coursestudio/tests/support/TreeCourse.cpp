@@ -70,7 +70,7 @@ bool CTreeCourse::QueryYesNoAll(const std::string&, bool& always)
     return false;
 }
 
-void CTreeCourse::ShowMessage(const std::string& text, const std::string& caption, Icon)
+void CTreeCourse::ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon)
 {
     messages.emplace_back(text, caption);
 }

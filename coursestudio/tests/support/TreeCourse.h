@@ -34,7 +34,7 @@ public:
 
     // Imports take their stored answers; messages are kept.
     bool QueryYesNoAll(const std::string&, bool& always) override;
-    void ShowMessage(const std::string& text, const std::string& caption, Icon) override;
+    void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon) override;
 
     // A section added under the parent's row with its folder; its Id.
     int Add(int parentId, const std::string& title);

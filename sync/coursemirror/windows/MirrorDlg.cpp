@@ -1,12 +1,12 @@
 #include "sync/coursemirror/windows/MirrorDlg.h"
 
 #include "uikit/NumberedPictures.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -187,14 +187,14 @@ void CMirrorDlg::SetButtonText(const std::string& text)
 
 void CMirrorDlg::ShowInfo(const std::string& text)
 {
-    wxMessageBox(U(text), U("提示"), wxOK | wxICON_INFORMATION, this);
+    Tamrovel::Ui::ShowMessage(this, {text, "提示", Tamrovel::MessageIcon::Information});
 }
 
 IMirrorDlgView::Answer CMirrorDlg::AskRetry(const std::string& text)
 {
-    wxMessageDialog box(this, U(text), U("错误"), wxYES_NO | wxICON_ERROR);
-    box.SetYesNoLabels(U("重试(&R)"), U("取消"));
-    return box.ShowModal() == wxID_YES ? AnswerRetry : AnswerCancel;
+    const auto answer = Tamrovel::Ui::ShowMessage(this, {text, "错误", Tamrovel::MessageIcon::Error},
+                                                  Tamrovel::MessageButtons::RetryCancel);
+    return answer == Tamrovel::MessageAnswer::Retry ? AnswerRetry : AnswerCancel;
 }
 
 void CMirrorDlg::EndDialog(int result)

@@ -11,6 +11,7 @@
 #include <wx/dialog.h>
 
 #include <memory>
+#include "uikit/CommandId.h"
 
 class wxButton;
 class wxListCtrl;
@@ -28,8 +29,8 @@ public:
         IDC_DONE = 1006,
         IDC_ERRORS = 1007,
         // wx takes menu ids below 32767 only: a menu command's id is the Part's number less 10000.
-        ID_TASK_RUN = 32771 - 10000,
-        ID_TASK_CANCEL = 32772 - 10000,
+        ID_TASK_RUN = Tamrovel::Ui::WxCommandId(32771),
+        ID_TASK_CANCEL = Tamrovel::Ui::WxCommandId(32772),
     };
 
     CMirrorDlg(const MirrorCommandLine& commandLine, const std::string& serverUrl, const std::filesystem::path& portFile);

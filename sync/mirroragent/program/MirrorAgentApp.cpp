@@ -7,9 +7,9 @@
 #include "coursestore/AppInfo.h"
 #include "foundation/ProgramFolder.h"
 #include "uikit/WxLocale.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/app.h>
-#include <wx/msgdlg.h>
 
 #include <clocale>
 #include <iostream>
@@ -25,8 +25,8 @@ public:
         if (!m_commandLine) {
             // Also for whoever started the program without a screen to read the box on.
             std::cerr << Tamrovel::Sync::SyncCommandLine::BadArguments << std::endl;
-            wxMessageBox(wxString::FromUTF8(Tamrovel::Sync::SyncCommandLine::BadArguments), wxString::FromUTF8("错误"),
-                         wxOK | wxICON_ERROR);
+            Tamrovel::Ui::ShowMessage(
+                nullptr, {Tamrovel::Sync::SyncCommandLine::BadArguments, "错误", Tamrovel::MessageIcon::Error});
         }
         return true;
     }

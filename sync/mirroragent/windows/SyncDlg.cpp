@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -11,6 +10,7 @@
 #include "foundation/StringUtil.h"
 #include "sync/mirroragent/TreeDiff.h"
 #include "uikit/NumberedPictures.h"
+#include "uikit/MessageBox.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -120,9 +120,7 @@ void CSyncDlg::OnRunning()
 
 bool CSyncDlg::AskRetry(const std::string& text)
 {
-    wxMessageDialog box(this, W(text), W("错误"), wxOK | wxCANCEL | wxICON_ERROR);
-    box.SetOKCancelLabels(W("重试(&R)"), W("取消"));
-    return box.ShowModal() == wxID_OK;
+    return Ui::ShowMessage(this, {text, "错误", MessageIcon::Error}, MessageButtons::RetryCancel) == MessageAnswer::Retry;
 }
 
 void CSyncDlg::Connect()
@@ -223,7 +221,7 @@ void CSyncDlg::OnAllDone()
         } catch (const CRunException&) {
             // The server ends an idle session by itself.
         }
-        wxMessageBox(W("同步完成！"), W("提示"), wxOK | wxICON_INFORMATION, this);
+        Ui::ShowMessage(this, {"同步完成！", "提示", MessageIcon::Information});
     });
 }
 

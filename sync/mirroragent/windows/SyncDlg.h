@@ -15,6 +15,7 @@
 #include "serversession/LoginSession.h"
 #include "sync/mirroragent/SyncCommandLine.h"
 #include "sync/mirroragent/SyncJob.h"
+#include "uikit/CommandId.h"
 
 class wxListCtrl;
 class wxListEvent;
@@ -32,8 +33,8 @@ public:
         IDC_TOTAL = 1005,
         IDC_DONE = 1006,
         IDC_ERRORS = 1007,
-        ID_RUN = 32771 - 10000,
-        ID_CANCEL_TASK = 32772 - 10000
+        ID_RUN = Tamrovel::Ui::WxCommandId(32771),
+        ID_CANCEL_TASK = Tamrovel::Ui::WxCommandId(32772)
     };
     static constexpr int RefreshTimer = 11;
 

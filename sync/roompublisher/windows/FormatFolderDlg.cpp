@@ -5,10 +5,10 @@
 #include "promptkit/DialogResult.h"
 #include "serversession/windows/SynchroConnectWizard.h"
 #include "uikit/NumberedPictures.h"
+#include "uikit/MessageBox.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
@@ -78,7 +78,7 @@ void CFormatFolderDlg::OnOK()
     m_strFolder = m_pFolder->GetValue().utf8_string();
     const std::string refusal = RoomPublisher::CheckPackageFolder(m_strFolder);
     if (!refusal.empty()) {
-        wxMessageBox(wxString::FromUTF8(refusal), U("提示"), wxOK | wxICON_EXCLAMATION, this);
+        Tamrovel::Ui::ShowMessage(this, {refusal, "提示", Tamrovel::MessageIcon::Warning});
         return;
     }
     EndModal(wxID_OK);
@@ -97,7 +97,7 @@ int RunRoomPublisher(const std::filesystem::path& programFolder, const std::stri
                                                                 wizard.m_strServer, wizard.m_strUserName,
                                                                 wizard.m_strPassword, wizard.m_nCourseId, launch);
     if (!failure.empty()) {
-        wxMessageBox(wxString::FromUTF8(failure), U("错误"), wxOK | wxICON_ERROR);
+        Tamrovel::Ui::ShowMessage(nullptr, {failure, "错误", Tamrovel::MessageIcon::Error});
         return 1;
     }
     return 0;

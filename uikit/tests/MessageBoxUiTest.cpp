@@ -1,0 +1,49 @@
+// The one message box: each icon and set of buttons becomes the box's style, and each button the
+// user can choose comes back as its answer.
+
+#include "uikit/MessageBox.h"
+
+#include "promptkit/tests/support/DialogDriver.h"
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+
+using namespace Tamrovel;
+
+int main(int argc, char** argv)
+{
+    return Test::RunUiTests(argc, argv);
+}
+
+TEST(MessageBoxUiTest, IconsAndButtonsBecomeTheBoxAndItsAnswer)
+{
+    constexpr long kIcons = wxICON_INFORMATION | wxICON_EXCLAMATION | wxICON_ERROR | wxICON_QUESTION;
+    const struct {
+        MessageIcon icon;
+        MessageButtons buttons;
+        int clicked;
+        long style;
+        MessageAnswer answer;
+    } cases[] = {
+        {MessageIcon::Information, MessageButtons::Ok, wxID_CANCEL, wxOK | wxICON_INFORMATION, MessageAnswer::Ok},
+        {MessageIcon::Warning, MessageButtons::OkCancel, wxID_OK, wxOK | wxCANCEL | wxICON_EXCLAMATION, MessageAnswer::Ok},
+        {MessageIcon::Warning, MessageButtons::OkCancel, wxID_CANCEL, wxOK | wxCANCEL | wxICON_EXCLAMATION,
+         MessageAnswer::Cancel},
+        {MessageIcon::Error, MessageButtons::RetryCancel, wxID_OK, wxOK | wxCANCEL | wxICON_ERROR, MessageAnswer::Retry},
+        {MessageIcon::Error, MessageButtons::RetryCancel, wxID_CANCEL, wxOK | wxCANCEL | wxICON_ERROR,
+         MessageAnswer::Cancel},
+        {MessageIcon::Question, MessageButtons::YesNo, wxID_YES, wxYES_NO | wxICON_QUESTION, MessageAnswer::Yes},
+        {MessageIcon::Question, MessageButtons::YesNo, wxID_NO, wxYES_NO | wxICON_QUESTION, MessageAnswer::No},
+        {MessageIcon::None, MessageButtons::YesNoCancel, wxID_CANCEL, wxYES_NO | wxCANCEL, MessageAnswer::Cancel},
+        {MessageIcon::None, MessageButtons::YesNoCancel, wxID_NO, wxYES_NO | wxCANCEL, MessageAnswer::No},
+    };
+    for (const auto& c : cases) {
+        Tamrovel::Test::CDialogHook hook(c.clicked);
+        EXPECT_EQ(Ui::ShowMessage(nullptr, {"课程已导出", "提示", c.icon}, c.buttons), c.answer) << c.style;
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "课程已导出");
+        EXPECT_EQ(hook.messages[0].caption, "提示");
+        const long shown = hook.messages[0].style & (kIcons | wxOK | wxCANCEL | wxYES_NO);
+        EXPECT_EQ(shown, c.style);
+    }
+}
