@@ -36,7 +36,7 @@ std::string CUpgradeDlgLogic::FolderNameOf(const std::string& courseName, const 
 }
 
 Tamrovel::Message CUpgradeDlgLogic::Upgrade(const std::string& project, const std::string& target,
-                                           Tamrovel::IProgress* progress)
+                                            Tamrovel::IProgress* progress)
 {
     m_bSucceeded = false;
     try {

@@ -14,7 +14,7 @@ std::optional<Tamrovel::Message> CWctImportDlgLogic::CheckInput(const std::strin
 }
 
 Tamrovel::Message CWctImportDlgLogic::Import(const std::string& exportFolder, const std::string& project,
-                                            Tamrovel::IProgress* progress)
+                                             Tamrovel::IProgress* progress)
 {
     m_bSucceeded = false;
     try {
