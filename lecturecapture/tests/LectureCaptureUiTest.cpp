@@ -452,6 +452,8 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     const fs::path folder = MakeTempFolder("recorder-full-screen");
     const CProjectSetting ps = SavedProject(folder);
 
+    frmMain* main = nullptr;
+    frmProject* project = nullptr;
     // The picker is shown and its third pointer chosen with the list's own activation.
     wxRect pickerRect;
     Answers answers([&](wxDialog* dialog) {
@@ -459,7 +461,15 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
         if (!picker)
             return wxID_CANCEL;
         picker->CallAfter([&, picker] {
-            pickerRect = picker->GetScreenRect();
+            // Above the toolbar at the pointer button, once the window manager has shown it.
+            wControl* toolbar = project->ToolbarPane();
+            PumpUntil(
+                [&] {
+                    pickerRect = picker->GetScreenRect();
+                    return pickerRect.x == toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x &&
+                           pickerRect.GetBottom() + 1 == toolbar->GetScreenPosition().y;
+                },
+                10s);
             EXPECT_EQ(picker->lvCursors->GetItemCount(), static_cast<int>(FeruleLib::GetFerules().size()));
             EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
                                        "LectureCapturePointerPicker.png"));
@@ -470,8 +480,6 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
         return wxID_NONE;
     });
     // The start question is answered No first, then Yes; what the screen held when it was asked.
-    frmMain* main = nullptr;
-    frmProject* project = nullptr;
     bool startYes = false;
     std::vector<bool> mainShownAtQuestion;
     std::vector<wxRect> slidesAtQuestion;

@@ -303,15 +303,25 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
         ASSERT_TRUE(picture.IsOk()) << ferule.Caption;
         picker->AddItem(ferule.Caption, images->Add(picture));
     }
-    // Its left edge and bottom where asked, once the window manager has shown it.
+    // Its left edge and bottom where asked, once the window manager has shown it; and back there
+    // when the window manager moves it to the screen's corner, as it now and then does.
     wxRect placed;
-    picker->CallAfter([picker, &placed] {
-        PumpUntil(
-            [&] {
-                placed = picker->GetScreenRect();
-                return placed.x == 150 && placed.GetBottom() + 1 == 300;
-            },
-            std::chrono::seconds(10));
+    std::vector<wxPoint> moves;
+    picker->Bind(wxEVT_MOVE, [picker, &moves](wxMoveEvent& event) {
+        moves.push_back(picker->GetPosition());
+        event.Skip();
+    });
+    picker->CallAfter([picker, &placed, &moves] {
+        const auto inPlace = [&] {
+            placed = picker->GetScreenRect();
+            return placed.x == 150 && placed.GetBottom() + 1 == 300;
+        };
+        EXPECT_TRUE(PumpUntil(inPlace, std::chrono::seconds(10)));
+        moves.clear();
+        gtk_window_move(GTK_WINDOW(picker->GetHandle()), 0, 0);
+        const auto wasInCorner = [&] { return std::find(moves.begin(), moves.end(), wxPoint(0, 0)) != moves.end(); };
+        EXPECT_TRUE(PumpUntil([&] { return wasInCorner() && inPlace(); }, std::chrono::seconds(10)))
+            << "moved to the corner: " << wasInCorner();
         EXPECT_TRUE(SaveWindowPicture(picker, "RecorderPointerPicker.png"));
         wxKeyEvent escape(wxEVT_CHAR_HOOK);
         escape.m_keyCode = WXK_ESCAPE;

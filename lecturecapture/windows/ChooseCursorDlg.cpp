@@ -54,6 +54,10 @@ dlgChooseCursor::dlgChooseCursor(wxWindow* parent)
         event.Skip();
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseWithoutChoice(); });
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        KeepInPlace();
+        event.Skip();
+    });
 }
 
 void dlgChooseCursor::SetImageList(wxImageList* images)
@@ -86,6 +90,8 @@ int dlgChooseCursor::ShowInPosition(wxWindow* owner, int left, int bottom)
     const ScreenRect place = CChooseCursorDlgLogic::PickerRect(left, bottom, list,
                                                                {display.x, display.y, display.width, display.height});
     SetSize(place.x, place.y, place.width, place.height);
+    m_place = wxPoint(place.x, place.y);
+    m_placeCorrections = 0;
     m_chosenNow = false;
     m_wasActive = false;
     ShowModal();
@@ -102,6 +108,21 @@ void dlgChooseCursor::RepaintCovered(wxWindow* owner, const wxRect& covered)
         return;
     top->RefreshRect(wxRect(top->ScreenToClient(covered.GetPosition()), covered.GetSize()));
     top->Update();
+}
+
+void dlgChooseCursor::KeepInPlace()
+{
+    // Now and then the window manager maps the borderless picker at its own place (the screen's
+    // corner) and not over the button; the teacher cannot move it, so every other place is wrong.
+    // A few tries only, so a window manager that insists is not fought forever.
+    constexpr int kMostCorrections = 3;
+    if (!IsModal() || GetPosition() == m_place || m_placeCorrections >= kMostCorrections)
+        return;
+    ++m_placeCorrections;
+    CallAfter([this] {
+        if (IsModal() && GetPosition() != m_place)
+            Move(m_place);
+    });
 }
 
 void dlgChooseCursor::Choose(long item)

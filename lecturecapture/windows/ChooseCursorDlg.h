@@ -41,7 +41,11 @@ private:
     // Has the owner's window paint the screen rectangle the picker covered.
     static void RepaintCovered(wxWindow* owner, const wxRect& covered);
     void CloseWithoutChoice();
+    // Puts the picker back where it was asked to open when the window manager placed it elsewhere.
+    void KeepInPlace();
 
+    wxPoint m_place;
+    int m_placeCorrections = 0;
     int m_chosen = 0;
     bool m_chosenNow = false;
     bool m_wasActive = false;
