@@ -74,10 +74,18 @@ void CProgressPageLogic::Start()
     m_bComposing = true;
     m_task.Start(
         [this](Tamrovel::CThreadTask&) {
+            // The page waits for this notice: it is given on every path, a throw included (the
+            // composers turn their own failures into states; this covers what is left).
+            struct EndNotice {
+                CProgressPageLogic& logic;
+                ~EndNotice()
+                {
+                    logic.m_bComposing = false;
+                    if (logic.m_pView)
+                        logic.m_pView->ComposeThreadEnded();
+                }
+            } endNotice{*this};
             RunCompileThread();
-            m_bComposing = false;
-            if (m_pView)
-                m_pView->ComposeThreadEnded();
             return true;
         },
         nullptr);

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -56,13 +58,32 @@ public:
         if (onStep)
             onStep(step);
     }
-    void ComposeEnded() override { ended = true; }
+    void ComposeEnded() override
+    {
+        ended = true;
+        if (onEnded)
+            onEnded();
+    }
+    void ComposeThreadEnded() override
+    {
+        std::lock_guard lock(mutex);
+        threadEnded = true;
+        threadEnd.notify_all();
+    }
+    bool WaitForThreadEnd()
+    {
+        std::unique_lock lock(mutex);
+        return threadEnd.wait_for(lock, std::chrono::seconds(60), [this] { return threadEnded; });
+    }
 
     std::mutex mutex;
+    std::condition_variable threadEnd;
+    bool threadEnded = false;
     std::vector<int> steps;
     int lastPosition = -1;
     std::atomic<bool> ended{false};
     std::function<void(int)> onStep;
+    std::function<void()> onEnded;
 };
 
 TEST(WizardLogicTest, PagesShownByArgument)
@@ -322,6 +343,19 @@ TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
     EXPECT_FALSE(view.ended);
     EXPECT_FALSE(run.progress.m_bSuccess);
     EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
+}
+
+TEST_F(WizardRunTest, TheEndOfTheComposeThreadIsToldEvenWhenItsLastReportThrows)
+{
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
+    view.onEnded = [] { throw std::runtime_error("the page is gone"); };
+    run.progress.Start();
+    ASSERT_TRUE(view.WaitForThreadEnd()) << "the page would wait for the compose forever";
+    EXPECT_FALSE(run.progress.IsComposing());
+    // The throw is not swallowed: the wait hands it on.
+    EXPECT_THROW(run.progress.CancelAndWait(), std::runtime_error);
 }
 
 TEST_F(WizardRunTest, ACancelAskedBeforeTheComposeThreadWorksStartsNoComposer)
