@@ -65,6 +65,8 @@ bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
 
 void CShowStatusDlg::OnStatus(const std::string& text, int)
 {
+    if (text.empty())
+        return;
     m_pState->text = text;
     if (m_pWnd && m_pWnd->IsShown())
         Repaint();

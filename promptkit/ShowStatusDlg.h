@@ -33,7 +33,8 @@ public:
     // Creates the box over parent (centred on it when given), shows it and lets it paint before
     // returning. The programs pass RGB(212,208,200).
     bool Initialize(wxWindow* parent, COLORREF colour);
-    // Shows the text; the box has no bar, so the position goes unseen.
+    // Shows the text; the box has no bar, so the position goes unseen and a report without a
+    // text changes nothing.
     void OnStatus(const std::string& text, int position) override;
     void ShowWindow(bool show);
     void DestroyWindow();

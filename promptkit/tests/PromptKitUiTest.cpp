@@ -107,6 +107,9 @@ TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
         EXPECT_EQ(box.GetWindow()->GetBackgroundColour(), wxColour(212, 208, 200));
         box.ShowStatus("正在打开课程……");
         EXPECT_EQ(box.GetStatusText(), "正在打开课程……");
+        // A report that only moves the position keeps the text: this box has no bar to move.
+        box.OnStatus("", 40);
+        EXPECT_EQ(box.GetStatusText(), "正在打开课程……");
         // Only the work ends the box.
         box.GetWindow()->Close();
         EXPECT_TRUE(box.GetWindow()->IsShown());
