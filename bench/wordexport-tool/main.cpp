@@ -103,6 +103,8 @@ int main(int argc, char** argv)
         return Html(argv[2], argv[3]);
     if (command == "profile" && argc == 3)
         return Tamrovel::WriteOfficeProfile(argv[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: bench-wordexport make <project> <sections> <picture> | html <project> <page> | profile <folder>\n");
+    std::fprintf(
+        stderr,
+        "usage: bench-wordexport make <project> <sections> <picture> | html <project> <page> | profile <folder>\n");
     return 2;
 }
