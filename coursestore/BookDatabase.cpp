@@ -232,6 +232,11 @@ BookNodeInfo CBookDatabase::GetNodeByTitle(std::string_view title)
 
 bool CBookDatabase::GetChildren(int parentId, std::vector<BookNodeInfo>& children)
 {
+    return ForEachChild(parentId, [&](BookNodeInfo&& info) { children.push_back(std::move(info)); });
+}
+
+bool CBookDatabase::ForEachChild(int parentId, const std::function<void(BookNodeInfo&&)>& take)
+{
     return Guarded(false, [&] {
         static const std::string sql = std::string("SELECT Id, Title, Type FROM Book WHERE ParentId = ? ORDER BY ") +
                                        ChildOrder;
@@ -242,7 +247,7 @@ bool CBookDatabase::GetChildren(int parentId, std::vector<BookNodeInfo>& childre
             info.Id = rows.ColumnInt(0);
             info.Title = ReadTitle(info.Id, rows.ColumnText(1));
             info.Type = rows.IsNull(2) ? -1 : rows.ColumnInt(2);
-            children.push_back(std::move(info));
+            take(std::move(info));
         }
         return true;
     });

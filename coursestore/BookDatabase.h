@@ -70,6 +70,9 @@ public:
     BookNodeInfo FindSectionByTitle(std::string_view title) { return GetNodeByTitle(title); }
     // Appends the children of the parent in Index order.
     bool GetChildren(int parentId, std::vector<BookNodeInfo>& children);
+    // The same, each row handed over as it is read (for callers that keep rows in a form of
+    // their own); false on failure, the rows handed over before it taken.
+    bool ForEachChild(int parentId, const std::function<void(BookNodeInfo&&)>& take);
     int GetChildCount(int parentId);
     bool HasChildTitle(int parentId, std::string_view title);
     // The section below the parent whose title is exactly the given one; Title is the argument.

@@ -365,11 +365,9 @@ bool CNodeFile::MakeEmptyFolder()
 
 bool CNodeFile::GetChildren(CNodeFileList& children) const
 {
-    std::vector<BookNodeInfo> rows;
-    const bool read = GetDatabase().GetChildren(m_nId, rows);
-    for (auto& row : rows)
+    return GetDatabase().ForEachChild(m_nId, [&](BookNodeInfo&& row) {
         children.push_back(std::make_unique<CNodeFile>(*m_pCourse, row.Id, std::move(row.Title), row.Type));
-    return read;
+    });
 }
 
 bool CNodeFile::Delete()

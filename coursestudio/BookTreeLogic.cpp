@@ -117,6 +117,11 @@ int CBookTreeLogic::AppendRecord(std::unique_ptr<CNodeFile> node)
     return static_cast<int>(m_nodes.size()) - 1;
 }
 
+const std::string& CBookTreeLogic::TextOf(const Item& item) const
+{
+    return item.nParent == NoItem ? item.strText : m_nodes[item.nNode]->GetTitle();
+}
+
 bool CBookTreeLogic::IsAlive(int item) const
 {
     return item >= 0 && item < static_cast<int>(m_items.size()) && m_items[item].bAlive;
@@ -136,7 +141,7 @@ const std::vector<int>& CBookTreeLogic::GetChildren(int item) const
 const std::string& CBookTreeLogic::GetText(int item) const
 {
     static const std::string none;
-    return IsAlive(item) ? m_items[item].strText : none;
+    return IsAlive(item) ? TextOf(m_items[item]) : none;
 }
 
 bool CBookTreeLogic::IsExpanded(int item) const
@@ -230,30 +235,41 @@ void CBookTreeLogic::RemoveChildren(int item)
         RemoveItem(child);
 }
 
-void CBookTreeLogic::FillChildItems(int item)
+bool CBookTreeLogic::ReadChildItems(int item, CNodeFileList& children) const
 {
-    CNodeFile* node = GetNode(item);
-    if (!node)
-        return;
-    // A read that fails leaves the items as they were.
-    CNodeFileList children;
-    if (!node->GetChildren(children))
-        return;
-    RemoveChildren(item);
-    m_items[item].bLoaded = true;
+    const CNodeFile* node = GetNode(item);
+    return node && node->GetChildren(children);
+}
+
+void CBookTreeLogic::MakeRoom(size_t count)
+{
     // Sections are opened by the thousand: the lists grow at most once for each, and by half
     // again at least, so that opening many small sections in turn does not move them each time.
-    const auto makeRoom = [count = children.size()](auto& list) {
+    const auto makeRoom = [count](auto& list) {
         if (list.capacity() < list.size() + count)
             list.reserve(std::max(list.size() + count, list.capacity() * 3 / 2));
     };
     makeRoom(m_items);
     makeRoom(m_nodes);
+}
+
+void CBookTreeLogic::PlaceChildItems(int item, CNodeFileList children)
+{
+    RemoveChildren(item);
+    m_items[item].bLoaded = true;
     m_items[item].children.reserve(children.size());
-    for (auto& child : children) {
-        std::string title = child->GetTitle();
-        NewItem(item, AppendRecord(std::move(child)), std::move(title));
-    }
+    for (auto& child : children)
+        NewItem(item, AppendRecord(std::move(child)), {});
+}
+
+void CBookTreeLogic::FillChildItems(int item)
+{
+    // A read that fails leaves the items as they were.
+    CNodeFileList children;
+    if (!ReadChildItems(item, children))
+        return;
+    MakeRoom(children.size());
+    PlaceChildItems(item, std::move(children));
 }
 
 void CBookTreeLogic::EnsureLoaded(int item)
@@ -268,11 +284,22 @@ void CBookTreeLogic::PrepareChildItems(int item)
         return;
     // One transaction for the many reads: SQLite then locks the file once, not once a child.
     CBookDatabase::CBatch reading(m_pCourse->GetDatabase(), CBookDatabase::CBatch::Kind::Read);
+    // Every child's rows first, so that the lists grow once for all of them: each growth moves
+    // every item into memory the process has not touched yet.
+    std::vector<std::pair<int, CNodeFileList>> read;
+    size_t count = 0;
     for (int child : GetChildren(item)) {
-        if (!m_items[child].bLoaded)
-            FillChildItems(child);
-        UpdateItemImage(child);
+        CNodeFileList children;
+        if (m_items[child].bLoaded || !ReadChildItems(child, children))
+            continue;
+        count += children.size();
+        read.emplace_back(child, std::move(children));
     }
+    MakeRoom(count);
+    for (auto& [child, children] : read)
+        PlaceChildItems(child, std::move(children));
+    for (int child : GetChildren(item))
+        UpdateItemImage(child);
 }
 
 void CBookTreeLogic::UpdateItemImage(int item)
@@ -287,7 +314,7 @@ void CBookTreeLogic::UpdateItemImage(int item)
 bool CBookTreeLogic::HasChildItemText(int parent, std::string_view text, int except) const
 {
     for (int child : GetChildren(parent)) {
-        if (child != except && m_items[child].strText == text)
+        if (child != except && TextOf(m_items[child]) == text)
             return true;
     }
     return false;
@@ -410,7 +437,7 @@ int CBookTreeLogic::AddChildRow(int parent, const std::string& title)
         return NoItem;
     try {
         CNodeFile child = parentNode->AddChild(title);
-        const int item = NewItem(parent, AppendRecord(std::move(child)), title);
+        const int item = NewItem(parent, AppendRecord(std::move(child)), {});
         m_items[item].bLoaded = true;
         return item;
     } catch (const Tamrovel::CException& e) {
@@ -575,7 +602,7 @@ void CBookTreeLogic::EditNodeTitle(int selected)
 void CBookTreeLogic::RenameItem(int item, const std::string& title)
 {
     CNodeFile* node = GetNode(item);
-    if (IsFixedOrRootItem(item) || !node || title.empty() || title == m_items[item].strText)
+    if (IsFixedOrRootItem(item) || !node || title.empty() || title == TextOf(m_items[item]))
         return;
     if (HasChildItemText(GetParent(item), title, item)) {
         m_ui.ShowMessage("对不起，父栏目下已有同名栏目存在！", kWarning, Tamrovel::MessageIcon::Warning);
@@ -603,7 +630,6 @@ void CBookTreeLogic::RenameItem(int item, const std::string& title)
     }
     // A new record: the right view may still hold the old one, which stays valid until Clear.
     m_items[item].nNode = AppendRecord(CNodeFile(node->GetCourse(), node->GetId(), title, node->GetType()));
-    m_items[item].strText = title;
     m_ui.OnItemChanged(item);
 }
 

@@ -207,6 +207,7 @@ private:
     struct Item {
         int nParent = NoItem;
         int nNode = NoItem;
+        // The shown text of a top item; a section shows its record's title.
         std::string strText;
         std::vector<int> children;
         bool bLoaded = false;
@@ -215,6 +216,12 @@ private:
     };
 
     int NewItem(int parent, int node, std::string text);
+    const std::string& TextOf(const Item& item) const;
+    // The rows below the item's section (false when it has none or they cannot be read), then
+    // room for count more items, then the read rows made the item's children.
+    bool ReadChildItems(int item, CNodeFileList& children) const;
+    void MakeRoom(size_t count);
+    void PlaceChildItems(int item, CNodeFileList children);
     int AppendRecord(CNodeFile node);
     int AppendRecord(std::unique_ptr<CNodeFile> node);
     void RemoveChildren(int item);

@@ -1,7 +1,10 @@
 // bench-slides make <folder> <slides>: writes <folder>/deck.ppt with that many titled slides.
 // bench-slides run <deck> <project folder>: imports the deck as a recorder project's slides and
 // prints the number of slides.
+// bench-slides profile <folder>: writes the LibreOffice profile every conversion of the suite starts
+// with, for the benchmark's peer.
 
+#include "desktop/OfficeRun.h"
 #include "lecturecapture/PPTLib.h"
 #include "lecturecapture/ProjectSetting.h"
 #include "lecturecapture/tests/support/RecorderFixtures.h"
@@ -27,6 +30,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", deck.c_str());
             return 0;
         }
+        if (command == "profile" && argc == 3)
+            return WriteOfficeProfile(argv[2]) ? 0 : 1;
         if (command == "run" && argc == 4) {
             Testing::UseBuildProgramFolder();
             Recorder::CProjectSetting ps;
@@ -41,6 +46,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-slides: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench-slides make <folder> <slides> | run <deck> <project folder>\n");
+    std::fprintf(stderr, "usage: bench-slides make <folder> <slides> | run <deck> <project folder> | profile <folder>\n");
     return 2;
 }

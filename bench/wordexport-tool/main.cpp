@@ -3,6 +3,8 @@
 //     of twenty), each a page of text, every tenth with the picture; titles enciphered with the
 //     program folder's settings, as Quillpress reads them.
 //   bench-wordexport html <project> <page>: the course as the one web page Quillpress converts.
+//   bench-wordexport profile <folder>: the LibreOffice profile every conversion of the suite
+//     starts with, for the benchmark's peer.
 
 #include "BenchCourse.h"
 #include "CourseHtml.h"
@@ -12,6 +14,7 @@
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseTreeReader.h"
 #include "coursestore/NodeContentType.h"
+#include "desktop/OfficeRun.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -98,6 +101,10 @@ int main(int argc, char** argv)
         return Make(argv[2], std::stoi(argv[3]), argv[4]);
     if (command == "html" && argc == 4)
         return Html(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: bench-wordexport make <project> <sections> <picture> | html <project> <page>\n");
+    if (command == "profile" && argc == 3)
+        return Tamrovel::WriteOfficeProfile(argv[2]) ? 0 : 1;
+    std::fprintf(
+        stderr,
+        "usage: bench-wordexport make <project> <sections> <picture> | html <project> <page> | profile <folder>\n");
     return 2;
 }

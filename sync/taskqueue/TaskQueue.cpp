@@ -236,19 +236,34 @@ void TaskQueue::JoinDispatcher(const std::function<void()>& pump)
     dispatcher.join();
 }
 
+std::map<long, QueuedTask*>::const_iterator TaskQueue::FirstOpenTask() const
+{
+    // Completed is a task's last state and ids only grow: what lay below the mark stays
+    // completed, so a job of thousands of files is not walked from its start at every pick.
+    auto open = tasks.lower_bound(m_completedBelow);
+    while (open != tasks.end() && open->second->State() == StateCompleted)
+        ++open;
+    if (open != tasks.end())
+        m_completedBelow = open->first;
+    else if (!tasks.empty())
+        m_completedBelow = tasks.rbegin()->first + 1;
+    return open;
+}
+
 bool TaskQueue::AllCompleted() const
 {
     std::lock_guard guard(m_tasksLock);
-    return std::all_of(tasks.begin(), tasks.end(),
-                       [](const auto& entry) { return entry.second->State() == StateCompleted; });
+    return FirstOpenTask() == tasks.end();
 }
 
 QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
 {
     std::lock_guard guard(m_tasksLock);
+    const auto open = FirstOpenTask();
     for (long wanted :
          {static_cast<long>(StateWaiting), static_cast<long>(StateNotStarted), static_cast<long>(StateFailed)}) {
-        for (auto& [id, task] : tasks) {
+        for (auto it = open; it != tasks.end(); ++it) {
+            QueuedTask* task = it->second;
             if (task->State() != wanted)
                 continue;
             if (task->parentId >= 0) {

@@ -106,6 +106,8 @@ private:
     void WorkerLoop();
     QueuedTask* PickTask(long long now, long long& nextDue);
     bool AllCompleted() const;
+    // The first task not completed (under m_tasksLock); moves m_completedBelow up to it.
+    std::map<long, QueuedTask*>::const_iterator FirstOpenTask() const;
     std::chrono::milliseconds PauseFor(int failures) const;
     // Waits up to `pause` unless Stop or a cancellation of `task` comes first. Returns false then.
     bool PauseUnlessStopped(QueuedTask* task, std::chrono::milliseconds pause);
@@ -114,6 +116,8 @@ private:
     std::map<long, QueuedTask*> tasks;
     mutable std::mutex m_tasksLock;
     long nextId = 0;
+    // Every task with a lower id is completed or gone (under m_tasksLock).
+    mutable long m_completedBelow = 0;
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> m_dispatcherDone{true};
