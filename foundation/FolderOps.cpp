@@ -372,15 +372,21 @@ void DeleteTree(const fs::path& path, bool reset, CFolderWalkCallBack* cb, const
     WalkFolder(path, &files, reset ? &enter : nullptr, &folders, true, cb, false);
 }
 
-bool IsInside(const fs::path& inner, const fs::path& outer)
+// Whether a lies at or below b, both resolved already.
+bool IsResolvedInside(const fs::path& a, const fs::path& b)
+{
+    auto [bi, ai] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return bi == b.end();
+}
+
+// Whether inner lies at or below outer, with eitherWay also the other way round; each path is
+// resolved once, which costs a call to the file system for every level of it.
+bool IsInside(const fs::path& inner, const fs::path& outer, bool eitherWay = false)
 {
     std::error_code ec;
     fs::path a = fs::weakly_canonical(inner, ec);
     fs::path b = fs::weakly_canonical(outer, ec);
-    if (ec)
-        return false;
-    auto [bi, ai] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
-    return bi == b.end();
+    return !ec && (IsResolvedInside(a, b) || (eitherWay && IsResolvedInside(b, a)));
 }
 
 enum class MoveKind { Move, Rename };
@@ -856,7 +862,7 @@ int MirrorFolder(const fs::path& source, const fs::path& target, CFolderWalkCall
 {
     if (!IsFolder(source))
         throw CFileException(Errno(ENOENT), "无法打开目录 %s ！", source.c_str());
-    if (IsInside(target, source) || IsInside(source, target))
+    if (IsInside(target, source, true))
         throw CFileException(Errno(0), "无法将目录 %s 同步到 %s：两者互相包含！", source.c_str(), target.c_str());
     RemoveOrphanedTempFiles(target, false);
     CCopyChangedFileVisitor copy(source, target);

@@ -1,12 +1,20 @@
 #include "foundation/WorkQueue.h"
 
 #include <algorithm>
+#include <sched.h>
 
 namespace Tamrovel {
 
 unsigned CWorkQueue::FileJobThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // The processors this thread may run on (taskset, a container's share), not all the machine
+    // has: threads beyond them only take turns with the caller.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const unsigned processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                                    ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                    : std::thread::hardware_concurrency();
+    return std::clamp(processors, 1u, 4u);
 }
 
 CWorkQueue::CWorkQueue(unsigned threads)

@@ -19,6 +19,7 @@ class CWorkQueue {
 public:
     // Threads for jobs on files (listings, copies, page writes): their cost is mostly the calls
     // for each file, and a few threads keep the file system busy while the caller makes the next jobs.
+    // No more than the processors the calling thread may run on.
     static unsigned FileJobThreads();
 
     // At most threads jobs at once (at least one).

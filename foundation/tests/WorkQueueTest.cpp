@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sched.h>
 #include <stdexcept>
 
 using Tamrovel::CWorkQueue;
@@ -28,4 +30,23 @@ TEST(WorkQueueTest, RunsEveryJobBeyondAFullQueueAndThrowsTheFirstFailure)
             failing.Finish();
         },
         std::runtime_error);
+}
+
+// A program held to one processor (taskset) runs its file jobs on one thread, not on as many as
+// the machine has.
+TEST(WorkQueueTest, FileJobThreadsKeepToTheProcessorsAllowed)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned held = CWorkQueue::FileJobThreads();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(held, 1u);
+    EXPECT_EQ(CWorkQueue::FileJobThreads(), std::min(static_cast<unsigned>(CPU_COUNT(&all)), 4u));
 }
