@@ -2,7 +2,34 @@
 # built by clang with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its own,
 # <build>/sanitize, configured with SUITE_SANITIZE. The main build makes it with the target
 # "sanitize" (scripts/test.sh does), and its ctest runs the sanitized tests under the label
-# "sanitize" (the fuzz runs also carry "fuzz").
+# "sanitize" and their own labels (the fuzz runs carry "sanitize" and "fuzz").
+#
+# Each test of the libraries without windows is built and run once: in the sanitizer build where
+# clang is at hand, in the main build where it is not (or with SUITE_TESTS_IN_SANITIZE_BUILD=OFF).
+# Either way it keeps its name's stem and its labels, so "ctest -L foundation" runs it.
+
+# The labels (first word of a test's name) whose tests the sanitizer build runs; tests that run
+# office programs or a browser stay in the main build.
+set(SUITE_SANITIZED_LABELS foundation desktop coursestore bookstore serversession sync coursemirror roompublisher
+                           converters scripttidy asf courseserver)
+set(SUITE_UNSANITIZED_TESTS
+  desktop_DocBridgeTest desktop_OfficeRunTest desktop_PdfPicturesTest desktop_FileTypeTest
+  coursestore_OfficeConversionTest coursestore_WordDocumentTest coursestore_OutsideEditTest)
+# Cases the sanitizer build cannot run: minutes in outside code under the sanitizer's allocator
+# (libmdb's buffers for 1,500 rows), or an address space limit that its shadow memory exceeds. The
+# main build runs them alone from its own build of the test.
+set(SUITE_MAIN_BUILD_CASES_converters_JetTextBookTest JetTextBook.LongPagesAndManyRows)
+set(SUITE_MAIN_BUILD_CASES_foundation_AsfFileTest AsfFile.StreamWithoutPacketsTakesNoMemoryForItsPacketSize)
+
+# Sets <out> to TRUE when the sanitizer build runs the test program <target> (<label>_<File>).
+function(suite_sanitized_test target out)
+  string(REGEX REPLACE "_.*" "" label ${target})
+  if(label IN_LIST SUITE_SANITIZED_LABELS AND NOT target MATCHES "UiTest$" AND NOT target IN_LIST SUITE_UNSANITIZED_TESTS)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 option(SUITE_SANITIZE "This is the sanitizer build (clang): only fuzz/ and what it needs are built" OFF)
 
@@ -39,7 +66,10 @@ endif()
 set(SUITE_SANITIZE_DIR ${CMAKE_BINARY_DIR}/sanitize)
 find_program(SUITE_CLANG NAMES clang-14 clang)
 find_program(SUITE_CLANGXX NAMES clang++-14 clang++)
+option(SUITE_TESTS_IN_SANITIZE_BUILD "The tests without windows run in the sanitizer build alone (needs clang)" ON)
+set(SUITE_SANITIZE_RUNS_TESTS OFF)
 if(SUITE_CLANG AND SUITE_CLANGXX)
+  set(SUITE_SANITIZE_RUNS_TESTS ${SUITE_TESTS_IN_SANITIZE_BUILD})
   # Configured once, with this build's compiler launcher (ccache); later builds re-run its
   # configuration themselves when a CMakeLists changes.
   add_custom_command(OUTPUT ${SUITE_SANITIZE_DIR}/build.ninja
@@ -55,14 +85,18 @@ else()
     COMMAND ${CMAKE_COMMAND} -E false)
 endif()
 
-# The sanitizer build's tests join this build's ctest; until that build exists one failing test
-# says how to make it.
+# The sanitizer build's tests join this build's ctest; until that build exists one failing test,
+# under every label whose tests it runs, says how to make it.
+set(missing_labels sanitize)
+if(SUITE_SANITIZE_RUNS_TESTS)
+  list(APPEND missing_labels ${SUITE_SANITIZED_LABELS})
+endif()
 set(sanitize_include ${CMAKE_BINARY_DIR}/SanitizeTests.cmake)
 file(WRITE ${sanitize_include}
   "if(EXISTS \"${SUITE_SANITIZE_DIR}/SanitizeTests.cmake\")\n"
   "  include(\"${SUITE_SANITIZE_DIR}/SanitizeTests.cmake\")\n"
   "else()\n"
   "  add_test(sanitize_build_missing /bin/sh -c \"echo 'No sanitizer build: cmake --build ${CMAKE_BINARY_DIR} --target sanitize'; exit 1\")\n"
-  "  set_tests_properties(sanitize_build_missing PROPERTIES LABELS sanitize)\n"
+  "  set_tests_properties(sanitize_build_missing PROPERTIES LABELS \"${missing_labels}\")\n"
   "endif()\n")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${sanitize_include})
