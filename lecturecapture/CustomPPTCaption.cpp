@@ -34,6 +34,16 @@ std::optional<CaptionLine> ParseLine(std::string_view raw)
     return line;
 }
 
+// A caption shows on one line: a line break inside it (a lone CR that another program left in the
+// file, or one typed by the teacher) becomes a blank.
+std::string OneLine(std::string caption)
+{
+    for (char& c : caption)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return caption;
+}
+
 }  // namespace
 
 void CCustomPPTCaption::UpdateList(const std::filesystem::path& sListFileName, std::vector<std::string>& arrOld)
@@ -41,17 +51,13 @@ void CCustomPPTCaption::UpdateList(const std::filesystem::path& sListFileName, s
     for (const std::string& raw : SplitString(File::ReadWholeFile(sListFileName), '\n')) {
         const std::optional<CaptionLine> line = ParseLine(raw);
         if (line && line->index >= 0 && static_cast<size_t>(line->index) < arrOld.size())
-            arrOld[static_cast<size_t>(line->index)] = FromCp936(line->caption);
+            arrOld[static_cast<size_t>(line->index)] = OneLine(FromCp936(line->caption));
     }
 }
 
 void CCustomPPTCaption::AddCustomCaption(const std::filesystem::path& sListFileName, int Index, std::string_view value)
 {
-    std::string caption(value);
-    for (char& c : caption)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    const std::string line = ToCp936(" " + std::to_string(Index) + " \a" + caption);
+    const std::string line = ToCp936(" " + std::to_string(Index) + " \a" + OneLine(std::string(value)));
     // The slide's line is read as UpdateList reads it: its first line takes the new caption, a
     // later one (which UpdateList would let win) goes; every other line stays byte for byte.
     std::string text;

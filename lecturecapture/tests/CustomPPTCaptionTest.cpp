@@ -63,3 +63,12 @@ TEST(CustomPPTCaption, ACaptionAddedAfterALastLineWithoutLineEndReadsBackWithIt)
     CCustomPPTCaption::UpdateList(pcl, titles);
     EXPECT_EQ(titles, (std::vector<std::string>{"1 封面", "2 b", "3 小结"}));
 }
+
+TEST(CustomPPTCaption, ALoneCarriageReturnInACaptionReadsAsABlank)
+{
+    Testing::CTempFolder temp;
+    const auto pcl = temp.Write("TamroCustomPPTCaption.pcl", ToCp936(" 0 \a1 封\r面\r\n 1 \a2 目录\r"));
+    std::vector<std::string> titles = {"1 a", "2 b"};
+    CCustomPPTCaption::UpdateList(pcl, titles);
+    EXPECT_EQ(titles, (std::vector<std::string>{"1 封 面", "2 目录"}));
+}
