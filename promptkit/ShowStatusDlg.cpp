@@ -10,6 +10,9 @@ namespace Tamrovel::Dialog::MFC {
 namespace {
 // How long a status change may take to reach the screen before the caller's work goes on.
 constexpr std::chrono::milliseconds kPaintLimit{1000};
+// A showing waits longer: on a busy machine the window manager may take seconds to map the
+// box, and the caller's work then holds the UI thread, so a box not shown by then never shows.
+constexpr std::chrono::milliseconds kShowLimit{10000};
 // The box's size in dialog units.
 constexpr int kWidthDlu = 186, kHeightDlu = 52;
 }  // namespace
@@ -59,7 +62,7 @@ bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
     else
         box->CentreOnScreen();
     box->Show();
-    Repaint();
+    Repaint(kShowLimit);
     return true;
 }
 
@@ -69,15 +72,15 @@ void CShowStatusDlg::OnStatus(const std::string& text, int)
         return;
     m_pState->text = text;
     if (m_pWnd && m_pWnd->IsShown())
-        Repaint();
+        Repaint(kPaintLimit);
 }
 
-void CShowStatusDlg::Repaint()
+void CShowStatusDlg::Repaint(std::chrono::milliseconds limit)
 {
     const unsigned before = m_pState->paints;
     m_pWnd->Refresh();
     m_pWnd->Update();
-    Ui::PaintUntil([this, before] { return !m_pWnd || m_pState->paints != before; }, kPaintLimit);
+    Ui::PaintUntil([this, before] { return !m_pWnd || m_pState->paints != before; }, limit);
 }
 
 void CShowStatusDlg::ShowWindow(bool show)
@@ -86,7 +89,7 @@ void CShowStatusDlg::ShowWindow(bool show)
         return;
     m_pWnd->Show(show);
     if (show)
-        Repaint();
+        Repaint(kShowLimit);
 }
 
 void CShowStatusDlg::DestroyWindow()

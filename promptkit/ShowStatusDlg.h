@@ -5,6 +5,7 @@
 
 #include "foundation/Progress.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -44,7 +45,8 @@ public:
     const std::string& GetStatusText() const { return m_pState->text; }
 
 private:
-    void Repaint();
+    // Lets the box paint, waiting up to limit for its paint to reach the screen.
+    void Repaint(std::chrono::milliseconds limit);
 
     wxWindow* m_pParent;
     wxDialog* m_pWnd = nullptr;
