@@ -75,11 +75,19 @@ press "$wizard" Return
 echo "ok   the connect wizard logged in and took the course"
 
 # MirrorAgent, started by SiteComposer, uploads the package.
-agent=$(find_window 60 --class MirrorAgent) || {
+# A window found may close before it is asked for its owner (a status box shown while the agent
+# starts): then the search goes on.
+pid=""
+for _ in $(seq 1 60); do
+  agent=$(find_window 60 --class MirrorAgent) || break
+  pid=$(xdotool getwindowpid "$agent" 2>/dev/null) && break
+  pid=""
+  sleep 0.5
+done
+[ -n "$pid" ] || {
   import -window root "$shots/fresh-install-mirroragent.png" || true
   fail "MirrorAgent did not start (pictured in fresh-install-mirroragent.png)"
 }
-pid=$(xdotool getwindowpid "$agent")
 started="$started $pid"
 box=$(wait_agent_box 提示 300) || {
   import -window root "$shots/fresh-install-mirroragent.png" || true
@@ -88,6 +96,8 @@ box=$(wait_agent_box 提示 300) || {
 sleep 1
 import -window root "$shots/fresh-install-mirroragent.png" || true
 press "$box" Return
+# The dialog itself, not a status box found at the start that may have closed since.
+agent=$(new_window "$pid" "$box") || fail "MirrorAgent's dialog is gone"
 press "$agent" Escape
 for _ in $(seq 1 60); do
   kill -0 "$pid" 2>/dev/null || break
