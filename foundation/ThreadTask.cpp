@@ -96,15 +96,17 @@ void CThreadTask::Wait()
         return;
     Win32::MFC::CThreadCallBackBasic* cb = m_pCallBack;
     if (cb) {
-        // The worker's end wakes the wait (WorkerEnded), so the flag is read before each wait; it is
-        // read before the last dispatch, which thereby delivers the worker's last report.
+        // The worker's end wakes the wait (WorkerEnded). The flag is read before the dispatch, so
+        // that the last dispatch delivers the worker's last report, and again before the sleep: a
+        // dispatch may take the end's wake-up with the events it handles.
         while (true) {
             const bool ended = !m_bRunning;
             if (cb->PumpMessages())
                 m_bCancelAsked = true;
             if (ended)
                 break;
-            cb->WaitForMessage();
+            if (m_bRunning)
+                cb->WaitForMessage();
         }
     }
     m_worker.join();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -125,6 +127,54 @@ TEST(ThreadTask, TheRunnerSleepsUntilTheWorkersEndWakesIt)
     // One look before the sleep and one after the wake-up: no rounds on a clock.
     EXPECT_EQ(cb.m_waits, 1);
     EXPECT_EQ(cb.m_pumps, 2);
+}
+
+TEST(ThreadTask, AnEndWhoseWakeUpTheDispatchTookDoesNotHoldTheRunner)
+{
+    // As an event loop does, the runner's dispatch takes a wake-up that arrives while it runs.
+    class CTakingCallBack : public CThreadCallBackBasic {
+    public:
+        void OnStatus(const std::string&, int) override {}
+        bool PumpMessages() override
+        {
+            if (pumps++ == 0) {
+                std::unique_lock lock(mutex);
+                woken.wait(lock, [this] { return isWoken; });
+                isWoken = false;
+            }
+            return m_bCancel;
+        }
+        void WaitForMessage() override
+        {
+            std::unique_lock lock(mutex);
+            if (!woken.wait_for(lock, std::chrono::seconds(10), [this] { return isWoken; }))
+                sleptPastTheEnd = true;
+            isWoken = false;
+        }
+        void WakeUp() override
+        {
+            std::lock_guard lock(mutex);
+            isWoken = true;
+            woken.notify_all();
+        }
+
+        std::atomic<int> pumps{0};
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool isWoken = false;
+        bool sleptPastTheEnd = false;
+    } cb;
+    CThreadTask task;
+    // The worker ends during the runner's first dispatch.
+    task.Run(
+        [&cb](CThreadTask&) {
+            while (cb.pumps == 0)
+                std::this_thread::yield();
+            return true;
+        },
+        &cb);
+    EXPECT_EQ(task.GetState(), CThreadTask::stateDone);
+    EXPECT_FALSE(cb.sleptPastTheEnd);
 }
 
 TEST(ThreadTask, CancelAfterTheLastStepKeepsTheJobDone)
