@@ -46,7 +46,8 @@ public:
     virtual bool Setup(const EncoderSetup& setup, std::string& sError) = 0;
     virtual bool Start() = 0;  // begins, or resumes after Pause
     virtual bool Pause() = 0;
-    // Ends the stream and waits, at most timeoutMs, until it is written whole.
+    // Ends the stream once it holds the running time of the stop, the last one handed out, and
+    // waits, at most timeoutMs, until it is written whole.
     virtual bool Stop(int timeoutMs) = 0;
     virtual int GetState() const = 0;
 

@@ -139,12 +139,20 @@ bool LoadProfileFor(const EncoderSetup& setup, CEncoderProfile& profile, std::st
     return true;
 }
 
+// One encoded stream on its way into the muxer.
+struct MuxInput {
+    GstSegment segment;
+    // Told the start of each buffer in running time.
+    std::function<void(GstClockTime)> onBuffer;
+};
+
 // avenc_wmv2 moves its segment and stamps 1000 hours late to leave room for negative decoding
 // times, and asfmux writes the stamps as they come. So each stream reaches the muxer in running
 // time on a segment from 0: both streams then start together at 0.
 GstPadProbeReturn StampInRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    auto* segment = static_cast<GstSegment*>(data);
+    auto* input = static_cast<MuxInput*>(data);
+    GstSegment* segment = &input->segment;
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
@@ -168,21 +176,9 @@ GstPadProbeReturn StampInRunningTime(GstPad*, GstPadProbeInfo* info, gpointer da
     GST_BUFFER_PTS(buffer) = toRunning(GST_BUFFER_PTS(buffer));
     GST_BUFFER_DTS(buffer) = toRunning(GST_BUFFER_DTS(buffer));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    if (GST_BUFFER_PTS_IS_VALID(buffer))
+        input->onBuffer(GST_BUFFER_PTS(buffer));
     return GST_PAD_PROBE_OK;
-}
-
-// Links a chain's encoded output to the muxer through the stamp probe.
-bool LinkToMuxer(GstElement* chain, GstElement* mux)
-{
-    GstPad* out = gst_element_get_static_pad(chain, "src");
-    if (!out)
-        return false;
-    GstSegment* segment = gst_segment_new();
-    gst_segment_init(segment, GST_FORMAT_TIME);
-    gst_pad_add_probe(out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                      StampInRunningTime, segment, reinterpret_cast<GDestroyNotify>(gst_segment_free));
-    gst_object_unref(out);
-    return gst_element_link(chain, mux);
 }
 
 // The element of the bin with that name, borrowed: the bin holds it. nullptr when none.
@@ -307,6 +303,8 @@ void CGstEncoder::Reset()
     m_finalRunningMs = 0;
     {
         std::lock_guard lock(m_mutex);
+        m_muxedUpTo = 0;
+        m_bDraining = false;
         m_bEnded = false;
         m_bPrepared = false;
         m_bEndReported = false;
@@ -421,6 +419,33 @@ bool CGstEncoder::AddChain(bool bVideo, const std::string& description, const st
     return AddInput(bVideo, sInput, chain, sError);
 }
 
+bool CGstEncoder::LinkToMuxer(GstElement* chain, GstElement* mux)
+{
+    GstPad* out = gst_element_get_static_pad(chain, "src");
+    if (!out)
+        return false;
+    auto* input = new MuxInput;
+    gst_segment_init(&input->segment, GST_FORMAT_TIME);
+    input->onBuffer = [this](GstClockTime start) { NoteMuxed(start); };
+    gst_pad_add_probe(
+        out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        StampInRunningTime, input, +[](gpointer data) { delete static_cast<MuxInput*>(data); });
+    gst_object_unref(out);
+    return gst_element_link(chain, mux);
+}
+
+void CGstEncoder::NoteMuxed(uint64_t start)
+{
+    bool bDraining = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_muxedUpTo = std::max(m_muxedUpTo, start);
+        bDraining = m_bDraining;
+    }
+    if (bDraining)
+        m_changed.notify_all();
+}
+
 bool CGstEncoder::AddCamera(const VideoProfile& video, const std::string& sInput, const std::string& previewSink,
                             GstElement* mux, std::string& sError)
 {
@@ -470,7 +495,7 @@ void CGstEncoder::OnCameraFrame(GstElement* frames)
     bool bRecording = false;
     {
         std::lock_guard lock(m_mutex);
-        bRecording = m_request == Request::Run;
+        bRecording = m_request == Request::Run || m_bDraining;
     }
     // Pictures held back while the feed is not yet playing would all get the same stamp.
     GstState feedState = GST_STATE_NULL;
@@ -699,11 +724,14 @@ bool CGstEncoder::Stop(int timeoutMs)
 {
     if (!m_pipeline)
         return GetState() == esStopped;
+    // The last running time handed out: from the stop on it stays this one.
+    const int64_t atStop = GetRunningTimeMs();
     Request before = Request::None;
     {
         std::lock_guard lock(m_mutex);
         before = m_request;
         m_request = Request::Stop;
+        m_bDraining = before == Request::Run || before == Request::Pause;
     }
     if (before == Request::None || before == Request::Stop) {
         // Never started: nothing was recorded; the prepared pipeline is only closed.
@@ -711,14 +739,24 @@ bool CGstEncoder::Stop(int timeoutMs)
         Reset();
         return before == Request::None;
     }
-    m_finalRunningMs = GetRunningTimeMs();
+    m_finalRunningMs = atStop;
     Notify(esStopping);
     // Live sources deliver the end of the stream only while playing; the few milliseconds this
     // adds after a pause are negligible.
     if (before == Request::Pause)
         gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    // A script command stamped at the stop must fall inside the stream, where a player fires it,
+    // but the sources' last pictures and sound are still on their way: the stream ends once
+    // the muxer has what was recorded up to that time. A stalled source takes at most half the
+    // stop's time, so that the end of the stream can still be written.
+    const GstClockTime target = static_cast<GstClockTime>(atStop) * GST_MSECOND;
+    WaitFor(timeoutMs / 2, [this, target] { return m_bEnded || m_muxedUpTo >= target; });
+    {
+        std::lock_guard lock(m_mutex);
+        m_bDraining = false;
+    }
     gst_element_send_event(m_pipeline, gst_event_new_eos());
-    const bool bEnded = WaitFor(timeoutMs, [this] { return m_bEnded; });
+    const bool bEnded = WaitFor(timeoutMs - timeoutMs / 2, [this] { return m_bEnded; });
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     Notify(esStopped);
     return bEnded;

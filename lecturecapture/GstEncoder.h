@@ -84,6 +84,10 @@ private:
     bool AddCamera(const VideoProfile& video, const std::string& sInput, const std::string& previewSink,
                    GstElement* mux, std::string& sError);
     void OnCameraFrame(GstElement* frames);
+    // Links a chain's encoded output to the muxer, its stamps in running time (NoteMuxed).
+    bool LinkToMuxer(GstElement* chain, GstElement* mux);
+    // A buffer starting at that running time went into the muxer.
+    void NoteMuxed(uint64_t start);
     // A pipeline whose messages come to OnBusMessage.
     GstElement* NewPipeline(const char* name);
     bool AddInput(bool bVideo, const std::string& sInput, GstElement* chain, std::string& sError);
@@ -115,6 +119,8 @@ private:
     int m_state = esStopped;
     Request m_request = Request::None;
     bool m_bEnded = false;
+    uint64_t m_muxedUpTo = 0;     // the latest start of a buffer the muxer got, in running time
+    bool m_bDraining = false;     // stopping: the sources' last pictures still go into the stream
     bool m_bPrepared = false;     // Setup succeeded; cleared by Reset
     bool m_bEndReported = false;  // the end listener was told
     std::string m_sError;

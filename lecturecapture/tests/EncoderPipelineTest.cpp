@@ -241,6 +241,104 @@ TEST(EncoderPipelineTest, RecordsWithoutThePauseAndScriptTimesFallInsideTheStrea
     EXPECT_NEAR(*probed, played.mediaSeconds, 0.5);
 }
 
+// A microphone that hands each piece of sound over well after it was captured, as a device with a
+// long latency does: at any moment, what was recorded last is still on its way. Its pieces are
+// whole frames of the sound encoder, so that no padding of the last frame lengthens the stream.
+constexpr const char* kLaggingMicrophone = "Lagging Microphone";
+constexpr const char* kLaggingMicrophoneSource =
+    "audiotestsrc is-live=true samplesperbuffer=4096 ! audio/x-raw,rate=44100 ! identity sync=true "
+    "ts-offset=200000000";
+
+// A GObject type's instance or class that adds nothing to its parent's.
+template <class Parent>
+struct Derived {
+    Parent parent;
+};
+
+using LaggingMicrophone = Derived<GstDevice>;
+using LaggingMicrophoneClass = Derived<GstDeviceClass>;
+G_DEFINE_TYPE(LaggingMicrophone, lagging_microphone, GST_TYPE_DEVICE)
+void lagging_microphone_init(LaggingMicrophone*) {}
+void lagging_microphone_class_init(LaggingMicrophoneClass* klass)
+{
+    GST_DEVICE_CLASS(klass)->create_element = [](GstDevice*, const gchar*) {
+        return gst_parse_bin_from_description(kLaggingMicrophoneSource, TRUE, nullptr);
+    };
+}
+
+using LaggingMicrophoneProvider = Derived<GstDeviceProvider>;
+using LaggingMicrophoneProviderClass = Derived<GstDeviceProviderClass>;
+G_DEFINE_TYPE(LaggingMicrophoneProvider, lagging_microphone_provider, GST_TYPE_DEVICE_PROVIDER)
+void lagging_microphone_provider_init(LaggingMicrophoneProvider*) {}
+void lagging_microphone_provider_class_init(LaggingMicrophoneProviderClass* klass)
+{
+    gst_device_provider_class_set_static_metadata(GST_DEVICE_PROVIDER_CLASS(klass), kLaggingMicrophone, "Audio/Source",
+                                                  "A microphone of the tests", "tests");
+    GST_DEVICE_PROVIDER_CLASS(klass)->probe = [](GstDeviceProvider*) {
+        GstCaps* caps = gst_caps_new_empty_simple("audio/x-raw");
+        gpointer device = g_object_new(lagging_microphone_get_type(), "display-name", kLaggingMicrophone,
+                                       "device-class", "Audio/Source", "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        return g_list_append(nullptr, device);
+    };
+}
+
+// The recorder finds the lagging microphone among the system's devices.
+void InstallLaggingMicrophone()
+{
+    static const bool bInstalled = gst_init_check(nullptr, nullptr, nullptr) &&
+                                   gst_device_provider_register(nullptr, "laggingmicrophone", GST_RANK_PRIMARY,
+                                                                lagging_microphone_provider_get_type());
+    ASSERT_TRUE(bInstalled);
+}
+
+// A slide changed in the very moment the teacher stops gets the running time of that moment; the
+// stream holds it, whichever sources record, however late their recording reaches the encoder,
+// and whether the stop comes from a pause.
+TEST(EncoderPipelineTest, TheRunningTimeTakenAtTheStopFallsInsideTheStream)
+{
+    struct Case {
+        const char* what;
+        bool bVideo;
+        bool bAudio;
+        bool bFromPause;
+        const char* audioInput;
+    } cases[] = {
+        {"video and sound", true, true, false, "Device://audiotestsrc"},
+        {"sound only", false, true, false, "Device://audiotestsrc"},
+        {"video only", true, false, false, "Device://audiotestsrc"},
+        {"video and sound, from the pause", true, true, true, "Device://audiotestsrc"},
+        {"late sound only", false, true, false, "Device://Lagging Microphone"},
+    };
+    InstallLaggingMicrophone();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::CTempFolder folder;
+        EncoderSetup setup = TestSources(folder.Path());
+        setup.bUseVideo = c.bVideo;
+        setup.bUseAudio = c.bAudio;
+        setup.sAudioInput = c.audioInput;
+        CGstEncoder encoder;
+        std::string error;
+        ASSERT_TRUE(encoder.Setup(setup, error)) << error;
+        ASSERT_TRUE(encoder.Start());
+        std::this_thread::sleep_for(700ms);
+        if (c.bFromPause) {
+            ASSERT_TRUE(encoder.Pause());
+        }
+        const int64_t atStop = encoder.GetRunningTimeMs();
+        ASSERT_TRUE(encoder.Stop(10000)) << encoder.GetLastError();
+        const int64_t afterStop = encoder.GetRunningTimeMs();
+
+        const Played played = PlayToEnd(folder / "Original.asf");
+        ASSERT_TRUE(played.bEnded) << played.error;
+        EXPECT_GT(atStop, 300);
+        EXPECT_LE(atStop / 1000.0, played.mediaSeconds) << "a slide changed as the recording stopped lies past it";
+        EXPECT_GE(afterStop, atStop) << "the running time after the stop is that of the stop";
+        EXPECT_LE(afterStop / 1000.0, played.mediaSeconds);
+    }
+}
+
 TEST(EncoderPipelineTest, RecordsAMediaFileAsVideoInputWithoutSoundAndStopsFromThePause)
 {
     Testing::CTempFolder folder;
