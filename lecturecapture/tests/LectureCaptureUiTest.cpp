@@ -37,10 +37,14 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/webview.h>
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <cmath>
 #include <map>
+#include <utility>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Recorder;
@@ -198,6 +202,56 @@ struct ProgramOnProject {
 std::string SlideFrame(frmProject* project, const std::string& expression)
 {
     return Testing::SlideFrameValue(project->SlidePane()->GetBrowser(), expression);
+}
+
+// The size the show fits the slide (4:3) to in a browser of that size.
+wxSize FittedSlide(const wxSize& browser)
+{
+    if (browser.x * 3 > browser.y * 4)
+        return {static_cast<int>(std::lround(browser.y * 4 / 3.0)), browser.y};
+    return {browser.x, static_cast<int>(std::lround(browser.x * 3 / 4.0))};
+}
+
+// Whether the picture shows the slide (a gradient, dark at the bottom) painted at its full size
+// in the browser's place: a slide painted smaller leaves the show's black at the bottom corners.
+bool ShowsWholeSlide(const wxImage& shown, const wxRect& browser)
+{
+    const wxSize slide = FittedSlide(browser.GetSize());
+    if (!shown.IsOk() || !wxRect(shown.GetSize()).Contains(browser) || slide.x < 16 || slide.y < 16)
+        return false;
+    const auto colour = [&](int x, int y) {
+        const wxPoint at = browser.GetPosition() + wxPoint(x, y);
+        return std::array{shown.GetRed(at.x, at.y), shown.GetGreen(at.x, at.y), shown.GetBlue(at.x, at.y)};
+    };
+    const auto bottom = colour(slide.x / 2, slide.y * 3 / 4);
+    return colour(slide.x / 2, slide.y / 4) != bottom && bottom != std::array<unsigned char, 3>{0, 0, 0} &&
+           colour(4, slide.y - 4) == bottom && colour(slide.x - 4, slide.y - 4) == bottom;
+}
+
+// Saves what the screen shows of the main window once the slide is laid out and painted over the
+// whole slide browser, and tells where the window stood then. The window manager may give the
+// window another size after it was shown, and the show fits the slide to a new size and paints
+// it a while after the browser got it: a picture taken meanwhile shows a smaller slide. So the
+// window and the browser must stand as they stood before the picture, and the show must have
+// fitted the slide to that browser and painted it.
+bool SaveSlideFillingThePane(frmMain* main, frmProject* project, const std::string& png, wxRect& window)
+{
+    wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
+    const auto place = [&] {
+        return std::make_pair(main->GetScreenRect(),
+                              wxRect(browser->GetScreenPosition() - main->GetScreenPosition(), browser->GetSize()));
+    };
+    const auto before = place();
+    const wxSize slide = FittedSlide(before.second.GetSize());
+    const std::string fitted = SlideFrame(project, "w.document.getElementById('SlideObj').offsetWidth + 'x' + "
+                                                   "w.document.getElementById('SlideObj').offsetHeight");
+    if (fitted != std::to_string(slide.x) + "x" + std::to_string(slide.y))
+        return false;
+    if (!SaveScreenArea(before.first, png) || place() != before)
+        return false;
+    window = before.first;
+    return ShowsWholeSlide(
+        wxImage(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG), before.second);
 }
 
 // Whether the preview window is given new pictures of the camera now, and what the screen shows
@@ -500,26 +554,13 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     main->SetSize(0, 0, 1280, 720);
     ASSERT_GE(FeruleLib::GetFerules().size(), 3u);
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
-    PumpEvents(1000ms);
 
     // The picker opens above the toolbar at the pointer button; the choice is the pointer.
     wControl* toolbar = project->ToolbarPane();
-    const wxRect window = main->GetScreenRect();
-    // The slide (a gradient) painted in the slide pane, before the picker opens over it.
-    const wxRect slidePane = wxRect(project->SlidePane()->GetScreenPosition() - window.GetPosition(),
-                                    project->SlidePane()->GetSize());
+    // The slide painted over the whole slide pane, the layout settled, before the picker opens over it.
+    wxRect window;
     ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (!SaveScreenArea(window, "LectureCaptureBeforePicker.png"))
-                return false;
-            const wxImage shown(
-                wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureBeforePicker.png").string()),
-                wxBITMAP_TYPE_PNG);
-            const wxPoint top = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height / 4);
-            const wxPoint bottom = slidePane.GetPosition() + wxPoint(slidePane.width / 2, slidePane.height * 3 / 4);
-            return shown.IsOk() && shown.GetRed(top.x, top.y) != shown.GetRed(bottom.x, bottom.y);
-        },
-        60s));
+        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureBeforePicker.png", window); }, 60s));
     toolbar->RunButton(CControlPaneLogic::btnFerule);
     // Where the picker stood the window shows again what it showed before.
     const auto pickerArea = [&](const char* png) {
