@@ -5,6 +5,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -50,6 +51,37 @@ fs::path OutputFile(const OfficeConvertJob& job)
     return OutFolder(job) / (job.Input.stem().string() + "." + extension);
 }
 
+// The file program names: a path, or the first of that name in PATH.
+fs::path ProgramFile(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return program;
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : SplitString(path ? path : "", ':')) {
+        std::error_code ec;
+        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return {};
+}
+
+// The build id of the LibreOffice installation program belongs to, from the versionrc beside the
+// program's own file (a link such as /usr/bin/soffice is followed); "" when there is none.
+std::string OfficeBuildId(const std::string& program)
+{
+    std::error_code ec;
+    const fs::path file = fs::canonical(ProgramFile(program), ec);
+    if (ec)
+        return "";
+    std::ifstream in(file.parent_path() / "versionrc", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("buildid=", 0) == 0)
+            return Trim(ReplaceAll(line.substr(8), "\r", ""));
+    return "";
+}
+
 }  // namespace
 
 std::string LastLogLine(const fs::path& log)
@@ -65,7 +97,7 @@ std::string LastLogLine(const fs::path& log)
     return last;
 }
 
-bool WriteOfficeProfile(const fs::path& profile)
+bool WriteOfficeProfile(const fs::path& profile, const std::string& program)
 {
     std::error_code ec;
     fs::create_directories(profile / "user", ec);
@@ -89,6 +121,14 @@ bool WriteOfficeProfile(const fs::path& profile)
             "oor:op=\"fuse\"><value>99.9</value></prop></item>\n"
             "</oor:items>\n",
             File::CAtomicFile::Flush::No);
+        // The extensions' record of the build that made them: without it LibreOffice takes the
+        // profile for one of another build, remakes its extension data and starts itself a second time.
+        if (const std::string buildId = OfficeBuildId(program); !buildId.empty()) {
+            fs::create_directories(profile / "user" / "extensions", ec);
+            if (ec)
+                return false;
+            File::WriteWholeFile(profile / "user" / "extensions" / "buildid", buildId, File::CAtomicFile::Flush::No);
+        }
     } catch (const CException&) {
         return false;
     }
@@ -103,7 +143,7 @@ bool COfficeRun::Start(const OfficeConvertJob& job)
         return false;
     std::error_code ec;
     fs::create_directories(OutFolder(job), ec);
-    if (ec || !WriteOfficeProfile(ProfileFolder(job)))
+    if (ec || !WriteOfficeProfile(ProfileFolder(job), job.Program))
         return false;
     m_startFailure = OfficeConvertResult::End::NotStarted;
     return m_process.Start(OfficeConvertArgs(job), LogFile(job));

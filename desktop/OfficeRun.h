@@ -51,8 +51,9 @@ struct OfficeConvertResult {
 // The last line of a converter's log that says something; "" when there is none.
 std::string LastLogLine(const std::filesystem::path& log);
 
-// Writes a fresh LibreOffice profile for one run in which macros never run, whatever the document asks.
-bool WriteOfficeProfile(const std::filesystem::path& profile);
+// Writes a fresh LibreOffice profile for one run of program in which macros never run, whatever the
+// document asks.
+bool WriteOfficeProfile(const std::filesystem::path& profile, const std::string& program = DefaultOfficeProgram);
 
 // A conversion started now and awaited later, so that two can run at once.
 class COfficeRun {

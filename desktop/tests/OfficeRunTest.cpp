@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace fs = std::filesystem;
 using namespace Tamrovel;
 using End = OfficeConvertResult::End;
@@ -64,6 +66,45 @@ TEST(OfficeRun, EachWayAConversionEnds)
         EXPECT_NE(ReadBytes(temp / "work/profile/user/registrymodifications.xcu").find("DisableMacrosExecution"),
                   std::string::npos);
     }
+}
+
+TEST(OfficeRun, TheProfileCarriesTheBuildIdOfTheProgramsInstallation)
+{
+    CTempFolder temp;
+    const fs::path input = MakeFile(temp / "deck.odp");
+    // An installation's program folder, reached through a link in another folder as /usr/bin/soffice is.
+    const fs::path program = StandIn(temp / "office/program", "echo x > \"$out/deck.pdf\"\n");
+    MakeFile(temp / "office/program/versionrc", "[Version]\r\nAllLanguages=en-US\r\nbuildid=77(Build:1)\r\n");
+    fs::create_directories(temp / "bin");
+    fs::create_symlink(program, temp / "bin/soffice");
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", ("/no/such/folder:" + (temp / "bin").string() + ":" + oldPath).c_str(), 1);
+    const struct {
+        const char* what;
+        std::string program;
+        const char* buildId;
+    } cases[] = {
+        {"the program's own file", program, "77(Build:1)"},
+        {"a link to it", (temp / "bin/soffice").string(), "77(Build:1)"},
+        {"a name found in PATH", "soffice", "77(Build:1)"},
+        {"a program without versionrc", StandIn(temp / "other", "echo x > \"$out/deck.pdf\"\n"), nullptr},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = temp / ("work" + std::to_string(++index));
+        OfficeConvertJob job(input, "pdf", work);
+        job.Program = c.program;
+        EXPECT_TRUE(RunOfficeConvert(job, std::chrono::seconds(120)).Succeeded());
+        const fs::path buildId = work / "profile/user/extensions/buildid";
+        if (c.buildId)
+            EXPECT_EQ(ReadBytes(buildId), c.buildId);
+        else
+            EXPECT_FALSE(fs::exists(buildId));
+        EXPECT_NE(ReadBytes(work / "profile/user/registrymodifications.xcu").find("DisableMacrosExecution"),
+                  std::string::npos);
+    }
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(OfficeRun, AMissingProgramOrWorkFolderEndsBeforeAnyRun)
