@@ -10,13 +10,15 @@ using Tamrovel::CRunException;
 
 namespace {
 
-// The columns of a CourseTreeRow, in ReadRow's order; b is the row, its children counted beside.
-const std::string& RowColumns()
+// The columns of a CourseTreeRow, in ReadRow's order; b is the row, its children counted beside
+// (or 0 in their place, for a caller that counts them itself).
+const std::string& RowColumns(bool countChildren = true)
 {
-    static const std::string columns =
-        "b.Id, b.ParentId, b.\"Index\", b.Title, b.Type, b.Path, b.OpenType, b.Size, b.FileName, b.Comment, "
-        "b.TimeLastModified, (SELECT COUNT(*) FROM Book c WHERE c.ParentId = b.Id) FROM Book b ";
-    return columns;
+    static const std::string row = "b.Id, b.ParentId, b.\"Index\", b.Title, b.Type, b.Path, b.OpenType, b.Size, b.FileName, b.Comment, "
+                                   "b.TimeLastModified, ";
+    static const std::string counted = row + "(SELECT COUNT(*) FROM Book c WHERE c.ParentId = b.Id) FROM Book b ";
+    static const std::string uncounted = row + "0 FROM Book b ";
+    return countChildren ? counted : uncounted;
 }
 
 }  // namespace
@@ -105,12 +107,22 @@ std::vector<CourseTreeRow> CCourseTreeReader::GetChildren(int parentId)
 
 std::vector<CourseTreeRow> CCourseTreeReader::GetSections()
 {
-    static const std::string sql = "SELECT " + RowColumns() + "WHERE b.Id > ?1 ORDER BY b.Id ASC";
+    // Every row at once: the children of all of them counted in one grouped pass over the
+    // index, not by a count for each row.
+    std::unordered_map<int, int> childCounts;
+    auto counts = Connection().Prepare("SELECT ParentId, COUNT(*) FROM Book GROUP BY ParentId");
+    while (counts.Step())
+        childCounts.emplace(counts.ColumnInt(0), counts.ColumnInt(1));
+    static const std::string sql = "SELECT " + RowColumns(false) + "WHERE b.Id > ?1 ORDER BY b.Id ASC";
     auto statement = Connection().Prepare(sql);
     statement.Bind(1, CBookDatabase::FixedRowCount);
     std::vector<CourseTreeRow> sections;
-    while (statement.Step())
-        sections.push_back(ReadRow(statement));
+    sections.reserve(static_cast<size_t>(std::max(CountSections(), 0)));
+    while (statement.Step()) {
+        CourseTreeRow& row = sections.emplace_back(ReadRow(statement));
+        const auto count = childCounts.find(row.Id);
+        row.ChildCount = count == childCounts.end() ? 0 : count->second;
+    }
     return sections;
 }
 

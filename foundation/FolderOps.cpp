@@ -76,6 +76,18 @@ private:
     int m_fd;
 };
 
+// The path of an entry named name in the folder at path.
+std::string ChildPath(std::string_view path, std::string_view name)
+{
+    std::string child;
+    child.reserve(path.size() + 1 + name.size());
+    child += path;
+    if (path != "/")
+        child += '/';
+    child += name;
+    return child;
+}
+
 bool IsDotOrDotDot(const char* n)
 {
     return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
@@ -110,15 +122,15 @@ struct Walk {
             onEnter->Visit(path, nullptr);
         // The folder is closed before its leave visit, which may remove it.
         {
-            const CFd dir(Open(path, parentFd, name));
-            VisitEntries(path, dir.Get(), SortedEntries(path, dir.Get()));
+            const CFd dir(Open(path.native(), parentFd, name));
+            VisitEntries(path, dir.Get(), SortedEntries(path.native(), dir.Get()));
         }
         if (cancelled)
             return 0;
         return onLeave ? onLeave->Visit(path, nullptr) : 0;
     }
 
-    static int Open(const fs::path& path, int parentFd, const std::string& name)
+    static int Open(const std::string& path, int parentFd, const std::string& name)
     {
         const int fd = parentFd < 0 ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                     : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -130,7 +142,7 @@ struct Walk {
     // The folder's entries but "." and ".." (and hidden ones with skipHidden), sorted by name
     // ignoring case. Listed with getdents64 on the descriptor itself: a DIR stream would check it
     // again with fstat and fcntl, for every folder.
-    Entries SortedEntries(const fs::path& path, int fd)
+    Entries SortedEntries(const std::string& path, int fd)
     {
         Entries entries;
         bool searchable = false;
@@ -154,7 +166,7 @@ struct Walk {
     }
 
     // searchable: an entry of the folder could be read already.
-    void AddEntry(Entries& entries, const fs::path& path, int fd, const dirent64& entry, bool& searchable) const
+    void AddEntry(Entries& entries, const std::string& path, int fd, const dirent64& entry, bool& searchable) const
     {
         const char* n = entry.d_name;
         if (IsDotOrDotDot(n) || (skipHidden && IsHiddenName(n)))
@@ -173,7 +185,7 @@ struct Walk {
         if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 return;
-            throw CFileException("无法读取 %s ！", (path / n).c_str());
+            throw CFileException("无法读取 %s ！", ChildPath(path, n).c_str());
         }
         searchable = true;
         entries.emplace_back(UpperAscii(n), MakeFindData(n, st));
@@ -182,13 +194,12 @@ struct Walk {
     // Sub-folders walked, files given to onFile, in order, until a cancel.
     void VisitEntries(const fs::path& path, int fd, const Entries& entries)
     {
-        const std::string prefix = path.native() == "/" ? "/" : path.native() + "/";
         for (const auto& [key, entry] : entries) {
             if (cb && cb->IsCancelled())
                 cancelled = true;
             if (cancelled)
                 return;
-            fs::path child(prefix + entry.name);
+            fs::path child(ChildPath(path.native(), entry.name));
             if (entry.isDirectory) {
                 if (recurse && (!cb || cb->OnFolder(child)))
                     Folder(child, fd, entry.name);
@@ -246,7 +257,7 @@ bool CopyData(int in, int out, off_t size)
     }
 }
 
-[[noreturn]] void ThrowCopyFailed(const fs::path& src, const fs::path& dst, int error)
+[[noreturn]] void ThrowCopyFailed(const std::string& src, const std::string& dst, int error)
 {
     throw CFileException(Errno(error), "无法拷贝文件 %s 到 %s！", src.c_str(), dst.c_str());
 }
@@ -527,8 +538,47 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
 
 namespace {
 
+// CopyOneFile of paths given as text, as a copy of a listing builds them.
+void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite)
+{
+    CFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
+        ThrowCopyFailed(src, dst, errno);
+    if (!S_ISREG(st.st_mode))
+        ThrowCopyFailed(src, dst, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const mode_t mode = st.st_mode & 07777;
+
+    const auto createNew = [&] { return ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR); };
+    int fd = createNew();
+    // A link at the target is replaced by the copy; what it names is never written.
+    struct stat target;
+    if (fd < 0 && errno == EEXIST && overwrite && ::lstat(dst.c_str(), &target) == 0 && S_ISLNK(target.st_mode) &&
+        ::unlink(dst.c_str()) == 0)
+        fd = createNew();
+    CFd out(fd);
+    if (out.Get() >= 0) {
+        const bool ok = CopyData(in.Get(), out.Get(), st.st_size) && ::futimens(out.Get(), times) == 0 &&
+                        ::fchmod(out.Get(), mode) == 0;
+        const int error = errno;
+        if (!ok || ::close(out.Release()) != 0) {
+            ::unlink(dst.c_str());
+            ThrowCopyFailed(src, dst, ok ? errno : error);
+        }
+        return;
+    }
+    if (errno != EEXIST || !overwrite)
+        ThrowCopyFailed(src, dst, errno);
+    CAtomicFile file{fs::path(dst)};
+    if (!CopyData(in.Get(), file.Fd(), st.st_size) || ::futimens(file.Fd(), times) != 0)
+        ThrowCopyFailed(src, dst, errno);
+    file.KeepMode(mode);
+    file.Commit();
+}
+
 // A folder of a copy's target, with every missing level.
-void MakeCopyFolder(const fs::path& folder)
+void MakeCopyFolder(const std::string& folder)
 {
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
     if (::mkdir(folder.c_str(), 0777) == 0)
@@ -541,7 +591,7 @@ void MakeCopyFolder(const fs::path& folder)
 
 int CCreateFolderVisitor::Visit(const fs::path& path, const FindData*)
 {
-    MakeCopyFolder(RebasePath(path, m_from, m_to));
+    MakeCopyFolder(RebasePath(path, m_from, m_to).native());
     return 0;
 }
 
@@ -616,25 +666,63 @@ void CopyFolder(const fs::path& src, const fs::path& dst, bool overwrite, CFolde
     WalkFolder(src, &files, &folders, nullptr, true, cb, true);
 }
 
-CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
+// Lists a tree into a CListedFolder: each folder read as a walk reads it, its sub-folders
+// opened below it, without a path or a visitor call for each entry.
+struct ListingBuilder {
+    CListedFolder& tree;
+
+    void Add(std::string_view name, uint32_t mode, uint64_t size, timespec time)
+    {
+        CListedFolder::Entry& entry = tree.m_entries.emplace_back();
+        entry.size = size;
+        entry.lastWriteTime = time;
+        entry.mode = mode;
+        entry.nameStart = static_cast<uint32_t>(tree.m_names.size());
+        entry.nameLength = static_cast<uint32_t>(name.size());
+        tree.m_names += name;
+    }
+
+    // The folder's entries after its own, those of each sub-folder after it.
+    void List(Walk& walk, const std::string& path, int fd)
+    {
+        const size_t self = tree.m_entries.size() - 1;
+        for (const auto& [key, data] : walk.SortedEntries(path, fd)) {
+            if (data.isDirectory) {
+                Add(data.name, S_IFDIR, 0, {});
+                const CFd dir(Walk::Open(ChildPath(path, data.name), fd, data.name));
+                List(walk, ChildPath(path, data.name), dir.Get());
+            } else {
+                Add(data.name, data.mode, data.size, data.lastWriteTime);
+                tree.m_bytes += data.isRegular ? data.size : 0;
+            }
+        }
+        tree.m_entries[self].end = static_cast<uint32_t>(tree.m_entries.size());
+    }
+};
+
+CListedFolder::CListedFolder(const fs::path& root) : m_root(WithoutTrailingSlash(root).native())
 {
-    std::vector<size_t> open;
-    CActionVisitor enter([&](const fs::path& path, const FindData*) {
-        open.push_back(m_entries.size());
-        Entry& folder = m_entries.emplace_back();
-        folder.path = path.native();
-        folder.data.name = path.filename().native();
-        folder.data.isDirectory = true;
+    GuardedWalk(root, [&] {
+        ListingBuilder builder{*this};
+        builder.Add(fs::path(m_root).filename().native(), S_IFDIR, 0, {});
+        Walk walk{nullptr, nullptr, nullptr, true, nullptr, true};
+        const CFd dir(Walk::Open(m_root, -1, {}));
+        builder.List(walk, m_root, dir.Get());
+        return 0;
     });
-    CActionVisitor leave([&](const fs::path&, const FindData*) {
-        m_entries[open.back()].end = m_entries.size();
-        open.pop_back();
-    });
-    CActionVisitor file([&](const fs::path& path, const FindData* data) {
-        m_entries.push_back({path.native(), *data, 0});
-        m_bytes += data->isRegular ? data->size : 0;
-    });
-    WalkFolder(root, &file, &enter, &leave, true, nullptr, true);
+}
+
+FindData CListedFolder::DataOf(const Entry& entry) const
+{
+    FindData data;
+    data.name = NameOf(entry);
+    data.isDirectory = S_ISDIR(entry.mode);
+    data.isSymlink = S_ISLNK(entry.mode);
+    data.isRegular = S_ISREG(entry.mode);
+    data.size = entry.size;
+    data.lastWriteTime = entry.lastWriteTime;
+    data.mode = entry.mode;
+    return data;
 }
 
 // The walk CopyFolder makes, over the listing from entry `first` on: folders created on
@@ -643,29 +731,33 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(root)
 void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb, size_t first)
 {
     const auto& entries = tree.m_entries;
-    // The target of each folder entered and the index past its entries: an entry's target is its
-    // name below its folder's.
-    std::vector<std::pair<size_t, std::string>> targets{{entries.size(), WithoutTrailingSlash(dst).native()}};
+    // Each folder entered: the index past its entries, its path and its target's.
+    struct Level {
+        size_t end;
+        std::string source, target;
+    };
+    std::vector<Level> levels{{entries.size(), tree.m_root, WithoutTrailingSlash(dst).native()}};
     GuardedWalk(tree.m_root, [&] {
         for (size_t i = first; i < entries.size();) {
             const auto& entry = entries[i];
-            while (i >= targets.back().first)
-                targets.pop_back();
+            while (i >= levels.back().end)
+                levels.pop_back();
             if (i > 0 && cb && cb->IsCancelled())
                 break;
-            const fs::path path(entry.path);
-            const std::string target = i == 0 ? targets.back().second : targets.back().second + "/" + entry.data.name;
-            if (entry.data.isDirectory) {
-                const bool enter = i == 0 || !cb || cb->OnFolder(path);
+            const Level& level = levels.back();
+            std::string source = i == 0 ? level.source : ChildPath(level.source, tree.NameOf(entry));
+            std::string target = i == 0 ? level.target : ChildPath(level.target, tree.NameOf(entry));
+            if (S_ISDIR(entry.mode)) {
+                const bool enter = i == 0 || !cb || cb->OnFolder(fs::path(source));
                 if (enter) {
                     MakeCopyFolder(target);
                     if (i > 0)
-                        targets.emplace_back(entry.end, target);
+                        levels.push_back({entry.end, std::move(source), std::move(target)});
                 }
                 i = enter ? i + 1 : entry.end;
             } else {
-                if ((!cb || cb->OnFileFound(path, entry.data)) && entry.data.isRegular)
-                    CopyOneFile(path, target, overwrite);
+                if ((!cb || cb->OnFileFound(fs::path(source), tree.DataOf(entry))) && S_ISREG(entry.mode))
+                    CopyOneFile(source, target, overwrite);
                 ++i;
             }
         }
@@ -737,40 +829,7 @@ void CreateFolderPath(const fs::path& path)
 
 void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
 {
-    CFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
-        ThrowCopyFailed(src, dst, errno);
-    if (!S_ISREG(st.st_mode))
-        ThrowCopyFailed(src, dst, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    const mode_t mode = st.st_mode & 07777;
-
-    const auto createNew = [&] { return ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR); };
-    int fd = createNew();
-    // A link at the target is replaced by the copy; what it names is never written.
-    struct stat target;
-    if (fd < 0 && errno == EEXIST && overwrite && LStat(dst, target) && S_ISLNK(target.st_mode) &&
-        ::unlink(dst.c_str()) == 0)
-        fd = createNew();
-    CFd out(fd);
-    if (out.Get() >= 0) {
-        const bool ok = CopyData(in.Get(), out.Get(), st.st_size) && ::futimens(out.Get(), times) == 0 &&
-                        ::fchmod(out.Get(), mode) == 0;
-        const int error = errno;
-        if (!ok || ::close(out.Release()) != 0) {
-            ::unlink(dst.c_str());
-            ThrowCopyFailed(src, dst, ok ? errno : error);
-        }
-        return;
-    }
-    if (errno != EEXIST || !overwrite)
-        ThrowCopyFailed(src, dst, errno);
-    CAtomicFile file(dst);
-    if (!CopyData(in.Get(), file.Fd(), st.st_size) || ::futimens(file.Fd(), times) != 0)
-        ThrowCopyFailed(src, dst, errno);
-    file.KeepMode(mode);
-    file.Commit();
+    CopyNamedFile(src.native(), dst.native(), overwrite);
 }
 
 void DeleteOneFile(const fs::path& path, bool resetAttributes)

@@ -175,20 +175,29 @@ class CListedFolder {
 public:
     // Throws as a walk of root does.
     explicit CListedFolder(const std::filesystem::path& root);
-    const std::filesystem::path& Root() const { return m_root; }
+    std::filesystem::path Root() const { return m_root; }
     // What GetFolderSize(Root()) gives.
     uint64_t Bytes() const { return m_bytes; }
 
 private:
+    friend struct ListingBuilder;
     friend void CopyListing(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*, size_t);
-    // A listing of thousands of folders is held at once: each entry keeps its path as plain text,
-    // which costs one allocation where a path's parts would cost several.
+    // Thousands of listings (one for each section folder) are held at once, and memory a
+    // program touches first costs more than its copy: an entry keeps neither a path nor a string
+    // of its own, its name lies in the listing's one text of names. A folder's mode is S_IFDIR.
     struct Entry {
-        std::string path;
-        FindData data;
-        size_t end = 0;  // a folder's: the index past its last entry
+        uint64_t size = 0;
+        timespec lastWriteTime{};
+        uint32_t mode = 0;
+        uint32_t nameStart = 0;
+        uint32_t nameLength = 0;
+        uint32_t end = 0;  // a folder's: the index past its last entry
     };
-    std::filesystem::path m_root;
+    FindData DataOf(const Entry& entry) const;
+    std::string_view NameOf(const Entry& entry) const { return {m_names.data() + entry.nameStart, entry.nameLength}; }
+
+    std::string m_root;
+    std::string m_names;
     std::vector<Entry> m_entries;  // in walk order, the root first
     uint64_t m_bytes = 0;
 };

@@ -92,16 +92,17 @@ public:
         if (EqualsNoCase(name, "htm"))
             m_stayingBytes += static_cast<uint64_t>(File::GetFolderSizeNoThrow(path));
         else if (CCourseFolder::SectionIdOfFolderName(name) < 0 || m_shipped.count(name))
-            m_folders.push_back(path);
+            m_folders.push_back(path.native());
         return false;
     }
-    const std::vector<fs::path>& Folders() const { return m_folders; }
+    const std::vector<std::string>& Folders() const { return m_folders; }
     uint64_t StayingBytes() const { return m_stayingBytes; }
 
 private:
     CThreadTask& m_task;
     const std::unordered_set<std::string>& m_shipped;
-    std::vector<fs::path> m_folders;
+    // Thousands of them: as text, not as paths that keep each of their parts.
+    std::vector<std::string> m_folders;
     uint64_t m_stayingBytes = 0;
 };
 
@@ -111,7 +112,7 @@ constexpr size_t kFoldersPerJob = 8;
 constexpr size_t kPagesPerJob = 8;
 
 // Each folder listed as File::CopyFolder walks it, a few at a time.
-std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<fs::path>& folders)
+std::vector<std::unique_ptr<File::CListedFolder>> ListFolders(const std::vector<std::string>& folders)
 {
     std::vector<std::unique_ptr<File::CListedFolder>> trees(folders.size());
     CWorkQueue threads(CWorkQueue::FileJobThreads());
@@ -241,7 +242,8 @@ void CBookHtmlCompiler::CopySiteFiles()
     std::unordered_set<std::string> shipped;
     for (const int id : m_reachable)
         shipped.insert("N" + std::to_string(id));
-    for (const CourseTreeRow& row : m_tree->GetSections())
+    m_sections = m_tree->GetSections();
+    for (const CourseTreeRow& row : m_sections)
         if (m_reachable.count(row.Id) && row.Type != NodeContentLink && !row.PathIsNull)
             shipped.insert(row.Path.substr(0, row.Path.find('\\')));
 
@@ -324,6 +326,7 @@ void CBookHtmlCompiler::OpenSiteDatabase()
 void CBookHtmlCompiler::CloseSiteDatabase()
 {
     m_tree.reset();
+    m_sections = {};
 }
 
 long CBookHtmlCompiler::CountNodes()
@@ -337,7 +340,7 @@ void CBookHtmlCompiler::PrepareNodes()
     // new paths the pages take from m_videoPaths (the working copy is only read).
     ComposeProblems problems;
     m_videoPaths.clear();
-    for (const CourseTreeRow& row : m_tree->GetSections()) {
+    for (const CourseTreeRow& row : m_sections) {
         ShowProgress("正在处理节点 " + row.Title,
                      m_nNodeCount > 0 ? static_cast<int>(m_nNodesDone * 100 / m_nNodeCount) : 0);
         ++m_nNodesDone;

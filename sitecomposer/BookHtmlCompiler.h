@@ -87,6 +87,7 @@ private:
     std::mutex m_progressMutex;                 // the section folders' copies report one at a time
     std::unique_ptr<CCourseTreeReader> m_tree;  // the working copy, read-only
     std::unordered_set<int> m_reachable;        // the root and the sections in its tree
+    std::vector<CourseTreeRow> m_sections;      // every section of the working copy, read once
     // Video sections whose step succeeded: their path in the site, the player page.
     std::unordered_map<int, std::string> m_videoPaths;
     // The section page templates as WriteNodePages read them.
