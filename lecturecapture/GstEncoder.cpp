@@ -56,11 +56,13 @@ std::string VideoEncoder(const VideoProfile& v)
 // A branch of the tee "split" that shows the pictures in a window. It never holds the recording
 // up: its queue drops old frames, and its gate stays shut, events too, until a window is given: a
 // video sink that saw the stream's format would open a window of its own. So the end of the
-// stream is awaited at the file sink.
+// stream is awaited at the file sink. The window's size changes while pictures scaled to the old
+// one are on their way: the size filter lets them pass, as a refusal would stop the camera.
 std::string PreviewBranch(const std::string& previewSink)
 {
     return " split. ! queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0 ! valve "
-           "name=previewgate drop=true ! videoconvert ! videoscale ! capsfilter name=previewsize ! " +
+           "name=previewgate drop=true ! videoconvert ! videoscale ! capsfilter name=previewsize "
+           "caps-change-mode=delayed ! " +
            previewSink + " name=previewsink sync=false async=false";
 }
 

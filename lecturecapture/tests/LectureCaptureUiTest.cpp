@@ -321,6 +321,19 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
     // The camera shows in the preview before the recording starts.
     EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewBeforeRecording.png"));
+    // The preview follows its window's size while the camera runs: a new size reaches the scaler
+    // while pictures of the old one are still on their way, and the camera goes on.
+    auto* encoder = dynamic_cast<CGstEncoder*>(&main->Encoder());
+    ASSERT_NE(encoder, nullptr);
+    const uintptr_t previewWindow = project->PreviewPane()->GetPreviewWindowId();
+    for (int i = 0; i < 500 && project->Logic().EncoderPrepared(); ++i) {
+        encoder->SetPreviewSize(100 + i * 37 % 300, 80 + i * 53 % 200);
+        EXPECT_TRUE(encoder->StartPreview(previewWindow));
+        PumpEvents(5ms);
+    }
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    project->Logic().StartPreview();
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewResized.png"));
 
     // Start from the toolbar; the start question is answered Yes.
     project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
