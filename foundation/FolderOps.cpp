@@ -689,8 +689,9 @@ struct ListingBuilder {
         for (const auto& [key, data] : walk.SortedEntries(path, fd)) {
             if (data.isDirectory) {
                 Add(data.name, S_IFDIR, 0, {});
-                const CFd dir(Walk::Open(ChildPath(path, data.name), fd, data.name));
-                List(walk, ChildPath(path, data.name), dir.Get());
+                const std::string child = ChildPath(path, data.name);
+                const CFd dir(Walk::Open(child, fd, data.name));
+                List(walk, child, dir.Get());
             } else {
                 Add(data.name, data.mode, data.size, data.lastWriteTime);
                 tree.m_bytes += data.isRegular ? data.size : 0;
@@ -757,7 +758,7 @@ void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite,
                 i = enter ? i + 1 : entry.end;
             } else {
                 if ((!cb || cb->OnFileFound(fs::path(source), tree.DataOf(entry))) && S_ISREG(entry.mode))
-                    CopyOneFile(source, target, overwrite);
+                    CopyNamedFile(source, target, overwrite);
                 ++i;
             }
         }
