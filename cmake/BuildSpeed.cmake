@@ -106,3 +106,30 @@ function(suite_precompiled_headers)
   endforeach()
 endfunction()
 cmake_language(DEFER CALL suite_precompiled_headers)
+
+# Unity builds: a library's sources are compiled in batches, one translation unit each, so the
+# headers are parsed and their inline code compiled once per batch rather than once per source.
+# This halves the compile time of the window libraries. Test programs are one source each and stay
+# as they are. A target that sets UNITY_BUILD itself keeps its choice, and -DCMAKE_UNITY_BUILD=OFF
+# turns them all off. Names at file scope (anonymous namespaces included) must therefore be unique
+# within a library.
+set(SUITE_UNITY_BATCH_SIZE 16)
+function(suite_unity_builds)
+  suite_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" OR NOT unity STREQUAL "unity-NOTFOUND"
+       OR count LESS 2)
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH_SIZE})
+    # GCC takes a class defined in a batched source for one defined in a header, and warns when
+    # it uses that source's anonymous namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL suite_unity_builds)

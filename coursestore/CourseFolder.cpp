@@ -24,7 +24,7 @@ fs::path WithoutSlash(const fs::path& folder)
     return WithSlash(folder, false);
 }
 
-void RemoveMade(const std::vector<fs::path>& made)
+void RemoveMadeFolders(const std::vector<fs::path>& made)
 {
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         File::DeleteFolderNoThrow(*it);
@@ -126,7 +126,7 @@ std::vector<fs::path> CCourseFolder::CreateCourseFolders(const NewCourseParams& 
         }
         return made;
     } catch (...) {
-        RemoveMade(made);
+        RemoveMadeFolders(made);
         throw;
     }
 }

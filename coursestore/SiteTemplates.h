@@ -16,6 +16,12 @@ public:
 
     explicit CSiteTemplates(std::filesystem::path root);
 
+    // Whether the name can name one folder of the library: not empty, not "." or "..", no separator.
+    static bool IsTemplateName(std::string_view name)
+    {
+        return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+    }
+
     // Appends the title (name without its last extension) of every template folder, in name
     // order ignoring case; files, hidden entries and symbolic links are left out.
     void GetTemplateNames(std::vector<std::string>& names) const;

@@ -12,7 +12,7 @@ namespace {
 
 using Logic = CCreateNodeFileWizardLogic;
 
-DialogMessage Message(const char* text, int focusId)
+DialogMessage Hint(const char* text, int focusId)
 {
     return {{text, "提示", Tamrovel::MessageIcon::Information}, focusId};
 }
@@ -162,73 +162,73 @@ DialogMessage CCreateNodeFileWizardLogic::ValidateNodeFileParam(NodeFileWizardIn
         break;
     case CreateOutsideFile:
         if (input.strOutsideFile.empty())
-            return Message("请您选择外部文件！", IDC_FILE_EDIT);
+            return Hint("请您选择外部文件！", IDC_FILE_EDIT);
         if (!IsFile(input.strOutsideFile)) {
             input.strOutsideFile.clear();
-            return Message("您选择外部文件不存在, 请您重新选择！", IDC_FILE_EDIT);
+            return Hint("您选择外部文件不存在, 请您重新选择！", IDC_FILE_EDIT);
         }
         param.strOutsideFile = input.strOutsideFile;
         param.strComment = input.strComment;
         break;
     case CreateOfficeDocument:
         if (input.nOfficeType < OfficeWord || input.nOfficeType > OfficeExcel)
-            return Message("请您选择新建类型, 如果无法选择，请检查您的Office是否正确安装！", IDC_WORD);
+            return Hint("请您选择新建类型, 如果无法选择，请检查您的Office是否正确安装！", IDC_WORD);
         param.nOfficeType = input.nOfficeType;
         param.bSaveAsWebPage = input.bSaveAsWebPage;
         break;
     case CreateSite:
         if (input.strSiteFolder.empty())
-            return Message("请您选择站点目录！", IDC_SITE_FOLDER);
+            return Hint("请您选择站点目录！", IDC_SITE_FOLDER);
         if (!IsFolder(input.strSiteFolder))
-            return Message("站点目录文件夹不存在，请你重新选择！", IDC_SITE_FOLDER);
+            return Hint("站点目录文件夹不存在，请你重新选择！", IDC_SITE_FOLDER);
         if (input.strSiteHomePage.empty())
-            return Message("请您选择站点首页！", IDC_HOME_PAGE);
+            return Hint("请您选择站点首页！", IDC_HOME_PAGE);
         if (!IsFile(input.strSiteHomePage))
-            return Message("站点首页不存在，请你重新选择！", IDC_HOME_PAGE);
+            return Hint("站点首页不存在，请你重新选择！", IDC_HOME_PAGE);
         if (!IsInsideFolder(input.strSiteFolder, input.strSiteHomePage))
-            return Message("站点首页不在站点目录内，请您重新选择!", IDC_HOME_PAGE);
+            return Hint("站点首页不在站点目录内，请您重新选择!", IDC_HOME_PAGE);
         param.strSiteFolder = input.strSiteFolder;
         param.strSiteHomePage = input.strSiteHomePage;
         break;
     case CreateOutsideLink:
         if (input.strLink.empty())
-            return Message("链接地址不能为空！", IDC_LINK_EDIT);
+            return Hint("链接地址不能为空！", IDC_LINK_EDIT);
         // A link the composed site would refuse (file:, news:, javascript: ...) is refused here.
         if (!HasKnownScheme(input.strLink) || !Tamrovel::IsAllowedOutsideLink(input.strLink))
-            return Message("系统检测到您输入的网址不合法，您希望更正输入吗！", IDC_LINK_EDIT);
+            return Hint("系统检测到您输入的网址不合法，您希望更正输入吗！", IDC_LINK_EDIT);
         param.strOutsideLink = input.strLink;
         break;
     case CreateCourseware:
         if (input.strCoursewareFolder.empty())
-            return Message("请您选择方正奥思课件目录！", IDC_COURSEWARE_FOLDER);
+            return Hint("请您选择方正奥思课件目录！", IDC_COURSEWARE_FOLDER);
         if (!IsFolder(input.strCoursewareFolder))
-            return Message("奥思课件目录不存在，请你重新选择！", IDC_COURSEWARE_FOLDER);
+            return Hint("奥思课件目录不存在，请你重新选择！", IDC_COURSEWARE_FOLDER);
         if (!HoldsFilesOf(input.strCoursewareFolder, {".cml", ".arx", ".htm"}))
-            return Message("您选择的目录不是奥思课件目录, 请您重新选择！", IDC_COURSEWARE_FOLDER);
+            return Hint("您选择的目录不是奥思课件目录, 请您重新选择！", IDC_COURSEWARE_FOLDER);
         param.strCoursewareFolder = input.strCoursewareFolder;
         break;
     case CreateFromFolderTree:
         if (input.strImportFolder.empty())
-            return Message("请您选择导入目录！", IDC_IMPORT_FOLDER);
+            return Hint("请您选择导入目录！", IDC_IMPORT_FOLDER);
         if (!IsFolder(input.strImportFolder))
-            return Message("导入目录不存在，请你重新选择！", IDC_IMPORT_FOLDER);
+            return Hint("导入目录不存在，请你重新选择！", IDC_IMPORT_FOLDER);
         param.strImportFolder = input.strImportFolder;
         param.strImportFilter = input.strFilterValue;
         if (input.strFilterValue == SelfDefining) {
             if (input.strCustomFilter.empty())
-                return Message("请您输入过滤文件类型", IDC_CUSTOM_FILTER);
+                return Hint("请您输入过滤文件类型", IDC_CUSTOM_FILTER);
             if (!IsValidCustomFilter(input.strCustomFilter))
-                return Message("请您正确输入过滤文件类型", IDC_CUSTOM_FILTER);
+                return Hint("请您正确输入过滤文件类型", IDC_CUSTOM_FILTER);
             param.strImportFilter = input.strCustomFilter;
         }
         break;
     case CreateInSiteLink:
         if (input.strInSiteLink.empty())
-            return Message("对不起，链接地址不能为空！请您选择。", IDC_IN_SITE_EDIT);
+            return Hint("对不起，链接地址不能为空！请您选择。", IDC_IN_SITE_EDIT);
         param.strInSiteLink = input.strInSiteLink;
         break;
     default:
-        return Message("参数错误！", 0);
+        return Hint("参数错误！", 0);
     }
     param.nOpenType = OpenTypeOf(input);
     return {};

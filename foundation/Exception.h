@@ -33,6 +33,12 @@ std::string GetLastErrorText(const char* module = nullptr);
 
 namespace File {
 
+// An errno value as an error code.
+inline std::error_code Errno(int error)
+{
+    return std::error_code(error, std::generic_category());
+}
+
 class CFileException : public CRunException {
 public:
     // printf expansion of the format (at most 1023 characters), then "(system text)" when errno

@@ -27,11 +27,6 @@ namespace Tamrovel::File {
 
 namespace {
 
-std::error_code Errno(int error)
-{
-    return std::error_code(error, std::generic_category());
-}
-
 FindData MakeFindData(std::string name, const struct stat& st)
 {
     FindData data;

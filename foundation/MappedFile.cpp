@@ -22,11 +22,6 @@ constexpr int kOpenAttempts = 51;
 constexpr auto kOpenPause = std::chrono::milliseconds(100);
 constexpr size_t kMoveChunk = 1 << 20;
 
-std::error_code Errno(int error)
-{
-    return std::error_code(error, std::generic_category());
-}
-
 bool ReadAt(int fd, void* buffer, size_t count, uint64_t offset)
 {
     auto* p = static_cast<char*>(buffer);

@@ -10,7 +10,7 @@
 namespace Tamrovel::Dialog::MFC {
 
 namespace {
-constexpr int kWidthDlu = 252;
+constexpr int kYesNoAllWidthDlu = 252;
 }  // namespace
 
 CQueryYesNoAllDlg::CQueryYesNoAllDlg(wxWindow* parent) : wxDialog(parent, IDD, wxString::FromUTF8("提示"))
@@ -34,7 +34,7 @@ CQueryYesNoAllDlg::CQueryYesNoAllDlg(wxWindow* parent) : wxDialog(parent, IDD, w
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(top, 1, wxEXPAND | wxALL, margin);
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, margin);
-    column->SetMinSize(ConvertDialogToPixels(wxSize(kWidthDlu, 0)));
+    column->SetMinSize(ConvertDialogToPixels(wxSize(kYesNoAllWidthDlu, 0)));
     SetSizer(column);
 }
 
@@ -46,7 +46,7 @@ void CQueryYesNoAllDlg::SetQuestion(const char* text)
 void CQueryYesNoAllDlg::OnInitDialog()
 {
     m_pQuestion->SetLabel(wxString::FromUTF8(m_strQuestion));
-    m_pQuestion->Wrap(ConvertDialogToPixels(wxSize(kWidthDlu - 40, 0)).x);
+    m_pQuestion->Wrap(ConvertDialogToPixels(wxSize(kYesNoAllWidthDlu - 40, 0)).x);
     Fit();
     CentreOnParent();
 }

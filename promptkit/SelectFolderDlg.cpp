@@ -11,7 +11,7 @@
 namespace Tamrovel::Dialog::MFC {
 
 namespace {
-constexpr int kWidthDlu = 267;
+constexpr int kSelectFolderWidthDlu = 267;
 const char* const kBrowseTitle = "请您选择文件夹";
 }  // namespace
 
@@ -39,7 +39,7 @@ CSelectFolderDlg::CSelectFolderDlg(bool mustExist, const char* newName, wxWindow
     column->Add(pathRow, 0, wxEXPAND | wxALL, margin);
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, margin);
     SetSizer(column);
-    column->SetMinSize(ConvertDialogToPixels(wxSize(kWidthDlu, 0)));
+    column->SetMinSize(ConvertDialogToPixels(wxSize(kSelectFolderWidthDlu, 0)));
     Fit();
     CentreOnParent();
 

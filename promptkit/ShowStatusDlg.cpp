@@ -9,12 +9,12 @@ namespace Tamrovel::Dialog::MFC {
 
 namespace {
 // How long a status change may take to reach the screen before the caller's work goes on.
-constexpr std::chrono::milliseconds kPaintLimit{1000};
+constexpr std::chrono::milliseconds kStatusPaintLimit{1000};
 // A showing waits longer: on a busy machine the window manager may take seconds to map the
 // box, and the caller's work then holds the UI thread, so a box not shown by then never shows.
 constexpr std::chrono::milliseconds kShowLimit{10000};
 // The box's size in dialog units.
-constexpr int kWidthDlu = 186, kHeightDlu = 52;
+constexpr int kStatusWidthDlu = 186, kStatusHeightDlu = 52;
 }  // namespace
 
 CShowStatusDlg::CShowStatusDlg(wxWindow* parent) : m_pParent(parent) {}
@@ -30,7 +30,7 @@ bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
     if (parent)
         m_pParent = parent;
     auto* box = new wxDialog(m_pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
-    box->SetClientSize(box->ConvertDialogToPixels(wxSize(kWidthDlu, kHeightDlu)));
+    box->SetClientSize(box->ConvertDialogToPixels(wxSize(kStatusWidthDlu, kStatusHeightDlu)));
     box->SetBackgroundColour(wxColour(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff));
     box->SetBackgroundStyle(wxBG_STYLE_PAINT);
     // The box goes with the work it stands for, not by a key or the desktop.
@@ -72,7 +72,7 @@ void CShowStatusDlg::OnStatus(const std::string& text, int)
         return;
     m_pState->text = text;
     if (m_pWnd && m_pWnd->IsShown())
-        Repaint(kPaintLimit);
+        Repaint(kStatusPaintLimit);
 }
 
 void CShowStatusDlg::Repaint(std::chrono::milliseconds limit)

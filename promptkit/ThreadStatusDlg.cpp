@@ -16,8 +16,8 @@
 namespace Tamrovel::Dialog::MFC {
 
 namespace {
-constexpr int kWidthDlu = 247, kHeightDlu = 69;
-constexpr std::chrono::milliseconds kPaintLimit{1000};
+constexpr int kThreadStatusWidthDlu = 247, kThreadStatusHeightDlu = 69;
+constexpr std::chrono::milliseconds kThreadStatusPaintLimit{1000};
 }  // namespace
 
 CThreadStatusDlg::CThreadStatusDlg(wxWindow* parent, bool showProgress)
@@ -72,7 +72,7 @@ bool CThreadStatusDlg::Create(wxWindow* owner)
 bool CThreadStatusDlg::OnInitDialog()
 {
     wxDialog* box = m_pWnd;
-    const wxSize size = box->ConvertDialogToPixels(wxSize(kWidthDlu, kHeightDlu));
+    const wxSize size = box->ConvertDialogToPixels(wxSize(kThreadStatusWidthDlu, kThreadStatusHeightDlu));
     m_pText = new wxStaticText(box, IDC_STATUS, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     m_pProgress = new wxGauge(box, IDC_PROGRESS, 100);
@@ -150,7 +150,7 @@ void CThreadStatusDlg::OnStart()
         event.Skip();
     });
     m_pWnd->Show();
-    Ui::PaintUntil([&] { return *painted || !m_pWnd; }, kPaintLimit);
+    Ui::PaintUntil([&] { return *painted || !m_pWnd; }, kThreadStatusPaintLimit);
     m_bCancel = false;
 }
 

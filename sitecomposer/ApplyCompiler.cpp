@@ -32,11 +32,6 @@ constexpr std::string_view TextClose = "@>";
 constexpr const char* CourseSiteToken = "课程网站";
 constexpr const char* LeftBehind = "目标文件夹中留有未完成的申报网站，再次合成到这个文件夹时会重新生成。";
 
-bool IsTemplateName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
-}
-
 // An outside link the page may carry: an allowed one with a scheme, since the page does not lie
 // where a link without one would lead.
 bool IsWebLink(std::string_view link)
@@ -173,7 +168,7 @@ void CApplyCompiler::CheckTarget()
 
 void CApplyCompiler::CopyTemplate()
 {
-    if (!IsTemplateName(m_strTemplate))
+    if (!CSiteTemplates::IsTemplateName(m_strTemplate))
         throw CRunException("申报网站模板名称“" + m_strTemplate + "”无效！");
     const fs::path skin = CSiteTemplates(TemplatesFolder()).GetSkinFolder(m_strTemplate);
     if (!File::IsFolder(skin))

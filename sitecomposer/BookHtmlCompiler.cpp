@@ -46,12 +46,6 @@ std::string ToLink(std::string_view storedPath, bool sectionFile)
     return EscapeUrlCharacters(link, sectionFile ? "'\"%#:?" : "'\"");
 }
 
-// A site template is named by one folder of the template library.
-bool IsTemplateName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
-}
-
 // A stored section path that is a file of the site: relative and inside the section folders.
 bool IsConfinedPath(std::string_view stored)
 {
@@ -176,7 +170,7 @@ void CBookHtmlCompiler::DoWork()
         throw CRunException("无法读取课程工程文件！");
     if (TargetHoldsCourseDatabase())
         throw CRunException("目标文件夹 " + m_strTarget.string() + " 存放着课程数据库，请您另选目标文件夹！");
-    if (!IsTemplateName(m_strTemplate))
+    if (!CSiteTemplates::IsTemplateName(m_strTemplate))
         throw CRunException("网站模板名称“" + m_strTemplate + "”无效！");
 
     // The site is made beside the target and takes its place when whole: a cancel, a failure or

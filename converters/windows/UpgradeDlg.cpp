@@ -4,6 +4,7 @@
 #include "promptkit/JobRunner.h"
 #include "uikit/MessageBox.h"
 #include "promptkit/SelectDir.h"
+#include "uikit/WxText.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -12,17 +13,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
-
-wxString W(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
+using Tamrovel::Ui::U8;
 
 CUpgradeDlg::CUpgradeDlg(wxWindow* parent, std::filesystem::path programFolder)
-    : CConverterDialog(parent, 102, W("砚湖课程2.5－3.0升级工具")),
+    : CConverterDialog(parent, 102, U8("砚湖课程2.5－3.0升级工具")),
       m_logic(std::move(programFolder))
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -33,23 +27,23 @@ CUpgradeDlg::CUpgradeDlg(wxWindow* parent, std::filesystem::path programFolder)
         top->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     };
     auto label = [&](const char* text) {
-        top->Add(new wxStaticText(this, wxID_STATIC, W(text)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+        top->Add(new wxStaticText(this, wxID_STATIC, U8(text)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
     };
     label("一、选择2.5工程文件");
     m_editOldProject = new wxTextCtrl(this, IDC_OLD_PROJECT);
-    row(m_editOldProject, new wxButton(this, IDC_BROWSE_OLD_PROJECT, W("浏览...")));
+    row(m_editOldProject, new wxButton(this, IDC_BROWSE_OLD_PROJECT, U8("浏览...")));
     label("二、选择目标位置");
     m_editTarget = new wxTextCtrl(this, IDC_TARGET);
-    row(m_editTarget, new wxButton(this, IDC_CHOOSE_TARGET, W("浏览...")));
+    row(m_editTarget, new wxButton(this, IDC_CHOOSE_TARGET, U8("浏览...")));
     label("三、开始升级");
     m_progress = new wxGauge(this, IDC_PROGRESS, 100);
-    auto* start = new wxButton(this, IDC_START, W("开始..."));
+    auto* start = new wxButton(this, IDC_START, U8("开始..."));
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(start, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     line->Add(m_progress, 1, wxALIGN_CENTER_VERTICAL);
     top->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     top->AddStretchSpacer();
-    top->Add(new wxButton(this, wxID_OK, W("关闭")), 0, wxALIGN_RIGHT | wxALL, 10);
+    top->Add(new wxButton(this, wxID_OK, U8("关闭")), 0, wxALIGN_RIGHT | wxALL, 10);
     SetSizer(top);
     SetEscapeId(wxID_OK);
     const wxSize size = ConvertDialogToPixels(wxSize(320, 179));
@@ -64,7 +58,7 @@ CUpgradeDlg::CUpgradeDlg(wxWindow* parent, std::filesystem::path programFolder)
 
 void CUpgradeDlg::OnBrowseOldProject(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, W("2.5工程文件 (*.ktp)|*.ktp"),
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, U8("2.5工程文件 (*.ktp)|*.ktp"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_editOldProject->SetValue(dialog.GetPath());

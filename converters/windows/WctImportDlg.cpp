@@ -3,6 +3,7 @@
 #include "converters/windows/ConverterWindows.h"
 #include "promptkit/JobRunner.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxText.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -12,14 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
-
-wxString W(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
+using Tamrovel::Ui::U8;
 
 CWctImportDlg::CWctImportDlg(wxWindow* parent, std::filesystem::path programFolder)
     : CConverterDialog(parent, 102, "PackLoader"),
@@ -27,23 +21,23 @@ CWctImportDlg::CWctImportDlg(wxWindow* parent, std::filesystem::path programFold
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto row = [&](const char* label, wxTextCtrl* edit, wxButton* button) {
-        top->Add(new wxStaticText(this, wxID_STATIC, W(label)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+        top->Add(new wxStaticText(this, wxID_STATIC, U8(label)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         line->Add(edit, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         line->Add(button, 0, wxALIGN_CENTER_VERTICAL);
         top->Add(line, 0, wxEXPAND | wxALL, 10);
     };
     m_editDataFolder = new wxTextCtrl(this, IDC_DATA_FOLDER);
-    row("请选择课程数据文件夹(&P)", m_editDataFolder, new wxButton(this, IDC_BROWSE_DATA_FOLDER, W("浏览(&B)")));
+    row("请选择课程数据文件夹(&P)", m_editDataFolder, new wxButton(this, IDC_BROWSE_DATA_FOLDER, U8("浏览(&B)")));
     m_editProject = new wxTextCtrl(this, IDC_PROJECT);
-    row("请选择砚湖课程工程文件", m_editProject, new wxButton(this, IDC_BROWSE_PROJECT, W("浏览(&W)")));
+    row("请选择砚湖课程工程文件", m_editProject, new wxButton(this, IDC_BROWSE_PROJECT, U8("浏览(&W)")));
     m_progress = new wxGauge(this, IDC_PROGRESS, 100);
     top->Add(m_progress, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     top->AddStretchSpacer();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, IDC_START, W("开始(&S)...")), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, W("关闭(&C)")), 0);
+    buttons->Add(new wxButton(this, IDC_START, U8("开始(&S)...")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, U8("关闭(&C)")), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizer(top);
     const wxSize size = ConvertDialogToPixels(wxSize(287, 139));
@@ -58,14 +52,14 @@ CWctImportDlg::CWctImportDlg(wxWindow* parent, std::filesystem::path programFold
 
 void CWctImportDlg::OnBrowseDataFolder(wxCommandEvent&)
 {
-    wxDirDialog dialog(this, W("请您选择目录"), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog dialog(this, U8("请您选择目录"), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_editDataFolder->SetValue(dialog.GetPath());
 }
 
 void CWctImportDlg::OnBrowseProject(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, W("砚湖课程工程文件 (*.ktp)|*.ktp"),
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, U8("砚湖课程工程文件 (*.ktp)|*.ktp"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_editProject->SetValue(dialog.GetPath());

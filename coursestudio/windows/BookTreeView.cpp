@@ -6,7 +6,7 @@
 #include "coursestudio/windows/OpenTypeDlg.h"
 #include "coursestudio/windows/StudioPictures.h"
 #include "coursestudio/windows/StudioVariantWindows.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseSession.h"
@@ -24,6 +24,8 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+
+using Tamrovel::Ui::U8;
 
 namespace {
 

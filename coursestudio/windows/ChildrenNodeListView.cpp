@@ -1,7 +1,7 @@
 #include "coursestudio/windows/ChildrenNodeListView.h"
 
 #include "coursestudio/ChildrenNodeListLogic.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/NodeFile.h"
 
 #include <wx/artprov.h>
@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+using Tamrovel::Ui::U8;
 
 namespace {
 

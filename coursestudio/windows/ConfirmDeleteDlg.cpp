@@ -1,11 +1,13 @@
 #include "coursestudio/windows/ConfirmDeleteDlg.h"
 
 #include "coursestudio/ConfirmDeleteDlgLogic.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+using Tamrovel::Ui::U8;
 
 CConfirmDeleteDlg::CConfirmDeleteDlg(wxWindow* parent, const CNodeFile& node, const std::vector<std::string>& descendants)
     : wxDialog(parent, wxID_ANY, U8("确认删除")),

@@ -21,6 +21,7 @@
 #include "foundation/Exception.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxText.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -33,14 +34,11 @@
 
 #include <algorithm>
 
+using Tamrovel::Ui::U8;
+
 using Tamrovel::CRunException;
 
 namespace {
-
-wxString W(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
 
 // A relative course path is taken from the folder the program was started in.
 std::filesystem::path Absolute(const std::filesystem::path& path)
@@ -118,7 +116,7 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     m_bHasWME9 = CMediaCapabilities::HasEncoder(m_settings.GetAppFolder());
     m_pMainFrame = new CMainFrame(*this);
 
-    m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().MainTitle));
+    m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
     // Without a window manager Maximize does nothing: the frame first takes the screen's work area.
     m_pMainFrame->SetSize(
         wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
@@ -140,7 +138,7 @@ bool CCourseStudioApp::HandToRunningCopy(const std::filesystem::path& coursePath
     const std::string name = m_options.InstanceName + "-" + wxGetUserId().utf8_string();
     m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
     const std::filesystem::path socket = CInstanceListener::SocketPath(name);
-    if (m_pInstanceChecker->Create(W(name)) && m_pInstanceChecker->IsAnotherRunning()) {
+    if (m_pInstanceChecker->Create(U8(name)) && m_pInstanceChecker->IsAnotherRunning()) {
         // When the running copy does not answer, this one starts on its own.
         m_bHandedOver = !socket.empty() && SendToRunningInstance(socket, InstanceMessage{coursePath});
         return m_bHandedOver;
@@ -278,7 +276,7 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         m_pMainFrame->FillTree();
         m_pMainFrame->SetMessageText("就绪");
         m_pMainFrame->StartCourseCheck();
-        m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
+        m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
         m_recent.Add(m_settings, projectPath);
         RebuildRecentMenu();
         return true;
@@ -298,7 +296,7 @@ void CCourseStudioApp::CloseCourse()
     // The views let go of their sections before the tree frees the records.
     m_pMainFrame->LeaveToEmptyView();
     m_pMainFrame->ClearTree();
-    m_pMainFrame->SetTitle(W(CAuthoringVariant::Current().MainTitle));
+    m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
     try {
         m_pCourse->Close();
     } catch (const CRunException& failure) {
@@ -322,7 +320,7 @@ void CCourseStudioApp::RebuildRecentMenu()
         menu->Destroy(menu->FindItemByPosition(0));
     const auto& paths = m_recent.Paths();
     for (size_t i = 0; i < paths.size(); ++i)
-        menu->Append(Tamrovel::Ui::WxCommandId(m_recent.CommandId(i)), W(m_recent.MenuLabel(i)));
+        menu->Append(Tamrovel::Ui::WxCommandId(m_recent.CommandId(i)), U8(m_recent.MenuLabel(i)));
     m_pMainFrame->RecentMenuItem()->Enable(m_recent.IsMenuEnabled());
 }
 

@@ -1,7 +1,7 @@
 #include "coursestudio/windows/CreateFileParamSetPropertyPage.h"
 
 #include "coursestudio/windows/CreateNodeFileWizard.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "promptkit/SelectDir.h"
 #include "coursestudio/windows/DialogMessageBox.h"
 
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <filesystem>
+
+using Tamrovel::Ui::U8;
 
 namespace fs = std::filesystem;
 using Logic = CCreateNodeFileWizardLogic;

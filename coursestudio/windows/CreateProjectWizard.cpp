@@ -5,13 +5,15 @@
 #include "coursestudio/windows/SelectCourseNodePropertyPage.h"
 #include "coursestudio/windows/SelectCourseTempletePropertyPage.h"
 #include "coursestudio/windows/ShowUserSelectPropertyPage.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseSession.h"
 #include "foundation/Exception.h"
 #include "uikit/MessageBox.h"
+
+using Tamrovel::Ui::U8;
 
 using namespace Tamrovel::Dialog::MFC;
 

@@ -2,7 +2,7 @@
 
 #include "coursestudio/TemplateDlgLogic.h"
 #include "coursestudio/windows/TemplatePicture.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "foundation/Exception.h"
 #include "uikit/MessageBox.h"
@@ -11,6 +11,8 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+using Tamrovel::Ui::U8;
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;

@@ -14,7 +14,7 @@
 #include "coursestudio/windows/StudioPictures.h"
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "foundation/UrlEncoding.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/MessageBox.h"
@@ -34,6 +34,8 @@
 #include <optional>
 #include <map>
 #include <utility>
+
+using Tamrovel::Ui::U8;
 
 namespace fs = std::filesystem;
 using Tamrovel::Control::MFC::CommandValue;

@@ -2,7 +2,7 @@
 
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/WizardPageTitle.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseMgrClient.h"
 #include "coursestore/SessionPrompt.h"
@@ -16,6 +16,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+using Tamrovel::Ui::U8;
 
 using namespace Tamrovel::Dialog::MFC;
 namespace Text = CreateProjectText;

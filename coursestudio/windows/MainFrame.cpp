@@ -24,6 +24,7 @@
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/PortHolder.h"
+#include "uikit/WxText.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -33,6 +34,8 @@
 #include <wx/utils.h>
 
 #include <array>
+
+using Tamrovel::Ui::U8;
 
 namespace {
 
@@ -139,31 +142,26 @@ bool NeedsOnlyOpenCourse(int id)
            id == CMainFrame::ID_COMPOSE;
 }
 
-wxString W(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 wxMenu* CreateTypeMenu()
 {
     auto* menu = new wxMenu;
-    menu->Append(CMainFrame::ID_CREATE_INTERNAL, W("内部编辑器(&I)"));
-    menu->Append(CMainFrame::ID_CREATE_OUTSIDE_EDITOR, W("外部编辑器(&O)"));
-    menu->Append(CMainFrame::ID_CREATE_FILE, W("外部文件(&F)"));
-    menu->Append(CMainFrame::ID_CREATE_LINK, W("外部链接(&L)"));
-    menu->Append(CMainFrame::ID_CREATE_SITE_LINK, W("站内链接(&N)"));
-    menu->Append(CMainFrame::ID_CREATE_VIDEO, W("新建视频(&V)"));
-    menu->Append(CMainFrame::ID_CREATE_AUTHOR, W("导入奥思(&A)"));
-    menu->Append(CMainFrame::ID_CREATE_SITE, W("导入站点(&W)"));
-    menu->Append(CMainFrame::ID_CREATE_FOLDER, W("导入目录(&D)"));
+    menu->Append(CMainFrame::ID_CREATE_INTERNAL, U8("内部编辑器(&I)"));
+    menu->Append(CMainFrame::ID_CREATE_OUTSIDE_EDITOR, U8("外部编辑器(&O)"));
+    menu->Append(CMainFrame::ID_CREATE_FILE, U8("外部文件(&F)"));
+    menu->Append(CMainFrame::ID_CREATE_LINK, U8("外部链接(&L)"));
+    menu->Append(CMainFrame::ID_CREATE_SITE_LINK, U8("站内链接(&N)"));
+    menu->Append(CMainFrame::ID_CREATE_VIDEO, U8("新建视频(&V)"));
+    menu->Append(CMainFrame::ID_CREATE_AUTHOR, U8("导入奥思(&A)"));
+    menu->Append(CMainFrame::ID_CREATE_SITE, U8("导入站点(&W)"));
+    menu->Append(CMainFrame::ID_CREATE_FOLDER, U8("导入目录(&D)"));
     return menu;
 }
 
 wxMenu* ExportFormatMenu()
 {
     auto* menu = new wxMenu;
-    menu->Append(CMainFrame::ID_COMPOSE_HTML, W("合成HTML格式(&H)"));
-    menu->Append(CMainFrame::ID_COMPOSE_CLASSROOM, W("合成翠岭课堂格式(&S)"));
+    menu->Append(CMainFrame::ID_COMPOSE_HTML, U8("合成HTML格式(&H)"));
+    menu->Append(CMainFrame::ID_COMPOSE_CLASSROOM, U8("合成翠岭课堂格式(&S)"));
     return menu;
 }
 
@@ -264,55 +262,55 @@ void CMainFrame::CreateMenus()
     if (CStudioVariantWindows::Current().CreateMenus(*this))
         return;
     auto* file = new wxMenu;
-    file->Append(ID_NEW_COURSE, W("新建课程(&N)...\tCtrl+N"));
-    file->Append(ID_OPEN_COURSE, W("打开课程(&O)...\tCtrl+O"));
+    file->Append(ID_NEW_COURSE, U8("新建课程(&N)...\tCtrl+N"));
+    file->Append(ID_OPEN_COURSE, U8("打开课程(&O)...\tCtrl+O"));
     file->AppendSeparator();
-    file->Append(ID_SET_TEMPLATE, W("设置模板(&T)"));
-    file->Append(ID_DOWNLOAD_TEMPLATE, W("下载模板(&D)..."));
+    file->Append(ID_SET_TEMPLATE, U8("设置模板(&T)"));
+    file->Append(ID_DOWNLOAD_TEMPLATE, U8("下载模板(&D)..."));
     file->AppendSeparator();
-    file->AppendSubMenu(ExportFormatMenu(), W("合成(&C)"));
+    file->AppendSubMenu(ExportFormatMenu(), U8("合成(&C)"));
     file->AppendSeparator();
     m_pRecentMenu = new wxMenu;
     m_pRecentMenu->Append(ID_RECENT_PLACEHOLDER, "temp");
-    m_pRecentItem = file->AppendSubMenu(m_pRecentMenu, W("最近课程"));
+    m_pRecentItem = file->AppendSubMenu(m_pRecentMenu, U8("最近课程"));
     file->AppendSeparator();
-    file->Append(ID_APP_EXIT, W("退出(&X)"));
+    file->Append(ID_APP_EXIT, U8("退出(&X)"));
 
     auto* edit = new wxMenu;
-    edit->Append(CBookTreeView::ID_ADD_NODES, W("添加栏目(&N)"), W("添加单个（或多个）栏目"));
-    edit->Append(CBookTreeView::ID_ADD_CHILD_NODES, W("添加子栏目(&R)"));
-    edit->Append(CBookTreeView::ID_DELETE_NODE, W("删除栏目(&D)"));
+    edit->Append(CBookTreeView::ID_ADD_NODES, U8("添加栏目(&N)"), U8("添加单个（或多个）栏目"));
+    edit->Append(CBookTreeView::ID_ADD_CHILD_NODES, U8("添加子栏目(&R)"));
+    edit->Append(CBookTreeView::ID_DELETE_NODE, U8("删除栏目(&D)"));
     edit->AppendSeparator();
-    edit->Append(CBookTreeView::ID_EDIT_NODE_TITLE, W("编辑栏目标题(&T)\tF2"));
+    edit->Append(CBookTreeView::ID_EDIT_NODE_TITLE, U8("编辑栏目标题(&T)\tF2"));
     edit->AppendSeparator();
-    edit->Append(CBookTreeView::ID_CREATE_NODE_FILE, W("创建栏目文件(&C)"));
-    edit->Append(CBookTreeView::ID_EDIT_NODE_FILE, W("编辑栏目文件(&E)"));
-    edit->Append(CBookTreeView::ID_CLEAR_CONTENT, W("清空栏目内容(&P)"));
+    edit->Append(CBookTreeView::ID_CREATE_NODE_FILE, U8("创建栏目文件(&C)"));
+    edit->Append(CBookTreeView::ID_EDIT_NODE_FILE, U8("编辑栏目文件(&E)"));
+    edit->Append(CBookTreeView::ID_CLEAR_CONTENT, U8("清空栏目内容(&P)"));
     edit->AppendSeparator();
-    edit->Append(CBookTreeView::ID_MOVE_UP, W("栏目上移(&U)"));
-    edit->Append(CBookTreeView::ID_MOVE_DOWN, W("栏目下移(&W)"));
+    edit->Append(CBookTreeView::ID_MOVE_UP, U8("栏目上移(&U)"));
+    edit->Append(CBookTreeView::ID_MOVE_DOWN, U8("栏目下移(&W)"));
 
     auto* view = new wxMenu;
-    view->AppendCheckItem(ID_VIEW_TOOLBAR, W("工具栏(&T)"));
-    view->AppendCheckItem(ID_VIEW_STATUS_BAR, W("状态栏(&S)"));
+    view->AppendCheckItem(ID_VIEW_TOOLBAR, U8("工具栏(&T)"));
+    view->AppendCheckItem(ID_VIEW_STATUS_BAR, U8("状态栏(&S)"));
     view->AppendSeparator();
-    view->Append(ID_PREVIEW_TEMPLATE, W("预览(&P)"), W("总体效果预览"));
+    view->Append(ID_PREVIEW_TEMPLATE, U8("预览(&P)"), U8("总体效果预览"));
 
     auto* tools = new wxMenu;
-    tools->Append(ID_CHANGE_PASSWORD, W("修改密码(&P)..."));
-    tools->Append(ID_SERVER_SETTINGS, W("服务器设置(&S)..."));
+    tools->Append(ID_CHANGE_PASSWORD, U8("修改密码(&P)..."));
+    tools->Append(ID_SERVER_SETTINGS, U8("服务器设置(&S)..."));
     tools->AppendSeparator();
-    tools->Append(ID_OPTIONS, W("选项(&O)..."));
+    tools->Append(ID_OPTIONS, U8("选项(&O)..."));
 
     auto* help = new wxMenu;
-    help->Append(ID_APP_ABOUT, W("关于砚湖课程制作工具(&A)..."));
+    help->Append(ID_APP_ABOUT, U8("关于砚湖课程制作工具(&A)..."));
 
     auto* bar = new wxMenuBar;
-    bar->Append(file, W("文件(&F)"));
-    bar->Append(edit, W("编辑(&E)"));
-    bar->Append(view, W("查看(&V)"));
-    bar->Append(tools, W("工具(&T)"));
-    bar->Append(help, W("帮助(&H)"));
+    bar->Append(file, U8("文件(&F)"));
+    bar->Append(edit, U8("编辑(&E)"));
+    bar->Append(view, U8("查看(&V)"));
+    bar->Append(tools, U8("工具(&T)"));
+    bar->Append(help, U8("帮助(&H)"));
     SetMenuBar(bar);
 
     wxAcceleratorEntry keys[] = {
@@ -338,8 +336,8 @@ void CMainFrame::CreateToolBar128()
             continue;
         }
         const wxItemKind kind = button.id == CBookTreeView::ID_CREATE_NODE_FILE ? wxITEM_DROPDOWN : wxITEM_NORMAL;
-        bar->AddTool(button.id, W(button.text), ToolImage(normal, image), ToolImage(disabled, image), kind,
-                     W(button.text));
+        bar->AddTool(button.id, U8(button.text), ToolImage(normal, image), ToolImage(disabled, image), kind,
+                     U8(button.text));
         ++image;
     }
     // "创建内容" runs the wizard from its face and offers the kinds from its arrow; "合成" opens
@@ -366,7 +364,7 @@ void CMainFrame::CreateStatusBar4()
     CreateStatusBar(4);
     const int widths[] = {-1, 48, 48, 48};
     GetStatusBar()->SetStatusWidths(4, widths);
-    SetStatusText(W("就绪"), 0);
+    SetStatusText(U8("就绪"), 0);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { UpdateLockIndicators(); }, IDT_LOCK_KEYS);
     m_lockTimer.Start(500);
@@ -380,7 +378,7 @@ void CMainFrame::UpdateLockIndicators()
         const bool on = wxGetKeyState(keys[i]);
         if (on != m_lockStates[i] || GetStatusBar()->GetStatusText(i + 1).empty() == on) {
             m_lockStates[i] = on;
-            SetStatusText(on ? W(texts[i]) : wxString(), i + 1);
+            SetStatusText(on ? U8(texts[i]) : wxString(), i + 1);
         }
     }
 }

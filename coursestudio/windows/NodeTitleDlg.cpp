@@ -1,6 +1,6 @@
 #include "coursestudio/windows/NodeTitleDlg.h"
 
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 
 #include <utility>
+
+using Tamrovel::Ui::U8;
 
 CNodeTitleDlg::CNodeTitleDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("输入栏目标题"))
 {

@@ -1,11 +1,13 @@
 #include "coursestudio/windows/OpenTypeDlg.h"
 
 #include "coursestudio/OpenTypeDlgLogic.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+
+using Tamrovel::Ui::U8;
 
 COpenTypeDlg::COpenTypeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("设置打开类型"))
 {

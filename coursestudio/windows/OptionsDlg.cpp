@@ -1,4 +1,5 @@
 #include "coursestudio/windows/OptionsDlg.h"
+#include "uikit/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -6,27 +7,21 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-namespace {
-
-wxString W(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
+using Tamrovel::Ui::U8;
 
 COptionsDlg::COptionsDlg(wxWindow* parent, const COptionsDlgLogic& preset)
-    : wxDialog(parent, IDD, W("选项")),
+    : wxDialog(parent, IDD, U8("选项")),
       m_logic(preset)
 {
-    auto* startup = new wxStaticBoxSizer(wxVERTICAL, this, W("启动"));
-    startup->Add(new wxRadioButton(startup->GetStaticBox(), IDC_SHOW_DIALOG, W("启动时，显示“新建”对话框(&N)"),
+    auto* startup = new wxStaticBoxSizer(wxVERTICAL, this, U8("启动"));
+    startup->Add(new wxRadioButton(startup->GetStaticBox(), IDC_SHOW_DIALOG, U8("启动时，显示“新建”对话框(&N)"),
                                    wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
                  0, wxALL, 5);
-    startup->Add(new wxRadioButton(startup->GetStaticBox(), IDC_LOAD_LAST, W("启动时，载入上次的课程(&L)")), 0, wxALL, 5);
-    auto* office = new wxStaticBoxSizer(wxVERTICAL, this, W("Office文件导入"));
+    startup->Add(new wxRadioButton(startup->GetStaticBox(), IDC_LOAD_LAST, U8("启动时，载入上次的课程(&L)")), 0, wxALL,
+                 5);
+    auto* office = new wxStaticBoxSizer(wxVERTICAL, this, U8("Office文件导入"));
     office->Add(
-        new wxCheckBox(office->GetStaticBox(), IDC_QUERY_OFFICE, W("导入Office文件时始终询问是否另存为HTML页。(&W)")),
+        new wxCheckBox(office->GetStaticBox(), IDC_QUERY_OFFICE, U8("导入Office文件时始终询问是否另存为HTML页。(&W)")),
         0, wxALL, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(startup, 0, wxEXPAND | wxALL, 10);

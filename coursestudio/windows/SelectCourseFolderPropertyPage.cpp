@@ -3,7 +3,7 @@
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/GetCourseInfoPropertyPage.h"
 #include "coursestudio/windows/WizardPageTitle.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "promptkit/SelectDir.h"
 #include "coursestudio/windows/DialogMessageBox.h"
@@ -12,6 +12,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+using Tamrovel::Ui::U8;
 
 CSelectCourseFolderPropertyPage::CSelectCourseFolderPropertyPage(CCreateProjectWizard& wizard)
     : CReusePropertyPage(IDD),

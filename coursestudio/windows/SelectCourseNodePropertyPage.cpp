@@ -4,12 +4,14 @@
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/TriStateTreeCtrl.h"
 #include "coursestudio/windows/WizardPageTitle.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "uikit/MessageBox.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+using Tamrovel::Ui::U8;
 
 CSelectCourseNodePropertyPage::CSelectCourseNodePropertyPage(CCreateProjectWizard& wizard)
     : CReusePropertyPage(IDD),

@@ -4,7 +4,7 @@
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/TemplatePicture.h"
 #include "coursestudio/windows/WizardPageTitle.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/SiteTemplates.h"
 #include "uikit/MessageBox.h"
@@ -17,6 +17,8 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+using Tamrovel::Ui::U8;
 
 CSelectCourseTempletePropertyPage::CSelectCourseTempletePropertyPage(CCreateProjectWizard& wizard)
     : CReusePropertyPage(IDD),

@@ -2,13 +2,15 @@
 
 #include "coursestudio/CreateNodeFileWizardLogic.h"
 #include "coursestudio/windows/CreateNodeFileWizard.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "uikit/MessageBox.h"
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
+
+using Tamrovel::Ui::U8;
 
 using Logic = CCreateNodeFileWizardLogic;
 

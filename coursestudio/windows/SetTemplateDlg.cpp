@@ -1,7 +1,7 @@
 #include "coursestudio/windows/SetTemplateDlg.h"
 
 #include "coursestudio/windows/TemplatePicture.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/SiteTemplates.h"
 
 #include <wx/button.h>
@@ -10,6 +10,8 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+
+using Tamrovel::Ui::U8;
 
 CSetTemplateDlg::CSetTemplateDlg(wxWindow* parent, const std::filesystem::path& templatesFolder, const std::string& name)
     : wxDialog(parent, IDD, U8("设置模板")),

@@ -3,12 +3,14 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NodeFile.h"
 #include "coursestudio/BookTreeLogic.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "foundation/UrlEncoding.h"
 
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
+
+using Tamrovel::Ui::U8;
 
 using Tamrovel::Control::MFC::CWebBrowser2Ex;
 

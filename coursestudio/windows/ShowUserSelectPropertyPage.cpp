@@ -8,12 +8,14 @@
 #include "coursestudio/windows/SelectCourseNodePropertyPage.h"
 #include "coursestudio/windows/SelectCourseTempletePropertyPage.h"
 #include "coursestudio/windows/WizardPageTitle.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "foundation/StringUtil.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+using Tamrovel::Ui::U8;
 
 CShowUserSelectPropertyPage::CShowUserSelectPropertyPage(CCreateProjectWizard& wizard)
     : CReusePropertyPage(IDD),

@@ -2,6 +2,7 @@
 
 #include "coursestudio/windows/CourseFileDialog.h"
 #include "coursestudio/windows/DialogMessageBox.h"
+#include "uikit/WxText.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -11,18 +12,11 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
-namespace {
-
-wxString W(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
+using Tamrovel::Ui::U8;
 
 CStartupDlg::CStartupDlg(wxWindow* parent, const std::vector<std::filesystem::path>& recentProjects,
                          std::filesystem::path projectsFolder)
-    : wxDialog(parent, IDD, W("新建课程"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(parent, IDD, U8("新建课程"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       m_logic(recentProjects),
       m_projectsFolder(std::move(projectsFolder))
 {
@@ -31,13 +25,13 @@ CStartupDlg::CStartupDlg(wxWindow* parent, const std::vector<std::filesystem::pa
     auto* icons = new wxImageList(32, 32, true, 1);
     icons->Add(wxArtProvider::GetBitmap(wxART_NEW, wxART_OTHER, wxSize(32, 32)));
     m_pNew->AssignImageList(icons, wxIMAGE_LIST_NORMAL);
-    m_pNew->InsertItem(0, W("新建课程"), 0);
+    m_pNew->InsertItem(0, U8("新建课程"), 0);
     m_pNew->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 
     m_pRecent = new wxListCtrl(m_pTabs, IDC_RECENT_LIST, wxDefaultPosition, wxDefaultSize,
                                wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_SORT_HEADER);
-    m_pRecent->InsertColumn(0, W("课程"), wxLIST_FORMAT_LEFT, 100);
-    m_pRecent->InsertColumn(1, W("路径"), wxLIST_FORMAT_LEFT, 350);
+    m_pRecent->InsertColumn(0, U8("课程"), wxLIST_FORMAT_LEFT, 100);
+    m_pRecent->InsertColumn(1, U8("路径"), wxLIST_FORMAT_LEFT, 350);
     const auto& rows = m_logic.Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const long item = m_pRecent->InsertItem(static_cast<long>(i), wxString::FromUTF8(rows[i].Course));
@@ -45,13 +39,13 @@ CStartupDlg::CStartupDlg(wxWindow* parent, const std::vector<std::filesystem::pa
     }
     if (m_logic.SelectedRow() >= 0)
         m_pRecent->SetItemState(m_logic.SelectedRow(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    m_pTabs->AddPage(m_pNew, W("新建"), true);
-    m_pTabs->AddPage(m_pRecent, W("打开"));
+    m_pTabs->AddPage(m_pNew, U8("新建"), true);
+    m_pTabs->AddPage(m_pRecent, U8("打开"));
 
-    m_pHide = new wxCheckBox(this, IDC_HIDE_AT_STARTUP, W("启动时不显示该对话框(&N)"));
-    m_pBrowse = new wxButton(this, IDC_BROWSE, W("浏览(&B)..."));
-    auto* ok = new wxButton(this, wxID_OK, W("打开(&O)"));
-    auto* cancel = new wxButton(this, wxID_CANCEL, W("取消(&C)"));
+    m_pHide = new wxCheckBox(this, IDC_HIDE_AT_STARTUP, U8("启动时不显示该对话框(&N)"));
+    m_pBrowse = new wxButton(this, IDC_BROWSE, U8("浏览(&B)..."));
+    auto* ok = new wxButton(this, wxID_OK, U8("打开(&O)"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, U8("取消(&C)"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_pHide, 0, wxALIGN_CENTER_VERTICAL);
     buttons->AddStretchSpacer();

@@ -8,7 +8,7 @@
 #include "coursestudio/windows/DownloadTemplateDlg.h"
 #include "coursestudio/windows/SetTemplateDlg.h"
 #include "coursestudio/windows/TemplatePreviewDlg.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "desktop/ChildProcess.h"
 #include "coursestore/CourseSession.h"
@@ -19,6 +19,8 @@
 #include "foundation/TextFile.h"
 #include "uikit/UiWait.h"
 #include "uikit/MessageBox.h"
+
+using Tamrovel::Ui::U8;
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;

@@ -4,7 +4,7 @@
 #include "coursestore/NodeFileParam.h"
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/windows/CourseStudioApp.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "uikit/MessageBox.h"
 
@@ -14,6 +14,8 @@
 #include <wx/textctrl.h>
 
 #include <exception>
+
+using Tamrovel::Ui::U8;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestudio/MediaCapabilities.h"
 #include "coursestudio/MediaTime.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "foundation/UrlEncoding.h"
 #include "uikit/MessageBox.h"
 
@@ -17,6 +17,8 @@
 #include <wx/weakref.h>
 
 #include <functional>
+
+using Tamrovel::Ui::U8;
 
 namespace {
 

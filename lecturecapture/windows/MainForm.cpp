@@ -8,6 +8,7 @@
 #include "lecturecapture/windows/ProjectForm.h"
 #include "lecturecapture/windows/MsgBoxEx.h"
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
+#include "uikit/WxText.h"
 
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -19,24 +20,21 @@
 
 #include <cstdio>
 
+using Tamrovel::Ui::U8;
+
 namespace fs = std::filesystem;
 
 namespace Tamrovel::Recorder {
 
 namespace {
 
-wxString W(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // frmSplash: a borderless box with the recorder's title in the middle of the screen.
 wxFrame* ShowSplash()
 {
-    auto* splash = new wxFrame(nullptr, wxID_ANY, W(kRecorderTitle), wxDefaultPosition, wxSize(420, 140),
+    auto* splash = new wxFrame(nullptr, wxID_ANY, U8(kRecorderTitle), wxDefaultPosition, wxSize(420, 140),
                                wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
     splash->SetBackgroundColour(*wxWHITE);
-    auto* text = new wxStaticText(splash, wxID_ANY, W(kRecorderTitle));
+    auto* text = new wxStaticText(splash, wxID_ANY, U8(kRecorderTitle));
     text->SetFont(text->GetFont().Scaled(1.4f));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->AddStretchSpacer();
@@ -62,7 +60,7 @@ int RecorderMessageBox(wxWindow* owner, const std::string& text, int buttons, co
 }
 
 frmMain::frmMain(const fs::path& programFolder, std::unique_ptr<IEncoder> encoder, const std::string& commandLine)
-    : wxFrame(nullptr, wxID_ANY, W(kRecorderTitle)),
+    : wxFrame(nullptr, wxID_ANY, U8(kRecorderTitle)),
       m_programFolder(programFolder),
       m_pEncoder(std::move(encoder)),
       m_sCommandLine(commandLine),
@@ -91,25 +89,25 @@ void frmMain::BuildMenus()
     // The form's menus are all hidden: a run offers none of their commands; the recent list is
     // kept in the file menu all the same.
     m_pFileMenu = new wxMenu;
-    m_pFileMenu->Append(ID_NEW, W("新建工程(&N)...\tCtrl+N"));
-    m_pFileMenu->Append(ID_OPEN, W("打开工程(&O)...\tCtrl+O"));
-    m_pFileMenu->Append(ID_CLOSE, W("关闭工程(&C)"));
+    m_pFileMenu->Append(ID_NEW, U8("新建工程(&N)...\tCtrl+N"));
+    m_pFileMenu->Append(ID_OPEN, U8("打开工程(&O)...\tCtrl+O"));
+    m_pFileMenu->Append(ID_CLOSE, U8("关闭工程(&C)"));
     m_pFileMenu->AppendSeparator();
-    m_pFileMenu->Append(ID_PROPERTIES, W("工程属性(&P)..."));
+    m_pFileMenu->Append(ID_PROPERTIES, U8("工程属性(&P)..."));
     m_pFileMenu->AppendSeparator();
     auto* recent = new wxMenu;
-    m_pNoRecentItem = recent->Append(ID_RECENT_NONE, W("<无>"));
+    m_pNoRecentItem = recent->Append(ID_RECENT_NONE, U8("<无>"));
     for (size_t i = 0; i < CRecentFileList::kMenuItems; ++i)
         m_recentItems.push_back(recent->Append(ID_RECENT_FIRST + static_cast<int>(i), "-"));
-    m_pFileMenu->AppendSubMenu(recent, W("最近打开"));
+    m_pFileMenu->AppendSubMenu(recent, U8("最近打开"));
     m_pFileMenu->AppendSeparator();
-    m_pFileMenu->Append(ID_EXIT, W("退出(&X)"));
+    m_pFileMenu->Append(ID_EXIT, U8("退出(&X)"));
     m_pMenuBar = std::make_unique<wxMenuBar>();
-    m_pMenuBar->Append(m_pFileMenu, W("文件(&F)"));
+    m_pMenuBar->Append(m_pFileMenu, U8("文件(&F)"));
     auto* options = new wxMenu;
-    m_pWizardItem = options->AppendCheckItem(ID_WIZARD, W("启动时显示向导(&W)"));
+    m_pWizardItem = options->AppendCheckItem(ID_WIZARD, U8("启动时显示向导(&W)"));
     m_pWizardItem->Check(m_config.ShowProjectDialog);
-    m_pMenuBar->Append(options, W("选项(&O)"));
+    m_pMenuBar->Append(options, U8("选项(&O)"));
 }
 
 void frmMain::UpdateRecentFilesMenu()
@@ -117,7 +115,7 @@ void frmMain::UpdateRecentFilesMenu()
     const std::vector<std::string> items = m_config.RecentFiles.MenuItems();
     for (size_t i = 0; i < m_recentItems.size(); ++i) {
         const bool used = i < items.size();
-        m_recentItems[i]->SetItemLabel(used ? W(items[i]) : wxString("-"));
+        m_recentItems[i]->SetItemLabel(used ? U8(items[i]) : wxString("-"));
         m_recentItems[i]->Enable(used);
     }
     m_pNoRecentItem->Enable(false);

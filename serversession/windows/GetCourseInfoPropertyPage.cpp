@@ -3,6 +3,7 @@
 #include "serversession/windows/ParamPropertySheet.h"
 #include "serversession/windows/SidePicture.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxText.h"
 
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -12,16 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+using Tamrovel::Ui::U8;
+
 using namespace Tamrovel::Dialog::MFC;
-
-namespace {
-
-wxString U8(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
 
 CGetCourseInfoPropertyPage::CGetCourseInfoPropertyPage(CParamPropertySheet& sheet, unsigned long wizButtons)
     : CReusePropertyPage(TemplateId),

@@ -5,6 +5,7 @@
 
 #include "promptkit/ShowStatusDlg.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxText.h"
 
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -13,16 +14,9 @@
 
 #include <vector>
 
+using Tamrovel::Ui::U8;
+
 using namespace Tamrovel::Dialog::MFC;
-
-namespace {
-
-wxString U8(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
 
 CLoginPropertyPage::CLoginPropertyPage(CParamPropertySheet& sheet, const std::string& schoolName)
     : CReusePropertyPage(TemplateId),

@@ -11,15 +11,13 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
 #include "promptkit/ReusePropertySheet.h"
+#include "uikit/WxText.h"
 
 #include <memory>
 
-// UTF-8 text for a control.
-inline wxString U8(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
+using Tamrovel::Ui::U8;
 
+// UTF-8 text for a control.
 class CApplySettingPropPage;
 class CBookHtmlSettingPropPage;
 class CSelectDestDirPropertyPage;

@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,14 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace {
-
-wxString U8(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
+using Tamrovel::Ui::U8;
 
 CTvkLinkDlg::CTvkLinkDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("翠岭课堂链接设置"))
 {

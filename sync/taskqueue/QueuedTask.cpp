@@ -4,13 +4,6 @@
 
 namespace Tamrovel::Sync {
 
-namespace {
-constexpr unsigned Bit(long state)
-{
-    return 1u << state;
-}
-}  // namespace
-
 QueuedTask::QueuedTask(TaskQueue* owner, TaskWork* taskWork, long taskId, long parent, long initialState, long retries)
     : queue(owner),
       work(taskWork),
@@ -27,7 +20,7 @@ bool QueuedTask::Transition(unsigned fromMask, long to)
 {
     std::lock_guard guard(lock);
     const long current = state.load();
-    if (current < 0 || current > StateCancelled || !(fromMask & Bit(current)))
+    if (current < 0 || current > StateCancelled || !(fromMask & StateBit(current)))
         return false;
     state.store(to);
     return true;
@@ -35,7 +28,7 @@ bool QueuedTask::Transition(unsigned fromMask, long to)
 
 void QueuedTask::OnStart()
 {
-    if (Transition(Bit(StateDispatched) | Bit(StateRunning), StateRunning))
+    if (Transition(StateBit(StateDispatched) | StateBit(StateRunning), StateRunning))
         queue->TaskStarted(this);
 }
 
@@ -52,7 +45,7 @@ void QueuedTask::OnComplete()
         if (m_errorReported)
             return;
     }
-    if (Transition(Bit(StateDispatched) | Bit(StateRunning), StateCompleted))
+    if (Transition(StateBit(StateDispatched) | StateBit(StateRunning), StateCompleted))
         queue->TaskCompleted(this);
 }
 
@@ -65,7 +58,7 @@ void QueuedTask::OnError(const char* text)
 
 void QueuedTask::OnCancel()
 {
-    if (Transition(Bit(StateDispatched) | Bit(StateRunning) | Bit(StateCancelled), StateCancelled))
+    if (Transition(StateBit(StateDispatched) | StateBit(StateRunning) | StateBit(StateCancelled), StateCancelled))
         queue->TaskCancelled(this);
 }
 

@@ -21,6 +21,12 @@ enum TaskState : long {
     StateCancelled = 6,
 };
 
+// A state's bit in the masks of the states a transition may start from.
+constexpr unsigned StateBit(long state)
+{
+    return 1u << state;
+}
+
 class QueuedTask : public ITaskEvents, public ICancelQuery {
 public:
     QueuedTask(TaskQueue* owner, TaskWork* taskWork, long taskId, long parent, long initialState, long retries);

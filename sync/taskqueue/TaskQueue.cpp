@@ -9,11 +9,6 @@ namespace Tamrovel::Sync {
 
 namespace {
 
-constexpr unsigned Bit(long state)
-{
-    return 1u << state;
-}
-
 long long NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -107,7 +102,8 @@ void TaskQueue::SetTaskItem(long id, long item)
 void TaskQueue::Run(long id)
 {
     QueuedTask* task = GetTask(id);
-    if (task && task->Transition(Bit(StateNotStarted) | Bit(StateFailed) | Bit(StateCancelled), StateWaiting)) {
+    if (task &&
+        task->Transition(StateBit(StateNotStarted) | StateBit(StateFailed) | StateBit(StateCancelled), StateWaiting)) {
         task->m_notBefore.store(0);
         WakeDispatcher();
     }
@@ -116,7 +112,8 @@ void TaskQueue::Run(long id)
 void TaskQueue::Cancel(long id)
 {
     QueuedTask* task = GetTask(id);
-    if (task && task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning),
+    if (task && task->Transition(StateBit(StateNotStarted) | StateBit(StateWaiting) | StateBit(StateDispatched) |
+                                     StateBit(StateRunning),
                                  StateCancelled))
         WakeDispatcher();
 }
@@ -143,7 +140,8 @@ void TaskQueue::CancelAll()
     {
         std::lock_guard guard(m_tasksLock);
         for (auto& [id, task] : tasks)
-            task->Transition(Bit(StateNotStarted) | Bit(StateWaiting) | Bit(StateDispatched) | Bit(StateRunning),
+            task->Transition(StateBit(StateNotStarted) | StateBit(StateWaiting) | StateBit(StateDispatched) |
+                                 StateBit(StateRunning),
                              StateCancelled);
     }
     WakeDispatcher();
@@ -278,7 +276,7 @@ QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
                     continue;
                 }
             }
-            if (task->Transition(Bit(wanted), StateDispatched))
+            if (task->Transition(StateBit(wanted), StateDispatched))
                 return task;
         }
     }
@@ -410,7 +408,7 @@ void TaskQueue::WorkerMain(QueuedTask* task)
                 break;
             continue;
         }
-        if (task->Transition(Bit(StateDispatched) | Bit(StateRunning), StateFailed)) {
+        if (task->Transition(StateBit(StateDispatched) | StateBit(StateRunning), StateFailed)) {
             ++task->m_failedDispatches;
             task->m_notBefore.store(
                 NowNs() +

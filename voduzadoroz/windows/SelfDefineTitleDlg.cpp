@@ -1,6 +1,6 @@
 #include "voduzadoroz/windows/SelfDefineTitleDlg.h"
 
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "foundation/Text.h"
 #include "coursestudio/windows/DialogMessageBox.h"
 
@@ -9,6 +9,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+using Tamrovel::Ui::U8;
 
 CSelfDefineTitleDlg::CSelfDefineTitleDlg(wxWindow* parent, const CSelfDefineTitleDlgLogic& values)
     : wxDialog(parent, wxID_ANY, U8("自定义标题")),

@@ -15,7 +15,7 @@
 #include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/EditorView.h"
 #include "coursestudio/windows/StudioPictures.h"
-#include "coursestudio/windows/WxText.h"
+#include "uikit/WxText.h"
 #include "foundation/Exception.h"
 #include "uikit/UiWait.h"
 #include "uikit/MessageBox.h"
@@ -25,6 +25,8 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+
+using Tamrovel::Ui::U8;
 
 namespace fs = std::filesystem;
 

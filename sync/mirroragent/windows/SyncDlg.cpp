@@ -11,20 +11,18 @@
 #include "sync/mirroragent/TreeDiff.h"
 #include "uikit/NumberedPictures.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxText.h"
 
 #include <algorithm>
 #include <filesystem>
+
+using Tamrovel::Ui::U8;
 
 namespace Tamrovel::Sync {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-wxString W(const std::string& text)
-{
-    return wxString::FromUTF8(text.c_str());
-}
 
 NodeTask* NodeOf(QueuedTask* task)
 {
@@ -35,7 +33,7 @@ NodeTask* NodeOf(QueuedTask* task)
 
 CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName,
                    std::filesystem::path temporaryFolder, std::filesystem::path portFile)
-    : wxDialog(parent, wxID_ANY, W("同步"), wxDefaultPosition, wxSize(760, 440),
+    : wxDialog(parent, wxID_ANY, U8("同步"), wxDefaultPosition, wxSize(760, 440),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_commandLine(std::move(commandLine)),
       m_schoolName(std::move(schoolName)),
@@ -49,11 +47,11 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     const std::pair<const char*, int> columns[] = {
         {"栏目", 200}, {"大小", 100}, {"任务", 70}, {"进度", 70}, {"状态", 260}};
     for (int i = 0; i < 5; ++i)
-        m_list->InsertColumn(i, W(columns[i].first), wxLIST_FORMAT_LEFT, columns[i].second);
+        m_list->InsertColumn(i, U8(columns[i].first), wxLIST_FORMAT_LEFT, columns[i].second);
     top->Add(m_list, 1, wxEXPAND | wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto counter = [&](const char* label, int id) {
-        row->Add(new wxStaticText(this, wxID_ANY, W(label)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+        row->Add(new wxStaticText(this, wxID_ANY, U8(label)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
         auto* text = new wxStaticText(this, id, "0", wxDefaultPosition, wxSize(60, -1));
         row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
         return text;
@@ -62,7 +60,7 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     m_doneText = counter("已完成：", IDC_DONE);
     m_errorsText = counter("错误:", IDC_ERRORS);
     row->AddStretchSpacer();
-    m_closeButton = new wxButton(this, wxID_CANCEL, W("取消(&C)"));
+    m_closeButton = new wxButton(this, wxID_CANCEL, U8("取消(&C)"));
     row->Add(m_closeButton, 0, wxALL, 8);
     top->Add(row, 0, wxEXPAND);
     SetSizer(top);
@@ -214,7 +212,7 @@ void CSyncDlg::OnAllDone()
 {
     m_channel.Post([this] {
         m_complete = true;
-        m_closeButton->SetLabel(W("确定(&O)"));
+        m_closeButton->SetLabel(U8("确定(&O)"));
         m_timer.Stop();
         try {
             m_session->CloseSession();
@@ -228,7 +226,7 @@ void CSyncDlg::OnAllDone()
 void CSyncDlg::SetCell(long row, int column, const std::string& text)
 {
     if (row >= 0 && row < m_list->GetItemCount())
-        m_list->SetItem(row, column, W(text));
+        m_list->SetItem(row, column, U8(text));
 }
 
 void CSyncDlg::ShowCounters()
@@ -241,7 +239,7 @@ void CSyncDlg::ShowCounters()
 void CSyncDlg::TaskAdded(QueuedTask* task)
 {
     NodeTask* node = NodeOf(task);
-    const long row = m_list->InsertItem(m_list->GetItemCount(), W(node ? node->title : ""));
+    const long row = m_list->InsertItem(m_list->GetItemCount(), U8(node ? node->title : ""));
     m_list->SetItemData(row, task->id);
     SetCell(row, 1, FormatText("%.2fKB", node ? node->contentSize / 1024 : 0.0));
     SetCell(row, 2, ActionText(node ? node->action : 0));
@@ -371,8 +369,8 @@ std::unique_ptr<wxMenu> CSyncDlg::MakeContextMenu() const
     if (id < 0 || !m_job)
         return nullptr;
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(ID_RUN, W("运行(&R)"))->Enable(m_job->CanRun(id));
-    menu->Append(ID_CANCEL_TASK, W("取消(&C)"))->Enable(m_job->CanCancel(id));
+    menu->Append(ID_RUN, U8("运行(&R)"))->Enable(m_job->CanRun(id));
+    menu->Append(ID_CANCEL_TASK, U8("取消(&C)"))->Enable(m_job->CanCancel(id));
     return menu;
 }
 
