@@ -395,6 +395,44 @@ int CBookDatabase::AddNode(int parentId, std::string_view title)
     });
 }
 
+int CBookDatabase::GetNextNodeId()
+{
+    return Guarded(-1, [&] {
+        // AUTOINCREMENT keeps the highest Id ever given in sqlite_sequence; a Book table made
+        // without it gives the next after the highest row.
+        auto hasSequence = m_Connection.Prepare(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'");
+        const bool sequence = hasSequence.Step();
+        auto row = m_Connection.Prepare(sequence ? "SELECT MAX(COALESCE((SELECT MAX(Id) FROM Book), 0), "
+                                                   "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'Book'), 0)) + 1"
+                                                 : "SELECT COALESCE(MAX(Id), 0) + 1 FROM Book");
+        return row.Step() ? row.ColumnInt(0) : 1;
+    });
+}
+
+bool CBookDatabase::AddNodeWithContent(int id, int parentId, std::string_view title, int type, std::string_view path,
+                                       int openType, std::string_view fileName, std::string_view comment, double size)
+{
+    return Guarded(false, [&] {
+        m_Connection
+            .Prepare("INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, Size, "
+                     "TimeLastModified) VALUES (?1, ?2, COALESCE((SELECT MAX(\"Index\") FROM Book WHERE ParentId = ?2), "
+                     "0) + 1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+            .Bind(1, id)
+            .Bind(2, parentId)
+            .Bind(3, StoredTitle(title))
+            .Bind(4, type)
+            .Bind(5, path)
+            .Bind(6, openType)
+            .Bind(7, fileName)
+            .Bind(8, comment)
+            .Bind(9, size)
+            .Bind(10, LocalTimeText())
+            .Execute();
+        return true;
+    });
+}
+
 void CBookDatabase::CloseGap(int parentId, int index)
 {
     m_Connection.Prepare("UPDATE Book SET \"Index\" = \"Index\" - 1 WHERE ParentId = ? AND \"Index\" > ?")

@@ -94,6 +94,15 @@ public:
     // Edits. A write to an Id without a row changes nothing and returns false (AddNode -1).
     // Appends a section as the last child of an existing parent; its Id, or -1.
     int AddNode(int parentId, std::string_view title);
+    // The Id AddNode would give next (Ids are never given twice, not even after a delete), or -1.
+    // Inside a batch no other program can take it, so a caller may make the section's folder
+    // before its row (AddNodeWithContent).
+    int GetNextNodeId();
+    // Appends a section with its content in one write, as the last child of the parent, under an
+    // Id chosen in the same batch (GetNextNodeId, then counted on). The parent is not looked up:
+    // the caller holds it in its batch. False when the Id is taken or the title refused.
+    bool AddNodeWithContent(int id, int parentId, std::string_view title, int type, std::string_view path, int openType,
+                            std::string_view fileName, std::string_view comment, double size);
     // Deletes one section row (not its children) and closes the gap among its siblings.
     bool DeleteNode(int id);
     // True also when the row already is first (last).
@@ -129,6 +138,8 @@ public:
         ~CBatch();
         // False when the batch could not be kept (GetLastError says why); nothing of it is kept then.
         bool Commit();
+        // False when the batch could not begin; its edits would then be written one by one.
+        bool HasBegun() const { return m_transaction.has_value(); }
         CBatch(const CBatch&) = delete;
         CBatch& operator=(const CBatch&) = delete;
 

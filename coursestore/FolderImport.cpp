@@ -76,6 +76,11 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
         [&](CThreadTask&) {
             try {
                 CBookDatabase::CBatch batch(parent.GetDatabase());
+                // The folders of new sections are made before their rows, under Ids that only the
+                // batch keeps from other programs.
+                m_nNextId = batch.HasBegun() ? parent.GetDatabase().GetNextNodeId() : -1;
+                if (m_nNextId < 0)
+                    throw Tamrovel::CRunException("数据库操作失败！\n" + parent.GetDatabase().GetLastError());
                 Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
                 m_pCopies = &copies;
                 try {
@@ -159,12 +164,12 @@ std::vector<CImportFolderTask::Entry> CImportFolderTask::CollectEntries(const fs
     return entries;
 }
 
-// A plain file's section whose copy runs on the work queue; its row is written once the copy is done.
+// A plain file's section whose folder and copy are made on the work queue; its row is written
+// once they are.
 struct CImportFolderTask::PendingFile {
     Entry entry;
-    std::unique_ptr<CNodeFile> section;
-    std::shared_ptr<CNodeFile::CFileCopy> copy;
-    std::shared_future<void> copied;
+    std::shared_ptr<CNodeFile::CNewFileSection> section;
+    std::shared_future<void> made;
 };
 
 // Copies handed to the work queue a few at a time: a hand-over between threads costs about what
@@ -173,7 +178,7 @@ class CImportFolderTask::CCopyJobs {
 public:
     explicit CCopyJobs(Tamrovel::CWorkQueue& queue) : m_queue(queue) {}
     // Ready once the copy is done.
-    std::shared_future<void> Add(std::shared_ptr<CNodeFile::CFileCopy> copy)
+    std::shared_future<void> Add(std::shared_ptr<CNodeFile::CNewFileSection> copy)
     {
         if (!m_done) {
             m_done = std::make_shared<std::promise<void>>();
@@ -190,9 +195,12 @@ public:
     {
         if (m_copies.empty())
             return;
-        m_queue.Add([copies = std::move(m_copies), done = std::move(m_done)] {
+        m_queue.Add([copies = std::move(m_copies), done = std::move(m_done)]() mutable {
             for (const auto& copy : copies)
-                copy->Copy();
+                copy->Make();
+            // The import's thread keeps the last hold on each section, so a folder left unused
+            // goes before that thread makes the next one.
+            copies.clear();
             done->set_value();
         });
         m_copies.clear();
@@ -202,7 +210,7 @@ public:
 private:
     static constexpr size_t kCopiesPerJob = 8;
     Tamrovel::CWorkQueue& m_queue;
-    std::vector<std::shared_ptr<CNodeFile::CFileCopy>> m_copies;
+    std::vector<std::shared_ptr<CNodeFile::CNewFileSection>> m_copies;
     std::shared_ptr<std::promise<void>> m_done;
     std::shared_future<void> m_copied;
 };
@@ -220,23 +228,28 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         for (const auto& child : children)
             titles.insert(child->GetTitle());
     }
-    // Files copied on the work queue while the next sections are made; each is finished in order,
-    // so the rows, the sections left out and the titles given free are those of a copy made at once.
+    // Files copied on the work queue while the next entries are looked at; each is finished in
+    // order, so the rows, the sections left out and the titles given free are those of a copy
+    // made at once. A file is shown when its row is written: its folder is there by then.
     std::deque<PendingFile> pending;
     CCopyJobs jobs(*m_pCopies);
     const auto finishOldest = [&] {
         jobs.Send();
         PendingFile file = std::move(pending.front());
         pending.pop_front();
-        file.copied.get();
+        file.made.get();
+        // What was not shown before a cancel goes with its folder.
+        if (CheckCancel())
+            return;
+        ShowEntry(file.entry);
         try {
-            file.copy->Store();
+            if (file.section->Store())
+                return;
+            Skip(file.entry.path, WhyNotAdded(file.entry.title, parent.GetDatabase().GetLastError()));
         } catch (const Tamrovel::CException& error) {
-            file.copy.reset();
-            file.section->Delete();
             Skip(file.entry.path, error.what());
-            titles.erase(file.entry.title);
         }
+        titles.erase(file.entry.title);
     };
     const auto finishAll = [&] {
         while (!pending.empty())
@@ -251,66 +264,65 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         for (const Entry& entry : CollectEntries(folder)) {
             if (CheckCancel())
                 break;
-            // The text is made only for a status box that shows it.
-            if (m_pCallBack)
-                ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
             // A title taken by a file still being copied is free again should that copy fail.
             if (titles.count(entry.title) && isPending(entry.title))
                 finishAll();
-            // Listed with the other entries left out, at the end, instead of one box each.
-            if (!titles.insert(entry.title).second) {
-                Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
-                                                      Tamrovel::ShowableText(entry.title).c_str()));
-                continue;
-            }
-            if (!entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
-                if (!StartFileCopy(parent, entry, jobs, pending))
-                    titles.erase(entry.title);
+            const bool titleFree = titles.insert(entry.title).second;
+            if (titleFree && !entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
+                StartFileCopy(parent, entry, jobs, pending);
                 if (pending.size() >= kMostPending)
                     finishOldest();
                 continue;
             }
-            // What is imported at once comes after the copies before it.
+            // What is imported at once, or left out, comes after the copies before it.
             finishAll();
+            if (CheckCancel())
+                break;
+            ShowEntry(entry);
+            // Listed with the other entries left out, at the end, instead of one box each.
+            if (!titleFree) {
+                Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
+                                                      Tamrovel::ShowableText(entry.title).c_str()));
+                continue;
+            }
             if (!ImportEntry(parent, entry))
                 titles.erase(entry.title);
             if (m_bCancelled)
                 break;
         }
     } catch (...) {
-        // What stays after a failure is whole: each copy under way ends in its section or the
-        // section goes.
-        while (!pending.empty()) {
-            try {
-                finishOldest();
-            } catch (...) {
-            }
-        }
+        // What stays after a failure is whole: a copy under way has no row yet, and its folder
+        // goes with it.
+        pending.clear();
         throw;
     }
     finishAll();
 }
 
-bool CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,
+void CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,
                                       std::deque<PendingFile>& pending)
 {
-    PendingFile file{entry, nullptr, nullptr, {}};
-    if (!AddSection(parent, entry, file.section))
-        return false;
     NodeFileParam param;
     param.nCreateType = CreateOutsideFile;
     param.nOpenType = m_nOpenType;
     param.strOutsideFile = entry.path.string();
-    file.copy = std::make_shared<CNodeFile::CFileCopy>(*file.section, param);
-    file.copied = jobs.Add(file.copy);
+    PendingFile file{entry, std::make_shared<CNodeFile::CNewFileSection>(parent, m_nNextId++, entry.title, param), {}};
+    file.made = jobs.Add(file.section);
     pending.push_back(std::move(file));
-    return true;
+}
+
+void CImportFolderTask::ShowEntry(const Entry& entry)
+{
+    // The text is made only for a status box that shows it.
+    if (m_pCallBack)
+        ShowStatus("正在导入\n" + Tamrovel::CompactPath(Tamrovel::ShowableText(entry.path.string()), 50, '/'));
 }
 
 bool CImportFolderTask::AddSection(CNodeFile& parent, const Entry& entry, std::unique_ptr<CNodeFile>& section)
 {
     try {
         section = std::make_unique<CNodeFile>(parent.AddChild(entry.title));
+        m_nNextId = std::max(m_nNextId, section->GetId() + 1);
         return true;
     } catch (const Tamrovel::CException& error) {
         const std::string reason = parent.GetDatabase().GetLastError();

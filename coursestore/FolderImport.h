@@ -63,9 +63,11 @@ private:
     void ImportTree(CNodeFile& parent, const std::filesystem::path& folder, bool parentIsNew);
     // True when the entry's section stays in the course.
     bool ImportEntry(CNodeFile& parent, const Entry& entry);
-    // A plain file's section made and its copy handed to the work queue; false (recorded as
-    // skipped) when the section cannot be made.
-    bool StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending);
+    // A plain file's section, its folder and copy handed to the work queue, its row written when
+    // it is finished.
+    void StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending);
+    // The entry in the status box.
+    void ShowEntry(const Entry& entry);
     // The entry's section below the parent; false (recorded as skipped) when it cannot be made.
     bool AddSection(CNodeFile& parent, const Entry& entry, std::unique_ptr<CNodeFile>& section);
     void Skip(const std::filesystem::path& path, const std::string& reason);
@@ -80,4 +82,6 @@ private:
     std::vector<SkippedImport> m_skipped;
     // The copies of plain files, while Execute runs.
     Tamrovel::CWorkQueue* m_pCopies = nullptr;
+    // The Id of the next section made, while Execute runs.
+    int m_nNextId = -1;
 };

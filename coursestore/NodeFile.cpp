@@ -346,21 +346,22 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
 
 bool CNodeFile::MakeEmptyFolder()
 {
-    const fs::path folder = GetFolder();
+    m_bFolderEmpty = MakeEmptyFolderAt(GetFolder());
+    return m_bFolderEmpty;
+}
+
+bool CNodeFile::MakeEmptyFolderAt(const fs::path& folder)
+{
     std::error_code ec;
-    if (fs::create_directory(folder, ec)) {
-        m_bFolderEmpty = true;
+    if (fs::create_directory(folder, ec))
         return true;
-    }
     if (ec) {
         fs::create_directories(folder, ec);
-        m_bFolderEmpty = !ec;
-        return m_bFolderEmpty;
+        return !ec;
     }
     // An Id is given again when the row that had it was rolled back (an interrupted import);
     // what that row's content left in the folder is not this section's.
-    m_bFolderEmpty = IsRealFolder(folder) && File::EmptyFolderNoThrow(folder);
-    return m_bFolderEmpty;
+    return IsRealFolder(folder) && File::EmptyFolderNoThrow(folder);
 }
 
 bool CNodeFile::GetChildren(CNodeFileList& children) const
@@ -416,9 +417,14 @@ bool CNodeFile::ClearFolder()
     return File::EmptyFolderNoThrow(GetFolder());
 }
 
+std::string CNodeFile::StoredPathOf(int id, const std::string& relative)
+{
+    return "N" + std::to_string(id) + "\\" + Tamrovel::ToStoredPath(fs::path(relative));
+}
+
 std::string CNodeFile::StoredPath(const std::string& relative) const
 {
-    return "N" + std::to_string(m_nId) + "\\" + Tamrovel::ToStoredPath(fs::path(relative));
+    return StoredPathOf(m_nId, relative);
 }
 
 void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
@@ -656,13 +662,18 @@ bool CNodeFile::CFileCopy::IsPlainFile(const fs::path& source)
     return !Tamrovel::IsOfficeFile(source) && !Tamrovel::IsHtmlFile(source);
 }
 
+CNodeFile::CopiedFile CNodeFile::CopyPlainFile(const fs::path& folder, const fs::path& source)
+{
+    // What is no regular file is refused by the copy itself.
+    if (source.filename().empty())
+        throw CRunException("拷贝文件出错!");
+    return CopyUnderFreeName(folder, source, "拷贝文件出错!");
+}
+
 void CNodeFile::CFileCopy::Copy()
 {
     try {
-        // What is no regular file is refused by the copy itself.
-        if (m_source.filename().empty())
-            throw CRunException("拷贝文件出错!");
-        const CopiedFile copied = CopyUnderFreeName(m_stage->Folder(), m_source, "拷贝文件出错!");
+        const CopiedFile copied = CopyPlainFile(m_stage->Folder(), m_source);
         m_strName = copied.name;
         m_nSize = copied.size;
     } catch (const std::exception& error) {
@@ -677,6 +688,48 @@ void CNodeFile::CFileCopy::Store()
     m_section.StoreContent(
         *m_stage, {NodeContentFile, m_section.StoredPath(m_strName), m_source.filename().string(), m_strComment, m_nSize},
         m_nOpenType);
+}
+
+CNodeFile::CNewFileSection::CNewFileSection(const CNodeFile& parent, int id, std::string title, const NodeFileParam& param)
+    : m_database(parent.GetDatabase()),
+      m_nParentId(parent.GetId()),
+      m_nId(id),
+      m_strTitle(std::move(title)),
+      m_folder(parent.GetCourse().GetNodeResourceFolder() / ("N" + std::to_string(id))),
+      m_source(param.strOutsideFile),
+      m_strComment(param.strComment),
+      m_nOpenType(param.nOpenType)
+{
+}
+
+CNodeFile::CNewFileSection::~CNewFileSection()
+{
+    if (m_bFolderMade && !m_bStored)
+        File::DeleteFolderNoThrow(m_folder);
+}
+
+void CNodeFile::CNewFileSection::Make()
+{
+    try {
+        if (!MakeEmptyFolderAt(m_folder))
+            throw CRunException("创建文件夹失败！");
+        m_bFolderMade = true;
+        const CopiedFile copied = CopyPlainFile(m_folder, m_source);
+        m_strName = copied.name;
+        m_nSize = copied.size;
+    } catch (const std::exception& error) {
+        m_strFailure = error.what();
+    }
+}
+
+bool CNodeFile::CNewFileSection::Store()
+{
+    if (!m_strFailure.empty())
+        throw CRunException(m_strFailure);
+    m_bStored = m_database.AddNodeWithContent(m_nId, m_nParentId, m_strTitle, NodeContentFile,
+                                              StoredPathOf(m_nId, m_strName), m_nOpenType, m_source.filename().string(),
+                                              m_strComment, static_cast<double>(m_nSize));
+    return m_bStored;
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)

@@ -107,11 +107,10 @@ private:
 
 public:
     // An outside file made a section's content (CreateContent with CreateOutsideFile) in two
-    // steps, so that an import can copy on other threads while it writes the rows on its own:
-    // made on the section's thread (the folder the content grows in), Copy on any thread (files
-    // only, never the database or the section object), then Store on the section's thread, which
-    // writes the row or throws the CRunException CreateContent would. Dropped unstored, it leaves
-    // the section's folder as it was. For the files CreateContent copies as they are
+    // steps: made on the section's thread (the folder the content grows in), Copy on any thread
+    // (files only, never the database or the section object), then Store on the section's thread,
+    // which writes the row or throws the CRunException CreateContent would. Dropped unstored, it
+    // leaves the section's folder as it was. For the files CreateContent copies as they are
     // (IsPlainFile); Office files and web pages may ask the user or be converted.
     class CFileCopy {
     public:
@@ -135,17 +134,56 @@ public:
         std::string m_strFailure;
     };
 
+    // A new child section holding a copy of an outside file (CFileCopy::IsPlainFile), made in two
+    // steps so that an import can make folders and copies on other threads while it writes the
+    // rows on its own. The Id is chosen ahead inside the batch that adds the row
+    // (CBookDatabase::GetNextNodeId). Make, on any thread, makes the folder N<Id> and copies the
+    // file into it (files only, never the database); Store, on the database's thread, adds the
+    // row with its content in one write. Dropped unstored, it leaves no folder behind.
+    class CNewFileSection {
+    public:
+        CNewFileSection(const CNodeFile& parent, int id, std::string title, const NodeFileParam& param);
+        ~CNewFileSection();
+        CNewFileSection(const CNewFileSection&) = delete;
+        CNewFileSection& operator=(const CNewFileSection&) = delete;
+
+        void Make();
+        // False when the row cannot be added (the database's GetLastError says why); the
+        // CRunException CreateContent would give when the folder or the copy could not be made.
+        bool Store();
+
+    private:
+        CBookDatabase& m_database;
+        int m_nParentId;
+        int m_nId;
+        std::string m_strTitle;
+        std::filesystem::path m_folder;
+        std::filesystem::path m_source;
+        std::string m_strComment;
+        int m_nOpenType;
+        bool m_bFolderMade = false;
+        bool m_bStored = false;
+        std::string m_strName;
+        std::int64_t m_nSize = -1;
+        std::string m_strFailure;
+    };
+
 private:
+    static std::string StoredPathOf(int id, const std::string& relative);
     std::string StoredPath(const std::string& relative) const;
     NewContent MakeBlankPage(const std::filesystem::path& stage);
     bool CopyTemplatePage(std::string_view templateName, std::string_view pageName,
                           const std::filesystem::path& folder) const;
     bool MakeEmptyFolder();
+    // Makes the folder empty, emptying what a rolled-back row of the same Id left there.
+    static bool MakeEmptyFolderAt(const std::filesystem::path& folder);
     NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param);
     bool ShouldConvertOfficeFile(const std::filesystem::path& source);
     CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source);
     CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,
                                     const std::filesystem::path& companion);
+    // The file copied into the folder, which starts empty, for CFileCopy and CNewFileSection.
+    static CopiedFile CopyPlainFile(const std::filesystem::path& folder, const std::filesystem::path& source);
     static CopiedFile CopyUnderFreeName(const std::filesystem::path& stage, const std::filesystem::path& source,
                                         const char* failure);
     NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage);

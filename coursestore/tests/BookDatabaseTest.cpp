@@ -181,6 +181,37 @@ TEST_F(BookDatabaseTest, IdsAreNeverUsedTwice)
     EXPECT_GT(Add(3, "丙"), second);
 }
 
+TEST_F(BookDatabaseTest, SectionsAddedWithTheirContentTakeTheIdsChosenAheadAndGoLast)
+{
+    Add(3, "甲");
+    const int deleted = Add(3, "乙");
+    ASSERT_TRUE(m_db->DeleteNode(deleted));
+    CBookDatabase::CBatch batch(*m_db);
+    ASSERT_TRUE(batch.HasBegun());
+    const int id = m_db->GetNextNodeId();
+    EXPECT_EQ(id, deleted + 1) << "the Id of a deleted row is not given again";
+    ASSERT_TRUE(m_db->AddNodeWithContent(id, 3, "丙", NodeContentFile, "N9\\c.txt", 2, "c.txt", "注", 12.0));
+    ASSERT_TRUE(m_db->AddNodeWithContent(id + 1, id, "丁", NodeContentFile, "N10\\d.txt", 0, "d.txt", "", 0.0));
+    EXPECT_EQ(m_db->GetNextNodeId(), id + 2);
+    // A taken Id and a refused title add nothing.
+    EXPECT_FALSE(m_db->AddNodeWithContent(id, 3, "戊", NodeContentFile, "N9\\e.txt", 0, "e.txt", "", 0.0));
+    EXPECT_FALSE(m_db->GetLastError().empty());
+    EXPECT_FALSE(m_db->AddNodeWithContent(id + 2, 3, "😀", NodeContentFile, "N11\\f.txt", 0, "f.txt", "", 0.0));
+    ASSERT_TRUE(batch.Commit());
+
+    EXPECT_EQ(Children(3), (Rows{{"甲", 1}, {"丙", 2}}));
+    EXPECT_EQ(Children(id), (Rows{{"丁", 1}}));
+    EXPECT_EQ(m_db->GetNode(id).Type, NodeContentFile);
+    EXPECT_EQ(m_db->GetPath(id), "N9\\c.txt");
+    EXPECT_EQ(m_db->GetFileName(id), "c.txt");
+    EXPECT_EQ(m_db->GetComment(id), "注");
+    EXPECT_EQ(m_db->GetOpenType(id), 2);
+    EXPECT_DOUBLE_EQ(m_db->GetFieldValue(id, "Size").ToDouble(), 12.0);
+    EXPECT_NE(Modified(id), "");
+    // AddNode goes on after them.
+    EXPECT_EQ(Add(3, "己"), id + 2);
+}
+
 TEST_F(BookDatabaseTest, AddNodeRefusesAMissingOrFixedParent)
 {
     for (int parent : {0, 1, 2, 999}) {
