@@ -311,9 +311,14 @@ ViewKind CNodeFile::GetViewKind() const
     }
 }
 
+fs::path CNodeFile::FolderOf(const ICourseContext& course, int id)
+{
+    return course.GetNodeResourceFolder() / ("N" + std::to_string(id));
+}
+
 fs::path CNodeFile::GetFolder() const
 {
-    return m_pCourse->GetNodeResourceFolder() / ("N" + std::to_string(m_nId));
+    return FolderOf(*m_pCourse, m_nId);
 }
 
 bool CNodeFile::FindChild(std::string_view title) const
@@ -559,7 +564,7 @@ bool CNodeFile::UpdateSize()
 
 bool CNodeFile::UpdateNodeSize(ICourseContext& course, int nodeId)
 {
-    const fs::path folder = course.GetNodeResourceFolder() / ("N" + std::to_string(nodeId));
+    const fs::path folder = FolderOf(course, nodeId);
     const int64_t size = IsRealFolder(folder) ? File::GetFolderSizeNoThrow(folder) : -1;
     return course.GetDatabase().SetSize(nodeId, static_cast<double>(size));
 }
@@ -695,7 +700,7 @@ CNodeFile::CNewFileSection::CNewFileSection(const CNodeFile& parent, int id, std
       m_nParentId(parent.GetId()),
       m_nId(id),
       m_strTitle(std::move(title)),
-      m_folder(parent.GetCourse().GetNodeResourceFolder() / ("N" + std::to_string(id))),
+      m_folder(FolderOf(parent.GetCourse(), id)),
       m_source(param.strOutsideFile),
       m_strComment(param.strComment),
       m_nOpenType(param.nOpenType)

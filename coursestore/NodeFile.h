@@ -169,6 +169,8 @@ public:
     };
 
 private:
+    // The folder of section id's content, N<id> in the course's resource folder.
+    static std::filesystem::path FolderOf(const ICourseContext& course, int id);
     static std::string StoredPathOf(int id, const std::string& relative);
     std::string StoredPath(const std::string& relative) const;
     NewContent MakeBlankPage(const std::filesystem::path& stage);
