@@ -54,7 +54,6 @@ bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
         const wxString text = wxString::FromUTF8(state->text);
         const wxSize extent = dc.GetMultiLineTextExtent(text);
         dc.DrawText(text, margin, (client.y - extent.y) / 2);
-        ++state->paints;
     });
     m_pWnd = box;
     if (m_pParent)
@@ -77,10 +76,7 @@ void CShowStatusDlg::OnStatus(const std::string& text, int)
 
 void CShowStatusDlg::Repaint(std::chrono::milliseconds limit)
 {
-    const unsigned before = m_pState->paints;
-    m_pWnd->Refresh();
-    m_pWnd->Update();
-    Ui::PaintUntil([this, before] { return !m_pWnd || m_pState->paints != before; }, limit);
+    Ui::PaintOnScreen(m_pWnd, limit);
 }
 
 void CShowStatusDlg::ShowWindow(bool show)

@@ -53,7 +53,6 @@ private:
     // Shared with the window, which may outlive this object until its deferred deletion.
     struct State {
         std::string text;
-        unsigned paints = 0;
     };
     std::shared_ptr<State> m_pState = std::make_shared<State>();
 };

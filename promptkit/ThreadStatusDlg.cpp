@@ -144,13 +144,8 @@ void CThreadStatusDlg::OnStart()
         m_pWnd->CentreOnScreen();
     }
     m_pWnd->SetTitle(wxString::FromUTF8(m_strTitle));
-    auto painted = std::make_shared<bool>(false);
-    m_pWnd->Bind(wxEVT_PAINT, [painted](wxPaintEvent& event) {
-        *painted = true;
-        event.Skip();
-    });
     m_pWnd->Show();
-    Ui::PaintUntil([&] { return *painted || !m_pWnd; }, kThreadStatusPaintLimit);
+    Ui::PaintOnScreen(m_pWnd, kThreadStatusPaintLimit);
     m_bCancel = false;
 }
 

@@ -1,8 +1,12 @@
 #include "uikit/UiWait.h"
 
+#include <gdk/gdkx.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +18,25 @@ namespace Tamrovel::Ui {
 namespace {
 // Enough rounds for everything waiting; a source that keeps itself ready cannot hold the caller.
 constexpr int kMaxDispatchRounds = 1000;
+
+// Asks the X server itself: GDK takes a window as shown once it is mapped, while the window
+// manager may not have mapped the frame it put the window in yet.
+bool ShownByServer(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdk || !gdk_window_is_viewable(gdk))
+        return false;
+    if (!GDK_IS_X11_WINDOW(gdk))
+        return true;
+    GdkDisplay* display = gdk_window_get_display(gdk);
+    XWindowAttributes attributes{};
+    gdk_x11_display_error_trap_push(display);
+    const Status got = XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return got != 0 && attributes.map_state == IsViewable;
+}
+
 }  // namespace
 
 bool WaitWithEvents(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -86,6 +109,28 @@ bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds lim
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const wxWeakRef<wxWindow> alive(window);
+    if (!PaintUntil([&] { return !alive || ShownByServer(alive); }, limit) || !alive)
+        return false;
+    auto painted = std::make_shared<bool>(false);
+    // Kept by name: wx unbinds a functor by the address it was bound from.
+    const auto note = [painted](wxPaintEvent& event) {
+        *painted = true;
+        event.Skip();
+    };
+    window->Bind(wxEVT_PAINT, note);
+    window->Refresh();
+    window->Update();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    PaintUntil([&] { return !alive || *painted; }, std::max(left, std::chrono::milliseconds(0)));
+    if (alive)
+        window->Unbind(wxEVT_PAINT, note);
+    return alive && *painted;
 }
 
 void DispatchPaintEvents()

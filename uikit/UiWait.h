@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 
+class wxWindow;
+
 namespace Tamrovel::Ui {
 
 // Dispatches the UI thread's events until done() holds or the limit passes; true when done()
@@ -31,5 +33,11 @@ void DispatchPaintEvents();
 // Lets only paint and layout events through (no user input) until done() holds or the limit
 // passes; a box shown before synchronous work is drawn before the work starts.
 bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// Paints the window where the user sees it before the caller's synchronous work: lets paint
+// events through until the display shows the window (on X, the window manager's frame around a
+// top-level window mapped too: a paint before that is lost), then paints it and waits for that
+// paint. False when the limit passed first or the window went.
+bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit);
 
 }  // namespace Tamrovel::Ui

@@ -1,4 +1,5 @@
 #include "coursestudio/CourseFileType.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/tests/support/TempFolder.h"
 
@@ -150,13 +151,14 @@ TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
     EXPECT_NE(mime.find("<comment>Yanhu Course Project File</comment>"), std::string::npos) << mime;
     EXPECT_NE(mime.find("<glob pattern=\"*.ktp\"/>"), std::string::npos) << mime;
 
-    // Every start writes the files again for the program that ran last; no temporary stays.
+    // Every start writes the files again for the program that ran last; no temporary of ours
+    // stays. The cache tools started by the first call may be writing their own beside them.
     ASSERT_TRUE(CCourseFileType::Register("/usr/local/bin/CourseStudio", data.Path()));
     EXPECT_EQ(SplitExec(ReadDesktopEntry(data.Read("applications/coursestudio.desktop")).at("Exec")).front(),
               "/usr/local/bin/CourseStudio");
     for (const char* folder : {"applications", "mime/packages"}) {
         for (const auto& file : std::filesystem::directory_iterator(data / folder))
-            EXPECT_NE(file.path().filename().string().front(), '.') << file.path();
+            EXPECT_FALSE(Tamrovel::File::TempFileWriter(file.path().filename().string())) << file.path();
     }
     // The caches are refreshed beside the start; they follow shortly.
     if (ToolOnPath("update-mime-database")) {

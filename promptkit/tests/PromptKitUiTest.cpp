@@ -10,6 +10,7 @@
 
 #include "support/DialogDriver.h"
 #include "support/ScreenCapture.h"
+#include "uikit/UiWait.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -47,6 +48,9 @@ protected:
         m_frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("主窗口"), wxDefaultPosition, wxSize(600, 400));
         wxTheApp->SetTopWindow(m_frame);
         m_frame->Show();
+        // Mapped late by a busy window manager, the main window would come over the boxes shown
+        // after it: a teacher's main window is on the screen before its work shows a box.
+        ASSERT_TRUE(Ui::PaintOnScreen(m_frame, 10s));
     }
     void TearDown() override
     {
@@ -101,8 +105,9 @@ TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
         CShowStatusDlg box;
         EXPECT_TRUE(box.Initialize(m_frame, RGB(212, 208, 200)));
         ASSERT_TRUE(box.IsWindow());
-        // On the screen already, before the caller's work would start.
-        EXPECT_EQ(ScreenColour(box.GetWindow()->GetScreenPosition() + wxPoint(3, 3)), wxColour(212, 208, 200));
+        // On the screen already, before the caller's work would start. Where the box lies is asked
+        // of the X server: the window manager may still be telling wx where it put the frame.
+        EXPECT_EQ(ScreenColour(box.GetWindow()->ClientToScreen(wxPoint(3, 3))).GetAsString(wxC2S_HTML_SYNTAX), "#D4D0C8");
         EXPECT_TRUE(box.GetWindow()->IsShown());
         EXPECT_EQ(box.GetWindow()->GetBackgroundColour(), wxColour(212, 208, 200));
         box.ShowStatus("正在打开课程……");
