@@ -5,8 +5,13 @@
 #include "foundation/UrlEncoding.h"
 #include "coursestore/FileUtil.h"
 
+#include <climits>
+#include <fcntl.h>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -60,6 +65,34 @@ bool MentionsFileName(std::string_view text, std::string_view name)
     return false;
 }
 
+// Where an existing regular file really lies, every link on the way resolved; nothing for
+// anything else. One open without access (O_PATH: a device or pipe is not opened) and the
+// kernel's own name of it, where a walk of the path would read every component's link.
+std::optional<fs::path> RegularFileRealPath(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    char name[PATH_MAX];
+    const ssize_t length = regular ? ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name) : -1;
+    const int error = errno;
+    ::close(fd);
+    if (!regular)
+        return std::nullopt;
+    if (length > 0 && static_cast<size_t>(length) < sizeof name && name[0] == '/')
+        return fs::path(std::string(name, static_cast<size_t>(length)));
+    // Without /proc the path is walked.
+    if (length < 0 && error == ENOENT) {
+        std::error_code ec;
+        fs::path real = fs::weakly_canonical(path, ec);
+        if (!ec)
+            return real;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool IsPathUnderFolder(std::string_view folder, std::string_view path, char separator)
@@ -71,13 +104,12 @@ bool IsPathUnderFolder(std::string_view folder, std::string_view path, char sepa
 
 bool IsGatherableFile(const fs::path& path)
 {
-    std::error_code ec;
-    if (path.empty() || !path.is_absolute() || !fs::is_regular_file(path, ec))
+    if (path.empty() || !path.is_absolute())
         return false;
-    const fs::path real = fs::weakly_canonical(path, ec);
-    if (ec)
+    const std::optional<fs::path> real = RegularFileRealPath(path);
+    if (!real)
         return false;
-    for (const fs::path* candidate : {&path, &real}) {
+    for (const fs::path* candidate : {&path, &*real}) {
         const fs::path normal = candidate->lexically_normal();
         auto part = normal.begin();
         if (part != normal.end())
