@@ -232,11 +232,14 @@ bool ShowsWholeSlide(const wxImage& shown, const wxRect& browser)
 // whole slide browser, and tells where the window stood then. The window manager may give the
 // window another size after it was shown, and the show fits the slide to a new size and paints
 // it a while after the browser got it: a picture taken meanwhile shows a smaller slide. So the
-// window and the browser must stand as they stood before the picture, and the show must have
-// fitted the slide to that browser and painted it.
+// browser must fill its pane (the pane may have its new size before the browser has), the window
+// and the browser must stand as they stood before the picture, and the show must have fitted the
+// slide to that browser and painted it.
 bool SaveSlideFillingThePane(frmMain* main, frmProject* project, const std::string& png, wxRect& window)
 {
     wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
+    if (browser->GetRect() != project->SlidePane()->GetContentRect())
+        return false;
     const auto place = [&] {
         return std::make_pair(main->GetScreenRect(),
                               wxRect(browser->GetScreenPosition() - main->GetScreenPosition(), browser->GetSize()));
