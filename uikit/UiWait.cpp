@@ -117,20 +117,21 @@ bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit)
     const wxWeakRef<wxWindow> alive(window);
     if (!PaintUntil([&] { return !alive || ShownByServer(alive); }, limit) || !alive)
         return false;
-    auto painted = std::make_shared<bool>(false);
-    // Kept by name: wx unbinds a functor by the address it was bound from.
-    const auto note = [painted](wxPaintEvent& event) {
-        *painted = true;
+    // The handler goes before this returns, or with the window. Kept by name: wx unbinds a
+    // functor by the address it was bound from.
+    bool painted = false;
+    const auto note = [&painted](wxPaintEvent& event) {
+        painted = true;
         event.Skip();
     };
     window->Bind(wxEVT_PAINT, note);
     window->Refresh();
     window->Update();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    PaintUntil([&] { return !alive || *painted; }, std::max(left, std::chrono::milliseconds(0)));
+    PaintUntil([&] { return !alive || painted; }, std::max(left, std::chrono::milliseconds(0)));
     if (alive)
         window->Unbind(wxEVT_PAINT, note);
-    return alive && *painted;
+    return alive && painted;
 }
 
 void DispatchPaintEvents()
