@@ -133,20 +133,20 @@ bench_run_once()
 }
 
 # Flushes to the disk one run of the function makes (calls of fsync, fdatasync, sync, syncfs,
-# sync_file_range and msync), or "?" without strace. The run waits stopped until strace holds it.
+# sync_file_range and msync), or "?" without strace. The run waits until strace holds it: it polls
+# rather than stopping itself, since the kernel wakes a stopped process whose group has lost its
+# terminal's shell (a bench started with nohup), and the run would then go on untraced.
 bench_count_flushes()
 {
-  local side=$1 before=$2 pid tracer state
+  local side=$1 before=$2 pid tracer
   command -v strace >/dev/null || { echo "?"; return; }
   [ -z "$before" ] || "$before"
   sync
-  (kill -STOP "$BASHPID"; "$side") >/dev/null &
+  (until grep -qE '^TracerPid:[[:space:]]*[1-9]' "/proc/$BASHPID/status"; do sleep 0.01; done
+    "$side") >/dev/null &
   pid=$!
-  until read -r _ _ state _ <"/proc/$pid/stat" && [ "$state" = T ]; do sleep 0.01; done
   strace -f -qq -c -o "$work/.flushes" -e trace=fsync,fdatasync,sync,syncfs,sync_file_range,msync -p "$pid" &
   tracer=$!
-  until grep -qE '^TracerPid:[[:space:]]*[1-9]' "/proc/$pid/status"; do sleep 0.01; done
-  kill -CONT "$pid"
   wait "$pid"
   wait "$tracer" || true
   awk '$NF ~ /^(fsync|fdatasync|sync|syncfs|sync_file_range|msync)$/ { n += $4 } END { print n + 0 }' "$work/.flushes"
