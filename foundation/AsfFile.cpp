@@ -3,6 +3,7 @@
 #include "foundation/AsfBytes.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FolderOps.h"
+#include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ const Guid ExtendedStreamPropertiesObject = Guid::Parse("14E6A5CB-C672-4332-8399
 const Guid ScriptCommandObject = Guid::Parse("1EFB1A30-0B62-11D0-A39B-00A0C90348F6");
 const Guid MarkerObject = Guid::Parse("F487CD01-A951-11CF-8EE6-00C00C205365");
 const Guid ContentDescriptionObject = Guid::Parse("75B22633-668E-11CF-A6D9-00AA0062CE6C");
+const Guid ExtendedContentDescriptionObject = Guid::Parse("D2D0A440-E307-11D2-97F0-00A0C95EA850");
 const Guid ScriptCommandReserved = Guid::Parse("4B1ACBE3-100B-11D0-A39B-00A0C90348F6");
 const Guid MarkerReserved = Guid::Parse("4CFEDB20-75F6-11CF-9C0F-00A0C90349CB");
 const Guid CommandMedia = Guid::Parse("59DACFC0-59E6-11D0-A3AC-00A0C90348F6");
@@ -443,6 +445,8 @@ void CAsfFile::ReadHeaderChildren(const uint8_t* data, uint64_t size)
             ReadMarkers(body, child.size - kObjectHead);
         else if (child.id == Guids::ContentDescriptionObject)
             ReadContentDescription(body, child.size - kObjectHead);
+        else if (child.id == Guids::ExtendedContentDescriptionObject)
+            ReadExtendedContentDescription(body, child.size - kObjectHead);
     }
     const FileProperties& fp = m_fileProperties;
     if (fp.minPacketSize != fp.maxPacketSize || fp.minPacketSize < 18)
@@ -588,6 +592,30 @@ void CAsfFile::ReadContentDescription(const uint8_t* data, uint64_t size)
         *texts[i] = FromUtf16(c.Take(lengths[i], "a text"), lengths[i] / 2);
 }
 
+void CAsfFile::ReadExtendedContentDescription(const uint8_t* data, uint64_t size)
+{
+    CCursor c(data, size, [this](const std::string& w) { Fail("extended content description: " + w); });
+    m_hasExtended = true;
+    const uint16_t count = c.U16("the descriptor count");
+    for (uint16_t i = 0; i < count; ++i) {
+        ExtendedDescriptor descriptor;
+        const uint16_t nameLength = c.U16("a descriptor name length");
+        descriptor.name = FromUtf16(c.Take(nameLength, "a descriptor name"), nameLength / 2);
+        descriptor.type = c.U16("a descriptor type");
+        const uint16_t valueLength = c.U16("a descriptor value length");
+        const uint8_t* value = c.Take(valueLength, "a descriptor value");
+        descriptor.value.assign(reinterpret_cast<const char*>(value), valueLength);
+        m_extended.push_back(std::move(descriptor));
+    }
+}
+
+std::string ExtendedDescriptor::Text() const
+{
+    if (type != kText)
+        return {};
+    return FromUtf16(reinterpret_cast<const uint8_t*>(value.data()), value.size() / 2);
+}
+
 bool CAsfFile::HasScriptStream() const
 {
     return std::any_of(m_streams.begin(), m_streams.end(),
@@ -727,6 +755,52 @@ std::string CAsfFile::BuildContentDescriptionObject() const
     return MakeObject(Guids::ContentDescriptionObject, lengths + texts);
 }
 
+std::string CAsfFile::BuildExtendedContentDescriptionObject() const
+{
+    // The names under which the five texts of the content description also stand here, as
+    // Windows Media and GStreamer write them (asfmux puts the artist into WM/AlbumArtist, which
+    // GStreamer reads back as the artist); ffmpeg lets such a value override the content
+    // description's own, so the old ones go and the new texts take their place.
+    const ContentDescription& d = m_description;
+    const std::pair<const char*, const std::string*> texts[] = {{"Title", &d.title},
+                                                                {"Author", &d.author},
+                                                                {"Copyright", &d.copyright},
+                                                                {"Description", &d.description},
+                                                                {"Rating", &d.rating}};
+    const auto sameText = [](const std::string& name) {
+        std::string key = ToLowerAscii(name);
+        if (key.rfind("wm/", 0) == 0)
+            key.erase(0, 3);
+        for (const char* known :
+             {"title", "author", "artist", "albumartist", "copyright", "description", "comment", "rating"})
+            if (key == known)
+                return true;
+        return false;
+    };
+    std::vector<ExtendedDescriptor> kept;
+    for (const ExtendedDescriptor& descriptor : m_extended)
+        if (!sameText(descriptor.name))
+            kept.push_back(descriptor);
+    for (const auto& [name, text] : texts)
+        if (!text->empty())
+            kept.push_back({name, ExtendedDescriptor::kText, ToUtf16(*text)});
+    if (kept.size() > 0xFFFF)
+        throw CRunException("Too many descriptors for an ASF header.");
+    std::string body;
+    Put16(body, static_cast<uint16_t>(kept.size()));
+    for (const ExtendedDescriptor& descriptor : kept) {
+        const std::string name = ToUtf16(descriptor.name);
+        if (name.size() > 0xFFFF || descriptor.value.size() > 0xFFFF)
+            throw CRunException("The descriptor \"" + descriptor.name.substr(0, 40) + "\" is too long for an ASF header.");
+        Put16(body, static_cast<uint16_t>(name.size()));
+        body += name;
+        Put16(body, descriptor.type);
+        Put16(body, static_cast<uint16_t>(descriptor.value.size()));
+        body += descriptor.value;
+    }
+    return MakeObject(Guids::ExtendedContentDescriptionObject, body);
+}
+
 std::string CAsfFile::BuildHeader() const
 {
     // The objects that changed replace the header's own (all of them, wherever the first stood);
@@ -744,6 +818,8 @@ std::string CAsfFile::BuildHeader() const
         {Guids::MarkerObject, m_markersChanged, m_markers.empty(), [this] { return BuildMarkerObject(); }},
         {Guids::ContentDescriptionObject, m_descriptionChanged, m_description == ContentDescription{},
          [this] { return BuildContentDescriptionObject(); }},
+        {Guids::ExtendedContentDescriptionObject, m_descriptionChanged && m_hasExtended, false,
+         [this] { return BuildExtendedContentDescriptionObject(); }},
     };
     std::string children;
     uint32_t count = 0;
@@ -813,6 +889,14 @@ void CAsfFile::Save(const std::filesystem::path& output) const
     file.Write(header);
     file.Write(dataHead);
     CopyRange(m_fd, m_path, m_dataOffset + kDataHead, m_dataSize - kDataHead, file.Fd(), output);
+    const uint64_t packets = header.size() + kDataHead;
+    for (const auto& [index, packet] : MendedPackets()) {
+        if (::lseek(file.Fd(), static_cast<off_t>(packets + index * GetPacketSize()), SEEK_SET) < 0)
+            throw File::CFileException("无法写入文件 %s ！", output.c_str());
+        WriteAll(file.Fd(), packet.data(), packet.size(), output);
+    }
+    if (::lseek(file.Fd(), 0, SEEK_END) < 0)
+        throw File::CFileException("无法写入文件 %s ！", output.c_str());
     for (const ObjectRange& object : m_trailing)
         CopyRange(m_fd, m_path, object.offset, object.size, file.Fd(), output);
     file.Commit();

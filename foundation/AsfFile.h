@@ -43,6 +43,7 @@ extern const Guid ExtendedStreamPropertiesObject;
 extern const Guid ScriptCommandObject;
 extern const Guid MarkerObject;
 extern const Guid ContentDescriptionObject;
+extern const Guid ExtendedContentDescriptionObject;
 extern const Guid ScriptCommandReserved;
 extern const Guid MarkerReserved;
 extern const Guid CommandMedia;  // stream type of a script stream
@@ -73,6 +74,18 @@ struct ContentDescription {
     std::string description;
     std::string rating;
     bool operator==(const ContentDescription&) const = default;
+};
+
+// One named value of the extended content description. value holds the bytes as stored; a text
+// (type kText) is UTF-16 with its terminating NUL.
+struct ExtendedDescriptor {
+    std::string name;  // UTF-8, without the terminating NUL
+    uint16_t type = 0;
+    std::string value;
+
+    static constexpr uint16_t kText = 0;
+    // The UTF-8 text of a text value; empty for other types.
+    std::string Text() const;
 };
 
 struct FileProperties {
@@ -131,6 +144,8 @@ public:
     const std::vector<Marker>& GetMarkers() const { return m_markers; }
     // Empty texts when the header has no content description.
     const ContentDescription& GetContentDescription() const { return m_description; }
+    // The named values of the extended content description, in file order.
+    const std::vector<ExtendedDescriptor>& GetExtendedDescriptors() const { return m_extended; }
 
     // Calls back for every whole sample of the wanted streams, in file order. Throws for damaged packets.
     void ReadSamples(const std::function<bool(uint16_t stream)>& wanted,
@@ -142,14 +157,16 @@ public:
     // later than kMaxTimeMs less the preroll, is refused with a CRunException.
     void SetScriptCommands(std::vector<ScriptCommand> commands);
     void SetMarkers(std::vector<Marker> markers);
-    // Replaces the header's content description; all texts empty leaves none. A text too long
-    // for the header is refused with a CRunException.
+    // Replaces the header's content description; all texts empty leaves none. An extended content
+    // description loses the values that stand for the same five texts (players read either) and
+    // carries the new texts instead. A text too long for the header is refused with a CRunException.
     void SetContentDescription(ContentDescription description);
     // Puts the measured play time into the header when the header's own is missing or wrong.
     void RepairDuration();
 
     // Writes the stream with the changed header objects; data packets and indexes are copied byte
-    // for byte. The file appears under its name only when complete (written beside it, then renamed).
+    // for byte, except a packet whose length field does not give the fixed packet size (asfmux
+    // ends a stream with one), which is written with the packet size and the padding that fills it. The file appears under its name only when complete (written beside it, then renamed).
     void Save(const std::filesystem::path& output) const;
 
     static constexpr size_t kMaxCommands = 0xFFFF;
@@ -174,12 +191,16 @@ private:
     void ReadScriptCommands(const uint8_t* data, uint64_t size);
     void ReadMarkers(const uint8_t* data, uint64_t size);
     void ReadContentDescription(const uint8_t* data, uint64_t size);
+    void ReadExtendedContentDescription(const uint8_t* data, uint64_t size);
     void ReadAt(uint64_t offset, void* into, size_t size) const;
     uint64_t FindPacketAt(uint32_t presentationMs) const;
     std::string BuildHeader() const;
     std::string BuildScriptCommandObject() const;
     std::string BuildMarkerObject() const;
     std::string BuildContentDescriptionObject() const;
+    std::string BuildExtendedContentDescriptionObject() const;
+    // Each packet whose length field is not the packet size (by its index), as Save writes it.
+    std::vector<std::pair<uint64_t, std::string>> MendedPackets() const;
     // The latest time from the start of play that a command or marker can have (100 ns).
     uint64_t LatestTime() const;
     [[noreturn]] void Fail(const std::string& what) const;
@@ -195,6 +216,8 @@ private:
     std::vector<ScriptCommand> m_scriptCommands;
     std::vector<Marker> m_markers;
     ContentDescription m_description;
+    std::vector<ExtendedDescriptor> m_extended;
+    bool m_hasExtended = false;
     bool m_commandsChanged = false;
     bool m_markersChanged = false;
     bool m_descriptionChanged = false;

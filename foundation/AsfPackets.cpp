@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace Tamrovel::Asf {
@@ -74,35 +75,130 @@ private:
     uint32_t m_pos = 0;
 };
 
+// The fields before a packet's payloads.
+struct PacketHead {
+    uint32_t flagsAt = 0;  // the length type flags, after any error correction data
+    uint8_t lengthFlags = 0;
+    uint8_t propertyFlags = 0;
+    bool hasLength = false;
+    uint32_t length = 0;
+    uint32_t sequence = 0;
+    uint32_t padding = 0;
+};
+
+// Error correction flags and data, two flag bytes, three fields of up to four bytes, send time
+// and duration.
+constexpr uint32_t kMaxPacketHead = 1 + 15 + 2 + 3 * 4 + 6;
+
+unsigned FieldType(uint8_t lengthFlags, unsigned shift)
+{
+    return (lengthFlags >> shift) & 3;
+}
+
+uint32_t FieldWidth(unsigned type)
+{
+    return type == 3 ? 4 : type;
+}
+
+uint64_t FieldMax(unsigned type)
+{
+    return type == 0 ? 0 : (uint64_t(1) << (8 * FieldWidth(type))) - 1;
+}
+
+PacketHead ReadPacketHead(CPacketCursor& c)
+{
+    PacketHead h;
+    h.lengthFlags = *c.Take(1);
+    if (h.lengthFlags & 0x80) {
+        if (h.lengthFlags & 0x60)
+            throw CPacketError("unsupported error correction data");
+        c.Take(h.lengthFlags & 0x0F);
+        h.flagsAt = c.Pos();
+        h.lengthFlags = *c.Take(1);
+    }
+    h.propertyFlags = *c.Take(1);
+    h.hasLength = FieldType(h.lengthFlags, 5) != 0;
+    h.length = c.Field(h.lengthFlags >> 5);
+    h.sequence = c.Field(h.lengthFlags >> 1);
+    h.padding = c.Field(h.lengthFlags >> 3);
+    c.Take(6);  // send time and duration
+    return h;
+}
+
+// A packet of a fixed-size stream that declares a length of its own, mended: the length field
+// gives the packet size and the padding fills the packet after the bytes used. asfmux ends a
+// stream with a packet whose length is the bytes used and whose padding is the rest, which
+// ffmpeg refuses once the padding outgrows that length. nullopt when the packet is right, or
+// too damaged to tell what it holds.
+std::optional<std::string> MendedPacket(const uint8_t* packet, uint32_t packetSize)
+{
+    CPacketCursor c(packet, packetSize);
+    PacketHead h;
+    try {
+        h = ReadPacketHead(c);
+    } catch (const CPacketError&) {
+        return std::nullopt;
+    }
+    if (!h.hasLength || h.length == packetSize || h.length == 0 || h.length > packetSize)
+        return std::nullopt;
+    // The padding either fills the packet after the declared length or ends it, as the reader takes it.
+    uint32_t used = h.length;
+    if (h.length + h.padding != packetSize) {
+        if (h.padding > h.length)
+            return std::nullopt;
+        used -= h.padding;
+    }
+    const uint32_t headEnd = c.Pos();
+    if (used < headEnd)
+        return std::nullopt;
+    unsigned lengthType = FieldType(h.lengthFlags, 5);
+    while (FieldMax(lengthType) < packetSize)
+        ++lengthType;
+    const unsigned sequenceType = FieldType(h.lengthFlags, 1);
+    for (unsigned paddingType = FieldType(h.lengthFlags, 3); paddingType <= 3; ++paddingType) {
+        const uint64_t head = h.flagsAt + 2 + FieldWidth(lengthType) + FieldWidth(sequenceType) +
+                              FieldWidth(paddingType) + 6;
+        const uint64_t filled = head + (used - headEnd);
+        if (filled > packetSize)
+            return std::nullopt;
+        const uint64_t padding = packetSize - filled;
+        if (padding > FieldMax(paddingType))
+            continue;
+        std::string out(reinterpret_cast<const char*>(packet), h.flagsAt);
+        out += static_cast<char>((h.lengthFlags & 0x87) | (lengthType << 5) | (paddingType << 3));
+        out += static_cast<char>(h.propertyFlags);
+        const auto put = [&out](unsigned type, uint64_t value) {
+            for (uint32_t i = 0; i < FieldWidth(type); ++i)
+                out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+        put(lengthType, packetSize);
+        put(sequenceType, h.sequence);
+        put(paddingType, padding);
+        out.append(reinterpret_cast<const char*>(packet) + headEnd - 6, 6 + (used - headEnd));
+        out.append(padding, '\0');
+        return out;
+    }
+    return std::nullopt;
+}
+
 // Splits one packet into its payloads; a compressed payload gives one payload per sample it holds.
 template <typename F>
 void ParsePacket(const uint8_t* packet, uint32_t packetSize, F&& onPayload)
 {
     CPacketCursor c(packet, packetSize);
-    uint8_t lengthFlags = *c.Take(1);
-    if (lengthFlags & 0x80) {
-        if (lengthFlags & 0x60)
-            throw CPacketError("unsupported error correction data");
-        c.Take(lengthFlags & 0x0F);
-        lengthFlags = *c.Take(1);
-    }
-    const uint8_t propertyFlags = *c.Take(1);
-    const uint32_t packetLength = c.Field(lengthFlags >> 5);
-    c.Field(lengthFlags >> 1);
-    const uint32_t padding = c.Field(lengthFlags >> 3);
-    c.Take(6);  // send time and duration
-    uint32_t end = ((lengthFlags >> 5) & 3) ? packetLength : packetSize;
+    const PacketHead h = ReadPacketHead(c);
+    uint32_t end = h.hasLength ? h.length : packetSize;
     if (end > packetSize || end == 0)
         throw CPacketError("the packet length does not fit the packet size");
     // Padding either fills the packet after a shorter declared length or ends the declared length.
-    if (end + padding != packetSize) {
-        if (padding > end)
+    if (end + h.padding != packetSize) {
+        if (h.padding > end)
             throw CPacketError("the padding does not fit the packet");
-        end -= padding;
+        end -= h.padding;
     }
     c.Shrink(end);
 
-    const bool multiple = lengthFlags & 1;
+    const bool multiple = h.lengthFlags & 1;
     uint32_t count = 1;
     unsigned lengthType = 0;
     if (multiple) {
@@ -117,9 +213,9 @@ void ParsePacket(const uint8_t* packet, uint32_t packetSize, F&& onPayload)
         const uint8_t streamByte = *c.Take(1);
         p.stream = streamByte & 0x7F;
         p.keyFrame = streamByte & 0x80;
-        p.objectNumber = c.Field(propertyFlags >> 4);
-        p.offset = c.Field(propertyFlags >> 2);
-        const uint32_t replicated = c.Field(propertyFlags);
+        p.objectNumber = c.Field(h.propertyFlags >> 4);
+        p.offset = c.Field(h.propertyFlags >> 2);
+        const uint32_t replicated = c.Field(h.propertyFlags);
         const uint8_t* rep = c.Take(replicated);
         uint32_t length = multiple ? c.Field(lengthType) : c.End() - c.Pos();
         const uint8_t* data = c.Take(length);
@@ -248,6 +344,33 @@ uint64_t CAsfFile::MeasureDuration() const
     }
     const uint64_t preroll = m_fileProperties.preroll;
     return endMs > preroll ? (endMs - preroll) * 10000 : 0;
+}
+
+std::vector<std::pair<uint64_t, std::string>> CAsfFile::MendedPackets() const
+{
+    // Only the head of each packet is read to find those that need it.
+    std::vector<std::pair<uint64_t, std::string>> mended;
+    const uint32_t packetSize = GetPacketSize();
+    const uint64_t first = m_dataOffset + 50;
+    std::vector<uint8_t> head(std::min(kMaxPacketHead, packetSize));
+    // Taken only for a packet to mend: without packets the size may be anything the header says.
+    std::vector<uint8_t> packet;
+    for (uint64_t index = 0; index < m_packetCount; ++index) {
+        ReadAt(first + index * packetSize, head.data(), head.size());
+        CPacketCursor c(head.data(), static_cast<uint32_t>(head.size()));
+        try {
+            const PacketHead h = ReadPacketHead(c);
+            if (!h.hasLength || h.length == packetSize)
+                continue;
+        } catch (const CPacketError&) {
+            continue;
+        }
+        packet.resize(packetSize);
+        ReadAt(first + index * packetSize, packet.data(), packetSize);
+        if (std::optional<std::string> bytes = MendedPacket(packet.data(), packetSize))
+            mended.emplace_back(index, std::move(*bytes));
+    }
+    return mended;
 }
 
 uint64_t CAsfFile::FindPacketAt(uint32_t presentationMs) const

@@ -526,3 +526,134 @@ TEST(AsfFile, RandomDamageNeverReadsOutOfBounds)
         }
     }
 }
+
+// A packet whose length field declares the bytes it uses (asfmux ends a stream so) is written
+// with the packet size as its length and the padding that fills it, whatever the widths of its
+// fields; ffmpeg refuses the first form once the padding outgrows the declared length.
+// (ffmpeg does not read hand-built streams; a recording checks what it says.)
+TEST(AsfFile, PacketsDeclaringTheirOwnLengthAreWrittenWithThePacketSize)
+{
+    struct Case {
+        const char* name;
+        uint8_t lengthFlags;
+    };
+    const Case cases[] = {
+        {"length and padding as WORDs, padding after the length", 0x50},
+        {"length and padding as DWORDs", 0x78},
+        {"length as a BYTE, padding counted in it", 0x28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::CTempFolder dir;
+        HandStream stream = ThreeSamples();
+        stream.lengthFlags = c.lengthFlags;
+        WriteBytes(dir / "in.asf", stream.Build());
+        CAsfFile in(dir / "in.asf");
+        in.SetMarkers({{0, "开始"}});
+        in.Save(dir / "out.asf");
+
+        const CAsfFile out(dir / "out.asf");
+        const std::string bytes = ReadBytes(dir / "out.asf");
+        const uint64_t first = HeaderSize(bytes) + 50;
+        ASSERT_EQ(out.GetPacketCount(), 3u);
+        for (uint64_t k = 0; k < 3; ++k) {
+            const auto* packet = reinterpret_cast<const uint8_t*>(bytes.data() + first + k * stream.packetSize);
+            const unsigned lengthType = (packet[0] >> 5) & 3;
+            ASSERT_GE(lengthType, 2u) << "the packet size fits the length field";
+            const uint32_t length = packet[2] | packet[3] << 8;
+            EXPECT_EQ(length, stream.packetSize);
+            const size_t paddingAt = 2 + (lengthType == 3 ? 4 : 2);
+            const unsigned paddingType = (packet[0] >> 3) & 3;
+            uint32_t padding = 0;
+            for (unsigned i = 0; i < (paddingType == 3 ? 4u : paddingType); ++i)
+                padding |= uint32_t(packet[paddingAt + i]) << (8 * i);
+            const size_t head = paddingAt + (paddingType == 3 ? 4 : paddingType) + 6 + 1 + 1 + 4 + 1 + 8;
+            EXPECT_EQ(padding, stream.packetSize - head - stream.samples[k].data.size());
+        }
+        std::vector<std::string> samples;
+        out.ReadSamples([](uint16_t) { return true; }, [&](const Sample& s) { samples.push_back(s.data); });
+        EXPECT_EQ(samples, (std::vector<std::string>{"first", "second", "third"}));
+    }
+}
+
+TEST(AsfFile, TheLastPacketOfARecordingIsOneFfmpegReads)
+{
+    Testing::CTempFolder dir;
+    ASSERT_TRUE(MakeRecording(dir / "rec.asf", 60));
+    const std::string raw = ReadBytes(dir / "rec.asf");
+    CAsfFile file(dir / "rec.asf");
+    const uint32_t packetSize = file.GetPacketSize();
+    const auto lengthOfLast = [&](const std::string& bytes) {
+        const uint64_t last = HeaderSize(bytes) + 50 + (file.GetPacketCount() - 1) * packetSize;
+        EXPECT_EQ(static_cast<uint8_t>(bytes[last]) & 0xE0, 0x40) << "a WORD length, no error correction";
+        return static_cast<uint8_t>(bytes[last + 2]) | static_cast<uint8_t>(bytes[last + 3]) << 8;
+    };
+    ASSERT_LT(lengthOfLast(raw), static_cast<int>(packetSize)) << "asfmux declares the bytes used";
+    file.SetMarkers({{0, "开始"}});
+    file.Save(dir / "out.asf");
+    EXPECT_EQ(lengthOfLast(ReadBytes(dir / "out.asf")), static_cast<int>(packetSize));
+    EXPECT_EQ(FfmpegErrors(dir / "out.asf"), "");
+}
+
+TEST(AsfFile, PacketsOfThePacketSizeAreCopiedAsTheyAre)
+{
+    Testing::CTempFolder dir;
+    HandStream stream = ThreeSamples();
+    stream.lengthFlags = 0x50;
+    std::string bytes = stream.Build();
+    // Each packet's length field given the packet size, the padding after the bytes used.
+    const uint64_t first = HeaderSize(bytes) + 50;
+    for (uint64_t k = 0; k < 3; ++k) {
+        bytes[first + k * stream.packetSize + 2] = static_cast<char>(stream.packetSize & 0xFF);
+        bytes[first + k * stream.packetSize + 3] = static_cast<char>(stream.packetSize >> 8);
+    }
+    WriteBytes(dir / "in.asf", bytes);
+    CAsfFile(dir / "in.asf").Save(dir / "out.asf");
+    EXPECT_EQ(ReadBytes(dir / "out.asf"), bytes);
+}
+
+// The extended content description keeps what is not one of the five texts; the values that
+// stand for them, under any of their names, give way to the new texts.
+TEST(AsfFile, NewDisplayTextsReplaceTheirNamesakesInTheExtendedContentDescription)
+{
+    const auto descriptor = [](const std::string& name, uint16_t type, const std::string& value) {
+        std::string d;
+        Put16(d, static_cast<uint16_t>(2 * name.size() + 2));
+        d += Utf16(name);
+        Put16(d, type);
+        Put16(d, static_cast<uint16_t>(value.size()));
+        return d + value;
+    };
+    std::string body;
+    Put16(body, 7);
+    body += descriptor("Title", 0, Utf16("Old title"));
+    body += descriptor("WM/AlbumTitle", 0, Utf16("Album"));
+    body += descriptor("comment", 0, Utf16("Old comment"));
+    body += descriptor("WM/Author", 0, Utf16("Old author"));
+    body += descriptor("Description", 0, Utf16("Old description"));
+    std::string track;
+    Put32(track, 7);
+    body += descriptor("WM/TrackNumber", 3, track);
+    body += descriptor("WM/Rating", 0, Utf16("Old rating"));
+    HandStream stream = ThreeSamples();
+    stream.extraHeaderObjects = Object("D2D0A440-E307-11D2-97F0-00A0C95EA850", body);
+    Testing::CTempFolder dir;
+    WriteBytes(dir / "in.asf", stream.Build());
+    {
+        CAsfFile in(dir / "in.asf");
+        ASSERT_EQ(in.GetExtendedDescriptors().size(), 7u);
+        EXPECT_EQ(in.GetExtendedDescriptors()[0].Text(), "Old title");
+        in.SetContentDescription({"新标题", "李明", "", "第一行\r\n第二行", ""});
+        in.Save(dir / "out.asf");
+    }
+    const CAsfFile out(dir / "out.asf");
+    EXPECT_EQ(out.GetContentDescription(), (ContentDescription{"新标题", "李明", "", "第一行\r\n第二行", ""}));
+    std::vector<std::pair<std::string, std::string>> left;
+    for (const ExtendedDescriptor& d : out.GetExtendedDescriptors())
+        left.emplace_back(d.name, d.type == ExtendedDescriptor::kText ? d.Text() : d.value);
+    EXPECT_EQ(left, (std::vector<std::pair<std::string, std::string>>{{"WM/AlbumTitle", "Album"},
+                                                                      {"WM/TrackNumber", track},
+                                                                      {"Title", "新标题"},
+                                                                      {"Author", "李明"},
+                                                                      {"Description", "第一行\r\n第二行"}}));
+}

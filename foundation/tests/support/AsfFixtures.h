@@ -119,6 +119,14 @@ inline std::string ProbeTags(const std::filesystem::path& path)
     return r.exitCode == 0 ? r.output : std::string();
 }
 
+// What ffmpeg, reading every packet of the stream and decoding its samples, says is wrong with
+// it: empty for a sound stream.
+inline std::string FfmpegErrors(const std::filesystem::path& path)
+{
+    const ProgramResult r = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-f", "null", "-"});
+    return r.exitCode == 0 ? r.output : "exit " + std::to_string(r.exitCode) + ": " + r.output;
+}
+
 struct Chapter {
     double start = 0;
     std::string title;
@@ -293,17 +301,32 @@ struct HandStream {
     uint64_t preroll = 3000;
     uint64_t playDuration = 0;  // 100 ns; 0: from the samples
     bool scriptStream = false;
+    // How the packets' length and padding fields are laid out (lengthFlags): by default no length
+    // field and the padding after the bytes used.
+    uint8_t lengthFlags = 0x10;
     std::vector<HandSample> samples;
     std::string extraHeaderObjects;
 
     std::string Packet(const HandSample& s) const
     {
+        // The length field, when there is one, declares the bytes used and the padding fills the
+        // rest; a BYTE length field instead counts a padding of a quarter of the rest in itself.
+        const unsigned lengthType = (lengthFlags >> 5) & 3;
+        const unsigned paddingType = (lengthFlags >> 3) & 3;
+        const auto width = [](unsigned type) { return type == 3 ? 4u : type; };
+        const size_t headerSize = 2 + width(lengthType) + width(paddingType) + 6 + 1 + 1 + 4 + 1 + 8;
+        const uint32_t used = static_cast<uint32_t>(headerSize + s.data.size());
+        const uint32_t padding = lengthType == 1 ? (packetSize - used) / 4 : packetSize - used;
+        const uint32_t declared = lengthType == 1 ? used + padding : used;
+        const auto put = [](std::string& p, unsigned type, uint32_t v) {
+            for (unsigned i = 0; i < (type == 3 ? 4u : type); ++i)
+                p += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
         std::string p;
-        p += char(0x10);  // single payload, padding length as a WORD
-        p += char(0x5D);  // replicated data length BYTE, offset DWORD, object number BYTE, stream number BYTE
-        const size_t headerSize = 2 + 2 + 6 + 1 + 1 + 4 + 1 + 8;
-        const uint16_t padding = static_cast<uint16_t>(packetSize - headerSize - s.data.size());
-        Put16(p, padding);
+        p += char(lengthFlags);  // single payload
+        p += char(0x5D);         // replicated data length BYTE, offset DWORD, object number BYTE, stream number BYTE
+        put(p, lengthType, declared);
+        put(p, paddingType, padding);
         Put32(p, s.timeMs);
         Put16(p, 0);
         p += char(0x80 | s.stream);
@@ -313,7 +336,7 @@ struct HandStream {
         Put32(p, static_cast<uint32_t>(s.data.size()));
         Put32(p, s.timeMs);
         p += s.data;
-        p.append(padding, '\0');
+        p.append(packetSize - p.size(), '\0');
         return p;
     }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Tamrovel;
 using namespace Tamrovel::Asf;
 using namespace Tamrovel::Testing::AsfFixtures;
@@ -110,6 +112,7 @@ TEST_P(AsfStampProgram, StampsARecordingThatPlaysToTheEnd)
     const auto duration = ProbeDuration(dir / "final.asf");
     ASSERT_TRUE(duration);
     EXPECT_NEAR(*duration, 3.48, 0.1);
+    EXPECT_EQ(FfmpegErrors(dir / "final.asf"), "");
     const DecodeResult decoded = DecodeWithGStreamer(dir / "final.asf");
     EXPECT_TRUE(decoded.ok) << decoded.output;
     EXPECT_EQ(decoded.videoFrames, 75u);
@@ -121,13 +124,14 @@ INSTANTIATE_TEST_SUITE_P(Recordings, AsfStampProgram, ::testing::Values(false, t
 
 // asfmux writes the tags of its input into content descriptions that its header's object count
 // leaves out. The header is stamped as it is; the display information given replaces the
-// stream's own, and the final header counts its objects right.
+// stream's own in both descriptions, so every reader finds one title, author and description,
+// and the final header counts its objects right.
 TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesItsOwn)
 {
     Testing::CTempFolder dir;
     const ProgramResult made = RunProgram({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=25", "!", "taginject",
-                                           "tags=title=\"旧标题\",comment=\"旧说明\"", "!", "videoconvert", "!",
-                                           "avenc_wmv2", "!", "asfmux", "!", "filesink",
+                                           "tags=title=\"旧标题\",comment=\"旧说明\",artist=\"旧作者\"", "!",
+                                           "videoconvert", "!", "avenc_wmv2", "!", "asfmux", "!", "filesink",
                                            "location=" + (dir / "Original.asf").string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     WriteBytes(dir / "script.txt", StampScriptFile({"00:00:00:000 第一页"}, {"00:00:00:030 -1 30"}));
@@ -153,12 +157,25 @@ TEST(AsfStamp, AnAsfmuxHeaderWithTagsIsStampedAndTheDisplayInformationReplacesIt
 
     std::vector<std::string> withDisplay = stamp;
     withDisplay[4] = (dir / "final.asf").string();
-    for (const char* option : {"-title", "新标题", "-description", "第一行\r\n第二行", "-rating", "\"A\""})
+    for (const char* option :
+         {"-title", "新标题", "-author", "李明", "-description", "第一行\r\n第二行", "-rating", "\"A\""})
         withDisplay.push_back(option);
     r = RunProgram(withDisplay);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const CAsfFile final(dir / "final.asf");
-    EXPECT_EQ(final.GetContentDescription(), (ContentDescription{"新标题", "", "", "第一行\r\n第二行", "\"A\""}));
+    EXPECT_EQ(final.GetContentDescription(), (ContentDescription{"新标题", "李明", "", "第一行\r\n第二行", "\"A\""}));
+    std::map<std::string, std::string> extended;
+    for (const ExtendedDescriptor& d : final.GetExtendedDescriptors())
+        EXPECT_TRUE(extended.emplace(d.name, d.Text()).second) << d.name;
+    EXPECT_EQ(extended,
+              (std::map<std::string, std::string>{
+                  {"Title", "新标题"}, {"Author", "李明"}, {"Description", "第一行\r\n第二行"}, {"Rating", "\"A\""}}));
+    const std::string tags = ProbeTags(dir / "final.asf");
+    for (const char* old : {"旧标题", "旧说明", "旧作者"})
+        EXPECT_EQ(tags.find(old), std::string::npos) << tags;
+    EXPECT_NE(tags.find("\"新标题\""), std::string::npos) << tags;
+    EXPECT_NE(tags.find("第一行\\r\\n第二行"), std::string::npos) << tags;
+    EXPECT_EQ(FfmpegErrors(dir / "final.asf"), "");
     EXPECT_EQ(final.GetMarkers().size(), 1u);
     std::tie(declared, held) = headerCounts(ReadBytes(dir / "final.asf"));
     EXPECT_EQ(declared, held);
