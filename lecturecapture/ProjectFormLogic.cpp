@@ -9,6 +9,7 @@
 #include "lecturecapture/RecordingScript.h"
 #include "foundation/UrlEncoding.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -483,6 +484,31 @@ std::optional<ProjectLayout> ComputeProjectLayout(int width, int height, int sta
     layout.slideShow = {lw, 0, bw, bh};
     layout.toolbar = {lw, bh, bw, toolbarHeight};
     layout.status = {0, height - statusHeight, width, statusHeight};
+    return layout;
+}
+
+int DefaultLeftWidth(const ProjectLayout& formula)
+{
+    return std::max(formula.preview.width, formula.status.width / 4);
+}
+
+ProjectLayout ArrangeColumns(const ProjectLayout& formula, int leftWidth, int sashWidth, int captionHeight,
+                             int borderWidth, int borderHeight, PaneBox& sash)
+{
+    const int width = formula.status.width;
+    const int columnsHeight = formula.status.top;
+    const int lw = std::max(std::min(leftWidth, width - sashWidth - kMinColumnWidth), std::min(kMinColumnWidth, width));
+    const int m = 2 * borderWidth;
+    const int fitted = static_cast<int>(std::lround((lw - m) * 3.0 / 4.0 + captionHeight + 2 * borderHeight));
+    const int ph = std::max(0, std::min(fitted, columnsHeight - kMinSlideListHeight));
+    const int right = lw + sashWidth;
+    const int rw = std::max(0, width - right);
+    ProjectLayout layout = formula;
+    layout.preview = {0, 0, lw, ph};
+    layout.slideList = {0, ph, lw, columnsHeight - ph};
+    layout.slideShow = {right, 0, rw, formula.slideShow.height};
+    layout.toolbar = {right, formula.toolbar.top, rw, formula.toolbar.height};
+    sash = {lw, 0, sashWidth, columnsHeight};
     return layout;
 }
 

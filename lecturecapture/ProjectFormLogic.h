@@ -225,4 +225,20 @@ struct ProjectLayout {
 std::optional<ProjectLayout> ComputeProjectLayout(int width, int height, int statusHeight, int toolbarHeight,
                                                   int captionHeight, int borderWidth, int borderHeight);
 
+// The narrowest a column of the project window gets, in pixels: the slide titles and the
+// preview stay readable, and so does the slide show.
+inline constexpr int kMinColumnWidth = 200;
+inline constexpr int kMinSlideListHeight = 60;
+
+// The left column's width a window of that width starts with: the formula's, but never less than
+// a quarter of the window (on a screen taller than 4:3 the formula leaves the column a strip).
+int DefaultLeftWidth(const ProjectLayout& formula);
+
+// The formula's boxes with the left column leftWidth wide (kept within kMinColumnWidth of both
+// edges) and a sash of sashWidth between the columns: the slide show and the toolbar take the rest
+// of the width at their heights, the preview keeps its 4:3 area (leaving the slide list
+// kMinSlideListHeight at least), and sash is the sash's place.
+ProjectLayout ArrangeColumns(const ProjectLayout& formula, int leftWidth, int sashWidth, int captionHeight,
+                             int borderWidth, int borderHeight, PaneBox& sash);
+
 }  // namespace Tamrovel::Recorder

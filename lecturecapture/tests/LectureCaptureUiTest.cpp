@@ -16,12 +16,14 @@
 #include "lecturecapture/ProjectSetting.h"
 #include "lecturecapture/Ferule.h"
 #include "lecturecapture/windows/ChooseCursorDlg.h"
+#include "lecturecapture/windows/ColumnSash.h"
 #include "lecturecapture/windows/ControlPane.h"
 #include "lecturecapture/windows/MainForm.h"
 #include "lecturecapture/windows/PPTPathSheet.h"
 #include "lecturecapture/windows/PreviewPane.h"
 #include "lecturecapture/windows/ProjectForm.h"
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
+#include "lecturecapture/windows/SlideListPane.h"
 #include "lecturecapture/windows/StatusPane.h"
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "support/RecorderFixtures.h"
@@ -37,12 +39,14 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <gtk/gtk.h>
 
 #include <array>
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 #include <utility>
 
@@ -281,6 +285,46 @@ bool PreviewIsLive(frmMain* main, frmProject* project, const std::string& screen
     return lit * 2 > static_cast<long>(image.GetWidth()) * image.GetHeight();
 }
 
+// This process's standard error goes into a file while it is held: what GTK prints.
+class CCapturedStderr {
+public:
+    explicit CCapturedStderr(fs::path file) : m_file(std::move(file))
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CCapturedStderr() { Stop(); }
+    CCapturedStderr(const CCapturedStderr&) = delete;
+    CCapturedStderr& operator=(const CCapturedStderr&) = delete;
+
+    // Standard error back where it was; what was written meanwhile.
+    std::string Stop()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        return File::ReadWholeFile(m_file);
+    }
+
+private:
+    fs::path m_file;
+    int m_saved = -1;
+};
+
+wxListCtrl* SlideList(frmProject* project)
+{
+    for (wxWindow* child : project->SlideListPane()->GetChildren())
+        if (auto* list = dynamic_cast<wxListCtrl*>(child))
+            return list;
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
@@ -405,6 +449,8 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     EXPECT_EQ(navigations, 2);
     EXPECT_GT(moves, 0);
     EXPECT_FALSE(fs::exists(setting.GetPreviewStreamFile()));
+    // Every packet of the final stream, the last one too, is one another demuxer reads.
+    EXPECT_EQ(Testing::AsfFixtures::FfmpegErrors(setting.GetOutputStreamFile()), "");
     // The display information is in the stream as players read it.
     const std::string tags = Testing::AsfFixtures::ProbeTags(setting.GetOutputStreamFile());
     EXPECT_NE(tags.find("\"" + kDisplayTitle + "\""), std::string::npos) << tags;
@@ -766,4 +812,97 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
     EXPECT_EQ(answers.Texts(), (std::vector<std::string>{kStartQuestion, ConfirmDiscardText("退出程序")}));
     EXPECT_EQ(watch.exitCode, 2);
     EXPECT_FALSE(fs::exists(ps.GetOutputStreamFile()));
+}
+
+// On a screen of 1280 x 1024 (taller than 4:3, where the slide show's height leaves the left
+// column a strip) the left column shows the whole slide titles and a preview of a usable size,
+// the bar between the columns moves them, and GTK has nothing to complain of at the start.
+TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path folder = MakeTempFolder("recorder-columns");
+    CProjectSetting ps = TestSourcesProject(folder / "video");
+    const std::vector<std::string> titles = {"第一讲 计算机网络概述", "第二讲 物理层与数据链路层", "第三讲 网络层"};
+    ps.PPTFile = Testing::MakeSavedShow(folder, "deck", titles).string();
+    ps.ConvertPPTToHtm();
+    ps.SaveToFile();
+    Answers answers;
+
+    CCapturedStderr captured(folder / "stderr.txt");
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    auto& [main, watch, project] = program;
+    if (wxDisplay(0u).GetGeometry().GetSize() != wxSize(1280, 1024)) {
+        main->Maximize(false);
+        main->SetSize(0, 0, 1280, 1024);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 60s));
+    // The window manager gives the maximised window its size in its own time.
+    wxSize settled;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const wxSize now = project->GetClientSize();
+            const bool same = now == settled && now.x >= 1200;
+            settled = now;
+            PumpEvents(300ms);
+            return same;
+        },
+        30s));
+    PumpEvents(1s);
+    const std::string printed = captured.Stop();
+    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING"})
+        EXPECT_EQ(printed.find(complaint), std::string::npos) << printed;
+
+    // Every title is whole in the list, and the preview's picture area is a usable 4:3.
+    wxListCtrl* list = SlideList(project);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    const auto titlesFit = [&] {
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetTextExtent(list->GetItemText(i)).x + 8 >
+                std::min(list->GetColumnWidth(0), list->GetClientSize().x))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(titlesFit());
+    const wxSize preview = project->PreviewPane()->GetPreviewWindow()->GetSize();
+    EXPECT_GE(preview.x, 300);
+    EXPECT_NEAR(preview.x * 3.0 / 4.0, preview.y, 2.0) << preview.x << "x" << preview.y;
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCaptureColumnsPreview.png"));
+    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureColumns.png"));
+
+    // The bar between the columns, dragged with the pointer, widens the left column and leaves
+    // the slide chosen as it was.
+    const int selected = project->SlideListPane()->GetSelectedSlide();
+    const int left = project->PreviewPane()->GetSize().x;
+    const wxRect sash = project->Sash()->GetScreenRect();
+    ASSERT_GE(sash.width, 4);
+    EXPECT_EQ(project->SlidePane()->GetScreenPosition().x, sash.GetRight() + 1);
+    wxUIActionSimulator pointer;
+    const wxPoint grab(sash.x + sash.width / 2, sash.y + sash.height / 2);
+    pointer.MouseMove(grab);
+    PumpEvents(200ms);
+    pointer.MouseDown();
+    PumpEvents(200ms);
+    for (int step = 1; step <= 4; ++step) {
+        pointer.MouseMove(grab + wxPoint(40 * step, 0));
+        PumpEvents(100ms);
+    }
+    pointer.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return project->PreviewPane()->GetSize().x == left + 160; }, 10s))
+        << project->PreviewPane()->GetSize().x << " after " << left;
+    EXPECT_EQ(project->SlideListPane()->GetSize().x, left + 160);
+    EXPECT_EQ(project->Sash()->GetScreenRect().x, sash.x + 160);
+    EXPECT_EQ(project->SlidePane()->GetScreenPosition().x, sash.GetRight() + 1 + 160);
+    EXPECT_EQ(project->SlidePane()->GetSize().x + project->SlidePane()->GetScreenPosition().x,
+              project->GetScreenRect().GetRight() + 1);
+    const wxSize wider = project->PreviewPane()->GetPreviewWindow()->GetSize();
+    EXPECT_NEAR(wider.x * 3.0 / 4.0, wider.y, 2.0) << wider.x << "x" << wider.y;
+    EXPECT_EQ(project->SlideListPane()->GetSelectedSlide(), selected);
+    EXPECT_TRUE(titlesFit());
+    PumpEvents(1s);
+    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureColumnsWidened.png"));
+
+    main->Close();
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
 }

@@ -680,3 +680,51 @@ TEST(ProjectFormLayout, FormulaTable)
         EXPECT_EQ(ComputeProjectLayout(c.w, c.h, c.hs, c.hc, c.cy, c.bx, c.by), c.expected) << c.w << "x" << c.h;
     }
 }
+
+TEST(ProjectFormLayout, TheLeftColumnStartsAtAQuarterAtLeastAndFollowsTheSash)
+{
+    // 1280 x 998 (a maximised window on a 1280 x 1024 screen), status 26, toolbar 36, caption 22,
+    // borders 2: bh 934, bw (934-22-4)*4/3+4 = 1214.67 -> 1215, lw 64: a strip.
+    const std::optional<ProjectLayout> tall = ComputeProjectLayout(1280, 998, 26, 36, 22, 2, 2);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->preview.width, 64);
+    EXPECT_EQ(DefaultLeftWidth(*tall), 320);
+    // 1280 x 720: the formula's column (lw 435) is wider than a quarter and stays.
+    const std::optional<ProjectLayout> wide = ComputeProjectLayout(1280, 720, 26, 36, 22, 2, 2);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(DefaultLeftWidth(*wide), wide->preview.width);
+
+    struct Case {
+        const ProjectLayout& formula;
+        int leftWidth;
+        ProjectLayout expected;
+        PaneBox sash;
+    };
+    // Preview height (lw-4)*3/4+22+4; the right column from the sash's right edge to the window's.
+    const Case cases[] = {
+        {*tall,
+         320,
+         {{0, 0, 320, 263}, {0, 263, 320, 709}, {325, 0, 955, 934}, {325, 934, 955, 36}, {0, 972, 1280, 26}},
+         {320, 0, 5, 972}},
+        // Dragged past the right edge: the slide show keeps kMinColumnWidth.
+        {*tall,
+         5000,
+         {{0, 0, 1075, 829}, {0, 829, 1075, 143}, {1080, 0, 200, 934}, {1080, 934, 200, 36}, {0, 972, 1280, 26}},
+         {1075, 0, 5, 972}},
+        // Dragged past the left edge: the column keeps kMinColumnWidth.
+        {*tall,
+         -30,
+         {{0, 0, 200, 173}, {0, 173, 200, 799}, {205, 0, 1075, 934}, {205, 934, 1075, 36}, {0, 972, 1280, 26}},
+         {200, 0, 5, 972}},
+        // A wide column in a low window: the preview leaves the slide list its least height.
+        {*wide,
+         1000,
+         {{0, 0, 1000, 634}, {0, 634, 1000, 60}, {1005, 0, 275, 656}, {1005, 656, 275, 36}, {0, 694, 1280, 26}},
+         {1000, 0, 5, 694}},
+    };
+    for (const Case& c : cases) {
+        PaneBox sash;
+        EXPECT_EQ(ArrangeColumns(c.formula, c.leftWidth, 5, 22, 2, 2, sash), c.expected) << c.leftWidth;
+        EXPECT_EQ(sash, c.sash) << c.leftWidth;
+    }
+}

@@ -3,6 +3,7 @@
 #include "lecturecapture/Ferule.h"
 #include "lecturecapture/RecordingResult.h"
 #include "lecturecapture/windows/ChooseCursorDlg.h"
+#include "lecturecapture/windows/ColumnSash.h"
 #include "lecturecapture/windows/ControlPane.h"
 #include "lecturecapture/windows/MainForm.h"
 #include "lecturecapture/windows/PaneCaption.h"
@@ -75,6 +76,10 @@ frmProject::frmProject(frmMain* mainWindow, IEncoder& encoder)
 
     for (wxPanel** box : {&m_pPreviewBox, &m_pSlideListBox, &m_pSlideShowBox, &m_pToolbarBox, &m_pStatusBox})
         *box = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    m_pSash = new CColumnSash(this, [this](int leftWidth) {
+        m_leftWidth = leftWidth;
+        LayoutPanes();
+    });
 
     const std::vector<FeruleImage> ferules = FeruleImages();
     m_pPreview = new wPreview(this);
@@ -159,15 +164,20 @@ void frmProject::LayoutPanes()
         return;
     const wxSize client = GetClientSize();
     const int toolbarHeight = std::max(m_pControl->GetBestSize().y, 30);
-    const std::optional<ProjectLayout> layout = ComputeProjectLayout(
+    const std::optional<ProjectLayout> formula = ComputeProjectLayout(
         client.x, client.y, kStatusHeight, toolbarHeight, PaneCaptionHeight(), PaneBorderWidth(), PaneBorderWidth());
-    if (!layout)
+    if (!formula)
         return;
-    PlaceBox(m_pPreviewBox, m_pPreview, layout->preview);
-    PlaceBox(m_pSlideListBox, m_pSlideList, layout->slideList);
-    PlaceBox(m_pSlideShowBox, m_pWebBrowser, layout->slideShow);
-    PlaceBox(m_pToolbarBox, m_pControl, layout->toolbar);
-    PlaceBox(m_pStatusBox, m_pStatus, layout->status);
+    PaneBox sash;
+    const ProjectLayout layout = ArrangeColumns(*formula, m_leftWidth.value_or(DefaultLeftWidth(*formula)),
+                                                m_pSash->SashWidth(), PaneCaptionHeight(), PaneBorderWidth(),
+                                                PaneBorderWidth(), sash);
+    PlaceBox(m_pPreviewBox, m_pPreview, layout.preview);
+    PlaceBox(m_pSlideListBox, m_pSlideList, layout.slideList);
+    PlaceBox(m_pSlideShowBox, m_pWebBrowser, layout.slideShow);
+    PlaceBox(m_pToolbarBox, m_pControl, layout.toolbar);
+    PlaceBox(m_pStatusBox, m_pStatus, layout.status);
+    PlaceBox(m_pSash, nullptr, sash);
 }
 
 bool frmProject::AskYesNo(const std::string& text)

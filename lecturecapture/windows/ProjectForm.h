@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class wxImageList;
@@ -27,6 +28,7 @@ class wSlideList;
 class wWebBrowser;
 class wControl;
 class wStatus;
+class CColumnSash;
 
 class frmProject : public wxPanel, public IProjectWindow, private IProjectFormView {
 public:
@@ -66,6 +68,7 @@ public:
     wSlideList* SlideListPane() const { return m_pSlideList; }
     wStatus* StatusPane() const { return m_pStatus; }
     wPreview* PreviewPane() const { return m_pPreview; }
+    CColumnSash* Sash() const { return m_pSash; }
 
 private:
     // IProjectFormView
@@ -122,6 +125,9 @@ private:
     wWebBrowser* m_pWebBrowser = nullptr;
     wControl* m_pControl = nullptr;
     wStatus* m_pStatus = nullptr;
+    CColumnSash* m_pSash = nullptr;
+    // The left column's width the teacher dragged the sash to; until then the layout's own.
+    std::optional<int> m_leftWidth;
 };
 
 }  // namespace Tamrovel::Recorder

@@ -70,7 +70,11 @@ int wSlideList::GetSelectedSlide() const
 
 void wSlideList::OnResize(wxSizeEvent& event)
 {
-    m_pList->SetSize(GetClientSize());
+    // GTK cannot fit the list's scroll bars into a smaller list (its box starts at 20 x 20 before
+    // the project window's first layout): the list is then clipped by the pane instead.
+    wxSize size = GetClientSize();
+    size.IncTo(wxSize(60, 60));
+    m_pList->SetSize(size);
     m_pList->SetColumnWidth(0, CSlideListPaneLogic::ColumnWidth(m_pList->GetClientSize().x));
     event.Skip();
 }
