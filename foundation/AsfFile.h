@@ -1,7 +1,8 @@
 #pragma once
 // Our own reader and writer of Advanced Systems Format streams. Only the header objects that carry
-// script commands, markers and the file's sizes are rewritten; the data packets and the indexes
-// are copied byte for byte. Every object size read from a file is checked against the file.
+// script commands, markers, the display texts and the file's sizes are rewritten; the data packets
+// (but for a length field that misstates the packet size) and the indexes are copied byte for
+// byte. Every object size read from a file is checked against the file.
 
 #include "foundation/Exception.h"
 
