@@ -3,6 +3,7 @@
 // run into the same target succeeds and clears what the killed run left beside it.
 #include "converters/ProjectUpgrade.h"
 
+#include "support/JetWriter.h"
 #include "support/LegacyFixture.h"
 
 #include "foundation/Progress.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <map>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +144,57 @@ TEST_F(UpgradeCrashTest, AKilledUpgradeLeavesNoTargetOrAWholeOneAndTheNextRunSuc
         for (const auto& entry : fs::directory_iterator(parent))
             beside.push_back(entry.path().filename().string());
         EXPECT_EQ(beside, std::vector<std::string>{"数据结构"}) << "a killed run's leftovers stay";
+    }
+}
+
+// The files below the folder now; entries that go while they are counted are passed over.
+size_t FileCount(const fs::path& folder)
+{
+    size_t count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        count += it->is_regular_file(error) ? 1 : 0;
+    return count;
+}
+
+// The upgrade's own tool (its run without the dialog) killed with SIGKILL once so many files stand
+// beside its target, which it made from a 2.5 course with a real Jet database.
+TEST(UpgradeToolCrashTest, TheToolKilledWhileItWritesLeavesNoTargetAndRunsAgain)
+{
+    const std::string tool = std::string(SUITE_BINARY_DIR) + "/bench/bench-migrate";
+    const fs::path root = MakeTestFolder("upgrade-tool-crash");
+    int status = -1;
+    std::string project = RunProgram({tool, "make", (root / "old").string(), "400", "4000000"}, status);
+    ASSERT_EQ(status, 0);
+    project.erase(project.find_last_not_of('\n') + 1);
+    ASSERT_EQ(RunProgram({tool, "migrate", project, (root / "whole" / "课程").string()}, status), "");
+    ASSERT_EQ(status, 0);
+    const auto whole = Listing(root / "whole" / "课程");
+
+    for (const size_t files : {size_t{1}, size_t{200}, size_t{500}}) {
+        SCOPED_TRACE("killed at " + std::to_string(files) + " files");
+        const fs::path parent = root / ("killed" + std::to_string(files));
+        const fs::path target = parent / "课程";
+        fs::create_directories(parent);
+        const std::string targetText = target.string();
+        char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("migrate"), project.data(),
+                        const_cast<char*>(targetText.c_str()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ), 0);
+        while (FileCount(parent) < files && ::waitpid(child, &status, WNOHANG) == 0)
+            ;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the tool ended before its kill";
+        if (fs::exists(target)) {
+            EXPECT_TRUE(Listing(target) == whole) << "a target that is not whole";
+        }
+        RunProgram({tool, "migrate", project, targetText}, status);
+        EXPECT_EQ(status, 0) << "the next run into the same target failed";
+        EXPECT_TRUE(Listing(target) == whole);
+        EXPECT_EQ(OpenCourseDatabase(CProjectUpgrade::NewDatabasePath(target), 1)->GetNodeCount(), 400);
+        EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1)
+            << "a killed run's leftovers stay";
     }
 }
 
