@@ -16,11 +16,25 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
 
 namespace {
+
+// A scratch folder is made for its owner alone; the finished course gets what mkdir would give it.
+// The mask is read, not set and put back, which would change it for the other threads meanwhile.
+void GiveUsualMode(const fs::path& folder)
+{
+    mode_t mask = 077;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    ::chmod(folder.c_str(), 0777 & ~mask);
+}
 
 CourseInfo ReadCourse(const fs::path& project)
 {
@@ -67,13 +81,40 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
 {
     if (oldProject.empty() || !Tamrovel::File::IsFile(oldProject))
         throw CRunException("请您重新选择工程！");
-    if (target.empty() || Tamrovel::File::IsFolder(target))
+    if (target.empty())
         throw CRunException("请您重新选择目标文件夹！");
+    if (std::error_code error; fs::exists(fs::symlink_status(target, error)))
+        throw CRunException(ExistingTargetText(target));
     m_oldFolder = fs::absolute(oldProject).parent_path();
-    m_target = fs::absolute(target);
+    const fs::path finalTarget = fs::absolute(target);
     m_skipped.clear();
 
-    Tamrovel::File::CreateFolderPath(m_target);
+    // The course is made in a scratch folder beside the target and takes the target's name only
+    // when whole: a killed or failed run leaves no target, and the next run clears its scratch.
+    Tamrovel::File::CreateFolderPath(finalTarget.parent_path());
+    Tamrovel::File::CTemporaryFolder work(finalTarget);
+    m_target = work.Path();
+    try {
+        Convert(oldProject);
+    } catch (...) {
+        // Closed before its folder goes.
+        m_database.reset();
+        throw;
+    }
+    GiveUsualMode(work.Path());
+    if (std::error_code error; fs::exists(fs::symlink_status(finalTarget, error)))
+        throw CRunException(ExistingTargetText(finalTarget));
+    Tamrovel::File::MoveFolder(work.Path(), finalTarget, false);
+    m_target = finalTarget;
+}
+
+std::string CProjectUpgrade::ExistingTargetText(const fs::path& target)
+{
+    return "目标文件夹 " + target.string() + " 已经存在，请您重新选择目标文件夹！";
+}
+
+void CProjectUpgrade::Convert(const fs::path& oldProject)
+{
     const fs::path newProject = m_target / oldProject.filename();
     Tamrovel::File::CopyOneFile(oldProject, newProject, true);
     CopyFolderContent(m_programFolder / "SysData" / "Data", m_target / "Data");

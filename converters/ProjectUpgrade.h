@@ -33,8 +33,10 @@ public:
 
     // Converts the project into the target folder, which must not exist. Throws
     // Tamrovel::CRunException with the text to show when the upgrade cannot start or ends early;
-    // what was made of the target by then stays.
+    // the target then does not exist, and a killed run leaves none either.
     void UpgradeProject(const std::filesystem::path& oldProject, const std::filesystem::path& target);
+    // The refusal of a target that exists.
+    static std::string ExistingTargetText(const std::filesystem::path& target);
 
     // What was skipped or left without content, one line each; empty after a whole upgrade.
     const std::vector<std::string>& GetSkipped() const { return m_skipped; }
@@ -48,6 +50,8 @@ public:
     static std::filesystem::path NewDatabasePath(const std::filesystem::path& target);
 
 private:
+    // The upgrade into m_target, the scratch folder.
+    void Convert(const std::filesystem::path& oldProject);
     void CopyCourseTitle(const std::filesystem::path& oldProject);
     int CountOldNodes() const;
     void ConvertFolder(int oldParentId, int newParentId);

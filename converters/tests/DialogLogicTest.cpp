@@ -1,4 +1,5 @@
 // The dialogs' logic without windows: the proposed target folder name and the boxes that end a run.
+#include "converters/ProjectUpgrade.h"
 #include "converters/UpgradeDlgLogic.h"
 #include "converters/WctImportDlgLogic.h"
 
@@ -38,8 +39,13 @@ TEST(UpgradeDlgLogic, BoxesThatEndARun)
     EXPECT_EQ(message.caption, "错误");
     EXPECT_EQ(message.icon, Tamrovel::MessageIcon::Error);
     EXPECT_FALSE(logic.Succeeded());
+    // The failed run left no target, so the same one is taken again; an existing one is refused.
     message = logic.Upgrade(project.string(), (root / "new").string(), nullptr);
-    EXPECT_EQ(message.text, "请您重新选择目标文件夹！");
+    EXPECT_EQ(message.text, "打开源数据库失败！");
+    fs::create_directories(root / "new");
+    message = logic.Upgrade(project.string(), (root / "new").string(), nullptr);
+    EXPECT_EQ(message.text, CProjectUpgrade::ExistingTargetText(root / "new"));
+    EXPECT_EQ(message.caption, "错误");
 
     CWctImportDlgLogic import(SUITE_PROGRAM_DIR);
     ASSERT_TRUE(CWctImportDlgLogic::CheckInput("", "").has_value());

@@ -77,10 +77,10 @@ TEST(LegacyMigratorUiTest, LegacyMigratorUpgradesAGeneratedCourse)
         EXPECT_TRUE(dialog.FindWindow(CUpgradeDlg::IDC_START)->IsEnabled());
         EXPECT_TRUE(dialog.FindWindow(wxID_OK)->IsEnabled());
 
-        // The same target again is refused.
+        // The same target again is refused, saying why.
         messages = ClickFor(hook, &dialog, CUpgradeDlg::IDC_START);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, "请您重新选择目标文件夹！");
+        EXPECT_EQ(messages[0].text, CProjectUpgrade::ExistingTargetText(root / "parent" / "数据结构"));
         Click(&dialog, wxID_OK);
     });
     dialog.ShowModal();

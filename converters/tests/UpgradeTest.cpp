@@ -192,7 +192,7 @@ TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
     EXPECT_FALSE(fs::exists(target / "Data" / "Courseware" / "NodeResource" / "N-1"));
 }
 
-TEST_F(UpgradeTest, AFailureDuringTheConversionLeavesNoSectionInTheNewDatabase)
+TEST_F(UpgradeTest, AFailureDuringTheConversionLeavesNoTarget)
 {
     std::vector<TextBookRow> rows = FixedRows("学校");
     rows.push_back(Row(10, 3, 1, "第一章", -1));
@@ -202,9 +202,8 @@ TEST_F(UpgradeTest, AFailureDuringTheConversionLeavesNoSectionInTheNewDatabase)
     upgrade = std::make_unique<CProjectUpgrade>(ProgramFolder, &progress, RowsLoader(rows));
     EXPECT_THROW(upgrade->UpgradeProject(project, target), Tamrovel::CRunException);
 
-    auto database = OpenConverted(target, 812);
-    EXPECT_EQ(database->GetNodeCount(), 0) << "no half-converted tree";
-    EXPECT_EQ(database->GetNode(2).Title, "数据结构") << "the course title was written before";
+    EXPECT_FALSE(fs::exists(target)) << "no half-converted course";
+    EXPECT_TRUE(fs::is_empty(target.parent_path())) << "nothing left beside the target";
 }
 
 TEST_F(UpgradeTest, QuoteInTheCourseNameIsKept)
@@ -230,7 +229,8 @@ TEST_F(UpgradeTest, RefusesBadInputBeforeMakingAnything)
         {root / "old" / "missing.ktp", target, "请您重新选择工程！"},
         {root / "old", target, "请您重新选择工程！"},
         {project, "", "请您重新选择目标文件夹！"},
-        {project, root / "exists", "请您重新选择目标文件夹！"},
+        {project, root / "exists", CProjectUpgrade::ExistingTargetText(root / "exists")},
+        {project, project, CProjectUpgrade::ExistingTargetText(project)},
     };
     for (const Case& c : cases) {
         CProjectUpgrade run(ProgramFolder, nullptr, RowsLoader(FixedRows("x")));
@@ -245,7 +245,7 @@ TEST_F(UpgradeTest, RefusesBadInputBeforeMakingAnything)
     EXPECT_TRUE(fs::is_empty(root / "exists"));
 }
 
-TEST_F(UpgradeTest, MissingOldDatabaseLeavesThePartialTarget)
+TEST_F(UpgradeTest, AFailedUpgradeLeavesNoTargetAndTheSameTargetIsTakenAgain)
 {
     fs::remove(CProjectUpgrade::OldDatabasePath(root / "old"));
     CProjectUpgrade run(ProgramFolder);
@@ -255,9 +255,19 @@ TEST_F(UpgradeTest, MissingOldDatabaseLeavesThePartialTarget)
     } catch (const Tamrovel::CRunException& e) {
         EXPECT_EQ(e.Message(), "打开源数据库失败！");
     }
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_empty(target.parent_path()));
+    // A second run into the same target makes the course; a third is refused, saying why.
+    WriteBytes(CProjectUpgrade::OldDatabasePath(root / "old"), "stand-in");
+    CProjectUpgrade again(ProgramFolder, nullptr, RowsLoader(FixedRows("x")));
+    again.UpgradeProject(project, target);
     EXPECT_TRUE(fs::is_regular_file(target / "course.ktp"));
     EXPECT_TRUE(fs::is_regular_file(CProjectUpgrade::NewDatabasePath(target)));
-    // A second run into the same target is refused.
-    CProjectUpgrade again(ProgramFolder, nullptr, RowsLoader(FixedRows("x")));
-    EXPECT_THROW(again.UpgradeProject(project, target), Tamrovel::CRunException);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+    try {
+        again.UpgradeProject(project, target);
+        ADD_FAILURE() << "upgraded into an existing course";
+    } catch (const Tamrovel::CRunException& e) {
+        EXPECT_EQ(e.Message(), "目标文件夹 " + fs::absolute(target).string() + " 已经存在，请您重新选择目标文件夹！");
+    }
 }

@@ -3,6 +3,7 @@
 #include "CourseSitePages.h"
 #include "LoginPages.h"
 #include "PageReply.h"
+#include "PendingUploads.h"
 
 #include "bookstore/BookNode.h"
 #include "bookstore/XmlBookStore.h"
@@ -35,27 +36,11 @@ constexpr int kFileError = 64;
 constexpr int kInvalidSession = 256;
 constexpr int kNotAllowed = 512;
 constexpr long kMaxDownloadPiece = 1 << 20;
-// An upload that received nothing for this long is dropped with its temporary.
 constexpr std::chrono::minutes kUploadLifetime{30};
 
 std::mutex g_mutex;
 
-// An announced upload: its bytes go to a temporary of ours beside the target (foundation's
-// naming, so no listing shows it and a killed server's is cleared at the next start), which
-// replaces the target, with the announced time, when its last byte has arrived. The entry stays
-// a while after that, so a piece whose reply was lost may come again.
-struct PendingUpload {
-    std::mutex lock;
-    std::unique_ptr<File::CAtomicFile> file;  // none once whole
-    long size = 0;
-    long time = 0;
-    long arrived = 0;
-    std::chrono::steady_clock::time_point lastUse;
-};
-
-std::mutex g_uploadsMutex;
-// Keyed by the target's path.
-std::map<std::string, std::shared_ptr<PendingUpload>> g_uploads;
+PendingUploads g_uploads(kUploadLifetime);
 
 // A piece cut at the test's byte: the bytes before it are sent under the piece's full length,
 // then the connection ends.
@@ -203,34 +188,10 @@ std::string ApplyUploadFile(const HttpRequest& request, const DataFolder& data)
     if (size < 0 || fs::is_directory(fs::symlink_status(target)))
         throw ReplyFailure{kParameterError};
     fs::create_directories(target.parent_path());
-    auto upload = std::make_shared<PendingUpload>();
-    upload->file = std::make_unique<File::CAtomicFile>(target, File::CAtomicFile::Flush::No);
-    upload->size = size;
-    upload->time = LongParam(request, "TimeLastWrite");
-    upload->lastUse = std::chrono::steady_clock::now();
-    if (size == 0) {
-        SetFileTime(upload->file->Fd(), upload->time);
-        upload->file->Commit();
-        upload->file.reset();
-    }
-    std::lock_guard guard(g_uploadsMutex);
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(g_uploads, [now](const auto& entry) { return now - entry.second->lastUse > kUploadLifetime; });
-    g_uploads[target.string()] = upload;
+    g_uploads.Announce(target, size, LongParam(request, "TimeLastWrite"));
     return {};
 }
 
-std::shared_ptr<PendingUpload> FindUpload(const fs::path& target)
-{
-    std::lock_guard guard(g_uploadsMutex);
-    const auto found = g_uploads.find(target.string());
-    if (found == g_uploads.end())
-        throw ReplyFailure{kFileError, "对不起，服务器上没有这个文件正在进行的上传，请您重新上传这个文件！"};
-    return found->second;
-}
-
-// Pieces arrive in order; one sent again (its reply was lost) is written again in place, and one
-// of an upload already whole is taken without a change.
 std::string UploadFile(const HttpRequest& request, const DataFolder& data)
 {
     const fs::path root = RootFolder(request, CourseFolder(request, data));
@@ -242,23 +203,7 @@ std::string UploadFile(const HttpRequest& request, const DataFolder& data)
     // Nothing of a cut upload piece is stored.
     if (ReachesTestCut(data, position, bytes->value.size()))
         throw CutPiece{{}, 4096};
-    const auto upload = FindUpload(*DataFolder::Join(root, name));
-    std::lock_guard guard(upload->lock);
-    const long end = position + static_cast<long>(bytes->value.size());
-    if (position > upload->arrived || end > upload->size)
-        throw ReplyFailure{kFileError, "对不起，上传的文件数据与申请的不符，请您重新上传这个文件！"};
-    upload->lastUse = std::chrono::steady_clock::now();
-    if (!upload->file)
-        return {};
-    if (::pwrite(upload->file->Fd(), bytes->value.data(), bytes->value.size(), position) !=
-        static_cast<ssize_t>(bytes->value.size()))
-        throw ReplyFailure{kFileError, "对不起，服务器无法写入上传的文件！"};
-    upload->arrived = std::max(upload->arrived, end);
-    if (upload->arrived == upload->size) {
-        SetFileTime(upload->file->Fd(), upload->time);
-        upload->file->Commit();
-        upload->file.reset();
-    }
+    g_uploads.Write(*DataFolder::Join(root, name), position, bytes->value);
     return {};
 }
 

@@ -6,7 +6,9 @@
 #include "CourseData.h"
 #include "CourseMgrPages.h"
 #include "PageReply.h"
+#include "PendingUploads.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -30,12 +32,15 @@ namespace {
 constexpr int kDatabaseError = 4;
 constexpr int kNoCourse = 8;
 constexpr std::chrono::minutes kCheckLifetime{10};
+// A cancelled mirror run goes on with its partly sent files at its next run, maybe hours later.
+constexpr std::chrono::hours kUploadLifetime{24};
 
 std::mutex g_mutex;
 // The time of each course's last accepted course check.
 std::map<long, std::chrono::steady_clock::time_point> g_checks;
 std::map<long, std::set<long>> g_sessions;
 long g_nextSession = 1000;
+PendingUploads g_uploads(kUploadLifetime);
 
 CourseRecord ExistingCourse(long id, const DataFolder& data)
 {
@@ -121,7 +126,9 @@ HttpResponse GetDirectoryInfo(const HttpRequest& request, ServerContext& context
     std::string body;
     for (const auto& entry : entries) {
         struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        // The temporaries of uploads under way are not files of the site yet.
+        if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode) ||
+            File::TempFileWriter(entry.path().filename().string()))
             continue;
         body += ListingLine(ToCp936CharRefs(entry.path().filename().string()), info);
     }
@@ -137,24 +144,24 @@ HttpResponse ApplyUploadFile(const HttpRequest& request, ServerContext& context)
     if (size < 0)
         throw ReplyFailure{kParameterError};
     std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    const auto file = context.data.Open(site, RelativeParam(request), O_WRONLY | O_CREAT | O_TRUNC);
-    if (!file)
+    if (fs::is_directory(fs::symlink_status(path, error)))
         throw ReplyFailure{kDatabaseError};
-    SetFileTime(file->Fd(), time);
+    fs::create_directories(path.parent_path(), error);
+    g_uploads.Announce(path, size, time);
     return Reply("ApplyUploadFile", true, 0, "");
 }
 
+// The listing shows the old file (or none) until the last piece: a partly sent file differs from
+// the teacher's, so the next run sends it again or goes on from its saved position.
 HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
 {
     const fs::path site = CheckedSite(request, context.data);
-    // Checked as a name only: the open keeps links inside the site.
     const std::string relative = RelativeParam(request);
-    if (relative.empty() || !DataFolder::Join(site, relative))
+    const auto target = relative.empty() ? std::nullopt : DataFolder::Join(site, relative);
+    if (!target)
         throw ReplyFailure{kParameterError};
     const long position = LongParam(request, "FilePos");
     const long count = LongParam(request, "BufferSize");
-    const long time = LongParam(request, "TimeLastWrite");
     const FormField* data = request.Field("Data");
     if (!data || position < 0 || count < 0 || static_cast<std::size_t>(count) != data->value.size())
         throw ReplyFailure{kParameterError};
@@ -165,12 +172,7 @@ HttpResponse UploadFile(const HttpRequest& request, ServerContext& context)
         response.announcedLength = "4096";
         return response;
     }
-    const auto file = context.data.Open(site, relative, O_WRONLY | O_CREAT);
-    if (!file)
-        throw ReplyFailure{kDatabaseError};
-    if (::pwrite(file->Fd(), data->value.data(), data->value.size(), position) != count)
-        throw ReplyFailure{kDatabaseError};
-    SetFileTime(file->Fd(), time);
+    g_uploads.Write(*target, position, data->value);
     return Reply("UploadFile", true, 0, "");
 }
 
@@ -204,7 +206,7 @@ PageHandler Guarded(HttpResponse (*command)(const HttpRequest&, ServerContext&),
         try {
             return command(request, context);
         } catch (const ReplyFailure& failure) {
-            return Reply(operation, false, failure.code, "");
+            return Reply(operation, false, failure.code, ToCp936CharRefs(failure.text));
         } catch (const std::exception& failure) {
             return Reply(operation, false, 64, ToCp936CharRefs(failure.what()));
         }

@@ -2,7 +2,9 @@
 // The course-site commands of ISAPI/CourseMgr.dll: a course session (GetCourseSessionId) and the
 // folder pages over the course's site folder (GetDirectoryInfo, ApplyUploadFile, UploadFile,
 // DeleteDirectory, DeleteFile). Layout in the data folder (ours):
-//   CourseSites/<Id>/   the site folder of each course; a file's time is its modification time
+//   CourseSites/<Id>/   the site folder of each course; a file's time is its modification time.
+//                       An upload replaces its file whole when its last piece arrives
+//                       (PendingUploads.h); until then the listing shows the old file.
 //   CourseMgr/CutAt.txt a byte offset (tests): an upload piece that would reach past it is not
 //                       stored and its connection is cut after the reply head
 // A course session is handed out only for an existing, not refused course that passed a course

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(data.Folder(folder), error);
     // What the uploads and template archives of a killed server left.
     Tamrovel::File::RemoveOrphanedTempFiles(data.Folder("BookData"), true);
+    Tamrovel::File::RemoveOrphanedTempFiles(data.Folder("CourseSites"), true);
     Tamrovel::File::RemoveOrphanedTempFiles(data.Folder("downloads"), false);
 
     PageRegistry pages;

@@ -225,7 +225,8 @@ protected:
         EXPECT_EQ("", job->StopAndWriteProgressLog(recorder.progressLog));
         server.CutAt(-1);
         EXPECT_EQ(Tamrovel::ToCp936("\\资料\\大.bin,65536,150000,3000000\r\r\n"), local.Read("Progress.txt"));
-        EXPECT_EQ(65536u, fs::file_size(server.Site() / "资料" / "大.bin"));
+        // The server shows no file cut short: a new one appears only when whole.
+        EXPECT_FALSE(fs::exists(server.Site() / "资料" / "大.bin"));
     }
 
     std::string content = MakeContent('a');

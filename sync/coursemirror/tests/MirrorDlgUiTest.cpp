@@ -137,7 +137,8 @@ TEST_F(MirrorDlgUiTest, CancelWritesProgressAndTheNextRunResumes)
     }
     const std::string saved = site.Read("Progress.txt");
     EXPECT_EQ(0u, saved.find(Tamrovel::ToCp936("\\媒体\\讲座.bin,65536,150000,"))) << saved;
-    EXPECT_EQ(65536u, fs::file_size(server.Site() / "媒体" / "讲座.bin"));
+    // The server shows no file cut short: a new one appears only when whole.
+    EXPECT_FALSE(fs::exists(server.Site() / "媒体" / "讲座.bin"));
 
     server.CutAt(-1);
     CDialogHook hook(wxID_OK);

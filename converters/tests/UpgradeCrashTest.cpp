@@ -1,0 +1,201 @@
+// ctest-labels: crash
+// An upgrade killed (SIGKILL) at several moments leaves no target or a whole one, and the next
+// run into the same target succeeds and clears what the killed run left beside it.
+#include "converters/ProjectUpgrade.h"
+
+#include "support/JetWriter.h"
+#include "support/LegacyFixture.h"
+
+#include "foundation/Progress.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace ConvertersTest;
+
+namespace {
+
+constexpr int kSections = 300;
+
+// Every entry below the folder with the size of each file; the course database is left to its
+// own check, its pages depending on how SQLite laid them out.
+std::map<std::string, uintmax_t> Listing(const fs::path& folder)
+{
+    std::map<std::string, uintmax_t> listing;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = entry.path().lexically_relative(folder).string();
+        const bool database = entry.path().filename() == "KTCourse.mdb";
+        listing[relative] = entry.is_regular_file() && !database ? entry.file_size() : 0;
+    }
+    return listing;
+}
+
+// Stops the upgrade at the first report at or past the position: tells the parent through the
+// pipe and waits there for its kill.
+class StopAt : public Tamrovel::IProgress {
+public:
+    StopAt(int position, int pipe) : m_position(position), m_pipe(pipe) {}
+    void OnStatus(const std::string&, int position) override
+    {
+        if (position < m_position)
+            return;
+        const char stopped = 's';
+        if (::write(m_pipe, &stopped, 1) == 1)
+            for (;;)
+                ::pause();
+    }
+
+private:
+    int m_position;
+    int m_pipe;
+};
+
+class UpgradeCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = MakeTestFolder("upgrade-crash");
+        project = MakeLegacyProject(root / "old", "数据结构", "王老师", 812);
+        WriteBytes(CProjectUpgrade::OldDatabasePath(root / "old"), "stand-in");
+        rows = FixedRows("学校");
+        for (int i = 0; i < kSections; ++i) {
+            const int id = 10 + i;
+            AddUploadFile(root / "old", id, "p.gif", std::string(2000 + i, 'g'));
+            AddUploadFile(root / "old", id, "q.gif", std::string(500, 'q'));
+            rows.push_back(Row(id, i % 10 == 0 ? 3 : 10 + i / 10 * 10, i % 10, "栏目 " + std::to_string(id), 0, "",
+                               "<p>第 " + std::to_string(id) + " 节</p><img src=\"../Courseware/Upload_Book/N" +
+                                   std::to_string(id) + "/p.gif\">"));
+        }
+        Upgrade(root / "whole" / "数据结构");
+        whole = Listing(root / "whole" / "数据结构");
+    }
+
+    void Upgrade(const fs::path& target, Tamrovel::IProgress* progress = nullptr) const
+    {
+        const auto loaded = rows;
+        CProjectUpgrade upgrade(SUITE_PROGRAM_DIR, progress, [loaded](const fs::path&) { return loaded; });
+        upgrade.UpgradeProject(project, target);
+    }
+
+    // Runs an upgrade in a child killed once it reports the position (-1: killed as soon as
+    // anything appears beside the target). False when it ended before its kill.
+    bool KilledUpgrade(const fs::path& target, int position) const
+    {
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return false;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            try {
+                StopAt stop(position < 0 ? 101 : position, pipe[1]);
+                Upgrade(target, &stop);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        bool stopped = false;
+        if (position < 0) {
+            while (!stopped && ::waitpid(child, nullptr, WNOHANG) == 0)
+                stopped = fs::exists(target.parent_path()) && !fs::is_empty(target.parent_path());
+        } else {
+            char byte = 0;
+            stopped = ::read(pipe[0], &byte, 1) == 1;
+        }
+        ::close(pipe[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return stopped;
+    }
+
+    void ExpectWhole(const fs::path& target) const
+    {
+        const auto listing = Listing(target);
+        EXPECT_EQ(listing.size(), whole.size());
+        EXPECT_TRUE(listing == whole) << "names or sizes differ from a whole upgrade's";
+        EXPECT_EQ(OpenCourseDatabase(CProjectUpgrade::NewDatabasePath(target), 812)->GetNodeCount(), kSections);
+    }
+
+    fs::path root, project;
+    std::vector<TextBookRow> rows;
+    std::map<std::string, uintmax_t> whole;
+};
+
+TEST_F(UpgradeCrashTest, AKilledUpgradeLeavesNoTargetOrAWholeOneAndTheNextRunSucceeds)
+{
+    // While the empty course is copied, at the first section, in the middle, at the last one.
+    for (const int position : {-1, 1, 50, 99}) {
+        SCOPED_TRACE("killed at " + std::to_string(position));
+        const fs::path parent = root / ("killed" + std::to_string(position));
+        const fs::path target = parent / "数据结构";
+        ASSERT_TRUE(KilledUpgrade(target, position)) << "the upgrade ended before its kill";
+        if (fs::exists(target))
+            ExpectWhole(target);
+        EXPECT_NO_THROW(Upgrade(target));
+        ExpectWhole(target);
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(parent))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{"数据结构"}) << "a killed run's leftovers stay";
+    }
+}
+
+// The files below the folder now; entries that go while they are counted are passed over.
+size_t FileCount(const fs::path& folder)
+{
+    size_t count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        count += it->is_regular_file(error) ? 1 : 0;
+    return count;
+}
+
+// The upgrade's own tool (its run without the dialog) killed with SIGKILL once so many files stand
+// beside its target, which it made from a 2.5 course with a real Jet database.
+TEST(UpgradeToolCrashTest, TheToolKilledWhileItWritesLeavesNoTargetAndRunsAgain)
+{
+    const std::string tool = std::string(SUITE_BINARY_DIR) + "/bench/bench-migrate";
+    const fs::path root = MakeTestFolder("upgrade-tool-crash");
+    int status = -1;
+    std::string project = RunProgram({tool, "make", (root / "old").string(), "400", "4000000"}, status);
+    ASSERT_EQ(status, 0);
+    project.erase(project.find_last_not_of('\n') + 1);
+    ASSERT_EQ(RunProgram({tool, "migrate", project, (root / "whole" / "课程").string()}, status), "");
+    ASSERT_EQ(status, 0);
+    const auto whole = Listing(root / "whole" / "课程");
+
+    for (const size_t files : {size_t{1}, size_t{200}, size_t{500}}) {
+        SCOPED_TRACE("killed at " + std::to_string(files) + " files");
+        const fs::path parent = root / ("killed" + std::to_string(files));
+        const fs::path target = parent / "课程";
+        fs::create_directories(parent);
+        const std::string targetText = target.string();
+        char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("migrate"), project.data(),
+                        const_cast<char*>(targetText.c_str()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ), 0);
+        while (FileCount(parent) < files && ::waitpid(child, &status, WNOHANG) == 0)
+            ;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the tool ended before its kill";
+        if (fs::exists(target)) {
+            EXPECT_TRUE(Listing(target) == whole) << "a target that is not whole";
+        }
+        RunProgram({tool, "migrate", project, targetText}, status);
+        EXPECT_EQ(status, 0) << "the next run into the same target failed";
+        EXPECT_TRUE(Listing(target) == whole);
+        EXPECT_EQ(OpenCourseDatabase(CProjectUpgrade::NewDatabasePath(target), 1)->GetNodeCount(), 400);
+        EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1)
+            << "a killed run's leftovers stay";
+    }
+}
+
+}  // namespace

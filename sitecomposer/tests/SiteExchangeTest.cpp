@@ -1,0 +1,108 @@
+// A composed site replaces the earlier one in one exchange: its folder's name never stands
+// empty while the new site takes its place. A thread watches the name while the commit runs, and
+// the test program's own rename and renameat2 (passed on to the C library's) note every rename
+// that takes the earlier site away or puts a folder where none stood.
+#include "sitecomposer/ComposingFolder.h"
+
+#include "foundation/tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_lock;
+fs::path g_target;  // renames are checked while set
+std::vector<std::string> g_faults;
+
+void CheckRename(const char* from, const char* to, unsigned flags)
+{
+    std::lock_guard guard(g_lock);
+    if (g_target.empty())
+        return;
+    if (fs::path(from).lexically_normal() == g_target && !(flags & RENAME_EXCHANGE))
+        g_faults.push_back(std::string("the site was renamed away to ") + to);
+    struct stat info {};
+    if (fs::path(to).lexically_normal() == g_target && ::lstat(to, &info) != 0)
+        g_faults.push_back(std::string(from) + " was renamed where the site no longer stood");
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    using RenameFunction = int (*)(const char*, const char*);
+    CheckRename(from, to, 0);
+    return reinterpret_cast<RenameFunction>(::dlsym(RTLD_NEXT, "rename"))(from, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
+{
+    using RenameFunction = int (*)(int, const char*, int, const char*, unsigned);
+    if (fromFolder == AT_FDCWD && toFolder == AT_FDCWD)
+        CheckRename(from, to, flags);
+    return reinterpret_cast<RenameFunction>(::dlsym(RTLD_NEXT, "renameat2"))(fromFolder, from, toFolder, to, flags);
+}
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(SiteExchange, TheEarlierSiteIsExchangedNeverTakenAway)
+{
+    const Tamrovel::Testing::CTempFolder temp;
+    const fs::path target = temp.Path() / "site";
+    WriteFile(target / "index.htm", "run 0");
+    for (int i = 0; i < 40; ++i)
+        WriteFile(target / "Content" / ("N" + std::to_string(i)) / "Content.htm", "earlier");
+    {
+        std::lock_guard guard(g_lock);
+        g_target = fs::absolute(target).lexically_normal();
+        g_faults.clear();
+    }
+    std::atomic<bool> running{true};
+    std::atomic<int> missing{0};
+    std::thread watcher([&] {
+        while (running) {
+            struct stat info {};
+            if (::lstat(target.c_str(), &info) != 0)
+                ++missing;
+        }
+    });
+    for (int run = 1; run <= 30; ++run) {
+        CComposingFolder composing;
+        composing.Prepare(target);
+        WriteFile(composing.Folder() / "index.htm", "run " + std::to_string(run));
+        WriteFile(composing.Folder() / "Content" / "N1" / "Content.htm", "new");
+        composing.Commit(CComposingFolder::Keep::TopLevel);
+    }
+    running = false;
+    watcher.join();
+    std::vector<std::string> faults;
+    {
+        std::lock_guard guard(g_lock);
+        g_target.clear();
+        faults = g_faults;
+    }
+    EXPECT_EQ(missing, 0) << "the site's name stood empty while it was replaced";
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front());
+    std::ifstream index(target / "index.htm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(index), {}), "run 30");
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+}
+
+}  // namespace
