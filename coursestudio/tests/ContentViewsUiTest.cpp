@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/textctrl.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Test;
@@ -46,7 +47,8 @@ protected:
         PumpEvents(std::chrono::milliseconds(50));
     }
     // A section holding a copy of the file.
-    CNodeFile Section(const std::string& title, const fs::path& file, int openType = 0)
+    CNodeFile Section(const std::string& title, const fs::path& file, int openType = 0,
+                      const std::string& comment = "讲义")
     {
         const int id = course.Add(3, title);
         CNodeFile node(course, id, title, -1);
@@ -54,7 +56,7 @@ protected:
         param.nCreateType = CreateOutsideFile;
         param.nOpenType = openType;
         param.strOutsideFile = file.string();
-        param.strComment = "讲义";
+        param.strComment = comment;
         node.CreateContent(param);
         return node;
     }
@@ -201,6 +203,36 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
     ASSERT_EQ(host.views.size(), 1u);
     EXPECT_EQ(host.views[0].kind, ViewVideoPreview);
     EXPECT_EQ(host.views[0].id, id);
+}
+
+// A video section shown after a file section shows its own fields: its kind and no file name or
+// comment of the file before it.
+TEST_F(ContentViewsUiTest, VideoAfterAFileSectionShowsOnlyItsOwnFields)
+{
+    const fs::path work = course.Folder() / "work";
+    WriteFile(work / "教学日历.xls", "xls");
+    CNodeFile calendar = Section("教学日历", work / "教学日历.xls", 0, "本学期的教学进度安排");
+    const int id = course.Add(3, "1.2 课堂录像");
+    CNodeFile video(course, id, "1.2 课堂录像", NodeContentVideo);
+    auto* view = Place(new CToolBtnView(frame, host));
+    const auto field = [view](int control) { return view->FindWindow(control)->GetLabel().utf8_string(); };
+    const auto comment = [view] {
+        return dynamic_cast<wxTextCtrl*>(view->FindWindow(CToolBtnView::IDC_COMMENT))->GetValue().utf8_string();
+    };
+
+    view->ShowNode(&calendar);
+    EXPECT_EQ(field(CToolBtnView::IDC_FILE_NAME), "教学日历.xls");
+    EXPECT_EQ(comment(), "本学期的教学进度安排");
+
+    view->ShowNode(&video);
+    frame->Raise();
+    PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(field(CToolBtnView::IDC_KIND), "视频");
+    EXPECT_EQ(field(CToolBtnView::IDC_FILE_NAME), "");
+    EXPECT_EQ(comment(), "");
+    EXPECT_EQ(field(CToolBtnView::IDC_VIEW), "预览(&V)");
+    EXPECT_FALSE(view->FindWindow(CToolBtnView::IDC_SAVE_AS_HTML)->IsShown());
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideoAfterFile.png"));
 }
 
 TEST(ToolBtnViewLogicTest, RecordRefusalNamesTheFirstMissingProgram)

@@ -65,19 +65,14 @@ CToolBtnView::CToolBtnView(wxWindow* parent, ITreeViewHost& host) : wxPanel(pare
 void CToolBtnView::ShowNode(CNodeFile* node)
 {
     m_pNode = node;
-    if (!node)
-        return;
-    const CToolBtnViewLogic::Texts texts = CToolBtnViewLogic::GetTexts(*node);
-    if (texts.bKnown) {
-        m_pKind->SetLabel(U8(texts.strKind));
-        if (node->GetType() == NodeContentFile) {
-            m_pFileName->SetLabel(U8(texts.strFileName));
-            m_pComment->SetValue(U8(texts.strComment));
-        }
-        m_pView->SetLabel(U8(texts.strViewButton));
-        m_pEdit->SetLabel(U8(texts.strEditButton));
-        m_bOffice = texts.bOffice;
-    }
+    m_logic.ShowNode(node);
+    const CToolBtnViewLogic::Texts& texts = m_logic.Shown();
+    m_pKind->SetLabel(U8(texts.strKind));
+    m_pFileName->SetLabel(U8(texts.strFileName));
+    m_pComment->ChangeValue(U8(texts.strComment));
+    m_pView->SetLabel(U8(texts.strViewButton));
+    m_pEdit->SetLabel(U8(texts.strEditButton));
+    m_bOffice = texts.bOffice;
     PlaceControls();
 }
 

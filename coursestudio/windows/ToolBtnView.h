@@ -1,7 +1,8 @@
 #pragma once
 // The right-pane view ViewToolBtn: a file or video section described (kind, file name,
-// comment) with its buttons: view or download, edit or re-record, and "转化为HTML(&H)" for an
-// Office file, which turns the section into a web page section.
+// comment: each section its own, empty where it has none) with its buttons: view or download,
+// edit or re-record, and "转化为HTML(&H)" for an Office file, which turns the section into a web
+// page section.
 //
 // The frame creates it as the right pane's view for ViewToolBtn and shows a section in it:
 //     auto* view = new CToolBtnView(splitter, host);   // host: the frame's ITreeViewHost
@@ -45,6 +46,7 @@ private:
     void PlaceControls();
 
     ITreeViewHost& m_host;
+    CToolBtnViewLogic m_logic;
     CNodeFile* m_pNode = nullptr;
     bool m_bOffice = false;
     wxPanel* m_pBox = nullptr;
