@@ -7,7 +7,7 @@ using namespace Tamrovel::Dialog::MFC;
 
 CCreateNodeFileWizard::CCreateNodeFileWizard(const char* caption, wxWindow* parent, unsigned selectPage)
     : CReusePropertySheet(caption, parent, selectPage),
-      m_pTypePage(std::make_unique<CSelectCreateTypePropertyPage>(*this)),
+      m_pTypePage(std::make_unique<CSelectCreateTypePropertyPage>(m_preset)),
       m_pParamPage(std::make_unique<CCreateFileParamSetPropertyPage>(*this))
 {
     m_param.nCreateType = -1;
@@ -19,8 +19,7 @@ CCreateNodeFileWizard::~CCreateNodeFileWizard() = default;
 
 void CCreateNodeFileWizard::SetPresetType(int createType, const std::string& suggestion)
 {
-    m_nPresetType = createType;
-    m_strSuggestion = suggestion;
+    m_preset = {createType, suggestion};
 }
 
 int CCreateNodeFileWizard::GetChosenType() const
