@@ -9,7 +9,6 @@
 #include "desktop/OfficeRun.h"
 #include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/ShowContentView.h"
-#include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/ToolBtnView.h"
 #include "support/TreeCourse.h"
 #include "support/TreeWindowFixture.h"
@@ -155,8 +154,8 @@ TEST_F(ContentViewsUiTest, ReRecordingWithoutTheRecorderSaysWhatIsMissingAndKeep
     view->ShowNode(&video);
     EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_EDIT)->GetLabel().utf8_string(), "重录(&E)");
 
-    // No application here: neither the recorder nor the player was found.
-    ASSERT_EQ(CCourseStudioApp::Get(), nullptr);
+    // The host found neither the recorder nor the player.
+    ASSERT_FALSE(host.media.bEncoder || host.media.bPlayer);
     CDialogHook hook(wxID_OK, [](wxDialog* dialog) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
         return int(wxID_CANCEL);
@@ -180,8 +179,8 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
     EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_VIEW)->GetLabel().utf8_string(), "预览(&V)");
     EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideo.png"));
 
-    // The application found no player at its start: the frame made no video preview to show.
-    CCourseStudioApp app(course.GetAppInfo(), {.InstanceName = "", .RegisterFileType = false, .ProgramPath = {}});
+    // The program found no player at its start: the frame made no video preview to show.
+    host.media = {.bPlayer = false, .bEncoder = true};
     const auto noDialog = [](wxDialog* dialog) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
         return int(wxID_CANCEL);
@@ -196,7 +195,7 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
         EXPECT_TRUE(host.views.empty());
     }
 
-    app.m_bHasWMP9 = true;
+    host.media.bPlayer = true;
     CDialogHook hook(wxID_OK, noDialog);
     view->OnView();
     EXPECT_TRUE(hook.messages.empty());

@@ -82,7 +82,7 @@ public:
         ID_QUIT = Tamrovel::Ui::WxCommandId(32826),
     };
 
-    CEditorView(wxWindow* parent, ITreeViewHost& host);
+    CEditorView(wxWindow* parent, IViewHost& host);
     ~CEditorView() override;
 
     // Starts editing the section's page on the design pane.
@@ -134,7 +134,7 @@ private:
     void ClearContent();
     bool ReadAddresses(struct PageAddresses& addresses);
 
-    ITreeViewHost& m_host;
+    IViewHost& m_host;
     CNodeFile* m_pNode = nullptr;
     wxToolBar* m_pFormatBar = nullptr;
     wxToolBar* m_pInsertBar = nullptr;
