@@ -8,7 +8,12 @@ using namespace Tamrovel::Dialog::MFC;
 CCreateNodeFileWizard::CCreateNodeFileWizard(const char* caption, wxWindow* parent, unsigned selectPage)
     : CReusePropertySheet(caption, parent, selectPage),
       m_pTypePage(std::make_unique<CSelectCreateTypePropertyPage>(m_preset)),
-      m_pParamPage(std::make_unique<CCreateFileParamSetPropertyPage>(*this))
+      m_pParamPage(std::make_unique<CCreateFileParamSetPropertyPage>([this] { return GetChosenType(); },
+                                                                     [this](wxWindow* parent, std::string& link) {
+                                                                         return m_inSiteLinkChooser &&
+                                                                                m_inSiteLinkChooser(parent, link);
+                                                                     },
+                                                                     m_param))
 {
     m_param.nCreateType = -1;
     AddPage(m_pTypePage.get());

@@ -36,12 +36,10 @@ public:
     unsigned long OnPageQueryWizardButton(unsigned index) override;
 
 private:
-    friend class CCreateFileParamSetPropertyPage;
-
-    // Made before the pages: the first page reads it.
+    // Made before the pages: the first page reads the preset, the second fills the parameters.
     CCreateNodeFileWizardLogic::Preset m_preset;
+    NodeFileParam m_param;
     std::unique_ptr<CSelectCreateTypePropertyPage> m_pTypePage;
     std::unique_ptr<CCreateFileParamSetPropertyPage> m_pParamPage;
-    NodeFileParam m_param;
     InSiteLinkChooser m_inSiteLinkChooser;
 };
