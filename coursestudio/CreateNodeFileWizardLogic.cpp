@@ -68,6 +68,13 @@ int CCreateNodeFileWizardLogic::RadioForPreset(int createType)
     return createType >= 0 && createType < static_cast<int>(choices.size()) ? choices[createType].nRadioId : IDC_EDITOR;
 }
 
+std::string CCreateNodeFileWizardLogic::TipFor(const CreateChoice& choice, const Preset& preset)
+{
+    if (choice.nRadioId != RadioForPreset(preset.nCreateType) || preset.strSuggestion.empty())
+        return choice.tip;
+    return preset.strSuggestion + "。" + choice.tip;
+}
+
 const std::vector<std::pair<std::string, std::string>>& CCreateNodeFileWizardLogic::ImportFilters()
 {
     // HTML files take both extensions (not "*.htm;*.htm;", which took files without one).

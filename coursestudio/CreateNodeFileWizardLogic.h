@@ -79,6 +79,14 @@ public:
     static const std::vector<CreateChoice>& CreateChoices();
     // The radio checked for a preset create type (-1 and unknown types: the internal editor).
     static int RadioForPreset(int createType);
+    // What the first page starts with: the create type checked (-1: the internal editor) and the
+    // suggestion the checked radio's tip then begins with. The wizard fills it before it shows.
+    struct Preset {
+        int nCreateType = -1;
+        std::string strSuggestion;
+    };
+    // The tip of a first-page radio under the preset.
+    static std::string TipFor(const CreateChoice& choice, const Preset& preset);
     // Text shown and value kept of each filter choice, the first selected at start.
     static const std::vector<std::pair<std::string, std::string>>& ImportFilters();
 

@@ -17,7 +17,6 @@ CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
     switch (node.GetType()) {
     case NodeContentFile: {
         const std::string path = node.GetContentPath();
-        texts.bKnown = true;
         texts.strKind = Tamrovel::GetFileTypeName(Tamrovel::GetPathExtension(path, '/'));
         texts.strFileName = node.GetDatabase().GetFileName(node.GetId());
         texts.strComment = node.GetDatabase().GetComment(node.GetId());
@@ -27,7 +26,6 @@ CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
         break;
     }
     case NodeContentVideo:
-        texts.bKnown = true;
         texts.strKind = "视频";
         texts.strViewButton = "预览(&V)";
         texts.strEditButton = "重录(&E)";

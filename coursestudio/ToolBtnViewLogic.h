@@ -12,17 +12,26 @@ class CNodeFile;
 
 class CToolBtnViewLogic {
 public:
+    // What the view shows of a section: its kind, file name and comment, and the buttons' texts.
     struct Texts {
-        bool bKnown = false;  // a file or video section; other kinds leave the texts as they are
         std::string strKind;
         std::string strFileName;
         std::string strComment;
         std::string strViewButton;
         std::string strEditButton;
         bool bOffice = false;  // "转化为HTML(&H)" is offered
+
+        bool operator==(const Texts&) const = default;
     };
 
+    // The section's own texts, empty where it has none: a video has no file name or comment, and
+    // other kinds (never shown in this view) have nothing.
     static Texts GetTexts(CNodeFile& node);
+
+    // Takes the section the view shows now (null: none): every text shown is replaced by its own,
+    // so nothing of the section shown before stays.
+    void ShowNode(CNodeFile* node) { m_shown = node ? GetTexts(*node) : Texts{}; }
+    const Texts& Shown() const { return m_shown; }
 
     // What the view button does for the section: the right view to show (none: nothing), or the
     // message told instead (caption "提示", information icon).
@@ -40,4 +49,7 @@ public:
     // makes the page the section's content; the scratch folder goes with everything the
     // conversion wrote, success or not. "" on success, else the message to show.
     static std::string SaveAsHtml(CNodeFile& node);
+
+private:
+    Texts m_shown;
 };

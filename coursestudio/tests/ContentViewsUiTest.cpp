@@ -9,7 +9,6 @@
 #include "desktop/OfficeRun.h"
 #include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/ShowContentView.h"
-#include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/ToolBtnView.h"
 #include "support/TreeCourse.h"
 #include "support/TreeWindowFixture.h"
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/textctrl.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Test;
@@ -46,7 +46,8 @@ protected:
         PumpEvents(std::chrono::milliseconds(50));
     }
     // A section holding a copy of the file.
-    CNodeFile Section(const std::string& title, const fs::path& file, int openType = 0)
+    CNodeFile Section(const std::string& title, const fs::path& file, int openType = 0,
+                      const std::string& comment = "讲义")
     {
         const int id = course.Add(3, title);
         CNodeFile node(course, id, title, -1);
@@ -54,7 +55,7 @@ protected:
         param.nCreateType = CreateOutsideFile;
         param.nOpenType = openType;
         param.strOutsideFile = file.string();
-        param.strComment = "讲义";
+        param.strComment = comment;
         node.CreateContent(param);
         return node;
     }
@@ -153,8 +154,8 @@ TEST_F(ContentViewsUiTest, ReRecordingWithoutTheRecorderSaysWhatIsMissingAndKeep
     view->ShowNode(&video);
     EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_EDIT)->GetLabel().utf8_string(), "重录(&E)");
 
-    // No application here: neither the recorder nor the player was found.
-    ASSERT_EQ(CCourseStudioApp::Get(), nullptr);
+    // The host found neither the recorder nor the player.
+    ASSERT_FALSE(host.media.bEncoder || host.media.bPlayer);
     CDialogHook hook(wxID_OK, [](wxDialog* dialog) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
         return int(wxID_CANCEL);
@@ -178,8 +179,8 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
     EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_VIEW)->GetLabel().utf8_string(), "预览(&V)");
     EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideo.png"));
 
-    // The application found no player at its start: the frame made no video preview to show.
-    CCourseStudioApp app(course.GetAppInfo(), {.InstanceName = "", .RegisterFileType = false, .ProgramPath = {}});
+    // The program found no player at its start: the frame made no video preview to show.
+    host.media = {.bPlayer = false, .bEncoder = true};
     const auto noDialog = [](wxDialog* dialog) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
         return int(wxID_CANCEL);
@@ -194,13 +195,43 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
         EXPECT_TRUE(host.views.empty());
     }
 
-    app.m_bHasWMP9 = true;
+    host.media.bPlayer = true;
     CDialogHook hook(wxID_OK, noDialog);
     view->OnView();
     EXPECT_TRUE(hook.messages.empty());
     ASSERT_EQ(host.views.size(), 1u);
     EXPECT_EQ(host.views[0].kind, ViewVideoPreview);
     EXPECT_EQ(host.views[0].id, id);
+}
+
+// A video section shown after a file section shows its own fields: its kind and no file name or
+// comment of the file before it.
+TEST_F(ContentViewsUiTest, VideoAfterAFileSectionShowsOnlyItsOwnFields)
+{
+    const fs::path work = course.Folder() / "work";
+    WriteFile(work / "教学日历.xls", "xls");
+    CNodeFile calendar = Section("教学日历", work / "教学日历.xls", 0, "本学期的教学进度安排");
+    const int id = course.Add(3, "1.2 课堂录像");
+    CNodeFile video(course, id, "1.2 课堂录像", NodeContentVideo);
+    auto* view = Place(new CToolBtnView(frame, host));
+    const auto field = [view](int control) { return view->FindWindow(control)->GetLabel().utf8_string(); };
+    const auto comment = [view] {
+        return dynamic_cast<wxTextCtrl*>(view->FindWindow(CToolBtnView::IDC_COMMENT))->GetValue().utf8_string();
+    };
+
+    view->ShowNode(&calendar);
+    EXPECT_EQ(field(CToolBtnView::IDC_FILE_NAME), "教学日历.xls");
+    EXPECT_EQ(comment(), "本学期的教学进度安排");
+
+    view->ShowNode(&video);
+    frame->Raise();
+    PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(field(CToolBtnView::IDC_KIND), "视频");
+    EXPECT_EQ(field(CToolBtnView::IDC_FILE_NAME), "");
+    EXPECT_EQ(comment(), "");
+    EXPECT_EQ(field(CToolBtnView::IDC_VIEW), "预览(&V)");
+    EXPECT_FALSE(view->FindWindow(CToolBtnView::IDC_SAVE_AS_HTML)->IsShown());
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideoAfterFile.png"));
 }
 
 TEST(ToolBtnViewLogicTest, RecordRefusalNamesTheFirstMissingProgram)

@@ -287,6 +287,29 @@ TEST_F(CreateNodeFileWizardLogicTest, OpenTypeFiltersAndPresets)
     EXPECT_TRUE(Logic::ControlsForType(42).empty());
 }
 
+// The suggestion goes before the tip of the preset's radio only; without a preset that radio is
+// the internal editor's.
+TEST(CreateNodeFileWizardPresetTest, SuggestionLeadsTheCheckedRadiosTipOnly)
+{
+    const auto& choices = Logic::CreateChoices();
+    const Logic::CreateChoice& editor = choices[CreateBlankPage];
+    const Logic::CreateChoice& folderTree = choices[CreateFromFolderTree];
+    const struct {
+        Logic::Preset preset;
+        std::string editorTip;
+        std::string folderTip;
+    } cases[] = {
+        {{CreateFromFolderTree, "请导入目录"}, editor.tip, std::string("请导入目录。") + folderTree.tip},
+        {{CreateFromFolderTree, ""}, editor.tip, folderTree.tip},
+        {{-1, "请编辑网页"}, std::string("请编辑网页。") + editor.tip, folderTree.tip},
+        {{42, "请编辑网页"}, std::string("请编辑网页。") + editor.tip, folderTree.tip},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Logic::TipFor(editor, c.preset), c.editorTip) << c.preset.nCreateType;
+        EXPECT_EQ(Logic::TipFor(folderTree, c.preset), c.folderTip) << c.preset.nCreateType;
+    }
+}
+
 // Each content kind made from the wizard's parameters, on a section of the course.
 TEST_F(CreateNodeFileWizardLogicTest, EveryContentKindIsMadeFromTheParameters)
 {

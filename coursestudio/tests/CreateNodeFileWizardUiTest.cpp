@@ -88,6 +88,44 @@ TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
     EXPECT_EQ(host.changes, 1);
 }
 
+// The preset checks its radio with the suggestion before its tip; page 2 shows the chosen type's
+// controls, takes the link the wizard's chooser gives and hands the parameters to the wizard.
+TEST_F(CreateNodeFileWizardUiTest, APresetInSiteLinkTakesTheChosenLinkThroughBothPages)
+{
+    CCreateNodeFileWizard wizard("创建栏目文件向导", frame, 0);
+    wizard.SetPresetType(CreateInSiteLink, "请链接到站内页面");
+    int asked = 0;
+    wizard.SetInSiteLinkChooser([&](wxWindow*, std::string& link) {
+        ++asked;
+        link = "N5/Content.htm";
+        return true;
+    });
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        if (dialog != &wizard)
+            return static_cast<int>(wxID_OK);
+        wizard.CallAfter([&] {
+            auto* radio = dynamic_cast<wxRadioButton*>(wizard.FindWindow(1185));
+            ASSERT_NE(radio, nullptr);
+            EXPECT_TRUE(radio->GetValue());
+            EXPECT_EQ(radio->GetToolTipText().utf8_string().rfind("请链接到站内页面。", 0), 0u);
+            Tamrovel::Test::Click(&wizard, ID_WIZNEXT);
+            EXPECT_EQ(wizard.GetChosenType(), CreateInSiteLink);
+            auto* link = dynamic_cast<wxTextCtrl*>(wizard.FindWindow(1186));
+            ASSERT_NE(link, nullptr);
+            EXPECT_TRUE(link->IsShown());
+            Tamrovel::Test::Click(&wizard, 1226);
+            EXPECT_EQ(link->GetValue().utf8_string(), "N5/Content.htm");
+            Tamrovel::Test::Click(&wizard, ID_WIZFINISH);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(hook.messages.empty());
+    EXPECT_EQ(wizard.GetNodeFileParam().nCreateType, CreateInSiteLink);
+    EXPECT_EQ(wizard.GetNodeFileParam().strInSiteLink, "N5/Content.htm");
+}
+
 // What a window shows of itself inside the page: nothing cut, nothing over another control.
 void ExpectLaidOut(wxWindow* page, const std::string& kind)
 {

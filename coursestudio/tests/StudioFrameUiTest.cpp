@@ -14,6 +14,7 @@
 #include "coursestudio/windows/NothingView.h"
 #include "uikit/PictCtrl.h"
 #include "coursestudio/windows/StartupDlg.h"
+#include "coursestudio/windows/StudioPrompt.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
@@ -298,6 +299,48 @@ TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->HasPicture());
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-nothing-view.png"));
+}
+
+// The frame answers what its views and the prompt ask of it: a row activated in the child list
+// selects that section in the tree, the nothing view's button opens the new-section-file wizard,
+// and a question of the prompt stands over the frame with the course check held meanwhile.
+TEST(StudioFrameUiTest, TheFrameAnswersItsViewsAndThePrompt)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewChildList)));
+    CChildrenNodeListView& children = static_cast<CChildListView*>(frame.GetCurrentView())->List();
+    ASSERT_GT(children.GetList()->GetItemCount(), 1);
+    const int second = children.GetRowId(1);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, children.GetList()->GetId());
+    activated.SetEventObject(children.GetList());
+    activated.m_itemIndex = 1;
+    children.GetList()->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_TRUE(
+        PumpUntil([&] { return tree.GetSelectedNode() != nullptr && tree.GetSelectedNode()->GetId() == second; }, 5s));
+
+    ASSERT_TRUE(frame.ShowRightView(ViewNothing, tree.GetSelectedNode()));
+    std::vector<std::string> wizards;
+    {
+        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            wizards.push_back(dialog->GetTitle().utf8_string());
+            return static_cast<int>(wxID_CANCEL);
+        });
+        Tamrovel::Test::Click(frame.GetCurrentView(), CNothingView::IDC_CREATE);
+        PumpUntil([] { return false; }, 200ms);
+    }
+    EXPECT_EQ(wizards, std::vector<std::string>{"创建栏目文件向导"});
+
+    bool pausedWhileAsked = false;
+    CDialogHook hook(wxID_OK, NoDialog);
+    hook.onMessage = [&] { pausedWhileAsked = frame.IsCourseCheckPaused(); };
+    kit.App().Prompt().MessageBox("提问", "提示", Tamrovel::MessageButtons::Ok, Tamrovel::MessageIcon::Information);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_TRUE(pausedWhileAsked);
+    EXPECT_FALSE(frame.IsCourseCheckPaused());
+    EXPECT_TRUE(frame.IsCourseCheckRunning());
 }
 
 // The tree and the right pane show the same section whatever the editor answers: with Cancel on

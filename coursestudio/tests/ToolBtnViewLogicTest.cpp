@@ -1,10 +1,15 @@
-// The tool-button view's view button without a window: which view it asks for, or what it says.
+// The tool-button view without a window: which view its view button asks for, or what it says,
+// and the texts it shows of each section.
 #include "coursestudio/ToolBtnViewLogic.h"
 #include "coursestudio/ViewKind.h"
+#include "support/TreeCourse.h"
 
 #include "coursestore/NodeContentType.h"
+#include "coursestore/NodeFileParam.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 TEST(ToolBtnViewLogicTest, ViewButtonPreviewsAVideoOnlyWithThePlayer)
 {
@@ -30,4 +35,51 @@ TEST(ToolBtnViewLogicTest, ViewButtonPreviewsAVideoOnlyWithThePlayer)
         EXPECT_EQ(action.view, c.view) << c.type << " " << c.hasPlayer;
         EXPECT_EQ(action.strMessage, c.message) << c.type << " " << c.hasPlayer;
     }
+}
+
+// A video shown after a file section has neither the file's name nor its comment, and no section
+// leaves anything of the one before.
+TEST(ToolBtnViewLogicTest, EverySectionShowsItsOwnTextsAfterAnother)
+{
+    CTreeCourse course;
+    const std::filesystem::path calendar = course.Folder() / "work" / "教学日历.xls";
+    std::filesystem::create_directories(calendar.parent_path());
+    std::ofstream(calendar, std::ios::binary) << "xls";
+    const int fileId = course.Add(3, "教学日历");
+    CNodeFile file(course, fileId, "教学日历", -1);
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.strOutsideFile = calendar.string();
+    param.strComment = "本学期的教学进度安排";
+    file.CreateContent(param);
+    ASSERT_EQ(file.GetType(), NodeContentFile);
+    const int videoId = course.Add(3, "1.2 课堂录像");
+    CNodeFile video(course, videoId, "1.2 课堂录像", NodeContentVideo);
+
+    CToolBtnViewLogic logic;
+    logic.ShowNode(&file);
+    EXPECT_EQ(logic.Shown().strFileName, "教学日历.xls");
+    EXPECT_EQ(logic.Shown().strComment, "本学期的教学进度安排");
+    EXPECT_EQ(logic.Shown().strViewButton, "下载(&D)");
+
+    logic.ShowNode(&video);
+    CToolBtnViewLogic::Texts videoTexts;
+    videoTexts.strKind = "视频";
+    videoTexts.strViewButton = "预览(&V)";
+    videoTexts.strEditButton = "重录(&E)";
+    EXPECT_EQ(logic.Shown(), videoTexts);
+
+    // Back to the file: its own texts again.
+    logic.ShowNode(&file);
+    EXPECT_EQ(logic.Shown(), CToolBtnViewLogic::GetTexts(file));
+    EXPECT_EQ(logic.Shown().strFileName, "教学日历.xls");
+
+    // No section, or a kind this view never shows: nothing at all.
+    logic.ShowNode(nullptr);
+    EXPECT_EQ(logic.Shown(), CToolBtnViewLogic::Texts{});
+    const int emptyId = course.Add(3, "空栏目");
+    CNodeFile empty(course, emptyId, "空栏目", NodeContentNone);
+    logic.ShowNode(&file);
+    logic.ShowNode(&empty);
+    EXPECT_EQ(logic.Shown(), CToolBtnViewLogic::Texts{});
 }

@@ -2,7 +2,7 @@
 
 #include <wx/sizer.h>
 
-CBookShowView::CBookShowView(wxWindow* parent, CMainFrame& frame) : wxPanel(parent, wxID_ANY), m_frame(frame) {}
+CBookShowView::CBookShowView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host) {}
 
 void CBookShowView::CentreGroup(wxSizer* group)
 {

@@ -1,17 +1,18 @@
 #pragma once
 // The base of every view of the main frame's right pane: it knows the section it shows and says
-// whether the pane may leave it. The frame sets m_pNode and m_nPrompt before ShowNode.
+// whether the pane may leave it. The frame sets m_pNode and m_nPrompt before ShowNode; what else
+// the view asks of the frame goes through its host.
 
 #include "coursestudio/ViewKind.h"
 
 #include <wx/panel.h>
 
-class CMainFrame;
 class CNodeFile;
+class IViewHost;
 
 class CBookShowView : public wxPanel {
 public:
-    CBookShowView(wxWindow* parent, CMainFrame& frame);
+    CBookShowView(wxWindow* parent, IViewHost& host);
 
     // May the right pane switch away from this view; without bCanCancel the view must not
     // offer Cancel.
@@ -25,10 +26,10 @@ public:
     PromptKind m_nPrompt = PromptNone;
 
 protected:
-    CMainFrame& Frame() const { return m_frame; }
+    IViewHost& Host() const { return m_host; }
     // A sizer that keeps group centred in the view on every size.
     void CentreGroup(wxSizer* group);
 
 private:
-    CMainFrame& m_frame;
+    IViewHost& m_host;
 };

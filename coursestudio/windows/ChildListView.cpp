@@ -1,17 +1,13 @@
 #include "coursestudio/windows/ChildListView.h"
 
-#include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/ChildrenNodeListView.h"
-#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/ViewHost.h"
 
 #include <wx/sizer.h>
 
-CChildListView::CChildListView(wxWindow* parent, CMainFrame& frame)
-    : CBookShowView(parent, frame),
-      m_pList(new CChildrenNodeListView(this, [&frame](int id) {
-          if (CBookTreeView* tree = frame.GetBookTreeView())
-              tree->SelectChildById(id);
-      }))
+CChildListView::CChildListView(wxWindow* parent, IViewHost& host)
+    : CBookShowView(parent, host),
+      m_pList(new CChildrenNodeListView(this, [&host](int id) { host.SelectChildSection(id); }))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pList, 1, wxEXPAND);

@@ -8,7 +8,7 @@ class CChildrenNodeListView;
 
 class CChildListView : public CBookShowView {
 public:
-    CChildListView(wxWindow* parent, CMainFrame& frame);
+    CChildListView(wxWindow* parent, IViewHost& host);
 
     void ShowNode() override;
     CChildrenNodeListView& List() const { return *m_pList; }

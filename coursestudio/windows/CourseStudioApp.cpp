@@ -55,7 +55,8 @@ CCourseStudioApp* CCourseStudioApp::c_pApp = nullptr;
 CCourseStudioApp::CCourseStudioApp(CAppInfo& settings, Options options)
     : m_settings(settings),
       m_options(std::move(options)),
-      m_pPrompt(std::make_unique<CStudioPrompt>(*this))
+      m_pPrompt(std::make_unique<CStudioPrompt>([this]() -> IViewHost* { return m_pMainFrame; },
+                                                [this](std::string& name) { return ChooseTemplate(name); }))
 {
     c_pApp = this;
     // The new-course wizard and the template choice of a course whose template is gone; tests put

@@ -1,6 +1,5 @@
 #include "coursestudio/windows/CreateFileParamSetPropertyPage.h"
 
-#include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "uikit/WxText.h"
 #include "promptkit/SelectDir.h"
 #include "coursestudio/windows/DialogMessageBox.h"
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 using Tamrovel::Ui::U8;
 
@@ -92,9 +92,13 @@ constexpr const char* kHomePageFilter = "HTML文件(*.htm, *.html, *shtml)|*.htm
 
 }  // namespace
 
-CCreateFileParamSetPropertyPage::CCreateFileParamSetPropertyPage(CCreateNodeFileWizard& wizard)
+CCreateFileParamSetPropertyPage::CCreateFileParamSetPropertyPage(ChosenType chosenType,
+                                                                 InSiteLinkChooser chooseInSiteLink,
+                                                                 NodeFileParam& result)
     : CReusePropertyPage(IDD),
-      m_wizard(wizard)
+      m_chosenType(std::move(chosenType)),
+      m_chooseInSiteLink(std::move(chooseInSiteLink)),
+      m_result(result)
 {
 }
 
@@ -158,7 +162,7 @@ bool CCreateFileParamSetPropertyPage::OnInitDialog()
 
 bool CCreateFileParamSetPropertyPage::OnSetActive()
 {
-    ShowControlsOf(m_wizard.GetChosenType());
+    ShowControlsOf(m_chosenType());
     if (auto* box = dynamic_cast<wxCheckBox*>(Control(Logic::IDC_NEW_WINDOW)))
         box->SetValue(false);
     UpdateOpenRadios();
@@ -308,7 +312,7 @@ void CCreateFileParamSetPropertyPage::UpdateOpenRadios()
 NodeFileWizardInput CCreateFileParamSetPropertyPage::ReadInput() const
 {
     NodeFileWizardInput input;
-    input.nCreateType = m_wizard.GetChosenType();
+    input.nCreateType = m_chosenType();
     input.strOutsideFile = Text(Logic::IDC_FILE_EDIT);
     input.strComment = Text(Logic::IDC_COMMENT);
     const int officeRadios[] = {Logic::IDC_WORD, Logic::IDC_POWERPOINT, Logic::IDC_EXCEL};
@@ -343,7 +347,7 @@ bool CCreateFileParamSetPropertyPage::_OnPageFinish()
         ShowDialogMessage(GetWindow(), message);
         return false;
     }
-    m_wizard.m_param = param;
+    m_result = param;
     return true;
 }
 
@@ -386,6 +390,6 @@ void CCreateFileParamSetPropertyPage::BrowseFolder(int editId, const char* title
 void CCreateFileParamSetPropertyPage::BrowseInSiteLink()
 {
     std::string link = Text(Logic::IDC_IN_SITE_EDIT);
-    if (m_wizard.m_inSiteLinkChooser && m_wizard.m_inSiteLinkChooser(GetWindow(), link))
+    if (m_chooseInSiteLink && m_chooseInSiteLink(GetWindow(), link))
         SetText(Logic::IDC_IN_SITE_EDIT, link);
 }

@@ -5,10 +5,10 @@
 #include "coursestudio/CreateNodeFileWizardLogic.h"
 #include "promptkit/ReusePropertyPage.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
-class CCreateNodeFileWizard;
 class wxChoice;
 class wxSimplebook;
 
@@ -16,7 +16,13 @@ class CCreateFileParamSetPropertyPage : public Tamrovel::Dialog::MFC::CReuseProp
 public:
     enum { IDD = 365 };
 
-    explicit CCreateFileParamSetPropertyPage(CCreateNodeFileWizard& wizard);
+    // The type page 1 chose (-1 before its Next), and the in-site link dialog behind "设置(&B)...":
+    // true and the link on OK.
+    using ChosenType = std::function<int()>;
+    using InSiteLinkChooser = std::function<bool(wxWindow* parent, std::string& link)>;
+
+    // Finish fills result with the checked parameters.
+    CCreateFileParamSetPropertyPage(ChosenType chosenType, InSiteLinkChooser chooseInSiteLink, NodeFileParam& result);
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
@@ -43,7 +49,9 @@ private:
     void SetText(int id, const std::string& text);
     bool IsChecked(int id) const;
 
-    CCreateNodeFileWizard& m_wizard;
+    ChosenType m_chosenType;
+    InSiteLinkChooser m_chooseInSiteLink;
+    NodeFileParam& m_result;
     wxSimplebook* m_pTypeBook = nullptr;
     wxChoice* m_pFilter = nullptr;
     std::vector<std::string> m_filterValues;

@@ -7,8 +7,13 @@ using namespace Tamrovel::Dialog::MFC;
 
 CCreateNodeFileWizard::CCreateNodeFileWizard(const char* caption, wxWindow* parent, unsigned selectPage)
     : CReusePropertySheet(caption, parent, selectPage),
-      m_pTypePage(std::make_unique<CSelectCreateTypePropertyPage>(*this)),
-      m_pParamPage(std::make_unique<CCreateFileParamSetPropertyPage>(*this))
+      m_pTypePage(std::make_unique<CSelectCreateTypePropertyPage>(m_preset)),
+      m_pParamPage(std::make_unique<CCreateFileParamSetPropertyPage>([this] { return GetChosenType(); },
+                                                                     [this](wxWindow* parent, std::string& link) {
+                                                                         return m_inSiteLinkChooser &&
+                                                                                m_inSiteLinkChooser(parent, link);
+                                                                     },
+                                                                     m_param))
 {
     m_param.nCreateType = -1;
     AddPage(m_pTypePage.get());
@@ -19,8 +24,7 @@ CCreateNodeFileWizard::~CCreateNodeFileWizard() = default;
 
 void CCreateNodeFileWizard::SetPresetType(int createType, const std::string& suggestion)
 {
-    m_nPresetType = createType;
-    m_strSuggestion = suggestion;
+    m_preset = {createType, suggestion};
 }
 
 int CCreateNodeFileWizard::GetChosenType() const

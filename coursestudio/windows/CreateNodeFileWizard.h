@@ -4,6 +4,7 @@
 // caller hands it to CNodeFile::CreateContent after ID_WIZFINISH.
 
 #include "coursestore/NodeFileParam.h"
+#include "coursestudio/CreateNodeFileWizardLogic.h"
 #include "promptkit/ReusePropertySheet.h"
 
 #include <functional>
@@ -27,8 +28,6 @@ public:
     void SetInSiteLinkChooser(InSiteLinkChooser chooser) { m_inSiteLinkChooser = std::move(chooser); }
 
     const NodeFileParam& GetNodeFileParam() const { return m_param; }
-    int GetPresetType() const { return m_nPresetType; }
-    const std::string& GetSuggestion() const { return m_strSuggestion; }
     // The type page 1 chose (-1 before Next).
     int GetChosenType() const;
     CSelectCreateTypePropertyPage& TypePage() { return *m_pTypePage; }
@@ -37,12 +36,10 @@ public:
     unsigned long OnPageQueryWizardButton(unsigned index) override;
 
 private:
-    friend class CCreateFileParamSetPropertyPage;
-
+    // Made before the pages: the first page reads the preset, the second fills the parameters.
+    CCreateNodeFileWizardLogic::Preset m_preset;
+    NodeFileParam m_param;
     std::unique_ptr<CSelectCreateTypePropertyPage> m_pTypePage;
     std::unique_ptr<CCreateFileParamSetPropertyPage> m_pParamPage;
-    NodeFileParam m_param;
-    int m_nPresetType = -1;
-    std::string m_strSuggestion;
     InSiteLinkChooser m_inSiteLinkChooser;
 };

@@ -10,7 +10,6 @@
 #include "coursestudio/ResourceGathering.h"
 #include "coursestudio/windows/InputTextDlg.h"
 #include "coursestudio/windows/InsertVideoDlg.h"
-#include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/StudioPictures.h"
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
@@ -31,7 +30,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <optional>
 #include <map>
 #include <utility>
 
@@ -162,7 +160,7 @@ const char* const kAddressScript = "const out = [];"
 
 }  // namespace
 
-CEditorView::CEditorView(wxWindow* parent, ITreeViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
+CEditorView::CEditorView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     CreateToolBars(this, sizer);
@@ -387,9 +385,7 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         return 1;
     // Every wait below (the panes' scripts, the save box) lets timers through: a course check
     // refused meanwhile would close the course under this save, so the check waits until it ends.
-    std::optional<CMainFrame::CCourseCheckPause> pause;
-    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
-        pause.emplace(*frame);
+    const IViewHost::CCourseCheckPause pause(m_host);
     std::string content;
     if (!GetEditorContent(content)) {
         Tamrovel::Ui::ShowMessage(this, {"获得编辑器内容失败！", "错误", Tamrovel::MessageIcon::Error});

@@ -12,6 +12,7 @@
 // Ctrl+S in the frame's accelerator table sends ID_SAVE to the view.
 
 #include "coursestudio/windows/TreeViewHost.h"
+#include "uikit/CommandId.h"
 #include "htmlpane/WebBrowser2Ex.h"
 
 #include <wx/panel.h>
@@ -30,58 +31,58 @@ class wxBookCtrlEvent;
 class CEditorView : public wxPanel {
 public:
     enum CommandId : int {
-        ID_BOLD = 32779,
-        ID_ITALIC = 32780,
-        ID_UNDERLINE = 32781,
-        ID_FORE_COLOR = 32782,
-        ID_BACK_COLOR = 32784,
-        ID_FONT_NAME = 32785,
-        ID_FONT_SIZE = 32786,
-        ID_JUSTIFY_LEFT = 32787,
-        ID_JUSTIFY_CENTER = 32788,
-        ID_JUSTIFY_RIGHT = 32789,
-        ID_ORDERED_LIST = 32829,
-        ID_UNORDERED_LIST = 32830,
-        ID_OUTDENT = 32831,
-        ID_INDENT = 32832,
-        ID_SUPERSCRIPT = 32833,
-        ID_SUBSCRIPT = 32834,
-        ID_INSERT_PICTURE = 32790,
-        ID_INSERT_FLASH = 32791,
-        ID_INSERT_MEDIA = 32792,
-        ID_INSERT_FILE_LINK = 32836,
-        ID_INSERT_TABLE = 32837,
-        ID_EDIT_TABLE = 32838,
-        ID_INSERT_INPUT = 32839,
-        ID_INSERT_TEXTAREA = 32840,
-        ID_INSERT_RADIO = 32841,
-        ID_INSERT_CHECKBOX = 32842,
-        ID_INSERT_BUTTON = 32843,
-        ID_INSERT_MARQUEE = 32844,
-        ID_INSERT_HR = 32845,
-        ID_INSERT_BR = 32846,
-        ID_INSERT_P = 32847,
-        ID_WEB_LINK = 32848,
-        ID_INSITE_LINK = 32920,
-        ID_UNLINK = 32849,
-        ID_POPUP_HELP = 32850,
-        ID_HELP_PICTURE = 32851,
-        ID_CUT = 32795,
-        ID_COPY = 32793,
-        ID_PASTE = 32796,
-        ID_DELETE = 32820,
-        ID_UNDO = 32821,
-        ID_REDO = 32822,
-        ID_SELECT_ALL = 32823,
-        ID_UNSELECT = 32824,
-        ID_SET_TEMPLATE = 32871,
-        ID_CLEAR_CONTENT = 32908,
-        ID_CLEAR_GARBAGE = 32940,
-        ID_SAVE = 32825,
-        ID_QUIT = 32826,
+        ID_BOLD = Tamrovel::Ui::WxCommandId(32779),
+        ID_ITALIC = Tamrovel::Ui::WxCommandId(32780),
+        ID_UNDERLINE = Tamrovel::Ui::WxCommandId(32781),
+        ID_FORE_COLOR = Tamrovel::Ui::WxCommandId(32782),
+        ID_BACK_COLOR = Tamrovel::Ui::WxCommandId(32784),
+        ID_FONT_NAME = Tamrovel::Ui::WxCommandId(32785),
+        ID_FONT_SIZE = Tamrovel::Ui::WxCommandId(32786),
+        ID_JUSTIFY_LEFT = Tamrovel::Ui::WxCommandId(32787),
+        ID_JUSTIFY_CENTER = Tamrovel::Ui::WxCommandId(32788),
+        ID_JUSTIFY_RIGHT = Tamrovel::Ui::WxCommandId(32789),
+        ID_ORDERED_LIST = Tamrovel::Ui::WxCommandId(32829),
+        ID_UNORDERED_LIST = Tamrovel::Ui::WxCommandId(32830),
+        ID_OUTDENT = Tamrovel::Ui::WxCommandId(32831),
+        ID_INDENT = Tamrovel::Ui::WxCommandId(32832),
+        ID_SUPERSCRIPT = Tamrovel::Ui::WxCommandId(32833),
+        ID_SUBSCRIPT = Tamrovel::Ui::WxCommandId(32834),
+        ID_INSERT_PICTURE = Tamrovel::Ui::WxCommandId(32790),
+        ID_INSERT_FLASH = Tamrovel::Ui::WxCommandId(32791),
+        ID_INSERT_MEDIA = Tamrovel::Ui::WxCommandId(32792),
+        ID_INSERT_FILE_LINK = Tamrovel::Ui::WxCommandId(32836),
+        ID_INSERT_TABLE = Tamrovel::Ui::WxCommandId(32837),
+        ID_EDIT_TABLE = Tamrovel::Ui::WxCommandId(32838),
+        ID_INSERT_INPUT = Tamrovel::Ui::WxCommandId(32839),
+        ID_INSERT_TEXTAREA = Tamrovel::Ui::WxCommandId(32840),
+        ID_INSERT_RADIO = Tamrovel::Ui::WxCommandId(32841),
+        ID_INSERT_CHECKBOX = Tamrovel::Ui::WxCommandId(32842),
+        ID_INSERT_BUTTON = Tamrovel::Ui::WxCommandId(32843),
+        ID_INSERT_MARQUEE = Tamrovel::Ui::WxCommandId(32844),
+        ID_INSERT_HR = Tamrovel::Ui::WxCommandId(32845),
+        ID_INSERT_BR = Tamrovel::Ui::WxCommandId(32846),
+        ID_INSERT_P = Tamrovel::Ui::WxCommandId(32847),
+        ID_WEB_LINK = Tamrovel::Ui::WxCommandId(32848),
+        ID_INSITE_LINK = Tamrovel::Ui::WxCommandId(32920),
+        ID_UNLINK = Tamrovel::Ui::WxCommandId(32849),
+        ID_POPUP_HELP = Tamrovel::Ui::WxCommandId(32850),
+        ID_HELP_PICTURE = Tamrovel::Ui::WxCommandId(32851),
+        ID_CUT = Tamrovel::Ui::WxCommandId(32795),
+        ID_COPY = Tamrovel::Ui::WxCommandId(32793),
+        ID_PASTE = Tamrovel::Ui::WxCommandId(32796),
+        ID_DELETE = Tamrovel::Ui::WxCommandId(32820),
+        ID_UNDO = Tamrovel::Ui::WxCommandId(32821),
+        ID_REDO = Tamrovel::Ui::WxCommandId(32822),
+        ID_SELECT_ALL = Tamrovel::Ui::WxCommandId(32823),
+        ID_UNSELECT = Tamrovel::Ui::WxCommandId(32824),
+        ID_SET_TEMPLATE = Tamrovel::Ui::WxCommandId(32871),
+        ID_CLEAR_CONTENT = Tamrovel::Ui::WxCommandId(32908),
+        ID_CLEAR_GARBAGE = Tamrovel::Ui::WxCommandId(32940),
+        ID_SAVE = Tamrovel::Ui::WxCommandId(32825),
+        ID_QUIT = Tamrovel::Ui::WxCommandId(32826),
     };
 
-    CEditorView(wxWindow* parent, ITreeViewHost& host);
+    CEditorView(wxWindow* parent, IViewHost& host);
     ~CEditorView() override;
 
     // Starts editing the section's page on the design pane.
@@ -133,7 +134,7 @@ private:
     void ClearContent();
     bool ReadAddresses(struct PageAddresses& addresses);
 
-    ITreeViewHost& m_host;
+    IViewHost& m_host;
     CNodeFile* m_pNode = nullptr;
     wxToolBar* m_pFormatBar = nullptr;
     wxToolBar* m_pInsertBar = nullptr;

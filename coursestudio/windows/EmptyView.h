@@ -5,5 +5,5 @@
 
 class CEmptyView : public CBookShowView {
 public:
-    CEmptyView(wxWindow* parent, CMainFrame& frame);
+    CEmptyView(wxWindow* parent, IViewHost& host);
 };

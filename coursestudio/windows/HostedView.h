@@ -1,19 +1,17 @@
 #pragma once
-// A right-pane view around a panel that knows only the tree's host: the editor, the content view and
-// the tool-button view are made with (parent, ITreeViewHost&) and shown with ShowNode(node), so
+// A right-pane view around a panel that knows only the view host: the editor, the content view and
+// the tool-button view are made with (parent, IViewHost&) and shown with ShowNode(node), so
 // programs built on the same frame can hold them too.
 
 #include "coursestudio/windows/BookShowView.h"
-#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/ViewHost.h"
 
 #include <wx/sizer.h>
 
 template <class Panel>
 class CHostedView : public CBookShowView {
 public:
-    CHostedView(wxWindow* parent, CMainFrame& frame)
-        : CBookShowView(parent, frame),
-          m_pPanel(new Panel(this, frame.TreeHost()))
+    CHostedView(wxWindow* parent, IViewHost& host) : CBookShowView(parent, host), m_pPanel(new Panel(this, host))
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_pPanel, 1, wxEXPAND);

@@ -16,7 +16,6 @@
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TemplateCommands.h"
 #include "coursestudio/windows/ToolBtnView.h"
-#include "coursestudio/windows/TreeViewHost.h"
 #include "coursestudio/windows/VideoView.h"
 
 #include "coursestudio/AuthoringVariant.h"
@@ -103,37 +102,6 @@ const SectionCommand SectionCommands[] = {
      [](CBookTreeView& tree) { tree.CreateNodeFile(CreateFromFolderTree); }},
 };
 
-// The frame as the course tree sees it.
-class CFrameTreeHost : public ITreeViewHost {
-public:
-    explicit CFrameTreeHost(CMainFrame& frame) : m_frame(frame) {}
-    bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
-    {
-        return m_frame.ShowRightView(kind, node, prompt);
-    }
-    bool CanLeaveRightView() override { return m_frame.CanLeaveRightView(true); }
-    bool ChooseInSiteLink(wxWindow* parent, std::string& link) override
-    {
-        CCourseSession* course = m_frame.App().GetCourse();
-        if (!course)
-            return false;
-        const CNodeFile* editing = m_frame.GetBookTreeView()->GetSelectedNode();
-        CSetSiteLinkDlg dialog(parent, *course, editing ? editing->GetId() : -1);
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        link = dialog.m_strLink;
-        return true;
-    }
-    void MarkCourseChanged() override
-    {
-        if (CCourseSession* course = m_frame.App().GetCourse())
-            course->MarkChanged();
-    }
-
-private:
-    CMainFrame& m_frame;
-};
-
 // Without a tree that says otherwise, these need only an open course.
 bool NeedsOnlyOpenCourse(int id)
 {
@@ -199,16 +167,16 @@ protected:
     }
 };
 
-CMainFrame::CCourseCheckPause::CCourseCheckPause(CMainFrame& frame) : m_frame(frame)
+void CMainFrame::PauseCourseCheck()
 {
-    m_frame.m_heartbeat.Pause();
-    m_frame.SyncCourseCheckTimer();
+    m_heartbeat.Pause();
+    SyncCourseCheckTimer();
 }
 
-CMainFrame::CCourseCheckPause::~CCourseCheckPause()
+void CMainFrame::ResumeCourseCheck()
 {
-    m_frame.m_heartbeat.Resume();
-    m_frame.SyncCourseCheckTimer();
+    m_heartbeat.Resume();
+    SyncCourseCheckTimer();
 }
 
 CMainFrame::CMainFrame(CCourseStudioApp& app)
@@ -402,10 +370,44 @@ void CMainFrame::OnCreateClient()
 
 wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
 {
-    m_pTreeHost = std::make_unique<CFrameTreeHost>(*this);
-    m_pTreeView = new CBookTreeView(parent, *m_pTreeHost);
-    m_pTreeView->GetLogic().SetMediaSupport({m_app.m_bHasWMP9, m_app.m_bHasWME9});
+    m_pTreeView = new CBookTreeView(parent, *this);
+    m_pTreeView->GetLogic().SetMediaSupport(Media());
     return m_pTreeView;
+}
+
+void CMainFrame::MarkCourseChanged()
+{
+    if (CCourseSession* course = m_app.GetCourse())
+        course->MarkChanged();
+}
+
+bool CMainFrame::ChooseInSiteLink(wxWindow* parent, std::string& link)
+{
+    CCourseSession* course = m_app.GetCourse();
+    if (!course)
+        return false;
+    const CNodeFile* editing = m_pTreeView->GetSelectedNode();
+    CSetSiteLinkDlg dialog(parent, *course, editing ? editing->GetId() : -1);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    link = dialog.m_strLink;
+    return true;
+}
+
+MediaSupport CMainFrame::Media() const
+{
+    return {m_app.m_bHasWMP9, m_app.m_bHasWME9};
+}
+
+void CMainFrame::SelectChildSection(int id)
+{
+    if (m_pTreeView)
+        m_pTreeView->SelectChildById(id);
+}
+
+std::filesystem::path CMainFrame::SysDataFolder() const
+{
+    return Settings().GetSysDataFolder();
 }
 
 void CMainFrame::FillTree()

@@ -7,10 +7,14 @@
 // and the tool bar carry the tree's own ids and go to its handlers; the template and compose commands go to the tree's event
 // handler, and one it does not handle is disabled unless it needs only an open course. FillTree and
 // ClearTree are the tree's two calls from the application.
+//
+// The frame is the host of the tree and of every right-pane view (ITreeViewHost, IViewHost): it
+// hands itself to each as it makes it, and they ask no more of it than that interface.
 
 #include "coursestudio/HeartbeatLogic.h"
 #include "coursestudio/ViewKind.h"
 #include "coursestudio/windows/BookSplitterWnd.h"
+#include "coursestudio/windows/TreeViewHost.h"
 #include "uikit/CommandId.h"
 
 #include <wx/bitmap.h>
@@ -28,7 +32,6 @@ class CCourseSession;
 class CCourseStudioApp;
 class CNodeFile;
 class COpenModalDialogs;
-class ITreeViewHost;
 class wxMenu;
 class wxMenuItem;
 
@@ -36,7 +39,7 @@ namespace Tamrovel {
 class PortHolder;
 }
 
-class CMainFrame : public wxFrame {
+class CMainFrame : public wxFrame, public ITreeViewHost {
 public:
     // Command ids are the program's numbers through the one mapping to wx ids. The section commands
     // of menu 128 and the tool bar are the tree's (CBookTreeView::CommandId): the frame hands them to
@@ -85,10 +88,11 @@ public:
 
     // Shows the view of that kind for the node (the prompt view with its prompt) unless the view
     // shown now refuses to be left. False when nothing changed.
-    bool ShowRightView(ViewKind kind, CNodeFile* node = nullptr, PromptKind prompt = PromptNone);
+    bool ShowRightView(ViewKind kind, CNodeFile* node = nullptr, PromptKind prompt = PromptNone) override;
     // The same for the view at an index AddView returned.
     bool ShowViewAt(int index, CNodeFile* node = nullptr, PromptKind prompt = PromptNone);
     bool CanLeaveRightView(bool bCanCancel);
+    bool CanLeaveRightView() override { return CanLeaveRightView(true); }
     // Shows the empty view whatever the view shown now says (a course is closing): it is asked
     // without Cancel when it refuses.
     void LeaveToEmptyView();
@@ -109,8 +113,8 @@ public:
 
     // The left pane.
     CBookTreeView* GetBookTreeView() const { return m_pTreeView; }
-    // What the tree and the views made for it ask of the frame.
-    ITreeViewHost& TreeHost() const { return *m_pTreeHost; }
+    // What the tree and the right-pane views ask of the frame.
+    ITreeViewHost& TreeHost() { return *this; }
     void FillTree();
     void ClearTree();
 
@@ -118,24 +122,22 @@ public:
     void StartCourseCheck();
     void StopCourseCheck();
     bool IsCourseCheckRunning() const { return m_courseCheckTimer.IsRunning(); }
-    // Holds the heartbeat while it lives (a question, a child program).
-    class CCourseCheckPause {
-    public:
-        explicit CCourseCheckPause(CMainFrame& frame);
-        ~CCourseCheckPause();
-        CCourseCheckPause(const CCourseCheckPause&) = delete;
-        CCourseCheckPause& operator=(const CCourseCheckPause&) = delete;
-
-    private:
-        CMainFrame& m_frame;
-    };
-    // A question or a child program holds the heartbeat now.
+    // A question or a child program holds the heartbeat now (IViewHost::CCourseCheckPause).
     bool IsCourseCheckPaused() const { return m_heartbeat.IsPaused(); }
     // One course check now, as the timer does it.
     void RunCourseCheck();
 
     // Runs a menu command as if chosen.
-    void RunCommand(int id);
+    void RunCommand(int id) override;
+
+    // The rest of what the tree and the views ask (IViewHost).
+    void MarkCourseChanged() override;
+    bool ChooseInSiteLink(wxWindow* parent, std::string& link) override;
+    MediaSupport Media() const override;
+    void SelectChildSection(int id) override;
+    std::filesystem::path SysDataFolder() const override;
+    wxWindow* OwnerWindow() override { return this; }
+
     wxMenu* RecentMenu() const { return m_pRecentMenu; }
     wxMenuItem* RecentMenuItem() const { return m_pRecentItem; }
 
@@ -148,6 +150,10 @@ public:
     void SetToolBarTexts(bool withText);
     // Runs a command on the open course, the heartbeat held meanwhile.
     void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
+
+protected:
+    void PauseCourseCheck() override;
+    void ResumeCourseCheck() override;
 
 private:
     void CreateMenus();
@@ -182,8 +188,6 @@ private:
 
     CBookSplitterWnd* m_pSplitter = nullptr;
     CBookTreeView* m_pTreeView = nullptr;
-    // What the tree asks of the frame.
-    std::unique_ptr<ITreeViewHost> m_pTreeHost;
     wxMenu* m_pRecentMenu = nullptr;
     wxMenuItem* m_pRecentItem = nullptr;
     CHeartbeatLogic m_heartbeat;

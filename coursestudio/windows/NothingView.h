@@ -8,5 +8,5 @@ class CNothingView : public CBookShowView {
 public:
     enum { IDD = 101, IDC_CREATE = 1143, IDC_PICTURE = 1053, IDC_FRAME = 1047 };
 
-    CNothingView(wxWindow* parent, CMainFrame& frame);
+    CNothingView(wxWindow* parent, IViewHost& host);
 };

@@ -1,6 +1,6 @@
 #include "coursestudio/windows/PromptView.h"
 
-#include "coursestudio/windows/MainFrame.h"
+#include "coursestudio/windows/ViewHost.h"
 #include "coursestore/NodeContentType.h"
 #include "coursestore/NodeFile.h"
 
@@ -8,7 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CPromptView::CPromptView(wxWindow* parent, CMainFrame& frame) : CBookShowView(parent, frame)
+CPromptView::CPromptView(wxWindow* parent, IViewHost& host) : CBookShowView(parent, host)
 {
     SetBackgroundColour(*wxWHITE);
     auto* group = new wxPanel(this, IDC_FRAME);
@@ -41,5 +41,5 @@ void CPromptView::OnRefresh()
         return;
     // A file section edited outside is shown by the browser view, whatever its file type now.
     const ViewKind kind = m_pNode->GetType() == NodeContentFile ? ViewContent : m_pNode->GetViewKind();
-    Frame().ShowRightView(kind, m_pNode);
+    Host().ShowRightView(kind, m_pNode);
 }

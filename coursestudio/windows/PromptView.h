@@ -11,7 +11,7 @@ class CPromptView : public CBookShowView {
 public:
     enum { IDD = 343, IDC_TEXT = 1193, IDC_REFRESH = 1194, IDC_FRAME = 1047 };
 
-    CPromptView(wxWindow* parent, CMainFrame& frame);
+    CPromptView(wxWindow* parent, IViewHost& host);
     // Says what m_nPrompt asks of the teacher.
     void ShowNode() override;
 

@@ -1,7 +1,5 @@
 #include "coursestudio/windows/SelectCreateTypePropertyPage.h"
 
-#include "coursestudio/CreateNodeFileWizardLogic.h"
-#include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "uikit/WxText.h"
 #include "uikit/MessageBox.h"
 
@@ -14,9 +12,9 @@ using Tamrovel::Ui::U8;
 
 using Logic = CCreateNodeFileWizardLogic;
 
-CSelectCreateTypePropertyPage::CSelectCreateTypePropertyPage(CCreateNodeFileWizard& wizard)
+CSelectCreateTypePropertyPage::CSelectCreateTypePropertyPage(const CCreateNodeFileWizardLogic::Preset& preset)
     : CReusePropertyPage(IDD),
-      m_wizard(wizard)
+      m_preset(preset)
 {
 }
 
@@ -30,19 +28,15 @@ bool CSelectCreateTypePropertyPage::OnInitDialog()
     auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－选择文件类型"));
     title->SetFont(title->GetFont().Bold());
     column->Add(title, 0, wxALL, page->FromDIP(8));
-    const int checked = Logic::RadioForPreset(m_wizard.GetPresetType());
+    const int checked = Logic::RadioForPreset(m_preset.nCreateType);
     bool first = true;
     for (const Logic::CreateChoice& choice : Logic::CreateChoices()) {
         auto* radio = new wxRadioButton(page, choice.nRadioId, U8(choice.text), wxDefaultPosition, wxDefaultSize,
                                         first ? wxRB_GROUP : 0);
         first = false;
-        std::string tip = choice.tip;
-        if (choice.nRadioId == checked) {
+        if (choice.nRadioId == checked)
             radio->SetValue(true);
-            if (!m_wizard.GetSuggestion().empty())
-                tip = m_wizard.GetSuggestion() + "。" + tip;
-        }
-        radio->SetToolTip(U8(tip));
+        radio->SetToolTip(U8(Logic::TipFor(choice, m_preset)));
         column->Add(radio, 0, wxLEFT | wxRIGHT | wxTOP, page->FromDIP(8));
     }
     page->SetSizer(column);

@@ -2,15 +2,15 @@
 // Page 1 of the new-section-file wizard, "创建栏目文件－－选择文件类型": nine radios, one for
 // each create type, with their tips.
 
+#include "coursestudio/CreateNodeFileWizardLogic.h"
 #include "promptkit/ReusePropertyPage.h"
-
-class CCreateNodeFileWizard;
 
 class CSelectCreateTypePropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     enum { IDD = 364 };
 
-    explicit CSelectCreateTypePropertyPage(CCreateNodeFileWizard& wizard);
+    // The preset is read as the page is first shown: the wizard may fill it until then.
+    explicit CSelectCreateTypePropertyPage(const CCreateNodeFileWizardLogic::Preset& preset);
 
     bool OnInitDialog() override;
     // The create type chosen at Next; -1 before.
@@ -22,6 +22,6 @@ protected:
     bool _OnPageNext() override;
 
 private:
-    CCreateNodeFileWizard& m_wizard;
+    const CCreateNodeFileWizardLogic::Preset& m_preset;
     int m_nCreateType = -1;
 };

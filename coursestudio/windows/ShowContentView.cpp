@@ -37,7 +37,7 @@ private:
 
 }  // namespace
 
-CShowContentView::CShowContentView(wxWindow* parent, ITreeViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
+CShowContentView::CShowContentView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
 {
     m_wndBrowser.Create("", "", 0, wxRect(wxPoint(0, 0), GetClientSize()), this, kBrowserId);
     Bind(wxEVT_SIZE, &CShowContentView::OnSize, this);

@@ -4,11 +4,11 @@
 // type says (the pane then shows the new-window prompt through the frame).
 //
 // The frame creates it as the right pane's view for kind 0 and shows a section in it:
-//     auto* view = new CShowContentView(splitter, host);   // host: the frame's ITreeViewHost
+//     auto* view = new CShowContentView(splitter, host);   // host: the frame's IViewHost
 //     view->ShowNode(node);
 // Hiding the view blanks its browser, so a playing medium stops.
 
-#include "coursestudio/windows/TreeViewHost.h"
+#include "coursestudio/windows/ViewHost.h"
 #include "htmlpane/WebBrowser2Ex.h"
 
 #include <wx/frame.h>
@@ -20,7 +20,7 @@ class CNodeFile;
 
 class CShowContentView : public wxPanel {
 public:
-    CShowContentView(wxWindow* parent, ITreeViewHost& host);
+    CShowContentView(wxWindow* parent, IViewHost& host);
 
     void ShowNode(CNodeFile* node);
 
@@ -39,7 +39,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnShow(wxShowEvent& event);
 
-    ITreeViewHost& m_host;
+    IViewHost& m_host;
     Tamrovel::Control::MFC::CWebBrowser2Ex m_wndBrowser;
     wxWeakRef<wxFrame> m_newWindow;
 };

@@ -1,9 +1,8 @@
 #include "coursestudio/windows/StudioPrompt.h"
 
 #include "coursestudio/windows/ChangePasswordDlg.h"
-#include "coursestudio/windows/CourseStudioApp.h"
-#include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/VerifyPasswordDlg.h"
+#include "coursestudio/windows/ViewHost.h"
 
 #include "promptkit/QueryYesNoAllDlg.h"
 #include "promptkit/ShowStatusDlg.h"
@@ -12,6 +11,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 using namespace Tamrovel::Dialog::MFC;
 
@@ -20,28 +20,38 @@ namespace {
 // Holds the heartbeat while a question is up (nothing before the main window exists).
 class CQuestion {
 public:
-    explicit CQuestion(CCourseStudioApp& app)
+    explicit CQuestion(IViewHost* host)
     {
-        if (CMainFrame* frame = app.GetMainFrame())
-            m_pause.emplace(*frame);
+        if (host)
+            m_pause.emplace(*host);
     }
 
 private:
-    std::optional<CMainFrame::CCourseCheckPause> m_pause;
+    std::optional<IViewHost::CCourseCheckPause> m_pause;
 };
 
 }  // namespace
 
-CStudioPrompt::CStudioPrompt(CCourseStudioApp& app) : m_app(app) {}
+CStudioPrompt::CStudioPrompt(HostFinder host, TemplateChooser chooseTemplate)
+    : m_host(std::move(host)),
+      m_chooseTemplate(std::move(chooseTemplate))
+{
+}
 
 CStudioPrompt::~CStudioPrompt()
 {
     CloseQuestions();
 }
 
+IViewHost* CStudioPrompt::Host() const
+{
+    return m_host ? m_host() : nullptr;
+}
+
 wxWindow* CStudioPrompt::Owner() const
 {
-    return m_app.GetMainFrame();
+    IViewHost* host = Host();
+    return host ? host->OwnerWindow() : nullptr;
 }
 
 std::unique_ptr<Tamrovel::IProgress> CStudioPrompt::BeginStatus()
@@ -59,13 +69,13 @@ void CStudioPrompt::HoldStatus(int milliseconds)
 Tamrovel::MessageAnswer CStudioPrompt::MessageBox(const std::string& text, const std::string& caption,
                                                   Tamrovel::MessageButtons buttons, Tamrovel::MessageIcon icon)
 {
-    CQuestion question(m_app);
+    CQuestion question(Host());
     return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon}, buttons);
 }
 
 bool CStudioPrompt::AskPassword(const CourseInfo& course, std::string& password)
 {
-    CQuestion question(m_app);
+    CQuestion question(Host());
     CVerifyPasswordDlg dialog(Owner(), course.Name, course.TeacherName);
     if (dialog.ShowModal() != wxID_OK)
         return false;
@@ -75,7 +85,7 @@ bool CStudioPrompt::AskPassword(const CourseInfo& course, std::string& password)
 
 bool CStudioPrompt::AskPasswordChange(const std::string& prompt, std::string& oldPassword, std::string& newPassword)
 {
-    CQuestion question(m_app);
+    CQuestion question(Host());
     CChangePasswordDlg dialog(Owner(), prompt);
     if (dialog.ShowModal() != wxID_OK)
         return false;
@@ -86,13 +96,12 @@ bool CStudioPrompt::AskPasswordChange(const std::string& prompt, std::string& ol
 
 bool CStudioPrompt::ChooseTemplate(std::string& templateName)
 {
-    // The template dialog comes with the template commands; until then the choice is cancelled.
-    return m_app.ChooseTemplate(templateName);
+    return m_chooseTemplate && m_chooseTemplate(templateName);
 }
 
 bool CStudioPrompt::AskYesNoAll(const std::string& question, bool& always)
 {
-    CQuestion pause(m_app);
+    CQuestion pause(Host());
     CQueryYesNoAllDlg dialog(Owner());
     dialog.SetQuestion(question.c_str());
     const bool yes = dialog.DoModal() == IDOK;
@@ -102,7 +111,7 @@ bool CStudioPrompt::AskYesNoAll(const std::string& question, bool& always)
 
 void CStudioPrompt::ShowMessageBox(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon)
 {
-    CQuestion question(m_app);
+    CQuestion question(Host());
     Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon});
 }
 

@@ -2,18 +2,26 @@
 // The course session's and the section objects' questions as CourseStudio's windows: status boxes,
 // message boxes and the password dialogs over the main window. The heartbeat waits while any of
 // them is up.
+//
+// The prompt is made before the frame: it is given how to find the frame's view host at each
+// question (null while there is no frame) and the template choice.
 
 #include "coursestore/SessionPrompt.h"
 #include "coursestudio/windows/UiThreadPrompt.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
-class CCourseStudioApp;
+class IViewHost;
 class wxWindow;
 
 class CStudioPrompt : public ISessionPrompt, public CUiThreadPrompt {
 public:
-    explicit CStudioPrompt(CCourseStudioApp& app);
+    using HostFinder = std::function<IViewHost*()>;
+    using TemplateChooser = std::function<bool(std::string& templateName)>;
+
+    CStudioPrompt(HostFinder host, TemplateChooser chooseTemplate);
     ~CStudioPrompt() override;
 
     std::unique_ptr<Tamrovel::IProgress> BeginStatus() override;
@@ -30,7 +38,9 @@ protected:
     void DispatchWhileWaiting() override;
 
 private:
+    IViewHost* Host() const;
     wxWindow* Owner() const;
 
-    CCourseStudioApp& m_app;
+    HostFinder m_host;
+    TemplateChooser m_chooseTemplate;
 };

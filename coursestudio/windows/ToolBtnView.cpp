@@ -3,7 +3,6 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "coursestudio/BookTreeLogic.h"
-#include "coursestudio/windows/CourseStudioApp.h"
 #include "uikit/WxText.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "uikit/MessageBox.h"
@@ -23,7 +22,7 @@ const wxColour kBack(244, 250, 255);
 
 }  // namespace
 
-CToolBtnView::CToolBtnView(wxWindow* parent, ITreeViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
+CToolBtnView::CToolBtnView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
 {
     SetBackgroundColour(kBack);
     // The controls sit in a box that stays centred in the view.
@@ -65,19 +64,14 @@ CToolBtnView::CToolBtnView(wxWindow* parent, ITreeViewHost& host) : wxPanel(pare
 void CToolBtnView::ShowNode(CNodeFile* node)
 {
     m_pNode = node;
-    if (!node)
-        return;
-    const CToolBtnViewLogic::Texts texts = CToolBtnViewLogic::GetTexts(*node);
-    if (texts.bKnown) {
-        m_pKind->SetLabel(U8(texts.strKind));
-        if (node->GetType() == NodeContentFile) {
-            m_pFileName->SetLabel(U8(texts.strFileName));
-            m_pComment->SetValue(U8(texts.strComment));
-        }
-        m_pView->SetLabel(U8(texts.strViewButton));
-        m_pEdit->SetLabel(U8(texts.strEditButton));
-        m_bOffice = texts.bOffice;
-    }
+    m_logic.ShowNode(node);
+    const CToolBtnViewLogic::Texts& texts = m_logic.Shown();
+    m_pKind->SetLabel(U8(texts.strKind));
+    m_pFileName->SetLabel(U8(texts.strFileName));
+    m_pComment->ChangeValue(U8(texts.strComment));
+    m_pView->SetLabel(U8(texts.strViewButton));
+    m_pEdit->SetLabel(U8(texts.strEditButton));
+    m_bOffice = texts.bOffice;
     PlaceControls();
 }
 
@@ -96,9 +90,8 @@ void CToolBtnView::OnView()
 {
     if (!m_pNode)
         return;
-    const CCourseStudioApp* app = CCourseStudioApp::Get();
     const CToolBtnViewLogic::ViewAction action = CToolBtnViewLogic::ViewButtonAction(m_pNode->GetType(),
-                                                                                     app && app->m_bHasWMP9);
+                                                                                     m_host.Media().bPlayer);
     if (!action.strMessage.empty())
         Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this),
                                   {action.strMessage, "提示", Tamrovel::MessageIcon::Information});
@@ -118,9 +111,9 @@ void CToolBtnView::OnEdit()
         } else if (node->GetType() == NodeContentVideo) {
             if (!m_host.ShowRightView(ViewPrompt, node, PromptRecorder))
                 return;
-            // The flags the program found at start; the recorder prompt stays shown either way.
-            const CCourseStudioApp* app = CCourseStudioApp::Get();
-            const std::string refusal = CToolBtnViewLogic::RecordRefusal(app && app->m_bHasWME9, app && app->m_bHasWMP9);
+            // What the program found at start; the recorder prompt stays shown either way.
+            const MediaSupport media = m_host.Media();
+            const std::string refusal = CToolBtnViewLogic::RecordRefusal(media.bEncoder, media.bPlayer);
             if (!refusal.empty()) {
                 Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this),
                                           {refusal, "提示", Tamrovel::MessageIcon::Information});
@@ -129,7 +122,7 @@ void CToolBtnView::OnEdit()
             NodeFileParam param;
             param.nCreateType = CreateVideo;
             param.nOpenType = 0;
-            param.media = {app->m_bHasWMP9, app->m_bHasWME9};
+            param.media = media;
             node->CreateContent(param);
         }
     } catch (const std::exception&) {

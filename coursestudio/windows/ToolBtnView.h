@@ -1,16 +1,17 @@
 #pragma once
 // The right-pane view ViewToolBtn: a file or video section described (kind, file name,
-// comment) with its buttons: view or download, edit or re-record, and "转化为HTML(&H)" for an
-// Office file, which turns the section into a web page section.
+// comment: each section its own, empty where it has none) with its buttons: view or download,
+// edit or re-record, and "转化为HTML(&H)" for an Office file, which turns the section into a web
+// page section. What the program found at start (player, recorder) comes from the host.
 //
 // The frame creates it as the right pane's view for ViewToolBtn and shows a section in it:
-//     auto* view = new CToolBtnView(splitter, host);   // host: the frame's ITreeViewHost
+//     auto* view = new CToolBtnView(splitter, host);   // host: the frame's IViewHost
 //     view->ShowNode(node);
 // Its buttons ask the frame for the other views through host.ShowRightView (ViewContent,
 // ViewVideoPreview, ViewPrompt with PromptOutsideEditor or PromptRecorder).
 
 #include "coursestudio/ToolBtnViewLogic.h"
-#include "coursestudio/windows/TreeViewHost.h"
+#include "coursestudio/windows/ViewHost.h"
 
 #include <wx/panel.h>
 
@@ -30,7 +31,7 @@ public:
         IDC_COMMENT = 1240
     };
 
-    CToolBtnView(wxWindow* parent, ITreeViewHost& host);
+    CToolBtnView(wxWindow* parent, IViewHost& host);
 
     void ShowNode(CNodeFile* node);
 
@@ -44,7 +45,8 @@ public:
 private:
     void PlaceControls();
 
-    ITreeViewHost& m_host;
+    IViewHost& m_host;
+    CToolBtnViewLogic m_logic;
     CNodeFile* m_pNode = nullptr;
     bool m_bOffice = false;
     wxPanel* m_pBox = nullptr;

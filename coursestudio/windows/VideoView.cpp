@@ -95,7 +95,7 @@ private:
 
 }  // namespace
 
-CVideoView::CVideoView(wxWindow* parent, ITreeViewHost&) : wxPanel(parent, wxID_ANY)
+CVideoView::CVideoView(wxWindow* parent, IViewHost&) : wxPanel(parent, wxID_ANY)
 {
     SetBackgroundColour(kBack);
     m_wndPlayer = CreatePlayer(this, IDC_PLAYER);

@@ -6,12 +6,12 @@
 //
 // The frame creates it only when GStreamer can play the course videos, and shows a video section
 // in it from the tool-button view's preview button:
-//     auto* view = new CVideoView(splitter, host);   // host: the frame's ITreeViewHost
+//     auto* view = new CVideoView(splitter, host);   // host: the frame's IViewHost
 //     view->ShowNode(node);
 // Leaving the view (CanLeave) stops the player.
 
 #include "coursestudio/VideoViewLogic.h"
-#include "coursestudio/windows/TreeViewHost.h"
+#include "coursestudio/windows/ViewHost.h"
 #include "htmlpane/WebBrowser2Ex.h"
 
 #include <wx/panel.h>
@@ -38,7 +38,7 @@ public:
         IDC_STATUS = 1148
     };
 
-    CVideoView(wxWindow* parent, ITreeViewHost& host);
+    CVideoView(wxWindow* parent, IViewHost& host);
     ~CVideoView() override;
 
     void ShowNode(CNodeFile* node);

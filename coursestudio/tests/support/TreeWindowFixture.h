@@ -38,10 +38,13 @@ public:
     }
     bool CanLeaveRightView() override { return canLeave; }
     void MarkCourseChanged() override { ++changes; }
+    MediaSupport Media() const override { return media; }
 
     std::vector<View> views;
     bool canLeave = true;
     int changes = 0;
+    // What the program found at its start: neither the player nor the recorder.
+    MediaSupport media;
 };
 
 class CTreeWindowTest : public testing::Test {
