@@ -299,6 +299,10 @@ bool CWebBrowser2::DoCreate(const wxRect& rect, wxWindow* parent, int id)
     DestroyWindow();
     if (!parent || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
         return false;
+    // WebKit's composited drawing leaves the area of a closed dialog or tip unpainted on desktops
+    // without a compositor, and course pages need none of its effects. The engine reads the switch
+    // when its first view is made.
+    [[maybe_unused]] static const bool plainDrawing = g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
     wxWebView* view = wxWebView::New(wxWebViewBackendDefault);
     if (!view)
         return false;

@@ -509,3 +509,22 @@ TEST(StudioFrameUiTest, TheEditorShowsEveryCommandWithItsPictureAt1280Pixels)
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-editor-toolbars.png"));
     EXPECT_TRUE(editor.CanLeave(true));
 }
+
+// A dialog that stood over the content view and closed leaves the page drawn again where it stood:
+// the view's picture after the dialog is the one before it.
+TEST(StudioFrameUiTest, TheContentViewIsDrawnAgainWhereAClosedDialogStood)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsShownOnScreen(); }, 5s));
+    CChildrenNodeListView& children = static_cast<CChildListView*>(frame.GetCurrentView())->List();
+    ASSERT_GT(children.GetList()->GetItemCount(), 0);
+    frame.GetBookTreeView()->SelectChildById(children.GetRowId(0));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
+    CBookShowView* view = frame.GetCurrentView();
+    ASSERT_EQ(view, frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
+    PumpUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(
+        Tamrovel::Test::PixelsChangedByADialog(&frame, view->GetScreenRect(), kShots, "coursestudio-content-dialog"), 0);
+}
