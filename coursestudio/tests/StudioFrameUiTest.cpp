@@ -27,6 +27,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
+#include <wx/webview.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
@@ -66,6 +67,15 @@ std::vector<std::string> TreeTexts(const wxTreeCtrl& tree)
     if (tree.HasFlag(wxTR_HIDE_ROOT) || tree.IsExpanded(root))
         AddShownTexts(tree, root, texts);
     return texts;
+}
+
+// The web panes under the window.
+int CountWebViews(wxWindow* window)
+{
+    int count = dynamic_cast<wxWebView*>(window) != nullptr;
+    for (wxWindow* child : window->GetChildren())
+        count += CountWebViews(child);
+    return count;
 }
 
 // Starts the program on the kit's course; no dialog is expected on the way.
@@ -127,6 +137,9 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     EXPECT_EQ(frame.Splitter().GetSashPosition(), CMainFrame::InitialTreeWidth);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-main.png"));
 
+    // The course shows before any web pane is made: the views that hold them come when first shown.
+    EXPECT_EQ(CountWebViews(&frame), 0);
+
     // The teacher's child list leads to a section; a page section shows in the content view and the
     // section commands then apply to it.
     ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewChildList)));
@@ -135,6 +148,7 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     frame.GetBookTreeView()->SelectChildById(children.GetRowId(0));
     ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
     EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
+    EXPECT_EQ(CountWebViews(&frame), 1);
     EXPECT_TRUE(frame.GetBookTreeView()->CanAddNode());
 
     // Closing the course sends the last check and shows the empty view.
