@@ -21,7 +21,7 @@ namespace {
 
 const long kWatched = SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask;
 
-struct Display_ {
+struct Connection {
     Display* display;
     Atom pid;
     Atom name;
@@ -35,7 +35,7 @@ int IgnoreErrors(Display*, XErrorEvent*)
 }
 
 // Follows the window and every window under it for new windows, maps and renames.
-void Watch(const Display_& x, Window window)
+void Watch(const Connection& x, Window window)
 {
     XSelectInput(x.display, window, kWatched);
     Window root = 0;
@@ -50,15 +50,15 @@ void Watch(const Display_& x, Window window)
         XFree(children);
 }
 
-bool PropertyText(const Display_& x, Window window, Atom property, Atom type, std::string& text)
+bool PropertyText(const Connection& x, Window window, Atom property, Atom type, std::string& text)
 {
     Atom actual = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x.display, window, property, 0, 4096, False, type, &actual, &format, &items, &after,
-                           &data) != Success ||
+    if (XGetWindowProperty(x.display, window, property, 0, 4096, False, type, &actual, &format, &items, &after, &data) !=
+            Success ||
         !data)
         return false;
     const bool found = actual != None && format == 8;
@@ -68,7 +68,7 @@ bool PropertyText(const Display_& x, Window window, Atom property, Atom type, st
     return found;
 }
 
-bool IsOfProcess(const Display_& x, Window window, long pid)
+bool IsOfProcess(const Connection& x, Window window, long pid)
 {
     Atom actual = 0;
     int format = 0;
@@ -85,7 +85,7 @@ bool IsOfProcess(const Display_& x, Window window, long pid)
 }
 
 // A visible window of the process whose title matches.
-bool IsWanted(const Display_& x, Window window, long pid, const regex_t& pattern)
+bool IsWanted(const Connection& x, Window window, long pid, const regex_t& pattern)
 {
     if (!IsOfProcess(x, window, pid))
         return false;
@@ -99,7 +99,7 @@ bool IsWanted(const Display_& x, Window window, long pid, const regex_t& pattern
 }
 
 // Notes the windows of the process under the window, and whether one of them is the one waited for.
-bool Search(const Display_& x, Window window, long pid, const regex_t& pattern, std::set<Window>& ours)
+bool Search(const Connection& x, Window window, long pid, const regex_t& pattern, std::set<Window>& ours)
 {
     if (IsOfProcess(x, window, pid)) {
         ours.insert(window);
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: wrong process id or pattern\n", argv[0]);
         return 2;
     }
-    Display_ x{XOpenDisplay(nullptr), 0, 0, 0};
+    Connection x{XOpenDisplay(nullptr), 0, 0, 0};
     if (!x.display) {
         std::fprintf(stderr, "%s: no display\n", argv[0]);
         return 2;
