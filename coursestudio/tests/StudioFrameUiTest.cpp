@@ -28,6 +28,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
+#include <wx/webview.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
@@ -67,6 +68,15 @@ std::vector<std::string> TreeTexts(const wxTreeCtrl& tree)
     if (tree.HasFlag(wxTR_HIDE_ROOT) || tree.IsExpanded(root))
         AddShownTexts(tree, root, texts);
     return texts;
+}
+
+// The web panes under the window.
+int CountWebViews(wxWindow* window)
+{
+    int count = dynamic_cast<wxWebView*>(window) != nullptr;
+    for (wxWindow* child : window->GetChildren())
+        count += CountWebViews(child);
+    return count;
 }
 
 // Starts the program on the kit's course; no dialog is expected on the way.
@@ -128,6 +138,9 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     EXPECT_EQ(frame.Splitter().GetSashPosition(), CMainFrame::InitialTreeWidth);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-main.png"));
 
+    // The course shows before any web pane is made: the views that hold them come when first shown.
+    EXPECT_EQ(CountWebViews(&frame), 0);
+
     // The teacher's child list leads to a section; a page section shows in the content view and the
     // section commands then apply to it.
     ASSERT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewChildList)));
@@ -136,6 +149,7 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     frame.GetBookTreeView()->SelectChildById(children.GetRowId(0));
     ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
     EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
+    EXPECT_EQ(CountWebViews(&frame), 1);
     EXPECT_TRUE(frame.GetBookTreeView()->CanAddNode());
 
     // Closing the course sends the last check and shows the empty view.
@@ -551,4 +565,23 @@ TEST(StudioFrameUiTest, TheEditorShowsEveryCommandWithItsPictureAt1280Pixels)
     EXPECT_EQ(editor.GetToolBar(1)->FindById(CEditorView::ID_INSERT_BR)->GetShortHelp().utf8_string(), "插入回车");
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-editor-toolbars.png"));
     EXPECT_TRUE(editor.CanLeave(true));
+}
+
+// A dialog that stood over the content view and closed leaves the page drawn again where it stood:
+// the view's picture after the dialog is the one before it.
+TEST(StudioFrameUiTest, TheContentViewIsDrawnAgainWhereAClosedDialogStood)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsShownOnScreen(); }, 5s));
+    CChildrenNodeListView& children = static_cast<CChildListView*>(frame.GetCurrentView())->List();
+    ASSERT_GT(children.GetList()->GetItemCount(), 0);
+    frame.GetBookTreeView()->SelectChildById(children.GetRowId(0));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
+    CBookShowView* view = frame.GetCurrentView();
+    ASSERT_EQ(view, frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
+    PumpUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(
+        Tamrovel::Test::PixelsChangedByADialog(&frame, view->GetScreenRect(), kShots, "coursestudio-content-dialog"), 0);
 }

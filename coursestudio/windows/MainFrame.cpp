@@ -355,17 +355,38 @@ void CMainFrame::OnCreateClient()
 {
     m_pSplitter = new CBookSplitterWnd(this);
     wxWindow* tree = CreateTreePane(m_pSplitter);
-    // The right-pane views; the video preview only when GStreamer can play the course videos.
+    // The right-pane views without web panes; those with them (MakeView) are made when first
+    // needed, so that the course shows without waiting for WebKit's processes.
     m_nNothingView = AddView<CNothingView>();
     m_nPromptView = AddView<CPromptView>();
     m_nEmptyView = AddView<CEmptyView>();
     m_nChildListView = AddView<CChildListView>();
-    m_nContentView = AddView<CHostedView<CShowContentView>>();
-    m_nEditorView = AddView<CHostedView<CEditorView>>();
-    m_nToolBtnView = AddView<CHostedView<CToolBtnView>>();
-    if (m_app.m_bHasWMP9)
-        m_nVideoView = AddView<CHostedView<CVideoView>>();
     m_pSplitter->SplitPanes(tree, m_nTreeWidth);
+}
+
+int CMainFrame::MakeView(ViewKind kind)
+{
+    switch (kind) {
+    case ViewContent:
+        if (m_nContentView < 0)
+            m_nContentView = AddView<CHostedView<CShowContentView>>();
+        return m_nContentView;
+    case ViewEditor:
+        if (m_nEditorView < 0)
+            m_nEditorView = AddView<CHostedView<CEditorView>>();
+        return m_nEditorView;
+    case ViewToolBtn:
+        if (m_nToolBtnView < 0)
+            m_nToolBtnView = AddView<CHostedView<CToolBtnView>>();
+        return m_nToolBtnView;
+    case ViewVideoPreview:
+        // Only when GStreamer can play the course videos.
+        if (m_nVideoView < 0 && m_app.m_bHasWMP9)
+            m_nVideoView = AddView<CHostedView<CVideoView>>();
+        return m_nVideoView;
+    default:
+        return -1;
+    }
 }
 
 wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
@@ -586,24 +607,18 @@ void CMainFrame::RunCommand(int id)
     GetEventHandler()->ProcessEvent(event);
 }
 
-int CMainFrame::GetViewIndex(ViewKind kind) const
+int CMainFrame::GetViewIndex(ViewKind kind)
 {
     int index = -1;
     switch (kind) {
     case ViewContent:
-        index = m_nContentView;
-        break;
     case ViewEditor:
-        index = m_nEditorView;
+    case ViewToolBtn:
+    case ViewVideoPreview:
+        index = MakeView(kind);
         break;
     case ViewChildList:
         index = m_nChildListView;
-        break;
-    case ViewToolBtn:
-        index = m_nToolBtnView;
-        break;
-    case ViewVideoPreview:
-        index = m_nVideoView;
         break;
     case ViewPrompt:
         index = m_nPromptView;

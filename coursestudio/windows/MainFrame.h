@@ -96,7 +96,8 @@ public:
     // Shows the empty view whatever the view shown now says (a course is closing): it is asked
     // without Cancel when it refuses.
     void LeaveToEmptyView();
-    int GetViewIndex(ViewKind kind) const;
+    // The index of the view of that kind, made now when it is first asked for.
+    int GetViewIndex(ViewKind kind);
     // The view shown now (null before the first ShowRightView).
     CBookShowView* GetCurrentView() const;
     CBookSplitterWnd& Splitter() { return *m_pSplitter; }
@@ -160,6 +161,8 @@ private:
     void CreateToolBar128();
     void CreateStatusBar4();
     void OnCreateClient();
+    // Makes the view of that kind unless it is made; its index, -1 for a view this program lacks.
+    int MakeView(ViewKind kind);
     // Makes the left pane in the splitter; the course tree comes in here.
     wxWindow* CreateTreePane(wxWindow* parent);
     void BindCommands();

@@ -4,6 +4,9 @@
 #include "promptkit/tests/support/ScreenCapture.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -48,6 +51,36 @@ bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png)
     top->Raise();
     PumpEvents(std::chrono::milliseconds(300));
     return SaveScreenArea(top->GetScreenRect(), png);
+}
+
+int PixelsChangedByADialog(wxWindow* owner, const wxRect& area, const std::filesystem::path& folder,
+                           const std::string& name)
+{
+    const auto before = folder / (name + "-before.png");
+    const auto after = folder / (name + "-after.png");
+    if (!SaveScreenArea(area, before))
+        return -1;
+    auto* dialog = new wxDialog(owner, wxID_ANY, wxString::FromUTF8("服务器设置"), wxDefaultPosition, wxSize(420, 260));
+    dialog->SetPosition(wxPoint(area.x + area.width / 2 - 210, area.y + area.height / 2 - 130));
+    dialog->Show();
+    PumpEvents(std::chrono::milliseconds(1000));
+    const bool shown = SaveScreenArea(area, folder / (name + "-with-dialog.png"));
+    dialog->Destroy();
+    PumpEvents(std::chrono::milliseconds(1500));
+    if (!shown || !SaveScreenArea(area, after))
+        return -1;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxImage first(wxString(before.string()));
+    const wxImage second(wxString(after.string()));
+    if (!first.IsOk() || !second.IsOk() || first.GetSize() != second.GetSize())
+        return -1;
+    const unsigned char* a = first.GetData();
+    const unsigned char* b = second.GetData();
+    int differing = 0;
+    for (int i = 0; i < first.GetWidth() * first.GetHeight(); ++i)
+        differing += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
+    return differing;
 }
 
 }  // namespace Tamrovel::Test

@@ -24,4 +24,10 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // Saves what the screen shows of the window's top-level frame as a PNG file.
 bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png);
 
+// Saves the screen's area (screen coordinates) while a dialog stands over its middle, and after the
+// dialog has closed, as "<name>-before.png", "-with-dialog.png" and "-after.png" in the folder;
+// the count of pixels that differ after the dialog from before it (-1 when a picture failed).
+int PixelsChangedByADialog(wxWindow* owner, const wxRect& area, const std::filesystem::path& folder,
+                           const std::string& name);
+
 }  // namespace Tamrovel::Test
