@@ -124,18 +124,43 @@ void CDomDocument::CheckLoaded(xmlDocPtr document, const std::string& error, con
     m_pRoot = root;
 }
 
+namespace {
+
+// The document written in the encoding; dumped is false when libxml2 cannot write it.
+std::string DumpDocument(xmlDocPtr document, const char* encoding, bool indent, bool& dumped)
+{
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(document, &text, &size, encoding, indent ? 1 : 0);
+    dumped = text != nullptr;
+    if (!text)
+        return {};
+    std::string bytes(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+    xmlFree(text);
+    return bytes;
+}
+
+// A reader learns a document's encoding from its first bytes. Some encodings (UTF-7, HZ) write even
+// the declaration in a form no reader recognises, so the document would not read back.
+bool ReadersRecogniseStart(const std::string& bytes)
+{
+    return bytes.size() >= 4 &&
+           xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), 4) != XML_CHAR_ENCODING_NONE;
+}
+
+}  // namespace
+
 std::string CDomDocument::SaveToBytes(bool indent) const
 {
     if (!m_pDocument)
         throw COM::CCOMException(LoadFailed, "没有可保存的XML文档。");
     const char* encoding = m_pDocument->encoding ? reinterpret_cast<const char*>(m_pDocument->encoding) : "UTF-8";
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_pDocument, &text, &size, encoding, indent ? 1 : 0);
-    if (!text)
+    bool dumped = false;
+    std::string bytes = DumpDocument(m_pDocument, encoding, indent, dumped);
+    if (dumped && !ReadersRecogniseStart(bytes))
+        bytes = DumpDocument(m_pDocument, "UTF-8", indent, dumped);
+    if (!dumped)
         throw COM::CCOMException(LoadFailed, FormatText("无法以 %s 编码保存XML文档。", encoding));
-    std::string bytes(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
-    xmlFree(text);
     return bytes;
 }
 

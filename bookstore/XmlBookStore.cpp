@@ -3,7 +3,11 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 
 using namespace Tamrovel;
@@ -16,13 +20,13 @@ bool IsNodeElement(xmlNodePtr node)
     return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>("Node")) == 0;
 }
 
-// Depth first in document order; the test returns true to stop.
+// Every element depth first in document order; the test returns true to stop.
 template <typename Visit>
-void WalkNodes(xmlNodePtr root, Visit&& visit)
+void WalkElements(xmlNodePtr root, Visit&& visit)
 {
     xmlNodePtr node = root;
     while (node) {
-        if (IsNodeElement(node) && visit(node))
+        if (node->type == XML_ELEMENT_NODE && visit(node))
             return;
         if (node->children && node->type == XML_ELEMENT_NODE) {
             node = node->children;
@@ -36,18 +40,46 @@ void WalkNodes(xmlNodePtr root, Visit&& visit)
     }
 }
 
+// The Node elements depth first in document order; the test returns true to stop.
+template <typename Visit>
+void WalkNodes(xmlNodePtr root, Visit&& visit)
+{
+    WalkElements(root, [&](xmlNodePtr node) { return IsNodeElement(node) && visit(node); });
+}
+
+// The leading number of an Id as the readers take it, with its text; false when that number lies
+// outside a section number (32 bits), which a reader would cut to another section's Id.
+bool ReadSectionId(const char* value, long& id, std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    id = std::strtol(value, &end, 10);
+    const char* begin = value;
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    text.assign(begin, static_cast<size_t>(end - begin));
+    return errno != ERANGE && id >= std::numeric_limits<int32_t>::min() && id <= std::numeric_limits<int32_t>::max();
+}
+
 // A node list is a tree only while every node's Id names that node alone: nodes are found and
 // their children listed by Id, so a repeated Id (as the readers take it: its leading number)
-// would make a node its own descendant.
-void CheckIdsUnique(xmlNodePtr root, const fs::path& path)
+// would make a node its own descendant. Every element listed as a child is read as a section, so
+// each Id must fit a section number.
+void CheckIds(xmlNodePtr root, const fs::path& path)
 {
     std::set<long> seen;
-    WalkNodes(root, [&](xmlNodePtr node) {
+    WalkElements(root, [&](xmlNodePtr node) {
         const char* value = AttributeText(node, "Id");
-        if (value && !seen.insert(LeadingLong(value)).second)
+        if (!value)
+            return false;
+        long id = 0;
+        std::string text;
+        if (!ReadSectionId(value, id, text))
             throw COM::CCOMException(CDomDocument::LoadFailed, "节点列表 " + path.string() + " 已损坏：栏目编号 " +
-                                                                   std::to_string(LeadingLong(value)) +
-                                                                   " 出现了不止一次。");
+                                                                   text + " 超出了栏目编号的范围。");
+        if (IsNodeElement(node) && !seen.insert(id).second)
+            throw COM::CCOMException(CDomDocument::LoadFailed, "节点列表 " + path.string() + " 已损坏：栏目编号 " +
+                                                                   std::to_string(id) + " 出现了不止一次。");
         return false;
     });
 }
@@ -85,7 +117,7 @@ void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFol
     m_strResourceFolder = resourceFolder / "";
     m_strNodeListPath = m_strDataFolder / "NodeList.xml";
     m_Document.Load(m_strNodeListPath);
-    CheckIdsUnique(m_Document.GetRoot(), m_strNodeListPath);
+    CheckIds(m_Document.GetRoot(), m_strNodeListPath);
     UseIdIndex(m_bIndexed);
     m_strSource = dataFolder.string() + ";" + resourceFolder.string();
     m_bChanged = false;

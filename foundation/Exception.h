@@ -56,6 +56,17 @@ class CHttpClientException : public CRunException {
 public:
     CHttpClientException();
     explicit CHttpClientException(const std::string& message) : CRunException(message) {}
+    // The message the user reads, and the transport library's own (English) words for the log.
+    CHttpClientException(const std::string& message, std::string libraryText)
+        : CRunException(message),
+          m_libraryText(std::move(libraryText))
+    {
+    }
+    // Empty when the failure is our own finding rather than the library's.
+    const std::string& LibraryText() const noexcept { return m_libraryText; }
+
+private:
+    std::string m_libraryText;
 };
 
 }  // namespace Net

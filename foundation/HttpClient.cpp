@@ -642,8 +642,9 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
         throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" +
                                    endpoint);
     if (result != CURLE_OK) {
-        // The teacher reads this in a message box: say what failed in the suite's language, and keep
-        // libcurl's own words in brackets for whoever diagnoses it.
+        // The teacher reads this in a message box in the suite's language; libcurl's own words stay
+        // with the exception for whoever diagnoses it. Not on standard error: a child program hands
+        // its reason to its parent there.
         std::string message;
         switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -656,8 +657,7 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
             message = "与服务器通讯失败：" + endpoint;
             break;
         }
-        message += std::string(" (") + (errorText[0] ? errorText : curl_easy_strerror(result)) + ")";
-        throw CHttpClientException(message);
+        throw CHttpClientException(message, errorText[0] ? errorText : curl_easy_strerror(result));
     }
     const int status = client->GetStatusCode();
     if (status < 200 || status > 399) {

@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/filedlg.h>
 #include <wx/textdlg.h>
@@ -324,7 +325,7 @@ bool CWebBrowser2Ex::SaveAs(SaveType, const char* path)
         return true;
     const std::filesystem::path initial = path ? path : "";
     wxFileDialog dialog(
-        wxGetTopLevelParent(GetWebView()), wxString::FromUTF8("保存网页"),
+        wxGetTopLevelParent(GetWebView()), Tamrovel::Ui::FileDialogTitle("保存网页", wxFD_SAVE),
         wxString::FromUTF8(initial.parent_path().string()), wxString::FromUTF8(initial.filename().string()),
         wxString::FromUTF8("网页(*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK)

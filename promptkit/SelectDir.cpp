@@ -1,6 +1,7 @@
 #include "promptkit/SelectDir.h"
 
 #include "foundation/FolderOps.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/dirdlg.h>
 
@@ -9,7 +10,7 @@ namespace {
 bool DesktopFolderBrowser(std::filesystem::path& chosen, wxWindow* owner, const std::string& title,
                           const std::filesystem::path& initialFolder)
 {
-    wxDirDialog browser(owner, wxString::FromUTF8(title), wxString::FromUTF8(initialFolder.string()),
+    wxDirDialog browser(owner, Tamrovel::Ui::FolderDialogTitle(title), wxString::FromUTF8(initialFolder.string()),
                         wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (browser.ShowModal() != wxID_OK || browser.GetPath().empty())
         return false;

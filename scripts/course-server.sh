@@ -4,18 +4,24 @@
 # The login the connect wizard takes (SiteComposer's 同步到服务器, RoomPublisher).
 sample_user=teacher
 sample_password=123456
+# The sample course's password, which the new-course wizard (新建课程) asks for.
+sample_course_password=654321
 
-# start_sample_server <program folder> <data folder>: the course server on a free port over the data
-# folder, which gets the sample course (1001, no password) and the user $sample_user of an
-# installation without a school name, unless it has them already. Sets server (its process) and port.
-start_sample_server() {
-  local bin=$1 data=$2 digest
+# sample_server_data <data folder>: the sample course (1001, password $sample_course_password) and
+# the user $sample_user of an installation without a school name, unless the folder has them already
+# (where the course has no password yet, it gets this one).
+sample_server_data() {
+  local data=$1 digest
   mkdir -p "$data/CourseMgr" "$data/Login"
-  if [ ! -f "$data/CourseMgr/Courses.ini" ]; then
+  digest=$(printf '%s' "$sample_course_password" | md5sum | cut -c1-32)
+  if [ -f "$data/CourseMgr/Courses.ini" ]; then
+    # A folder of an earlier run kept the course without a password, which the wizard cannot take.
+    sed -i -E "/^\[1001\]/,/^\[/ s/^Password=(\r?)\$/Password=$digest\1/" "$data/CourseMgr/Courses.ini"
+  else
     # The layout: tools/courseserver/CourseData.h.
     {
       printf '; The sample course (format: tools/courseserver/CourseData.h).\r\n'
-      printf '[1001]\r\nProvince=0\r\nSchool=\r\nName=数据结构\r\nTeacher=李明\r\nPassword=\r\n'
+      printf '[1001]\r\nProvince=0\r\nSchool=\r\nName=数据结构\r\nTeacher=李明\r\nPassword=%s\r\n' "$digest"
       printf 'InitialPassword=0\r\nAskPassword=0\r\nRefuse=0\r\n'
     } | iconv -f UTF-8 -t CP936 > "$data/CourseMgr/Courses.ini"
   fi
@@ -24,7 +30,13 @@ start_sample_server() {
     digest=$(printf '%s' "$sample_password" | md5sum | cut -c1-32)
     printf '[%s]\r\nSchool=\r\nPassword=%s\r\nCourses=1001\r\n' "$sample_user" "$digest" > "$data/Login/Users.ini"
   fi
-  run_course_server "$bin/courseserver" "$data" "$data.out"
+}
+
+# start_sample_server <program folder> <data folder>: the course server on a free port over the data
+# folder with the sample data (sample_server_data). Sets server (its process) and port.
+start_sample_server() {
+  sample_server_data "$2"
+  run_course_server "$1/courseserver" "$2" "$2.out"
 }
 
 # run_course_server <courseserver> <data folder> <output file> [options...]: the course server on a

@@ -22,6 +22,9 @@ To send the sample course to it: 文件 > 合成 > 合成翠岭课堂格式, 开
   服务器地址  http://127.0.0.1:$port/
   用户名      $sample_user
   密码        $sample_password
+To make a new course of the sample course: 文件 > 新建课程, choose 数据结构, type its password
+  课程密码    $sample_course_password
+and go on with 下一步 to 完成.
 TEXT
 
 project="$bin/SampleCourse/数据结构/课程网站/数据结构.ktp"

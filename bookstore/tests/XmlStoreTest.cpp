@@ -106,18 +106,25 @@ TEST(XmlStore, HostileDocumentsAreRefusedWithoutExpansion)
     }
 }
 
-TEST(XmlStore, ANodeListWhoseIdsRepeatIsRefusedNamingTheId)
+TEST(XmlStore, ANodeListWhoseIdsRepeatOrLeaveTheRangeIsRefusedNamingTheId)
 {
     const struct {
         const char* nodes;
-        long id;
+        const char* id;
     } cases[] = {
-        {"<Node Id=\"0\" Title=\"r\"><Node Id=\"0\" Title=\"c\"/></Node>", 0},
-        {"<Node Id=\"0\"><Node Id=\"7\"><Node Id=\"8\"><Node Id=\"7\"/></Node></Node></Node>", 7},
-        {"<Node Id=\"0\"><Node Id=\"5\"/><Node Id=\"5\"/></Node>", 5},
+        {"<Node Id=\"0\" Title=\"r\"><Node Id=\"0\" Title=\"c\"/></Node>", "0"},
+        {"<Node Id=\"0\"><Node Id=\"7\"><Node Id=\"8\"><Node Id=\"7\"/></Node></Node></Node>", "7"},
+        {"<Node Id=\"0\"><Node Id=\"5\"/><Node Id=\"5\"/></Node>", "5"},
         // Read as the readers take an Id: its leading number.
-        {"<Node Id=\"0\"><Node Id=\"5\"><Node Id=\"05\"/></Node></Node>", 5},
-        {"<Node Id=\"0\"><Node Id=\"x\"/></Node>", 0},
+        {"<Node Id=\"0\"><Node Id=\"5\"><Node Id=\"05\"/></Node></Node>", "5"},
+        {"<Node Id=\"0\"><Node Id=\"x\"/></Node>", "0"},
+        // Beyond 32 bits an Id would be cut to another one (4294967301 to 5) or to the largest.
+        {"<Node Id=\"0\"><Node Id=\"4294967301\"/></Node>", "4294967301"},
+        {"<Node Id=\"0\"><Node Id=\"99999999999999999999\"/></Node>", "99999999999999999999"},
+        {"<Node Id=\"0\"><Node Id=\" 2147483648x\"/></Node>", "2147483648"},
+        {"<Node Id=\"0\"><Node Id=\"-2147483649\"/></Node>", "-2147483649"},
+        // Any element below a node is listed as its child.
+        {"<Node Id=\"0\"><Item Id=\"176684903429496730@1\"/></Node>", "176684903429496730"},
     };
     for (const auto& c : cases) {
         CPackageFolder package(std::string("<?xml version=\"1.0\"?><Book>") + c.nodes + "</Book>");
@@ -127,17 +134,44 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatIsRefusedNamingTheId)
             ADD_FAILURE() << "opened: " << c.nodes;
         } catch (const CCOMException& e) {
             EXPECT_EQ(e.Error(), CDomDocument::LoadFailed);
-            EXPECT_NE(std::string(e.what()).find("栏目编号 " + std::to_string(c.id) + " "), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("栏目编号 ") + c.id + " "), std::string::npos) << e.what();
             EXPECT_FALSE(store.IsOpen());
         }
     }
-    // Nodes without an Id, and other elements carrying one, are no repeats.
-    CPackageFolder fine(
-        "<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node></Node></Book>");
+    // Nodes without an Id, other elements carrying one and the ends of the range are fine.
+    CPackageFolder fine("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node>"
+                        "<Node Id=\"2147483647\"/><Node Id=\"-2147483648\"/></Node></Book>");
     CXmlBookStore store;
     fine.OpenStore(store);
     EXPECT_TRUE(store.IsOpen());
+}
+
+TEST(XmlStore, ANodeListInAnEncodingThatCannotBeReadBackIsSavedReadably)
+{
+    // GB2312 stays as it is; UTF-7 and HZ would write even the declaration in a form no reader
+    // recognises, so those lists are written in UTF-8.
+    const struct {
+        const char* encoding;
+        const char* written;
+    } cases[] = {{"GB2312", "GB2312"}, {"UTF-7", "UTF-8"}, {"HZ", "UTF-8"}};
+    for (const auto& c : cases) {
+        CPackageFolder package(std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                               "\"?>\n<Book><Node Id=\"0\"><Node Id=\"5\" Title=\"a\"/></Node></Book>\n");
+        {
+            CXmlBookStore store;
+            package.OpenStore(store);
+            CBookNode root = OpenNode(store, 0);
+            CBookNode added = NewNode(6, "新页");
+            root.AppendChild(added);
+            store.Close();
+        }
+        EXPECT_NE(ReadFileBytes(package.NodeList()).find(std::string("encoding=\"") + c.written + "\""), std::string::npos)
+            << c.encoding;
+        CXmlBookStore reread;
+        package.OpenStore(reread);
+        EXPECT_EQ(OpenNode(reread, 5).GetAttribute("Title", CXmlValue()).ToText(), "a") << c.encoding;
+        EXPECT_EQ(OpenNode(reread, 6).GetAttribute("Title", CXmlValue()).ToText(), "新页") << c.encoding;
+    }
 }
 
 TEST(XmlStore, DeletingFilesBelowAnElementThatRepeatsAnAncestorsIdEnds)

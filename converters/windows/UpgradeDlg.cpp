@@ -5,6 +5,7 @@
 #include "uikit/MessageBox.h"
 #include "promptkit/SelectDir.h"
 #include "uikit/WxText.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -58,8 +59,8 @@ CUpgradeDlg::CUpgradeDlg(wxWindow* parent, std::filesystem::path programFolder)
 
 void CUpgradeDlg::OnBrowseOldProject(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, U8("2.5工程文件 (*.ktp)|*.ktp"),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("选择2.5工程文件", wxFD_OPEN), wxEmptyString, wxEmptyString,
+                        U8("2.5工程文件 (*.ktp)|*.ktp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_editOldProject->SetValue(dialog.GetPath());
 }

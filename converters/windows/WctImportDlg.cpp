@@ -4,6 +4,7 @@
 #include "promptkit/JobRunner.h"
 #include "uikit/MessageBox.h"
 #include "uikit/WxText.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -52,15 +53,16 @@ CWctImportDlg::CWctImportDlg(wxWindow* parent, std::filesystem::path programFold
 
 void CWctImportDlg::OnBrowseDataFolder(wxCommandEvent&)
 {
-    wxDirDialog dialog(this, U8("请您选择目录"), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog dialog(this, Tamrovel::Ui::FolderDialogTitle("请您选择目录"), wxEmptyString,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_editDataFolder->SetValue(dialog.GetPath());
 }
 
 void CWctImportDlg::OnBrowseProject(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, U8("砚湖课程工程文件 (*.ktp)|*.ktp"),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("选择课程工程文件", wxFD_OPEN), wxEmptyString,
+                        wxEmptyString, U8("砚湖课程工程文件 (*.ktp)|*.ktp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_editProject->SetValue(dialog.GetPath());
 }

@@ -1,10 +1,16 @@
-// The new-course wizard's course list, folder page and plain-name rule.
+// The new-course wizard's course list, folder page and plain-name rule, and the sample server's
+// course as the README leads a new user through the wizard.
 
 #include "coursestudio/CreateProjectWizardLogic.h"
+#include "coursestore/AppInfo.h"
+#include "coursestore/CourseMgrClient.h"
+#include "foundation/tests/support/CourseServer.h"
 #include "foundation/tests/support/TempFolder.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +115,55 @@ TEST(CreateProjectWizardLogicTest, CancelRemovesOnlyTheEmptyFoldersItMade)
     EXPECT_FALSE(again.OnWizardNext());
     again.RemoveMadeFolders();
     EXPECT_TRUE(fs::is_directory(root / "kept"));
+}
+
+// The standard output of a bash script run with the arguments (none may hold a quote).
+std::string RunBash(const std::string& script, const std::vector<std::string>& args)
+{
+    std::string command = "bash -c '" + script + "' bash";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << command;
+    }
+    return output;
+}
+
+TEST(CreateProjectWizardLogicTest, TheSampleServersCourseTakesThePasswordRunShPrintsAndTheReadmeGives)
+{
+    // The server's data and the program folder's settings as scripts/run.sh makes them.
+    Tamrovel::Testing::CourseServer server;
+    Tamrovel::Testing::CTempFolder program;
+    const std::string password = RunBash(
+        "source \"$1/scripts/course-server.sh\" && sample_server_data \"$2\" && port=$3 && "
+        "point_settings_at_server \"$4/AppInfo.ini\" && printf %s \"$sample_course_password\"",
+        {SUITE_SOURCE_DIR, server.DataDir().string(), std::to_string(server.Port()), program.Path().string()});
+    ASSERT_FALSE(password.empty());
+    std::ifstream readme(fs::path(SUITE_SOURCE_DIR) / "README.md");
+    std::stringstream readmeText;
+    readmeText << readme.rdbuf();
+    EXPECT_NE(readmeText.str().find("`" + password + "`"), std::string::npos) << "the README names the password";
+
+    // The course page: 数据结构 found in the list, its password taken, no initial password to change.
+    CAppInfo settings(program.Path() / "CourseStudio");
+    CCourseMgrClient client;
+    client.SetServerURL(settings.GetServerURL());
+    client.SetSettingsFile(settings.GetIniPath());
+    CCourseListLogic list;
+    list.SetCourses(client.GetCourseList(settings.GetProvince(), settings.GetSchoolName()));
+    const int line = list.FindCourse("数据结构");
+    ASSERT_GE(line, 0);
+    CourseInfo course = list.GetCourses()[list.GetDisplayOrder()[line]];
+    EXPECT_EQ(course.Id, 1001);
+    int flags = -1;
+    CourseInfo wrong = course;
+    EXPECT_FALSE(client.CheckPassword(wrong, "", &flags));
+    EXPECT_TRUE(client.CheckPassword(course, password, &flags));
+    EXPECT_EQ(flags & CCourseMgrClient::FlagInitialPassword, 0);
 }
 
 }  // namespace

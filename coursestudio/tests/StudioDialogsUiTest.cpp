@@ -7,6 +7,7 @@
 #include "coursestudio/windows/AboutDlg.h"
 #include "coursestudio/windows/ChangePasswordDlg.h"
 #include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/CourseFileDialog.h"
 #include "coursestudio/windows/EditorView.h"
 #include "coursestudio/windows/HostedView.h"
 #include "coursestudio/windows/MainFrame.h"
@@ -16,6 +17,7 @@
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
+#include "../../promptkit/tests/support/ScreenCapture.h"
 
 #include "coursestore/CourseSession.h"
 #include "coursestudio/EditorCommands.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -323,11 +326,43 @@ TEST(StudioDialogsUiTest, CourseWhoseServerIsDownLeavesTheProgramUsableWithoutAC
     CDialogHook hook(wxID_CANCEL, [](wxDialog*) { return int(wxID_CANCEL); });
     ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
     ASSERT_FALSE(hook.messages.empty());
+    // The box says it in the suite's words; libcurl's English stays in the log.
+    EXPECT_EQ(hook.messages[0].text.rfind("无法连接服务器：127.0.0.1:", 0), 0u) << hook.messages[0].text;
+    EXPECT_EQ(hook.messages[0].text.find("connect"), std::string::npos) << hook.messages[0].text;
     EXPECT_FALSE(kit.App().IsCourseOpen());
     CMainFrame& frame = *kit.App().GetMainFrame();
     EXPECT_TRUE(frame.IsShown());
     EXPECT_FALSE(frame.IsCourseCheckRunning());
     EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006课程网站开发工具");
+}
+
+TEST(StudioDialogsUiTest, TheOpenCourseFileDialogHasItsChineseTitle)
+{
+    CStudioUiKit kit;
+    std::string title;
+    bool shot = false;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+        if (!chooser)
+            return int(wxID_CANCEL);
+        // GTK's file dialog passes the hook twice (its own ShowModal and wxDialog's).
+        if (!title.empty())
+            return int(wxID_NONE);
+        title = chooser->GetMessage().utf8_string();
+        chooser->CallAfter([&, chooser] {
+            Tamrovel::Test::PumpUntilShownOnScreen(chooser, chooser->GetSize());
+            PumpUntil([] { return false; }, 500ms);
+            // The whole screen: GTK's own dialog has no size wx knows, and the window manager's
+            // title bar stands above it.
+            shot = Tamrovel::Test::SaveScreenArea(wxRect(wxPoint(0, 0), wxGetDisplaySize()),
+                                                  fs::path(SUITE_BINARY_DIR) / "screenshots" / "OpenCourseFileDialog.png");
+            chooser->EndModal(wxID_CANCEL);
+        });
+        return int(wxID_NONE);
+    });
+    EXPECT_TRUE(ChooseCourseFile(nullptr, kit.ProgramFolder()).empty());
+    EXPECT_EQ(title, "打开课程");
+    EXPECT_TRUE(shot);
 }
 
 TEST(StudioDialogsUiTest, SplashGoesAtTheFirstKeyWhichDoesNothingElseAndAboutShowsTheBuild)

@@ -3,6 +3,7 @@
 #include "uikit/WxText.h"
 #include "promptkit/SelectDir.h"
 #include "coursestudio/windows/DialogMessageBox.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -353,8 +354,8 @@ bool CCreateFileParamSetPropertyPage::_OnPageFinish()
 
 void CCreateFileParamSetPropertyPage::BrowseFile()
 {
-    wxFileDialog dialog(GetWindow(), wxString(), wxString(), wxString(), U8(kOpenFileFilter),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(GetWindow(), Tamrovel::Ui::FileDialogTitle("选择文件", wxFD_OPEN), wxString(), wxString(),
+                        U8(kOpenFileFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         SetText(Logic::IDC_FILE_EDIT, dialog.GetPath().utf8_string());
 }
@@ -367,8 +368,8 @@ void CCreateFileParamSetPropertyPage::BrowseHomePage()
                           {{"请您先选择站点目录", "提示", Tamrovel::MessageIcon::Information}, Logic::IDC_SITE_FOLDER});
         return;
     }
-    wxFileDialog dialog(GetWindow(), wxString(), U8(site), wxString(), U8(kHomePageFilter),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(GetWindow(), Tamrovel::Ui::FileDialogTitle("选择首页", wxFD_OPEN), U8(site), wxString(),
+                        U8(kHomePageFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string page = dialog.GetPath().utf8_string();

@@ -17,6 +17,7 @@
 #include "foundation/UrlEncoding.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/MessageBox.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/choice.h>
 #include <wx/colordlg.h>
@@ -523,7 +524,8 @@ void CEditorView::InsertPicture(bool flash)
                                         "所有图片文件(*.gif;*.png;*.jpg;*.jpeg;*.ico;*.emf;*.wmf)|"
                                         "*.gif;*.png;*.jpg;*.jpeg;*.ico;*.emf;*.wmf|GIF 文件(*.gif)|*.gif|"
                                         "JPEG 文件(*.jpg,*.jpeg)|*.jpg;*.jpeg|PNG 文件(*.png)|*.png|所有文件(*.*)|*");
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle(flash ? "插入Flash动画" : "插入图片", wxFD_OPEN),
+                        wxEmptyString, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string path = dialog.GetPath().utf8_string();
@@ -539,7 +541,7 @@ void CEditorView::InsertMedia()
 
 void CEditorView::InsertFileLink()
 {
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxEmptyString,
+    wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("插入文件链接", wxFD_OPEN), wxEmptyString, wxEmptyString,
                         wxString::FromUTF8("全部文件 (*.*)|*|WORD文件 (*.doc)|*.doc|PowerPoint文件 (*.ppt)|*.ppt|"
                                            "Excel文件 (*.xls)|*.xls"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -635,8 +637,8 @@ void CEditorView::SetTemplate()
         return;
     ICourseContext& course = m_pNode->GetCourse();
     const fs::path folder = CSiteTemplates(course.GetAppInfo().GetTemplatesFolder()).GetPageFolder(course.GetTemplateName());
-    wxFileDialog dialog(this, wxEmptyString, wxString::FromUTF8(folder.string()), wxEmptyString,
-                        wxString::FromUTF8("模板文件(.htm)|*.htm"), wxFD_OPEN);
+    wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("选择模板", wxFD_OPEN), wxString::FromUTF8(folder.string()),
+                        wxEmptyString, wxString::FromUTF8("模板文件(.htm)|*.htm"), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string path = fs::path(dialog.GetPath().utf8_string()).lexically_normal().string();

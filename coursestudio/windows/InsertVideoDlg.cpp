@@ -1,4 +1,5 @@
 #include "coursestudio/windows/InsertVideoDlg.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -59,7 +60,7 @@ void CInsertVideoDlg::OnBrowse(wxCommandEvent&)
 {
     Choose(false);
     wxFileDialog dialog(
-        this, wxEmptyString, wxEmptyString, wxEmptyString,
+        this, Tamrovel::Ui::FileDialogTitle("选择视频文件", wxFD_OPEN), wxEmptyString, wxEmptyString,
         wxString::FromUTF8("所有视频文件(*.avi;*.asf;*.wmv;*.mpg;*.mpeg)|*.avi;*.asf;*.wmv;*.mpg;*.mpeg|"
                            "*.avi|*.avi|*.asf;*.wmv|*.asf;*.wmv|"
                            "*.rm;*.rmvb;*.rf;*.rt;*.ra;*.rp;*.rtsp;*.rv|*.rm;*.rmvb;*.rf;*.rt;*.ra;*.rp;*.rtsp;*.rv|"

@@ -1,9 +1,12 @@
 #include "coursestudio/windows/StudioWxApp.h"
 
 #include "coursestudio/AuthoringVariant.h"
+#include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/SplashWindow.h"
 
 #include "coursestore/AppInfo.h"
+#include "foundation/FolderOps.h"
+#include "uikit/TerminateRequest.h"
 #include "uikit/WxLocale.h"
 
 #include <clocale>
@@ -21,6 +24,13 @@ bool CStudioWxApp::OnInit()
         args.push_back(argv[i].utf8_string());
     CAppInfo& settings = CAppInfo::GetInstance();
     settings.SetVariant(CAuthoringVariant::Current().Settings);
+    // A copy killed while it wrote AppInfo.ini left its temporary beside it.
+    Tamrovel::File::RemoveOrphanedTempFiles(settings.GetAppFolder(), false);
+    // Ended from outside, the program ends as when the teacher closes its window.
+    Tamrovel::Ui::EndOnTerminate([this] {
+        if (m_pApp && m_pApp->GetMainFrame())
+            m_pApp->GetMainFrame()->Close(true);
+    });
     m_pApp = std::make_unique<CCourseStudioApp>(settings, CCourseStudioApp::Options{});
     if (!m_pApp->InitInstance(args)) {
         m_nExitCode = m_pApp->ExitedForOtherCopy() ? 0 : 1;

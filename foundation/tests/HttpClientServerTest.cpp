@@ -490,7 +490,7 @@ TEST_F(CourseServerTest, RequestToFileFailuresLeaveNoPartialFileAndKeepAnOldOne)
     EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"old.bin"});
 }
 
-TEST(HttpClientFailureTest, AServerNobodyAnswersIsNamedInChinese)
+TEST(HttpClientFailureTest, AServerNobodyAnswersIsNamedInChineseAndTheLibrarysWordsAreKeptApart)
 {
     // A port just released by the kernel has no listener: the connect is refused at once.
     int probe = socket(AF_INET, SOCK_STREAM, 0);
@@ -503,7 +503,23 @@ TEST(HttpClientFailureTest, AServerNobodyAnswersIsNamedInChinese)
     ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     close(probe);
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ISAPI/Login.dll";
-    CHttpClient client;
-    const std::string message = ExpectHttpFailure(client, url, CHttpClient::requestGet);
-    EXPECT_EQ(message.rfind("无法连接服务器：", 0), 0u) << message;
+    const std::string endpoint = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    // The user's text has the suite's words and the endpoint only; libcurl's are for the log.
+    const struct {
+        std::string url, message;
+    } cases[] = {
+        {url, "无法连接服务器：" + endpoint},
+        {"http://no-such-host.invalid/ISAPI/Login.dll", "找不到服务器：no-such-host.invalid:80"},
+    };
+    for (const auto& c : cases) {
+        CHttpClient client;
+        try {
+            client.Request(c.url.c_str(), CHttpClient::requestGet, kAgent);
+            ADD_FAILURE() << "no failure for " << c.url;
+        } catch (const CHttpClientException& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_FALSE(error.LibraryText().empty()) << c.url;
+            EXPECT_EQ(std::string(error.what()).find(error.LibraryText()), std::string::npos) << error.what();
+        }
+    }
 }

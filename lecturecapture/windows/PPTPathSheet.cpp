@@ -2,6 +2,7 @@
 
 #include "lecturecapture/FileLib.h"
 #include "lecturecapture/windows/MsgBoxEx.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -41,8 +42,9 @@ void sheetPPTPath::ShowSetting()
 void sheetPPTPath::OnBrowse()
 {
     const std::string current = m_logic.GetPath();
-    wxFileDialog dialog(wxGetTopLevelParent(this), wxFileSelectorPromptStr, Text(FileLib::GetParentFolder(current)),
-                        wxString(), Text(CPPTPathSheetLogic::kFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(wxGetTopLevelParent(this), Tamrovel::Ui::FileDialogTitle("选择演示文稿", wxFD_OPEN),
+                        Text(FileLib::GetParentFolder(current)), wxString(), Text(CPPTPathSheetLogic::kFilter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string message = m_logic.OnFileChosen(Utf8(dialog.GetPath()));

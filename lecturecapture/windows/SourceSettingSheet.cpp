@@ -1,6 +1,7 @@
 #include "lecturecapture/windows/SourceSettingSheet.h"
 
 #include "lecturecapture/FileLib.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -76,8 +77,9 @@ void sheetSourceSetting::BrowseFile(CaptureKind kind)
 {
     const bool video = kind == CaptureKind::Video;
     const std::string current = m_logic.GetSource(kind).SelectedText();
-    wxFileDialog dialog(wxGetTopLevelParent(this), wxFileSelectorPromptStr, Text(FileLib::GetParentFolder(current)),
-                        wxString(),
+    wxFileDialog dialog(wxGetTopLevelParent(this),
+                        Tamrovel::Ui::FileDialogTitle(video ? "选择视频文件" : "选择音频文件", wxFD_OPEN),
+                        Text(FileLib::GetParentFolder(current)), wxString(),
                         Text(video ? CSourceSettingSheetLogic::kVideoFilter : CSourceSettingSheetLogic::kAudioFilter),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     m_logic.OnFileChosen(kind, dialog.ShowModal() == wxID_OK ? Utf8(dialog.GetPath()) : std::string());

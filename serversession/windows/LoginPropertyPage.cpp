@@ -97,9 +97,9 @@ bool CLoginPropertyPage::DoLogin(const std::string& server, const std::string& u
             status.DestroyWindow();
             return true;
         }
+        status.DestroyWindow();
         const auto answer = Tamrovel::Ui::ShowMessage(GetWindow(), {error, "错误", Tamrovel::MessageIcon::Error},
                                                       Tamrovel::MessageButtons::RetryCancel);
-        status.DestroyWindow();
         if (answer != Tamrovel::MessageAnswer::Retry)
             return false;
     }

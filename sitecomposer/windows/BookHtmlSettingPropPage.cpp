@@ -2,6 +2,7 @@
 
 #include "foundation/PathUtil.h"
 #include "uikit/MessageBox.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -43,8 +44,9 @@ bool CBookHtmlSettingPropPage::OnInitDialog()
         m_pBrowse->Enable(m_pWithApply->GetValue());
     });
     m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxFileDialog dialog(GetWindow(), wxString(), U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()),
-                            wxString(), U8("申报网站工程文件 (*.dcp)|*.dcp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        wxFileDialog dialog(GetWindow(), Tamrovel::Ui::FileDialogTitle("选择申报网站工程文件", wxFD_OPEN),
+                            U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()), wxString(),
+                            U8("申报网站工程文件 (*.dcp)|*.dcp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() == wxID_OK)
             m_pEdit->SetValue(dialog.GetPath());
     });

@@ -1,5 +1,6 @@
 #include "sitecomposer/windows/SelectDestDirPropertyPage.h"
 #include "uikit/MessageBox.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -23,7 +24,7 @@ bool CSelectDestDirPropertyPage::OnInitDialog()
     column->Add(box, 1, wxEXPAND | wxALL, 5);
     page->SetSizer(column);
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxDirDialog dialog(GetWindow(), U8("请您选择导出目录"), m_pEdit->GetValue());
+        wxDirDialog dialog(GetWindow(), Tamrovel::Ui::FolderDialogTitle("请您选择导出目录"), m_pEdit->GetValue());
         if (dialog.ShowModal() == wxID_OK)
             m_pEdit->SetValue(U8(CSelectDestDirPageLogic::ChosenFolderText(dialog.GetPath().utf8_string())));
     });

@@ -19,6 +19,7 @@
 #include "foundation/Exception.h"
 #include "uikit/UiWait.h"
 #include "uikit/MessageBox.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -51,7 +52,7 @@ const ToolButton ToolButtons[] = {
 // The file chosen in an open-file dialog with the filter; empty for Cancel.
 std::string ChooseFile(CEditorView& editor, const char* filter)
 {
-    wxFileDialog dialog(&editor, wxEmptyString, wxEmptyString, wxEmptyString, U8(filter),
+    wxFileDialog dialog(&editor, Tamrovel::Ui::FileDialogTitle({}, wxFD_OPEN), wxEmptyString, wxEmptyString, U8(filter),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return {};
@@ -255,7 +256,8 @@ std::string CVoduzadorozWindows::DefaultWordFile(const CCourseSession& course)
 
 bool CVoduzadorozWindows::ChooseWordFile(wxWindow* parent, const fs::path& proposed, fs::path& chosen)
 {
-    wxFileDialog dialog(parent, U8("导出Word文件"), U8(proposed.parent_path().string()), U8(proposed.filename().string()),
+    wxFileDialog dialog(parent, Tamrovel::Ui::FileDialogTitle("导出Word文件", wxFD_SAVE),
+                        U8(proposed.parent_path().string()), U8(proposed.filename().string()),
                         U8("Word 文档 (*.doc)|*.doc"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;

@@ -169,7 +169,8 @@ TEST_F(SyncDlgTest, RetryAfterAFailedLoginConnectsAgainUnderTheStatusBox)
     EXPECT_NE(hook.messages[0].text.find("暂停登录"), std::string::npos);
     EXPECT_EQ(hook.messages[0].caption, "错误");
     EXPECT_TRUE(hook.messages[0].style & wxICON_ERROR);
-    EXPECT_EQ(statusAtBox[0], "正在连接服务器...");
+    // The status box is gone before the failure box shows.
+    EXPECT_EQ(statusAtBox[0], "");
     EXPECT_EQ(hook.messages[1].text, "同步完成！");
     EXPECT_EQ(dialog->Done(), 6);
     EXPECT_EQ(dialog->StatusText(), "");
@@ -200,7 +201,7 @@ TEST_F(SyncDlgTest, CancelAfterAFailureEndsTheDialog)
         if (!atLogin) {
             EXPECT_NE(hook.messages[0].text.find("栏目编号 0 "), std::string::npos) << hook.messages[0].text;
         }
-        EXPECT_EQ(statusAtBox, atLogin ? "正在连接服务器..." : "正在获取同步栏目列表，请稍候...");
+        EXPECT_EQ(statusAtBox, "");
         EXPECT_EQ(dialog->StatusText(), "");
         EXPECT_FALSE(dialog->IsComplete());
         dialog->Destroy();

@@ -118,6 +118,8 @@ void CSyncDlg::OnRunning()
 
 bool CSyncDlg::AskRetry(const std::string& text)
 {
+    // The failure box stands alone: the status of the step that failed goes first.
+    HideStatus();
     return Ui::ShowMessage(this, {text, "错误", MessageIcon::Error}, MessageButtons::RetryCancel) == MessageAnswer::Retry;
 }
 
@@ -143,7 +145,6 @@ void CSyncDlg::Connect()
             return;
         } catch (const CRunException& e) {
             if (!AskRetry(e.what())) {
-                HideStatus();
                 Closing(wxID_OK);
                 return;
             }
@@ -199,12 +200,10 @@ void CSyncDlg::OnFailed(const char* text)
     CallAfter([this, message] {
         if (m_closing)
             return;
-        if (AskRetry(message)) {
+        if (AskRetry(message))
             Connect();
-        } else {
-            HideStatus();
+        else
             Closing(wxID_OK);
-        }
     });
 }
 

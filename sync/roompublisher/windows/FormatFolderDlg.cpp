@@ -6,6 +6,7 @@
 #include "serversession/windows/SynchroConnectWizard.h"
 #include "uikit/NumberedPictures.h"
 #include "uikit/MessageBox.h"
+#include "uikit/DialogTitle.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -68,7 +69,8 @@ CFormatFolderDlg::CFormatFolderDlg(wxWindow* parent)
 
 void CFormatFolderDlg::OnBrowseFolder()
 {
-    wxDirDialog chooser(this, U("请您选择目录"), "", wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog chooser(this, Tamrovel::Ui::FolderDialogTitle("请您选择目录"), "",
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (chooser.ShowModal() == wxID_OK)
         m_pFolder->SetValue(chooser.GetPath());
 }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# CourseStudio ended from outside (SIGTERM, as the end of a desktop session sends it) right after
+# its window shows, also while a dialog is open: it ends as when its window is closed, with status
+# 0, and leaves no temporary in its program folder. A temporary that a killed copy left there
+# goes at the next start.
+#   TerminateRun.sh <program folder>
+set -euo pipefail
+program=$(cd "$1" && pwd)
+mkdir -p "$program/../tmp"
+work=$(mktemp -d "$(cd "$program/.." && pwd)/tmp/studio-terminate.XXXXXX")
+pid=""
+server=""
+trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; [ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/StudioRun.sh"
+source "$(dirname "$0")/../../scripts/program-run.sh"
+
+fail() { echo "FAIL $*"; exit 1; }
+
+own_program_folder "$program" "$work/program" CourseStudio
+start_course_server "$work" || exit 1
+cp -r "$program/SampleCourse/数据结构" "$work/course"
+project="$work/course/课程网站/数据结构.ktp"
+
+temporaries() { find "$work/program" -maxdepth 1 -name '.*.tmp*' -printf '%f\n'; }
+
+# terminated <what>: SIGTERM to the program, which must end with status 0 and leave no temporary.
+terminated() {
+  kill -TERM "$pid"
+  ended || fail "$1: the program did not end on SIGTERM"
+  [ "$status" = 0 ] || fail "$1: the program ended with status $status"
+  [ -z "$(temporaries)" ] || fail "$1: temporaries were left: $(temporaries)"
+  echo "ok   $1: ended with status 0, no temporary left"
+}
+
+# Waits until the program shows a second window (a dialog over its main window).
+second_window() {
+  for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Right after the window shows, while the course opens and the settings are written.
+for round in 1 2 3; do
+  "$work/program/CourseStudio" -nologo "$project" &
+  pid=$!
+  find_window 60 --pid "$pid" > /dev/null || fail "no window (round $round)"
+  terminated "SIGTERM as the window shows (round $round)"
+done
+
+# With the course open.
+"$work/program/CourseStudio" -nologo "$project" &
+pid=$!
+find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open"
+terminated "SIGTERM with the course open"
+
+# A temporary whose writer is gone goes at the next start; the start dialog is open at SIGTERM.
+sleep 0 &
+dead=$!
+wait "$dead"
+leftover="$work/program/.AppInfo.ini.tmp$dead.0.0badc0de"
+printf 'half' > "$leftover"
+sed -i 's/^ShowStartupDlg=0/ShowStartupDlg=1/' "$work/program/AppInfo.ini"
+"$work/program/CourseStudio" -nologo &
+pid=$!
+second_window || fail "no start dialog"
+[ ! -e "$leftover" ] || fail "the killed copy's temporary is still there"
+echo "ok   the killed copy's temporary went at the start"
+terminated "SIGTERM with the start dialog open"
+
+# A message box open (the course's server is down): it is answered, then the program ends.
+kill "$server"
+wait "$server" 2>/dev/null || true
+server=""
+sed -i 's/^ShowStartupDlg=1/ShowStartupDlg=0/' "$work/program/AppInfo.ini"
+"$work/program/CourseStudio" -nologo "$project" &
+pid=$!
+second_window || fail "no message box"
+terminated "SIGTERM with a message box open"
