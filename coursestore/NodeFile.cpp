@@ -7,6 +7,7 @@
 #include "desktop/FileType.h"
 #include "coursestore/FileUtil.h"
 #include "coursestore/FolderImport.h"
+#include "coursestore/OperationJournal.h"
 #include "desktop/FolderWatch.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
@@ -14,6 +15,7 @@
 #include "coursestore/VideoNode.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
@@ -96,10 +98,12 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
         return -1;
     struct stat info {};
     int out = -1;
-    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode))
+    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode) && Tamrovel::Fault::Step() == 0)
         out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
     if (out < 0) {
+        const int error = errno;
         close(in);
+        errno = error;
         return -1;
     }
     int64_t copied = 0;
@@ -134,9 +138,15 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
             failed = true;
         }
     }
+    int error = failed ? errno : 0;
     close(in);
-    if (close(out) != 0 || failed) {
+    if (close(out) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (failed) {
         unlink(to.c_str());
+        errno = error;
         return -1;
     }
     return copied;
@@ -342,8 +352,18 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
     if (id < 0)
         throw DatabaseFailure(database);
     CNodeFile child(*m_pCourse, id, std::string(title), NodeContentNone);
-    if (!child.MakeEmptyFolder()) {
+    bool made = false;
+    try {
+        made = child.MakeEmptyFolder();
+    } catch (const CNoSpaceException&) {
         database.DeleteNode(id);
+        throw;
+    }
+    if (!made) {
+        const int error = errno;
+        database.DeleteNode(id);
+        if (error == ENOSPC || error == EDQUOT)
+            throw CNoSpaceException(GetFolder().parent_path());
         throw CRunException("创建文件夹失败！");
     }
     return child;
@@ -357,6 +377,8 @@ bool CNodeFile::MakeEmptyFolder()
 
 bool CNodeFile::MakeEmptyFolderAt(const fs::path& folder)
 {
+    if (Tamrovel::Fault::Step() != 0)
+        throw CNoSpaceException(folder.parent_path());
     std::error_code ec;
     if (fs::create_directory(folder, ec))
         return true;
@@ -378,34 +400,27 @@ bool CNodeFile::GetChildren(CNodeFileList& children) const
 
 bool CNodeFile::Delete()
 {
-    CNodeFileList children;
-    if (!GetChildren(children))
-        return false;
-    // The first child that stays keeps this row too, so that no row is left without its parent.
-    for (auto& child : children)
-        if (!child->Delete())
-            return false;
     m_pWatch.reset();
-    // The folder moves aside (hidden) until the row is gone, so a row that cannot be deleted keeps
-    // its content whole; a folder that cannot move keeps its row.
-    const fs::path folder = GetFolder();
-    const fs::path aside = folder.parent_path() / ("." + folder.filename().string() + ".deleting");
-    std::error_code ec;
-    const bool hasFolder = fs::exists(fs::symlink_status(folder, ec));
-    if (hasFolder) {
-        if (fs::exists(fs::symlink_status(aside, ec)) && !File::DeleteFolderNoThrow(aside))
+    CBookDatabase& database = GetDatabase();
+    try {
+        const COperationJournal journal = COperationJournal::OfNodeResource(m_pCourse->GetNodeResourceFolder());
+        const COperationJournal::CourseState state{&database, m_pCourse->GetTemplateName()};
+        journal.Recover(state);
+        // The rows go first, all in one transaction; the folders follow once they are gone, so a
+        // kill leaves every remaining row with its folder and the journal names what is to go.
+        CBookDatabase::CBatch batch(database);
+        COperationJournal::Intent intent;
+        intent.kind = COperationJournal::Kind::DeleteSections;
+        intent.mark = NextOperationMark(database);
+        if (!batch.HasBegun() || intent.mark < 0 || !database.GetBranchIds(m_nId, intent.ids))
             return false;
-        fs::rename(folder, aside, ec);
-        if (ec)
-            return false;
-    }
-    if (!GetDatabase().DeleteNode(m_nId)) {
-        if (hasFolder)
-            fs::rename(aside, folder, ec);
+        COperationJournal::CEntry entry = journal.Begin(intent);
+        const bool deleted = database.DeleteBranch(m_nId) && database.SetOperationMark(intent.mark) && batch.Commit();
+        entry.Settle(state);
+        return deleted;
+    } catch (const std::exception&) {
         return false;
     }
-    // The row is gone; what could not be deleted stays hidden and is reported as a failure.
-    return !hasFolder || File::DeleteFolderNoThrow(aside);
 }
 
 bool CNodeFile::ClearContent()
@@ -646,6 +661,8 @@ CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const 
         copied.name = FreeName(source.filename().string(), stage, "获取文件名失败!");
         copied.size = CopyNewFile(source, stage / copied.name);
     }
+    if (copied.size < 0 && (errno == ENOSPC || errno == EDQUOT))
+        throw CNoSpaceException(stage);
     if (copied.size < 0)
         throw CRunException(failure);
     return copied;
@@ -724,11 +741,14 @@ void CNodeFile::CNewFileSection::Make()
         m_nSize = copied.size;
     } catch (const std::exception& error) {
         m_strFailure = error.what();
+        m_bNoSpace = dynamic_cast<const CNoSpaceException*>(&error) != nullptr;
     }
 }
 
 bool CNodeFile::CNewFileSection::Store()
 {
+    if (m_bNoSpace)
+        throw CNoSpaceException(m_folder);
     if (!m_strFailure.empty())
         throw CRunException(m_strFailure);
     m_bStored = m_database.AddNodeWithContent(m_nId, m_nParentId, m_strTitle, NodeContentFile,
@@ -818,11 +838,19 @@ void CNodeFile::CopyFolderTo(const fs::path& target) const
     }
 }
 
-bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType)
+bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType,
+                                      const fs::path& stage)
 {
     m_bFolderEmpty = false;
-    if (!IsRealFolder(resourceFolder) || !File::CopyFolderNoThrow(resourceFolder, GetFolder()))
+    if (!IsRealFolder(resourceFolder))
         return false;
+    const fs::path into = stage.empty() ? GetFolder() : stage;
+    try {
+        File::CopyFolder(resourceFolder, into, true, nullptr);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, into.parent_path());
+        return false;
+    }
     std::string stored(path);
     if (type != NodeContentNone && type != NodeContentLink) {
         const size_t slash = stored.find('\\');

@@ -4,6 +4,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/OperationJournal.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
@@ -111,16 +112,41 @@ void CNodeTransferTask::Import()
     const std::vector<NodeInfoRecord> records = ReadNodeInfoFile(m_folder / NodeInfoFileName);
     if (records.empty())
         return;
-    CBookDatabase::CBatch batch(m_pSection->GetDatabase());
+    ICourseContext& course = m_pSection->GetCourse();
+    CBookDatabase& database = m_pSection->GetDatabase();
+    const COperationJournal journal = COperationJournal::OfNodeResource(course.GetNodeResourceFolder());
+    const COperationJournal::CourseState state{&database, course.GetTemplateName()};
+    journal.Recover(state);
+    CBookDatabase::CBatch batch(database);
+    // New sections get their content in their new folders; a section that was there keeps its
+    // page and files until the import commits, its new content waiting in the stage.
+    COperationJournal::Intent intent;
+    intent.kind = COperationJournal::Kind::NewSections;
+    intent.mark = NextOperationMark(database);
+    intent.firstId = batch.HasBegun() ? database.GetNextNodeId() : -1;
+    intent.stage = COperationJournal::FreshFolderName(journal.GetNodeResourceFolder(), COperationJournal::StageTag);
+    if (intent.mark < 0 || intent.firstId < 0 || !database.SetOperationMark(intent.mark))
+        throw CRunException("数据库操作失败！\n" + database.GetLastError());
+    COperationJournal::CEntry entry = journal.Begin(intent);
+    m_nFirstNewId = intent.firstId;
+    m_stage = intent.stage;
     try {
         ImportNodeContent(*m_pSection, records[0]);
         ImportChildren(records, records[0], *m_pSection);
+    } catch (const CNoSpaceException&) {
+        // A full disk keeps nothing of the import: the rows roll back and the files made go.
+        batch.Rollback();
+        entry.Settle(state);
+        throw;
     } catch (...) {
         // After a failure or a cancel the sections imported so far stay, as their files do.
         batch.Commit();
+        entry.Settle(state);
         throw;
     }
-    if (!batch.Commit())
+    const bool committed = batch.Commit();
+    entry.Settle(state);
+    if (!committed)
         throw CRunException("数据库操作失败！");
 }
 
@@ -149,6 +175,8 @@ void CNodeTransferTask::ImportRecord(const std::vector<NodeInfoRecord>& records,
     }
     try {
         ImportNodeContent(*child, record);
+    } catch (const CNoSpaceException&) {
+        throw;
     } catch (const Tamrovel::CException& error) {
         // A section without its content would look imported; it goes with its content.
         child->Delete();
@@ -168,6 +196,8 @@ void CNodeTransferTask::ImportIntoSameTitle(const std::vector<NodeInfoRecord>& r
         return;
     try {
         ImportNodeContent(target, record);
+    } catch (const CNoSpaceException&) {
+        throw;
     } catch (const Tamrovel::CException& error) {
         SkipSubtree(records, record, error.what());
         return;
@@ -200,6 +230,9 @@ void CNodeTransferTask::SkipSubtree(const std::vector<NodeInfoRecord>& records, 
 
 void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record)
 {
-    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path, record.OpenType))
+    const fs::path stage = section.GetId() < m_nFirstNewId ? m_stage / "new" / std::to_string(section.GetId())
+                                                           : fs::path();
+    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
+                                       record.OpenType, stage))
         throw CRunException("数据库操作失败！");
 }

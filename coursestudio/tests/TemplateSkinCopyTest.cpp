@@ -90,7 +90,8 @@ TEST_F(TemplateSkinCopyTest, FailedCssCopyPutsTheOldTemplateBack)
     EXPECT_EQ(change.result, TemplateChange::Failed);
     EXPECT_EQ(change.caption, "错误");
     EXPECT_EQ(change.message, "拷贝Css失败！课程仍使用原模板\"简约蓝\"。");
-    EXPECT_EQ(stored, (std::vector<std::string>{"无样式", "简约蓝"}));
+    // The name is stored last: a copy that failed leaves it as it was.
+    EXPECT_TRUE(stored.empty());
     EXPECT_EQ(Read(nodeResource / "images" / "old.gif"), "old image");
     EXPECT_FALSE(fs::exists(nodeResource / "images" / "b.gif"));
     EXPECT_EQ(Read(courseware / "Css" / "old.css"), "old css");
