@@ -4,6 +4,8 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 std::string EncodePageText(std::string_view utf8)
@@ -22,8 +24,22 @@ std::string ReadPageText(const fs::path& page)
 
 CEditorSave::CEditorSave(const fs::path& pagePath, const fs::path& nodeResourceFolder)
     : m_pagePath(pagePath),
+      m_nodeResourceFolder(nodeResourceFolder),
       m_gathering(pagePath, nodeResourceFolder)
 {
+}
+
+CEditorSave::~CEditorSave()
+{
+    SettleCopies();
+}
+
+void CEditorSave::SettleCopies()
+{
+    // The page's own file tells: replaced, the copies belong to it; else they go.
+    if (m_copies)
+        m_copies->Settle({});
+    m_copies.reset();
 }
 
 bool CEditorSave::Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited)
@@ -57,17 +73,40 @@ size_t CEditorSave::CopyCount() const
 
 void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress)
 {
-    const std::vector<size_t> failed = ::CopyResources(m_resources, limits, progress);
+    SettleCopies();
+    COperationJournal::Intent intent;
+    intent.kind = COperationJournal::Kind::PageSave;
+    intent.page = m_pagePath;
+    struct stat page {};
+    intent.pageInode = ::stat(m_pagePath.c_str(), &page) == 0 ? static_cast<std::uint64_t>(page.st_ino) : 0;
+    for (const ResourceCopy& record : m_resources)
+        if (record.bCopy)
+            intent.files.emplace_back(record.strTarget);
+    const COperationJournal journal = COperationJournal::OfNodeResource(m_nodeResourceFolder);
+    // A save a kill cut short goes first; a journal that cannot be written copies nothing.
+    journal.Recover({});
+    std::vector<size_t> failed;
+    try {
+        if (!intent.files.empty())
+            m_copies.emplace(journal.Begin(intent));
+        failed = ::CopyResources(m_resources, limits, progress);
+    } catch (const std::exception&) {
+        for (size_t i = 0; i < m_resources.size(); ++i)
+            if (m_resources[i].bCopy)
+                failed.push_back(i);
+    }
     for (size_t index : failed) {
         RestoreOldAddress(m_strContent, m_resources[index]);
         m_failed.push_back(m_resources[index].strSource);
     }
 }
 
-bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage) const
+bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
 {
     // SavePage writes CR LF itself; it gets the CP936 text with LF line ends.
-    return savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
+    const bool written = savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
+    SettleCopies();
+    return written;
 }
 
 std::string CEditorSave::FailureMessage() const
