@@ -238,6 +238,9 @@ bool FinishStage(const fs::path& stage, const fs::path& nodeResource)
 {
     const fs::path fresh = stage / "new";
     const fs::path old = stage / "old";
+    // Without new content every section has taken its own already.
+    if (!Exists(fresh))
+        return true;
     std::error_code ec;
     fs::create_directories(old, ec);
     bool done = true;
@@ -334,9 +337,10 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
         if (!committed)
             for (const fs::path& file : intent.files)
                 RemoveNoThrow(file);
-        // Copies killed before their rename leave temporaries beside their place.
+        // Copies and a page write killed before their rename leave temporaries beside their place.
         if (!intent.files.empty())
             File::RemoveOrphanedTempFiles(intent.files.front().parent_path(), false);
+        File::RemoveOrphanedTempFiles(intent.page.parent_path(), false);
         return true;
     }
     return false;
@@ -480,6 +484,10 @@ size_t COperationJournal::Recover(const CourseState& state) const
     }
     if (anyRunning)
         return settled;
+    // An entry, a copy or a stage a kill cut short before it had its name.
+    File::RemoveOrphanedTempFiles(m_dataFolder, false);
+    File::RemoveOrphanedTempFiles(nodeResource.parent_path(), false);
+    File::RemoveOrphanedTempFiles(nodeResource, false);
     // Leftovers no entry explains: hidden, so no composed site takes them, and never a teacher's.
     std::unordered_set<int> owned;
     const bool rowsKnown = state.database && RowIds(*state.database, owned);

@@ -71,24 +71,30 @@ size_t CEditorSave::CopyCount() const
     return count;
 }
 
-void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress)
+void CEditorSave::BeginEntry(std::vector<fs::path> files)
 {
-    SettleCopies();
     COperationJournal::Intent intent;
     intent.kind = COperationJournal::Kind::PageSave;
     intent.page = m_pagePath;
     struct stat page {};
     intent.pageInode = ::stat(m_pagePath.c_str(), &page) == 0 ? static_cast<std::uint64_t>(page.st_ino) : 0;
+    intent.files = std::move(files);
+    m_copies.emplace(COperationJournal::OfNodeResource(m_nodeResourceFolder).Begin(intent));
+}
+
+void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress)
+{
+    SettleCopies();
+    // A save a kill cut short goes first; a journal that cannot be written copies nothing.
+    COperationJournal::OfNodeResource(m_nodeResourceFolder).Recover({});
+    std::vector<fs::path> files;
     for (const ResourceCopy& record : m_resources)
         if (record.bCopy)
-            intent.files.emplace_back(record.strTarget);
-    const COperationJournal journal = COperationJournal::OfNodeResource(m_nodeResourceFolder);
-    // A save a kill cut short goes first; a journal that cannot be written copies nothing.
-    journal.Recover({});
+            files.emplace_back(record.strTarget);
     std::vector<size_t> failed;
     try {
-        if (!intent.files.empty())
-            m_copies.emplace(journal.Begin(intent));
+        if (!files.empty())
+            BeginEntry(std::move(files));
         failed = ::CopyResources(m_resources, limits, progress);
     } catch (const std::exception&) {
         for (size_t i = 0; i < m_resources.size(); ++i)
@@ -103,6 +109,15 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
 
 bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
 {
+    // A page written without copies is named in the journal too, so that what a kill leaves of
+    // its write goes.
+    if (!m_copies) {
+        try {
+            BeginEntry({});
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     // SavePage writes CR LF itself; it gets the CP936 text with LF line ends.
     const bool written = savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
     SettleCopies();

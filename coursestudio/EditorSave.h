@@ -52,6 +52,8 @@ public:
     std::string FailureMessage() const;
 
 private:
+    // The journal entry of this save, naming the copies it makes.
+    void BeginEntry(std::vector<std::filesystem::path> files);
     void SettleCopies();
 
     std::filesystem::path m_pagePath;

@@ -2,6 +2,7 @@
 
 #include "coursestore/PageUtil.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
@@ -262,6 +263,7 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
             const fs::path temp = File::MakeTempFilePath(record.strTarget);
             try {
                 File::CopyOneFile(record.strSource, temp, false);
+                Fault::Step(false);
                 done = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, record.strTarget.c_str(), RENAME_NOREPLACE) == 0;
             } catch (const std::exception&) {
                 done = false;
