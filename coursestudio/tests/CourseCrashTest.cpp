@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -31,6 +33,7 @@
 #include <map>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -143,12 +146,15 @@ protected:
     {
         for (const char* name : {"蓝天", "新"}) {
             const fs::path root = m_templates / name;
-            for (int i = 0; i < 8; ++i) {
-                Put(root / "eht" / "htm" / ("页面" + std::to_string(i) + ".htm"), Picture(std::string(name) + "htm" + std::to_string(i), 3000));
-                Put(root / "eht" / "images" / ("i" + std::to_string(i) + ".gif"), Picture(std::string(name) + "gif" + std::to_string(i), 6000));
+            for (int i = 0; i < 14; ++i) {
+                Put(root / "eht" / "htm" / ("页面" + std::to_string(i) + ".htm"),
+                    Picture(std::string(name) + "htm" + std::to_string(i), 3000));
+                Put(root / "eht" / "images" / ("i" + std::to_string(i) + ".gif"),
+                    Picture(std::string(name) + "gif" + std::to_string(i), 6000));
             }
             for (int i = 0; i < 3; ++i)
-                Put(root / "Skin" / "Css" / ("s" + std::to_string(i) + ".css"), Picture(std::string(name) + "css" + std::to_string(i), 2000));
+                Put(root / "Skin" / "Css" / ("s" + std::to_string(i) + ".css"),
+                    Picture(std::string(name) + "css" + std::to_string(i), 2000));
         }
     }
 
@@ -223,9 +229,9 @@ protected:
         connection.Open(course.Folder().GetDatabasePath(), true);
         auto rows = connection.Prepare("SELECT Id, ParentId, \"Index\", Title, Type, Path, OpenType FROM Book");
         while (rows.Step())
-            snapshot.rows[rows.ColumnInt(0)] = rows.ColumnText(1) + "|" + rows.ColumnText(2) + "|" + rows.ColumnText(3) +
-                                               "|" + rows.ColumnText(4) + "|" + rows.ColumnText(5) + "|" +
-                                               rows.ColumnText(6);
+            snapshot.rows[rows.ColumnInt(0)] = rows.ColumnText(1) + "|" + rows.ColumnText(2) + "|" +
+                                               rows.ColumnText(3) + "|" + rows.ColumnText(4) + "|" +
+                                               rows.ColumnText(5) + "|" + rows.ColumnText(6);
         const fs::path courseware = course.Folder().GetDataFolder() / "Courseware";
         for (auto it = fs::recursive_directory_iterator(courseware); it != fs::recursive_directory_iterator(); ++it)
             if (it->is_regular_file())
@@ -264,8 +270,78 @@ protected:
         }
     }
 
-    // Runs the operation killed at each step in turn, until it runs to its end; isAfter tells the
-    // course after the operation, compared against an uninterrupted run's.
+    enum class Ended { Done, Killed, Failed };
+
+    // Runs the operation on the course folder in a child process: ended by the seam at the given
+    // step (0: never), or by SIGKILL killAfter its start (negative: never). took: from its start
+    // to its end.
+    Ended RunInChild(const fs::path& folder, const Operation& operation, int step, std::chrono::microseconds killAfter,
+                     std::chrono::microseconds* took = nullptr)
+    {
+        int started[2];
+        if (::pipe(started) != 0)
+            return Ended::Failed;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(started[0]);
+            int status = 0;
+            try {
+                CCrashCourse course(folder, *m_appInfo);
+                if (step > 0)
+                    Fault::Arm(step, Fault::Action::Exit);
+                const char go = 1;
+                if (::write(started[1], &go, 1) != 1)
+                    ::_exit(1);
+                operation(course);
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        ::close(started[1]);
+        char go = 0;
+        const bool running = child > 0 && ::read(started[0], &go, 1) == 1;
+        ::close(started[0]);
+        const auto start = std::chrono::steady_clock::now();
+        if (running && killAfter.count() >= 0) {
+            std::this_thread::sleep_for(killAfter);
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        if (child <= 0 || ::waitpid(child, &status, 0) != child)
+            return Ended::Failed;
+        if (took)
+            *took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return Ended::Done;
+        if ((WIFEXITED(status) && WEXITSTATUS(status) == Fault::ExitStatus) ||
+            (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+            return Ended::Killed;
+        return Ended::Failed;
+    }
+
+    // The course a killed run left, opened: sound, and old or new; the old one, run again, new.
+    // True when it was the old one.
+    bool CheckAfterKill(const fs::path& folder, const Operation& operation, const std::string& where,
+                        const Snapshot& before, const std::function<bool(const Snapshot&)>& matchesAfter)
+    {
+        CCrashCourse course(folder, *m_appInfo);
+        course.Open();
+        CheckSound(course, where);
+        const Snapshot now = Take(course);
+        if (now != before) {
+            EXPECT_TRUE(matchesAfter(now)) << where << ": neither the old course nor the new one";
+            return false;
+        }
+        operation(course);
+        CheckSound(course, where + ", run again");
+        EXPECT_TRUE(matchesAfter(Take(course))) << where << ": run again it differs from an uninterrupted run";
+        return true;
+    }
+
+    // Runs the operation killed at each step in turn, until it runs to its end, then killed with
+    // SIGKILL at moments spread over its run; isAfter tells the course after the operation,
+    // compared against an uninterrupted run's.
     void KillAtEveryStep(const std::string& name, const Operation& operation,
                          const std::function<bool(const Snapshot&, const Snapshot&, const Snapshot&)>& isAfter = {})
     {
@@ -277,52 +353,47 @@ protected:
             after = Take(course);
         }
         ASSERT_NE(before, after);
-        const auto matchesAfter = [&](const Snapshot& now) { return isAfter ? isAfter(before, after, now) : now == after; };
+        const auto matchesAfter = [&](const Snapshot& now) {
+            return isAfter ? isAfter(before, after, now) : now == after;
+        };
         const char* strideText = std::getenv("CRASH_STEP_STRIDE");
         const int stride = strideText ? std::max(1, std::atoi(strideText)) : 1;
+        const std::chrono::microseconds never{-1};
         int killed = 0, old = 0;
         for (int step = 1;; step += stride) {
             const fs::path folder = Fresh(name);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                int status = 0;
-                try {
-                    CCrashCourse course(folder, *m_appInfo);
-                    Fault::Arm(step, Fault::Action::Exit);
-                    operation(course);
-                } catch (...) {
-                    status = 1;
-                }
-                Fault::Disarm();
-                ::_exit(status);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status)) << name << " step " << step;
-            if (WEXITSTATUS(status) == 0)
+            const Ended ended = RunInChild(folder, operation, step, never);
+            ASSERT_NE(ended, Ended::Failed) << name << " failed at step " << step;
+            if (ended == Ended::Done)
                 break;
-            ASSERT_EQ(WEXITSTATUS(status), Fault::ExitStatus) << name << " failed at step " << step;
             ++killed;
-            const std::string where = name + " killed at step " + std::to_string(step);
-            CCrashCourse course(folder, *m_appInfo);
-            course.Open();
-            CheckSound(course, where);
-            const Snapshot now = Take(course);
-            if (now == before) {
-                ++old;
-                operation(course);
-                CheckSound(course, where + ", run again");
-                EXPECT_TRUE(matchesAfter(Take(course))) << where << ": run again it differs from an uninterrupted run";
-            } else {
-                EXPECT_TRUE(matchesAfter(now)) << where << ": neither the old course nor the new one";
-            }
+            old += CheckAfterKill(folder, operation, name + " killed at step " + std::to_string(step), before,
+                                  matchesAfter);
             if (HasFailure())
                 return;
         }
         EXPECT_GT(killed, 10) << name << " took too few steps to test";
         EXPECT_GT(old, 0);
-        std::cout << name << ": killed at " << killed << " steps, " << old << " left the old course\n";
+
+        std::chrono::microseconds took{};
+        ASSERT_EQ(RunInChild(Fresh(name), operation, 0, never, &took), Ended::Done);
+        constexpr int kKills = 12;
+        int timedKills = 0;
+        for (int i = 1; i <= kKills; ++i) {
+            const fs::path folder = Fresh(name);
+            const auto at = took * i / (kKills + 1);
+            const Ended ended = RunInChild(folder, operation, 0, at);
+            ASSERT_NE(ended, Ended::Failed) << name << " failed";
+            if (ended != Ended::Killed)
+                continue;
+            ++timedKills;
+            CheckAfterKill(folder, operation, name + " killed " + std::to_string(at.count()) + " µs in", before,
+                           matchesAfter);
+            if (HasFailure())
+                return;
+        }
+        std::cout << name << ": killed at " << killed << " steps (" << old << " left the old course) and " << timedKills
+                  << " times by SIGKILL in " << took.count() << " µs\n";
     }
 
     Tamrovel::Testing::CTempFolder m_temp;
@@ -338,9 +409,8 @@ protected:
 
 TEST_F(CourseCrashTest, FolderImport)
 {
-    KillAtEveryStep("import", [this](CCrashCourse& course) {
-        course.Section(m_importParent).ImportFolder(m_source, "*.*", 0);
-    });
+    KillAtEveryStep("import",
+                    [this](CCrashCourse& course) { course.Section(m_importParent).ImportFolder(m_source, "*.*", 0); });
 }
 
 TEST_F(CourseCrashTest, DeleteABranch)
@@ -364,10 +434,9 @@ TEST_F(CourseCrashTest, SectionImportIntoASectionWithAPage)
 TEST_F(CourseCrashTest, TemplateChange)
 {
     KillAtEveryStep("template", [this](CCrashCourse& course) {
-        const TemplateChange change =
-            ChangeCourseTemplate(course.GetTemplateName(), "新", CSiteTemplates(m_templates),
-                                 course.GetNodeResourceFolder(),
-                                 [&](const std::string& name) { return course.StoreTemplateName(name); });
+        const TemplateChange change = ChangeCourseTemplate(
+            course.GetTemplateName(), "新", CSiteTemplates(m_templates), course.GetNodeResourceFolder(),
+            [&](const std::string& name) { return course.StoreTemplateName(name); });
         if (change.result != TemplateChange::Done)
             throw std::runtime_error("template change failed: " + change.message);
     });
