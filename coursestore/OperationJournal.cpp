@@ -405,7 +405,12 @@ COperationJournal::CEntry COperationJournal::Begin(const Intent& intent) const
              static_cast<long long>(std::time(nullptr)), static_cast<int>(::getpid()), counter.fetch_add(1),
              static_cast<int>(kEntrySuffix.size()), kEntrySuffix.data());
     const fs::path file = m_dataFolder / name;
-    File::WriteWholeFile(file, Serialize(m_dataFolder, intent));
+    try {
+        File::WriteWholeFile(file, Serialize(m_dataFolder, intent));
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, m_dataFolder);
+        throw;
+    }
     const int lock = LockEntry(file);
     if (lock < 0) {
         const int error = errno;

@@ -89,8 +89,8 @@ public:
 
     const std::filesystem::path& GetDataFolder() const { return m_dataFolder; }
     std::filesystem::path GetNodeResourceFolder() const;
-    // Writes the entry (the project's atomic write, flushed); CRunException when it cannot, and
-    // then the operation must not begin.
+    // Writes the entry (the project's atomic write, flushed); CRunException (CNoSpaceException for
+    // a full disk) when it cannot, and then the operation must not begin.
     CEntry Begin(const Intent& intent) const;
     // Settles every entry no running operation holds, oldest first, then removes what killed runs
     // of older versions left that no entry explains (".N<Id>.deleting" folders, template backups,

@@ -95,7 +95,7 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
     try {
         if (!files.empty())
             BeginEntry(std::move(files));
-        failed = ::CopyResources(m_resources, limits, progress);
+        failed = ::CopyResources(m_resources, limits, progress, &m_bNoSpace);
     } catch (const std::exception&) {
         for (size_t i = 0; i < m_resources.size(); ++i)
             if (m_resources[i].bCopy)
@@ -128,7 +128,11 @@ std::string CEditorSave::FailureMessage() const
 {
     if (m_failed.empty())
         return {};
-    std::string message = "以下资源文件没有保存到页面的资源文件夹，页面仍使用它们原来的地址：";
+    std::string message;
+    // A full disk is named first: it is why the copies failed, and the teacher can mend it.
+    if (m_bNoSpace)
+        message = CNoSpaceException(m_gathering.GetResFolder()).Message() + "\n";
+    message += "以下资源文件没有保存到页面的资源文件夹，页面仍使用它们原来的地址：";
     for (const std::string& source : m_failed)
         message += "\n" + source;
     return message;

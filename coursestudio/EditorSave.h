@@ -63,4 +63,5 @@ private:
     std::string m_strContent;
     std::vector<ResourceCopy> m_resources;
     std::vector<std::string> m_failed;
+    bool m_bNoSpace = false;
 };

@@ -2,12 +2,14 @@
 
 #include "coursestore/PageUtil.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
 #include "coursestore/FileUtil.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -245,7 +247,8 @@ bool CResourceGathering::ClearUnusedResources(std::string_view content) const
     return true;
 }
 
-std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits, IProgress* progress)
+std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits,
+                                  IProgress* progress, bool* noSpace)
 {
     std::vector<size_t> failed;
     bool stop = false;
@@ -265,6 +268,10 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
                 File::CopyOneFile(record.strSource, temp, false);
                 Fault::Step(false);
                 done = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, record.strTarget.c_str(), RENAME_NOREPLACE) == 0;
+            } catch (const File::CFileException& error) {
+                if (noSpace && (error.Error() == ENOSPC || error.Error() == EDQUOT))
+                    *noSpace = true;
+                done = false;
             } catch (const std::exception&) {
                 done = false;
             }

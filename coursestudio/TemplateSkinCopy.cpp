@@ -80,6 +80,9 @@ bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name
     std::optional<COperationJournal::CEntry> entry;
     try {
         entry.emplace(journal.Begin(intent));
+    } catch (const CNoSpaceException&) {
+        noSpace = true;
+        return false;
     } catch (const std::exception&) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "coursestudio/EditorSave.h"
 
 #include "coursestore/FileUtil.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/TempFolder.h"
 
@@ -122,6 +123,28 @@ TEST_F(EditorSaveTest, CopiesOfAPageThatWasNotWrittenGo)
     EXPECT_EQ(m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm"), "<p>old</p>\r\n");
     for (const auto& entry : fs::directory_iterator(m_folder / "Data"))
         EXPECT_EQ(entry.path().filename(), "Courseware");
+}
+
+// Pictures that the disk has no room for keep their old addresses, the message names the full
+// disk and the folder, and no copy, whole or cut, stays in res.
+TEST_F(EditorSaveTest, AFullDiskKeepsTheOldAddressesAndSaysSo)
+{
+    const fs::path first = m_folder.Write("pics/a.gif", std::string(5000, 'a'));
+    const fs::path second = m_folder.Write("pics/b.gif", std::string(5000, 'b'));
+    PageAddresses addresses;
+    addresses.images = {{first.string(), "file://" + first.string()}, {second.string(), "file://" + second.string()}};
+    const std::string content = "<img src=\"" + first.string() + "\"><img src=\"" + second.string() + "\">";
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
+    // The journal's entry and the first copy go through; the second finds the disk full.
+    Tamrovel::Fault::Arm(5, Tamrovel::Fault::Action::NoSpace);
+    save.CopyResources({});
+    Tamrovel::Fault::Disarm();
+    ASSERT_TRUE(save.Write(Writer()));
+    EXPECT_EQ(save.FailedSources().size(), 1u);
+    EXPECT_EQ(ResCount(), 1u);
+    EXPECT_NE(save.FailureMessage().find("磁盘空间不足"), std::string::npos) << save.FailureMessage();
+    EXPECT_NE(save.FailureMessage().find((NodeResource() / "N3" / "res").string()), std::string::npos);
 }
 
 // The page as the engine serialises it never equals the file's bytes; only the teacher's edits
