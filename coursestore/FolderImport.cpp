@@ -76,23 +76,15 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
     Run(
         [&](CThreadTask&) {
             try {
-                CBookDatabase& database = parent.GetDatabase();
-                ICourseContext& course = parent.GetCourse();
-                const COperationJournal journal = COperationJournal::OfNodeResource(course.GetNodeResourceFolder());
-                const COperationJournal::CourseState state{&database, course.GetTemplateName()};
+                const COperationJournal journal = COperationJournal::OfCourse(parent.GetCourse());
+                const COperationJournal::CourseState state = COperationJournal::StateOf(parent.GetCourse());
                 journal.Recover(state);
-                CBookDatabase::CBatch batch(database);
+                CBookDatabase::CBatch batch(parent.GetDatabase());
                 // The folders of new sections are made before their rows, under Ids that only the
                 // batch keeps from other programs; the journal names them from the first on, so
                 // that a kill before the batch commits leaves none of them.
-                COperationJournal::Intent intent;
-                intent.kind = COperationJournal::Kind::NewSections;
-                intent.mark = NextOperationMark(database);
-                m_nNextId = batch.HasBegun() ? database.GetNextNodeId() : -1;
-                intent.firstId = m_nNextId;
-                if (m_nNextId < 0 || intent.mark < 0 || !database.SetOperationMark(intent.mark))
-                    throw Tamrovel::CRunException("数据库操作失败！\n" + database.GetLastError());
-                COperationJournal::CEntry entry = journal.Begin(intent);
+                COperationJournal::CEntry entry = journal.BeginNewSections(parent.GetDatabase(), batch, false);
+                m_nNextId = entry.GetIntent().firstId;
                 Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
                 m_pCopies = &copies;
                 // The copies under way end before the journal settles what they made.

@@ -403,8 +403,8 @@ bool CNodeFile::Delete()
     m_pWatch.reset();
     CBookDatabase& database = GetDatabase();
     try {
-        const COperationJournal journal = COperationJournal::OfNodeResource(m_pCourse->GetNodeResourceFolder());
-        const COperationJournal::CourseState state{&database, m_pCourse->GetTemplateName()};
+        const COperationJournal journal = COperationJournal::OfCourse(*m_pCourse);
+        const COperationJournal::CourseState state = COperationJournal::StateOf(*m_pCourse);
         journal.Recover(state);
         // The rows go first, all in one transaction; the folders follow once they are gone, so a
         // kill leaves every remaining row with its folder and the journal names what is to go.

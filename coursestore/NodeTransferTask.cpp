@@ -112,22 +112,14 @@ void CNodeTransferTask::Import()
     const std::vector<NodeInfoRecord> records = ReadNodeInfoFile(m_folder / NodeInfoFileName);
     if (records.empty())
         return;
-    ICourseContext& course = m_pSection->GetCourse();
-    CBookDatabase& database = m_pSection->GetDatabase();
-    const COperationJournal journal = COperationJournal::OfNodeResource(course.GetNodeResourceFolder());
-    const COperationJournal::CourseState state{&database, course.GetTemplateName()};
+    const COperationJournal journal = COperationJournal::OfCourse(m_pSection->GetCourse());
+    const COperationJournal::CourseState state = COperationJournal::StateOf(m_pSection->GetCourse());
     journal.Recover(state);
-    CBookDatabase::CBatch batch(database);
+    CBookDatabase::CBatch batch(m_pSection->GetDatabase());
     // New sections get their content in their new folders; a section that was there keeps its
     // page and files until the import commits, its new content waiting in the stage.
-    COperationJournal::Intent intent;
-    intent.kind = COperationJournal::Kind::NewSections;
-    intent.mark = NextOperationMark(database);
-    intent.firstId = batch.HasBegun() ? database.GetNextNodeId() : -1;
-    intent.stage = COperationJournal::FreshFolderName(journal.GetNodeResourceFolder(), COperationJournal::StageTag);
-    if (intent.mark < 0 || intent.firstId < 0 || !database.SetOperationMark(intent.mark))
-        throw CRunException("数据库操作失败！\n" + database.GetLastError());
-    COperationJournal::CEntry entry = journal.Begin(intent);
+    COperationJournal::CEntry entry = journal.BeginNewSections(m_pSection->GetDatabase(), batch, true);
+    const COperationJournal::Intent& intent = entry.GetIntent();
     m_nFirstNewId = intent.firstId;
     m_stage = intent.stage;
     try {

@@ -1,6 +1,7 @@
 #include "coursestore/OperationJournal.h"
 
 #include "coursestore/BookDatabase.h"
+#include "coursestore/CourseContext.h"
 #include "coursestore/CourseFolder.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
@@ -395,6 +396,30 @@ COperationJournal COperationJournal::OfNodeResource(const fs::path& nodeResource
 fs::path COperationJournal::GetNodeResourceFolder() const
 {
     return m_dataFolder / "Courseware" / "NodeResource";
+}
+
+COperationJournal COperationJournal::OfCourse(ICourseContext& course)
+{
+    return OfNodeResource(course.GetNodeResourceFolder());
+}
+
+COperationJournal::CourseState COperationJournal::StateOf(ICourseContext& course)
+{
+    return {&course.GetDatabase(), course.GetTemplateName()};
+}
+
+COperationJournal::CEntry COperationJournal::BeginNewSections(CBookDatabase& database,
+                                                              const CBookDatabase::CBatch& batch, bool withStage) const
+{
+    Intent intent;
+    intent.kind = Kind::NewSections;
+    intent.mark = NextOperationMark(database);
+    intent.firstId = batch.HasBegun() ? database.GetNextNodeId() : -1;
+    if (withStage)
+        intent.stage = FreshFolderName(GetNodeResourceFolder(), StageTag);
+    if (intent.mark < 0 || intent.firstId < 0 || !database.SetOperationMark(intent.mark))
+        throw CRunException("数据库操作失败！\n" + database.GetLastError());
+    return Begin(intent);
 }
 
 COperationJournal::CEntry COperationJournal::Begin(const Intent& intent) const

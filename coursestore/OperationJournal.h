@@ -10,6 +10,7 @@
 // transaction as the rows, CBookDatabase::SetOperationMark); for a template change, the name the
 // project file stores; for a page save, the page file replaced.
 
+#include "coursestore/BookDatabase.h"
 #include "foundation/Exception.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class CBookDatabase;
+class ICourseContext;
 
 class COperationJournal {
 public:
@@ -96,6 +97,14 @@ public:
     // of older versions left that no entry explains (".N<Id>.deleting" folders, template backups,
     // stages). Returns how many entries were settled.
     size_t Recover(const CourseState& state) const;
+    // The journal of the course and the course as the journal judges it.
+    static COperationJournal OfCourse(ICourseContext& course);
+    static CourseState StateOf(ICourseContext& course);
+    // The entry of an operation that adds sections in the batch: the operation mark, set in the
+    // batch, and the first Id the operation gives; withStage adds a stage for the new content of
+    // sections that were there. CRunException "数据库操作失败！" with the reason when the batch did
+    // not begin or the database cannot be read or written.
+    CEntry BeginNewSections(CBookDatabase& database, const CBookDatabase::CBatch& batch, bool withStage) const;
     // A fresh stage or backup folder name below parent ("." + tag + "-" + a number not in use).
     static std::filesystem::path FreshFolderName(const std::filesystem::path& parent, const std::string& tag);
 

@@ -5,9 +5,7 @@
 //   bench-delete run <course> <id>: deletes the section with everything below it; prints the
 //     sections the course then holds.
 
-#include "coursestore/AppInfo.h"
-#include "coursestore/BookDatabase.h"
-#include "coursestore/CourseContext.h"
+#include "BenchCourse.h"
 #include "coursestore/NodeFile.h"
 
 #include <cstdio>
@@ -19,32 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class CBenchCourse : public ICourseContext {
-public:
-    explicit CBenchCourse(const fs::path& course)
-        : m_appInfo(course / "bin" / "CourseStudio"),
-          m_nodeResource(course / "Data/Courseware/NodeResource"),
-          m_database(course / "Data/DataBase/KTCourse.mdb", 1, "school", 1)
-    {
-        if (!m_database.Open()) {
-            std::fprintf(stderr, "cannot open the course database: %s\n", m_database.GetLastError().c_str());
-            std::exit(1);
-        }
-    }
-    CBookDatabase& GetDatabase() override { return m_database; }
-    fs::path GetNodeResourceFolder() const override { return m_nodeResource; }
-    std::string GetTemplateName() const override { return ""; }
-    CourseInfo GetCourseInfo() const override { return {1, "bench", "bench"}; }
-    CAppInfo& GetAppInfo() override { return m_appInfo; }
-    IUserPrompt* GetPrompt() override { return nullptr; }
-    void PostNodeFolderChanged(int) override {}
-
-private:
-    CAppInfo m_appInfo;
-    fs::path m_nodeResource;
-    CBookDatabase m_database;
-};
 
 void WriteSection(const fs::path& folder, int id)
 {
@@ -58,7 +30,7 @@ int Make(const fs::path& course, const fs::path& emptyDatabase, int sections)
     fs::create_directories(course / "Data/DataBase");
     fs::create_directories(course / "Data/Courseware/NodeResource");
     fs::copy_file(emptyDatabase, course / "Data/DataBase/KTCourse.mdb", fs::copy_options::overwrite_existing);
-    CBenchCourse context(course);
+    CBenchCourseContext context(course);
     CBookDatabase& database = context.GetDatabase();
     std::ofstream folders(course / "folders.txt");
     CBookDatabase::CBatch batch(database);
@@ -92,7 +64,7 @@ int Make(const fs::path& course, const fs::path& emptyDatabase, int sections)
 
 int Run(const fs::path& course, int id)
 {
-    CBenchCourse context(course);
+    CBenchCourseContext context(course);
     const BookNodeInfo row = context.GetDatabase().GetNode(id);
     CNodeFile section(context, id, row.Title, row.Type);
     if (!section.Delete()) {

@@ -290,17 +290,6 @@ TEST_F(FolderImportTest, EmptyOrMissingFolderImportsNothing)
 
 }  // namespace
 
-namespace {
-
-// Every path below the folder with its bytes (folders with none).
-std::map<std::string, std::string> TreeOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-        tree[it->path().lexically_relative(folder).string()] = it->is_regular_file() ? ReadBytes(it->path()) : "";
-    return tree;
-}
-
 // An import that fills the disk at any of its writes says so, naming the folder, and leaves the
 // course's rows and its disk as they were.
 TEST_F(FolderImportTest, AFullDiskEndsTheImportWithNothingOfItLeft)
@@ -311,7 +300,7 @@ TEST_F(FolderImportTest, AFullDiskEndsTheImportWithNothingOfItLeft)
     for (int i = 0; i < 4; ++i)
         MakeFile(folder / "sub" / ("g" + std::to_string(i) + ".txt"), "sub");
     const fs::path data = course.GetNodeResourceFolder().parent_path().parent_path();
-    const auto before = TreeOf(data / "Courseware");
+    const auto before = ReadTree(data / "Courseware");
     const int sections = course.GetDatabase().GetNodeCount();
     for (const int full : {1, 2, 5, 9, 14}) {
         SCOPED_TRACE(full);
@@ -323,12 +312,10 @@ TEST_F(FolderImportTest, AFullDiskEndsTheImportWithNothingOfItLeft)
         EXPECT_NE(course.messages[0].first.find("磁盘空间不足"), std::string::npos) << course.messages[0].first;
         EXPECT_NE(course.messages[0].first.find(data.string()), std::string::npos);
         EXPECT_EQ(course.GetDatabase().GetNodeCount(), sections);
-        EXPECT_EQ(TreeOf(data / "Courseware"), before);
+        EXPECT_EQ(ReadTree(data / "Courseware"), before);
         for (const auto& entry : fs::directory_iterator(data))
             EXPECT_FALSE(entry.path().filename().string().ends_with(".journal")) << entry.path();
     }
     EXPECT_TRUE(section.ImportFolder(folder, "*.*", 0));
     EXPECT_EQ(course.GetDatabase().GetNodeCount(), sections + 17);
 }
-
-}  // namespace

@@ -249,15 +249,6 @@ TEST_F(NodeTransferTest, CancelIsReportedAsCancelNotAsError)
     EXPECT_FALSE(fs::exists(exportFolder / "NodeInfo.tni"));
 }
 
-// Every path below the folder with its bytes (folders with none).
-std::map<std::string, std::string> TreeOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-        tree[it->path().lexically_relative(folder).string()] = it->is_regular_file() ? ReadBytes(it->path()) : "";
-    return tree;
-}
-
 // A section import that fills the disk says so and leaves the receiving section's page, the rows
 // and the disk as they were; with room again it goes through.
 TEST_F(NodeTransferTest, AFullDiskKeepsTheOldPageAndLeavesNothingOfTheImport)
@@ -269,7 +260,7 @@ TEST_F(NodeTransferTest, AFullDiskKeepsTheOldPageAndLeavesNothingOfTheImport)
     receiver.CreateContent(page);
     MakeFile(receiver.GetFolder() / "res" / "old.png", "old picture");
     const fs::path courseware = target.GetNodeResourceFolder().parent_path();
-    const auto before = TreeOf(courseware);
+    const auto before = ReadTree(courseware);
     const std::string path = receiver.GetPath();
     const int sections = target.GetDatabase().GetNodeCount();
     for (const int full : {1, 2, 4, 7}) {
@@ -282,7 +273,7 @@ TEST_F(NodeTransferTest, AFullDiskKeepsTheOldPageAndLeavesNothingOfTheImport)
         EXPECT_NE(target.messages[0].first.find("磁盘空间不足"), std::string::npos) << target.messages[0].first;
         EXPECT_EQ(target.GetDatabase().GetNodeCount(), sections);
         EXPECT_EQ(target.GetDatabase().GetPath(receiver.GetId()), path);
-        EXPECT_EQ(TreeOf(courseware), before);
+        EXPECT_EQ(ReadTree(courseware), before);
     }
     ASSERT_TRUE(Transfer(false, receiver));
     EXPECT_EQ(ReadBytes(receiver.GetContentPath()), ReadBytes(top.GetContentPath()));
