@@ -271,6 +271,8 @@ bool IsCommitted(const COperationJournal::Intent& intent, const COperationJourna
         return known && mark >= intent.mark;
     }
     case Kind::Template:
+        // A settling that does not know the stored name leaves the change for one that does.
+        known = !state.templateName.empty();
         return state.templateName == intent.templateName;
     case Kind::PageSave: {
         const std::uint64_t now = InodeOf(intent.page);
@@ -493,11 +495,11 @@ size_t COperationJournal::Recover(const CourseState& state) const
     std::sort(entries.begin(), entries.end());
     const fs::path nodeResource = GetNodeResourceFolder();
     size_t settled = 0;
-    bool anyRunning = false;
+    bool unsettled = false;
     for (const fs::path& file : entries) {
         const int lock = LockEntry(file);
         if (lock < 0) {
-            anyRunning = anyRunning || Exists(file);
+            unsettled = unsettled || Exists(file);
             continue;
         }
         Intent intent;
@@ -509,10 +511,13 @@ size_t COperationJournal::Recover(const CourseState& state) const
         if (!Parse(m_dataFolder, text, intent) || SettleIntent(nodeResource, intent, state, nullptr)) {
             RemoveEntryFile(file);
             ++settled;
+        } else {
+            // An entry that waits keeps its stage and backup folders for its own settling.
+            unsettled = true;
         }
         ::close(lock);
     }
-    if (anyRunning)
+    if (unsettled)
         return settled;
     // An entry, a copy or a stage a kill cut short before it had its name.
     File::RemoveOrphanedTempFiles(m_dataFolder, false);

@@ -58,7 +58,7 @@ public:
     // What entries are judged by: the course as it stands.
     struct CourseState {
         CBookDatabase* database = nullptr;  // null: entries that need it stay for a later settling
-        std::string templateName;           // the name the project file stores
+        std::string templateName;           // the name the project file stores; "": template changes wait
     };
 
     // One operation's entry, written and flushed when made and locked while the object lives, so

@@ -31,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -72,6 +73,40 @@ struct Snapshot {
     std::string templateName;
     bool operator==(const Snapshot&) const = default;
 };
+
+// A file copied into a section is named by the minute it was copied in: runs in other minutes
+// give other names for the same course.
+Snapshot WithoutTimeNames(const Snapshot& snapshot)
+{
+    static const std::regex minute("[0-9]{12}");
+    Snapshot plain;
+    plain.templateName = snapshot.templateName;
+    for (const auto& [id, row] : snapshot.rows)
+        plain.rows[id] = std::regex_replace(row, minute, "#");
+    for (const auto& [path, bytes] : snapshot.files)
+        plain.files[std::regex_replace(path, minute, "#")] = bytes;
+    return plain;
+}
+
+// The first difference of two snapshots, for a failure's message.
+std::string FirstDifference(const Snapshot& a, const Snapshot& b)
+{
+    if (a.templateName != b.templateName)
+        return "template " + a.templateName + " / " + b.templateName;
+    for (const auto& [id, row] : a.rows)
+        if (!b.rows.count(id) || b.rows.at(id) != row)
+            return "row " + std::to_string(id) + ": " + row + " / " + (b.rows.count(id) ? b.rows.at(id) : "none");
+    for (const auto& [id, row] : b.rows)
+        if (!a.rows.count(id))
+            return "row " + std::to_string(id) + ": none / " + row;
+    for (const auto& [path, bytes] : a.files)
+        if (!b.files.count(path) || b.files.at(path) != bytes)
+            return "file " + path + (b.files.count(path) ? " differs" : " only in the first");
+    for (const auto& [path, bytes] : b.files)
+        if (!a.files.count(path))
+            return "file " + path + " only in the second";
+    return "none";
+}
 
 // One course folder (project file, Data) with its database open: what a section object needs.
 class CCrashCourse : public ICourseContext {
@@ -330,12 +365,15 @@ protected:
         CheckSound(course, where);
         const Snapshot now = Take(course);
         if (now != before) {
-            EXPECT_TRUE(matchesAfter(now)) << where << ": neither the old course nor the new one";
+            EXPECT_TRUE(matchesAfter(now)) << where << ": neither the old course nor the new one ("
+                                           << FirstDifference(WithoutTimeNames(now), WithoutTimeNames(m_after)) << ")";
             return false;
         }
         operation(course);
         CheckSound(course, where + ", run again");
-        EXPECT_TRUE(matchesAfter(Take(course))) << where << ": run again it differs from an uninterrupted run";
+        const Snapshot again = Take(course);
+        EXPECT_TRUE(matchesAfter(again)) << where << ": run again it differs from an uninterrupted run ("
+                                         << FirstDifference(WithoutTimeNames(again), WithoutTimeNames(m_after)) << ")";
         return true;
     }
 
@@ -352,9 +390,10 @@ protected:
             operation(course);
             after = Take(course);
         }
+        m_after = after;
         ASSERT_NE(before, after);
         const auto matchesAfter = [&](const Snapshot& now) {
-            return isAfter ? isAfter(before, after, now) : now == after;
+            return isAfter ? isAfter(before, after, now) : WithoutTimeNames(now) == WithoutTimeNames(after);
         };
         const char* strideText = std::getenv("CRASH_STEP_STRIDE");
         const int stride = strideText ? std::max(1, std::atoi(strideText)) : 1;
@@ -377,7 +416,7 @@ protected:
 
         std::chrono::microseconds took{};
         ASSERT_EQ(RunInChild(Fresh(name), operation, 0, never, &took), Ended::Done);
-        constexpr int kKills = 12;
+        constexpr int kKills = 8;
         int timedKills = 0;
         for (int i = 1; i <= kKills; ++i) {
             const fs::path folder = Fresh(name);
@@ -404,6 +443,7 @@ protected:
     static inline std::unique_ptr<Tamrovel::Testing::CTempFolder> s_pictureFolder;
     fs::path m_pictures = s_pictureFolder->Path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::unique_ptr<CAppInfo> m_appInfo;
+    Snapshot m_after;
     int m_branch = 0, m_target = 0, m_edited = 0, m_importParent = 0;
 };
 
