@@ -425,10 +425,12 @@ bool CNodeFile::Delete()
 
 bool CNodeFile::ClearContent()
 {
-    ClearFolder();
+    // The row goes first: a failure or a kill in between leaves files no row points at, never a
+    // row pointing at files that are gone.
     if (!GetDatabase().SetNodeContent(m_nId, NodeContentNone, "", 0, "", ""))
         return false;
     m_nType = NodeContentNone;
+    ClearFolder();
     return true;
 }
 

@@ -67,7 +67,7 @@ public:
     // folders (COperationJournal settles a kill in between). False, with everything kept, when
     // the rows cannot be deleted.
     bool Delete();
-    // Empties the folder and stores "no content".
+    // Stores "no content", then empties the folder.
     bool ClearContent();
     // Deletes everything inside the folder; the folder stays.
     bool ClearFolder();

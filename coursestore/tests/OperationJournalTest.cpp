@@ -73,7 +73,8 @@ TEST_F(OperationJournalTest, AnEntryThatCannotBeJudgedYetWaitsWithItsStageAndBac
         MakeFile(stage / "new" / std::to_string(section.GetId()) / "Content.htm", "new page");
         ASSERT_TRUE(batch.Commit());
     }
-    const fs::path backup = COperationJournal::FreshFolderName(NodeResource().parent_path(), COperationJournal::BackupTag);
+    const fs::path backup = COperationJournal::FreshFolderName(NodeResource().parent_path(),
+                                                               COperationJournal::BackupTag);
     const fs::path target = NodeResource() / "images";
     MakeFile(backup / "0" / "old.gif", "old image");
     MakeFile(target / "new.gif", "new image");
@@ -82,7 +83,9 @@ TEST_F(OperationJournalTest, AnEntryThatCannotBeJudgedYetWaitsWithItsStageAndBac
     change.templateName = "新";
     change.backup = backup;
     change.replacements.push_back({target, NodeResource() / ".images.tmp1.0.00000000", true});
-    { COperationJournal::CEntry entry = journal.Begin(change); }
+    {
+        COperationJournal::CEntry entry = journal.Begin(change);
+    }
 
     // Without the database and the stored name nothing can be judged: all stays.
     EXPECT_EQ(journal.Recover({}), 0u);

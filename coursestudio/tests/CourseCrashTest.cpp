@@ -5,6 +5,8 @@
 // settled as the opening does) and checked: the database's integrity, rows and section folders
 // both ways, the whole course exactly as before or exactly as after the operation, nothing hidden
 // left behind, and the operation run again ends as an uninterrupted one does.
+// CRASH_STEP_STRIDE=n kills at every n-th step only; CRASH_TIMED_KILLS=n sets how many SIGKILLs
+// at moments spread over each run follow (8); scripts/crash-soak runs it long.
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
@@ -416,7 +418,8 @@ protected:
 
         std::chrono::microseconds took{};
         ASSERT_EQ(RunInChild(Fresh(name), operation, 0, never, &took), Ended::Done);
-        constexpr int kKills = 8;
+        const char* killsText = std::getenv("CRASH_TIMED_KILLS");
+        const int kKills = killsText ? std::max(0, std::atoi(killsText)) : 8;
         int timedKills = 0;
         for (int i = 1; i <= kKills; ++i) {
             const fs::path folder = Fresh(name);
