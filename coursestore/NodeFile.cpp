@@ -21,6 +21,7 @@
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -187,13 +188,14 @@ struct CNodeFile::CopiedFile {
 };
 
 // Where new content is made before it replaces the old. An empty section folder takes it
-// directly; otherwise it grows in a scratch folder beside the old content, which stays until the
-// new content and its row are in place. Scratch folders that killed runs left in the section
-// folder go when one is made there.
+// directly (a failure empties it again). Otherwise it grows in a stage the course's journal names
+// (COperationJournal), beside the section folders, and takes the folder's place once the row that
+// names it is committed: a kill at any moment leaves the old content with the old row or the new
+// content with the new one.
 class CNodeFile::CContentStage {
 public:
     // knownEmpty: the folder was just made empty, so it need not be looked at.
-    CContentStage(const fs::path& sectionFolder, bool knownEmpty) : m_section(sectionFolder)
+    CContentStage(CNodeFile& section, bool knownEmpty) : m_section(section.GetFolder()), m_course(section.GetCourse())
     {
         std::error_code ec;
         if (!knownEmpty)
@@ -202,66 +204,55 @@ public:
             m_build = m_section;
             return;
         }
-        m_new.emplace(m_section / "new", std::nothrow);
-        if (!m_new->IsValid())
+        const COperationJournal journal = COperationJournal::OfCourse(m_course);
+        COperationJournal::Intent intent;
+        intent.kind = COperationJournal::Kind::NewSections;
+        intent.mark = NextOperationMark(section.GetDatabase());
+        // No section is added: no folder is a leftover of this one.
+        intent.firstId = std::numeric_limits<int>::max();
+        intent.stage = COperationJournal::FreshFolderName(journal.GetNodeResourceFolder(), COperationJournal::StageTag);
+        if (intent.mark < 0)
+            throw DatabaseFailure(section.GetDatabase());
+        m_entry.emplace(journal.Begin(intent));
+        m_build = intent.stage / "new" / std::to_string(section.GetId());
+        fs::create_directories(m_build, ec);
+        if (ec) {
+            Settle();
             throw CRunException("创建文件夹失败！");
-        m_build = m_new->Path();
+        }
     }
-    // An unused stage takes its content along; once committed, the old content goes with m_old.
+    // An unused stage takes its content along.
     ~CContentStage()
     {
-        if (!m_committed && IsDirect())
+        if (IsDirect() && !m_committed)
             File::EmptyFolderNoThrow(m_section);
+        Settle();
     }
     const fs::path& Folder() const { return m_build; }
     // The content is made in the section folder itself (it was empty).
     bool IsDirect() const { return m_build == m_section; }
+    // The mark the row's transaction sets; -1 for a direct stage.
+    std::int64_t Mark() const { return m_entry ? m_entry->GetIntent().mark : -1; }
 
-    // Puts the new content in place of the old one; false (with the old content kept) when the
-    // files cannot be moved.
-    bool Commit()
+    // After the row is committed: the new content takes the old one's place.
+    void Commit()
     {
-        if (IsDirect()) {
-            m_committed = true;
-            return true;
-        }
-        m_old.emplace(m_section / "old", std::nothrow);
-        if (!m_old->IsValid())
-            return false;
-        std::error_code ec;
-        std::vector<std::pair<fs::path, fs::path>> moved;
-        auto undo = [&] {
-            std::error_code ignore;
-            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-                fs::rename(it->second, it->first, ignore);
-        };
-        for (const auto& entry : EntriesOf(m_section)) {
-            if (entry == m_build || entry == m_old->Path())
-                continue;
-            fs::rename(entry, *m_old / entry.filename(), ec);
-            if (ec) {
-                undo();
-                return false;
-            }
-            moved.emplace_back(entry, *m_old / entry.filename());
-        }
-        for (const auto& entry : EntriesOf(m_build)) {
-            fs::rename(entry, m_section / entry.filename(), ec);
-            if (ec) {
-                undo();
-                return false;
-            }
-            moved.emplace_back(entry, m_section / entry.filename());
-        }
         m_committed = true;
-        return true;
+        Settle();
     }
 
 private:
+    void Settle()
+    {
+        if (m_entry)
+            m_entry->Settle(COperationJournal::StateOf(m_course));
+        m_entry.reset();
+    }
+
     fs::path m_section;
+    ICourseContext& m_course;
     fs::path m_build;
-    std::optional<File::CTemporaryFolder> m_new;
-    std::optional<File::CTemporaryFolder> m_old;
+    std::optional<COperationJournal::CEntry> m_entry;
     bool m_committed = false;
 };
 
@@ -466,7 +457,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         copy.Store();
         return;
     }
-    CContentStage stage(GetFolder(), m_bFolderEmpty);
+    CContentStage stage(*this, m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {
     case CreateBlankPage:
@@ -502,27 +493,28 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
 void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, int openType)
 {
     CBookDatabase& database = GetDatabase();
-    // The old row is read back only when the new files still have to take the old ones' place.
-    struct OldRow {
-        int type, openType;
-        std::string path, fileName, comment;
-        double size;
-    } old{};
-    if (!stage.IsDirect())
-        old = {database.GetNode(m_nId).Type, database.GetOpenType(m_nId),
-               database.GetPath(m_nId),      database.GetFileName(m_nId),
-               database.GetComment(m_nId),   database.GetFieldValue(m_nId, "Size").ToDouble()};
     // A known size goes into the same write as the content; otherwise the folder is measured after.
     std::optional<double> size;
     if (content.size >= 0)
         size = static_cast<double>(content.size);
-    if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size))
-        throw DatabaseFailure(database);
-    if (!stage.Commit()) {
-        database.SetNodeContent(m_nId, old.type, old.path, old.openType, old.fileName, old.comment,
-                                size ? std::optional(old.size) : std::nullopt);
-        throw CRunException("拷贝文件失败！");
+    if (stage.IsDirect()) {
+        if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size))
+            throw DatabaseFailure(database);
+    } else {
+        // The row and the operation mark in one transaction: the mark tells a later run that the
+        // staged content belongs in the section folder. A mark some other operation committed
+        // meanwhile would make that tell wrong: the store is refused then.
+        CBookDatabase::CBatch batch(database);
+        const std::int64_t mark = database.GetOperationMark();
+        if (!batch.HasBegun() || mark < 0 || mark >= stage.Mark() ||
+            !database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment,
+                                     size) ||
+            !database.SetOperationMark(stage.Mark()) || !batch.Commit())
+            throw DatabaseFailure(database);
+        // The folder's watch followed the old content aside.
+        m_pWatch.reset();
     }
+    stage.Commit();
     m_nType = content.type;
     m_bFolderEmpty = false;
     if (!size)
@@ -554,7 +546,7 @@ bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view
 bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageName)
 {
     try {
-        CContentStage stage(GetFolder(), m_bFolderEmpty);
+        CContentStage stage(*this, m_bFolderEmpty);
         std::error_code ec;
         fs::create_directories(stage.Folder() / "res", ec);
         if (ec || !CopyTemplatePage(templateName, pageName, stage.Folder()))
@@ -675,7 +667,7 @@ CNodeFile::CFileCopy::CFileCopy(CNodeFile& section, const NodeFileParam& param)
       m_source(param.strOutsideFile),
       m_strComment(param.strComment),
       m_nOpenType(param.nOpenType),
-      m_stage(std::make_unique<CContentStage>(section.GetFolder(), section.m_bFolderEmpty))
+      m_stage(std::make_unique<CContentStage>(section, section.m_bFolderEmpty))
 {
 }
 

@@ -247,6 +247,9 @@ protected:
             Put(m_source / "附录" / ("附" + std::to_string(i) + ".txt"), Picture("appendix" + std::to_string(i), 4000));
         for (int i = 0; i < 8; ++i)
             Put(m_pictures / ("图" + std::to_string(i) + ".png"), Picture("picture" + std::to_string(i), 30000));
+        Put(m_site / "index.htm", "<p>site</p>");
+        for (int i = 0; i < 12; ++i)
+            Put(m_site / "pages" / ("p" + std::to_string(i) + ".htm"), Picture("site page" + std::to_string(i), 5000));
     }
 
     // A fresh copy of the course as it was before the operation.
@@ -443,6 +446,7 @@ protected:
     fs::path m_base = m_temp / "base";
     fs::path m_export = m_temp / "export";
     fs::path m_source = m_temp / "source";
+    fs::path m_site = m_temp / "site";
     static inline std::unique_ptr<Tamrovel::Testing::CTempFolder> s_pictureFolder;
     fs::path m_pictures = s_pictureFolder->Path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::unique_ptr<CAppInfo> m_appInfo;
@@ -471,6 +475,17 @@ TEST_F(CourseCrashTest, SectionImportIntoASectionWithAPage)
         CNodeTransferTask task;
         if (!task.Execute(false, target, m_export, nullptr))
             throw std::runtime_error("section import failed: " + task.GetError());
+    });
+}
+
+TEST_F(CourseCrashTest, NewContentReplacingAPageWithPictures)
+{
+    KillAtEveryStep("new content", [this](CCrashCourse& course) {
+        NodeFileParam site;
+        site.nCreateType = CreateSite;
+        site.strSiteFolder = m_site.string();
+        site.strSiteHomePage = (m_site / "index.htm").string();
+        course.Section(m_target).CreateContent(site);
     });
 }
 
