@@ -61,11 +61,11 @@ std::time_t ParseBookTime(const std::string& text)
     return std::mktime(&local);
 }
 
-// Runs the work; a failure is recorded for GetLastError and gives the failure value.
 // The Ids of a section and every section below it.
 constexpr const char* kBranchIds = "WITH RECURSIVE Branch(Id) AS (SELECT ?1 UNION ALL SELECT Book.Id FROM Book "
                                    "JOIN Branch ON Book.ParentId = Branch.Id) SELECT Id FROM Branch";
 
+// Runs the work; a failure is recorded for GetLastError and gives the failure value.
 template <typename Result, typename Work>
 Result CBookDatabase::Guarded(Result failure, Work&& work)
 {

@@ -11,10 +11,9 @@
 // project file stores; for a page save, the page file replaced.
 
 #include "coursestore/BookDatabase.h"
-#include "foundation/Exception.h"
+#include "coursestore/NoSpaceException.h"
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,13 +117,3 @@ private:
 
 // The operation mark after the one the database holds, for an intent; -1 when it cannot be read.
 std::int64_t NextOperationMark(CBookDatabase& database);
-
-// A write that failed for lack of space; the text names the folder. The operation undoes what it
-// made before it tells the user.
-class CNoSpaceException : public Tamrovel::CRunException {
-public:
-    explicit CNoSpaceException(const std::filesystem::path& folder);
-};
-
-// Throws CNoSpaceException for the folder when the failure is a file failure of a full disk.
-void RethrowIfNoSpace(const std::exception& error, const std::filesystem::path& folder);
