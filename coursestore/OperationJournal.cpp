@@ -133,8 +133,8 @@ bool Parse(const fs::path& dataFolder, const std::string& text, COperationJourna
         if (tab == std::string::npos)
             return false;
         const std::string key = line.substr(0, tab);
-        const std::string value = Unescape(line.substr(tab + 1));
         try {
+            const std::string value = Unescape(std::string_view(line).substr(tab + 1));
             if (key == "kind") {
                 using Kind = COperationJournal::Kind;
                 for (Kind kind : {Kind::DeleteSections, Kind::NewSections, Kind::Template, Kind::PageSave})

@@ -118,4 +118,21 @@ TEST_F(OperationJournalTest, WhatOlderVersionsLeftIsPutBackOrRemoved)
     EXPECT_FALSE(fs::exists(NodeResource().parent_path() / ".template-backup-4242"));
 }
 
+// A file that is no whole entry of ours (cut short, or written by hand) is dropped and changes
+// nothing.
+TEST_F(OperationJournalTest, AnEntryThatIsNoWholeEntryIsDroppedAndChangesNothing)
+{
+    CNodeFile section = course.Root().AddChild("甲");
+    MakeFile(section.GetFolder() / "Content.htm", "page");
+    const std::string id = std::to_string(section.GetId());
+    for (const std::string& text :
+         std::vector<std::string>{"kind\tdelete\nmark\t0\nid\t" + id + "\n", "kind\tdelete\nmark\t0\nid\t%zz\nend\n",
+                                  "kind\tunknown\nend\n", std::string()}) {
+        MakeFile(Data() / "Operation-0000000001-1-0.journal", text);
+        EXPECT_NO_THROW(journal.Recover(State()));
+        EXPECT_EQ(Entries(), 0u);
+        EXPECT_EQ(ReadBytes(section.GetFolder() / "Content.htm"), "page");
+    }
+}
+
 }  // namespace
