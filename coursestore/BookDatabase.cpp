@@ -61,6 +61,10 @@ std::time_t ParseBookTime(const std::string& text)
     return std::mktime(&local);
 }
 
+// The Ids of a section and every section below it.
+constexpr const char* kBranchIds = "WITH RECURSIVE Branch(Id) AS (SELECT ?1 UNION ALL SELECT Book.Id FROM Book "
+                                   "JOIN Branch ON Book.ParentId = Branch.Id) SELECT Id FROM Branch";
+
 // Runs the work; a failure is recorded for GetLastError and gives the failure value.
 template <typename Result, typename Work>
 Result CBookDatabase::Guarded(Result failure, Work&& work)
@@ -153,6 +157,13 @@ CBookDatabase::CBatch::~CBatch()
 {
     const std::lock_guard lock(m_database.m_mutex);
     m_transaction.reset();
+}
+
+void CBookDatabase::CBatch::Rollback()
+{
+    const std::lock_guard lock(m_database.m_mutex);
+    m_transaction.reset();
+    m_strFailure = "rolled back";
 }
 
 bool CBookDatabase::CBatch::Commit()
@@ -450,6 +461,49 @@ bool CBookDatabase::DeleteNode(int id)
         CloseGap(parent, index);
         m_Connection.Prepare("DELETE FROM Book WHERE Id = ?").Bind(1, id).Execute();
         transaction.Commit();
+        return true;
+    });
+}
+
+bool CBookDatabase::GetBranchIds(int id, std::vector<int>& ids)
+{
+    return Guarded(false, [&] {
+        CheckSection(id);
+        auto rows = m_Connection.Prepare(kBranchIds);
+        rows.Bind(1, id);
+        while (rows.Step())
+            ids.push_back(rows.ColumnInt(0));
+        return true;
+    });
+}
+
+bool CBookDatabase::DeleteBranch(int id)
+{
+    return Guarded(false, [&] {
+        CheckSection(id);
+        CSqliteTransaction transaction(m_Connection);
+        const auto [parent, index] = GetPlace(id);
+        CloseGap(parent, index);
+        m_Connection.Prepare(std::string("DELETE FROM Book WHERE Id IN (") + kBranchIds + ")").Bind(1, id).Execute();
+        transaction.Commit();
+        return true;
+    });
+}
+
+std::int64_t CBookDatabase::GetOperationMark()
+{
+    return Guarded(std::int64_t{-1}, [&] {
+        auto row = m_Connection.Prepare("PRAGMA user_version");
+        return row.Step() ? row.ColumnInt64(0) : std::int64_t{0};
+    });
+}
+
+bool CBookDatabase::SetOperationMark(std::int64_t mark)
+{
+    return Guarded(false, [&] {
+        // A pragma takes no bound value; the mark is a number this class made text of.
+        const std::string sql = "PRAGMA user_version = " + std::to_string(static_cast<std::int32_t>(mark));
+        m_Connection.ExecuteScript(sql.c_str());
         return true;
     });
 }

@@ -15,6 +15,7 @@
 #include "coursestore/SqliteConnection.h"
 #include "coursestore/TitleCipher.h"
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -105,6 +106,16 @@ public:
                             std::string_view fileName, std::string_view comment, double size);
     // Deletes one section row (not its children) and closes the gap among its siblings.
     bool DeleteNode(int id);
+    // Appends the Id of the section and of every section below it (the section first).
+    bool GetBranchIds(int id, std::vector<int>& ids);
+    // Deletes the section with every section below it in one statement and closes the gap among
+    // its siblings; in one transaction of its own unless a batch holds one.
+    bool DeleteBranch(int id);
+    // The operation mark: a number the journaled operations count up, set in the transaction that
+    // commits one (COperationJournal), so that a later run tells whether it was committed. It
+    // lives in the file's header (user_version) and leaves the table as it is. -1 on failure.
+    std::int64_t GetOperationMark();
+    bool SetOperationMark(std::int64_t mark);
     // True also when the row already is first (last).
     bool MoveUp(int id);
     bool MoveDown(int id);
@@ -138,6 +149,8 @@ public:
         ~CBatch();
         // False when the batch could not be kept (GetLastError says why); nothing of it is kept then.
         bool Commit();
+        // Ends the batch at once, keeping nothing of it (what its end would do).
+        void Rollback();
         // False when the batch could not begin; its edits would then be written one by one.
         bool HasBegun() const { return m_transaction.has_value(); }
         CBatch(const CBatch&) = delete;

@@ -5,6 +5,7 @@
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/CourseStatsFile.h"
 #include "coursestore/InvalidLogException.h"
+#include "coursestore/OperationJournal.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
@@ -193,6 +194,8 @@ bool CCourseSession::OpenSteps()
     if (!CheckTemplate())
         return false;
 
+    // What killed operations left is finished or undone before anything reads the course.
+    COperationJournal(m_Folder.GetDataFolder()).Recover({m_pDatabase.get(), m_strTemplateName});
     SetAsideUnownedFolders();
     status.Close();
     m_bOpen = true;
@@ -232,6 +235,12 @@ size_t CCourseSession::SetAsideUnownedFolders()
         fs::rename(folder, aside / folder.filename(), ec);
         moved += ec ? 0 : 1;
     }
+    // The teacher learns once where the folders went and what room they take.
+    if (moved > 0)
+        ShowMessage(FormatText("课程中有%zu个栏目文件夹不属于任何栏目，已移至“%s”，共占用%.1f MB磁盘空间。\n"
+                               "确认其中没有需要的文件后，您可以删除该文件夹。",
+                               moved, aside.c_str(), static_cast<double>(File::GetFolderSizeNoThrow(aside)) / 1048576.0),
+                    CaptionNotice, MessageIcon::Information);
     return moved;
 }
 

@@ -4,6 +4,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/OperationJournal.h"
 #include "coursestore/StorableText.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
@@ -75,25 +76,45 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
     Run(
         [&](CThreadTask&) {
             try {
+                const COperationJournal journal = COperationJournal::OfCourse(parent.GetCourse());
+                const COperationJournal::CourseState state = COperationJournal::StateOf(parent.GetCourse());
+                journal.Recover(state);
                 CBookDatabase::CBatch batch(parent.GetDatabase());
                 // The folders of new sections are made before their rows, under Ids that only the
-                // batch keeps from other programs.
-                m_nNextId = batch.HasBegun() ? parent.GetDatabase().GetNextNodeId() : -1;
-                if (m_nNextId < 0)
-                    throw Tamrovel::CRunException("数据库操作失败！\n" + parent.GetDatabase().GetLastError());
+                // batch keeps from other programs; the journal names them from the first on, so
+                // that a kill before the batch commits leaves none of them.
+                COperationJournal::CEntry entry = journal.BeginNewSections(parent.GetDatabase(), batch, false);
+                m_nNextId = entry.GetIntent().firstId;
                 Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
                 m_pCopies = &copies;
+                // The copies under way end before the journal settles what they made.
+                const auto stopCopies = [&] {
+                    m_pCopies = nullptr;
+                    try {
+                        copies.Finish();
+                    } catch (...) {
+                    }
+                };
                 try {
                     ImportTree(parent, folder, false);
+                } catch (const CNoSpaceException&) {
+                    stopCopies();
+                    // A full disk keeps nothing of the import: its rows and its folders go.
+                    batch.Rollback();
+                    entry.Settle(state);
+                    throw;
                 } catch (...) {
-                    m_pCopies = nullptr;
+                    stopCopies();
                     // The sections imported before the failure stay, as their files do.
                     batch.Commit();
+                    entry.Settle(state);
                     throw;
                 }
                 m_pCopies = nullptr;
                 // Entries left out are no failure of the batch: the sections made stay.
-                if (!batch.Commit())
+                const bool committed = batch.Commit();
+                entry.Settle(state);
+                if (!committed)
                     throw Tamrovel::CRunException("数据库操作失败！");
                 m_bResult = m_skipped.empty();
                 if (!m_skipped.empty() && prompt)
@@ -246,6 +267,8 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
             if (file.section->Store())
                 return;
             Skip(file.entry.path, WhyNotAdded(file.entry.title, parent.GetDatabase().GetLastError()));
+        } catch (const CNoSpaceException&) {
+            throw;
         } catch (const Tamrovel::CException& error) {
             Skip(file.entry.path, error.what());
         }
@@ -324,6 +347,8 @@ bool CImportFolderTask::AddSection(CNodeFile& parent, const Entry& entry, std::u
         section = std::make_unique<CNodeFile>(parent.AddChild(entry.title));
         m_nNextId = std::max(m_nNextId, section->GetId() + 1);
         return true;
+    } catch (const CNoSpaceException&) {
+        throw;
     } catch (const Tamrovel::CException& error) {
         const std::string reason = parent.GetDatabase().GetLastError();
         Skip(entry.path, WhyNotAdded(entry.title, reason.empty() ? error.what() : reason));
@@ -346,6 +371,8 @@ bool CImportFolderTask::ImportEntry(CNodeFile& parent, const Entry& entry)
     param.strOutsideFile = entry.path.string();
     try {
         child->CreateContent(param);
+    } catch (const CNoSpaceException&) {
+        throw;
     } catch (const Tamrovel::CException& error) {
         // A section without the file it stands for would look imported; it goes with the file.
         child->Delete();

@@ -7,6 +7,7 @@
 #include "desktop/FileType.h"
 #include "coursestore/FileUtil.h"
 #include "coursestore/FolderImport.h"
+#include "coursestore/OperationJournal.h"
 #include "desktop/FolderWatch.h"
 #include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
@@ -14,11 +15,13 @@
 #include "coursestore/VideoNode.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -96,10 +99,12 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
         return -1;
     struct stat info {};
     int out = -1;
-    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode))
+    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode) && Tamrovel::Fault::Step() == 0)
         out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
     if (out < 0) {
+        const int error = errno;
         close(in);
+        errno = error;
         return -1;
     }
     int64_t copied = 0;
@@ -134,9 +139,15 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
             failed = true;
         }
     }
+    int error = failed ? errno : 0;
     close(in);
-    if (close(out) != 0 || failed) {
+    if (close(out) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (failed) {
         unlink(to.c_str());
+        errno = error;
         return -1;
     }
     return copied;
@@ -177,13 +188,14 @@ struct CNodeFile::CopiedFile {
 };
 
 // Where new content is made before it replaces the old. An empty section folder takes it
-// directly; otherwise it grows in a scratch folder beside the old content, which stays until the
-// new content and its row are in place. Scratch folders that killed runs left in the section
-// folder go when one is made there.
+// directly (a failure empties it again). Otherwise it grows in a stage the course's journal names
+// (COperationJournal), beside the section folders, and takes the folder's place once the row that
+// names it is committed: a kill at any moment leaves the old content with the old row or the new
+// content with the new one.
 class CNodeFile::CContentStage {
 public:
     // knownEmpty: the folder was just made empty, so it need not be looked at.
-    CContentStage(const fs::path& sectionFolder, bool knownEmpty) : m_section(sectionFolder)
+    CContentStage(CNodeFile& section, bool knownEmpty) : m_section(section.GetFolder()), m_course(section.GetCourse())
     {
         std::error_code ec;
         if (!knownEmpty)
@@ -192,66 +204,55 @@ public:
             m_build = m_section;
             return;
         }
-        m_new.emplace(m_section / "new", std::nothrow);
-        if (!m_new->IsValid())
+        const COperationJournal journal = COperationJournal::OfCourse(m_course);
+        COperationJournal::Intent intent;
+        intent.kind = COperationJournal::Kind::NewSections;
+        intent.mark = NextOperationMark(section.GetDatabase());
+        // No section is added: no folder is a leftover of this one.
+        intent.firstId = std::numeric_limits<int>::max();
+        intent.stage = COperationJournal::FreshFolderName(journal.GetNodeResourceFolder(), COperationJournal::StageTag);
+        if (intent.mark < 0)
+            throw DatabaseFailure(section.GetDatabase());
+        m_entry.emplace(journal.Begin(intent));
+        m_build = intent.stage / "new" / std::to_string(section.GetId());
+        fs::create_directories(m_build, ec);
+        if (ec) {
+            Settle();
             throw CRunException("创建文件夹失败！");
-        m_build = m_new->Path();
+        }
     }
-    // An unused stage takes its content along; once committed, the old content goes with m_old.
+    // An unused stage takes its content along.
     ~CContentStage()
     {
-        if (!m_committed && IsDirect())
+        if (IsDirect() && !m_committed)
             File::EmptyFolderNoThrow(m_section);
+        Settle();
     }
     const fs::path& Folder() const { return m_build; }
     // The content is made in the section folder itself (it was empty).
     bool IsDirect() const { return m_build == m_section; }
+    // The mark the row's transaction sets; -1 for a direct stage.
+    std::int64_t Mark() const { return m_entry ? m_entry->GetIntent().mark : -1; }
 
-    // Puts the new content in place of the old one; false (with the old content kept) when the
-    // files cannot be moved.
-    bool Commit()
+    // After the row is committed: the new content takes the old one's place.
+    void Commit()
     {
-        if (IsDirect()) {
-            m_committed = true;
-            return true;
-        }
-        m_old.emplace(m_section / "old", std::nothrow);
-        if (!m_old->IsValid())
-            return false;
-        std::error_code ec;
-        std::vector<std::pair<fs::path, fs::path>> moved;
-        auto undo = [&] {
-            std::error_code ignore;
-            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-                fs::rename(it->second, it->first, ignore);
-        };
-        for (const auto& entry : EntriesOf(m_section)) {
-            if (entry == m_build || entry == m_old->Path())
-                continue;
-            fs::rename(entry, *m_old / entry.filename(), ec);
-            if (ec) {
-                undo();
-                return false;
-            }
-            moved.emplace_back(entry, *m_old / entry.filename());
-        }
-        for (const auto& entry : EntriesOf(m_build)) {
-            fs::rename(entry, m_section / entry.filename(), ec);
-            if (ec) {
-                undo();
-                return false;
-            }
-            moved.emplace_back(entry, m_section / entry.filename());
-        }
         m_committed = true;
-        return true;
+        Settle();
     }
 
 private:
+    void Settle()
+    {
+        if (m_entry)
+            m_entry->Settle(COperationJournal::StateOf(m_course));
+        m_entry.reset();
+    }
+
     fs::path m_section;
+    ICourseContext& m_course;
     fs::path m_build;
-    std::optional<File::CTemporaryFolder> m_new;
-    std::optional<File::CTemporaryFolder> m_old;
+    std::optional<COperationJournal::CEntry> m_entry;
     bool m_committed = false;
 };
 
@@ -342,8 +343,18 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
     if (id < 0)
         throw DatabaseFailure(database);
     CNodeFile child(*m_pCourse, id, std::string(title), NodeContentNone);
-    if (!child.MakeEmptyFolder()) {
+    bool made = false;
+    try {
+        made = child.MakeEmptyFolder();
+    } catch (const CNoSpaceException&) {
         database.DeleteNode(id);
+        throw;
+    }
+    if (!made) {
+        const int error = errno;
+        database.DeleteNode(id);
+        if (error == ENOSPC || error == EDQUOT)
+            throw CNoSpaceException(GetFolder().parent_path());
         throw CRunException("创建文件夹失败！");
     }
     return child;
@@ -357,6 +368,8 @@ bool CNodeFile::MakeEmptyFolder()
 
 bool CNodeFile::MakeEmptyFolderAt(const fs::path& folder)
 {
+    if (Tamrovel::Fault::Step() != 0)
+        throw CNoSpaceException(folder.parent_path());
     std::error_code ec;
     if (fs::create_directory(folder, ec))
         return true;
@@ -378,42 +391,37 @@ bool CNodeFile::GetChildren(CNodeFileList& children) const
 
 bool CNodeFile::Delete()
 {
-    CNodeFileList children;
-    if (!GetChildren(children))
-        return false;
-    // The first child that stays keeps this row too, so that no row is left without its parent.
-    for (auto& child : children)
-        if (!child->Delete())
-            return false;
     m_pWatch.reset();
-    // The folder moves aside (hidden) until the row is gone, so a row that cannot be deleted keeps
-    // its content whole; a folder that cannot move keeps its row.
-    const fs::path folder = GetFolder();
-    const fs::path aside = folder.parent_path() / ("." + folder.filename().string() + ".deleting");
-    std::error_code ec;
-    const bool hasFolder = fs::exists(fs::symlink_status(folder, ec));
-    if (hasFolder) {
-        if (fs::exists(fs::symlink_status(aside, ec)) && !File::DeleteFolderNoThrow(aside))
+    CBookDatabase& database = GetDatabase();
+    try {
+        const COperationJournal journal = COperationJournal::OfCourse(*m_pCourse);
+        const COperationJournal::CourseState state = COperationJournal::StateOf(*m_pCourse);
+        journal.Recover(state);
+        // The rows go first, all in one transaction; the folders follow once they are gone, so a
+        // kill leaves every remaining row with its folder and the journal names what is to go.
+        CBookDatabase::CBatch batch(database);
+        COperationJournal::Intent intent;
+        intent.kind = COperationJournal::Kind::DeleteSections;
+        intent.mark = NextOperationMark(database);
+        if (!batch.HasBegun() || intent.mark < 0 || !database.GetBranchIds(m_nId, intent.ids))
             return false;
-        fs::rename(folder, aside, ec);
-        if (ec)
-            return false;
-    }
-    if (!GetDatabase().DeleteNode(m_nId)) {
-        if (hasFolder)
-            fs::rename(aside, folder, ec);
+        COperationJournal::CEntry entry = journal.Begin(intent);
+        const bool deleted = database.DeleteBranch(m_nId) && database.SetOperationMark(intent.mark) && batch.Commit();
+        entry.Settle(state);
+        return deleted;
+    } catch (const std::exception&) {
         return false;
     }
-    // The row is gone; what could not be deleted stays hidden and is reported as a failure.
-    return !hasFolder || File::DeleteFolderNoThrow(aside);
 }
 
 bool CNodeFile::ClearContent()
 {
-    ClearFolder();
+    // The row goes first: a failure or a kill in between leaves files no row points at, never a
+    // row pointing at files that are gone.
     if (!GetDatabase().SetNodeContent(m_nId, NodeContentNone, "", 0, "", ""))
         return false;
     m_nType = NodeContentNone;
+    ClearFolder();
     return true;
 }
 
@@ -449,7 +457,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         copy.Store();
         return;
     }
-    CContentStage stage(GetFolder(), m_bFolderEmpty);
+    CContentStage stage(*this, m_bFolderEmpty);
     NewContent content;
     switch (param.nCreateType) {
     case CreateBlankPage:
@@ -485,27 +493,28 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
 void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, int openType)
 {
     CBookDatabase& database = GetDatabase();
-    // The old row is read back only when the new files still have to take the old ones' place.
-    struct OldRow {
-        int type, openType;
-        std::string path, fileName, comment;
-        double size;
-    } old{};
-    if (!stage.IsDirect())
-        old = {database.GetNode(m_nId).Type, database.GetOpenType(m_nId),
-               database.GetPath(m_nId),      database.GetFileName(m_nId),
-               database.GetComment(m_nId),   database.GetFieldValue(m_nId, "Size").ToDouble()};
     // A known size goes into the same write as the content; otherwise the folder is measured after.
     std::optional<double> size;
     if (content.size >= 0)
         size = static_cast<double>(content.size);
-    if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size))
-        throw DatabaseFailure(database);
-    if (!stage.Commit()) {
-        database.SetNodeContent(m_nId, old.type, old.path, old.openType, old.fileName, old.comment,
-                                size ? std::optional(old.size) : std::nullopt);
-        throw CRunException("拷贝文件失败！");
+    if (stage.IsDirect()) {
+        if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size))
+            throw DatabaseFailure(database);
+    } else {
+        // The row and the operation mark in one transaction: the mark tells a later run that the
+        // staged content belongs in the section folder. A mark some other operation committed
+        // meanwhile would make that tell wrong: the store is refused then.
+        CBookDatabase::CBatch batch(database);
+        const std::int64_t mark = database.GetOperationMark();
+        if (!batch.HasBegun() || mark < 0 || mark >= stage.Mark() ||
+            !database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment,
+                                     size) ||
+            !database.SetOperationMark(stage.Mark()) || !batch.Commit())
+            throw DatabaseFailure(database);
+        // The folder's watch followed the old content aside.
+        m_pWatch.reset();
     }
+    stage.Commit();
     m_nType = content.type;
     m_bFolderEmpty = false;
     if (!size)
@@ -537,7 +546,7 @@ bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view
 bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageName)
 {
     try {
-        CContentStage stage(GetFolder(), m_bFolderEmpty);
+        CContentStage stage(*this, m_bFolderEmpty);
         std::error_code ec;
         fs::create_directories(stage.Folder() / "res", ec);
         if (ec || !CopyTemplatePage(templateName, pageName, stage.Folder()))
@@ -646,6 +655,8 @@ CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const 
         copied.name = FreeName(source.filename().string(), stage, "获取文件名失败!");
         copied.size = CopyNewFile(source, stage / copied.name);
     }
+    if (copied.size < 0 && (errno == ENOSPC || errno == EDQUOT))
+        throw CNoSpaceException(stage);
     if (copied.size < 0)
         throw CRunException(failure);
     return copied;
@@ -656,7 +667,7 @@ CNodeFile::CFileCopy::CFileCopy(CNodeFile& section, const NodeFileParam& param)
       m_source(param.strOutsideFile),
       m_strComment(param.strComment),
       m_nOpenType(param.nOpenType),
-      m_stage(std::make_unique<CContentStage>(section.GetFolder(), section.m_bFolderEmpty))
+      m_stage(std::make_unique<CContentStage>(section, section.m_bFolderEmpty))
 {
 }
 
@@ -724,11 +735,14 @@ void CNodeFile::CNewFileSection::Make()
         m_nSize = copied.size;
     } catch (const std::exception& error) {
         m_strFailure = error.what();
+        m_bNoSpace = dynamic_cast<const CNoSpaceException*>(&error) != nullptr;
     }
 }
 
 bool CNodeFile::CNewFileSection::Store()
 {
+    if (m_bNoSpace)
+        throw CNoSpaceException(m_folder);
     if (!m_strFailure.empty())
         throw CRunException(m_strFailure);
     m_bStored = m_database.AddNodeWithContent(m_nId, m_nParentId, m_strTitle, NodeContentFile,
@@ -818,11 +832,19 @@ void CNodeFile::CopyFolderTo(const fs::path& target) const
     }
 }
 
-bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType)
+bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType,
+                                      const fs::path& stage)
 {
     m_bFolderEmpty = false;
-    if (!IsRealFolder(resourceFolder) || !File::CopyFolderNoThrow(resourceFolder, GetFolder()))
+    if (!IsRealFolder(resourceFolder))
         return false;
+    const fs::path into = stage.empty() ? GetFolder() : stage;
+    try {
+        File::CopyFolder(resourceFolder, into, true, nullptr);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, into.parent_path());
+        return false;
+    }
     std::string stored(path);
     if (type != NodeContentNone && type != NodeContentLink) {
         const size_t slash = stored.find('\\');

@@ -63,11 +63,11 @@ public:
     CNodeFile AddChild(std::string_view title);
     // Appends one object per child row in Index order; false when the rows cannot be read.
     bool GetChildren(CNodeFileList& children) const;
-    // Deletes the descendants (depth first), then the folder and the row. Stops at the first
-    // section that cannot be deleted (its folder or its row), keeping that section's row and every
-    // ancestor's, so no row is left without its parent; what was deleted before stays deleted.
+    // Deletes the section with every section below it: the rows in one transaction, then their
+    // folders (COperationJournal settles a kill in between). False, with everything kept, when
+    // the rows cannot be deleted.
     bool Delete();
-    // Empties the folder and stores "no content".
+    // Stores "no content", then empties the folder.
     bool ClearContent();
     // Deletes everything inside the folder; the folder stays.
     bool ClearFolder();
@@ -87,9 +87,11 @@ public:
     // Copies the folder's content into target; CRunException "拷贝资源文件失败！" on failure.
     void CopyFolderTo(const std::filesystem::path& target) const;
     // Takes over exported content: the resource folder's files, and Type, Path (its first
-    // component made this section's folder) and OpenType. False when the copy or the store fails.
+    // component made this section's folder) and OpenType. With a stage the files go there, to take
+    // the place of the section's folder once the import commits (COperationJournal). False when the
+    // copy or the store fails; CNoSpaceException when the disk is full.
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
-                               int openType);
+                               int openType, const std::filesystem::path& stage = {});
     // Child sections from a folder tree; true also for an empty or missing folder and after a
     // cancel. False when entries had to be left out (the import goes on without them and names
     // them to the user at its end) or an error ended it.
@@ -163,6 +165,7 @@ public:
         int m_nOpenType;
         bool m_bFolderMade = false;
         bool m_bStored = false;
+        bool m_bNoSpace = false;
         std::string m_strName;
         std::int64_t m_nSize = -1;
         std::string m_strFailure;

@@ -4,6 +4,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/OperationJournal.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
@@ -111,16 +112,33 @@ void CNodeTransferTask::Import()
     const std::vector<NodeInfoRecord> records = ReadNodeInfoFile(m_folder / NodeInfoFileName);
     if (records.empty())
         return;
+    const COperationJournal journal = COperationJournal::OfCourse(m_pSection->GetCourse());
+    const COperationJournal::CourseState state = COperationJournal::StateOf(m_pSection->GetCourse());
+    journal.Recover(state);
     CBookDatabase::CBatch batch(m_pSection->GetDatabase());
+    // New sections get their content in their new folders; a section that was there keeps its
+    // page and files until the import commits, its new content waiting in the stage.
+    COperationJournal::CEntry entry = journal.BeginNewSections(m_pSection->GetDatabase(), batch, true);
+    const COperationJournal::Intent& intent = entry.GetIntent();
+    m_nFirstNewId = intent.firstId;
+    m_stage = intent.stage;
     try {
         ImportNodeContent(*m_pSection, records[0]);
         ImportChildren(records, records[0], *m_pSection);
+    } catch (const CNoSpaceException&) {
+        // A full disk keeps nothing of the import: the rows roll back and the files made go.
+        batch.Rollback();
+        entry.Settle(state);
+        throw;
     } catch (...) {
         // After a failure or a cancel the sections imported so far stay, as their files do.
         batch.Commit();
+        entry.Settle(state);
         throw;
     }
-    if (!batch.Commit())
+    const bool committed = batch.Commit();
+    entry.Settle(state);
+    if (!committed)
         throw CRunException("数据库操作失败！");
 }
 
@@ -149,6 +167,8 @@ void CNodeTransferTask::ImportRecord(const std::vector<NodeInfoRecord>& records,
     }
     try {
         ImportNodeContent(*child, record);
+    } catch (const CNoSpaceException&) {
+        throw;
     } catch (const Tamrovel::CException& error) {
         // A section without its content would look imported; it goes with its content.
         child->Delete();
@@ -168,6 +188,8 @@ void CNodeTransferTask::ImportIntoSameTitle(const std::vector<NodeInfoRecord>& r
         return;
     try {
         ImportNodeContent(target, record);
+    } catch (const CNoSpaceException&) {
+        throw;
     } catch (const Tamrovel::CException& error) {
         SkipSubtree(records, record, error.what());
         return;
@@ -200,6 +222,9 @@ void CNodeTransferTask::SkipSubtree(const std::vector<NodeInfoRecord>& records, 
 
 void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoRecord& record)
 {
-    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path, record.OpenType))
+    const fs::path stage = section.GetId() < m_nFirstNewId ? m_stage / "new" / std::to_string(section.GetId())
+                                                           : fs::path();
+    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
+                                       record.OpenType, stage))
         throw CRunException("数据库操作失败！");
 }

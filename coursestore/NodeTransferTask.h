@@ -52,6 +52,10 @@ private:
     CNodeFile* m_pSection = nullptr;
     std::filesystem::path m_folder;
     bool m_bCancelled = false;
+    // While an import runs: the first Id it gives, and where content for sections that were there
+    // before waits until the import commits.
+    int m_nFirstNewId = 0;
+    std::filesystem::path m_stage;
     std::string m_strError;
     std::vector<SkippedImport> m_skipped;
 };

@@ -1,6 +1,7 @@
 #include "coursestore/SqliteConnection.h"
 
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 
 #include <sqlite3.h>
 
@@ -356,7 +357,11 @@ void CSqliteTransaction::Commit()
         return;
     if (m_nGeneration != m_connection.m_nGeneration)
         throw CCOMException(SQLITE_ABORT, "数据库在事务结束前已关闭，事务中的修改没有保存。");
+    if (m_scope == Scope::Transaction)
+        Tamrovel::Fault::Step(false);
     if (m_scope != Scope::None)
         m_connection.Prepare(m_scope == Scope::Savepoint ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
+    if (m_scope == Scope::Transaction)
+        Tamrovel::Fault::Step(false);
 }

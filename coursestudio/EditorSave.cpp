@@ -4,6 +4,8 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 std::string EncodePageText(std::string_view utf8)
@@ -22,8 +24,22 @@ std::string ReadPageText(const fs::path& page)
 
 CEditorSave::CEditorSave(const fs::path& pagePath, const fs::path& nodeResourceFolder)
     : m_pagePath(pagePath),
+      m_nodeResourceFolder(nodeResourceFolder),
       m_gathering(pagePath, nodeResourceFolder)
 {
+}
+
+CEditorSave::~CEditorSave()
+{
+    SettleCopies();
+}
+
+void CEditorSave::SettleCopies()
+{
+    // The page's own file tells: replaced, the copies belong to it; else they go.
+    if (m_copies)
+        m_copies->Settle({});
+    m_copies.reset();
 }
 
 bool CEditorSave::Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited)
@@ -55,26 +71,68 @@ size_t CEditorSave::CopyCount() const
     return count;
 }
 
+void CEditorSave::BeginEntry(std::vector<fs::path> files)
+{
+    COperationJournal::Intent intent;
+    intent.kind = COperationJournal::Kind::PageSave;
+    intent.page = m_pagePath;
+    struct stat page {};
+    intent.pageInode = ::stat(m_pagePath.c_str(), &page) == 0 ? static_cast<std::uint64_t>(page.st_ino) : 0;
+    intent.files = std::move(files);
+    m_copies.emplace(COperationJournal::OfNodeResource(m_nodeResourceFolder).Begin(intent));
+}
+
 void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress)
 {
-    const std::vector<size_t> failed = ::CopyResources(m_resources, limits, progress);
+    SettleCopies();
+    // A save a kill cut short goes first; a journal that cannot be written copies nothing.
+    COperationJournal::OfNodeResource(m_nodeResourceFolder).Recover({});
+    std::vector<fs::path> files;
+    for (const ResourceCopy& record : m_resources)
+        if (record.bCopy)
+            files.emplace_back(record.strTarget);
+    std::vector<size_t> failed;
+    try {
+        if (!files.empty())
+            BeginEntry(std::move(files));
+        failed = ::CopyResources(m_resources, limits, progress, &m_bNoSpace);
+    } catch (const std::exception&) {
+        for (size_t i = 0; i < m_resources.size(); ++i)
+            if (m_resources[i].bCopy)
+                failed.push_back(i);
+    }
     for (size_t index : failed) {
         RestoreOldAddress(m_strContent, m_resources[index]);
         m_failed.push_back(m_resources[index].strSource);
     }
 }
 
-bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage) const
+bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
 {
+    // A page written without copies is named in the journal too, so that what a kill leaves of
+    // its write goes.
+    if (!m_copies) {
+        try {
+            BeginEntry({});
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     // SavePage writes CR LF itself; it gets the CP936 text with LF line ends.
-    return savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
+    const bool written = savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
+    SettleCopies();
+    return written;
 }
 
 std::string CEditorSave::FailureMessage() const
 {
     if (m_failed.empty())
         return {};
-    std::string message = "以下资源文件没有保存到页面的资源文件夹，页面仍使用它们原来的地址：";
+    std::string message;
+    // A full disk is named first: it is why the copies failed, and the teacher can mend it.
+    if (m_bNoSpace)
+        message = CNoSpaceException(m_gathering.GetResFolder()).Message() + "\n";
+    message += "以下资源文件没有保存到页面的资源文件夹，页面仍使用它们原来的地址：";
     for (const std::string& source : m_failed)
         message += "\n" + source;
     return message;

@@ -6,10 +6,12 @@
 // Content.htm holds the body's inner HTML only, in CP936 with "&#N;" for characters CP936 cannot
 // hold and CR LF line ends.
 
+#include "coursestore/OperationJournal.h"
 #include "coursestudio/ResourceGathering.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@ std::string ReadPageText(const std::filesystem::path& page);
 class CEditorSave {
 public:
     CEditorSave(const std::filesystem::path& pagePath, const std::filesystem::path& nodeResourceFolder);
+    // Copies made for a page that was not written go again.
+    ~CEditorSave();
+    CEditorSave(const CEditorSave&) = delete;
+    CEditorSave& operator=(const CEditorSave&) = delete;
 
     // Rewrites the content for its resources. False when nothing is to be copied or written: the
     // content is still the text the editor held when the page was loaded or last saved (the
@@ -29,9 +35,12 @@ public:
     // exactly the rewritten text.
     bool Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited);
     // Copies and downloads the resources; those that fail get their old address back in Content().
+    // The course's operation journal names the copies first: they stay only once the page that
+    // uses them is written (Write), also after a kill.
     void CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress = nullptr);
-    // Hands the encoded text to the writer (CNodeFile::SavePage); its answer.
-    bool Write(const std::function<bool(std::string_view encoded)>& savePage) const;
+    // Hands the encoded text to the writer (CNodeFile::SavePage); its answer. The copies go again
+    // when the page was not written.
+    bool Write(const std::function<bool(std::string_view encoded)>& savePage);
 
     const std::string& Content() const { return m_strContent; }
     const std::vector<ResourceCopy>& Resources() const { return m_resources; }
@@ -43,9 +52,16 @@ public:
     std::string FailureMessage() const;
 
 private:
+    // The journal entry of this save, naming the copies it makes.
+    void BeginEntry(std::vector<std::filesystem::path> files);
+    void SettleCopies();
+
     std::filesystem::path m_pagePath;
+    std::filesystem::path m_nodeResourceFolder;
     CResourceGathering m_gathering;
+    std::optional<COperationJournal::CEntry> m_copies;
     std::string m_strContent;
     std::vector<ResourceCopy> m_resources;
     std::vector<std::string> m_failed;
+    bool m_bNoSpace = false;
 };

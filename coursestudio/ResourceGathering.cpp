@@ -1,11 +1,17 @@
 #include "coursestudio/ResourceGathering.h"
 
 #include "coursestore/PageUtil.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
+#include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
 #include "coursestore/FileUtil.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <set>
@@ -241,7 +247,8 @@ bool CResourceGathering::ClearUnusedResources(std::string_view content) const
     return true;
 }
 
-std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits, IProgress* progress)
+std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits,
+                                  IProgress* progress, bool* noSpace)
 {
     std::vector<size_t> failed;
     bool stop = false;
@@ -254,11 +261,22 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
         if (!stop && record.bRemote) {
             done = DownloadUrlToFile(record.strSource, record.strTarget, limits);
         } else if (!stop && IsGatherableFile(record.strSource)) {
-            std::error_code ec;
-            const bool existed = fs::exists(fs::symlink_status(record.strTarget, ec));
-            done = !existed && fs::copy_file(record.strSource, record.strTarget, fs::copy_options::none, ec);
-            if (!done && !existed)
-                fs::remove(record.strTarget, ec);  // a partial copy
+            // The copy is made under a temporary name and takes its name only when whole, never
+            // over a file that is there.
+            const fs::path temp = File::MakeTempFilePath(record.strTarget);
+            try {
+                File::CopyOneFile(record.strSource, temp, false);
+                Fault::Step(false);
+                done = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, record.strTarget.c_str(), RENAME_NOREPLACE) == 0;
+            } catch (const File::CFileException& error) {
+                if (noSpace && (error.Error() == ENOSPC || error.Error() == EDQUOT))
+                    *noSpace = true;
+                done = false;
+            } catch (const std::exception&) {
+                done = false;
+            }
+            if (!done)
+                ::unlink(temp.c_str());
         }
         if (!done)
             failed.push_back(i);

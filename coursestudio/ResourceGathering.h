@@ -84,9 +84,10 @@ private:
 
 // Copies or downloads every record with bCopy set (a copy never replaces an existing file) and
 // answers the indexes of those that failed. progress gets the percentage of records gone through
-// and is asked for a cancel between files; what was not done counts as failed.
+// and is asked for a cancel between files; what was not done counts as failed. noSpace, when
+// given, tells whether a copy failed for lack of space.
 std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const Tamrovel::DownloadLimits& limits,
-                                  Tamrovel::IProgress* progress = nullptr);
+                                  Tamrovel::IProgress* progress = nullptr, bool* noSpace = nullptr);
 
 // Puts the old address of a resource that could not be copied back into the content.
 void RestoreOldAddress(std::string& content, const ResourceCopy& record);

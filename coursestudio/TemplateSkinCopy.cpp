@@ -2,8 +2,11 @@
 
 #include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestore/SiteTemplates.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/FaultPoint.h"
 
-#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include <string>
 #include <utility>
@@ -14,11 +17,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // A copy of a folder's regular files and folders; symbolic links are left out, so nothing from
-// outside the template is copied.
-bool CopyTree(const fs::path& from, const fs::path& to)
+// outside the template is copied. error is set to ENOSPC when the disk is full.
+bool CopyTree(const fs::path& from, const fs::path& to, int& failure)
 {
     std::error_code error;
-    if (!fs::create_directory(to, error))
+    const auto step = [&] {
+        failure = Tamrovel::Fault::Step();
+        return failure == 0;
+    };
+    if (!step() || !fs::create_directory(to, error))
         return false;
     for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
         const fs::path target = to / fs::relative(it->path(), from, error);
@@ -28,60 +35,84 @@ bool CopyTree(const fs::path& from, const fs::path& to)
         if (fs::is_symlink(status)) {
             it.disable_recursion_pending();
         } else if (fs::is_directory(status)) {
-            if (!fs::create_directory(target, error))
-                return false;
-        } else if (fs::is_regular_file(status) && !fs::copy_file(it->path(), target, error)) {
+            if (!step() || !fs::create_directory(target, error))
+                break;
+        } else if (fs::is_regular_file(status) && (!step() || !fs::copy_file(it->path(), target, error))) {
+            break;
+        }
+    }
+    if (error && (error.value() == ENOSPC || error.value() == EDQUOT))
+        failure = ENOSPC;
+    return !error && failure == 0;
+}
+
+struct FolderCopy {
+    fs::path from;
+    fs::path target;
+};
+
+bool Rename(const fs::path& from, const fs::path& to)
+{
+    Tamrovel::Fault::Step(false);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Puts the folders into the course through the journal: each copy is made beside its target
+// under a temporary name, then every target is set aside in the backup folder and the copies take
+// their places. The change counts once the template's name is stored: the entry is left in
+// pending for the caller that stores it, or settled as done without one. failedAt: the copy that
+// failed (the course's folders are then as they were).
+bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name, const fs::path& nodeResource,
+                    std::optional<COperationJournal::CEntry>* pending, size_t& failedAt, bool& noSpace)
+{
+    const COperationJournal journal = COperationJournal::OfNodeResource(nodeResource);
+    COperationJournal::Intent intent;
+    intent.kind = COperationJournal::Kind::Template;
+    intent.templateName = std::string(name);
+    intent.backup = COperationJournal::FreshFolderName(nodeResource.parent_path(), COperationJournal::BackupTag);
+    for (const FolderCopy& copy : copies) {
+        std::error_code error;
+        intent.replacements.push_back({copy.target, Tamrovel::File::MakeTempFilePath(copy.target),
+                                       fs::exists(fs::symlink_status(copy.target, error))});
+    }
+    failedAt = 0;
+    noSpace = false;
+    std::optional<COperationJournal::CEntry> entry;
+    try {
+        entry.emplace(journal.Begin(intent));
+    } catch (const CNoSpaceException&) {
+        noSpace = true;
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    const COperationJournal::CourseState undo{nullptr, {}};
+    for (size_t i = 0; i < copies.size(); ++i) {
+        int failure = 0;
+        if (!CopyTree(copies[i].from, intent.replacements[i].staged, failure)) {
+            failedAt = i;
+            noSpace = failure == ENOSPC;
+            entry->Settle(undo);
             return false;
         }
     }
-    return !error;
+    std::error_code error;
+    fs::create_directory(intent.backup, error);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const auto& replacement = intent.replacements[i];
+        if ((replacement.existed && !Rename(replacement.target, intent.backup / std::to_string(i))) ||
+            !Rename(replacement.staged, replacement.target)) {
+            failedAt = i;
+            entry->Settle(undo);
+            return false;
+        }
+    }
+    if (pending)
+        pending->emplace(std::move(*entry));
+    else
+        entry->Settle({nullptr, std::string(name)});
+    return true;
 }
-
-// Replacements made in the course: each target's old folder waits in the backup folder until
-// the whole change is done, then is dropped, or put back by Undo.
-class CReplacements {
-public:
-    explicit CReplacements(fs::path backup) : m_backup(std::move(backup)) {}
-    ~CReplacements()
-    {
-        std::error_code error;
-        if (!m_backup.empty())
-            fs::remove_all(m_backup, error);
-    }
-
-    bool Replace(const fs::path& from, const fs::path& target)
-    {
-        std::error_code error;
-        Entry entry{target, {}};
-        if (fs::exists(fs::symlink_status(target, error))) {
-            entry.saved = m_backup / std::to_string(m_entries.size());
-            fs::rename(target, entry.saved, error);
-            if (error)
-                return false;
-        }
-        m_entries.push_back(entry);
-        return CopyTree(from, target);
-    }
-
-    void Undo()
-    {
-        for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-            std::error_code error;
-            fs::remove_all(it->target, error);
-            if (!it->saved.empty())
-                fs::rename(it->saved, it->target, error);
-        }
-        m_entries.clear();
-    }
-
-private:
-    struct Entry {
-        fs::path target;
-        fs::path saved;
-    };
-    fs::path m_backup;
-    std::vector<Entry> m_entries;
-};
 
 }  // namespace
 
@@ -109,91 +140,81 @@ bool ListTemplateFolders(const fs::path& source, std::vector<fs::path>& folders)
     return !error;
 }
 
-// The backup folder beside the NodeResource folder for one change; empty when it cannot be made.
-fs::path MakeBackupFolder(const fs::path& nodeResource)
+void AddFolders(const std::vector<fs::path>& folders, const fs::path& nodeResource, std::vector<FolderCopy>& copies)
 {
-    std::error_code error;
-    const fs::path backup = nodeResource.parent_path() / (".template-backup-" + std::to_string(::getpid()));
-    fs::remove_all(backup, error);
-    return fs::create_directory(backup, error) ? backup : fs::path();
-}
-
-bool ReplaceAll(CReplacements& replacements, const std::vector<fs::path>& folders, const fs::path& nodeResource)
-{
-    for (const fs::path& folder : folders) {
-        if (!replacements.Replace(folder, nodeResource / folder.filename())) {
-            replacements.Undo();
-            return false;
-        }
-    }
-    return true;
+    for (const fs::path& folder : folders)
+        copies.push_back({folder, nodeResource / folder.filename()});
 }
 
 }  // namespace
 
-TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource)
+TemplateCopyResult CopyTemplateFiles(const CSiteTemplates& templates, std::string_view name,
+                                     const fs::path& nodeResource, std::optional<COperationJournal::CEntry>* pending)
 {
     if (!IsPlainName(name))
         return TemplateCopyResult::BadName;
-    const fs::path courseware = nodeResource.parent_path();
-    const fs::path backup = MakeBackupFolder(nodeResource);
-    if (backup.empty())
-        return TemplateCopyResult::SkinFailed;
-    CReplacements replacements(backup);
-
     std::vector<fs::path> folders;
     const fs::path eht = templates.GetTemplateFolder(name) / "eht";
     std::error_code error;
-    if (!fs::is_directory(eht, error) || !ListTemplateFolders(eht, folders) ||
-        !ReplaceAll(replacements, folders, nodeResource))
+    if (!fs::is_directory(eht, error) || !ListTemplateFolders(eht, folders))
         return TemplateCopyResult::SkinFailed;
     const fs::path css = templates.GetSkinFolder(name) / "Css";
-    if (!fs::is_directory(css, error) || !replacements.Replace(css, courseware / "Css")) {
-        replacements.Undo();
+    if (!fs::is_directory(css, error))
         return TemplateCopyResult::CssFailed;
-    }
-    return TemplateCopyResult::Done;
+    std::vector<FolderCopy> copies;
+    AddFolders(folders, nodeResource, copies);
+    copies.push_back({css, nodeResource.parent_path() / "Css"});
+    size_t failedAt = 0;
+    bool noSpace = false;
+    if (ReplaceFolders(copies, name, nodeResource, pending, failedAt, noSpace))
+        return TemplateCopyResult::Done;
+    if (noSpace)
+        return TemplateCopyResult::NoSpace;
+    return failedAt + 1 == copies.size() ? TemplateCopyResult::CssFailed : TemplateCopyResult::SkinFailed;
 }
 
-bool CopyTemplateSkinFolders(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource)
+bool CopyTemplateSkinFolders(const CSiteTemplates& templates, std::string_view name, const fs::path& nodeResource,
+                             std::optional<COperationJournal::CEntry>* pending)
 {
     if (!IsPlainName(name))
         return false;
     std::vector<fs::path> folders;
     if (!ListTemplateFolders(templates.GetSkinFolder(name), folders))
         return false;
-    if (folders.empty())
-        return true;
-    const fs::path backup = MakeBackupFolder(nodeResource);
-    if (backup.empty())
-        return false;
-    CReplacements replacements(backup);
-    return ReplaceAll(replacements, folders, nodeResource);
+    std::vector<FolderCopy> copies;
+    AddFolders(folders, nodeResource, copies);
+    size_t failedAt = 0;
+    bool noSpace = false;
+    return ReplaceFolders(copies, name, nodeResource, pending, failedAt, noSpace);
 }
 
 TemplateChange StoreAndCopyTemplate(const std::string& current, const std::string& chosen,
                                     const std::function<bool(const std::string&)>& storeName,
-                                    const std::function<std::string()>& copyFiles, const std::string& failureCaption)
+                                    const TemplateFileCopy& copyFiles, const std::string& failureCaption)
 {
     TemplateChange change;
-    if (!storeName(chosen)) {
-        // Nothing was copied; the teacher learns that the course file kept its template.
+    std::optional<COperationJournal::CEntry> pending;
+    change.message = copyFiles(pending);
+    if (!change.message.empty()) {
+        change.result = TemplateChange::Failed;
+        change.caption = failureCaption;
+        change.message += "课程仍使用原模板\"" + current + "\"。";
+        return change;
+    }
+    // The stored name is the change's commit point: once it names the new template the folders
+    // set aside go; when it cannot be stored they come back.
+    const bool stored = storeName(chosen);
+    if (pending)
+        pending->Settle({nullptr, stored ? chosen : current});
+    if (!stored) {
+        // The teacher learns that the course file kept its template, and so did its files.
         change.caption = "错误";
         change.message = "保存课程文件失败，模板没有修改！";
         return change;
     }
-    change.message = copyFiles();
-    if (change.message.empty()) {
-        change.result = TemplateChange::Done;
-        change.message = "模板修改成功！";
-        change.caption = "提示";
-        return change;
-    }
-    change.result = TemplateChange::Failed;
-    change.caption = failureCaption;
-    // The course keeps the template whose files it still has.
-    if (storeName(current))
-        change.message += "课程仍使用原模板\"" + current + "\"。";
+    change.result = TemplateChange::Done;
+    change.message = "模板修改成功！";
+    change.caption = "提示";
     return change;
 }
 
@@ -202,6 +223,8 @@ TemplateChange ChangeCourseTemplate(const std::string& current, const std::strin
                                     const std::function<bool(const std::string&)>& storeName)
 {
     TemplateChange change;
+    // A change a kill cut short is finished or undone first, as the course's opening would.
+    COperationJournal::OfNodeResource(nodeResource).Recover({nullptr, current});
     if (chosen == current)
         return change;
     if (!IsPlainName(chosen)) {
@@ -210,12 +233,14 @@ TemplateChange ChangeCourseTemplate(const std::string& current, const std::strin
         change.message = "模板名称无效！";
         return change;
     }
-    const auto copyFiles = [&]() -> std::string {
-        switch (CopyTemplateFiles(templates, chosen, nodeResource)) {
+    const auto copyFiles = [&](std::optional<COperationJournal::CEntry>& pending) -> std::string {
+        switch (CopyTemplateFiles(templates, chosen, nodeResource, &pending)) {
         case TemplateCopyResult::Done:
             return {};
         case TemplateCopyResult::CssFailed:
             return "拷贝Css失败！";
+        case TemplateCopyResult::NoSpace:
+            return CNoSpaceException(nodeResource.parent_path()).what();
         default:
             return "拷贝Skin文件夹失败！";
         }

@@ -1,6 +1,7 @@
 #include "foundation/AtomicFile.h"
 
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 
 #include <atomic>
@@ -124,6 +125,8 @@ void CAtomicFile::Fail(int error)
 
 void CAtomicFile::Write(std::string_view bytes)
 {
+    if (const int full = Fault::Step())
+        Fail(full);
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -156,6 +159,7 @@ void CAtomicFile::Commit(bool replace)
     m_fd = held;
     if (closeError != 0)
         Fail(closeError);
+    Fault::Step(false);
     if (replace) {
         if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
             Fail(errno);

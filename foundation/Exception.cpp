@@ -58,6 +58,7 @@ namespace File {
 CFileException::CFileException(const char* format, ...)
 {
     const int code = errno;
+    m_nError = code;
     va_list args;
     va_start(args, format);
     m_message = FormatMessage1K(format, args);
@@ -72,10 +73,12 @@ CFileException::CFileException(std::error_code error, const char* format, ...)
     m_message = FormatMessage1K(format, args);
     va_end(args);
     if (error) {
-        if (error.category() == std::system_category() || error.category() == std::generic_category())
+        if (error.category() == std::system_category() || error.category() == std::generic_category()) {
+            m_nError = error.value();
             AppendSystemText(m_message, error.value());
-        else
+        } else {
             m_message += "(" + error.message() + ")";
+        }
     }
 }
 

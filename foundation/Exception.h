@@ -46,6 +46,11 @@ public:
     explicit CFileException(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The same with the error given explicitly (0: nothing appended).
     CFileException(std::error_code error, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The system's cause (errno value), 0 when none was known.
+    int Error() const noexcept { return m_nError; }
+
+private:
+    int m_nError = 0;
 };
 
 }  // namespace File

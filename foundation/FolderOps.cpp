@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/PathUtil.h"
 #include "foundation/RandomSeed.h"
 #include "foundation/StringUtil.h"
@@ -545,6 +546,8 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const mode_t mode = st.st_mode & 07777;
 
+    if (const int full = Fault::Step())
+        ThrowCopyFailed(src, dst, full);
     const auto createNew = [&] { return ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR); };
     int fd = createNew();
     // A link at the target is replaced by the copy; what it names is never written.
@@ -576,6 +579,8 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
 void MakeCopyFolder(const std::string& folder)
 {
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
+    if (const int full = Fault::Step())
+        throw CFileException(Errno(full), "无法创建目录 %s ！", folder.c_str());
     if (::mkdir(folder.c_str(), 0777) == 0)
         return;
     CreateFolderPath(fs::absolute(folder));
@@ -606,6 +611,7 @@ int CRemoveFolderVisitor::Visit(const fs::path& path, const FindData*)
 {
     if (!m_kept.empty() && WithoutTrailingSlash(path) == m_kept)
         return 0;
+    Fault::Step(false);
     if (::rmdir(path.c_str()) == 0)
         return 0;
     if (m_reset && (errno == EACCES || errno == EPERM)) {
@@ -830,6 +836,7 @@ void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
 
 void DeleteOneFile(const fs::path& path, bool resetAttributes)
 {
+    Fault::Step(false);
     if (::unlink(path.c_str()) == 0)
         return;
     if (resetAttributes && (errno == EACCES || errno == EPERM)) {

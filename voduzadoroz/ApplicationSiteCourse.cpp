@@ -79,8 +79,8 @@ TemplateChange ChangeApplicationSiteTemplate(const std::string& current, const s
                          "3.选择教师名节点，导入。";
         return change;
     }
-    const auto copyFiles = [&]() -> std::string {
-        return CopyTemplateSkinFolders(templates, chosen, nodeResource) ? "" : "拷贝Skin相关文件夹失败！";
+    const auto copyFiles = [&](std::optional<COperationJournal::CEntry>& pending) -> std::string {
+        return CopyTemplateSkinFolders(templates, chosen, nodeResource, &pending) ? "" : "拷贝Skin相关文件夹失败！";
     };
     return StoreAndCopyTemplate(current, chosen, storeName, copyFiles, "提示");
 }

@@ -51,3 +51,14 @@ void WriteBenchSection(const fs::path& node, const std::string& page, const std:
     for (long long left = bytes; left > 0; left -= static_cast<long long>(block.size()))
         out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
 }
+
+CBenchCourseContext::CBenchCourseContext(const fs::path& course)
+    : m_appInfo(course / "bin" / "CourseStudio"),
+      m_nodeResource(course / "Data/Courseware/NodeResource"),
+      m_database(course / "Data/DataBase/KTCourse.mdb", 1, "school", 1)
+{
+    if (!m_database.Open()) {
+        std::cerr << "cannot open the course database: " << m_database.GetLastError() << "\n";
+        std::exit(1);
+    }
+}

@@ -4,9 +4,7 @@
 //   bench-import run <tree> <work> <empty database>: makes a course in <work> and imports <tree>
 //     below one section of it; prints the sections the course then holds.
 
-#include "coursestore/AppInfo.h"
-#include "coursestore/BookDatabase.h"
-#include "coursestore/CourseContext.h"
+#include "BenchCourse.h"
 #include "coursestore/NodeFile.h"
 
 #include <cstdio>
@@ -17,36 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class CBenchCourse : public ICourseContext {
-public:
-    CBenchCourse(const fs::path& work, const fs::path& emptyDatabase)
-        : m_appInfo(work / "bin" / "CourseStudio"),
-          m_nodeResource(work / "course/Data/Courseware/NodeResource")
-    {
-        fs::create_directories(m_nodeResource);
-        fs::create_directories(work / "course/Data/DataBase");
-        const fs::path database = work / "course/Data/DataBase/KTCourse.mdb";
-        fs::copy_file(emptyDatabase, database, fs::copy_options::overwrite_existing);
-        m_database = std::make_unique<CBookDatabase>(database, 1, "school", 1);
-        if (!m_database->Open()) {
-            std::fprintf(stderr, "cannot open %s: %s\n", database.c_str(), m_database->GetLastError().c_str());
-            std::exit(1);
-        }
-    }
-    CBookDatabase& GetDatabase() override { return *m_database; }
-    fs::path GetNodeResourceFolder() const override { return m_nodeResource; }
-    std::string GetTemplateName() const override { return ""; }
-    CourseInfo GetCourseInfo() const override { return {1, "bench", "bench"}; }
-    CAppInfo& GetAppInfo() override { return m_appInfo; }
-    IUserPrompt* GetPrompt() override { return nullptr; }
-    void PostNodeFolderChanged(int) override {}
-
-private:
-    CAppInfo m_appInfo;
-    fs::path m_nodeResource;
-    std::unique_ptr<CBookDatabase> m_database;
-};
 
 int Make(const fs::path& folder, long files, long long bytes)
 {
@@ -62,7 +30,10 @@ int Make(const fs::path& folder, long files, long long bytes)
 
 int Run(const fs::path& tree, const fs::path& work, const fs::path& emptyDatabase)
 {
-    CBenchCourse course(work, emptyDatabase);
+    fs::create_directories(work / "course/Data/Courseware/NodeResource");
+    fs::create_directories(work / "course/Data/DataBase");
+    fs::copy_file(emptyDatabase, work / "course/Data/DataBase/KTCourse.mdb", fs::copy_options::overwrite_existing);
+    CBenchCourseContext course(work / "course");
     CNodeFile root(course, CBookDatabase::RootId, "", NodeContentNone);
     CNodeFile section = root.AddChild("import");
     if (!section.ImportFolder(tree, "*.*", 0)) {

@@ -588,15 +588,25 @@ TEST_F(CourseSessionTest, OpeningSetsAsideTheSectionFoldersThatNoRowOwns)
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(aside.begin()->second, (std::set<std::string>{"N900", "n901"}));
     EXPECT_EQ(ReadBytes(folder.GetUnownedSectionsFolder() / aside.begin()->first / "N900" / "copied.doc"), "copied");
+    // The teacher is told once where they went and what room they take.
+    const auto toldOfAside = [&] {
+        return std::count_if(prompt.messages.begin(), prompt.messages.end(), [&](const auto& message) {
+            return message.text.find((folder.GetUnownedSectionsFolder() / aside.begin()->first).string()) !=
+                       std::string::npos &&
+                   message.text.find("MB") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(toldOfAside(), 1);
 
-    // Nothing more to move at the next opening.
+    // Nothing more to move at the next opening, and nothing more to tell.
     EXPECT_TRUE(session->Close());
     session = OpenSession();
     ASSERT_TRUE(opened);
     EXPECT_EQ(SetAside(folder), aside);
+    EXPECT_EQ(toldOfAside(), 1);
 }
 
-TEST_F(CourseSessionTest, AFolderImportKilledAtAnyMomentLeavesNoFolderTheNextOpeningKeepsWithoutItsRow)
+TEST_F(CourseSessionTest, AFolderImportKilledAtAnyMomentLeavesNoFolderAfterTheNextOpening)
 {
     CreateCourse();
     const CCourseFolder folder(ProjectPath());
@@ -639,5 +649,8 @@ TEST_F(CourseSessionTest, AFolderImportKilledAtAnyMomentLeavesNoFolderTheNextOpe
         EXPECT_EQ(SectionFolders(nodeResource), before) << at;
         EXPECT_TRUE(session->Close());
     }
-    EXPECT_EQ(SetAside(folder).size(), openings);
+    // The journal names the killed import's folders: the opening removes them instead of keeping
+    // them in UnownedSections.
+    EXPECT_EQ(openings, 4u);
+    EXPECT_TRUE(SetAside(folder).empty());
 }

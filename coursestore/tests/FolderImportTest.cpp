@@ -2,6 +2,7 @@
 #include "coursestore/NodeFile.h"
 #include "support/TestCourse.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -288,3 +289,33 @@ TEST_F(FolderImportTest, EmptyOrMissingFolderImportsNothing)
 }
 
 }  // namespace
+
+// An import that fills the disk at any of its writes says so, naming the folder, and leaves the
+// course's rows and its disk as they were.
+TEST_F(FolderImportTest, AFullDiskEndsTheImportWithNothingOfItLeft)
+{
+    const fs::path folder = course / "in";
+    for (int i = 0; i < 12; ++i)
+        MakeFile(folder / ("f" + std::to_string(i) + ".txt"), std::string(3000, 'a' + i));
+    for (int i = 0; i < 4; ++i)
+        MakeFile(folder / "sub" / ("g" + std::to_string(i) + ".txt"), "sub");
+    const fs::path data = course.GetNodeResourceFolder().parent_path().parent_path();
+    const auto before = ReadTree(data / "Courseware");
+    const int sections = course.GetDatabase().GetNodeCount();
+    for (const int full : {1, 2, 5, 9, 14}) {
+        SCOPED_TRACE(full);
+        course.messages.clear();
+        Tamrovel::Fault::Arm(full, Tamrovel::Fault::Action::NoSpace);
+        EXPECT_FALSE(section.ImportFolder(folder, "*.*", 0));
+        Tamrovel::Fault::Disarm();
+        ASSERT_EQ(course.messages.size(), 1u);
+        EXPECT_NE(course.messages[0].first.find("磁盘空间不足"), std::string::npos) << course.messages[0].first;
+        EXPECT_NE(course.messages[0].first.find(data.string()), std::string::npos);
+        EXPECT_EQ(course.GetDatabase().GetNodeCount(), sections);
+        EXPECT_EQ(ReadTree(data / "Courseware"), before);
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".journal")) << entry.path();
+    }
+    EXPECT_TRUE(section.ImportFolder(folder, "*.*", 0));
+    EXPECT_EQ(course.GetDatabase().GetNodeCount(), sections + 17);
+}

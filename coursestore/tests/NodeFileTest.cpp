@@ -498,31 +498,33 @@ private:
     bool m_set = false;
 };
 
-TEST_F(NodeFileTest, DeleteStopsAtAChildThatCannotBeDeletedAndKeepsItsAncestors)
+// The rows go first, all at once; a folder that cannot be removed yet stays named by the journal
+// and goes at the next settling (the next delete or opening), never left to a row or taken for
+// an unowned folder.
+TEST_F(NodeFileTest, AFolderThatCannotGoYetGoesAtTheNextDeleteAfterItsRows)
 {
     CNodeFile a = section.AddChild("a");
     CNodeFile b = section.AddChild("b");
     CNodeFile a1 = a.AddChild("a1");
     CNodeFile a2 = a.AddChild("a2");
     MakeFile(a2.GetFolder() / "x.txt");
+    CNodeFile other = course.Root().AddChild("other");
     {
         CImmutableFolder stuck(a2.GetFolder());
         if (!stuck.IsSet())
             GTEST_SKIP() << "this file system cannot make a folder immutable";
-        EXPECT_FALSE(section.Delete());
+        EXPECT_TRUE(section.Delete());
+        EXPECT_TRUE(fs::exists(a2.GetFolder() / "x.txt"));
     }
     CBookDatabase& db = course.GetDatabase();
-    // a1 went before its sibling failed; a2 and every ancestor stay, and b was never reached.
-    EXPECT_EQ(db.GetNode(a1.GetId()).Id, -1);
-    EXPECT_FALSE(fs::exists(a1.GetFolder()));
-    for (const CNodeFile* kept : {&section, &a, &a2, &b}) {
-        EXPECT_EQ(db.GetNode(kept->GetId()).Id, kept->GetId()) << kept->GetTitle();
-        EXPECT_TRUE(fs::is_directory(kept->GetFolder())) << kept->GetTitle();
+    for (const CNodeFile* gone : {&section, &a, &a1, &a2, &b}) {
+        EXPECT_EQ(db.GetNode(gone->GetId()).Id, -1) << gone->GetTitle();
+        if (gone != &a2) {
+            EXPECT_FALSE(fs::exists(gone->GetFolder())) << gone->GetTitle();
+        }
     }
-    EXPECT_TRUE(fs::exists(a2.GetFolder() / "x.txt"));
-    EXPECT_EQ(db.GetFieldValue(a2.GetId(), "ParentId").ToInt(), a.GetId());
-
-    EXPECT_TRUE(section.Delete());
+    EXPECT_TRUE(other.Delete());
+    EXPECT_FALSE(fs::exists(a2.GetFolder()));
     EXPECT_EQ(db.GetNodeCount(), 0);
 }
 

@@ -1,9 +1,12 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeTransferTask.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -244,6 +247,39 @@ TEST_F(NodeTransferTest, CancelIsReportedAsCancelNotAsError)
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(source.messages.empty());
     EXPECT_FALSE(fs::exists(exportFolder / "NodeInfo.tni"));
+}
+
+// A section import that fills the disk says so and leaves the receiving section's page, the rows
+// and the disk as they were; with room again it goes through.
+TEST_F(NodeTransferTest, AFullDiskKeepsTheOldPageAndLeavesNothingOfTheImport)
+{
+    ASSERT_TRUE(Transfer(true, top));
+    CNodeFile receiver = target.Root().AddChild("接收");
+    NodeFileParam page;
+    page.nCreateType = CreateBlankPage;
+    receiver.CreateContent(page);
+    MakeFile(receiver.GetFolder() / "res" / "old.png", "old picture");
+    const fs::path courseware = target.GetNodeResourceFolder().parent_path();
+    const auto before = ReadTree(courseware);
+    const std::string path = receiver.GetPath();
+    const int sections = target.GetDatabase().GetNodeCount();
+    for (const int full : {1, 2, 4, 7}) {
+        SCOPED_TRACE(full);
+        target.messages.clear();
+        Tamrovel::Fault::Arm(full, Tamrovel::Fault::Action::NoSpace);
+        EXPECT_FALSE(Transfer(false, receiver));
+        Tamrovel::Fault::Disarm();
+        ASSERT_EQ(target.messages.size(), 1u);
+        EXPECT_NE(target.messages[0].first.find("磁盘空间不足"), std::string::npos) << target.messages[0].first;
+        EXPECT_EQ(target.GetDatabase().GetNodeCount(), sections);
+        EXPECT_EQ(target.GetDatabase().GetPath(receiver.GetId()), path);
+        EXPECT_EQ(ReadTree(courseware), before);
+    }
+    ASSERT_TRUE(Transfer(false, receiver));
+    EXPECT_EQ(ReadBytes(receiver.GetContentPath()), ReadBytes(top.GetContentPath()));
+    // The imported content takes the place of the old one.
+    EXPECT_FALSE(fs::exists(receiver.GetFolder() / "res" / "old.png"));
+    EXPECT_EQ(target.GetDatabase().GetNodeCount(), sections + 3);
 }
 
 }  // namespace

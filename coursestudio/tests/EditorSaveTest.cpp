@@ -4,6 +4,7 @@
 #include "coursestudio/EditorSave.h"
 
 #include "coursestore/FileUtil.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/TempFolder.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 class EditorSaveTest : public ::testing::Test {
 protected:
-    fs::path NodeResource() const { return m_folder / "NodeResource"; }
+    // The course's layout: the operation journal lies in the Data folder.
+    fs::path NodeResource() const { return m_folder / "Data/Courseware/NodeResource"; }
     fs::path Page() const { return NodeResource() / "N3/Content.htm"; }
     bool SavePage(std::string_view encoded)
     {
@@ -37,7 +39,7 @@ protected:
             ++count;
         return count;
     }
-    void SetUp() override { m_folder.Write("NodeResource/N3/Content.htm", "<p>old</p>\r\n"); }
+    void SetUp() override { m_folder.Write("Data/Courseware/NodeResource/N3/Content.htm", "<p>old</p>\r\n"); }
 
     CTempFolder m_folder;
     int m_writes = 0;
@@ -50,7 +52,7 @@ TEST_F(EditorSaveTest, ChineseTextRoundTripsInCp936)
     ASSERT_TRUE(save.Prepare(content, {}, "<p>old</p>"));
     save.CopyResources({});
     ASSERT_TRUE(save.Write(Writer()));
-    const std::string bytes = m_folder.Read("NodeResource/N3/Content.htm");
+    const std::string bytes = m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm");
     EXPECT_NE(bytes.find(Tamrovel::ToCp936("中文页面 喆")), std::string::npos);
     EXPECT_NE(bytes.find("&#128512;"), std::string::npos);
     EXPECT_NE(bytes.find("</p>\r\n<p>"), std::string::npos);
@@ -94,11 +96,63 @@ TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
     EXPECT_TRUE(second.FailureMessage().empty());
 }
 
+// Copies belong to the page that uses them: a page that could not be written takes its copies
+// along, and nothing of the save's journal stays.
+TEST_F(EditorSaveTest, CopiesOfAPageThatWasNotWrittenGo)
+{
+    const fs::path picture = m_folder.Write("pics/p.gif", "GIF");
+    PageAddresses addresses;
+    addresses.images = {{picture.string(), "file://" + picture.string()}};
+    const std::string content = "<p>x</p><img src=\"" + picture.string() + "\">";
+    {
+        CEditorSave save(Page(), NodeResource());
+        ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
+        save.CopyResources({});
+        EXPECT_EQ(ResCount(), 1u);
+        EXPECT_FALSE(save.Write([](std::string_view) { return false; }));
+        EXPECT_EQ(ResCount(), 0u);
+    }
+    {
+        // Dropped before its page was written, as when the window closes on a failure.
+        CEditorSave save(Page(), NodeResource());
+        ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
+        save.CopyResources({});
+        EXPECT_EQ(ResCount(), 1u);
+    }
+    EXPECT_EQ(ResCount(), 0u);
+    EXPECT_EQ(m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm"), "<p>old</p>\r\n");
+    for (const auto& entry : fs::directory_iterator(m_folder / "Data"))
+        EXPECT_EQ(entry.path().filename(), "Courseware");
+}
+
+// Pictures that the disk has no room for keep their old addresses, the message names the full
+// disk and the folder, and no copy, whole or cut, stays in res.
+TEST_F(EditorSaveTest, AFullDiskKeepsTheOldAddressesAndSaysSo)
+{
+    const fs::path first = m_folder.Write("pics/a.gif", std::string(5000, 'a'));
+    const fs::path second = m_folder.Write("pics/b.gif", std::string(5000, 'b'));
+    PageAddresses addresses;
+    addresses.images = {{first.string(), "file://" + first.string()}, {second.string(), "file://" + second.string()}};
+    const std::string content = "<img src=\"" + first.string() + "\"><img src=\"" + second.string() + "\">";
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
+    // The journal's entry and the first copy go through; the second finds the disk full.
+    Tamrovel::Fault::Arm(5, Tamrovel::Fault::Action::NoSpace);
+    save.CopyResources({});
+    Tamrovel::Fault::Disarm();
+    ASSERT_TRUE(save.Write(Writer()));
+    EXPECT_EQ(save.FailedSources().size(), 1u);
+    EXPECT_EQ(ResCount(), 1u);
+    EXPECT_NE(save.FailureMessage().find("磁盘空间不足"), std::string::npos) << save.FailureMessage();
+    EXPECT_NE(save.FailureMessage().find((NodeResource() / "N3" / "res").string()), std::string::npos);
+}
+
 // The page as the engine serialises it never equals the file's bytes; only the teacher's edits
 // make it a page to save.
 TEST_F(EditorSaveTest, ChangedMeansEditedSinceLoadingNotADifferentSerialisation)
 {
-    m_folder.Write("NodeResource/N3/Content.htm", "<P ALIGN=center>旧 &nbsp;页面</P>\r\n<IMG SRC='res/a.gif'>\r\n");
+    m_folder.Write("Data/Courseware/NodeResource/N3/Content.htm",
+                   "<P ALIGN=center>旧 &nbsp;页面</P>\r\n<IMG SRC='res/a.gif'>\r\n");
     const std::string loaded = "<p align=\"center\">旧 &nbsp;页面</p>\n<img src=\"res/a.gif\">\n";
     CEditorSave unedited(Page(), NodeResource());
     EXPECT_FALSE(unedited.Prepare(loaded, {}, loaded));

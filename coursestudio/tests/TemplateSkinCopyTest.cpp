@@ -1,6 +1,7 @@
 #include "coursestudio/TemplateSkinCopy.h"
 
 #include "coursestore/SiteTemplates.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,36 @@ TEST_F(TemplateSkinCopyTest, FailedCssCopyPutsTheOldTemplateBack)
     EXPECT_EQ(change.result, TemplateChange::Failed);
     EXPECT_EQ(change.caption, "错误");
     EXPECT_EQ(change.message, "拷贝Css失败！课程仍使用原模板\"简约蓝\"。");
-    EXPECT_EQ(stored, (std::vector<std::string>{"无样式", "简约蓝"}));
+    // The name is stored last: a copy that failed leaves it as it was.
+    EXPECT_TRUE(stored.empty());
     EXPECT_EQ(Read(nodeResource / "images" / "old.gif"), "old image");
     EXPECT_FALSE(fs::exists(nodeResource / "images" / "b.gif"));
     EXPECT_EQ(Read(courseware / "Css" / "old.css"), "old css");
     EXPECT_EQ(Read(nodeResource / "N5" / "Content.htm"), "section five");
+}
+
+// A disk that fills during the copies fails the change with the cause named; the course keeps
+// its template, its files and nothing of the new ones, and the name is never stored.
+TEST_F(TemplateSkinCopyTest, AFullDiskChangesNothingAndSaysSo)
+{
+    for (const int full : {1, 2, 4}) {
+        SCOPED_TRACE(full);
+        Tamrovel::Fault::Arm(full, Tamrovel::Fault::Action::NoSpace);
+        const TemplateChange change = Change("恶意");
+        Tamrovel::Fault::Disarm();
+        EXPECT_EQ(change.result, TemplateChange::Failed);
+        EXPECT_NE(change.message.find("磁盘空间不足"), std::string::npos) << change.message;
+        EXPECT_TRUE(stored.empty());
+        EXPECT_EQ(Read(nodeResource / "images" / "old.gif"), "old image");
+        EXPECT_EQ(Read(courseware / "Css" / "old.css"), "old css");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(courseware))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Css", "NodeResource"}));
+        for (const auto& entry : fs::directory_iterator(nodeResource))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 TEST_F(TemplateSkinCopyTest, SameNameBadNameOrUnstoredNameChangeNothing)

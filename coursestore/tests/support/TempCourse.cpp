@@ -13,3 +13,12 @@ std::filesystem::path CopyEmptyCourseDatabase(const std::filesystem::path& folde
     std::filesystem::copy_file(ShippedCourseDatabase(), target, std::filesystem::copy_options::overwrite_existing);
     return target;
 }
+
+std::map<std::string, std::string> ReadTree(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder);
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+        tree[it->path().lexically_relative(folder).string()] = it->is_regular_file() ? ReadBytes(it->path()) : "";
+    return tree;
+}

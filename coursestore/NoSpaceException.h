@@ -1,0 +1,17 @@
+#pragma once
+// A write that failed for lack of space, told to the teacher with the folder it could not write.
+
+#include "foundation/Exception.h"
+
+#include <exception>
+#include <filesystem>
+
+// A write that failed for lack of space; the text names the folder. The operation undoes what it
+// made before it tells the user.
+class CNoSpaceException : public Tamrovel::CRunException {
+public:
+    explicit CNoSpaceException(const std::filesystem::path& folder);
+};
+
+// Throws CNoSpaceException for the folder when the failure is a file failure of a full disk.
+void RethrowIfNoSpace(const std::exception& error, const std::filesystem::path& folder);

@@ -1,0 +1,556 @@
+#include "coursestore/OperationJournal.h"
+
+#include "coursestore/BookDatabase.h"
+#include "coursestore/CourseContext.h"
+#include "coursestore/CourseFolder.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
+#include "foundation/FolderOps.h"
+#include "foundation/TextFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+namespace File = Tamrovel::File;
+using Tamrovel::CRunException;
+
+namespace {
+
+constexpr std::string_view kEntryPrefix = "Operation-";
+constexpr std::string_view kEntrySuffix = ".journal";
+
+const char* KindName(COperationJournal::Kind kind)
+{
+    switch (kind) {
+    case COperationJournal::Kind::DeleteSections:
+        return "delete";
+    case COperationJournal::Kind::NewSections:
+        return "new-sections";
+    case COperationJournal::Kind::Template:
+        return "template";
+    case COperationJournal::Kind::PageSave:
+        return "page-save";
+    }
+    return "";
+}
+
+// A value on one line: the line ends and the escape character itself are escaped.
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '\n' || c == '\r' || c == '\t') {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Below the Data folder a path is kept relative to it.
+std::string StoredPath(const fs::path& dataFolder, const fs::path& path)
+{
+    const fs::path relative = path.lexically_relative(dataFolder);
+    if (!relative.empty() && *relative.begin() != "..")
+        return relative.string();
+    return path.string();
+}
+
+fs::path ReadPath(const fs::path& dataFolder, const std::string& stored)
+{
+    const fs::path path(stored);
+    return path.is_absolute() ? path : dataFolder / path;
+}
+
+std::string Serialize(const fs::path& dataFolder, const COperationJournal::Intent& intent)
+{
+    std::ostringstream out;
+    out << "kind\t" << KindName(intent.kind) << "\n";
+    out << "mark\t" << intent.mark << "\n";
+    for (int id : intent.ids)
+        out << "id\t" << id << "\n";
+    out << "first\t" << intent.firstId << "\n";
+    if (!intent.stage.empty())
+        out << "stage\t" << Escape(StoredPath(dataFolder, intent.stage)) << "\n";
+    if (!intent.templateName.empty())
+        out << "template\t" << Escape(intent.templateName) << "\n";
+    if (!intent.backup.empty())
+        out << "backup\t" << Escape(StoredPath(dataFolder, intent.backup)) << "\n";
+    for (const auto& replacement : intent.replacements) {
+        out << "target\t" << Escape(StoredPath(dataFolder, replacement.target)) << "\n";
+        out << "staged\t" << Escape(StoredPath(dataFolder, replacement.staged)) << "\n";
+        out << "existed\t" << (replacement.existed ? 1 : 0) << "\n";
+    }
+    if (!intent.page.empty())
+        out << "page\t" << Escape(StoredPath(dataFolder, intent.page)) << "\n";
+    out << "inode\t" << intent.pageInode << "\n";
+    for (const fs::path& file : intent.files)
+        out << "file\t" << Escape(StoredPath(dataFolder, file)) << "\n";
+    out << "end\n";
+    return out.str();
+}
+
+// False for an entry cut short or of an unknown kind: a write that never committed cannot leave
+// one (the atomic write), so such a file is no entry of ours.
+bool Parse(const fs::path& dataFolder, const std::string& text, COperationJournal::Intent& intent)
+{
+    std::istringstream in(text);
+    std::string line;
+    bool kindSeen = false, ended = false;
+    while (std::getline(in, line)) {
+        if (line == "end") {
+            ended = true;
+            break;
+        }
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            return false;
+        const std::string key = line.substr(0, tab);
+        try {
+            const std::string value = Unescape(std::string_view(line).substr(tab + 1));
+            if (key == "kind") {
+                using Kind = COperationJournal::Kind;
+                for (Kind kind : {Kind::DeleteSections, Kind::NewSections, Kind::Template, Kind::PageSave})
+                    if (value == KindName(kind)) {
+                        intent.kind = kind;
+                        kindSeen = true;
+                    }
+            } else if (key == "mark") {
+                intent.mark = std::stoll(value);
+            } else if (key == "id") {
+                intent.ids.push_back(std::stoi(value));
+            } else if (key == "first") {
+                intent.firstId = std::stoi(value);
+            } else if (key == "stage") {
+                intent.stage = ReadPath(dataFolder, value);
+            } else if (key == "template") {
+                intent.templateName = value;
+            } else if (key == "backup") {
+                intent.backup = ReadPath(dataFolder, value);
+            } else if (key == "target") {
+                intent.replacements.push_back({ReadPath(dataFolder, value), {}, false});
+            } else if (key == "staged" && !intent.replacements.empty()) {
+                intent.replacements.back().staged = ReadPath(dataFolder, value);
+            } else if (key == "existed" && !intent.replacements.empty()) {
+                intent.replacements.back().existed = value == "1";
+            } else if (key == "page") {
+                intent.page = ReadPath(dataFolder, value);
+            } else if (key == "inode") {
+                intent.pageInode = std::stoull(value);
+            } else if (key == "file") {
+                intent.files.push_back(ReadPath(dataFolder, value));
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return kindSeen && ended;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void Remove(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec)))
+        File::DeleteFolderNoThrow(path);
+    else if (Exists(path))
+        File::DeleteOneFile(path, true);
+}
+
+// False when the path stays; what cannot go now goes at a later settling, the entry staying
+// until then.
+bool RemoveNoThrow(const fs::path& path)
+{
+    try {
+        Remove(path);
+        return !Exists(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Rename(const fs::path& from, const fs::path& to)
+{
+    Tamrovel::Fault::Step(false);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+fs::path SectionFolder(const fs::path& nodeResource, int id)
+{
+    return nodeResource / ("N" + std::to_string(id));
+}
+
+fs::path DeletingName(const fs::path& nodeResource, int id)
+{
+    return nodeResource / (".N" + std::to_string(id) + ".deleting");
+}
+
+std::uint64_t InodeOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
+}
+
+bool RowIds(CBookDatabase& database, std::unordered_set<int>& owned)
+{
+    std::vector<int> ids;
+    if (!database.GetRowIds(ids) || ids.empty())
+        return false;
+    owned.insert(ids.begin(), ids.end());
+    return true;
+}
+
+// The new content waiting in stage/new/<Id> takes the place of each section's folder, whose old
+// content goes to stage/old/<Id>; each step is one rename, so a settling after a kill goes on
+// from wherever the last one stopped.
+bool FinishStage(const fs::path& stage, const fs::path& nodeResource)
+{
+    const fs::path fresh = stage / "new";
+    const fs::path old = stage / "old";
+    // Without new content every section has taken its own already.
+    if (!Exists(fresh))
+        return true;
+    std::error_code ec;
+    fs::create_directories(old, ec);
+    bool done = true;
+    for (fs::directory_iterator it(fresh, ec), end; !ec && it != end; it.increment(ec)) {
+        const int id = CCourseFolder::SectionIdOfFolderName("N" + it->path().filename().string());
+        if (id < 0)
+            continue;
+        const fs::path target = SectionFolder(nodeResource, id);
+        if (Exists(target) && !Rename(target, old / it->path().filename())) {
+            done = false;
+            continue;
+        }
+        done = Rename(it->path(), target) && done;
+    }
+    return done && !ec;
+}
+
+bool IsCommitted(const COperationJournal::Intent& intent, const COperationJournal::CourseState& state, bool& known)
+{
+    using Kind = COperationJournal::Kind;
+    known = true;
+    switch (intent.kind) {
+    case Kind::DeleteSections:
+    case Kind::NewSections: {
+        const std::int64_t mark = state.database ? state.database->GetOperationMark() : -1;
+        known = mark >= 0;
+        return known && mark >= intent.mark;
+    }
+    case Kind::Template:
+        // A settling that does not know the stored name leaves the change for one that does.
+        known = !state.templateName.empty();
+        return state.templateName == intent.templateName;
+    case Kind::PageSave: {
+        const std::uint64_t now = InodeOf(intent.page);
+        return now != 0 && now != intent.pageInode;
+    }
+    }
+    known = false;
+    return false;
+}
+
+// Finishes (committed) or undoes the operation; false when something could not be done yet.
+bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent,
+           const COperationJournal::CourseState& state, bool committed)
+{
+    using Kind = COperationJournal::Kind;
+    switch (intent.kind) {
+    case Kind::DeleteSections:
+        // Nothing is touched before the rows go, so only a finish has work.
+        if (committed) {
+            bool removed = true;
+            for (int id : intent.ids) {
+                removed = RemoveNoThrow(SectionFolder(nodeResource, id)) && removed;
+                removed = RemoveNoThrow(DeletingName(nodeResource, id)) && removed;
+            }
+            return removed;
+        }
+        return true;
+    case Kind::NewSections: {
+        std::unordered_set<int> owned;
+        if (!state.database || !RowIds(*state.database, owned))
+            return false;
+        std::error_code ec;
+        for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
+            const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
+            if (id >= intent.firstId && !owned.count(id))
+                RemoveNoThrow(it->path());
+        }
+        if (!intent.stage.empty()) {
+            if (committed && Exists(intent.stage) && !FinishStage(intent.stage, nodeResource))
+                return false;
+            RemoveNoThrow(intent.stage);
+        }
+        return true;
+    }
+    case Kind::Template: {
+        for (size_t i = 0; i < intent.replacements.size(); ++i) {
+            const auto& replacement = intent.replacements[i];
+            const fs::path saved = intent.backup / std::to_string(i);
+            RemoveNoThrow(replacement.staged);
+            if (committed)
+                continue;
+            // Undone: the old folder comes back, or a folder that was not there goes.
+            if (Exists(saved)) {
+                RemoveNoThrow(replacement.target);
+                if (!Rename(saved, replacement.target))
+                    return false;
+            } else if (!replacement.existed) {
+                RemoveNoThrow(replacement.target);
+            }
+        }
+        RemoveNoThrow(intent.backup);
+        return true;
+    }
+    case Kind::PageSave:
+        if (!committed)
+            for (const fs::path& file : intent.files)
+                RemoveNoThrow(file);
+        // Copies and a page write killed before their rename leave temporaries beside their place.
+        if (!intent.files.empty())
+            File::RemoveOrphanedTempFiles(intent.files.front().parent_path(), false);
+        File::RemoveOrphanedTempFiles(intent.page.parent_path(), false);
+        return true;
+    }
+    return false;
+}
+
+// Settles one parsed entry; true when its file may go.
+bool SettleIntent(const fs::path& nodeResource, const COperationJournal::Intent& intent,
+                  const COperationJournal::CourseState& state, bool* finished)
+{
+    bool known = false;
+    const bool committed = IsCommitted(intent, state, known);
+    if (!known)
+        return false;
+    if (finished)
+        *finished = committed;
+    return Apply(nodeResource, intent, state, committed);
+}
+
+int LockEntry(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void RemoveEntryFile(const fs::path& file)
+{
+    Tamrovel::Fault::Step(false);
+    ::unlink(file.c_str());
+}
+
+}  // namespace
+
+std::int64_t NextOperationMark(CBookDatabase& database)
+{
+    const std::int64_t mark = database.GetOperationMark();
+    return mark < 0 ? -1 : mark + 1;
+}
+
+COperationJournal::COperationJournal(fs::path dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+
+COperationJournal COperationJournal::OfNodeResource(const fs::path& nodeResource)
+{
+    return COperationJournal(nodeResource.parent_path().parent_path());
+}
+
+fs::path COperationJournal::GetNodeResourceFolder() const
+{
+    return m_dataFolder / "Courseware" / "NodeResource";
+}
+
+COperationJournal COperationJournal::OfCourse(ICourseContext& course)
+{
+    return OfNodeResource(course.GetNodeResourceFolder());
+}
+
+COperationJournal::CourseState COperationJournal::StateOf(ICourseContext& course)
+{
+    return {&course.GetDatabase(), course.GetTemplateName()};
+}
+
+COperationJournal::CEntry COperationJournal::BeginNewSections(CBookDatabase& database,
+                                                              const CBookDatabase::CBatch& batch, bool withStage) const
+{
+    Intent intent;
+    intent.kind = Kind::NewSections;
+    intent.mark = NextOperationMark(database);
+    intent.firstId = batch.HasBegun() ? database.GetNextNodeId() : -1;
+    if (withStage)
+        intent.stage = FreshFolderName(GetNodeResourceFolder(), StageTag);
+    if (intent.mark < 0 || intent.firstId < 0 || !database.SetOperationMark(intent.mark))
+        throw CRunException("数据库操作失败！\n" + database.GetLastError());
+    return Begin(intent);
+}
+
+COperationJournal::CEntry COperationJournal::Begin(const Intent& intent) const
+{
+    static std::atomic<unsigned> counter{0};
+    char name[96];
+    snprintf(name, sizeof name, "%.*s%010lld-%d-%u%.*s", static_cast<int>(kEntryPrefix.size()), kEntryPrefix.data(),
+             static_cast<long long>(std::time(nullptr)), static_cast<int>(::getpid()), counter.fetch_add(1),
+             static_cast<int>(kEntrySuffix.size()), kEntrySuffix.data());
+    const fs::path file = m_dataFolder / name;
+    try {
+        File::WriteWholeFile(file, Serialize(m_dataFolder, intent));
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, m_dataFolder);
+        throw;
+    }
+    const int lock = LockEntry(file);
+    if (lock < 0) {
+        const int error = errno;
+        ::unlink(file.c_str());
+        throw File::CFileException(File::Errno(error), "无法写入文件 %s ！", file.c_str());
+    }
+    return CEntry(*this, file, intent, lock);
+}
+
+COperationJournal::CEntry::CEntry(const COperationJournal& journal, fs::path file, Intent intent, int lock)
+    : m_dataFolder(journal.m_dataFolder),
+      m_file(std::move(file)),
+      m_intent(std::move(intent)),
+      m_lock(lock)
+{
+}
+
+COperationJournal::CEntry::CEntry(CEntry&& other) noexcept
+    : m_dataFolder(std::move(other.m_dataFolder)),
+      m_file(std::move(other.m_file)),
+      m_intent(std::move(other.m_intent)),
+      m_lock(std::exchange(other.m_lock, -1))
+{
+}
+
+COperationJournal::CEntry::~CEntry()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+bool COperationJournal::CEntry::Settle(const CourseState& state)
+{
+    if (m_lock < 0)
+        return false;
+    bool finished = false;
+    if (SettleIntent(COperationJournal(m_dataFolder).GetNodeResourceFolder(), m_intent, state, &finished)) {
+        RemoveEntryFile(m_file);
+        ::close(m_lock);
+        m_lock = -1;
+    }
+    return finished;
+}
+
+size_t COperationJournal::Recover(const CourseState& state) const
+{
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > kEntryPrefix.size() + kEntrySuffix.size() && name.starts_with(kEntryPrefix) &&
+            name.ends_with(kEntrySuffix))
+            entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    const fs::path nodeResource = GetNodeResourceFolder();
+    size_t settled = 0;
+    bool unsettled = false;
+    for (const fs::path& file : entries) {
+        const int lock = LockEntry(file);
+        if (lock < 0) {
+            unsettled = unsettled || Exists(file);
+            continue;
+        }
+        Intent intent;
+        std::string text;
+        try {
+            text = File::ReadWholeFile(file);
+        } catch (const std::exception&) {
+        }
+        if (!Parse(m_dataFolder, text, intent) || SettleIntent(nodeResource, intent, state, nullptr)) {
+            RemoveEntryFile(file);
+            ++settled;
+        } else {
+            // An entry that waits keeps its stage and backup folders for its own settling.
+            unsettled = true;
+        }
+        ::close(lock);
+    }
+    if (unsettled)
+        return settled;
+    // An entry, a copy or a stage a kill cut short before it had its name.
+    File::RemoveOrphanedTempFiles(m_dataFolder, false);
+    File::RemoveOrphanedTempFiles(nodeResource.parent_path(), false);
+    File::RemoveOrphanedTempFiles(nodeResource, false);
+    // Leftovers no entry explains: hidden, so no composed site takes them, and never a teacher's.
+    std::unordered_set<int> owned;
+    const bool rowsKnown = state.database && RowIds(*state.database, owned);
+    for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(std::string(".") + StageTag + "-")) {
+            RemoveNoThrow(it->path());
+        } else if (rowsKnown && name.size() > 10 && name.starts_with(".N") && name.ends_with(".deleting")) {
+            // A delete of an older version moved the folder aside before its row went.
+            const int id = CCourseFolder::SectionIdOfFolderName(name.substr(1, name.size() - 10));
+            const fs::path folder = SectionFolder(nodeResource, id);
+            if (id > 0 && owned.count(id) && !Exists(folder))
+                Rename(it->path(), folder);
+            else
+                RemoveNoThrow(it->path());
+        }
+    }
+    for (fs::directory_iterator it(nodeResource.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(std::string(".") + BackupTag + "-"))
+            RemoveNoThrow(it->path());
+    return settled;
+}
+
+fs::path COperationJournal::FreshFolderName(const fs::path& parent, const std::string& tag)
+{
+    for (unsigned n = static_cast<unsigned>(::getpid());; ++n) {
+        fs::path path = parent / ("." + tag + "-" + std::to_string(n));
+        if (!Exists(path))
+            return path;
+    }
+}

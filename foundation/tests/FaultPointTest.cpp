@@ -1,0 +1,70 @@
+// The crash tests' seam: an armed step ends the process exactly there, or fails the writes from
+// there on as a full disk does, and file copies fail with that cause.
+#include "foundation/FaultPoint.h"
+
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Fault = Tamrovel::Fault;
+
+TEST(FaultPointTest, ExitEndsTheProcessAtTheArmedStepAndNoEarlier)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        Fault::Arm(3, Fault::Action::Exit);
+        for (char step = '1'; step <= '5'; ++step) {
+            Fault::Step(step % 2 == 0);
+            if (::write(pipeFds[1], &step, 1) != 1)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string passed;
+    char byte;
+    while (::read(pipeFds[0], &byte, 1) == 1)
+        passed += byte;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), Fault::ExitStatus);
+    EXPECT_EQ(passed, "12");
+}
+
+TEST(FaultPointTest, NoSpaceFailsEveryWriteFromTheArmedStepButNoRemoval)
+{
+    Fault::Arm(2, Fault::Action::NoSpace);
+    EXPECT_EQ(Fault::Step(), 0);
+    EXPECT_EQ(Fault::Step(), ENOSPC);
+    EXPECT_EQ(Fault::Step(false), 0);
+    EXPECT_EQ(Fault::Step(), ENOSPC);
+    EXPECT_EQ(Fault::Count(), 4);
+    Fault::Disarm();
+    EXPECT_EQ(Fault::Step(), 0);
+
+    Tamrovel::Testing::CTempFolder folder;
+    const auto source = folder.Path() / "from";
+    std::filesystem::create_directories(source / "sub");
+    std::ofstream(source / "sub" / "a.txt") << "a";
+    Fault::Arm(2, Fault::Action::NoSpace);
+    try {
+        Tamrovel::File::CopyFolder(source, folder.Path() / "to", false);
+        ADD_FAILURE() << "the copy went through a full disk";
+    } catch (const Tamrovel::File::CFileException& error) {
+        EXPECT_EQ(error.Error(), ENOSPC);
+    }
+    Fault::Disarm();
+}
