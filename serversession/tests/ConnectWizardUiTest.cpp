@@ -59,6 +59,8 @@ void ExpectSidePicture(CSynchroConnectWizard& wizard, int index)
     ASSERT_NE(picture, nullptr) << "page " << index;
     EXPECT_TRUE(picture->GetBitmap().IsOk());
     EXPECT_EQ(picture->GetBitmap().GetHeight(), 250);
+    // A loaded display may hand GTK's size to a page just shown some moments later.
+    PumpUntil([&] { return page->GetClientSize().y >= 250; }, std::chrono::seconds(10));
     EXPECT_GE(page->GetClientSize().y, 250);
 }
 
