@@ -3,6 +3,7 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseDatabaseCheck.h"
 #include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
 
 #include <array>
 #include <cstring>
@@ -36,12 +37,7 @@ const char* FindColumn(std::string_view column)
 // Local time to the second, as the date columns hold it.
 std::string LocalTimeText()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, TimeFormat, &local);
-    return text;
+    return Tamrovel::FormatLocalTimeNow(TimeFormat);
 }
 
 std::string MissingRow(int id)

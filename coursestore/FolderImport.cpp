@@ -194,13 +194,27 @@ struct CImportFolderTask::PendingFile {
 };
 
 // Copies handed to the work queue a few at a time: a hand-over between threads costs about what
-// a small copy does.
+// a small copy does. Where the import may run on one processor only, a copy thread would only take
+// turns with the import's own, so the copies are made at once, on the import's thread.
 class CImportFolderTask::CCopyJobs {
 public:
-    explicit CCopyJobs(Tamrovel::CWorkQueue& queue) : m_queue(queue) {}
+    explicit CCopyJobs(Tamrovel::CWorkQueue& queue)
+        : m_queue(queue),
+          m_bAtOnce(Tamrovel::CWorkQueue::FileJobThreads() == 1)
+    {
+    }
     // Ready once the copy is done.
     std::shared_future<void> Add(std::shared_ptr<CNodeFile::CNewFileSection> copy)
     {
+        if (m_bAtOnce) {
+            copy->Make();
+            if (!m_made.valid()) {
+                std::promise<void> made;
+                made.set_value();
+                m_made = made.get_future().share();
+            }
+            return m_made;
+        }
         if (!m_done) {
             m_done = std::make_shared<std::promise<void>>();
             m_copied = m_done->get_future().share();
@@ -231,6 +245,9 @@ public:
 private:
     static constexpr size_t kCopiesPerJob = 8;
     Tamrovel::CWorkQueue& m_queue;
+    const bool m_bAtOnce;
+    // Ready from the start, for the copies made at once.
+    std::shared_future<void> m_made;
     std::vector<std::shared_ptr<CNodeFile::CNewFileSection>> m_copies;
     std::shared_ptr<std::promise<void>> m_done;
     std::shared_future<void> m_copied;

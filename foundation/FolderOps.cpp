@@ -956,13 +956,8 @@ std::string MakeUniqueFileName(std::string_view name, const fs::path& folder, bo
     size_t dot = last.rfind('.');
     std::string title = dot == std::string::npos ? last : last.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : last.substr(dot);
-    if (title.empty()) {
-        time_t now = time(nullptr);
-        tm local{};
-        localtime_r(&now, &local);
-        title = FormatString32("%d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour, local.tm_min);
-    }
+    if (title.empty())
+        title = FormatLocalTimeNow("%Y%m%d%H%M");
     std::string candidate = title + ext;
     struct stat st;
     while (!folderIsEmpty && LStat(folder / candidate, st))

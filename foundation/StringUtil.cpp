@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -170,6 +171,34 @@ std::string FormatLocalTime(time_t time)
     localtime_r(&time, &local);
     return FormatString32("%d-%d-%d %d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                           local.tm_min, local.tm_sec);
+}
+
+std::string FormatLocalTimeNow(const char* format)
+{
+    struct Made {
+        std::string format;
+        time_t second = -1;
+        std::string text;
+    };
+    // A job alternates between a few formats (a row's time, a file's name).
+    thread_local std::array<Made, 4> made;
+    thread_local size_t next = 0;
+    const time_t now = time(nullptr);
+    auto found = std::find_if(made.begin(), made.end(), [&](const Made& one) { return one.format == format; });
+    if (found == made.end()) {
+        found = made.begin() + static_cast<std::ptrdiff_t>(next);
+        next = (next + 1) % made.size();
+        found->format = format;
+        found->second = -1;
+    }
+    if (found->second != now) {
+        tm local{};
+        localtime_r(&now, &local);
+        char text[64];
+        found->text.assign(text, strftime(text, sizeof text, format, &local));
+        found->second = now;
+    }
+    return found->text;
 }
 
 template <typename T>

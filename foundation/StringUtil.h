@@ -36,6 +36,10 @@ std::string LongToString(long value);
 std::string DoubleToString(double value, int decimals);
 // A local time in the system's format of the suite, "yyyy-M-d H:mm:ss".
 std::string FormatLocalTime(time_t time);
+// The local time now in strftime's format (at most 63 characters). Each thread makes the text of a
+// format again only when the second has changed, so the many rows and names a job makes in one
+// second cost one conversion.
+std::string FormatLocalTimeNow(const char* format);
 // A number written in the C locale; false when the whole text is not one.
 bool ParseDouble(std::string_view text, double& value);
 bool ParseLong(std::string_view text, long& value);

@@ -3,10 +3,13 @@
 #include "support/TestCourse.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
+#include "foundation/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <sched.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -48,6 +51,30 @@ public:
 
 private:
     size_t m_cancelAt;
+};
+
+// Holds the calling thread, and the threads it starts, to the first of its processors while it lives.
+class COneProcessor {
+public:
+    COneProcessor()
+    {
+        CPU_ZERO(&m_allowed);
+        sched_getaffinity(0, sizeof m_allowed, &m_allowed);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_allowed)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~COneProcessor() { sched_setaffinity(0, sizeof m_allowed, &m_allowed); }
+    COneProcessor(const COneProcessor&) = delete;
+    COneProcessor& operator=(const COneProcessor&) = delete;
+
+private:
+    cpu_set_t m_allowed;
 };
 
 class FolderImportTest : public ::testing::Test {
@@ -165,6 +192,41 @@ TEST_F(FolderImportTest, OlderOfTwoCopiedFilesOfOneTitleWins)
     EXPECT_EQ(ReadBytes(Child(section, "b")->GetContentPath()), "b");
     ASSERT_EQ(course.messages.size(), 1u);
     EXPECT_NE(course.messages[0].first.find((course / "in/a.dat").string() + "：已有名为a的节点存在"), std::string::npos);
+}
+
+TEST_F(FolderImportTest, OnOneProcessorTheCopiesMadeAtOnceGiveTheSameSections)
+{
+    MakeFile(course / "in/a.txt", "older");
+    MakeFile(course / "in/b.txt", "b");
+    MakeFile(course / "in/smile😀.txt", "emoji");
+    MakeFile(course / "in/sub/ok.txt", "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    MakeFile(course / "in/a.dat", "newer");
+    for (const bool oneProcessor : {false, true}) {
+        SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+        std::optional<COneProcessor> held;
+        if (oneProcessor) {
+            held.emplace();
+            ASSERT_EQ(Tamrovel::CWorkQueue::FileJobThreads(), 1u);
+        }
+        CNodeFile target = section.AddChild(oneProcessor ? "one" : "all");
+        CImportFolderTask task;
+        EXPECT_FALSE(task.Execute(target, course / "in", "*.*", 0, nullptr));
+        EXPECT_EQ(ChildTitles(target), (std::vector<std::string>{"a", "b", "sub"}));
+        EXPECT_EQ(ReadBytes(Child(target, "a")->GetContentPath()), "older");
+        EXPECT_EQ(ReadBytes(Child(target, "b")->GetContentPath()), "b");
+        EXPECT_EQ(ReadBytes(Child(*Child(target, "sub"), "ok")->GetContentPath()), "ok");
+        std::vector<std::string> skipped;
+        for (const auto& entry : task.GetSkipped())
+            skipped.push_back(fs::path(entry.path).filename().string());
+        std::sort(skipped.begin(), skipped.end());
+        EXPECT_EQ(skipped, (std::vector<std::string>{"a.dat", "smile😀.txt"}));
+    }
+    // Nothing but the sections' folders is left in the resource folder.
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(course.GetNodeResourceFolder()))
+        folders += entry.is_directory() && entry.path().filename().string()[0] == 'N';
+    EXPECT_EQ(folders, static_cast<size_t>(course.GetDatabase().GetNodeCount()));
 }
 
 TEST_F(FolderImportTest, EntriesOfOneSecondComeInNameOrder)

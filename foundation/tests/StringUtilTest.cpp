@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Tamrovel;
 using Strings = std::vector<std::string>;
@@ -126,6 +127,32 @@ TEST(StringUtil, LocalTimesInTheSystemFormat)
     else
         unsetenv("TZ");
     tzset();
+}
+
+// The text of each format is the time of the call, also while a thread alternates between more
+// formats than it keeps and across a change of second.
+TEST(StringUtil, LocalTimeNowInEachFormat)
+{
+    const auto expected = [](const char* format, time_t now) {
+        tm local{};
+        localtime_r(&now, &local);
+        char text[64];
+        return std::string(text, strftime(text, sizeof text, format, &local));
+    };
+    const char* formats[] = {"%Y-%m-%d %H:%M:%S", "%Y%m%d%H%M", "%S", "%H:%M:%S", "%M%S", "[%S]"};
+    for (int round = 0; round < 3; ++round) {
+        for (const char* format : formats) {
+            const time_t before = time(nullptr);
+            const std::string text = FormatLocalTimeNow(format);
+            if (time(nullptr) == before) {
+                EXPECT_EQ(text, expected(format, before)) << format;
+            }
+        }
+        // Into the next second: the texts kept must not outlive it.
+        const time_t start = time(nullptr);
+        while (time(nullptr) == start)
+            usleep(10000);
+    }
 }
 
 TEST(StringUtil, ParseNumbers)
