@@ -80,6 +80,9 @@ void SyncJob::Plan()
     CXmlBookStore localStore, serverStore;
     localStore.Open(localSource);
     serverStore.Open(serverSource);
+    // The plan looks up every node's children by Id: through the table, not a walk of the list each.
+    localStore.UseIdIndex(true);
+    serverStore.UseIdIndex(true);
     const long rootId = 0;
     CBookNode localRoot, serverRoot;
     if (!localRoot.Open(&localStore, &rootId) || !serverRoot.Open(&serverStore, &rootId))

@@ -1,52 +1,70 @@
 #include "sync/mirroragent/TreeDiff.h"
 
-#include <set>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "bookstore/BookNodeList.h"
+#include "bookstore/XmlBookStore.h"
 
 namespace Tamrovel::Sync {
 
 namespace {
 
-// The child nodes not walked yet (by Id); each is marked walked. Other elements of a damaged list
-// are left out; nodes without Id have no children to lead anywhere and are always listed.
-std::vector<CBookNode> Children(const CBookNode& node, std::set<long>& walked)
-{
-    std::vector<CBookNode> children;
-    CBookChildList list;
-    if (node.GetId() == -1 || !node.GetChildren(list))
-        return children;
-    for (long i = 0; i < list.GetCount(); ++i) {
-        CBookNode child;
-        list.GetAt(child, i);
-        if (child.IsNodeElement() && (child.GetId() == -1 || walked.insert(child.GetId()).second))
-            children.push_back(child);
+// The children of one node, read once and walked in place: a list of many siblings is not copied
+// node by node on its way into the plan.
+class CChildren : public CBookChildList {
+public:
+    // The child nodes not walked yet (by Id), each marked walked. Other elements of a damaged list
+    // are left out; nodes without Id have no children to lead anywhere and are always listed.
+    CChildren(const CBookNode& node, std::unordered_set<long>& walked)
+    {
+        if (node.GetId() == -1 || !node.GetChildren(*this))
+            return;
+        m_walk.reserve(m_Nodes.size());
+        for (const CBookNode& child : m_Nodes)
+            if (child.IsNodeElement() && (child.GetId() == -1 || walked.insert(child.GetId()).second))
+                m_walk.push_back(&child);
     }
-    return children;
-}
+    const std::vector<const CBookNode*>& Nodes() const { return m_walk; }
+
+private:
+    std::vector<const CBookNode*> m_walk;
+};
 
 class CDiff {
 public:
-    explicit CDiff(const std::function<bool(long)>& unfinished) : m_unfinished(unfinished) {}
+    CDiff(const std::function<bool(long)>& unfinished, size_t nodes) : m_unfinished(unfinished)
+    {
+        plan.reserve(nodes);
+        m_walkedSource.reserve(nodes);
+        m_walkedTarget.reserve(nodes);
+    }
 
     void Walk(const CBookNode& source, const CBookNode* target)
     {
         if (source.GetId() != 0)
-            plan.push_back({source, Action(source, target), target ? target->GetId() : -1});
-        std::vector<CBookNode> targetChildren;
+            plan.emplace_back(source, Action(source, target), target ? target->GetId() : -1);
+        std::optional<CChildren> targetChildren;
         if (target)
-            targetChildren = Children(*target, m_walkedTarget);
-        std::set<size_t> matched;
-        for (const CBookNode& child : Children(source, m_walkedSource)) {
-            const std::string title = child.GetComparisonTitle();
+            targetChildren.emplace(*target, m_walkedTarget);
+        // The unmatched target children of each title, in their order: a list of many siblings
+        // is matched in time that grows with its length.
+        std::unordered_map<std::string, std::deque<const CBookNode*>> unmatched;
+        if (targetChildren)
+            for (const CBookNode* child : targetChildren->Nodes())
+                unmatched[child->GetComparisonTitle()].push_back(child);
+        const CChildren sourceChildren(source, m_walkedSource);
+        for (const CBookNode* child : sourceChildren.Nodes()) {
             const CBookNode* match = nullptr;
-            for (size_t i = 0; i < targetChildren.size() && !match; ++i) {
-                if (!matched.contains(i) && targetChildren[i].GetComparisonTitle() == title) {
-                    matched.insert(i);
-                    match = &targetChildren[i];
-                }
+            const auto same = unmatched.find(child->GetComparisonTitle());
+            if (same != unmatched.end() && !same->second.empty()) {
+                match = same->second.front();
+                same->second.pop_front();
             }
-            Walk(child, match);
+            Walk(*child, match);
         }
     }
 
@@ -74,7 +92,7 @@ private:
     }
 
     const std::function<bool(long)>& m_unfinished;
-    std::set<long> m_walkedSource, m_walkedTarget;
+    std::unordered_set<long> m_walkedSource, m_walkedTarget;
 };
 
 }  // namespace
@@ -82,7 +100,9 @@ private:
 std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& targetRoot,
                                  const std::function<bool(long)>& unfinished)
 {
-    CDiff diff(unfinished);
+    // Room for every node of the source's list, so that the plan is not copied as it grows.
+    const CXmlBookStore* store = sourceRoot.GetStore();
+    CDiff diff(unfinished, store ? store->SelectNodes([](xmlNodePtr) { return true; }).size() : 0);
     diff.MarkRoots(sourceRoot, targetRoot);
     diff.Walk(sourceRoot, &targetRoot);
     return std::move(diff.plan);
