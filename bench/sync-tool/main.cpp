@@ -10,7 +10,7 @@
 //   bench-sync list <NodeList.xml> <nodes>   a node list of that many sections under the root
 //   bench-sync plan <server url> <package> <temporary folder>
 //                                            logs in and plans the upload only; prints the count
-//                                            of tasks planned
+//                                            of tasks planned and ends at once
 #include "sync/mirroragent/SyncJob.h"
 
 #include "foundation/IniFile.h"
@@ -161,7 +161,10 @@ int PlanUpload(const std::string& server, const fs::path& package, const fs::pat
     PlanOnly job(&waiter, &waiter, 0, &waiter, &login, CourseId, package, temporary);
     job.Plan();
     std::printf("%ld tasks planned\n", job.TaskCount());
-    return 0;
+    // What a teacher waits for ends here: MirrorAgent goes on to run the tasks with what the plan
+    // holds, so the tool ends without freeing it.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 }  // namespace

@@ -1,37 +1,60 @@
 #include "sync/mirroragent/TreeDiff.h"
 
-#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "bookstore/BookNodeList.h"
+#include "bookstore/DomDocument.h"
 #include "bookstore/XmlBookStore.h"
 
 namespace Tamrovel::Sync {
 
 namespace {
 
-// The children of one node, read once and walked in place: a list of many siblings is not copied
-// node by node on its way into the plan.
-class CChildren : public CBookChildList {
+// A child node read straight from its element, as a child list reads its entries.
+class CChildNode : public CBookNode {
+public:
+    CChildNode(CXmlBookStore* store, xmlNodePtr element, long index)
+    {
+        m_pStore = store;
+        m_pElement = element;
+        ReadAttributes();
+        m_nIndex = index;
+    }
+};
+
+// The children of one node as its child list gives them: their elements and places, each node
+// read when the walk comes to it, so that a list of many siblings is held once, in the plan.
+class CChildren {
 public:
     // The child nodes not walked yet (by Id), each marked walked. Other elements of a damaged list
     // are left out; nodes without Id have no children to lead anywhere and are always listed.
-    CChildren(const CBookNode& node, std::unordered_set<long>& walked)
+    CChildren(const CBookNode& node, std::unordered_set<long>& walked) : m_store(node.GetStore())
     {
-        if (node.GetId() == -1 || !node.GetChildren(*this))
+        // The node's own element: its Id names it alone, so no lookup by Id is needed.
+        const xmlNodePtr element = node.GetElement();
+        if (node.GetId() == -1 || !element)
             return;
-        m_walk.reserve(m_Nodes.size());
-        for (const CBookNode& child : m_Nodes)
-            if (child.IsNodeElement() && (child.GetId() == -1 || walked.insert(child.GetId()).second))
-                m_walk.push_back(&child);
+        long position = 0;
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            const long index = position++;
+            if (xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>("Node")) != 0)
+                continue;
+            const char* id = AttributeText(child, "Id");
+            if (!id || walked.insert(CXmlValue::Text(id).ToLong()).second)
+                m_children.emplace_back(child, index);
+        }
     }
-    const std::vector<const CBookNode*>& Nodes() const { return m_walk; }
+    size_t Count() const { return m_children.size(); }
+    CChildNode Node(size_t i) const { return CChildNode(m_store, m_children[i].first, m_children[i].second); }
 
 private:
-    std::vector<const CBookNode*> m_walk;
+    CXmlBookStore* m_store;
+    std::vector<std::pair<xmlNodePtr, long>> m_children;
 };
 
 class CDiff {
@@ -47,24 +70,35 @@ public:
     {
         if (source.GetId() != 0)
             plan.emplace_back(source, Action(source, target), target ? target->GetId() : -1);
-        std::optional<CChildren> targetChildren;
+        std::optional<CChildren> targets;
         if (target)
-            targetChildren.emplace(*target, m_walkedTarget);
-        // The unmatched target children of each title, in their order: a list of many siblings
-        // is matched in time that grows with its length.
-        std::unordered_map<std::string, std::deque<const CBookNode*>> unmatched;
-        if (targetChildren)
-            for (const CBookNode* child : targetChildren->Nodes())
-                unmatched[child->GetComparisonTitle()].push_back(child);
-        const CChildren sourceChildren(source, m_walkedSource);
-        for (const CBookNode* child : sourceChildren.Nodes()) {
-            const CBookNode* match = nullptr;
-            const auto same = unmatched.find(child->GetComparisonTitle());
-            if (same != unmatched.end() && !same->second.empty()) {
-                match = same->second.front();
-                same->second.pop_front();
+            targets.emplace(*target, m_walkedTarget);
+        // The target children of each title in their order, as a chain through `next` from the
+        // first one not matched yet: a list of many siblings is matched in time that grows with
+        // its length.
+        const size_t count = targets ? targets->Count() : 0;
+        std::vector<std::string> titles(count);
+        std::vector<size_t> next(count, count);
+        std::unordered_map<std::string_view, size_t> firstUnmatched;
+        firstUnmatched.reserve(count);
+        for (size_t i = count; i-- > 0;) {
+            titles[i] = targets->Node(i).GetComparisonTitle();
+            auto [first, added] = firstUnmatched.try_emplace(titles[i], i);
+            if (!added) {
+                next[i] = first->second;
+                first->second = i;
             }
-            Walk(*child, match);
+        }
+        const CChildren sources(source, m_walkedSource);
+        for (size_t i = 0; i < sources.Count(); ++i) {
+            const CChildNode child = sources.Node(i);
+            std::optional<CChildNode> match;
+            const auto same = firstUnmatched.find(child.GetComparisonTitle());
+            if (same != firstUnmatched.end() && same->second < count) {
+                match.emplace(targets->Node(same->second));
+                same->second = next[same->second];
+            }
+            Walk(child, match ? &*match : nullptr);
         }
     }
 

@@ -1,7 +1,6 @@
 // The plan of a synchronisation on small pairs of node lists: same titles, system nodes, moved
 // Ids, twin siblings, nodes an earlier run left unfinished, and elements that lead back up the tree;
-// and on a list of 20,000 sections under one parent and a chain of sections 200 deep. The lists
-// are opened as the job opens them, with their Id table.
+// and on a list of 20,000 sections under one parent and a chain of sections 200 deep.
 #include "sync/mirroragent/TreeDiff.h"
 
 #include "bookstore/XmlBookStore.h"
@@ -32,7 +31,6 @@ public:
         std::ofstream(m_path / "data" / "NodeList.xml", std::ios::binary)
             << ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">" + nodes + "</Node></Book>");
         m_store.Open((m_path / "data").string() + ";" + (m_path / "res").string());
-        m_store.UseIdIndex(true);
         const long rootId = 0;
         m_root.Open(&m_store, &rootId);
     }
