@@ -148,6 +148,7 @@ public:
     ~ScriptedJob() override { Stop(); }
     int stoppedCalls = 0;
     std::string planThrows;
+    bool endThrows = false;
 
 protected:
     void Plan() override
@@ -160,6 +161,11 @@ protected:
             throw std::runtime_error("odd");
     }
     void OnStopped() override { ++stoppedCalls; }
+    void OnAllDone() override
+    {
+        if (endThrows)
+            throw CRunException("list not written");
+    }
 
 private:
     Recorder& m_recorder;
@@ -320,6 +326,18 @@ TEST(TaskQueue, StopWhileRunningCancelsAndEndsWithoutAllDone)
     EXPECT_EQ(recorder.Count("all done"), 0);
     EXPECT_EQ(job.stoppedCalls, 1);
     EXPECT_FALSE(job.IsRunning());
+}
+
+TEST(TaskQueue, AJobWhoseEndFailsReportsTheFailureInsteadOfAllDone)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "c"}}, 1);
+    job.endThrows = true;
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("job failed list not written"));
+    job.Stop();
+    EXPECT_EQ(recorder.Count("all done"), 0);
+    EXPECT_EQ(recorder.Count("done 0"), 1);
 }
 
 TEST(TaskQueue, IdsBeyondTheLastTaskChangeNothing)
