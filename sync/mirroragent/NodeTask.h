@@ -73,6 +73,10 @@ private:
     void OnError(const char* text) override { NotifyError(text); }
     void OnCancel() override { NotifyCancel(); }
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
+    bool PauseUnlessCancelled(std::chrono::milliseconds pause) override
+    {
+        return TaskWork::PauseUnlessCancelled(pause);
+    }
 
     enum class Transfers { Done, Cancelled, Failed };
 

@@ -79,7 +79,8 @@ private:
 
 // A work whose runs follow a script, one letter a run (the last letter repeats):
 // c completes, e reports an error, E reports an error and then completes, d completes twice,
-// x throws, n returns without a result, w waits until cancelled and reports the cancellation.
+// x throws, n returns without a result, w waits until cancelled and reports the cancellation,
+// p pauses an hour unless cancelled first and reports how the pause ended.
 class ScriptedWork : public TaskWork {
 public:
     ScriptedWork(Recorder& recorder, long id, std::string script)
@@ -114,6 +115,15 @@ public:
         case 'w':
             while (!IsCancelled())
                 std::this_thread::sleep_for(1ms);
+            NotifyCancel();
+            return false;
+        case 'p':
+            if (PauseUnlessCancelled(1h)) {
+                m_recorder.Add("paused " + std::to_string(m_id));
+                NotifyComplete();
+                return true;
+            }
+            m_recorder.Add("pause cut " + std::to_string(m_id));
             NotifyCancel();
             return false;
         default:
@@ -326,6 +336,22 @@ TEST(TaskQueue, StopWhileRunningCancelsAndEndsWithoutAllDone)
     EXPECT_EQ(recorder.Count("all done"), 0);
     EXPECT_EQ(job.stoppedCalls, 1);
     EXPECT_FALSE(job.IsRunning());
+}
+
+// The pause is an hour: its end shows that the cancellation or the stop woke it.
+TEST(TaskQueue, AWorksPauseEndsAtOnceWhenItsTaskIsCancelledOrTheJobStops)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "p"}, {-1, 0, "p"}}, 1);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("start 0"));
+    job.Cancel(0);
+    ASSERT_TRUE(recorder.WaitFor("pause cut 0"));
+    EXPECT_TRUE(recorder.WaitFor("cancelled 0"));
+    ASSERT_TRUE(recorder.WaitFor("start 1"));
+    job.Stop();
+    EXPECT_EQ(recorder.Count("pause cut 1"), 1);
+    EXPECT_EQ(recorder.Count("paused 0") + recorder.Count("paused 1"), 0);
 }
 
 TEST(TaskQueue, AJobWhoseEndFailsReportsTheFailureInsteadOfAllDone)
