@@ -13,6 +13,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
+#include "sync/mirroragent/ElementNode.h"
 
 namespace Tamrovel::Sync {
 
@@ -94,12 +95,19 @@ bool ApplyNode(const std::vector<std::string>& fields, CXmlBookStore& store)
             attributes.emplace_back(std::move(name), std::move(value));
     }
     CBookNode node;
-    if (!node.Open(&store, &id)) {
-        CBookNode parent;
-        if (!parent.Open(&store, &parentId))
+    if (!FindNode(store, id, node)) {
+        // Appended as the job appended it, the element made here: no node moves for it, its Id
+        // being free, and no count of the siblings before it is taken for each of many.
+        const xmlNodePtr parent = store.SelectNodeById(parentId);
+        xmlNodePtr element = parent ? xmlNewDocNode(store.GetDocument().GetDocument(), nullptr,
+                                                    reinterpret_cast<const xmlChar*>("Node"), nullptr)
+                                    : nullptr;
+        if (!element || !xmlAddChild(parent, element)) {
+            xmlFreeNode(element);
             return false;
+        }
+        node = CElementNode(&store, element);
         node.SetAttribute("Id", CXmlValue::Text(std::to_string(id)));
-        parent.AppendChild(node);
     }
     for (const auto& [name, value] : attributes)
         node.SetAttribute(name, CXmlValue::Text(value));
@@ -114,7 +122,7 @@ bool ApplyIdChange(const std::vector<std::string>& fields, CXmlBookStore& store)
     if (fields.size() != 3 || !ParseLong(fields[1], oldId) || !ParseLong(fields[2], newId) || newId < 0)
         return false;
     CBookNode node;
-    if (store.SelectNodeById(newId) || !node.Open(&store, &oldId))
+    if (store.SelectNodeById(newId) || !FindNode(store, oldId, node))
         return false;
     node.SetAttribute("Id", CXmlValue::Text(std::to_string(newId)));
     node.Save();

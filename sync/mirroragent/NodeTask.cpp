@@ -6,6 +6,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "sync/mirroragent/ElementNode.h"
 #include "sync/mirroragent/TreeDiff.h"
 
 namespace Tamrovel::Sync {
@@ -104,7 +105,7 @@ bool NodeTask::Run()
 CBookNode NodeTask::LocalNode(long id)
 {
     CBookNode node;
-    if (!node.Open(&lists->local, &id))
+    if (!FindNode(lists->local, id, node))
         throw CRunException("本地课件中找不到栏目 " + std::to_string(id) + "！");
     return node;
 }
@@ -112,7 +113,7 @@ CBookNode NodeTask::LocalNode(long id)
 CBookNode NodeTask::ServerNode(long id)
 {
     CBookNode node;
-    if (!node.Open(&lists->server, &id))
+    if (!FindNode(lists->server, id, node))
         throw CRunException("服务器课件中找不到栏目 " + std::to_string(id) + "！");
     return node;
 }

@@ -8,22 +8,11 @@
 
 #include "bookstore/DomDocument.h"
 #include "bookstore/XmlBookStore.h"
+#include "sync/mirroragent/ElementNode.h"
 
 namespace Tamrovel::Sync {
 
 namespace {
-
-// A child node read straight from its element, as a child list reads its entries.
-class CChildNode : public CBookNode {
-public:
-    CChildNode(CXmlBookStore* store, xmlNodePtr element, long index)
-    {
-        m_pStore = store;
-        m_pElement = element;
-        ReadAttributes();
-        m_nIndex = index;
-    }
-};
 
 // The children of one node as its child list gives them: their elements and places, each node
 // read when the walk comes to it, so that a list of many siblings is held once, in the plan.
@@ -50,7 +39,7 @@ public:
         }
     }
     size_t Count() const { return m_children.size(); }
-    CChildNode Node(size_t i) const { return CChildNode(m_store, m_children[i].first, m_children[i].second); }
+    CElementNode Node(size_t i) const { return CElementNode(m_store, m_children[i].first, m_children[i].second); }
 
 private:
     CXmlBookStore* m_store;
@@ -91,8 +80,8 @@ public:
         }
         const CChildren sources(source, m_walkedSource);
         for (size_t i = 0; i < sources.Count(); ++i) {
-            const CChildNode child = sources.Node(i);
-            std::optional<CChildNode> match;
+            const CElementNode child = sources.Node(i);
+            std::optional<CElementNode> match;
             const auto same = firstUnmatched.find(child.GetComparisonTitle());
             if (same != firstUnmatched.end() && same->second < count) {
                 match.emplace(targets->Node(same->second));
