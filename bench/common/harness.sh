@@ -16,8 +16,8 @@
 # strace to count its flushes to the disk (fsync and its kin), then RUNS pairs (nine unless more
 # are asked for: fewer cannot give a median two decimals) of one run of each, the side that starts
 # a pair taking turns. Where the program flushes what it
-# makes, its peer flushes as often (the counts printed show it); only a database's own flushes
-# have no counterpart in a peer. Before
+# makes, its peer flushes the same data as often (the counts printed show it); only a database's
+# own flushes have no counterpart in a peer. Before
 # every run, untimed: the --before function, a sync (the previous run's writes do not fall on this
 # one) and the inputs read into the page cache. Prints the medians of the pairs' ratios, each
 # with its spread (the lowest and the highest pair's ratio), so that a reader sees the noise:
