@@ -40,6 +40,14 @@ public:
     }
     size_t Count() const { return m_children.size(); }
     CElementNode Node(size_t i) const { return CElementNode(m_store, m_children[i].first, m_children[i].second); }
+    // The child's comparison title; only a system node's is read through the node.
+    std::string ComparisonTitle(size_t i) const
+    {
+        const xmlNodePtr element = m_children[i].first;
+        const char* system = AttributeText(element, "SystemNode");
+        return system && CXmlValue::Text(system).ToLong() != 0 ? Node(i).GetComparisonTitle()
+                                                               : GetAttributeText(element, "Title");
+    }
 
 private:
     CXmlBookStore* m_store;
@@ -71,7 +79,7 @@ public:
         std::unordered_map<std::string_view, size_t> firstUnmatched;
         firstUnmatched.reserve(count);
         for (size_t i = count; i-- > 0;) {
-            titles[i] = targets->Node(i).GetComparisonTitle();
+            titles[i] = targets->ComparisonTitle(i);
             auto [first, added] = firstUnmatched.try_emplace(titles[i], i);
             if (!added) {
                 next[i] = first->second;
