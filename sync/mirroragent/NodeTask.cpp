@@ -38,10 +38,9 @@ fs::path LocalPathOf(const std::string& base, const std::string& name)
 
 }  // namespace
 
-NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long courseId, std::string local, long source,
-                   long target, std::string nodeTitle, double size, long planAction)
+NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long courseId, long source, long target,
+                   std::string nodeTitle, double size, long planAction)
     : direction(taskDirection),
-      localSource(std::move(local)),
       sourceId(source),
       targetId(target),
       title(std::move(nodeTitle)),
@@ -196,8 +195,8 @@ NodeTask::Transfers NodeTask::TransferFiles()
         contentFile = local.GetContentFile();
         resourceFiles = local.GetResourceFolder();
     }
-    const std::string dataFolder = Folder(localSource, false);
-    const std::string resourceFolder = Folder(localSource, true);
+    const std::string dataFolder = Folder(lists->localSource, false);
+    const std::string resourceFolder = Folder(lists->localSource, true);
     const std::string id = std::to_string(sourceId);
     if (!documentPlanned) {
         FileList localList, serverList;

@@ -24,6 +24,8 @@ namespace Tamrovel::Sync {
 // node whose files all arrived and each Id change.
 struct NodeLists {
     std::mutex lock;
+    // "<data folder>;<resource folder>" of the package.
+    std::string localSource;
     CXmlBookStore local, server;
     std::unique_ptr<CNodeListLog> log;
 
@@ -44,12 +46,11 @@ private:
 
 class NodeTask : public TaskWork, private ITaskEvents, private ICancelQuery {
 public:
-    NodeTask(long taskDirection, const CLoginSession& session, long courseId, std::string local, long source,
-             long target, std::string nodeTitle, double size, long planAction);
+    NodeTask(long taskDirection, const CLoginSession& session, long courseId, long source, long target,
+             std::string nodeTitle, double size, long planAction);
     bool Run() override;
 
     long direction;
-    std::string localSource;
     long sourceId;
     long targetId;
     std::string title;

@@ -55,6 +55,7 @@ void SyncJob::RemoveServerList()
 void SyncJob::OpenLists(const std::string& localSource, const std::string& serverSource)
 {
     m_lists = std::make_unique<NodeLists>();
+    m_lists->localSource = localSource;
     CXmlBookStore& local = m_lists->local;
     local.SetDeferredSave(true);
     local.Open(localSource);
@@ -144,7 +145,7 @@ void SyncJob::Plan()
     for (const auto& entry : plan) {
         const auto parent = positions.find(entry.source.GetParentId());
         const long parentTask = parent == positions.end() ? -1 : parent->second;
-        auto* task = new NodeTask(userValue, *session, courseId, localSource, entry.source.GetId(), entry.targetId,
+        auto* task = new NodeTask(userValue, *session, courseId, entry.source.GetId(), entry.targetId,
                                   entry.source.GetComparisonTitle(),
                                   static_cast<double>(entry.source.GetLongAttribute("ContentSize", 0)), entry.action);
         task->transferRetryPause = transferRetryPause;

@@ -1,5 +1,6 @@
 #include "sync/mirroragent/TreeDiff.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,31 +71,35 @@ public:
         std::optional<CChildren> targets;
         if (target)
             targets.emplace(*target, m_walkedTarget);
-        // The target children of each title in their order, as a chain through `next` from the
-        // first one not matched yet: a list of many siblings is matched in time that grows with
-        // its length.
         const size_t count = targets ? targets->Count() : 0;
-        std::vector<std::string> titles(count);
-        std::vector<size_t> next(count, count);
+        // While both lists give the same titles place by place, each child takes the target child
+        // in its place: the first one of its title not matched yet. From the first difference on,
+        // the target children left are chained by title (through `next`, from the first one not
+        // matched yet). Either way a list of many siblings is matched in time that grows with it.
+        bool inStep = true;
+        std::vector<std::string> titles;
+        std::vector<size_t> next;
         std::unordered_map<std::string_view, size_t> firstUnmatched;
-        firstUnmatched.reserve(count);
-        for (size_t i = count; i-- > 0;) {
-            titles[i] = targets->ComparisonTitle(i);
-            auto [first, added] = firstUnmatched.try_emplace(titles[i], i);
-            if (!added) {
-                next[i] = first->second;
-                first->second = i;
-            }
-        }
         const CChildren sources(source, m_walkedSource);
         for (size_t i = 0; i < sources.Count(); ++i) {
             const CElementNode child = sources.Node(i);
-            std::optional<CElementNode> match;
-            const auto same = firstUnmatched.find(child.GetComparisonTitle());
-            if (same != firstUnmatched.end() && same->second < count) {
-                match.emplace(targets->Node(same->second));
-                same->second = next[same->second];
+            const std::string title = child.GetComparisonTitle();
+            std::optional<size_t> matched;
+            if (inStep && i < count && targets->ComparisonTitle(i) == title) {
+                matched = i;
+            } else {
+                if (inStep && targets)
+                    ChainByTitle(*targets, i, count, titles, next, firstUnmatched);
+                inStep = false;
+                const auto same = firstUnmatched.find(title);
+                if (same != firstUnmatched.end() && same->second < count) {
+                    matched = same->second;
+                    same->second = next[same->second];
+                }
             }
+            std::optional<CElementNode> match;
+            if (matched)
+                match.emplace(targets->Node(*matched));
             Walk(child, match ? &*match : nullptr);
         }
     }
@@ -108,6 +113,23 @@ public:
     std::vector<PlanEntry> plan;
 
 private:
+    // The target children from `from` on, chained by title in their order.
+    static void ChainByTitle(const CChildren& targets, size_t from, size_t count, std::vector<std::string>& titles,
+                             std::vector<size_t>& next, std::unordered_map<std::string_view, size_t>& firstUnmatched)
+    {
+        titles.assign(count, {});
+        next.assign(count, count);
+        firstUnmatched.reserve(count - std::min(from, count));
+        for (size_t i = count; i-- > from;) {
+            titles[i] = targets.ComparisonTitle(i);
+            auto [first, added] = firstUnmatched.try_emplace(titles[i], i);
+            if (!added) {
+                next[i] = first->second;
+                first->second = i;
+            }
+        }
+    }
+
     long Action(const CBookNode& source, const CBookNode* target) const
     {
         if (!target)

@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Node Id=\"5\" Title=\"甲\"><Item Id=\"5\" Title=\"乙\"/><Node Id=\"6\" Title=\"丙\"><Item Id=\"0\"/></Node></Node>",
                  "<Node Id=\"5\" Title=\"甲\"><Item Id=\"5\" Title=\"乙\"/></Node>",
                  {"5:0:5", "6:1:-1"}},
+        DiffCase{"SiblingsInStepThenApartAreMatchedByTitle",
+                 "<Node Id=\"5\" Title=\"甲\"/><Node Id=\"6\" Title=\"乙\"/><Node Id=\"7\" Title=\"丙\"/>"
+                 "<Node Id=\"8\" Title=\"甲\"/>",
+                 "<Node Id=\"15\" Title=\"甲\"/><Node Id=\"17\" Title=\"丙\"/><Node Id=\"16\" Title=\"乙\"/>"
+                 "<Node Id=\"18\" Title=\"甲\"/>",
+                 {"5:2:15", "6:2:16", "7:2:17", "8:2:18"}},
         DiffCase{"TwinSiblingsTakeOneTargetEach",
                  "<Node Id=\"5\" Title=\"练习\"/><Node Id=\"6\" Title=\"练习\"/><Node Id=\"7\" Title=\"练习\"/>",
                  "<Node Id=\"15\" Title=\"练习\"/><Node Id=\"16\" Title=\"练习\"/>",
