@@ -41,9 +41,9 @@ public:
 
     // The Node element whose Id attribute is the number's decimal text; null when none.
     xmlNodePtr SelectNodeById(long id) const;
-    // Finds nodes by Id through a table instead of a walk of the document: for a writer that
-    // appends many nodes (the package composer). The table follows every Id the node classes
-    // write; a caller that changes Ids or removes elements by other means must not use it.
+    // Finds nodes by Id through a table instead of a walk of the document: for a caller that looks
+    // up or appends many nodes (a sync job, the package composer). The table follows every Id the
+    // node classes write; a caller that changes Ids or removes elements by other means must not use it.
     void UseIdIndex(bool use);
     // Told by the node classes when an element's Id attribute changes.
     void NoteIdChange(xmlNodePtr element, const char* oldId, const std::string& newId);

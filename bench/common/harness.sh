@@ -13,14 +13,17 @@
 # Both sides are timed alike, as whole processes started from this shell: each run is a subshell
 # of it, its wall time read from EPOCHREALTIME and its CPU time (user + system, of every process it
 # waited for) from the shell's `times`. Each side runs once unmeasured first, then once more under
-# strace to count its flushes to the disk (fsync and its kin), then RUNS pairs (at least five) of
-# one run of each, the side that starts a pair taking turns. Where the program flushes what it
-# makes, its peer flushes as often (the counts printed show it); only a database's own flushes
-# have no counterpart in a peer. Before
+# strace to count its flushes to the disk (fsync and its kin), then RUNS pairs (nine unless more
+# are asked for: fewer cannot give a median two decimals) of one run of each, the side that starts
+# a pair taking turns. Where the program flushes what it
+# makes, its peer flushes the same data as often (the counts printed show it); only a database's
+# own flushes have no counterpart in a peer. Before
 # every run, untimed: the --before function, a sync (the previous run's writes do not fall on this
-# one) and the inputs read into the page cache. Prints the medians of the pairs' ratios:
-#   ratio <what>/<peer>: X        wall time, what a user waits; on a loaded machine it varies
-#   cpu-ratio <what>/<peer>: Y    CPU time, the work done; steadier, but blind to waits and threads
+# one) and the inputs read into the page cache. Prints the medians of the pairs' ratios, each
+# with its spread (the lowest and the highest pair's ratio), so that a reader sees the noise:
+#   ratio <what>/<peer>: X (spread L-H)       wall time, what a user waits; varies with the load
+#   cpu-ratio <what>/<peer>: Y (spread L-H)   CPU time, the work done; steadier, but blind to
+#                                             waits and threads
 # With --cpus both sides are held to those processors (taskset) and the names get "@<n>core", so
 # that a program's threads do not win by free cores alone. A side's standard output goes to
 # $work/<its function>.out; the --check function is called with "ours" or "peer" after that side's
@@ -164,8 +167,8 @@ bench_compare()
     esac
   done
   local what=$1 peer_name=$2 ours=$3 peer=$4
-  local runs=${RUNS:-5}
-  [ "$runs" -ge 5 ] || runs=5
+  local runs=${RUNS:-9}
+  [ "$runs" -ge 9 ] || runs=9
   if [ -n "$cpus" ]; then
     local count
     count=$(taskset -c "$cpus" nproc)
@@ -199,6 +202,16 @@ bench_compare()
 
   printf '%s\n' "${pairs[@]}" | awk -v what="$what" -v peer="$peer_name" -v load="$load_before" \
     -v end_load="$(bench_load)" -v flushes="ours $ours_flushes, $peer_name $peer_flushes" '
+    function lowest(values, n,   k, m) {
+      m = values[1]
+      for (k = 2; k <= n; k++) if (values[k] < m) m = values[k]
+      return m
+    }
+    function highest(values, n,   k, m) {
+      m = values[1]
+      for (k = 2; k <= n; k++) if (values[k] > m) m = values[k]
+      return m
+    }
     function median(values, n,   sorted, k, j, t) {
       for (k = 1; k <= n; k++) sorted[k] = values[k]
       for (k = 2; k <= n; k++)
@@ -212,7 +225,7 @@ bench_compare()
       printf "%s/%s: %d pairs; load %s at the start, %s at the end; flushes to disk: %s\n", what, peer, n, load, end_load, flushes
       printf "  %s: wall %.3f s, cpu %.3f s; %s: wall %.3f s, cpu %.3f s (medians)\n", what, median(ow, n), median(oc, n), peer, median(pw, n), median(pc, n)
       printf "  wall ratios of the pairs:%s; cpu ratios:%s\n", wl, cl
-      printf "ratio %s/%s: %.2f\n", what, peer, median(wr, n)
-      printf "cpu-ratio %s/%s: %.2f\n", what, peer, median(cr, n)
+      printf "ratio %s/%s: %.2f (spread %.2f-%.2f)\n", what, peer, median(wr, n), lowest(wr, n), highest(wr, n)
+      printf "cpu-ratio %s/%s: %.2f (spread %.2f-%.2f)\n", what, peer, median(cr, n), lowest(cr, n), highest(cr, n)
     }'
 }

@@ -7,6 +7,14 @@
 //   bench-sync up|down <server url> <package> <temporary folder>
 //                                            logs in, enters course 101 and runs the job that
 //                                            uploads the package, or downloads into it
+//   bench-sync list <NodeList.xml> <nodes>   a node list of that many sections under the root
+//   bench-sync flushes <package> <folder>    what a download into the package flushes, done again
+//                                            in the folder: a line of the node list's log for
+//                                            each node, each flushed, then the list once
+//   bench-sync plan <server url> <package> <temporary folder>
+//                                            logs in and plans the upload only; prints the count
+//                                            of tasks planned and ends at once
+#include "sync/mirroragent/NodeListLog.h"
 #include "sync/mirroragent/SyncJob.h"
 
 #include "foundation/IniFile.h"
@@ -130,6 +138,59 @@ int Run(long direction, const std::string& server, const fs::path& package, cons
     return ok ? 0 : 1;
 }
 
+int List(const fs::path& file, int nodes)
+{
+    std::string list = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">";
+    for (int i = 1; i <= nodes; ++i)
+        list += "<Node Id=\"" + std::to_string(i) + "\" Title=\"n" + std::to_string(i) + "\" TimeLastModified=\"50\"/>";
+    list += "</Node></Book>";
+    WriteText(file, list);
+    return 0;
+}
+
+// The peer of a download flushes the same data as often as the job: the log's lines the job
+// flushes one by one as its nodes finish, and the list it writes once at its end.
+int Flushes(const fs::path& package, const fs::path& folder)
+{
+    CXmlBookStore store;
+    store.Open(package / "Data" / "DataBase" / "Book", package / "Data" / "Courseware" / "Book");
+    fs::create_directories(folder);
+    {
+        Tamrovel::Sync::CNodeListLog log(folder / "NodeList.log", store.GetNodeListPath());
+        for (const xmlNodePtr element : store.SelectNodes([](xmlNodePtr) { return true; })) {
+            const long id = CXmlValue::Text(GetAttributeText(element, "Id", "0")).ToLong();
+            CBookNode node;
+            if (id != 0 && node.Open(&store, &id))
+                log.NodeFinished(node);
+        }
+    }
+    store.GetDocument().Save(folder / "NodeList.xml", Tamrovel::File::CAtomicFile::Flush::Yes, false);
+    return 0;
+}
+
+// The job with its planning open to a caller: nothing is dispatched.
+class PlanOnly : public SyncJob {
+public:
+    using SyncJob::Plan;
+    using SyncJob::SyncJob;
+};
+
+int PlanUpload(const std::string& server, const fs::path& package, const fs::path& temporary)
+{
+    CLoginSession login(server);
+    login.OpenSession(School);
+    login.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
+    login.EnterCourse(CourseId);
+    Waiter waiter;
+    PlanOnly job(&waiter, &waiter, 0, &waiter, &login, CourseId, package, temporary);
+    job.Plan();
+    std::printf("%ld tasks planned\n", job.TaskCount());
+    // What a teacher waits for ends here: MirrorAgent goes on to run the tasks with what the plan
+    // holds, so the tool ends without freeing it.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -142,11 +203,18 @@ int main(int argc, char** argv)
             return Make(argv[2], std::atoi(argv[3]), std::atoll(argv[4]));
         if ((command == "up" || command == "down") && argc == 5)
             return Run(command == "up" ? 0 : 1, argv[2], argv[3], argv[4]);
+        if (command == "flushes" && argc == 4)
+            return Flushes(argv[2], argv[3]);
+        if (command == "list" && argc == 4)
+            return List(argv[2], std::atoi(argv[3]));
+        if (command == "plan" && argc == 5)
+            return PlanUpload(argv[2], argv[3], argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-sync: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr, "usage: bench-sync data <folder> | make <package> <nodes> <MiB> | "
-                         "up|down <server url> <package> <temporary folder>\n");
+                         "up|down|plan <server url> <package> <temporary folder> | list <file> <nodes> | "
+                         "flushes <package> <folder>\n");
     return 2;
 }

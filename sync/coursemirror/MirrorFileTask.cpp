@@ -4,7 +4,6 @@
 #include "foundation/MappedFile.h"
 #include "foundation/StringUtil.h"
 
-#include <thread>
 #include <vector>
 
 using namespace Tamrovel;
@@ -68,17 +67,6 @@ bool MirrorFileTask::Run()
     return true;
 }
 
-bool MirrorFileTask::PauseUnlessCancelled()
-{
-    const auto until = std::chrono::steady_clock::now() + retryPause;
-    while (std::chrono::steady_clock::now() < until) {
-        if (IsCancelled())
-            return false;
-        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(retryPause, std::chrono::milliseconds(50)));
-    }
-    return !IsCancelled();
-}
-
 bool MirrorFileTask::Upload()
 {
     if (position == 0)
@@ -110,7 +98,7 @@ bool MirrorFileTask::Upload()
                 lastFailedPosition = position;
                 failures = 1;
             }
-            if (!PauseUnlessCancelled())
+            if (!PauseUnlessCancelled(retryPause))
                 return false;
         }
         if (IsCancelled())

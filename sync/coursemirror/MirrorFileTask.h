@@ -43,6 +43,4 @@ public:
 
 private:
     bool Upload();
-    // Sleeps the retry pause in short slices; false when the task was cancelled meanwhile.
-    bool PauseUnlessCancelled();
 };

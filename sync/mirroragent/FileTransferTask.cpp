@@ -51,18 +51,6 @@ private:
 
 }  // namespace
 
-bool FileTransferTask::PauseUnlessCancelled()
-{
-    const auto until = std::chrono::steady_clock::now() + retryPause;
-    while (!IsCancelled()) {
-        const auto left = until - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero())
-            return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100)));
-    }
-    return false;
-}
-
 bool FileTransferTask::Run()
 {
     NotifyStart();
@@ -164,7 +152,7 @@ bool FileTransferTask::Upload()
                 return false;
             if (failures.GivesUp(position))
                 throw;
-            if (!PauseUnlessCancelled())
+            if (!PauseUnlessCancelled(retryPause))
                 return false;
         }
         if (IsCancelled())
@@ -198,7 +186,7 @@ bool FileTransferTask::Download()
                 return false;
             if (failures.GivesUp(std::count(m_havePiece.begin(), m_havePiece.end(), true)))
                 throw;
-            if (!PauseUnlessCancelled())
+            if (!PauseUnlessCancelled(retryPause))
                 return false;
         }
     }

@@ -55,8 +55,6 @@ private:
     // ApplyUploadFile, and the record of an upload from its start.
     void Announce();
     bool Download();
-    // Waits the retry pause; false (at once) when the task is cancelled meanwhile.
-    bool PauseUnlessCancelled();
     // Fetches the pieces not yet written into the file; false when cancelled. The first failure
     // is thrown.
     bool FetchPieces(int fd);

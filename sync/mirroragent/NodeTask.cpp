@@ -6,6 +6,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "sync/mirroragent/ElementNode.h"
 #include "sync/mirroragent/TreeDiff.h"
 
 namespace Tamrovel::Sync {
@@ -37,30 +38,34 @@ fs::path LocalPathOf(const std::string& base, const std::string& name)
 
 }  // namespace
 
-NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long courseId, std::string local,
-                   std::string server, long source, long target, std::string nodeTitle, double size, long planAction)
+NodeTask::NodeTask(long taskDirection, const CLoginSession& session, long courseId, long source, long target,
+                   std::string nodeTitle, double size, long planAction)
     : direction(taskDirection),
-      localSource(std::move(local)),
-      serverSource(std::move(server)),
       sourceId(source),
       targetId(target),
       title(std::move(nodeTitle)),
       contentSize(size),
       action(planAction),
-      data(std::make_unique<CCourseDataSession>(session, courseId))
+      m_login(session),
+      m_courseId(courseId)
 {
-    // A cancelled or stopped task's request under way ends at once, not at its time limit.
-    data->SetCancelCheck([this] { return TaskWork::IsCancelled(); });
 }
 
 bool NodeTask::Run()
 {
     NotifyStart();
     try {
-        m_localStore.CloseIfOpen();
-        m_localStore.Open(localSource);
-        m_serverStore.CloseIfOpen();
-        m_serverStore.Open(serverSource);
+        if (!lists)
+            throw CRunException("栏目列表没有打开！");
+        {
+            std::lock_guard guard(lists->lock);
+            lists->UseIdIndexes();
+        }
+        if (!data) {
+            data = std::make_unique<CCourseDataSession>(m_login, m_courseId);
+            // A cancelled or stopped task's request under way ends at once, not at its time limit.
+            data->SetCancelCheck([this] { return TaskWork::IsCancelled(); });
+        }
         // Unfinished from the first request on: an add the other side carried out may never
         // have been answered.
         if (record && action != ActionNothing)
@@ -99,7 +104,7 @@ bool NodeTask::Run()
 CBookNode NodeTask::LocalNode(long id)
 {
     CBookNode node;
-    if (!node.Open(&m_localStore, &id))
+    if (!FindNode(lists->local, id, node))
         throw CRunException("本地课件中找不到栏目 " + std::to_string(id) + "！");
     return node;
 }
@@ -107,13 +112,14 @@ CBookNode NodeTask::LocalNode(long id)
 CBookNode NodeTask::ServerNode(long id)
 {
     CBookNode node;
-    if (!node.Open(&m_serverStore, &id))
+    if (!FindNode(lists->server, id, node))
         throw CRunException("服务器课件中找不到栏目 " + std::to_string(id) + "！");
     return node;
 }
 
 void NodeTask::AddNode()
 {
+    std::lock_guard guard(lists->lock);
     if (direction != 0) {
         CBookNode server = ServerNode(sourceId);
         CBookNode parent = LocalNode(server.GetParentId());
@@ -131,6 +137,7 @@ void NodeTask::AlignId()
 {
     if (targetId == -1 || targetId == sourceId)
         return;
+    std::lock_guard guard(lists->lock);
     if (direction != 0)
         LocalNode(targetId).SetIdMovingOther(sourceId);
     else
@@ -181,20 +188,26 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
 
 NodeTask::Transfers NodeTask::TransferFiles()
 {
-    CBookNode local = LocalNode(sourceId);
-    const std::string dataFolder = Folder(localSource, false);
-    const std::string resourceFolder = Folder(localSource, true);
+    fs::path contentFile, resourceFiles;
+    {
+        std::lock_guard guard(lists->lock);
+        const CBookNode local = LocalNode(sourceId);
+        contentFile = local.GetContentFile();
+        resourceFiles = local.GetResourceFolder();
+    }
+    const std::string dataFolder = Folder(lists->localSource, false);
+    const std::string resourceFolder = Folder(lists->localSource, true);
     const std::string id = std::to_string(sourceId);
     if (!documentPlanned) {
         FileList localList, serverList;
-        BuildLocalFileList(localList, local.GetContentFile().string(), dataFolder);
+        BuildLocalFileList(localList, contentFile.string(), dataFolder);
         data->GetFileList(serverList, RootData, id + ".xml");
         documentTransfers = PlanTransfers(localList, serverList, dataFolder, RootData);
         documentPlanned = true;
     }
     if (!resourcePlanned) {
         FileList localList, serverList;
-        BuildLocalFileList(localList, local.GetResourceFolder().string(), resourceFolder);
+        BuildLocalFileList(localList, resourceFiles.string(), resourceFolder);
         data->GetFileList(serverList, RootCourseware, id + "\\");
         resourceTransfers = PlanTransfers(localList, serverList, resourceFolder, RootCourseware);
         resourcePlanned = true;
@@ -229,18 +242,23 @@ void NodeTask::OnProgress(long percent, long amount)
 
 void NodeTask::CopyAttributes()
 {
+    std::unique_lock guard(lists->lock);
     if (direction != 0) {
         CBookNode server = ServerNode(sourceId);
         CBookNode local = LocalNode(sourceId);
         for (const auto& [name, value] : server.GetAttributes())
             local.SetAttribute(name, value);
         local.Save();
+        // On the disk before the node counts as done: the list itself is written at the job's end.
+        if (lists->log)
+            lists->log->NodeFinished(local);
         return;
     }
     CBookNode local = LocalNode(sourceId);
     std::vector<std::pair<std::string, std::string>> attributes;
     for (const auto& [name, value] : local.GetAttributes())
         attributes.emplace_back(name, value.ToText());
+    guard.unlock();
     const std::string blob = MakeNodeInfoBlob(attributes);
     // Attributes that never reached the server must not end in "完成".
     for (int attempt = 1;; ++attempt) {

@@ -6,6 +6,7 @@
 // package's transfer record names the node as unfinished until then.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,29 +14,56 @@
 #include "bookstore/XmlBookStore.h"
 #include "sync/mirroragent/CourseDataSession.h"
 #include "sync/mirroragent/FileTransferTask.h"
+#include "sync/mirroragent/NodeListLog.h"
 #include "sync/taskqueue/TaskWork.h"
 
 namespace Tamrovel::Sync {
 
+// The two node lists of a job, read once when it plans and shared by its node tasks under the
+// lock. The package's list keeps its changes in memory until the job ends; its log records each
+// node whose files all arrived and each Id change.
+struct NodeLists {
+    std::mutex lock;
+    // "<data folder>;<resource folder>" of the package.
+    std::string localSource;
+    CXmlBookStore local, server;
+    std::unique_ptr<CNodeListLog> log;
+
+    // The tasks find nodes by Id through the stores' tables, made when the first task runs: the
+    // plan walks the lists and needs none, so a long list shows sooner. Under the lock.
+    void UseIdIndexes()
+    {
+        if (m_indexed)
+            return;
+        local.UseIdIndex(true);
+        server.UseIdIndex(true);
+        m_indexed = true;
+    }
+
+private:
+    bool m_indexed = false;
+};
+
 class NodeTask : public TaskWork, private ITaskEvents, private ICancelQuery {
 public:
-    NodeTask(long taskDirection, const CLoginSession& session, long courseId, std::string local, std::string server,
-             long source, long target, std::string nodeTitle, double size, long planAction);
+    NodeTask(long taskDirection, const CLoginSession& session, long courseId, long source, long target,
+             std::string nodeTitle, double size, long planAction);
     bool Run() override;
 
     long direction;
-    std::string localSource, serverSource;
     long sourceId;
     long targetId;
     std::string title;
     double contentSize;
     long action;
     double transferred = 0;
+    // Made by the first run: a job of many nodes holds no session for those still waiting.
     std::unique_ptr<CCourseDataSession> data;
     std::vector<FileTransferTask> documentTransfers, resourceTransfers;
     bool documentPlanned = false, resourcePlanned = false;
-    // The package's record of unfinished work, kept by the job.
+    // The package's record of unfinished work and the node lists, kept by the job.
     CTransferRecord* record = nullptr;
+    NodeLists* lists = nullptr;
     // Pause between failed upload pieces of the transfers (tests shorten it).
     std::chrono::milliseconds transferRetryPause{1000};
 
@@ -46,6 +74,10 @@ private:
     void OnError(const char* text) override { NotifyError(text); }
     void OnCancel() override { NotifyCancel(); }
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
+    bool PauseUnlessCancelled(std::chrono::milliseconds pause) override
+    {
+        return TaskWork::PauseUnlessCancelled(pause);
+    }
 
     enum class Transfers { Done, Cancelled, Failed };
 
@@ -58,7 +90,8 @@ private:
     std::vector<FileTransferTask> PlanTransfers(const FileList& local, const FileList& server, const std::string& base,
                                                 long rootPathType);
 
-    CXmlBookStore m_localStore, m_serverStore;
+    const CLoginSession& m_login;
+    long m_courseId;
 };
 
 }  // namespace Tamrovel::Sync

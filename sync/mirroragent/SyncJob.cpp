@@ -1,6 +1,6 @@
 #include "sync/mirroragent/SyncJob.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
@@ -52,6 +52,57 @@ void SyncJob::RemoveServerList()
     m_serverList.reset();
 }
 
+void SyncJob::OpenLists(const std::string& localSource, const std::string& serverSource)
+{
+    m_lists = std::make_unique<NodeLists>();
+    m_lists->localSource = localSource;
+    CXmlBookStore& local = m_lists->local;
+    local.SetDeferredSave(true);
+    local.Open(localSource);
+    const fs::path log = CNodeListLog::PathIn(m_package);
+    if (File::IsFile(log)) {
+        // Each line finds its node by Id: through the table, not a walk of the list each.
+        local.UseIdIndex(true);
+        if (CNodeListLog::FoldInto(log, local) > 0)
+            local.Flush();
+        File::DeleteOneFile(log, true);
+    }
+    m_lists->log = std::make_unique<CNodeListLog>(log, local.GetNodeListPath());
+    local.OnIdChanged = [log = m_lists->log.get()](long oldId, long newId) { log->IdChanged(oldId, newId); };
+    m_lists->server.Open(serverSource);
+}
+
+void SyncJob::WriteLocalList()
+{
+    if (!m_lists)
+        return;
+    std::lock_guard guard(m_lists->lock);
+    m_lists->local.Flush();
+    if (m_lists->log)
+        m_lists->log->Remove();
+}
+
+void SyncJob::OnAllDone()
+{
+    RemoveServerList();
+    try {
+        WriteLocalList();
+    } catch (const CException&) {
+        throw CRunException("无法写入课件的栏目列表 " + m_lists->local.GetNodeListPath().string() +
+                            "！已完成的栏目记在 " + CNodeListLog::PathIn(m_package).string() + "，下次同步时补上。");
+    }
+}
+
+void SyncJob::OnStopped()
+{
+    RemoveServerList();
+    try {
+        WriteLocalList();
+    } catch (const CException&) {
+        // The log keeps every finished node: the next run writes them into the list.
+    }
+}
+
 void SyncJob::Plan()
 {
     RemoveServerList();
@@ -77,29 +128,29 @@ void SyncJob::Plan()
     }
     const std::string serverSource = m_serverList->Path().string() + ";" + (m_serverList->Path() / "res").string();
 
-    CXmlBookStore localStore, serverStore;
-    localStore.Open(localSource);
-    serverStore.Open(serverSource);
+    OpenLists(localSource, serverSource);
     const long rootId = 0;
     CBookNode localRoot, serverRoot;
-    if (!localRoot.Open(&localStore, &rootId) || !serverRoot.Open(&serverStore, &rootId))
+    if (!localRoot.Open(&m_lists->local, &rootId) || !serverRoot.Open(&m_lists->server, &rootId))
         throw CRunException("课件的栏目列表没有根栏目！");
     const bool download = userValue != 0;
     const auto unfinished = [this](long id) { return m_record->IsNodeUnfinished(userValue, id); };
     const auto plan = download ? DiffTrees(serverRoot, localRoot, unfinished)
                                : DiffTrees(localRoot, serverRoot, unfinished);
 
-    std::map<long, long> positions;
+    std::unordered_map<long, long> positions;
+    positions.reserve(plan.size());
     for (size_t i = 0; i < plan.size(); ++i)
         positions[plan[i].source.GetId()] = static_cast<long>(i);
     for (const auto& entry : plan) {
         const auto parent = positions.find(entry.source.GetParentId());
         const long parentTask = parent == positions.end() ? -1 : parent->second;
-        auto* task = new NodeTask(userValue, *session, courseId, localSource, serverSource, entry.source.GetId(),
-                                  entry.targetId, entry.source.GetComparisonTitle(),
+        auto* task = new NodeTask(userValue, *session, courseId, entry.source.GetId(), entry.targetId,
+                                  entry.source.GetComparisonTitle(),
                                   static_cast<double>(entry.source.GetLongAttribute("ContentSize", 0)), entry.action);
         task->transferRetryPause = transferRetryPause;
         task->record = m_record.get();
+        task->lists = m_lists.get();
         AddTask(task, parentTask, entry.action == ActionNothing ? StateCompleted : StateNotStarted);
     }
 }

@@ -3,8 +3,11 @@
 // NodeTask per node of the source tree, parents first. Direction 0 uploads, any other downloads.
 // The server's node list goes into a temporary folder of its own under the temporary folder (made
 // when missing) for each run, removed when the job ends, so two agents at once never read each
-// other's list. Planning first clears what killed runs left there and in the package, and reads
-// the package's transfer record (Progress.txt), which the tasks keep up to date.
+// other's list. Planning first clears what killed runs left there and in the package, folds into
+// the package's node list what a run that was killed or cut by a crash recorded in its log
+// (NodeList.log), and reads the package's transfer record (Progress.txt), which the tasks keep up
+// to date. The package's node list is read once and written once, when the job ends (all done or
+// stopped); until then the log holds each finished node on the disk.
 
 #include <filesystem>
 #include <memory>
@@ -50,16 +53,22 @@ public:
 protected:
     void OnTaskAdded(QueuedTask* task) override;
     void Plan() override;
-    void OnAllDone() override { RemoveServerList(); }
-    void OnStopped() override { RemoveServerList(); }
+    // Throws CRunException when the node list cannot be written: the job did not end well.
+    void OnAllDone() override;
+    void OnStopped() override;
 
 private:
     void RemoveServerList();
+    // Opens both node lists for the plan and the tasks, the package's with its log folded in.
+    void OpenLists(const std::string& localSource, const std::string& serverSource);
+    // Writes the package's node list with every change of the job, then drops its log.
+    void WriteLocalList();
 
     std::filesystem::path m_package;
     std::filesystem::path m_temporary;
     std::optional<File::CTemporaryFolder> m_serverList;
     std::unique_ptr<CTransferRecord> m_record;
+    std::unique_ptr<NodeLists> m_lists;
 };
 
 }  // namespace Tamrovel::Sync

@@ -1,52 +1,106 @@
 #include "sync/mirroragent/TreeDiff.h"
 
-#include <set>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "bookstore/BookNodeList.h"
+#include "bookstore/DomDocument.h"
+#include "bookstore/XmlBookStore.h"
+#include "sync/mirroragent/ElementNode.h"
 
 namespace Tamrovel::Sync {
 
 namespace {
 
-// The child nodes not walked yet (by Id); each is marked walked. Other elements of a damaged list
-// are left out; nodes without Id have no children to lead anywhere and are always listed.
-std::vector<CBookNode> Children(const CBookNode& node, std::set<long>& walked)
-{
-    std::vector<CBookNode> children;
-    CBookChildList list;
-    if (node.GetId() == -1 || !node.GetChildren(list))
-        return children;
-    for (long i = 0; i < list.GetCount(); ++i) {
-        CBookNode child;
-        list.GetAt(child, i);
-        if (child.IsNodeElement() && (child.GetId() == -1 || walked.insert(child.GetId()).second))
-            children.push_back(child);
+// The children of one node as its child list gives them: their elements and places, each node
+// read when the walk comes to it, so that a list of many siblings is held once, in the plan.
+class CChildren {
+public:
+    // The child nodes not walked yet (by Id), each marked walked. Other elements of a damaged list
+    // are left out; nodes without Id have no children to lead anywhere and are always listed.
+    CChildren(const CBookNode& node, std::unordered_set<long>& walked) : m_store(node.GetStore())
+    {
+        // The node's own element: its Id names it alone, so no lookup by Id is needed.
+        const xmlNodePtr element = node.GetElement();
+        if (node.GetId() == -1 || !element)
+            return;
+        long position = 0;
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            const long index = position++;
+            if (xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>("Node")) != 0)
+                continue;
+            const char* id = AttributeText(child, "Id");
+            if (!id || walked.insert(CXmlValue::Text(id).ToLong()).second)
+                m_children.emplace_back(child, index);
+        }
     }
-    return children;
-}
+    size_t Count() const { return m_children.size(); }
+    CElementNode Node(size_t i) const { return CElementNode(m_store, m_children[i].first, m_children[i].second); }
+    // The child's comparison title; only a system node's is read through the node.
+    std::string ComparisonTitle(size_t i) const
+    {
+        const xmlNodePtr element = m_children[i].first;
+        const char* system = AttributeText(element, "SystemNode");
+        return system && CXmlValue::Text(system).ToLong() != 0 ? Node(i).GetComparisonTitle()
+                                                               : GetAttributeText(element, "Title");
+    }
+
+private:
+    CXmlBookStore* m_store;
+    std::vector<std::pair<xmlNodePtr, long>> m_children;
+};
 
 class CDiff {
 public:
-    explicit CDiff(const std::function<bool(long)>& unfinished) : m_unfinished(unfinished) {}
+    CDiff(const std::function<bool(long)>& unfinished, size_t nodes) : m_unfinished(unfinished)
+    {
+        plan.reserve(nodes);
+        m_walkedSource.reserve(nodes);
+        m_walkedTarget.reserve(nodes);
+    }
 
     void Walk(const CBookNode& source, const CBookNode* target)
     {
         if (source.GetId() != 0)
-            plan.push_back({source, Action(source, target), target ? target->GetId() : -1});
-        std::vector<CBookNode> targetChildren;
+            plan.emplace_back(source, Action(source, target), target ? target->GetId() : -1);
+        std::optional<CChildren> targets;
         if (target)
-            targetChildren = Children(*target, m_walkedTarget);
-        std::set<size_t> matched;
-        for (const CBookNode& child : Children(source, m_walkedSource)) {
+            targets.emplace(*target, m_walkedTarget);
+        const size_t count = targets ? targets->Count() : 0;
+        // While both lists give the same titles place by place, each child takes the target child
+        // in its place: the first one of its title not matched yet. From the first difference on,
+        // the target children left are chained by title (through `next`, from the first one not
+        // matched yet). Either way a list of many siblings is matched in time that grows with it.
+        bool inStep = true;
+        std::vector<std::string> titles;
+        std::vector<size_t> next;
+        std::unordered_map<std::string_view, size_t> firstUnmatched;
+        const CChildren sources(source, m_walkedSource);
+        for (size_t i = 0; i < sources.Count(); ++i) {
+            const CElementNode child = sources.Node(i);
             const std::string title = child.GetComparisonTitle();
-            const CBookNode* match = nullptr;
-            for (size_t i = 0; i < targetChildren.size() && !match; ++i) {
-                if (!matched.contains(i) && targetChildren[i].GetComparisonTitle() == title) {
-                    matched.insert(i);
-                    match = &targetChildren[i];
+            std::optional<size_t> matched;
+            if (inStep && i < count && targets->ComparisonTitle(i) == title) {
+                matched = i;
+            } else {
+                if (inStep && targets)
+                    ChainByTitle(*targets, i, count, titles, next, firstUnmatched);
+                inStep = false;
+                const auto same = firstUnmatched.find(title);
+                if (same != firstUnmatched.end() && same->second < count) {
+                    matched = same->second;
+                    same->second = next[same->second];
                 }
             }
-            Walk(child, match);
+            std::optional<CElementNode> match;
+            if (matched)
+                match.emplace(targets->Node(*matched));
+            Walk(child, match ? &*match : nullptr);
         }
     }
 
@@ -59,6 +113,23 @@ public:
     std::vector<PlanEntry> plan;
 
 private:
+    // The target children from `from` on, chained by title in their order.
+    static void ChainByTitle(const CChildren& targets, size_t from, size_t count, std::vector<std::string>& titles,
+                             std::vector<size_t>& next, std::unordered_map<std::string_view, size_t>& firstUnmatched)
+    {
+        titles.assign(count, {});
+        next.assign(count, count);
+        firstUnmatched.reserve(count - std::min(from, count));
+        for (size_t i = count; i-- > from;) {
+            titles[i] = targets.ComparisonTitle(i);
+            auto [first, added] = firstUnmatched.try_emplace(titles[i], i);
+            if (!added) {
+                next[i] = first->second;
+                first->second = i;
+            }
+        }
+    }
+
     long Action(const CBookNode& source, const CBookNode* target) const
     {
         if (!target)
@@ -74,7 +145,7 @@ private:
     }
 
     const std::function<bool(long)>& m_unfinished;
-    std::set<long> m_walkedSource, m_walkedTarget;
+    std::unordered_set<long> m_walkedSource, m_walkedTarget;
 };
 
 }  // namespace
@@ -82,7 +153,9 @@ private:
 std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& targetRoot,
                                  const std::function<bool(long)>& unfinished)
 {
-    CDiff diff(unfinished);
+    // Room for every node of the source's list, so that the plan is not copied as it grows.
+    const CXmlBookStore* store = sourceRoot.GetStore();
+    CDiff diff(unfinished, store ? store->SelectNodes([](xmlNodePtr) { return true; }).size() : 0);
     diff.MarkRoots(sourceRoot, targetRoot);
     diff.Walk(sourceRoot, &targetRoot);
     return std::move(diff.plan);

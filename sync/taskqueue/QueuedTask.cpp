@@ -56,6 +56,11 @@ void QueuedTask::OnError(const char* text)
     m_lastError = text ? text : "";
 }
 
+bool QueuedTask::PauseUnlessCancelled(std::chrono::milliseconds pause)
+{
+    return queue->PauseUnlessStopped(this, pause);
+}
+
 void QueuedTask::OnCancel()
 {
     if (Transition(StateBit(StateDispatched) | StateBit(StateRunning) | StateBit(StateCancelled), StateCancelled))

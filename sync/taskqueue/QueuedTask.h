@@ -41,6 +41,8 @@ public:
     void OnError(const char* text) override;
     void OnCancel() override;
     bool IsCancelled() const override { return state.load() == StateCancelled; }
+    // Ends at once when the task is cancelled or its queue stopped.
+    bool PauseUnlessCancelled(std::chrono::milliseconds pause) override;
 
     long State() const { return state.load(); }
 

@@ -319,8 +319,18 @@ void TaskQueue::DispatchLoop()
     if (allDone) {
         finished.store(true);
         running.store(false);
-        OnAllDone();
-        view->OnAllDone();
+        std::string failure;
+        try {
+            OnAllDone();
+        } catch (const CRunException& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "发生异常！";
+        }
+        if (failure.empty())
+            view->OnAllDone();
+        else
+            view->OnFailed(failure.c_str());
     } else {
         CancelAll();
     }

@@ -3,8 +3,8 @@
 // a worker while fewer than `parallelLimit` run, parents before their children. Workers are kept
 // for the next task until the dispatch ends, so a job of many small files does not pay for a new
 // thread and a new connection handle per file. Task events reach the listener on worker threads
-// and the view's OnAllDone comes from the dispatcher thread; a window marshals them to its own
-// thread. A derived job must call Stop in its destructor.
+// and the view's OnAllDone (or OnFailed, when the job's own end fails) comes from the dispatcher
+// thread; a window marshals them to its own thread. A derived job must call Stop in its destructor.
 
 #include <atomic>
 #include <chrono>
@@ -93,6 +93,8 @@ protected:
     virtual void OnTaskAdded(QueuedTask* task) {}
     virtual void BeforePlan() {}
     virtual void Plan() {}
+    // On the dispatcher thread once every task completed; a CRunException it throws reaches the
+    // view's OnFailed instead of its OnAllDone.
     virtual void OnAllDone() {}
     virtual void OnStopped() {}
     // Wakes the dispatcher after a change it should look at (a task added late, for one).

@@ -2,7 +2,9 @@
 // A unit of work the task queue runs on a worker thread. The work reports through `sink` and asks
 // `cancel` whether the user cancelled it; both are set by the queue right before each `Run`.
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace Tamrovel::Sync {
 
@@ -22,6 +24,8 @@ public:
 class ICancelQuery {
 public:
     virtual bool IsCancelled() const = 0;
+    // Waits the pause; false as soon as the work is cancelled meanwhile (at once when it is).
+    virtual bool PauseUnlessCancelled(std::chrono::milliseconds pause) = 0;
 
 protected:
     ~ICancelQuery() = default;
@@ -68,6 +72,15 @@ protected:
             sink->OnCancel();
     }
     bool IsCancelled() const { return cancel && cancel->IsCancelled(); }
+    // The pause before a work tries again; false as soon as it is cancelled meanwhile.
+    bool PauseUnlessCancelled(std::chrono::milliseconds pause)
+    {
+        if (cancel)
+            return cancel->PauseUnlessCancelled(pause);
+        // Nothing cancels a work run without a queue.
+        std::this_thread::sleep_for(pause);
+        return true;
+    }
 };
 
 }  // namespace Tamrovel::Sync

@@ -38,6 +38,7 @@ public:
     void OnError(const char* text) override { errors.push_back(text); }
     void OnCancel() override { ++cancels; }
     bool IsCancelled() const override { return cancelled; }
+    bool PauseUnlessCancelled(std::chrono::milliseconds) override { return !cancelled; }
 
     int starts = 0, completions = 0, cancels = 0;
     long bytes = 0;

@@ -3,7 +3,9 @@
 // Chinese names, empty files and 65537-byte files arrive byte-identical, attributes included. An
 // upload cut mid-file never ends all done, its node's time stays off the server, and the next
 // job finishes it byte for byte even when the server lists the half file as whole. What killed
-// runs left is cleared when a job plans.
+// runs left is cleared when a job plans. A download killed after its first node leaves the
+// package's node list as it was and the node in the list's log, which the next job reads back
+// (a torn last line left out) and so does not fetch that node again.
 #include "sync/mirroragent/SyncJob.h"
 
 #include "serversession/tests/support/LoginServer.h"
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +235,52 @@ TEST_F(SyncJobTest, AnUploadCutMidFileNeverEndsDoneAndTheNextJobFinishesItWhatev
     EXPECT_TRUE(ReadAll(serverFile) == bytes);
     EXPECT_NE(FromCp936(ReadAll(serverList)).find("TimeLastModified=\"50\""), std::string::npos);
     EXPECT_EQ(ReadAll(SyncJob::RecordPath(work / "local")), "");
+}
+
+// Ends its process as a kill does once the job completed its first task.
+class KilledAfterFirstTask : public JobRecorder {
+public:
+    void TaskCompleted(QueuedTask*) override { ::kill(::getpid(), SIGKILL); }
+};
+
+TEST_F(SyncJobTest, ADownloadKilledAfterANodeResumesFromTheListsLog)
+{
+    MakePackage(work / "local");
+    JobRecorder up;
+    ASSERT_TRUE(RunJob(0, work / "local", up)) << (up.failures.empty() ? "" : up.failures[0]);
+    const fs::path copy = work / "copy";
+    const fs::path list = copy / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    WriteAll(list, kEmptyList);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        KilledAfterFirstTask killed;
+        SyncJob job(&killed, &killed, 1, &killed, &login, 101, copy, work / "tmp");
+        job.Start();
+        killed.WaitAllDone();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // The list is written at the job's end only; the finished chapter is in the log.
+    EXPECT_EQ(ReadAll(list), kEmptyList);
+    const fs::path log = copy / "NodeList.log";
+    ASSERT_NE(ReadAll(log).find("\nNode,0,5,"), std::string::npos) << ReadAll(log);
+    // What a crash in the middle of the next line leaves.
+    std::ofstream(log, std::ios::binary | std::ios::app) << "Node,0,77,Title=torn";
+
+    JobRecorder again;
+    ASSERT_TRUE(RunJob(1, copy, again)) << (again.failures.empty() ? "" : again.failures[0]);
+    // Only the section: the chapter was in step from the start.
+    EXPECT_EQ(again.completed, 1);
+    const std::string copyList = FromCp936(ReadAll(list));
+    EXPECT_NE(copyList.find("第一章"), std::string::npos) << copyList;
+    EXPECT_NE(copyList.find("力学"), std::string::npos) << copyList;
+    EXPECT_EQ(copyList.find("Id=\"77\""), std::string::npos) << copyList;
+    EXPECT_FALSE(fs::exists(log));
+    const fs::path copyRes = copy / "Data" / "Courseware" / "Book";
+    EXPECT_EQ(ReadAll(copyRes / "5" / "讲义 全文.bin"), big);
+    EXPECT_EQ(ReadAll(copyRes / "6" / "图片" / "图一.png"), "png");
 }
 
 TEST_F(SyncJobTest, WhatKilledRunsLeftIsClearedWhenAJobPlans)

@@ -1,5 +1,6 @@
 // The plan of a synchronisation on small pairs of node lists: same titles, system nodes, moved
-// Ids, twin siblings, nodes an earlier run left unfinished, and elements that lead back up the tree.
+// Ids, twin siblings, nodes an earlier run left unfinished, and elements that lead back up the tree;
+// and on a list of 20,000 sections under one parent and a chain of sections 200 deep.
 #include "sync/mirroragent/TreeDiff.h"
 
 #include "bookstore/XmlBookStore.h"
@@ -101,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Node Id=\"5\" Title=\"甲\"><Item Id=\"5\" Title=\"乙\"/><Node Id=\"6\" Title=\"丙\"><Item Id=\"0\"/></Node></Node>",
                  "<Node Id=\"5\" Title=\"甲\"><Item Id=\"5\" Title=\"乙\"/></Node>",
                  {"5:0:5", "6:1:-1"}},
+        DiffCase{"SiblingsInStepThenApartAreMatchedByTitle",
+                 "<Node Id=\"5\" Title=\"甲\"/><Node Id=\"6\" Title=\"乙\"/><Node Id=\"7\" Title=\"丙\"/>"
+                 "<Node Id=\"8\" Title=\"甲\"/>",
+                 "<Node Id=\"15\" Title=\"甲\"/><Node Id=\"17\" Title=\"丙\"/><Node Id=\"16\" Title=\"乙\"/>"
+                 "<Node Id=\"18\" Title=\"甲\"/>",
+                 {"5:2:15", "6:2:16", "7:2:17", "8:2:18"}},
         DiffCase{"TwinSiblingsTakeOneTargetEach",
                  "<Node Id=\"5\" Title=\"练习\"/><Node Id=\"6\" Title=\"练习\"/><Node Id=\"7\" Title=\"练习\"/>",
                  "<Node Id=\"15\" Title=\"练习\"/><Node Id=\"16\" Title=\"练习\"/>",
@@ -117,6 +124,64 @@ TEST(TreeDiffUnfinished, ANodeAnEarlierRunLeftIsOverwrittenWhateverTheTimes)
         "<Node Id=\"5\" Title=\"甲\" TimeLastModified=\"30\"/><Node Id=\"6\" Title=\"乙\" TimeLastModified=\"30\"/>");
     EXPECT_EQ(Plan(source, target), (std::vector<std::string>{"5:0:5", "6:0:6"}));
     EXPECT_EQ(Plan(source, target, [](long id) { return id == 6; }), (std::vector<std::string>{"5:0:5", "6:2:6"}));
+}
+
+std::string Section(long id, const std::string& title, long time, const std::string& children = "")
+{
+    return "<Node Id=\"" + std::to_string(id) + "\" Title=\"" + title + "\" TimeLastModified=\"" +
+           std::to_string(time) + "\">" + children + "</Node>";
+}
+
+// The target lists the sections the other way round: matching goes by title, not by place. Every
+// seventh section is missing there, every third has another Id, odd ones are older there; a
+// thousand twins at the end find the first 500 of theirs.
+TEST(TreeDiffLarge, AFlatListOfManySectionsIsMatchedByTitle)
+{
+    const long count = 20000, twins = 1000;
+    std::string source, target;
+    std::vector<std::string> targetSections, expected;
+    for (long i = 1; i <= count; ++i) {
+        const std::string title = "第" + std::to_string(i) + "节";
+        source += Section(i, title, 20);
+        const long targetId = i % 3 == 0 ? i + count : i;
+        if (i % 7 != 0)
+            targetSections.push_back(Section(targetId, title, i % 2 != 0 ? 10 : 20));
+        const long action = i % 7 == 0 ? ActionAdd : (targetId != i || i % 2 != 0) ? ActionOverwrite : ActionNothing;
+        expected.push_back(std::to_string(i) + ":" + std::to_string(action) + ":" +
+                           std::to_string(i % 7 == 0 ? -1 : targetId));
+    }
+    for (auto section = targetSections.rbegin(); section != targetSections.rend(); ++section)
+        target += *section;
+    for (long k = 1; k <= twins; ++k) {
+        source += Section(count + k, "练习", 20);
+        if (k <= twins / 2)
+            target += Section(3 * count + k, "练习", 20);
+        expected.push_back(std::to_string(count + k) + (k <= twins / 2 ? ":2:" + std::to_string(3 * count + k) : ":1:-1"));
+    }
+    Package sourcePackage("s", source);
+    Package targetPackage("t", target);
+    EXPECT_EQ(Plan(sourcePackage, targetPackage), expected);
+}
+
+// Each level matched under its matched parent; below the first level the target lacks, all is added.
+TEST(TreeDiffLarge, ADeepChainIsPlannedParentsFirst)
+{
+    const long depth = 200, shared = 190;
+    std::string source, target;
+    std::vector<std::string> expected;
+    for (long i = depth; i >= 1; --i) {
+        const std::string title = "第" + std::to_string(i) + "层";
+        source = Section(i, title, 20, source);
+        if (i <= shared)
+            target = Section(1000 + i, title, 20, target);
+        else if (i == shared + 1)
+            target = Section(1000 + i, "别的", 20);
+    }
+    for (long i = 1; i <= depth; ++i)
+        expected.push_back(std::to_string(i) + (i <= shared ? ":2:" + std::to_string(1000 + i) : ":1:-1"));
+    Package sourcePackage("s", source);
+    Package targetPackage("t", target);
+    EXPECT_EQ(Plan(sourcePackage, targetPackage), expected);
 }
 
 TEST(TreeDiffText, ActionTexts)

@@ -196,8 +196,9 @@ void CSyncDlg::OnPlanned()
 void CSyncDlg::OnFailed(const char* text)
 {
     const std::string message = text;
-    // Start has not returned yet: answer once it has, so Retry starts a fresh job.
-    CallAfter([this, message] {
+    // Start has not returned yet, or the dispatcher thread reports a job's end that failed: answer
+    // on the UI thread once Start has returned, so Retry starts a fresh job.
+    m_channel.Post([this, message] {
         if (m_closing)
             return;
         if (AskRetry(message))

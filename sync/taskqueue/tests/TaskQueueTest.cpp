@@ -79,7 +79,8 @@ private:
 
 // A work whose runs follow a script, one letter a run (the last letter repeats):
 // c completes, e reports an error, E reports an error and then completes, d completes twice,
-// x throws, n returns without a result, w waits until cancelled and reports the cancellation.
+// x throws, n returns without a result, w waits until cancelled and reports the cancellation,
+// p pauses an hour unless cancelled first and reports how the pause ended.
 class ScriptedWork : public TaskWork {
 public:
     ScriptedWork(Recorder& recorder, long id, std::string script)
@@ -116,6 +117,15 @@ public:
                 std::this_thread::sleep_for(1ms);
             NotifyCancel();
             return false;
+        case 'p':
+            if (PauseUnlessCancelled(1h)) {
+                m_recorder.Add("paused " + std::to_string(m_id));
+                NotifyComplete();
+                return true;
+            }
+            m_recorder.Add("pause cut " + std::to_string(m_id));
+            NotifyCancel();
+            return false;
         default:
             NotifyError("boom");
             return false;
@@ -148,6 +158,7 @@ public:
     ~ScriptedJob() override { Stop(); }
     int stoppedCalls = 0;
     std::string planThrows;
+    bool endThrows = false;
 
 protected:
     void Plan() override
@@ -160,6 +171,11 @@ protected:
             throw std::runtime_error("odd");
     }
     void OnStopped() override { ++stoppedCalls; }
+    void OnAllDone() override
+    {
+        if (endThrows)
+            throw CRunException("list not written");
+    }
 
 private:
     Recorder& m_recorder;
@@ -320,6 +336,34 @@ TEST(TaskQueue, StopWhileRunningCancelsAndEndsWithoutAllDone)
     EXPECT_EQ(recorder.Count("all done"), 0);
     EXPECT_EQ(job.stoppedCalls, 1);
     EXPECT_FALSE(job.IsRunning());
+}
+
+// The pause is an hour: its end shows that the cancellation or the stop woke it.
+TEST(TaskQueue, AWorksPauseEndsAtOnceWhenItsTaskIsCancelledOrTheJobStops)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "p"}, {-1, 0, "p"}}, 1);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("start 0"));
+    job.Cancel(0);
+    ASSERT_TRUE(recorder.WaitFor("pause cut 0"));
+    EXPECT_TRUE(recorder.WaitFor("cancelled 0"));
+    ASSERT_TRUE(recorder.WaitFor("start 1"));
+    job.Stop();
+    EXPECT_EQ(recorder.Count("pause cut 1"), 1);
+    EXPECT_EQ(recorder.Count("paused 0") + recorder.Count("paused 1"), 0);
+}
+
+TEST(TaskQueue, AJobWhoseEndFailsReportsTheFailureInsteadOfAllDone)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "c"}}, 1);
+    job.endThrows = true;
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("job failed list not written"));
+    job.Stop();
+    EXPECT_EQ(recorder.Count("all done"), 0);
+    EXPECT_EQ(recorder.Count("done 0"), 1);
 }
 
 TEST(TaskQueue, IdsBeyondTheLastTaskChangeNothing)
