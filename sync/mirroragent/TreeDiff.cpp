@@ -67,7 +67,7 @@ public:
     void Walk(const CBookNode& source, const CBookNode* target)
     {
         if (source.GetId() != 0)
-            plan.emplace_back(source, Action(source, target), target ? target->GetId() : -1);
+            plan.push_back(PlanEntry{source, Action(source, target), target ? target->GetId() : -1});
         std::optional<CChildren> targets;
         if (target)
             targets.emplace(*target, m_walkedTarget);
