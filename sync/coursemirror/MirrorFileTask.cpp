@@ -79,6 +79,9 @@ bool MirrorFileTask::Upload()
     file.Open(localPath, File::accessRead, File::shareRead, false);
     file.Seek(position, File::seekBegin);
     std::vector<char> piece(PieceSize);
+    // A server that no longer holds the pieces of an earlier run (restarted, or the upload given
+    // up) refuses the first piece of a resume: the file then goes again from its start.
+    bool resuming = position > 0;
     long lastFailedPosition = -1;
     int failures = 0;
     while (position < size) {
@@ -87,10 +90,18 @@ bool MirrorFileTask::Upload()
             throw CRunException("文件 " + localPath + " 在同步中变小了，请您稍后再同步！");
         try {
             session.UploadFile(piece.data(), static_cast<long>(count), remotePath, position, lastWriteTime);
+            resuming = false;
             file.Seek(count, File::seekCurrent);
             position += static_cast<long>(count);
             NotifyProgress(static_cast<long>(static_cast<double>(position) / size * 100), static_cast<long>(count));
         } catch (const std::exception&) {
+            if (resuming) {
+                resuming = false;
+                position = 0;
+                file.Seek(0, File::seekBegin);
+                session.ApplyUploadFile(remotePath, size, lastWriteTime);
+                continue;
+            }
             if (position == lastFailedPosition) {
                 if (++failures >= MaxPieceFailures)
                     throw;

@@ -1,8 +1,9 @@
 #pragma once
 // One file to upload (kind 2) or one server file or folder to delete (kind 3) of a folder mirror
 // job. An upload announces the file (ApplyUploadFile) unless it resumes, then sends it in pieces
-// of 65536 bytes, each tried until it has failed 100 times in a row. The task uses its own copy of
-// the course session.
+// of 65536 bytes, each tried until it has failed 100 times in a row; a resume whose first piece
+// the server refuses announces the file and sends it from its start. The task uses its own copy
+// of the course session.
 //
 // Its resume line (Progress.txt) is "<remote path>,<position>,<size>,<time>": a line is applied
 // only while the file still has that size and time and the position lies below the size.

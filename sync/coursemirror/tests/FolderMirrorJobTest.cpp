@@ -300,6 +300,23 @@ TEST_F(FolderMirrorJobTest, FilesTooLargeOrShrunkFailInsteadOfSendingForever)
     EXPECT_EQ(1000, task.position);
 }
 
+TEST_F(FolderMirrorJobTest, AResumeTheServerNoLongerHoldsSendsTheFileFromItsStart)
+{
+    // Progress.txt of an earlier run names a position, but this server never had its pieces.
+    const std::string bytes(150000, 'r');
+    MirrorFileTask task(*session);
+    task.localPath = local.Write("resumed.bin", bytes).string();
+    task.remotePath = "\\resumed.bin";
+    task.size = static_cast<long>(bytes.size());
+    task.lastWriteTime = 5;
+    task.retryPause = std::chrono::milliseconds(1);
+    task.ApplyResumeLine("\\resumed.bin,65536,150000,5");
+    ASSERT_EQ(65536, task.position);
+    EXPECT_TRUE(task.Run());
+    std::ifstream in(server.Site() / "resumed.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
 TEST(MirrorFileTaskResume, LinesApplyOnlyToTheSameFile)
 {
     CCourseMgrSession session("127.0.0.1:1");
