@@ -19,6 +19,7 @@ chmod 700 "$work/run"
 ln "$program/CourseStudio" "$work/program/CourseStudio" 2>/dev/null || cp "$program/CourseStudio" "$work/program/"
 ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
+ln -s "$program/htmlpane-webkit.so" "$work/program/htmlpane-webkit.so"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 
 start_course_server "$work" || exit 1
