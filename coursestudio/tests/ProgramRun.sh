@@ -44,6 +44,12 @@ window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
 [ -n "$window" ] || { echo "FAIL the first copy did not open course A"; exit 1; }
 opened A || { echo "FAIL Recent0 is not course A: $(recent0)"; exit 1; }
 echo "ok   the first copy opened course A"
+# The course shows without the web engine: WebKit is loaded with the first page shown.
+if grep -qE "libwebkit2gtk|libjavascriptcoregtk" "/proc/$first/maps"; then
+  echo "FAIL WebKit was loaded before any page was shown"
+  exit 1
+fi
+echo "ok   the course showed without loading WebKit"
 
 # The second start, with a path relative to its folder, ends at once with status 0.
 status=0

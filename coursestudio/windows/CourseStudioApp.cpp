@@ -112,9 +112,6 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
         }
     }
 
-    // The frame makes the video preview only when the player can play.
-    m_bHasWMP9 = CMediaCapabilities::HasPlayer();
-    m_bHasWME9 = CMediaCapabilities::HasEncoder(m_settings.GetAppFolder());
     m_pMainFrame = new CMainFrame(*this);
 
     m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
@@ -130,6 +127,14 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     if (m_options.RegisterFileType)
         m_pMainFrame->CallAfter([this] { RegisterCourseFileType(); });
     return true;
+}
+
+MediaSupport CCourseStudioApp::Media()
+{
+    if (!m_media)
+        m_media = MediaSupport{CMediaCapabilities::HasPlayer(),
+                               CMediaCapabilities::HasEncoder(m_settings.GetAppFolder())};
+    return *m_media;
 }
 
 bool CCourseStudioApp::HandToRunningCopy(const std::filesystem::path& coursePath)
