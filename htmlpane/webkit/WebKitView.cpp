@@ -268,8 +268,7 @@ private:
         auto failure = CWebEngineClient::LoadFailure::failed;
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
             failure = CWebEngineClient::LoadFailure::cancelled;
-        else if (g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                 WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        else if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
                  g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD))
             failure = CWebEngineClient::LoadFailure::handedOver;
         return static_cast<CWebKitView*>(self)->m_pClient->OnLoadFailed(address ? address : "", failure);
@@ -293,10 +292,8 @@ private:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) CWebEngineView* TamrovelMakeWebEngineView(wxWindow* parent, int id,
-                                                                                         const wxPoint& position,
-                                                                                         const wxSize& size,
-                                                                                         CWebEngineClient* client)
+extern "C" __attribute__((visibility("default"))) CWebEngineView*
+TamrovelMakeWebEngineView(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, CWebEngineClient* client)
 {
     if (!parent || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
         return nullptr;
