@@ -283,8 +283,12 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         m_pMainFrame->SetMessageText("就绪");
         m_pMainFrame->StartCourseCheck();
         m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
-        m_recent.Add(m_settings, projectPath);
-        RebuildRecentMenu();
+        // The recent list is written once the course shows: the settings file is flushed to disk,
+        // which on a busy machine takes longer than showing the course.
+        m_pMainFrame->CallAfter([this, projectPath] {
+            m_recent.Add(m_settings, projectPath);
+            RebuildRecentMenu();
+        });
         return true;
     } catch (const CRunException& failure) {
         Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
