@@ -704,7 +704,7 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     } else if (!m_ui.RunCreateWizard(createType, param)) {
         return;
     }
-    param.media = m_media;
+    param.media = m_media();
     try {
         m_ui.RunCreateContent(*node, param);
     } catch (const Tamrovel::CException& e) {

@@ -106,8 +106,13 @@ public:
     bool IsFilled() const { return m_pCourse != nullptr; }
     // The open course; null before Fill.
     ICourseContext* GetCourse() const { return m_pCourse; }
-    // What the program found at its start for videos; a new video section is refused without it.
-    void SetMediaSupport(MediaSupport media) { m_media = media; }
+    // What the program has for videos; a new video section is refused without it. The function is
+    // asked as content is created, not before.
+    void SetMediaSupport(MediaSupport media)
+    {
+        m_media = [media] { return media; };
+    }
+    void SetMediaSupport(std::function<MediaSupport()> media) { m_media = std::move(media); }
     // The course template's tree colour as 0x00BBGGRR (white without one).
     std::uint32_t GetBackColor() const { return m_nBackColor; }
 
@@ -238,7 +243,7 @@ private:
     IBookTreeUi& m_ui;
     ICourseContext* m_pCourse = nullptr;
     std::uint32_t m_nBackColor = 0xFFFFFF;
-    MediaSupport m_media;
+    std::function<MediaSupport()> m_media = [] { return MediaSupport{}; };
     std::vector<Item> m_items;
     CNodeFileList m_nodes;
     int m_nSchoolItem = NoItem;

@@ -1,5 +1,7 @@
 #include "htmlpane/WebBrowser2.h"
 
+#include "htmlpane/WebEngine.h"
+
 #include "uikit/UiWait.h"
 
 #include "foundation/ProgramFolder.h"
@@ -8,9 +10,8 @@
 #include <string>
 
 #include <glib.h>
-#include <jsc/jsc.h>
-#include <webkit2/webkit2.h>
 #include <wx/app.h>
+#include <wx/dynload.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 #include <wx/toplevel.h>
@@ -19,139 +20,27 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
-
-struct PendingScript {
-    bool done = false;
-    bool ok = false;
-    CScriptValue value;
-};
-
-CScriptValue ConvertValue(JSCValue* v)
-{
-    CScriptValue out;
-    if (!v || jsc_value_is_undefined(v))
-        return out;
-    if (jsc_value_is_null(v)) {
-        out.kind = CScriptValue::nullValue;
-    } else if (jsc_value_is_boolean(v)) {
-        out.kind = CScriptValue::boolValue;
-        out.flag = jsc_value_to_boolean(v);
-    } else if (jsc_value_is_number(v)) {
-        out.kind = CScriptValue::numberValue;
-        out.number = jsc_value_to_double(v);
-    } else if (jsc_value_is_string(v)) {
-        out.kind = CScriptValue::stringValue;
-        char* s = jsc_value_to_string(v);
-        out.text = s ? s : "";
-        g_free(s);
-    } else if (jsc_value_is_array(v)) {
-        out.kind = CScriptValue::arrayValue;
-        JSCValue* length = jsc_value_object_get_property(v, "length");
-        const int n = length ? jsc_value_to_int32(length) : 0;
-        if (length)
-            g_object_unref(length);
-        for (int i = 0; i < n; ++i) {
-            JSCValue* item = jsc_value_object_get_property_at_index(v, static_cast<guint>(i));
-            out.items.push_back(ConvertValue(item));
-            if (item)
-                g_object_unref(item);
-        }
-    }
-    return out;
-}
-
-template <JSCValue* (*Finish)(WebKitWebView*, GAsyncResult*, GError**)>
-void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data)
-{
-    std::unique_ptr<std::shared_ptr<PendingScript>> holder(static_cast<std::shared_ptr<PendingScript>*>(data));
-    PendingScript& state = **holder;
-    GError* error = nullptr;
-    JSCValue* value = Finish(WEBKIT_WEB_VIEW(source), result, &error);
-    state.done = true;
-    state.ok = value != nullptr;
-    if (value) {
-        state.value = ConvertValue(value);
-        g_object_unref(value);
-    }
-    if (error)
-        g_error_free(error);
-}
-
-std::string ValidUtf8(const std::string& text)
-{
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-        return text;
-    char* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string out = fixed;
-    g_free(fixed);
-    return out;
-}
-
-// WebKit passes no lists into a function call: a list goes as JSON text.
-std::string JsonList(const std::vector<std::string>& list)
-{
-    std::string out = "[";
-    for (const auto& item : list) {
-        if (out.size() > 1)
-            out += ',';
-        out += '"';
-        for (char c : ValidUtf8(item)) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (u < 0x20) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", u);
-                out += esc;
-            } else {
-                out += c;
-            }
-        }
-        out += '"';
-    }
-    return out + "]";
-}
-
-GVariant* MakeArguments(const ScriptArguments& args)
-{
-    if (args.empty())
-        return nullptr;
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    for (const auto& [name, value] : args) {
-        GVariant* v = nullptr;
-        if (const auto* s = std::get_if<std::string>(&value)) {
-            v = g_variant_new_string(ValidUtf8(*s).c_str());
-        } else if (const auto* i = std::get_if<int>(&value)) {
-            v = g_variant_new_int32(*i);
-        } else if (const auto* b = std::get_if<bool>(&value)) {
-            // WebKit passes no booleans into a function call; 1 and 0 test the same in a script.
-            v = g_variant_new_int32(*b ? 1 : 0);
-        } else {
-            v = g_variant_new_string(JsonList(std::get<std::vector<std::string>>(value)).c_str());
-        }
-        g_variant_builder_add(&builder, "{sv}", name.c_str(), v);
-    }
-    return g_variant_builder_end(&builder);
-}
 
 bool IsTagEnd(char c)
 {
     return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/';
 }
 
-WebKitWebView* NativeView(wxWebView* view)
+// The engine module's entry, loaded from the program folder with the first window of any pane.
+// wxPluginManager initialises the wx modules of what the library brings (the web view's backends).
+MakeWebEngineViewFunction WebEngineFactory()
 {
-    return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
-}
-
-std::string ViewUri(WebKitWebView* view)
-{
-    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-    return uri ? uri : "";
+    static const MakeWebEngineViewFunction factory = []() -> MakeWebEngineViewFunction {
+        const std::string path = (Tamrovel::GetProgramFolder() / kWebEngineModuleName).string();
+        wxPluginLibrary* module = wxPluginManager::LoadLibrary(wxString::FromUTF8(path), wxDL_VERBATIM | wxDL_NOW);
+        if (!module)
+            return nullptr;
+        return reinterpret_cast<MakeWebEngineViewFunction>(module->GetSymbol(kMakeWebEngineViewSymbol));
+    }();
+    return factory;
 }
 
 std::string Unescaped(const std::string& uri)
@@ -191,30 +80,29 @@ std::string ReadableAddress(const std::string& address)
 
 }  // namespace
 
-// WebKit's load signals, handed to the pane they were connected for.
-struct CWebKitLoadSignals {
-    static gboolean Decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer pane)
+// What the engine tells the pane, handed to it.
+struct CWebBrowser2::CEngineEvents final : CWebEngineClient {
+    explicit CEngineEvents(CWebBrowser2& pane) : m_pane(pane) {}
+    void OnNavigationDecided(const std::string& uri) override { m_pane.m_strDecidedUri = uri; }
+    void OnLoadStarted() override { m_pane.OnLoadStarted(); }
+    void OnLoadFinished() override { m_pane.OnLoadFinished(); }
+    bool OnLoadFailed(const std::string& address, LoadFailure failure) override
     {
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            if (!webkit_navigation_action_is_redirect(action))
-                static_cast<CWebBrowser2*>(pane)->m_strDecidedUri = webkit_uri_request_get_uri(
-                    webkit_navigation_action_get_request(action));
-        }
-        return FALSE;
+        return m_pane.OnLoadFailed(address, failure == LoadFailure::cancelled, failure == LoadFailure::handedOver);
     }
-    static void Changed(WebKitWebView*, WebKitLoadEvent event, gpointer pane)
+    void OnNewWindow(const std::string& url) override
     {
-        if (event == WEBKIT_LOAD_STARTED)
-            static_cast<CWebBrowser2*>(pane)->OnLoadStarted();
-        else if (event == WEBKIT_LOAD_FINISHED)
-            static_cast<CWebBrowser2*>(pane)->OnLoadFinished();
+        if (m_pane.m_onNewWindow)
+            m_pane.m_onNewWindow(url);
     }
-    static gboolean Failed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error, gpointer pane)
+    void OnViewDestroyed() override
     {
-        return static_cast<CWebBrowser2*>(pane)->OnLoadFailed(address, error);
+        m_pane.m_pEngine.reset();
+        m_pane.m_pView = nullptr;
+        m_pane.ResetLoads();
     }
+
+    CWebBrowser2& m_pane;
 };
 
 std::string LoadErrorNotice(const std::string& failedAddress)
@@ -277,7 +165,7 @@ std::string DeclaredCharset(const std::string& html)
     return "";
 }
 
-CWebBrowser2::CWebBrowser2() = default;
+CWebBrowser2::CWebBrowser2() : m_pEvents(std::make_unique<CEngineEvents>(*this)) {}
 
 CWebBrowser2::~CWebBrowser2()
 {
@@ -303,52 +191,37 @@ bool CWebBrowser2::Create(const char*, long, const wxRect& rect, wxWindow* paren
 bool CWebBrowser2::DoCreate(const wxRect& rect, wxWindow* parent, int id)
 {
     DestroyWindow();
-    if (!parent || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+    if (!parent)
         return false;
-    wxWebView* view = wxWebView::New(wxWebViewBackendDefault);
-    if (!view)
+    const MakeWebEngineViewFunction make = WebEngineFactory();
+    if (!make)
         return false;
-    if (!view->Create(parent, id, wxWebViewDefaultURLStr, rect.GetPosition(), rect.GetSize())) {
-        delete view;
+    m_pEngine.reset(make(parent, id, rect.GetPosition(), rect.GetSize(), m_pEvents.get()));
+    if (!m_pEngine)
         return false;
-    }
-    m_pView = view;
+    m_pView = m_pEngine->GetWindow();
     ResetLoads();
     // The window's own first page is on its way.
     AwaitRequest();
-    m_pView->EnableContextMenu(true);
     ApplySettings();
-    WebKitWebView* native = NativeView(m_pView);
-    g_signal_connect(native, "decide-policy", G_CALLBACK(CWebKitLoadSignals::Decide), this);
-    g_signal_connect(native, "load-changed", G_CALLBACK(CWebKitLoadSignals::Changed), this);
-    g_signal_connect(native, "load-failed", G_CALLBACK(CWebKitLoadSignals::Failed), this);
-    m_pView->Bind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
-    m_pView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindow, this);
     return true;
 }
 
 void CWebBrowser2::DestroyWindow()
 {
-    if (!m_pView)
-        return;
-    wxWebView* view = m_pView;
-    g_signal_handlers_disconnect_by_data(NativeView(view), this);
-    view->Unbind(wxEVT_DESTROY, &CWebBrowser2::OnViewDestroyed, this);
-    view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser2::OnNewWindow, this);
     m_pView = nullptr;
     ResetLoads();
-    view->Destroy();
+    m_pEngine.reset();
 }
 
-void CWebBrowser2::OnViewDestroyed(wxWindowDestroyEvent& event)
+wxWebView* CWebBrowser2::GetWebView() const
 {
-    event.Skip();
-    if (event.GetEventObject() == m_pView) {
-        // The parent took the window with it.
-        g_signal_handlers_disconnect_by_data(NativeView(m_pView), this);
-        m_pView = nullptr;
-        ResetLoads();
-    }
+    return static_cast<wxWebView*>(m_pView);
+}
+
+std::string CWebBrowser2::EngineUri() const
+{
+    return m_pEngine ? m_pEngine->GetUri() : "";
 }
 
 void CWebBrowser2::ResetLoads()
@@ -368,7 +241,7 @@ void CWebBrowser2::AwaitRequest()
     // navigation decision for the request repeats.
     m_bAwaiting = true;
     m_bNoticeAsked = false;
-    m_strAwaitedUri = ViewUri(NativeView(m_pView));
+    m_strAwaitedUri = EngineUri();
 }
 
 void CWebBrowser2::OnLoadStarted()
@@ -381,7 +254,7 @@ void CWebBrowser2::OnLoadStarted()
     if (m_bNoticeAsked)
         m_strLoadUri = m_strAwaitedUri;
     else
-        m_strLoadUri = m_strDecidedUri.empty() ? ViewUri(NativeView(m_pView)) : m_strDecidedUri;
+        m_strLoadUri = m_strDecidedUri.empty() ? EngineUri() : m_strDecidedUri;
     m_bNoticeAsked = false;
     m_strDecidedUri.clear();
 }
@@ -398,23 +271,20 @@ void CWebBrowser2::OnLoadFinished()
         m_onNavigateComplete(GetLocationURL());
 }
 
-bool CWebBrowser2::OnLoadFailed(const char* failedAddress, const GError* error)
+bool CWebBrowser2::OnLoadFailed(const std::string& failedAddress, bool cancelled, bool handedOver)
 {
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    if (cancelled) {
         m_bLoadCancelled = true;
         return false;
     }
     // A download, or a plug-in that takes the load over, is no failure to show.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD))
+    if (handedOver)
         return false;
     // The notice of a load that a newer request has already replaced would replace that
     // request's page in turn: only the newest load gets one.
     if (!m_bAwaiting || m_strLoadUri == m_strAwaitedUri) {
-        const std::string address = failedAddress ? failedAddress : "";
         m_bLoadCancelled = true;
-        webkit_web_view_load_alternate_html(NativeView(m_pView), LoadErrorNotice(address).c_str(), address.c_str(),
-                                            nullptr);
+        m_pEngine->LoadAlternateHtml(LoadErrorNotice(failedAddress), failedAddress);
         AwaitRequest();
         m_bNoticeAsked = true;
     }
@@ -435,14 +305,8 @@ void CWebBrowser2::SetFileAccessFromFiles(bool on)
 
 void CWebBrowser2::ApplySettings()
 {
-    WebKitWebView* native = NativeView(m_pView);
-    if (!native)
-        return;
-    WebKitSettings* settings = webkit_web_view_get_settings(native);
-    webkit_settings_set_enable_javascript_markup(settings, m_bPageScripts);
-    webkit_settings_set_default_charset(settings, kDefaultPageCharset);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, m_bFileAccess);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    if (m_pEngine)
+        m_pEngine->ApplySettings(m_bPageScripts, m_bFileAccess);
 }
 
 void CWebBrowser2::SetNavigateCompleteHandler(std::function<void(const std::string&)> handler)
@@ -455,22 +319,16 @@ void CWebBrowser2::SetNewWindowHandler(std::function<void(const std::string&)> h
     m_onNewWindow = std::move(handler);
 }
 
-void CWebBrowser2::OnNewWindow(wxWebViewEvent& event)
-{
-    if (m_onNewWindow)
-        m_onNewWindow(event.GetURL().utf8_string());
-}
-
 void CWebBrowser2::GoBack()
 {
-    if (m_pView && m_pView->CanGoBack())
-        m_pView->GoBack();
+    if (m_pEngine)
+        m_pEngine->GoBack();
 }
 
 void CWebBrowser2::GoForward()
 {
-    if (m_pView && m_pView->CanGoForward())
-        m_pView->GoForward();
+    if (m_pEngine)
+        m_pEngine->GoForward();
 }
 
 void CWebBrowser2::GoHome()
@@ -504,15 +362,15 @@ void CWebBrowser2::Navigate(const std::string& url)
     SetScriptMarkup(m_bPageScripts);
     // A jump to an anchor of the shown page scrolls it without a load of WebKit's.
     const bool jump = m_bDocument && !GetBusy() && IsJumpWithinPage(GetLocationURL(), address);
-    m_pView->LoadURL(wxString::FromUTF8(address));
+    m_pEngine->LoadURL(address);
     if (!jump)
         AwaitRequest();
 }
 
 void CWebBrowser2::SetScriptMarkup(bool on)
 {
-    if (WebKitWebView* native = NativeView(m_pView))
-        webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(native), on);
+    if (m_pEngine)
+        m_pEngine->SetScriptMarkup(on);
 }
 
 bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
@@ -538,9 +396,7 @@ bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
     // The page keeps its scripts, handlers and script links in the document, so that nothing of
     // them is lost when it is saved; the policy keeps them from running.
     SetScriptMarkup(true);
-    GBytes* bytes = g_bytes_new(page.data(), page.size());
-    webkit_web_view_load_bytes(NativeView(m_pView), bytes, "text/html", charset.c_str(), address.c_str());
-    g_bytes_unref(bytes);
+    m_pEngine->LoadBytes(page, charset, address);
     return true;
 }
 
@@ -557,7 +413,7 @@ void CWebBrowser2::Refresh2(int level)
     // run its scripts.
     if (m_bPageScripts || !LoadFileWithoutScripts(GetLocationURL())) {
         SetScriptMarkup(m_bPageScripts);
-        m_pView->Reload(level >= 3 ? wxWEBVIEW_RELOAD_NO_CACHE : wxWEBVIEW_RELOAD_DEFAULT);
+        m_pEngine->Reload(level >= 3);
     }
     AwaitRequest();
 }
@@ -567,7 +423,7 @@ void CWebBrowser2::Stop()
     if (!m_pView)
         return;
     m_bAwaiting = false;
-    m_pView->Stop();
+    m_pEngine->Stop();
 }
 
 std::string CWebBrowser2::GetType() const
@@ -614,12 +470,12 @@ void CWebBrowser2::SetHeight(long value)
 
 std::string CWebBrowser2::GetLocationName() const
 {
-    return m_pView ? m_pView->GetCurrentTitle().utf8_string() : "";
+    return m_pEngine ? m_pEngine->GetCurrentTitle() : "";
 }
 
 std::string CWebBrowser2::GetLocationURL() const
 {
-    return m_pView ? m_pView->GetCurrentURL().utf8_string() : "";
+    return m_pEngine ? m_pEngine->GetCurrentURL() : "";
 }
 
 bool CWebBrowser2::GetBusy() const
@@ -682,60 +538,57 @@ std::string CWebBrowser2::GetPath() const
     return Tamrovel::GetProgramFolder().string();
 }
 
+namespace {
+
+// The engine's own command for an editing command of ExecWB and QueryStatusWB.
+std::optional<CWebEngineView::EditCommand> EditCommandOf(long command)
+{
+    using Edit = CWebEngineView::EditCommand;
+    switch (command) {
+    case CWebBrowser2::OLECMDID_PRINT:
+        return Edit::print;
+    case CWebBrowser2::OLECMDID_CUT:
+        return Edit::cut;
+    case CWebBrowser2::OLECMDID_COPY:
+        return Edit::copy;
+    case CWebBrowser2::OLECMDID_PASTE:
+        return Edit::paste;
+    case CWebBrowser2::OLECMDID_UNDO:
+        return Edit::undo;
+    case CWebBrowser2::OLECMDID_REDO:
+        return Edit::redo;
+    case CWebBrowser2::OLECMDID_SELECTALL:
+        return Edit::selectAll;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 long CWebBrowser2::QueryStatusWB(long command) const
 {
-    if (!m_pView)
+    if (!m_pEngine)
         return 0;
     switch (command) {
     case OLECMDID_SAVEAS:
-    case OLECMDID_PRINT:
-    case OLECMDID_SELECTALL:
     case OLECMDID_REFRESH:
     case OLECMDID_STOP:
         return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
-    case OLECMDID_CUT:
-        return OLECMDF_SUPPORTED | (m_pView->CanCut() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_COPY:
-        return OLECMDF_SUPPORTED | (m_pView->CanCopy() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_PASTE:
-        return OLECMDF_SUPPORTED | (m_pView->CanPaste() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_UNDO:
-        return OLECMDF_SUPPORTED | (m_pView->CanUndo() ? OLECMDF_ENABLED : 0);
-    case OLECMDID_REDO:
-        return OLECMDF_SUPPORTED | (m_pView->CanRedo() ? OLECMDF_ENABLED : 0);
     default:
+        if (const auto edit = EditCommandOf(command))
+            return OLECMDF_SUPPORTED | (m_pEngine->CanEdit(*edit) ? OLECMDF_ENABLED : 0);
         return 0;
     }
 }
 
 void CWebBrowser2::ExecWB(long command, long)
 {
-    if (!m_pView)
+    if (!m_pEngine)
         return;
     switch (command) {
     case OLECMDID_SAVEAS:
         OnSaveAsCommand();
-        break;
-    case OLECMDID_PRINT:
-        m_pView->Print();
-        break;
-    case OLECMDID_CUT:
-        m_pView->Cut();
-        break;
-    case OLECMDID_COPY:
-        m_pView->Copy();
-        break;
-    case OLECMDID_PASTE:
-        m_pView->Paste();
-        break;
-    case OLECMDID_UNDO:
-        m_pView->Undo();
-        break;
-    case OLECMDID_REDO:
-        m_pView->Redo();
-        break;
-    case OLECMDID_SELECTALL:
-        m_pView->SelectAll();
         break;
     case OLECMDID_REFRESH:
         Refresh();
@@ -744,6 +597,8 @@ void CWebBrowser2::ExecWB(long command, long)
         Stop();
         break;
     default:
+        if (const auto edit = EditCommandOf(command))
+            m_pEngine->Edit(*edit);
         break;
     }
 }
@@ -766,32 +621,19 @@ bool CWebBrowser2::WaitForLoad()
 bool CWebBrowser2::Evaluate(const std::string& body, const ScriptArguments& args, const char* world, bool asFunction,
                             CScriptValue* result)
 {
-    WebKitWebView* native = NativeView(m_pView);
-    if (!native || !GetDocument())
+    if (!m_pEngine || !GetDocument())
         return false;
-    auto state = std::make_shared<PendingScript>();
-    GCancellable* cancel = g_cancellable_new();
-    const std::string code = ValidUtf8(body);
-    if (asFunction) {
-        webkit_web_view_call_async_javascript_function(
-            native, code.c_str(), -1, MakeArguments(args), world, nullptr, cancel,
-            OnScriptDone<webkit_web_view_call_async_javascript_function_finish>,
-            new std::shared_ptr<PendingScript>(state));
-    } else {
-        webkit_web_view_evaluate_javascript(native, code.c_str(), -1, world, nullptr, cancel,
-                                            OnScriptDone<webkit_web_view_evaluate_javascript_finish>,
-                                            new std::shared_ptr<PendingScript>(state));
-    }
-    const bool finished = WaitUntil([&state] { return state->done; }, m_waitLimit);
+    auto run = std::make_shared<CScriptRun>();
+    const std::function<void()> cancel = m_pEngine->RunScript(body, args, world, asFunction, run);
+    const bool finished = WaitUntil([&run] { return run->done; }, m_waitLimit);
     SetWaitExpired(
         finished ? "" : Tamrovel::FormatText("页面脚本在 %ld 毫秒内未运行完成", static_cast<long>(m_waitLimit.count())));
     if (!finished)
-        g_cancellable_cancel(cancel);
-    g_object_unref(cancel);
-    if (!finished || !state->ok)
+        cancel();
+    if (!finished || !run->ok)
         return false;
     if (result)
-        *result = std::move(state->value);
+        *result = std::move(run->value);
     return true;
 }
 

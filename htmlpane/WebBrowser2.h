@@ -1,7 +1,8 @@
 #pragma once
 // The browser control of the suite's windows: a WebKit view (wxWebView) with the operations the
 // programs know from the WebBrowser control. The object outlives its window: the holder may destroy
-// the window and create it again under the same id.
+// the window and create it again under the same id. The engine is a module loaded with the first
+// window (htmlpane/WebEngine.h).
 
 #include <wx/gdicmn.h>
 
@@ -9,15 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 class wxWebView;
 class wxWindow;
-class wxWebViewEvent;
-class wxWindowDestroyEvent;
-struct _GError;
+class CWebEngineView;
 
 // The element id of the policy a page gets when it is shown with its scripts off; saving leaves it out.
 inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
@@ -87,7 +87,10 @@ public:
     // Ends the window; the object stays usable for a later Create.
     void DestroyWindow();
     bool IsWindow() const { return m_pView != nullptr; }
-    wxWebView* GetWebView() const { return m_pView; }
+    wxWindow* GetWindow() const { return m_pView; }
+    // The window as the web view it is, for programs that use wxWebView's own events and calls
+    // (they link its library themselves).
+    wxWebView* GetWebView() const;
 
     // Settings taken by the next Create and applied at once to a window that exists. Page scripts
     // on by default; a design pane turns them off: a page from a file then keeps its scripts in the
@@ -206,7 +209,10 @@ private:
     void ApplySettings();
     void SetScriptMarkup(bool on);
     bool LoadFileWithoutScripts(const std::string& address);
-    friend struct CWebKitLoadSignals;
+    // The address of the page in the engine's own spelling; empty without a window.
+    std::string EngineUri() const;
+    struct CEngineEvents;
+    friend struct CEngineEvents;
     // A request of ours (Navigate, Refresh, the notice after a failed load) was just made: its
     // load is the one waited for.
     void AwaitRequest();
@@ -214,11 +220,11 @@ private:
     void OnLoadStarted();
     void OnLoadFinished();
     // Whether the failure was answered (the engine's own error page is then not shown).
-    bool OnLoadFailed(const char* failedAddress, const _GError* error);
-    void OnViewDestroyed(wxWindowDestroyEvent& event);
-    void OnNewWindow(wxWebViewEvent& event);
+    bool OnLoadFailed(const std::string& failedAddress, bool cancelled, bool handedOver);
 
-    wxWebView* m_pView = nullptr;
+    std::unique_ptr<CEngineEvents> m_pEvents;
+    std::unique_ptr<CWebEngineView> m_pEngine;
+    wxWindow* m_pView = nullptr;
     bool m_bDocument = false;
     // Loads are followed through WebKit's own events, never by counting requests: a load cut
     // short before it began gets no event at all. Each load WebKit starts is known by the

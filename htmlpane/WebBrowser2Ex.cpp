@@ -8,7 +8,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/textdlg.h>
-#include <wx/webview.h>
+#include <wx/toplevel.h>
 
 namespace Tamrovel::Control::MFC {
 
@@ -223,12 +223,7 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
     case DocumentCommandPlan::unknownCommand:
         return false;
     case DocumentCommandPlan::editingCommand:
-        if (plan.name == "cut")
-            GetWebView()->Cut();
-        else if (plan.name == "copy")
-            GetWebView()->Copy();
-        else
-            GetWebView()->Paste();
+        ExecWB(plan.name == "cut" ? OLECMDID_CUT : plan.name == "copy" ? OLECMDID_COPY : OLECMDID_PASTE, 0);
         return true;
     case DocumentCommandPlan::insertHtml:
         return InsertBrowserText(plan.html);
@@ -257,7 +252,7 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
 
 bool CWebBrowser2Ex::AskLinkAddress(std::string& url)
 {
-    wxTextEntryDialog dialog(GetWebView(), wxString::FromUTF8("URL(&U):"), wxString::FromUTF8("超级链接"),
+    wxTextEntryDialog dialog(GetWindow(), wxString::FromUTF8("URL(&U):"), wxString::FromUTF8("超级链接"),
                              wxString::FromUTF8(url.empty() ? "http://" : url));
     if (dialog.ShowModal() != wxID_OK)
         return false;
@@ -321,11 +316,11 @@ void CWebBrowser2Ex::OnSaveAsCommand()
 
 bool CWebBrowser2Ex::SaveAs(SaveType, const char* path)
 {
-    if (!GetWebView())
+    if (!GetWindow())
         return true;
     const std::filesystem::path initial = path ? path : "";
     wxFileDialog dialog(
-        wxGetTopLevelParent(GetWebView()), Tamrovel::Ui::FileDialogTitle("保存网页", wxFD_SAVE),
+        wxGetTopLevelParent(GetWindow()), Tamrovel::Ui::FileDialogTitle("保存网页", wxFD_SAVE),
         wxString::FromUTF8(initial.parent_path().string()), wxString::FromUTF8(initial.filename().string()),
         wxString::FromUTF8("网页(*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK)

@@ -19,6 +19,7 @@ chmod 700 "$work/run"
 ln "$program/CourseStudio" "$work/program/CourseStudio" 2>/dev/null || cp "$program/CourseStudio" "$work/program/"
 ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
+ln -s "$program/htmlpane-webkit.so" "$work/program/htmlpane-webkit.so"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 
 start_course_server "$work" || exit 1
@@ -43,6 +44,12 @@ window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
 [ -n "$window" ] || { echo "FAIL the first copy did not open course A"; exit 1; }
 opened A || { echo "FAIL Recent0 is not course A: $(recent0)"; exit 1; }
 echo "ok   the first copy opened course A"
+# The course shows without the web engine: WebKit is loaded with the first page shown.
+if grep -qE "libwebkit2gtk|libjavascriptcoregtk" "/proc/$first/maps"; then
+  echo "FAIL WebKit was loaded before any page was shown"
+  exit 1
+fi
+echo "ok   the course showed without loading WebKit"
 
 # The second start, with a path relative to its folder, ends at once with status 0.
 status=0

@@ -125,16 +125,17 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
               (std::vector<std::string>{"", "数据结构", "李明", "课程简介"}));
     EXPECT_TRUE(frame.IsCourseCheckRunning());
-    // The tool bar's fifteen places with their texts; the course's recent entry.
+    // The tool bar's fifteen places with their texts.
     wxToolBar* bar = frame.GetToolBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetToolsCount(), 15u);
     EXPECT_EQ(bar->FindById(CBookTreeView::ID_ADD_CHILD_NODES)->GetLabel().utf8_string(), "添加子栏目");
+
+    PumpUntil([] { return false; }, 500ms);
+    // The course's recent entry, written once the course shows.
     EXPECT_EQ(kit.Settings().GetLastProject(), kit.Project());
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 1u);
     EXPECT_TRUE(frame.RecentMenuItem()->IsEnabled());
-
-    PumpUntil([] { return false; }, 500ms);
     EXPECT_EQ(frame.Splitter().GetSashPosition(), CMainFrame::InitialTreeWidth);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-main.png"));
 

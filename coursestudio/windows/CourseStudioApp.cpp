@@ -112,9 +112,6 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
         }
     }
 
-    // The frame makes the video preview only when the player can play.
-    m_bHasWMP9 = CMediaCapabilities::HasPlayer();
-    m_bHasWME9 = CMediaCapabilities::HasEncoder(m_settings.GetAppFolder());
     m_pMainFrame = new CMainFrame(*this);
 
     m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
@@ -130,6 +127,14 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     if (m_options.RegisterFileType)
         m_pMainFrame->CallAfter([this] { RegisterCourseFileType(); });
     return true;
+}
+
+MediaSupport CCourseStudioApp::Media()
+{
+    if (!m_media)
+        m_media = MediaSupport{CMediaCapabilities::HasPlayer(),
+                               CMediaCapabilities::HasEncoder(m_settings.GetAppFolder())};
+    return *m_media;
 }
 
 bool CCourseStudioApp::HandToRunningCopy(const std::filesystem::path& coursePath)
@@ -278,8 +283,12 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         m_pMainFrame->SetMessageText("就绪");
         m_pMainFrame->StartCourseCheck();
         m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
-        m_recent.Add(m_settings, projectPath);
-        RebuildRecentMenu();
+        // The recent list is written once the course shows: the settings file is flushed to disk,
+        // which on a busy machine takes longer than showing the course.
+        m_pMainFrame->CallAfter([this, projectPath] {
+            m_recent.Add(m_settings, projectPath);
+            RebuildRecentMenu();
+        });
         return true;
     } catch (const CRunException& failure) {
         Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});

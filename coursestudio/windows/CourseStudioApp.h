@@ -5,12 +5,14 @@
 // the UI thread. The wx application of the program (CourseStudioMain.cpp) makes one and runs
 // InitInstance; tests make their own with settings and a single-instance name of their own.
 
+#include "coursestore/NodeFileParam.h"
 #include "coursestudio/InstanceChannel.h"
 #include "coursestudio/RecentCourseList.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,8 +81,9 @@ public:
     // The frame calls this as it closes.
     void OnMainFrameClosing(CMainFrame* frame);
 
-    bool m_bHasWMP9 = false;
-    bool m_bHasWME9 = false;
+    // Whether GStreamer plays the course videos and the recorder can record, asked the first time
+    // something needs to know: asking starts GStreamer, which a start showing a course does not.
+    MediaSupport Media();
     const std::string m_strAppName = "CourseStudio";
 
 private:
@@ -97,6 +100,7 @@ private:
     CAppInfo& m_settings;
     Options m_options;
     std::unique_ptr<CCourseSession> m_pCourse;
+    std::optional<MediaSupport> m_media;
     std::unique_ptr<CStudioPrompt> m_pPrompt;
     CMainFrame* m_pMainFrame = nullptr;
     CRecentCourseList m_recent;

@@ -381,7 +381,7 @@ int CMainFrame::MakeView(ViewKind kind)
         return m_nToolBtnView;
     case ViewVideoPreview:
         // Only when GStreamer can play the course videos.
-        if (m_nVideoView < 0 && m_app.m_bHasWMP9)
+        if (m_nVideoView < 0 && m_app.Media().bPlayer)
             m_nVideoView = AddView<CHostedView<CVideoView>>();
         return m_nVideoView;
     default:
@@ -392,7 +392,7 @@ int CMainFrame::MakeView(ViewKind kind)
 wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
 {
     m_pTreeView = new CBookTreeView(parent, *this);
-    m_pTreeView->GetLogic().SetMediaSupport(Media());
+    m_pTreeView->GetLogic().SetMediaSupport([this] { return Media(); });
     return m_pTreeView;
 }
 
@@ -417,7 +417,7 @@ bool CMainFrame::ChooseInSiteLink(wxWindow* parent, std::string& link)
 
 MediaSupport CMainFrame::Media() const
 {
-    return {m_app.m_bHasWMP9, m_app.m_bHasWME9};
+    return m_app.Media();
 }
 
 void CMainFrame::SelectChildSection(int id)

@@ -180,9 +180,10 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     EXPECT_EQ(summary, "课 程 名：大学物理\r\n教 师 名：王老师\r\n工 程 名：大学物理\r\n路    径：" +
                            (kit.ProjectsFolder() / "大学物理" / "申报网站").string() + "\r\n\r\n模    板：精品课程");
     EXPECT_EQ(frame.GetTitle().utf8_string(), "大学物理 - 砚湖课程开发系统2006申报网站开发工具");
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+    // The recent entry is written once the course shows.
     EXPECT_EQ(Tamrovel::CIniFile(kit.ProgramFolder() / "AppInfo.ini").GetIniValue("VoduzadorozRecentProject", "Recent0"),
               project.string());
-    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
 
     // Dialog 368: the second lead teacher gets a title of the teacher's own.
