@@ -148,4 +148,21 @@ bool OpenWithEditor(const std::filesystem::path& path)
     return !line.empty() && StartDetachedProgram(CommandLineArgv(line, path));
 }
 
+bool OpenWebAddress(std::string_view address)
+{
+    const std::string url(address);
+    std::string type;
+    if (gchar* scheme = g_uri_parse_scheme(url.c_str())) {
+        type = "x-scheme-handler/" + ToLowerAscii(scheme);
+        g_free(scheme);
+    }
+    GAppInfo* app = type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE);
+    if (!app)
+        return false;
+    const char* command = g_app_info_get_commandline(app);
+    const std::string line = command ? command : "";
+    g_object_unref(app);
+    return !line.empty() && StartDetachedProgram(CommandLineArgv(line, std::filesystem::path(url)));
+}
+
 }  // namespace Tamrovel

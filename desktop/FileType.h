@@ -40,6 +40,11 @@ std::vector<std::string> CommandLineArgv(std::string_view commandLine, const std
 // program was started; the caller need not tell the user.
 bool OpenWithEditor(const std::filesystem::path& path);
 
+// Starts the program the desktop gives the address's scheme (the browser for http and https, the
+// mail program for mailto) on the address, by the same launcher, without waiting. False when no
+// program is registered for the scheme or none was started.
+bool OpenWebAddress(std::string_view address);
+
 // A browser pane on this desktop shows documents without asking, so there is no type setting to
 // change for a while: both calls do nothing and no system setting is touched.
 class CFileTypeEditFlags {

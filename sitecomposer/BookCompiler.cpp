@@ -3,7 +3,10 @@
 #include "sitecomposer/AsfScriptCopier.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/CourseTreeReader.h"
 #include "coursestore/EncodedScriptReader.h"
+#include "coursestore/NodeContentType.h"
+#include "coursestore/PageUtil.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/TitleCipher.h"
 #include "foundation/Exception.h"
@@ -151,6 +154,35 @@ void CBookCompiler::ReportLostSection(int id, const std::string& message)
     if (std::none_of(lost.begin(), lost.end(), [id](const auto& entry) { return entry.first == id; }))
         lost.emplace_back(id, message);
     AddMessage(message);
+}
+
+bool CBookCompiler::AcceptSectionPath(const CourseTreeRow& row)
+{
+    if (row.Type == NodeContentLink) {
+        if (IsAllowedOutsideLink(row.Path))
+            return true;
+        ReportLostSection(row.Id, "栏目【" + row.Title + "】的链接 " + row.Path + " 不是网页地址，已拒绝。");
+        return false;
+    }
+    if (IsConfinedPath(row.Path))
+        return true;
+    ReportLostSection(row.Id, "栏目【" + row.Title + "】的路径 " + row.Path + " 不在课程文件夹之内，已拒绝。");
+    return false;
+}
+
+bool CBookCompiler::IsConfinedPath(std::string_view stored)
+{
+    if (stored.empty())
+        return false;
+    // A first part holding ":" reads as a scheme in a link, not as a folder of the course.
+    if (stored.substr(0, stored.find_first_of("/\\")).find(':') != std::string_view::npos)
+        return false;
+    try {
+        CheckRelativePath(stored);
+        return true;
+    } catch (const CRunException&) {
+        return false;
+    }
 }
 
 void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CTitleCipher;
+struct CourseTreeRow;
 
 // What a composition could not compose as the course holds it, beside its message text: the
 // finish page lists it. A run with any of it ends as failed, with the site made as far as it goes.
@@ -87,6 +88,12 @@ protected:
     void ReportProblems(const ComposeProblems& problems);
     // Records a section whose content the site does not get, with its message.
     void ReportLostSection(int id, const std::string& message);
+    // The one check of a section's stored path before either composer writes it out: an outside
+    // link must be a web or mail address, any other path a file inside the section folders. A
+    // refused one is reported as a lost section with the message that names it.
+    bool AcceptSectionPath(const CourseTreeRow& row);
+    // A stored section path that is a file of the course: relative and inside the section folders.
+    static bool IsConfinedPath(std::string_view stored);
 
     BookCompileParam* m_pParam = nullptr;
     std::filesystem::path m_strTarget;

@@ -46,22 +46,6 @@ std::string ToLink(std::string_view storedPath, bool sectionFile)
     return EscapeUrlCharacters(link, sectionFile ? "'\"%#:?" : "'\"");
 }
 
-// A stored section path that is a file of the site: relative and inside the section folders.
-bool IsConfinedPath(std::string_view stored)
-{
-    if (stored.empty())
-        return false;
-    // A first part holding ":" reads as a scheme in a link, not as a folder of the course.
-    if (stored.substr(0, stored.find_first_of("/\\")).find(':') != std::string_view::npos)
-        return false;
-    try {
-        CheckRelativePath(stored);
-        return true;
-    } catch (const CRunException&) {
-        return false;
-    }
-}
-
 // The walk of the top of the section folders into Content, which makes Content and takes nothing
 // itself: the folders it finds are copied each on its own. Files at the top and the htm folder
 // stay in the course; their bytes still count as done. A section folder goes into the site only
@@ -424,15 +408,7 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
 
 std::string CBookHtmlCompiler::MakeContentPage(const CourseTreeRow& row)
 {
-    bool noContent = row.Type == NodeContentNone || row.PathIsNull;
-    if (!noContent && row.Type != NodeContentLink && !IsConfinedPath(row.Path)) {
-        ReportLostSection(row.Id, "栏目【" + row.Title + "】的路径 " + row.Path + " 不在课程文件夹之内，已拒绝。");
-        noContent = true;
-    }
-    if (!noContent && row.Type == NodeContentLink && !IsAllowedOutsideLink(row.Path)) {
-        ReportLostSection(row.Id, "栏目【" + row.Title + "】的链接 " + row.Path + " 不是网页地址，已拒绝。");
-        noContent = true;
-    }
+    const bool noContent = row.Type == NodeContentNone || row.PathIsNull || !AcceptSectionPath(row);
     if (noContent) {
         return WrapPage(
             "<br><br><br><center><div style='width:250px;height:320px;background-color:#e1e1e1;border-style:groove' "

@@ -361,6 +361,12 @@ void CBookTvkCompiler::WriteInSiteLinkSections(CXmlBookStore& store)
 void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& node)
 {
     ShowSectionProgress();
+    // A path or link the site would refuse goes into no node either; the run then ends as failed.
+    const bool pathWritten = row.Type == NodeContentFile || row.Type == NodeContentSite ||
+                             row.Type == NodeContentCourseware || row.Type == NodeContentLink ||
+                             row.Type == NodeContentInSiteLink;
+    if (pathWritten && !row.PathIsNull && !AcceptSectionPath(row))
+        return;
     const long nodeId = node.GetId();
     const fs::path section = CopiedSectionFolder(row.Id);
     const double sectionSize = SectionSize(section);

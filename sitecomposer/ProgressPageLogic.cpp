@@ -13,6 +13,7 @@ namespace {
 // Each composer's text in the result stands under the name of its group of steps.
 constexpr const char* kApplyComposer = "申报网站合成：";
 constexpr const char* kBookComposer = "课程网站合成：";
+constexpr const char* kCancelTooLate = "取消的请求到达时合成已经完成，新的内容已经放入目标文件夹。";
 }  // namespace
 
 CProgressPageLogic::CProgressPageLogic(const CCompilerWizardLogic& wizard, IView* view)
@@ -93,11 +94,20 @@ void CProgressPageLogic::Start()
 
 void CProgressPageLogic::RunCompileThread()
 {
+    m_bCancelTooLate = false;
+    m_bEnded = false;
+    const int planned = m_nResults + (m_strApplyProject.empty() ? 0 : 1) + (m_strBookProject.empty() ? 0 : 1);
     if (!m_strApplyProject.empty())
         ComposeApplySite();
     if (!m_strBookProject.empty() && !m_bCancel && !m_bTargetRefused)
         ComposeBookSite();
-    if (!m_bCancel && m_pView)
+    // A composer whose work has taken the target's place ends as done whatever the cancel says.
+    if (m_bCancel && m_nResults == planned && m_bSuccess) {
+        m_bCancelTooLate = true;
+        m_strError += std::string(m_strError.empty() ? "" : "\n") + kCancelTooLate;
+    }
+    m_bEnded = !m_bCancel || m_bCancelTooLate;
+    if (m_bEnded && m_pView)
         m_pView->ComposeEnded();
 }
 

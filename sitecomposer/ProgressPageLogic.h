@@ -31,7 +31,8 @@ public:
     public:
         // Step i runs now (the status line is cleared and the bar set to 0); step i-1 is done.
         virtual void MarkStep(int step) = 0;
-        // The composition ended without a cancel: on to the finish page.
+        // The composition ended as a whole, without a cancel or with one that came too late: on to
+        // the finish page.
         virtual void ComposeEnded() = 0;
         // The compose thread's last act, after a cancel too: wakes a window waiting for its end.
         virtual void ComposeThreadEnded() {}
@@ -59,6 +60,12 @@ public:
     // its events flowing until IsComposing is false (ComposeThreadEnded wakes it), then calls this.
     void CancelAndWait();
     bool IsComposing() const { return m_bComposing; }
+    // The run ended as a whole, without a cancel or with one that came too late: the wizard goes
+    // on to the finish page, also when the teacher answered a cancel question meanwhile.
+    bool HasEnded() const { return m_bEnded; }
+    // A cancel was asked, but every composer had already put its work in place: the run ended as
+    // it would have without the cancel, a success that the result text tells.
+    bool CancelCameTooLate() const { return m_bCancelTooLate; }
     // The step a status text names, -1 for none.
     static int StepOfText(const std::string& text);
 
@@ -93,6 +100,8 @@ private:
     Tamrovel::CThreadTask m_task;
     std::atomic<bool> m_bComposing{false};
     int m_nResults = 0;
+    std::atomic<bool> m_bCancelTooLate{false};
+    std::atomic<bool> m_bEnded{false};
     // The application composer refused a target of someone else's files: the course site stays out of it too.
     bool m_bTargetRefused = false;
 };

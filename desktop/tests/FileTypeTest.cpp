@@ -83,3 +83,14 @@ TEST(OpenWith, WithoutAProgramTheChooserIsAskedAndItsChoiceStartsByArgv)
     EXPECT_EQ(chooser.asked.size(), 2u);
     EXPECT_TRUE(Eventually([&] { return ReadBytes(PrivateDesktop() / "opened.txt") == text.string(); }));
 }
+
+TEST(OpenWith, AWebAddressGoesToTheSchemesProgramAsOneArgument)
+{
+    const std::string url = "https://example.org/a b?x=1&y='2'#$(touch pwned)";
+    EXPECT_TRUE(Tamrovel::OpenWebAddress(url));
+    EXPECT_TRUE(Eventually([&] { return ReadBytes(PrivateDesktop() / "browsed.txt") == url; }));
+    EXPECT_FALSE(fs::exists("pwned"));
+    // A scheme without a program starts nothing.
+    EXPECT_FALSE(Tamrovel::OpenWebAddress("suite-unknown-scheme:x"));
+    EXPECT_FALSE(Tamrovel::OpenWebAddress("no scheme at all"));
+}

@@ -502,3 +502,37 @@ TEST_F(PackageComposeTest, ATitleStoredWithControlCharactersComposesWithBlanks)
     EXPECT_NE(ReadBytes(temp / "site" / "Content" / "ViewContent3.htm").find(Tamrovel::ToCp936("第 一 章")),
               std::string::npos);
 }
+
+// An old or edited database may hold links the suite never lets a teacher enter; the package gets
+// none of them, and both composers refuse the same links with the same message.
+TEST_F(PackageComposeTest, LinksThatAreNoWebAddressesAreRefusedAsTheSiteRefusesThem)
+{
+    const std::string refused[] = {"javascript:alert(11)", "JAVASCRIPT:alert(12)", " javascript:alert(13)",
+                                   "data:text/html,<script>alert(14)</script>", "file:///etc/passwd"};
+    CCourseBuilder course(temp.Path(), "Course", {39, "链接", "教师"});
+    std::vector<int> ids;
+    for (size_t i = 0; i < std::size(refused); ++i)
+        ids.push_back(course.Add({3, "link" + std::to_string(i), 3, refused[i]}));
+    course.Add({3, "网页", 3, "http://example.org/a?b=1#c"});
+    course.Add({3, "邮件", 3, "mailto:teacher@example.org"});
+    course.Close();
+
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    const ComposeResult site = ComposeHtmlSite(course.ProjectPath(), temp / "site");
+    for (const ComposeResult* run : {&result, &site}) {
+        EXPECT_EQ(run->State, 0) << run->Error;
+        std::vector<int> lost;
+        for (const auto& [id, message] : run->Problems.LostSections)
+            lost.push_back(id);
+        EXPECT_EQ(lost, ids);
+        for (size_t i = 0; i < std::size(refused); ++i)
+            EXPECT_NE(
+                run->Error.find("栏目【link" + std::to_string(i) + "】的链接 " + refused[i] + " 不是网页地址，已拒绝。"),
+                std::string::npos)
+                << run->Error;
+    }
+    EXPECT_EQ(result.Problems.LostSections, site.Problems.LostSections);
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_FALSE(fs::exists(temp / ".package.composing"));
+}

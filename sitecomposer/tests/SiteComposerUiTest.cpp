@@ -1,5 +1,6 @@
 // The compose wizard's real windows on a virtual display: the sample course composed through every
-// page to the finish page, and Cancel on the progress page asking first and leaving no database.
+// page to the finish page, and Cancel or Escape on the progress page asking first and leaving no
+// database.
 #include "support/ComposeCourse.h"
 
 #include "sitecomposer/windows/CompilerWizard.h"
@@ -65,6 +66,8 @@ protected:
         Click(&wizard, ID_WIZNEXT);
         ASSERT_EQ(wizard.GetActiveIndex(), 2);
         wizard.DestDirPage().DirEdit()->SetValue(wxString::FromUTF8(target.string()));
+        // As a teacher's click leaves it: the focus on "开始合成", which the progress page hides.
+        wxWindow::FindWindowById(ID_WIZNEXT, &wizard)->SetFocus();
         Click(&wizard, ID_WIZNEXT);
         ASSERT_EQ(wizard.GetActiveIndex(), 3);
     }
@@ -168,28 +171,53 @@ TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
     EXPECT_FALSE(fs::exists(target / "Upload.ini"));
 }
 
-TEST_F(SiteComposerUiTest, CancelOnTheProgressPageAsksFirstAndLeavesNoDatabase)
+TEST_F(SiteComposerUiTest, CancelOrEscapeOnTheProgressPageAsksFirstAndLeavesNoDatabase)
 {
     // Enough bytes that the copy is still running when Cancel comes.
     WriteBytes(temp / "数据结构" / "课程网站" / "Data" / "Courseware" / "NodeResource" / "N9" / "big.bin",
                std::string(64 << 20, 'x'));
-    CDialogHook hook(wxID_OK);
-    const fs::path target = temp / "out";
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
-    Prepare(wizard);
-    wizard.CallAfter([&] {
-        StartComposing(wizard, target);
-        Click(&wizard, wxID_CANCEL);
-    });
-    const int ended = wizard.DoModal();
-    EXPECT_EQ(ended, IDCANCEL);
-    EXPECT_EQ(wizard.ExitStatus(ended), ExitCancelled);
-    ASSERT_EQ(hook.messages.size(), 1u);
-    EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
-    EXPECT_EQ(hook.messages[0].caption, "提示");
-    EXPECT_FALSE(wizard.ProgressPage().Logic().IsComposing());
-    EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));
-    EXPECT_FALSE(fs::exists(target / "Index.htm") && fs::exists(target / "Content" / "ViewContent3.htm"));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "the Cancel button");
+        CDialogHook hook(wxID_OK);
+        const fs::path target = temp / (byEscape ? "escaped" : "cancelled");
+        CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+        Prepare(wizard);
+        bool asked = false;
+        wizard.CallAfter([&] {
+            // The keys go to the active window: the wizard is made active before the copy starts.
+            EXPECT_TRUE(PumpUntil([&] { return wizard.IsActive(); }, std::chrono::seconds(10)));
+            StartComposing(wizard, target);
+            if (byEscape) {
+                wxUIActionSimulator keys;
+                keys.Char(WXK_ESCAPE);
+            } else {
+                Click(&wizard, wxID_CANCEL);
+            }
+            asked = PumpUntil([&] { return !hook.messages.empty() || !wizard.IsShown(); }, std::chrono::seconds(10));
+            // Without the question the wizard composes on to its finish page: the test ends it.
+            if (!asked && wizard.IsShown())
+                wizard.EndModal(IDCANCEL);
+            // On a busy machine the run may end before the answer: then the finish page says how.
+            if (wizard.IsShown() && wizard.GetActiveIndex() == 4)
+                Click(&wizard, ID_WIZFINISH);
+        });
+        const int ended = wizard.DoModal();
+        EXPECT_TRUE(asked);
+        if (ended == ID_WIZFINISH) {
+            EXPECT_TRUE(wizard.ProgressPage().Logic().HasEnded());
+            EXPECT_EQ(wizard.ExitStatus(ended), ExitSucceeded);
+            EXPECT_TRUE(fs::exists(target / "Index.htm"));
+            continue;
+        }
+        EXPECT_EQ(ended, IDCANCEL);
+        EXPECT_EQ(wizard.ExitStatus(ended), ExitCancelled);
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+        EXPECT_EQ(hook.messages[0].caption, "提示");
+        EXPECT_FALSE(wizard.ProgressPage().Logic().IsComposing());
+        EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));
+        EXPECT_FALSE(fs::exists(target / "Index.htm") && fs::exists(target / "Content" / "ViewContent3.htm"));
+    }
 }
 
 TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)

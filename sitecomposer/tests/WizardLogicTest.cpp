@@ -48,8 +48,12 @@ class RecordingView : public CProgressPageLogic::IView {
 public:
     void OnStatus(const std::string& text, int position) override
     {
-        std::lock_guard lock(mutex);
-        lastPosition = position;
+        {
+            std::lock_guard lock(mutex);
+            lastPosition = position;
+        }
+        if (onStatus)
+            onStatus(text, position);
     }
     void MarkStep(int step) override
     {
@@ -83,6 +87,7 @@ public:
     int lastPosition = -1;
     std::atomic<bool> ended{false};
     std::function<void(int)> onStep;
+    std::function<void(const std::string&, int)> onStatus;
     std::function<void()> onEnded;
 };
 
@@ -341,8 +346,36 @@ TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
     run.progress.CancelAndWait();
     EXPECT_FALSE(run.progress.IsComposing());
     EXPECT_FALSE(view.ended);
+    EXPECT_FALSE(run.progress.CancelCameTooLate());
     EXPECT_FALSE(run.progress.m_bSuccess);
     EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
+}
+
+TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessItIs)
+{
+    WriteBytes(temp / "out" / "Content" / "Old.htm", "the earlier site");
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
+    // The teacher's cancel comes with the first report after the new site took the old one's place.
+    view.onStatus = [&](const std::string&, int) {
+        if (fs::exists(temp / "out" / "Content" / "ViewContent4.htm"))
+            run.progress.Cancel();
+    };
+    run.progress.Start();
+    ASSERT_TRUE(view.WaitForThreadEnd());
+    run.progress.CancelAndWait();
+    EXPECT_TRUE(run.progress.CancelCameTooLate());
+    EXPECT_TRUE(view.ended) << "the wizard would close as cancelled";
+    EXPECT_TRUE(run.progress.m_bSuccess);
+    EXPECT_TRUE(fs::exists(temp / "out" / "Content" / "ViewContent4.htm"));
+    EXPECT_FALSE(fs::exists(temp / "out" / "Content" / "Old.htm"));
+
+    CFinishPageLogic finish = run.Finish();
+    EXPECT_EQ(finish.OnSetActive().ResultText,
+              "合成成功完成！\n取消的请求到达时合成已经完成，新的内容已经放入目标文件夹。");
+    EXPECT_FALSE(finish.Finish(false));
+    EXPECT_EQ(CCompilerWizardLogic::ExitStatusOf(true, finish.Succeeded()), ExitSucceeded);
 }
 
 TEST_F(WizardRunTest, TheEndOfTheComposeThreadIsToldEvenWhenItsLastReportThrows)

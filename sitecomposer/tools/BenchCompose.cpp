@@ -3,6 +3,8 @@
 //                                                   page sections holding that many resource bytes
 //   BenchCompose compose <project> <target>         composes it as SiteComposer does
 //   BenchCompose package <project> <target>         composes it into a classroom package
+//   BenchCompose remove <folder>                    removes a folder as a composition removes the
+//                                                   site its new one replaced
 #include "sitecomposer/BookHtmlCompiler.h"
 #include "sitecomposer/BookTvkCompiler.h"
 
@@ -86,6 +88,17 @@ int Package(const fs::path& project, const fs::path& target)
     return 0;
 }
 
+int Remove(const fs::path& folder)
+{
+    try {
+        Tamrovel::File::DeleteFolder(folder, true);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -97,7 +110,9 @@ int main(int argc, char** argv)
         return Compose(args[1], args[2]);
     if (args.size() == 3 && args[0] == "package")
         return Package(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "remove")
+        return Remove(args[1]);
     std::cerr << "usage: BenchCompose make <folder> <sections> <bytes> | compose <project> <target>"
-                 " | package <project> <target>\n";
+                 " | package <project> <target> | remove <folder>\n";
     return 2;
 }

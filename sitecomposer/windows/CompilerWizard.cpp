@@ -92,6 +92,11 @@ bool CCompilerWizard::ConfirmCancel()
     if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
         return false;
     m_pProgress->CancelAndWait();
+    // Too late: the run has ended, its new content is in place, and the finish page tells how.
+    if (m_pProgress->Logic().HasEnded()) {
+        GoToPage(CCompilerWizardLogic::PageFinish);
+        return false;
+    }
     return true;
 }
 
@@ -119,6 +124,12 @@ void CCompilerWizard::EnableCancel(bool enable)
 {
     if (wxWindow* cancel = FindWindow(wxID_CANCEL))
         cancel->Enable(enable);
+}
+
+void CCompilerWizard::FocusCancel()
+{
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
+        cancel->SetFocus();
 }
 
 unsigned long CCompilerWizard::OnPageQueryWizardButton(unsigned index)

@@ -78,13 +78,14 @@ bool CProgressPropertyPage::OnSetActive()
         m_rows[i]->Show(rows[i].Shown);
     }
     GetWindow()->Layout();
+    // Escape asks as the Cancel button does.
+    m_wizard.FocusCancel();
     m_logic.Start();
     return active;
 }
 
 void CProgressPropertyPage::CancelAndWait()
 {
-    m_bCancelled = true;
     m_logic.Cancel();
     // The window keeps painting until the compose thread announces its end.
     Tamrovel::Ui::WaitWithEvents([this] { return !m_logic.IsComposing(); });
@@ -106,10 +107,8 @@ void CProgressPropertyPage::MarkStep(int step)
 
 void CProgressPropertyPage::ComposeEnded()
 {
-    m_channel.Post([this] {
-        if (!m_bCancelled)
-            m_wizard.GoToPage(CCompilerWizardLogic::PageFinish);
-    });
+    // Told only for a run that ended as a whole: a cancel asked since came too late.
+    m_channel.Post([this] { m_wizard.GoToPage(CCompilerWizardLogic::PageFinish); });
 }
 
 void CProgressPropertyPage::ComposeThreadEnded()

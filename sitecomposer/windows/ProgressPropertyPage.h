@@ -39,7 +39,6 @@ private:
     std::array<CIconButton*, CProgressPageLogic::StepCount> m_pStepMark{};
     wxStaticText* m_pStatus = nullptr;
     wxGauge* m_progress = nullptr;
-    bool m_bCancelled = false;
     // The window can outlive this object (the wizard's members go before its child windows); its
     // destroy handler checks this token before touching the channel.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);

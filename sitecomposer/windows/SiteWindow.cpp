@@ -1,10 +1,11 @@
 #include "sitecomposer/windows/SiteWindow.h"
 
+#include "desktop/FileType.h"
+
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/sizer.h>
-#include <wx/utils.h>
 #include <wx/webview.h>
 
 #include <map>
@@ -143,7 +144,7 @@ void CSiteWindow::OnNavigating(wxWebViewEvent& event)
         return;
     event.Veto();
     if (IsOutsideLink(url))
-        wxLaunchDefaultBrowser(event.GetURL());
+        Tamrovel::OpenWebAddress(url);
 }
 
 void CSiteWindow::OnNewWindow(const std::string& url)
@@ -151,5 +152,5 @@ void CSiteWindow::OnNewWindow(const std::string& url)
     if (m_site.IsSiteUrl(url))
         m_browser.Navigate(url);
     else if (IsOutsideLink(url))
-        wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+        Tamrovel::OpenWebAddress(url);
 }

@@ -30,7 +30,15 @@ public:
         MakeFile(g_desktop / "data/applications/suite-test-editor.desktop",
                  "[Desktop Entry]\nType=Application\nName=Suite Test Editor\nExec=" + editor.string() +
                      " %f\nMimeType=text/plain;\nNoDisplay=true\n");
-        MakeFile(g_desktop / "config/mimeapps.list", "[Default Applications]\ntext/plain=suite-test-editor.desktop\n");
+        const fs::path browser = MakeFile(g_desktop / "browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" +
+                                                                        (g_desktop / "browsed.txt").string() + "\"\n");
+        fs::permissions(browser, fs::perms::owner_all);
+        MakeFile(g_desktop / "data/applications/suite-test-browser.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Suite Test Browser\nExec=" + browser.string() +
+                     " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+        MakeFile(g_desktop / "config/mimeapps.list", "[Default Applications]\ntext/plain=suite-test-editor.desktop\n"
+                                                     "x-scheme-handler/http=suite-test-browser.desktop\n"
+                                                     "x-scheme-handler/https=suite-test-browser.desktop\n");
         setenv("XDG_DATA_HOME", (g_desktop / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (g_desktop / "config").c_str(), 1);
     }
