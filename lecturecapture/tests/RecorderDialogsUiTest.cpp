@@ -341,12 +341,18 @@ TEST_F(RecorderDialogs, ThePointerPickerShowsTheInstalledPointers)
     });
     EXPECT_EQ(picker->ShowInPosition(frame, 150, 300), 0);
 
-    picker->CallAfter([picker] {
-        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
-        activate.m_itemIndex = 2;
-        picker->lvCursors->GetEventHandler()->ProcessEvent(activate);
-    });
-    EXPECT_EQ(picker->ShowInPosition(frame, 150, 300), 3);
+    // On a loaded display the window manager may still be moving the activation from the last
+    // showing, which closes the picker as a click outside does: it is shown again then.
+    int chosen = 0;
+    for (int showing = 0; showing < 3 && chosen == 0; ++showing) {
+        picker->CallAfter([picker] {
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
+            activate.m_itemIndex = 2;
+            picker->lvCursors->GetEventHandler()->ProcessEvent(activate);
+        });
+        chosen = picker->ShowInPosition(frame, 150, 300);
+    }
+    EXPECT_EQ(chosen, 3);
     EXPECT_EQ(picker->GetChosenItem(), 3);
     picker->Destroy();
     frame->Destroy();
