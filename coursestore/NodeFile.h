@@ -203,7 +203,5 @@ private:
     int m_nId;
     std::string m_strTitle;
     int m_nType;
-    // The folder was made empty by AddChild and has not been written since.
-    bool m_bFolderEmpty = false;
     std::unique_ptr<Tamrovel::CFolderWatch> m_pWatch;
 };
