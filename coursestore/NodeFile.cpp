@@ -19,6 +19,7 @@
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -531,8 +532,12 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
 
 bool CNodeFile::SavePage(std::string_view text)
 {
-    if (!Tamrovel::TryWriteTextFile(GetFolder() / kPageName, text))
+    try {
+        File::WriteTextFile(GetFolder() / kPageName, text);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, GetFolder());
         return false;
+    }
     return UpdateSize();
 }
 
