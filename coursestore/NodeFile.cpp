@@ -19,6 +19,7 @@
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -187,23 +188,15 @@ struct CNodeFile::CopiedFile {
     int64_t size = -1;
 };
 
-// Where new content is made before it replaces the old. An empty section folder takes it
-// directly (a failure empties it again). Otherwise it grows in a stage the course's journal names
-// (COperationJournal), beside the section folders, and takes the folder's place once the row that
-// names it is committed: a kill at any moment leaves the old content with the old row or the new
-// content with the new one.
+// Where new content is made before it takes the section folder's place: a stage the course's
+// journal names (COperationJournal), beside the section folders. Once the row that names the
+// content is committed, the content takes the folder's place, whether that held old content or
+// none: a kill at any moment leaves the old content (or the empty folder) with the old row, or the
+// new content with the new one.
 class CNodeFile::CContentStage {
 public:
-    // knownEmpty: the folder was just made empty, so it need not be looked at.
-    CContentStage(CNodeFile& section, bool knownEmpty) : m_section(section.GetFolder()), m_course(section.GetCourse())
+    explicit CContentStage(CNodeFile& section) : m_course(section.GetCourse())
     {
-        std::error_code ec;
-        if (!knownEmpty)
-            fs::create_directories(m_section, ec);
-        if (knownEmpty || File::IsFolderEmpty(m_section)) {
-            m_build = m_section;
-            return;
-        }
         const COperationJournal journal = COperationJournal::OfCourse(m_course);
         COperationJournal::Intent intent;
         intent.kind = COperationJournal::Kind::NewSections;
@@ -215,6 +208,7 @@ public:
             throw DatabaseFailure(section.GetDatabase());
         m_entry.emplace(journal.Begin(intent));
         m_build = intent.stage / "new" / std::to_string(section.GetId());
+        std::error_code ec;
         fs::create_directories(m_build, ec);
         if (ec) {
             Settle();
@@ -222,24 +216,13 @@ public:
         }
     }
     // An unused stage takes its content along.
-    ~CContentStage()
-    {
-        if (IsDirect() && !m_committed)
-            File::EmptyFolderNoThrow(m_section);
-        Settle();
-    }
+    ~CContentStage() { Settle(); }
     const fs::path& Folder() const { return m_build; }
-    // The content is made in the section folder itself (it was empty).
-    bool IsDirect() const { return m_build == m_section; }
-    // The mark the row's transaction sets; -1 for a direct stage.
+    // The mark the row's transaction sets.
     std::int64_t Mark() const { return m_entry ? m_entry->GetIntent().mark : -1; }
 
-    // After the row is committed: the new content takes the old one's place.
-    void Commit()
-    {
-        m_committed = true;
-        Settle();
-    }
+    // After the row is committed: the new content takes the folder's place.
+    void Commit() { Settle(); }
 
 private:
     void Settle()
@@ -249,11 +232,9 @@ private:
         m_entry.reset();
     }
 
-    fs::path m_section;
     ICourseContext& m_course;
     fs::path m_build;
     std::optional<COperationJournal::CEntry> m_entry;
-    bool m_committed = false;
 };
 
 CNodeFile::CNodeFile(ICourseContext& course, int id, std::string title, int type)
@@ -269,7 +250,6 @@ CNodeFile::CNodeFile(CNodeFile&& other) noexcept
       m_nId(other.m_nId),
       m_strTitle(std::move(other.m_strTitle)),
       m_nType(other.m_nType),
-      m_bFolderEmpty(other.m_bFolderEmpty),
       m_pWatch(std::move(other.m_pWatch))
 {
 }
@@ -362,8 +342,7 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
 
 bool CNodeFile::MakeEmptyFolder()
 {
-    m_bFolderEmpty = MakeEmptyFolderAt(GetFolder());
-    return m_bFolderEmpty;
+    return MakeEmptyFolderAt(GetFolder());
 }
 
 bool CNodeFile::MakeEmptyFolderAt(const fs::path& folder)
@@ -457,7 +436,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         copy.Store();
         return;
     }
-    CContentStage stage(*this, m_bFolderEmpty);
+    CContentStage stage(*this);
     NewContent content;
     switch (param.nCreateType) {
     case CreateBlankPage:
@@ -497,26 +476,19 @@ void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, in
     std::optional<double> size;
     if (content.size >= 0)
         size = static_cast<double>(content.size);
-    if (stage.IsDirect()) {
-        if (!database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size))
-            throw DatabaseFailure(database);
-    } else {
-        // The row and the operation mark in one transaction: the mark tells a later run that the
-        // staged content belongs in the section folder. A mark some other operation committed
-        // meanwhile would make that tell wrong: the store is refused then.
-        CBookDatabase::CBatch batch(database);
-        const std::int64_t mark = database.GetOperationMark();
-        if (!batch.HasBegun() || mark < 0 || mark >= stage.Mark() ||
-            !database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment,
-                                     size) ||
-            !database.SetOperationMark(stage.Mark()) || !batch.Commit())
-            throw DatabaseFailure(database);
-        // The folder's watch followed the old content aside.
-        m_pWatch.reset();
-    }
+    // The row and the operation mark in one transaction: the mark tells a later run that the
+    // staged content belongs in the section folder. A mark some other operation committed
+    // meanwhile would make that tell wrong: the store is refused then.
+    CBookDatabase::CBatch batch(database);
+    const std::int64_t mark = database.GetOperationMark();
+    if (!batch.HasBegun() || mark < 0 || mark >= stage.Mark() ||
+        !database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size) ||
+        !database.SetOperationMark(stage.Mark()) || !batch.Commit())
+        throw DatabaseFailure(database);
+    // The folder's watch followed the old content aside.
+    m_pWatch.reset();
     stage.Commit();
     m_nType = content.type;
-    m_bFolderEmpty = false;
     if (!size)
         UpdateSize();
 }
@@ -546,7 +518,7 @@ bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view
 bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageName)
 {
     try {
-        CContentStage stage(*this, m_bFolderEmpty);
+        CContentStage stage(*this);
         std::error_code ec;
         fs::create_directories(stage.Folder() / "res", ec);
         if (ec || !CopyTemplatePage(templateName, pageName, stage.Folder()))
@@ -560,9 +532,12 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
 
 bool CNodeFile::SavePage(std::string_view text)
 {
-    m_bFolderEmpty = false;
-    if (!Tamrovel::TryWriteTextFile(GetFolder() / kPageName, text))
+    try {
+        File::WriteTextFile(GetFolder() / kPageName, text);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, GetFolder());
         return false;
+    }
     return UpdateSize();
 }
 
@@ -667,7 +642,7 @@ CNodeFile::CFileCopy::CFileCopy(CNodeFile& section, const NodeFileParam& param)
       m_source(param.strOutsideFile),
       m_strComment(param.strComment),
       m_nOpenType(param.nOpenType),
-      m_stage(std::make_unique<CContentStage>(section, section.m_bFolderEmpty))
+      m_stage(std::make_unique<CContentStage>(section))
 {
 }
 
@@ -835,7 +810,6 @@ void CNodeFile::CopyFolderTo(const fs::path& target) const
 bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType,
                                       const fs::path& stage)
 {
-    m_bFolderEmpty = false;
     if (!IsRealFolder(resourceFolder))
         return false;
     const fs::path into = stage.empty() ? GetFolder() : stage;
@@ -867,7 +841,6 @@ bool CNodeFile::ImportFolder(const fs::path& folder, std::string_view filter, in
 
 void CNodeFile::EditWithOutsideProgram()
 {
-    m_bFolderEmpty = false;
     if (!m_pWatch) {
         ICourseContext* course = m_pCourse;
         const int id = m_nId;

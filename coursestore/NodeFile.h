@@ -77,7 +77,8 @@ public:
     void CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
     // A page made from a page template of the template; Type 0. Used for a new course's sections.
     bool CreatePage(std::string_view templateName, std::string_view pageName);
-    // Writes Content.htm and stores the size.
+    // Writes Content.htm and stores the size; false when either fails, CNoSpaceException when the
+    // disk has no room for the page (the old page stays).
     bool SavePage(std::string_view text);
     // Stores the folder's size in bytes in Book.Size (-1 when it cannot be measured).
     bool UpdateSize();
@@ -203,7 +204,5 @@ private:
     int m_nId;
     std::string m_strTitle;
     int m_nType;
-    // The folder was made empty by AddChild and has not been written since.
-    bool m_bFolderEmpty = false;
     std::unique_ptr<Tamrovel::CFolderWatch> m_pWatch;
 };

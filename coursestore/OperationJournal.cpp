@@ -392,7 +392,10 @@ COperationJournal::COperationJournal(fs::path dataFolder) : m_dataFolder(std::mo
 
 COperationJournal COperationJournal::OfNodeResource(const fs::path& nodeResource)
 {
-    return COperationJournal(nodeResource.parent_path().parent_path());
+    // A folder named with a closing separator ("NodeResource/") has an empty last part: the same
+    // course's journal must not move one folder down.
+    const fs::path folder = nodeResource.has_filename() ? nodeResource : nodeResource.parent_path();
+    return COperationJournal(folder.parent_path().parent_path());
 }
 
 fs::path COperationJournal::GetNodeResourceFolder() const

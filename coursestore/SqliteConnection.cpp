@@ -1,10 +1,12 @@
 #include "coursestore/SqliteConnection.h"
 
+#include "coursestore/NoSpaceException.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -296,7 +298,7 @@ void CSqliteConnection::ExecuteScript(const char* sql)
     if (rc != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
-        throw CCOMException(rc, "数据库“" + m_path.string() + "”操作失败：" + message);
+        Fail(rc, message);
     }
 }
 
@@ -312,7 +314,17 @@ int CSqliteConnection::Changes() const
 
 void CSqliteConnection::Fail(int code) const
 {
-    std::string message = m_pDatabase ? sqlite3_errmsg(m_pDatabase) : sqlite3_errstr(code);
+    Fail(code, m_pDatabase ? sqlite3_errmsg(m_pDatabase) : sqlite3_errstr(code));
+}
+
+void CSqliteConnection::Fail(int code, const std::string& message) const
+{
+    // A full disk is told as every other write that lacks space is, with the folder to free:
+    // SQLite's own words name neither.
+    const int primary = code & 0xff;
+    const int system = m_pDatabase && primary == SQLITE_IOERR ? sqlite3_system_errno(m_pDatabase) : 0;
+    if (primary == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
+        throw CCOMException(code, CNoSpaceException(m_path.parent_path()).Message());
     throw CCOMException(code, "数据库“" + m_path.string() + "”操作失败：" + message);
 }
 

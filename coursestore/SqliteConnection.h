@@ -106,7 +106,8 @@ public:
     // True while a transaction is open on the connection.
     bool InTransaction() const;
 
-    // Raises the connection's last error as CCOMException.
+    // Raises the connection's last error as CCOMException; a full disk (SQLITE_FULL, or an I/O
+    // error of ENOSPC) with the text of CNoSpaceException for the database's folder.
     [[noreturn]] void Fail(int code) const;
 
 private:
@@ -114,6 +115,8 @@ private:
     friend class CSqliteTransaction;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
     void GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept;
+    // The one way a failure is raised: SQLite's message for it, or the full disk's text.
+    [[noreturn]] void Fail(int code, const std::string& message) const;
 
     struct CachedStatement {
         sqlite3_stmt* statement;

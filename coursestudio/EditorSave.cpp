@@ -109,19 +109,27 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
 
 bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
 {
-    // A page written without copies is named in the journal too, so that what a kill leaves of
-    // its write goes.
-    if (!m_copies) {
-        try {
+    m_strWriteFailure.clear();
+    bool written = false;
+    try {
+        // A page written without copies is named in the journal too, so that what a kill leaves
+        // of its write goes.
+        if (!m_copies)
             BeginEntry({});
-        } catch (const std::exception&) {
-            return false;
-        }
+        // SavePage writes CR LF itself; it gets the CP936 text with LF line ends.
+        written = savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
+    } catch (const CNoSpaceException& error) {
+        m_strWriteFailure = error.Message();
+    } catch (const std::exception&) {
+        // Any other cause is told as the plain failure to save.
     }
-    // SavePage writes CR LF itself; it gets the CP936 text with LF line ends.
-    const bool written = savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
     SettleCopies();
     return written;
+}
+
+std::string CEditorSave::WriteFailureMessage() const
+{
+    return m_strWriteFailure.empty() ? "保存文件失败！" : m_strWriteFailure;
 }
 
 std::string CEditorSave::FailureMessage() const

@@ -38,9 +38,11 @@ public:
     // The course's operation journal names the copies first: they stay only once the page that
     // uses them is written (Write), also after a kill.
     void CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress = nullptr);
-    // Hands the encoded text to the writer (CNodeFile::SavePage); its answer. The copies go again
-    // when the page was not written.
+    // Hands the encoded text to the writer (CNodeFile::SavePage); its answer, false also when it
+    // throws. The copies go again when the page was not written.
     bool Write(const std::function<bool(std::string_view encoded)>& savePage);
+    // Why the last Write failed, for the teacher: a full disk with its folder, else "保存文件失败！".
+    std::string WriteFailureMessage() const;
 
     const std::string& Content() const { return m_strContent; }
     const std::vector<ResourceCopy>& Resources() const { return m_resources; }
@@ -64,4 +66,5 @@ private:
     std::vector<ResourceCopy> m_resources;
     std::vector<std::string> m_failed;
     bool m_bNoSpace = false;
+    std::string m_strWriteFailure;
 };

@@ -1,11 +1,13 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
+#include "coursestore/NoSpaceException.h"
 #include "foundation/AtomicFile.h"
 #include "support/TempCourse.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -740,4 +742,37 @@ TEST(SqliteConnection, AStatementThatOutlivesCloseIsLeftAlone)
     CSqliteStatement reused = connection.Prepare("SELECT COUNT(*) FROM Book");
     ASSERT_TRUE(reused.Step());
     EXPECT_EQ(reused.ColumnInt(0), 3);
+}
+
+// A database that may not grow (a full disk, made real by a page limit) fails its write with the
+// full disk's text and the database's folder instead of SQLite's English, whichever way the
+// statement ran, and keeps what it held.
+TEST(SqliteConnection, AFullDatabaseSaysTheDiskIsFullWithItsFolder)
+{
+    CTempFolder folder;
+    const auto path = CopyEmptyCourseDatabase(folder.Path());
+    CSqliteConnection connection;
+    connection.Open(path);
+    connection.ExecuteScript("CREATE TABLE Filler (Bytes BLOB)");
+    auto pages = connection.Prepare("PRAGMA page_count");
+    ASSERT_TRUE(pages.Step());
+    const std::string limit = "PRAGMA max_page_count = " + std::to_string(pages.ColumnInt(0));
+    connection.ExecuteScript(limit.c_str());
+    const std::function<void()> writes[] = {
+        [&] { connection.Prepare("INSERT INTO Filler VALUES (zeroblob(200000))").Execute(); },
+        [&] { connection.ExecuteScript("INSERT INTO Filler VALUES (zeroblob(200000))"); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a write beyond the page limit succeeded";
+        } catch (const Tamrovel::COM::CCOMException& error) {
+            EXPECT_EQ(error.Error() & 0xff, SQLITE_FULL);
+            EXPECT_EQ(error.Message(), CNoSpaceException(path.parent_path()).Message());
+            EXPECT_NE(error.Message().find("磁盘空间不足"), std::string::npos);
+        }
+    }
+    auto count = connection.Prepare("SELECT COUNT(*) FROM Book");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnInt(0), 3);
 }

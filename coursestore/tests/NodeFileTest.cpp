@@ -359,7 +359,13 @@ TEST_F(NodeFileTest, VideoIsMadeByTheRecorder)
     EXPECT_EQ(row.type, NodeContentVideo);
     ExpectStampedPath(row.path, section.GetId(), "");
     const fs::path video = section.GetContentPath();
-    EXPECT_EQ(ReadBytes(video / "args.txt"), (video / "Template.prj").string() + "\n");
+    // The recorder works where the new content grows, beside the section's folder, in a folder
+    // of the same name.
+    std::string handed = ReadBytes(video / "args.txt");
+    ASSERT_TRUE(handed.ends_with("\n"));
+    handed.pop_back();
+    EXPECT_EQ(fs::path(handed).filename(), "Template.prj");
+    EXPECT_EQ(fs::path(handed).parent_path().filename(), video.filename());
     EXPECT_EQ(ReadBytes(video / "Template.prj"),
               Tamrovel::ToCp936("[Project]\r\nName=Template\r\n\r\n[Course]\r\nName=物理\r\nTeacherName=王老师\r\n"));
     EXPECT_EQ(section.GetViewKind(), ViewToolBtn);

@@ -31,6 +31,14 @@ protected:
     COperationJournal journal{Data()};
 };
 
+// The editor names the folder with a closing separator; its saves' entries lie where the
+// course's opening looks.
+TEST_F(OperationJournalTest, TheNodeResourceFolderGivesTheDataFolderWithOrWithoutAClosingSeparator)
+{
+    for (const std::string& folder : {NodeResource().string(), NodeResource().string() + "/"})
+        EXPECT_EQ(COperationJournal::OfNodeResource(folder).GetDataFolder(), Data()) << folder;
+}
+
 TEST_F(OperationJournalTest, ADroppedSaveTakesItsCopiesAlongWhateverTheirNames)
 {
     const fs::path res = NodeResource() / "N9" / "res";

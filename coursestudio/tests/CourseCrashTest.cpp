@@ -37,6 +37,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -237,6 +238,7 @@ protected:
         m_edited = edited.GetId();
         MakePage(course, edited, "丙", 1);
         m_importParent = root.AddChild("丁").GetId();
+        m_empty = root.AddChild("戊").GetId();
 
         CNodeTransferTask exporter;
         fs::create_directories(m_export);
@@ -451,7 +453,7 @@ protected:
     fs::path m_pictures = s_pictureFolder->Path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::unique_ptr<CAppInfo> m_appInfo;
     Snapshot m_after;
-    int m_branch = 0, m_target = 0, m_edited = 0, m_importParent = 0;
+    int m_branch = 0, m_target = 0, m_edited = 0, m_importParent = 0, m_empty = 0;
 };
 
 TEST_F(CourseCrashTest, FolderImport)
@@ -478,15 +480,20 @@ TEST_F(CourseCrashTest, SectionImportIntoASectionWithAPage)
     });
 }
 
-TEST_F(CourseCrashTest, NewContentReplacingAPageWithPictures)
+// Over a page with pictures, and into a section that had no content (its folder empty).
+TEST_F(CourseCrashTest, NewContentForASectionWithAPageOrWithNone)
 {
-    KillAtEveryStep("new content", [this](CCrashCourse& course) {
-        NodeFileParam site;
-        site.nCreateType = CreateSite;
-        site.strSiteFolder = m_site.string();
-        site.strSiteHomePage = (m_site / "index.htm").string();
-        course.Section(m_target).CreateContent(site);
-    });
+    for (const auto& [name, id] : {std::pair{"new content", m_target}, std::pair{"new content, none before", m_empty}}) {
+        KillAtEveryStep(name, [this, id](CCrashCourse& course) {
+            NodeFileParam site;
+            site.nCreateType = CreateSite;
+            site.strSiteFolder = m_site.string();
+            site.strSiteHomePage = (m_site / "index.htm").string();
+            course.Section(id).CreateContent(site);
+        });
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(CourseCrashTest, TemplateChange)

@@ -3,7 +3,11 @@
 
 #include "coursestudio/EditorSave.h"
 
+#include "support/TreeCourse.h"
+
+#include "coursestore/BookDatabase.h"
 #include "coursestore/FileUtil.h"
+#include "coursestore/NoSpaceException.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/TempFolder.h"
@@ -145,6 +149,51 @@ TEST_F(EditorSaveTest, AFullDiskKeepsTheOldAddressesAndSaysSo)
     EXPECT_EQ(ResCount(), 1u);
     EXPECT_NE(save.FailureMessage().find("磁盘空间不足"), std::string::npos) << save.FailureMessage();
     EXPECT_NE(save.FailureMessage().find((NodeResource() / "N3" / "res").string()), std::string::npos);
+}
+
+// A page the disk has no room for stays the old one, its copies go, and the teacher is told that
+// the disk is full and where: the section's folder when the page itself could not be written, the
+// Data folder when the save's journal entry could not.
+TEST(EditorSaveNoSpaceTest, APageTheDiskHasNoRoomForSaysSoWithTheFolder)
+{
+    CTreeCourse course;
+    CNodeFile section(course, course.Add(CBookDatabase::RootId, "第一节"), "第一节", NodeContentNone);
+    const fs::path page = section.GetFolder() / "Content.htm";
+    ASSERT_TRUE(section.SavePage("<p>old</p>"));
+    const fs::path picture = course.Folder() / "p.gif";
+    Tamrovel::TryWriteTextFile(picture, "GIF");
+    const fs::path data = course.GetNodeResourceFolder().parent_path().parent_path();
+    const struct {
+        bool withPicture;
+        fs::path folder;
+    } cases[] = {{true, section.GetFolder()}, {false, data}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        PageAddresses addresses;
+        std::string content = "<p>new</p>";
+        if (c.withPicture) {
+            addresses.images = {{picture.string(), "file://" + picture.string()}};
+            content += "<img src=\"" + picture.string() + "\">";
+        }
+        CEditorSave save(page, course.GetNodeResourceFolder());
+        ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
+        save.CopyResources({});
+        ASSERT_TRUE(save.FailedSources().empty());
+        // The next write finds the disk full: the page's own, or the journal entry before it.
+        Tamrovel::Fault::Arm(1, Tamrovel::Fault::Action::NoSpace);
+        const bool written = save.Write([&](std::string_view text) { return section.SavePage(text); });
+        Tamrovel::Fault::Disarm();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(save.WriteFailureMessage(), CNoSpaceException(c.folder).Message());
+        EXPECT_NE(save.WriteFailureMessage().find("磁盘空间不足"), std::string::npos);
+        EXPECT_EQ(ReadPageText(page), "<p>old</p>");
+        EXPECT_FALSE(fs::exists(section.GetFolder() / "res") && !fs::is_empty(section.GetFolder() / "res"));
+    }
+    // Any other failure is the plain one.
+    CEditorSave save(page, course.GetNodeResourceFolder());
+    ASSERT_TRUE(save.Prepare("<p>new</p>", {}, "<p>old</p>"));
+    EXPECT_FALSE(save.Write([](std::string_view) { return false; }));
+    EXPECT_EQ(save.WriteFailureMessage(), "保存文件失败！");
 }
 
 // The page as the engine serialises it never equals the file's bytes; only the teacher's edits

@@ -2,7 +2,7 @@
 // The HTML editor view on a virtual display with a section page of a test course: a Chinese page
 // shown and its screenshot, formatting and inserting, the save that gathers local and remote
 // resources, the second save that writes nothing, leaving with Yes/No/Cancel, clearing unused
-// resources and switching panes.
+// resources and switching panes, a save the disk has no room for.
 
 #include "coursestudio/EditorCommands.h"
 #include "coursestudio/EditorSave.h"
@@ -15,6 +15,8 @@
 #include "promptkit/ThreadStatusDlg.h"
 #include "promptkit/tests/support/DialogDriver.h"
 
+#include "coursestore/NoSpaceException.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -378,6 +380,35 @@ TEST_F(EditorViewUiTest, OnlyTheTeachersEditsMakeAPageToSave)
         EXPECT_TRUE(hook.messages.empty());
     }
     EXPECT_NE(ReadPageText(intro.GetContentPath()).find("再补充"), std::string::npos);
+}
+
+// A save the disk has no room for tells the teacher so, with the folder to free, and the page
+// stays the old one; once there is room again the same edit saves.
+TEST_F(EditorViewUiTest, ASaveThatFindsTheDiskFullSaysSoWithTheFolder)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    const std::string before = Tamrovel::File::ReadWholeFile(ContentFile());
+    ASSERT_TRUE(view->GetDesignPane().InsertBrowserText("<p>补充说明</p>"));
+    {
+        CDialogHook hook(wxID_OK);
+        Tamrovel::Fault::Arm(1, Tamrovel::Fault::Action::NoSpace);
+        Command(CEditorView::ID_SAVE);
+        Tamrovel::Fault::Disarm();
+        ASSERT_EQ(hook.messages.size(), 1u);
+        // The save's journal entry, in the Data folder where the course's opening settles it, is
+        // its first write.
+        EXPECT_EQ(hook.messages[0].text,
+                  CNoSpaceException(course.GetNodeResourceFolder().parent_path().parent_path()).Message());
+        EXPECT_EQ(hook.messages[0].caption, "错误");
+    }
+    EXPECT_EQ(Tamrovel::File::ReadWholeFile(ContentFile()), before);
+    {
+        CDialogHook hook(wxID_OK);
+        Command(CEditorView::ID_SAVE);
+        EXPECT_TRUE(hook.messages.empty());
+    }
+    EXPECT_NE(ReadPageText(ContentFile()).find("补充说明"), std::string::npos);
 }
 
 }  // namespace

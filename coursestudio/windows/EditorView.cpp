@@ -418,7 +418,7 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
     if (save.CopyCount() > 0)
         CopyResourcesWithProgress(save);
     if (!save.Write([this](std::string_view text) { return m_pNode->SavePage(text); })) {
-        Tamrovel::Ui::ShowMessage(this, {"保存文件失败！", "错误", Tamrovel::MessageIcon::Error});
+        Tamrovel::Ui::ShowMessage(this, {save.WriteFailureMessage(), "错误", Tamrovel::MessageIcon::Error});
         return 0;
     }
     m_host.MarkCourseChanged();
