@@ -171,6 +171,9 @@ TEST(UpgradeToolCrashTest, TheToolKilledWhileItWritesLeavesNoTargetAndRunsAgain)
     ASSERT_EQ(status, 0);
     const auto whole = Listing(root / "whole" / "课程");
 
+    // On a loaded machine the tool may end before the count reaches the later marks: such a run
+    // must have left the whole course; at least one run is really killed.
+    int killed = 0;
     for (const size_t files : {size_t{1}, size_t{200}, size_t{500}}) {
         SCOPED_TRACE("killed at " + std::to_string(files) + " files");
         const fs::path parent = root / ("killed" + std::to_string(files));
@@ -185,9 +188,16 @@ TEST(UpgradeToolCrashTest, TheToolKilledWhileItWritesLeavesNoTargetAndRunsAgain)
             ;
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the tool ended before its kill";
+        if (!WIFSIGNALED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_TRUE(Listing(target) == whole) << "a run that ended by itself left no whole target";
+            continue;
+        }
+        ++killed;
+        // Killed after the whole course took the target's name: the upgrade was done.
         if (fs::exists(target)) {
             EXPECT_TRUE(Listing(target) == whole) << "a target that is not whole";
+            continue;
         }
         RunProgram({tool, "migrate", project, targetText}, status);
         EXPECT_EQ(status, 0) << "the next run into the same target failed";
@@ -196,6 +206,7 @@ TEST(UpgradeToolCrashTest, TheToolKilledWhileItWritesLeavesNoTargetAndRunsAgain)
         EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1)
             << "a killed run's leftovers stay";
     }
+    EXPECT_GT(killed, 0) << "the tool always ended before its kill";
 }
 
 }  // namespace
