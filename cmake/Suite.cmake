@@ -104,3 +104,21 @@ function(suite_seed_test_costs)
   file(WRITE ${cost_data} "${text}---\n")
 endfunction()
 suite_seed_test_costs()
+
+# A module of the program folder that a program loads on first use (uikit/ProgramModule.h), built
+# against the wx libraries found last and the libraries given; the test programs' folder gets a copy,
+# where their code looks for it as well.
+#   suite_program_module(<name> <source> LIBS <libraries>...)
+function(suite_program_module name source)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_library(${name} MODULE ${source})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${SUITE_PROGRAM_DIR}
+                                           CXX_VISIBILITY_PRESET hidden)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${name} PRIVATE ${wxWidgets_DEFINITIONS})
+  target_compile_options(${name} PRIVATE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(${name} PRIVATE ${wxWidgets_LIBRARIES} ${ARG_LIBS})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/tests/)
+endfunction()

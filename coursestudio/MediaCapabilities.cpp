@@ -1,6 +1,8 @@
 #include "coursestudio/MediaCapabilities.h"
 
-#include <gst/gst.h>
+#include "coursestudio/MediaEngine.h"
+#include "uikit/ProgramModule.h"
+
 #include <unistd.h>
 
 const std::vector<std::string>& CMediaCapabilities::PlayerElements()
@@ -15,33 +17,24 @@ const std::vector<std::string>& CMediaCapabilities::EncoderElements()
     return names;
 }
 
+CMediaEngine* CMediaCapabilities::Engine()
+{
+    static CMediaEngine* const engine = [] {
+        const auto entry = reinterpret_cast<MediaEngineFunction>(
+            Tamrovel::Ui::FindModuleEntry(kMediaEngineModuleName, kMediaEngineSymbol));
+        return entry ? entry() : nullptr;
+    }();
+    return engine;
+}
+
 bool CMediaCapabilities::HasElements(const std::vector<std::string>& names)
 {
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
-        return false;
-    for (const std::string& name : names) {
-        GstElementFactory* factory = gst_element_factory_find(name.c_str());
-        if (!factory)
-            return false;
-        gst_object_unref(factory);
-    }
-    return true;
+    CMediaEngine* engine = Engine();
+    return engine && engine->HasElements(names);
 }
 
 bool CMediaCapabilities::HasEncoder(const std::filesystem::path& programFolder)
 {
     const std::filesystem::path recorder = programFolder / RecorderProgram;
     return ::access(recorder.c_str(), X_OK) == 0 && HasElements(EncoderElements());
-}
-
-void CMediaCapabilities::KeepVideoInWindows()
-{
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
-        return;
-    for (const char* name : {"dfbvideosink", "kmssink"}) {
-        if (GstElementFactory* factory = gst_element_factory_find(name)) {
-            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_NONE);
-            gst_object_unref(factory);
-        }
-    }
 }

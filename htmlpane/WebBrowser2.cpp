@@ -2,6 +2,7 @@
 
 #include "htmlpane/WebEngine.h"
 
+#include "uikit/ProgramModule.h"
 #include "uikit/UiWait.h"
 
 #include "foundation/ProgramFolder.h"
@@ -11,7 +12,6 @@
 
 #include <glib.h>
 #include <wx/app.h>
-#include <wx/dynload.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 #include <wx/toplevel.h>
@@ -30,16 +30,10 @@ bool IsTagEnd(char c)
 }
 
 // The engine module's entry, loaded from the program folder with the first window of any pane.
-// wxPluginManager initialises the wx modules of what the library brings (the web view's backends).
 MakeWebEngineViewFunction WebEngineFactory()
 {
-    static const MakeWebEngineViewFunction factory = []() -> MakeWebEngineViewFunction {
-        const std::string path = (Tamrovel::GetProgramFolder() / kWebEngineModuleName).string();
-        wxPluginLibrary* module = wxPluginManager::LoadLibrary(wxString::FromUTF8(path), wxDL_VERBATIM | wxDL_NOW);
-        if (!module)
-            return nullptr;
-        return reinterpret_cast<MakeWebEngineViewFunction>(module->GetSymbol(kMakeWebEngineViewSymbol));
-    }();
+    static const auto factory = reinterpret_cast<MakeWebEngineViewFunction>(
+        Tamrovel::Ui::FindModuleEntry(kWebEngineModuleName, kMakeWebEngineViewSymbol));
     return factory;
 }
 

@@ -20,6 +20,7 @@ ln "$program/CourseStudio" "$work/program/CourseStudio" 2>/dev/null || cp "$prog
 ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
 ln -s "$program/htmlpane-webkit.so" "$work/program/htmlpane-webkit.so"
+ln -s "$program/coursestudio-media.so" "$work/program/coursestudio-media.so"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 
 start_course_server "$work" || exit 1
@@ -50,6 +51,12 @@ if grep -qE "libwebkit2gtk|libjavascriptcoregtk" "/proc/$first/maps"; then
   exit 1
 fi
 echo "ok   the course showed without loading WebKit"
+# Nor GStreamer or wx's media control: they come with the first video or media question.
+if grep -qE "libgst|libwx_gtk3u_media" "/proc/$first/maps"; then
+  echo "FAIL GStreamer was loaded before any video was asked for"
+  exit 1
+fi
+echo "ok   the course showed without loading GStreamer"
 
 # The second start, with a path relative to its folder, ends at once with status 0.
 status=0

@@ -8,6 +8,7 @@
 #include "coursestore/CourseSession.h"
 
 #include <gtest/gtest.h>
+#include <wx/init.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -160,6 +161,9 @@ TEST(InstanceChannelTest, ListenerRemovesTheFolderMadeForItsSocket)
 
 TEST(MediaCapabilitiesTest, FlagsFollowTheElementsAndTheRecorder)
 {
+    // The flags come from the media engine module beside the test, which wx loads.
+    wxInitializer wx;
+    ASSERT_TRUE(wx.IsOk());
     EXPECT_TRUE(CMediaCapabilities::HasElements({"fakesink", "identity"}));
     EXPECT_FALSE(CMediaCapabilities::HasElements({"fakesink", "no-such-element-here"}));
     // Without the recorder program nothing can be recorded, whatever GStreamer has.

@@ -11,6 +11,7 @@
 #include "coursestore/EncodedScriptWriter.h"
 #include "coursestore/NodeContentType.h"
 #include "coursestore/NodeFile.h"
+#include "coursestudio/MediaEngine.h"
 #include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/HostedView.h"
 #include "coursestudio/windows/MainFrame.h"
@@ -24,7 +25,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
-#include <wx/mediactrl.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -152,7 +152,7 @@ TEST_F(VideoViewUiTest, SlidesFollowThePlayAndASeekRunsTheCommandsUpToItOnce)
 
     // The first slide at the start, the second once the position passed 1 s, the pointer after 2 s:
     // each new command is seen with the player past its time.
-    wxMediaCtrl& player = *view->GetPlayer();
+    CMediaPlayer& player = *view->GetPlayer();
     std::vector<long long> seenAt;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -163,8 +163,9 @@ TEST_F(VideoViewUiTest, SlidesFollowThePlayAndASeekRunsTheCommandsUpToItOnce)
             return ran >= 3;
         },
         30s))
-        << view->GetStatusText() << " loaded " << view->IsStreamLoaded() << " state " << player.GetState() << " at "
-        << player.Tell() << " ran " << testing::PrintToString(RanCommands(*view));
+        << view->GetStatusText() << " loaded " << view->IsStreamLoaded() << " state "
+        << static_cast<int>(player.GetState()) << " at " << player.Tell() << " ran "
+        << testing::PrintToString(RanCommands(*view));
     ASSERT_EQ(seenAt.size(), 3u);
     EXPECT_GE(seenAt[1], 1000);
     EXPECT_GE(seenAt[2], 2000);
@@ -195,8 +196,8 @@ TEST_F(VideoViewUiTest, SlidesFollowThePlayAndASeekRunsTheCommandsUpToItOnce)
 
     // Leaving the view stops the player.
     EXPECT_TRUE(frame->CanLeaveRightView(true));
-    PumpUntil([&] { return player.GetState() == wxMEDIASTATE_STOPPED; }, 5s);
-    EXPECT_EQ(player.GetState(), wxMEDIASTATE_STOPPED);
+    PumpUntil([&] { return player.GetState() == CMediaPlayer::State::stopped; }, 5s);
+    EXPECT_EQ(player.GetState(), CMediaPlayer::State::stopped);
 }
 
 TEST_F(VideoViewUiTest, ARecordingWithoutItsScriptStillPlays)

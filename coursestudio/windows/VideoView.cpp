@@ -2,6 +2,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestudio/MediaCapabilities.h"
+#include "coursestudio/MediaEngine.h"
 #include "coursestudio/MediaTime.h"
 #include "uikit/WxText.h"
 #include "foundation/UrlEncoding.h"
@@ -11,7 +12,6 @@
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
-#include <wx/mediactrl.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
 #include <wx/weakref.h>
@@ -31,22 +31,20 @@ wxRect ToWx(const CVideoViewLogic::Rect& r)
     return wxRect(r.x, r.y, r.width, r.height);
 }
 
-wxMediaCtrl* CreatePlayer(wxWindow* parent, int id)
+// The frame makes the view only once the media engine answered that it plays the course videos.
+CMediaPlayer* CreatePlayer(wxWindow* parent, int id, std::function<void()> onLoaded)
 {
-    CMediaCapabilities::KeepVideoInWindows();
-    auto* player = new wxMediaCtrl();
-    player->Create(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxMEDIABACKEND_GSTREAMER);
-    return player;
+    return CMediaCapabilities::Engine()->MakePlayer(parent, id, std::move(onLoaded));
 }
 
-std::string StateText(wxMediaState state)
+std::string StateText(CMediaPlayer::State state)
 {
     switch (state) {
-    case wxMEDIASTATE_PLAYING:
+    case CMediaPlayer::State::playing:
         return "正在播放";
-    case wxMEDIASTATE_PAUSED:
+    case CMediaPlayer::State::paused:
         return "已暂停";
-    case wxMEDIASTATE_STOPPED:
+    case CMediaPlayer::State::stopped:
         return "已停止";
     }
     return {};
@@ -57,40 +55,39 @@ std::string StateText(wxMediaState state)
 // this one stopped.
 class CFullScreenPlayer : public wxFrame {
 public:
-    CFullScreenPlayer(const std::string& url, wxFileOffset position, std::function<void(wxFileOffset)> onClose)
+    CFullScreenPlayer(const std::string& url, long long position, std::function<void(long long)> onClose)
         : wxFrame(nullptr, wxID_ANY, U8("全屏播放")),
           m_onClose(std::move(onClose)),
           m_nStart(position)
     {
         SetBackgroundColour(*wxBLACK);
-        m_pPlayer = CreatePlayer(this, wxID_ANY);
-        m_pPlayer->Bind(wxEVT_MEDIA_LOADED, [this](wxMediaEvent&) {
+        m_pPlayer = CreatePlayer(this, wxID_ANY, [this] {
             m_pPlayer->Seek(m_nStart);
             m_pPlayer->Play();
         });
-        m_pPlayer->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Close(); });
+        m_pPlayer->GetWindow()->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Close(); });
         Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
             if (event.GetKeyCode() == WXK_ESCAPE)
                 Close();
             else
                 event.Skip();
         });
-        Bind(wxEVT_SIZE, [this](wxSizeEvent&) { m_pPlayer->SetSize(GetClientSize()); });
+        Bind(wxEVT_SIZE, [this](wxSizeEvent&) { m_pPlayer->GetWindow()->SetSize(GetClientSize()); });
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
-            const wxFileOffset at = m_pPlayer->Tell();
+            const long long at = m_pPlayer->Tell();
             m_pPlayer->Stop();
             if (m_onClose)
                 m_onClose(at);
             Destroy();
         });
         ShowFullScreen(true);
-        m_pPlayer->LoadURI(U8(url));
+        m_pPlayer->LoadURI(url);
     }
 
 private:
-    std::function<void(wxFileOffset)> m_onClose;
-    wxFileOffset m_nStart;
-    wxMediaCtrl* m_pPlayer = nullptr;
+    std::function<void(long long)> m_onClose;
+    long long m_nStart;
+    CMediaPlayer* m_pPlayer = nullptr;
 };
 
 }  // namespace
@@ -98,7 +95,7 @@ private:
 CVideoView::CVideoView(wxWindow* parent, IViewHost&) : wxPanel(parent, wxID_ANY)
 {
     SetBackgroundColour(kBack);
-    m_wndPlayer = CreatePlayer(this, IDC_PLAYER);
+    m_wndPlayer = CreatePlayer(this, IDC_PLAYER, [this] { OnMediaLoaded(); });
     m_pStatus = new wxStaticText(this, IDC_STATUS, U8("0000：00001"), wxDefaultPosition, wxDefaultSize,
                                  wxST_NO_AUTORESIZE);
     m_pStatus->SetBackgroundColour(*wxBLACK);
@@ -115,7 +112,6 @@ CVideoView::CVideoView(wxWindow* parent, IViewHost&) : wxPanel(parent, wxID_ANY)
     m_pButtons[2]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); });
     m_pButtons[3]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFullScreen(); });
     m_wndOutline->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) { OnOutlineSelected(event.GetSelection()); });
-    m_wndPlayer->Bind(wxEVT_MEDIA_LOADED, &CVideoView::OnMediaLoaded, this);
     m_wndSlides.SetNavigateCompleteHandler([this](const std::string&) { OnSlidesComplete(); });
     m_positionTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPositionTimer(); });
     m_stateTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnStateTimer(); });
@@ -156,7 +152,7 @@ void CVideoView::ShowNode(CNodeFile* node)
     m_nLastPosition = -1;
     SetStatus(std::string());
     m_strStreamUrl = Tamrovel::PathToFileUrl(loaded.stream.string());
-    if (!m_wndPlayer->LoadURI(U8(m_strStreamUrl)))
+    if (!m_wndPlayer->LoadURI(m_strStreamUrl))
         SetStatus("无法播放视频文件");
     m_wndSlides.NavigateAndWait(Tamrovel::PathToFileUrl(loaded.slides.string()));
     // Commands due meanwhile run now, into the slide page.
@@ -192,14 +188,14 @@ void CVideoView::OnStop()
 
 void CVideoView::OnFullScreen()
 {
-    const wxMediaState state = m_wndPlayer->GetState();
-    if (m_bFullScreen || !m_bLoaded || (state != wxMEDIASTATE_PLAYING && state != wxMEDIASTATE_PAUSED))
+    const CMediaPlayer::State state = m_wndPlayer->GetState();
+    if (m_bFullScreen || !m_bLoaded || state == CMediaPlayer::State::stopped)
         return;
-    const wxFileOffset position = m_wndPlayer->Tell();
+    const long long position = m_wndPlayer->Tell();
     m_wndPlayer->Pause();
     m_bFullScreen = true;
     wxWeakRef<CVideoView> self(this);
-    new CFullScreenPlayer(m_strStreamUrl, position, [self](wxFileOffset at) {
+    new CFullScreenPlayer(m_strStreamUrl, position, [self](long long at) {
         if (!self)
             return;
         self->m_bFullScreen = false;
@@ -220,7 +216,7 @@ void CVideoView::OnOutlineSelected(int index)
     CheckPosition();
 }
 
-void CVideoView::OnMediaLoaded(wxMediaEvent&)
+void CVideoView::OnMediaLoaded()
 {
     m_bLoaded = true;
     // The player starts as soon as its stream is there.
@@ -239,11 +235,11 @@ void CVideoView::OnSlidesComplete()
 
 void CVideoView::OnStateTimer()
 {
-    const wxMediaState state = m_wndPlayer->GetState();
-    if (state != m_nLastState) {
-        m_nLastState = state;
+    const CMediaPlayer::State state = m_wndPlayer->GetState();
+    if (static_cast<int>(state) != m_nLastState) {
+        m_nLastState = static_cast<int>(state);
         SetStatus(StateText(state));
-        if (state == wxMEDIASTATE_PLAYING)
+        if (state == CMediaPlayer::State::playing)
             m_positionTimer.Start(kPositionDisplayMs);
         else
             m_positionTimer.Stop();
@@ -297,7 +293,7 @@ void CVideoView::OnSize(wxSizeEvent& event)
     event.Skip();
     const wxSize size = GetClientSize();
     const CVideoViewLogic::Layout layout = CVideoViewLogic::PlaceControls(size.x, size.y);
-    m_wndPlayer->SetSize(ToWx(layout.player));
+    m_wndPlayer->GetWindow()->SetSize(ToWx(layout.player));
     m_pStatus->SetSize(ToWx(layout.status));
     m_pCaption->SetSize(ToWx(layout.caption));
     m_wndOutline->SetSize(ToWx(layout.outline));

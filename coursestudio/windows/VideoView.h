@@ -1,6 +1,6 @@
 #pragma once
 // The right-pane view of ViewKind 4: a recorded lecture previewed. The stream plays in a media
-// player (wxMediaCtrl on GStreamer), the slides show in a browser pane beside it, the outline is
+// player (the media engine module's, wx's media control on GStreamer), the slides show in a browser pane beside it, the outline is
 // listed below the player, and the script commands the stream carries run in the slide page as
 // the play position passes them.
 //
@@ -17,11 +17,10 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+class CMediaPlayer;
 class CNodeFile;
 class wxButton;
 class wxListBox;
-class wxMediaCtrl;
-class wxMediaEvent;
 class wxStaticText;
 
 class CVideoView : public wxPanel {
@@ -56,7 +55,7 @@ public:
     // calls it.
     void CheckPosition();
 
-    wxMediaCtrl* GetPlayer() const { return m_wndPlayer; }
+    CMediaPlayer* GetPlayer() const { return m_wndPlayer; }
     Tamrovel::Control::MFC::CWebBrowser2Ex& GetSlides() { return m_wndSlides; }
     wxListBox* GetOutlineList() const { return m_wndOutline; }
     std::string GetStatusText() const;
@@ -65,7 +64,7 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnMediaLoaded(wxMediaEvent& event);
+    void OnMediaLoaded();
     void OnSlidesComplete();
     void OnStateTimer();
     void OnPositionTimer();
@@ -75,7 +74,7 @@ private:
 
     CVideoViewLogic m_logic;
     wxListBox* m_wndOutline = nullptr;
-    wxMediaCtrl* m_wndPlayer = nullptr;
+    CMediaPlayer* m_wndPlayer = nullptr;
     Tamrovel::Control::MFC::CWebBrowser2Ex m_wndSlides;
     // The position display, every second while the player plays.
     wxTimer m_positionTimer;

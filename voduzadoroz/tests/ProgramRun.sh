@@ -19,6 +19,7 @@ done
 ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
 ln -s "$program/htmlpane-webkit.so" "$work/program/htmlpane-webkit.so"
+ln -s "$program/coursestudio-media.so" "$work/program/coursestudio-media.so"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 # No server is asked before a course opens.
 printf '[SysInfo]\r\nServerURL=http://127.0.0.1:9/\r\nShowStartupDlg=0\r\n' > "$work/program/AppInfo.ini"
@@ -30,6 +31,12 @@ window=$(find_window 60 --pid "$first" --name "申报网站开发工具" || true
 title=$(xdotool getwindowname "$window")
 [ "$title" = "砚湖课程开发系统2006申报网站开发工具" ] || { echo "FAIL the title is $title"; exit 1; }
 echo "ok   Voduzadoroz runs under its own title"
+# Its start loads neither GStreamer nor wx's media control: they come with the first video.
+if grep -qE "libgst|libwx_gtk3u_media" "/proc/$first/maps"; then
+  echo "FAIL GStreamer was loaded at the start"
+  exit 1
+fi
+echo "ok   Voduzadoroz started without loading GStreamer"
 
 desktop="$work/xdg/applications/voduzadoroz.desktop"
 mime="$work/xdg/mime/packages/voduzadoroz-dcp.xml"
