@@ -200,6 +200,37 @@ TEST_F(VideoViewUiTest, SlidesFollowThePlayAndASeekRunsTheCommandsUpToItOnce)
     EXPECT_EQ(player.GetState(), CMediaPlayer::State::stopped);
 }
 
+// The full-screen player starts where the view's player was paused and the view goes on from where
+// the full-screen player stopped.
+TEST_F(VideoViewUiTest, FullScreenPlaysOnFromThePositionAndTheViewFromWhereItClosed)
+{
+    const int id = AddVideoSection("全屏讲座", true);
+    CDialogHook hook(wxID_OK);
+    CVideoView* view = Preview(id);
+    ASSERT_NE(view, nullptr);
+    CMediaPlayer& player = *view->GetPlayer();
+    ASSERT_TRUE(PumpUntil([&] { return player.Tell() > 1000; }, 20s)) << view->GetStatusText();
+    view->OnFullScreen();
+    const long long pausedAt = player.Tell();
+    EXPECT_TRUE(PumpUntil([&] { return player.GetState() == CMediaPlayer::State::paused; }, 5s));
+    wxWindow* full = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel().utf8_string() == "全屏播放")
+            full = window;
+    ASSERT_NE(full, nullptr);
+    ASSERT_FALSE(full->GetChildren().empty());
+    auto* fullPlayer = dynamic_cast<CMediaPlayer*>(full->GetChildren().front());
+    ASSERT_NE(fullPlayer, nullptr);
+    // It seeks before it plays: playing, it is never before the view's position.
+    ASSERT_TRUE(PumpUntil([&] { return fullPlayer->GetState() == CMediaPlayer::State::playing; }, 20s));
+    EXPECT_GE(fullPlayer->Tell(), pausedAt);
+    ASSERT_TRUE(PumpUntil([&] { return fullPlayer->Tell() > pausedAt + 500; }, 20s)) << fullPlayer->Tell();
+    full->Close();
+    ASSERT_TRUE(PumpUntil([&] { return player.GetState() == CMediaPlayer::State::playing; }, 10s));
+    EXPECT_GE(player.Tell(), pausedAt + 500);
+    view->CanLeave(false);
+}
+
 TEST_F(VideoViewUiTest, ARecordingWithoutItsScriptStillPlays)
 {
     const int id = AddVideoSection("无脚本讲座", false);
