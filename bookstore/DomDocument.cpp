@@ -10,6 +10,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -167,13 +168,18 @@ std::string CDomDocument::SaveToBytes(bool indent) const
 void CDomDocument::Save(const fs::path& path, File::CAtomicFile::Flush flush, bool inPlace) const
 {
     const std::string bytes = SaveToBytes(m_bIndent);
-    if (!File::IsFolder(path.parent_path()))
-        File::CreateFolderPath(path.parent_path());
     if (!inPlace) {
+        if (!File::IsFolder(path.parent_path()))
+            File::CreateFolderPath(path.parent_path());
         File::WriteWholeFile(path, bytes, flush);
         return;
     }
+    // The folder is mostly there: it is made only when the file cannot be opened for its lack.
     std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file && errno == ENOENT && !File::IsFolder(path.parent_path())) {
+        File::CreateFolderPath(path.parent_path());
+        file = std::fopen(path.c_str(), "wb");
+    }
     const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (!file || std::fclose(file) != 0 || !written)
         throw File::CFileException("无法写入文件 %s ！", path.c_str());

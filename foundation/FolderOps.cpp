@@ -534,6 +534,33 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
 
 namespace {
 
+// The process's umask, read once without setting it (setting it would race with other threads);
+// all bits when it cannot be read, so that every copy sets its mode itself.
+mode_t CreationMask()
+{
+    static const mode_t mask = [] {
+        std::FILE* status = std::fopen("/proc/self/status", "re");
+        unsigned value = 07777;
+        if (status) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::sscanf(line, "Umask: %o", &value) == 1)
+                    break;
+            }
+            std::fclose(status);
+        }
+        return static_cast<mode_t>(value);
+    }();
+    return mask;
+}
+
+// A file created with mode gets it whole unless the umask takes bits of it, the owner's write
+// permission the copy adds must go again, or it has bits (set-id, sticky) creation may drop.
+bool CreatedModeNeedsSetting(mode_t mode)
+{
+    return (mode & 07000) != 0 || (mode & S_IWUSR) == 0 || (mode & CreationMask()) != 0;
+}
+
 // CopyOneFile of paths given as text, as a copy of a listing builds them.
 void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite)
 {
@@ -558,7 +585,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
     CFd out(fd);
     if (out.Get() >= 0) {
         const bool ok = CopyData(in.Get(), out.Get(), st.st_size) && ::futimens(out.Get(), times) == 0 &&
-                        ::fchmod(out.Get(), mode) == 0;
+                        (!CreatedModeNeedsSetting(mode) || ::fchmod(out.Get(), mode) == 0);
         const int error = errno;
         if (!ok || ::close(out.Release()) != 0) {
             ::unlink(dst.c_str());
@@ -862,6 +889,9 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
     const fs::path from = WithoutTrailingSlash(src);
     const fs::path to = WithoutTrailingSlash(dst);
     fs::path aside;
+    // Mostly the target is not there yet: one rename that refuses to replace anything does.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
     if (IsFolder(to)) {
         if (!overwrite)
             throw CFileException(Errno(0), "移动目录出错 -- 目录 %s 已存在%s ！", to.c_str(), "");

@@ -387,10 +387,10 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
         CollectInnerLinks(page, links);
         if (!links.empty())
             m_pageLinks[row.Id] = std::move(links);
-        CPageContent content(ConvertPageText(page, nodeId));
-        node.ReplaceContent(content, newWindow, windowSize);
-        // The resource folder was emptied: it now holds just the section's files.
-        if (File::IsFolder(section))
+        // The node was just appended: it has no content file or resource folder to remove first,
+        // and its resource folder then holds just the section's files.
+        write(CPageContent(ConvertPageText(page, nodeId)));
+        if (sectionSize >= 0)
             File::MoveFolder(section, resource, true);
         node.SetAttribute("ContentSize", CXmlValue::Double(std::max(sectionSize, 0.0)));
         node.WriteAttributes();

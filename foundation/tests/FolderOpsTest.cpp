@@ -312,6 +312,29 @@ TEST(FolderOps, ListedCopyIsTheCopyOfAWalk)
     EXPECT_THROW(CListedFolder(temp / "none"), CFileException);
 }
 
+// Copies made with the mode given at creation and those that set it afterwards (the umask takes
+// bits, the owner cannot write, set-id bits) both end with the source's permissions exactly.
+TEST(FolderOps, CopiesKeepEveryFilesPermissions)
+{
+    CTempFolder temp;
+    const std::vector<unsigned> modes = {0644, 0600, 0640, 0700, 0755, 0664, 0666, 0775, 0777, 0444, 0400, 0555, 02755};
+    for (const unsigned mode : modes) {
+        const fs::path file = temp / "src" / ("f" + std::to_string(mode));
+        temp.Write(fs::path("src") / file.filename(), "m");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    }
+    CopyFolder(CListedFolder(temp / "src"), temp / "listed", false);
+    for (const unsigned mode : modes) {
+        const std::string name = "f" + std::to_string(mode);
+        CopyOneFile(temp / "src" / name, temp / ("one" + name), false);
+        for (const fs::path& copy : {temp / "listed" / name, temp / ("one" + name)}) {
+            struct stat st;
+            ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode) << copy;
+        }
+    }
+}
+
 TEST(FolderOps, CopyOneFileOfAFileWithoutASize)
 {
     CTempFolder temp;
