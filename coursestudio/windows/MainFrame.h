@@ -114,8 +114,6 @@ public:
 
     // The left pane.
     CBookTreeView* GetBookTreeView() const { return m_pTreeView; }
-    // What the tree and the right-pane views ask of the frame.
-    ITreeViewHost& TreeHost() { return *this; }
     void FillTree();
     void ClearTree();
 
