@@ -121,7 +121,7 @@ std::string GetFileTypeName(std::string_view extension)
 std::string GetEditCommand(std::string_view extension)
 {
     const std::string type = GuessType(extension);
-    GAppInfo* app = type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE);
+    GAppInfo* app = ProgramForType(type);
     if (!app)
         return {};
     const char* line = g_app_info_get_commandline(app);
@@ -156,7 +156,7 @@ bool OpenWebAddress(std::string_view address)
         type = "x-scheme-handler/" + ToLowerAscii(scheme);
         g_free(scheme);
     }
-    GAppInfo* app = type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE);
+    GAppInfo* app = ProgramForType(type);
     if (!app)
         return false;
     const char* command = g_app_info_get_commandline(app);
