@@ -1,7 +1,7 @@
 #include "sync/mirroragent/NodeListLog.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 #include "sync/mirroragent/ElementNode.h"
 
 namespace Tamrovel::Sync {
@@ -37,45 +38,8 @@ std::string ListLine(const fs::path& nodeList)
     throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ！", file.c_str());
 }
 
-std::string Escape(std::string_view text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        if (c == '%' || c == ',' || c == '=' || c == '\r' || c == '\n') {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(c));
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-bool Unescape(std::string_view text, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return false;
-        unsigned value = 0;
-        for (size_t k = i + 1; k <= i + 2; ++k) {
-            const char c = text[k];
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (digit < 0)
-                return false;
-            value = value * 16 + static_cast<unsigned>(digit);
-        }
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return true;
-}
+// A name or value of a line keeps the line's separators and ends out of it.
+constexpr std::string_view kEscaped = "%,=\r\n";
 
 // The node of the line, added under its parent when missing, takes the line's attributes (its
 // Id stays the line's own).
@@ -87,12 +51,14 @@ bool ApplyNode(const std::vector<std::string>& fields, CXmlBookStore& store)
     std::vector<std::pair<std::string, std::string>> attributes;
     for (size_t i = 3; i < fields.size(); ++i) {
         const size_t equals = fields[i].find('=');
-        std::string name, value;
-        if (equals == std::string::npos || !Unescape(std::string_view(fields[i]).substr(0, equals), name) ||
-            !Unescape(std::string_view(fields[i]).substr(equals + 1), value) || name.empty())
+        if (equals == std::string::npos)
             return false;
-        if (name != "Id")
-            attributes.emplace_back(std::move(name), std::move(value));
+        std::optional<std::string> name = DecodeUrlStrict(std::string_view(fields[i]).substr(0, equals));
+        std::optional<std::string> value = DecodeUrlStrict(std::string_view(fields[i]).substr(equals + 1));
+        if (!name || !value || name->empty())
+            return false;
+        if (*name != "Id")
+            attributes.emplace_back(std::move(*name), std::move(*value));
     }
     CBookNode node;
     if (!FindNode(store, id, node)) {
@@ -176,7 +142,7 @@ void CNodeListLog::NodeFinished(const CBookNode& node)
 {
     std::string line = "Node," + std::to_string(node.GetParentId()) + "," + std::to_string(node.GetId());
     for (const auto& [name, value] : node.GetAttributes())
-        line += "," + Escape(name) + "=" + Escape(value.ToText());
+        line += "," + EscapeUrlCharacters(name, kEscaped) + "=" + EscapeUrlCharacters(value.ToText(), kEscaped);
     Append(line);
 }
 
