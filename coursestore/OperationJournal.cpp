@@ -10,6 +10,7 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -301,14 +302,17 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
         }
         return true;
     case Kind::NewSections: {
-        std::unordered_set<int> owned;
-        if (!state.database || !RowIds(*state.database, owned))
-            return false;
-        std::error_code ec;
-        for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
-            const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
-            if (id >= intent.firstId && !owned.count(id))
-                RemoveNoThrow(it->path());
+        // A content stage adds no section (its first Id is none): no folder to look for.
+        if (intent.firstId != std::numeric_limits<int>::max()) {
+            std::unordered_set<int> owned;
+            if (!state.database || !RowIds(*state.database, owned))
+                return false;
+            std::error_code ec;
+            for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
+                const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
+                if (id >= intent.firstId && !owned.count(id))
+                    RemoveNoThrow(it->path());
+            }
         }
         if (!intent.stage.empty()) {
             if (committed && Exists(intent.stage) && !FinishStage(intent.stage, nodeResource))
@@ -483,6 +487,16 @@ bool COperationJournal::CEntry::Settle(const CourseState& state)
         m_lock = -1;
     }
     return finished;
+}
+
+bool COperationJournal::CEntry::Undo(const CourseState& state)
+{
+    if (m_lock < 0 || !Apply(COperationJournal(m_dataFolder).GetNodeResourceFolder(), m_intent, state, false))
+        return false;
+    RemoveEntryFile(m_file);
+    ::close(m_lock);
+    m_lock = -1;
+    return true;
 }
 
 size_t COperationJournal::Recover(const CourseState& state) const

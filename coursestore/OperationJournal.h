@@ -72,6 +72,10 @@ public:
         // Finishes the operation when its commit point was reached, else undoes what it made, and
         // removes the entry. True when finished.
         bool Settle(const CourseState& state);
+        // For an operation that failed before its commit point: undoes what it made and removes the
+        // entry, whatever the course's state tells (an entry that needs the database keeps waiting
+        // without it). True when undone.
+        bool Undo(const CourseState& state);
 
     private:
         friend class COperationJournal;

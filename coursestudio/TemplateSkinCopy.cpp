@@ -86,13 +86,12 @@ bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name
     } catch (const std::exception&) {
         return false;
     }
-    const COperationJournal::CourseState undo{nullptr, {}};
     for (size_t i = 0; i < copies.size(); ++i) {
         int failure = 0;
         if (!CopyTree(copies[i].from, intent.replacements[i].staged, failure)) {
             failedAt = i;
             noSpace = failure == ENOSPC;
-            entry->Settle(undo);
+            entry->Undo({});
             return false;
         }
     }
@@ -103,7 +102,7 @@ bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name
         if ((replacement.existed && !Rename(replacement.target, intent.backup / std::to_string(i))) ||
             !Rename(replacement.staged, replacement.target)) {
             failedAt = i;
-            entry->Settle(undo);
+            entry->Undo({});
             return false;
         }
     }
