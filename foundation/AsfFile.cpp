@@ -325,6 +325,26 @@ void CAsfFile::ReadAt(uint64_t offset, void* into, size_t size) const
     }
 }
 
+CAsfPackets CAsfFile::Packets() const
+{
+    return CAsfPackets(
+        [this](uint64_t offset, void* into, size_t size) { ReadAt(m_dataOffset + kDataHead + offset, into, size); },
+        GetPacketSize(), m_packetCount, [this](const std::string& what) { Fail(what); });
+}
+
+void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
+                           const std::function<void(const Sample&)>& onSample) const
+{
+    Packets().ReadSamples(wanted, onSample);
+}
+
+uint64_t CAsfFile::MeasureDuration() const
+{
+    const uint64_t endMs = Packets().MeasureEndMs();
+    const uint64_t preroll = m_fileProperties.preroll;
+    return endMs > preroll ? (endMs - preroll) * kMsTo100ns : 0;
+}
+
 void CAsfFile::ReadLayout()
 {
     struct stat st {};
@@ -726,13 +746,14 @@ std::string CAsfFile::BuildMarkerObject() const
     Put16(body, 0);
     Put16(body, 0);
     const uint64_t preroll = m_fileProperties.preroll * kMsTo100ns;
+    const CAsfPackets packets = Packets();
     for (const Marker& marker : m_markers) {
         const std::string wide = ToUtf16(marker.name);
         const uint64_t time = marker.time + preroll;
         const uint32_t sendMs = static_cast<uint32_t>(std::min<uint64_t>(time / kMsTo100ns, 0xFFFFFFFFull));
         if (12 + wide.size() > 0xFFFF)
             throw CRunException("The marker name \"" + marker.name.substr(0, 40) + "...\" is too long for an ASF header.");
-        Put64(body, FindPacketAt(sendMs) * m_fileProperties.minPacketSize);
+        Put64(body, packets.FindPacketAt(sendMs) * m_fileProperties.minPacketSize);
         Put64(body, time);
         Put16(body, static_cast<uint16_t>(12 + wide.size()));
         Put32(body, sendMs);
@@ -890,7 +911,7 @@ void CAsfFile::Save(const std::filesystem::path& output) const
     file.Write(dataHead);
     CopyRange(m_fd, m_path, m_dataOffset + kDataHead, m_dataSize - kDataHead, file.Fd(), output);
     const uint64_t packets = header.size() + kDataHead;
-    for (const auto& [index, packet] : MendedPackets()) {
+    for (const auto& [index, packet] : Packets().MendedPackets()) {
         if (::lseek(file.Fd(), static_cast<off_t>(packets + index * GetPacketSize()), SEEK_SET) < 0)
             throw File::CFileException("无法写入文件 %s ！", output.c_str());
         WriteAll(file.Fd(), packet.data(), packet.size(), output);

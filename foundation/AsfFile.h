@@ -4,6 +4,7 @@
 // (but for a length field that misstates the packet size) and the indexes are copied byte for
 // byte. Every object size read from a file is checked against the file.
 
+#include "foundation/AsfPackets.h"
 #include "foundation/Exception.h"
 
 #include <array>
@@ -111,14 +112,6 @@ struct StreamInfo {
     Guid type;
 };
 
-// One whole media object (sample) of the data packets, put together from its payloads.
-struct Sample {
-    uint16_t stream = 0;
-    uint32_t presentationTime = 0;  // milliseconds, preroll included, as the packets keep it
-    bool keyFrame = false;
-    std::string data;
-};
-
 // Texts of a script-stream sample: UTF-16 type, NUL, UTF-16 command. The last character is taken
 // as a terminator; without a NUL before it the command is a single space. nullopt for an empty sample.
 std::optional<std::pair<std::string, std::string>> ParseScriptSample(const std::string& data);
@@ -194,14 +187,13 @@ private:
     void ReadContentDescription(const uint8_t* data, uint64_t size);
     void ReadExtendedContentDescription(const uint8_t* data, uint64_t size);
     void ReadAt(uint64_t offset, void* into, size_t size) const;
-    uint64_t FindPacketAt(uint32_t presentationMs) const;
+    // The data packets, read from this file; a damaged one fails as the file does.
+    CAsfPackets Packets() const;
     std::string BuildHeader() const;
     std::string BuildScriptCommandObject() const;
     std::string BuildMarkerObject() const;
     std::string BuildContentDescriptionObject() const;
     std::string BuildExtendedContentDescriptionObject() const;
-    // Each packet whose length field is not the packet size (by its index), as Save writes it.
-    std::vector<std::pair<uint64_t, std::string>> MendedPackets() const;
     // The latest time from the start of play that a command or marker can have (100 ns).
     uint64_t LatestTime() const;
     [[noreturn]] void Fail(const std::string& what) const;

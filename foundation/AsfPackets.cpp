@@ -1,7 +1,6 @@
-// Reading the data packets: payloads, whole samples, the measured play time and the packet of a time.
+#include "foundation/AsfPackets.h"
 
 #include "foundation/AsfBytes.h"
-#include "foundation/AsfFile.h"
 
 #include <algorithm>
 #include <map>
@@ -257,8 +256,16 @@ void ParsePacket(const uint8_t* packet, uint32_t packetSize, F&& onPayload)
 
 }  // namespace
 
-void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
-                           const std::function<void(const Sample&)>& onSample) const
+CAsfPackets::CAsfPackets(Reader read, uint32_t packetSize, uint64_t packetCount, Failure fail)
+    : m_read(std::move(read)),
+      m_packetSize(packetSize),
+      m_packetCount(packetCount),
+      m_fail(std::move(fail))
+{
+}
+
+void CAsfPackets::ReadSamples(const std::function<bool(uint16_t)>& wanted,
+                              const std::function<void(const Sample&)>& onSample) const
 {
     struct Pending {
         uint32_t objectNumber = 0;
@@ -267,17 +274,15 @@ void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
         bool active = false;
     };
     std::map<uint16_t, Pending> pending;
-    const uint32_t packetSize = GetPacketSize();
-    const uint64_t first = m_dataOffset + 50;
     constexpr uint64_t kBatch = 256;
     std::vector<uint8_t> buffer;
     for (uint64_t index = 0; index < m_packetCount; index += kBatch) {
         const uint64_t n = std::min(kBatch, m_packetCount - index);
-        buffer.resize(n * packetSize);
-        ReadAt(first + index * packetSize, buffer.data(), buffer.size());
+        buffer.resize(n * m_packetSize);
+        m_read(index * m_packetSize, buffer.data(), buffer.size());
         for (uint64_t k = 0; k < n; ++k) {
             try {
-                ParsePacket(buffer.data() + k * packetSize, packetSize, [&](const Payload& p) {
+                ParsePacket(buffer.data() + k * m_packetSize, m_packetSize, [&](const Payload& p) {
                     if (!wanted(p.stream))
                         return;
                     Pending& s = pending[p.stream];
@@ -297,29 +302,27 @@ void CAsfFile::ReadSamples(const std::function<bool(uint16_t)>& wanted,
                     }
                 });
             } catch (const CPacketError& e) {
-                Fail("packet " + std::to_string(index + k) + ": " + e.what());
+                m_fail("packet " + std::to_string(index + k) + ": " + e.what());
             }
         }
     }
 }
 
-uint64_t CAsfFile::MeasureDuration() const
+uint64_t CAsfPackets::MeasureEndMs() const
 {
     // The last samples of each stream lie in the last packets; the gap between a stream's two
     // latest sample times stands for the length of its last sample.
     // Without packets nothing is measured; the packet size may then be anything the header says.
     if (m_packetCount == 0)
         return 0;
-    const uint32_t packetSize = GetPacketSize();
-    const uint64_t first = m_dataOffset + 50;
     std::map<uint16_t, std::set<uint32_t>> times;
-    std::vector<uint8_t> packet(packetSize);
+    std::vector<uint8_t> packet(m_packetSize);
     constexpr uint64_t kAtLeast = 256;
     uint64_t scanned = 0;
     for (uint64_t index = m_packetCount; index-- > 0;) {
-        ReadAt(first + index * packetSize, packet.data(), packetSize);
+        m_read(index * m_packetSize, packet.data(), m_packetSize);
         try {
-            ParsePacket(packet.data(), packetSize, [&](const Payload& p) {
+            ParsePacket(packet.data(), m_packetSize, [&](const Payload& p) {
                 if (p.hasTime && p.offset == 0) {
                     auto& set = times[p.stream];
                     set.insert(p.time);
@@ -328,7 +331,7 @@ uint64_t CAsfFile::MeasureDuration() const
                 }
             });
         } catch (const CPacketError& e) {
-            Fail("packet " + std::to_string(index) + ": " + e.what());
+            m_fail("packet " + std::to_string(index) + ": " + e.what());
         }
         ++scanned;
         const bool enough = !times.empty() &&
@@ -342,51 +345,46 @@ uint64_t CAsfFile::MeasureDuration() const
         const uint32_t gap = set.size() >= 2 ? last - *set.begin() : 0;
         endMs = std::max<uint64_t>(endMs, static_cast<uint64_t>(last) + gap);
     }
-    const uint64_t preroll = m_fileProperties.preroll;
-    return endMs > preroll ? (endMs - preroll) * 10000 : 0;
+    return endMs;
 }
 
-std::vector<std::pair<uint64_t, std::string>> CAsfFile::MendedPackets() const
+std::vector<std::pair<uint64_t, std::string>> CAsfPackets::MendedPackets() const
 {
     // Only the head of each packet is read to find those that need it.
     std::vector<std::pair<uint64_t, std::string>> mended;
-    const uint32_t packetSize = GetPacketSize();
-    const uint64_t first = m_dataOffset + 50;
-    std::vector<uint8_t> head(std::min(kMaxPacketHead, packetSize));
+    std::vector<uint8_t> head(std::min(kMaxPacketHead, m_packetSize));
     // Taken only for a packet to mend: without packets the size may be anything the header says.
     std::vector<uint8_t> packet;
     for (uint64_t index = 0; index < m_packetCount; ++index) {
-        ReadAt(first + index * packetSize, head.data(), head.size());
+        m_read(index * m_packetSize, head.data(), head.size());
         CPacketCursor c(head.data(), static_cast<uint32_t>(head.size()));
         try {
             const PacketHead h = ReadPacketHead(c);
-            if (!h.hasLength || h.length == packetSize)
+            if (!h.hasLength || h.length == m_packetSize)
                 continue;
         } catch (const CPacketError&) {
             continue;
         }
-        packet.resize(packetSize);
-        ReadAt(first + index * packetSize, packet.data(), packetSize);
-        if (std::optional<std::string> bytes = MendedPacket(packet.data(), packetSize))
+        packet.resize(m_packetSize);
+        m_read(index * m_packetSize, packet.data(), m_packetSize);
+        if (std::optional<std::string> bytes = MendedPacket(packet.data(), m_packetSize))
             mended.emplace_back(index, std::move(*bytes));
     }
     return mended;
 }
 
-uint64_t CAsfFile::FindPacketAt(uint32_t presentationMs) const
+uint64_t CAsfPackets::FindPacketAt(uint32_t presentationMs) const
 {
     // Presentation times grow along the packets: the marker points at the first packet that
     // carries a sample of its time or later. A packet that cannot be read counts as earlier.
     if (m_packetCount == 0)
         return 0;
-    const uint32_t packetSize = GetPacketSize();
-    const uint64_t first = m_dataOffset + 50;
-    std::vector<uint8_t> packet(packetSize);
+    std::vector<uint8_t> packet(m_packetSize);
     auto reaches = [&](uint64_t index) {
-        ReadAt(first + index * packetSize, packet.data(), packetSize);
+        m_read(index * m_packetSize, packet.data(), m_packetSize);
         bool reached = false;
         try {
-            ParsePacket(packet.data(), packetSize, [&](const Payload& p) {
+            ParsePacket(packet.data(), m_packetSize, [&](const Payload& p) {
                 if (p.hasTime && p.time >= presentationMs)
                     reached = true;
             });
