@@ -10,7 +10,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 #include "foundation/Message.h"
 
 #include <cstdint>

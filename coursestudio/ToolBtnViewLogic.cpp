@@ -6,7 +6,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/AtomicFile.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 #include "foundation/PathUtil.h"
 
 #include <exception>

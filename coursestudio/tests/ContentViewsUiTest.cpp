@@ -7,7 +7,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "desktop/OfficeRun.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 #include "coursestudio/windows/ShowContentView.h"
 #include "coursestudio/windows/ToolBtnView.h"
 #include "support/TreeCourse.h"

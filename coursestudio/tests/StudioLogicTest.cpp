@@ -2,7 +2,7 @@
 #include "coursestudio/HeartbeatLogic.h"
 #include "coursestudio/InstanceChannel.h"
 #include "coursestudio/MediaCapabilities.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 #include "support/StudioFolder.h"
 
 #include "coursestore/CourseSession.h"

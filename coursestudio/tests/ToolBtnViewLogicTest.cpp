@@ -1,7 +1,7 @@
 // The tool-button view without a window: which view its view button asks for, or what it says,
 // and the texts it shows of each section.
 #include "coursestudio/ToolBtnViewLogic.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 #include "support/TreeCourse.h"
 
 #include "coursestore/NodeContentType.h"

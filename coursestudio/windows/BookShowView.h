@@ -3,7 +3,7 @@
 // whether the pane may leave it. The frame sets m_pNode and m_nPrompt before ShowNode; what else
 // the view asks of the frame goes through its host.
 
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 
 #include <wx/panel.h>
 

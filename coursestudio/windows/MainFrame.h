@@ -12,7 +12,7 @@
 // hands itself to each as it makes it, and they ask no more of it than that interface.
 
 #include "coursestudio/HeartbeatLogic.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 #include "coursestudio/windows/BookSplitterWnd.h"
 #include "coursestudio/windows/TreeViewHost.h"
 #include "uikit/CommandId.h"

@@ -4,7 +4,7 @@
 // the application; a window test gives a view a stand-in. Everything is called on the UI thread.
 
 #include "coursestore/NodeFileParam.h"
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "coursestudio/ViewKind.h"
+#include "coursestudio/PromptViewText.h"
 
 PromptViewText PromptViewText::For(PromptKind prompt)
 {
