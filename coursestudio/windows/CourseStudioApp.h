@@ -8,6 +8,7 @@
 #include "coursestore/NodeFileParam.h"
 #include "coursestudio/InstanceChannel.h"
 #include "coursestudio/RecentCourseList.h"
+#include "coursestudio/windows/FrameOwner.h"
 
 #include <filesystem>
 #include <functional>
@@ -26,7 +27,7 @@ namespace Tamrovel::Dialog::MFC {
 class CUiChannel;
 }
 
-class CCourseStudioApp {
+class CCourseStudioApp : public IFrameOwner {
 public:
     struct Options {
         // Name of the single-instance lock and socket; empty: no single-instance check.
@@ -53,21 +54,21 @@ public:
     // Closes the open course and opens this one; false when it did not open (the session or the
     // error box told why).
     bool OpenCourse(const std::filesystem::path& projectPath);
-    void CloseCourse();
-    bool IsCourseOpen() const;
-    CCourseSession* GetCourse() const { return m_pCourse.get(); }
+    void CloseCourse() override;
+    bool IsCourseOpen() const override;
+    CCourseSession* GetCourse() const override { return m_pCourse.get(); }
     void RebuildRecentMenu();
     const CRecentCourseList& RecentCourses() const { return m_recent; }
     // Brings the main window, and a modal dialog over it, to the front.
     bool FindAndActivate();
 
-    void OnNewCourse();
-    void OnOpenCourse();
-    void OnRecentCourse(int commandId);
-    void OnChangePassword();
-    void OnOptions();
-    void OnServerSettings();
-    void OnAppAbout();
+    void OnNewCourse() override;
+    void OnOpenCourse() override;
+    void OnRecentCourse(int commandId) override;
+    void OnChangePassword() override;
+    void OnOptions() override;
+    void OnServerSettings() override;
+    void OnAppAbout() override;
 
     // The new-course wizard and the template choice come with their own windows; until they are
     // set, a new course is not started and a template choice is cancelled.
@@ -75,15 +76,15 @@ public:
     void SetTemplateChooser(std::function<bool(std::string&)> chooser) { m_chooseTemplate = std::move(chooser); }
     bool ChooseTemplate(std::string& templateName) { return m_chooseTemplate && m_chooseTemplate(templateName); }
 
-    CAppInfo& Settings() const { return m_settings; }
+    CAppInfo& Settings() const override { return m_settings; }
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
     CStudioPrompt& Prompt() { return *m_pPrompt; }
     // The frame calls this as it closes.
-    void OnMainFrameClosing(CMainFrame* frame);
+    void OnMainFrameClosing(CMainFrame* frame) override;
 
     // Whether GStreamer plays the course videos and the recorder can record, asked the first time
     // something needs to know: asking starts GStreamer, which a start showing a course does not.
-    MediaSupport Media();
+    MediaSupport Media() override;
     const std::string m_strAppName = "CourseStudio";
 
 private:

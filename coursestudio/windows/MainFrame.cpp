@@ -1,7 +1,6 @@
 #include "coursestudio/windows/MainFrame.h"
 
 #include "coursestudio/windows/BookShowView.h"
-#include "coursestudio/windows/CourseStudioApp.h"
 #include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/ChildListView.h"
 #include "coursestudio/windows/EditorView.h"
@@ -19,6 +18,7 @@
 #include "coursestudio/windows/VideoView.h"
 
 #include "coursestudio/AuthoringVariant.h"
+#include "coursestudio/RecentCourseList.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeFileParam.h"
@@ -179,7 +179,7 @@ void CMainFrame::ResumeCourseCheck()
     SyncCourseCheckTimer();
 }
 
-CMainFrame::CMainFrame(CCourseStudioApp& app)
+CMainFrame::CMainFrame(IFrameOwner& app)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle), wxDefaultPosition,
               wxSize(1024, 720)),
       m_app(app),

@@ -14,6 +14,7 @@
 #include "coursestudio/HeartbeatLogic.h"
 #include "coursestudio/PromptViewText.h"
 #include "coursestudio/windows/BookSplitterWnd.h"
+#include "coursestudio/windows/FrameOwner.h"
 #include "coursestudio/windows/TreeViewHost.h"
 #include "uikit/CommandId.h"
 
@@ -29,7 +30,6 @@ class CAppInfo;
 class CBookShowView;
 class CBookTreeView;
 class CCourseSession;
-class CCourseStudioApp;
 class CNodeFile;
 class COpenModalDialogs;
 class wxMenu;
@@ -80,10 +80,10 @@ public:
     enum { IDT_COURSE_CHECK = 101 };
     static constexpr int InitialTreeWidth = 200;
 
-    explicit CMainFrame(CCourseStudioApp& app);
+    explicit CMainFrame(IFrameOwner& app);
     ~CMainFrame() override;
 
-    CCourseStudioApp& App() const { return m_app; }
+    IFrameOwner& App() const { return m_app; }
     CAppInfo& Settings() const;
 
     // Shows the view of that kind for the node (the prompt view with its prompt) unless the view
@@ -172,7 +172,7 @@ private:
     void ShowViewNow(int index, CNodeFile* node, PromptKind prompt);
     void SyncCourseCheckTimer();
 
-    CCourseStudioApp& m_app;
+    IFrameOwner& m_app;
 
     int m_nContentView = -1;
     int m_nEditorView = -1;
