@@ -33,6 +33,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <optional>
 
 using Tamrovel::Ui::U8;
 
@@ -240,7 +241,10 @@ void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
     StudioCommandLine line;
     line.m_strFileName = fileName;
     StartupChoice choice = StartupChoice::First(line, m_settings);
+    // A course opened with the start comes up while the window manager still maps the frame.
+    std::optional<CStudioPrompt::CNoStatusWait> noStatusWait(std::in_place, *m_pPrompt);
     if (choice.m_action == StartupChoice::Action::RunStartDialog) {
+        noStatusWait.reset();
         std::vector<std::filesystem::path> recent;
         m_settings.GetRecentProjects(recent);
         CStartupDlg dialog(m_pMainFrame, recent, m_settings.GetProjectsFolder());
