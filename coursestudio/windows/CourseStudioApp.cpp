@@ -284,7 +284,8 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         m_pCourse = std::move(course);
         m_pMainFrame->SetMessageText("正在载入信息...");
         m_pMainFrame->FillTree();
-        m_pMainFrame->SetMessageText("就绪");
+        // The idle text announces no work: it shows with the frame's next paint.
+        m_pMainFrame->SetStatusText(U8("就绪"), 0);
         m_pMainFrame->StartCourseCheck();
         m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
         // The recent list is written once the course shows: the settings file is flushed to disk,
