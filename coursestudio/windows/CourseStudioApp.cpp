@@ -25,14 +25,12 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/snglinst.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
-#include <algorithm>
 #include <optional>
 
 using Tamrovel::Ui::U8;
@@ -116,9 +114,6 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     m_pMainFrame = new CMainFrame(*this);
 
     m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
-    // Without a window manager Maximize does nothing: the frame first takes the screen's work area.
-    m_pMainFrame->SetSize(
-        wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
     m_pMainFrame->Update();

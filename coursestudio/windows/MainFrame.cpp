@@ -26,6 +26,7 @@
 #include "uikit/WxText.h"
 
 #include <wx/accel.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
@@ -179,9 +180,11 @@ void CMainFrame::ResumeCourseCheck()
     SyncCourseCheckTimer();
 }
 
+// Made in the screen's work area, the size it is shown maximised in (also without a window manager,
+// where Maximize does nothing): its panes are laid out once, not again for a new size.
 CMainFrame::CMainFrame(CCourseStudioApp& app)
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle), wxDefaultPosition,
-              wxSize(1024, 720)),
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle),
+              wxDisplay(0u).GetClientArea().GetPosition(), wxDisplay(0u).GetClientArea().GetSize()),
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
