@@ -24,9 +24,10 @@ CShowStatusDlg::~CShowStatusDlg()
     DestroyWindow();
 }
 
-bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour)
+bool CShowStatusDlg::Initialize(wxWindow* parent, COLORREF colour, ScreenWait wait)
 {
     DestroyWindow();
+    m_wait = wait;
     if (parent)
         m_pParent = parent;
     auto* box = new wxDialog(m_pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
@@ -76,7 +77,7 @@ void CShowStatusDlg::OnStatus(const std::string& text, int)
 
 void CShowStatusDlg::Repaint(std::chrono::milliseconds limit)
 {
-    Ui::PaintOnScreen(m_pWnd, limit);
+    Ui::PaintOnScreen(m_pWnd, m_wait == ScreenWait::None ? std::chrono::milliseconds(0) : limit);
 }
 
 void CShowStatusDlg::ShowWindow(bool show)

@@ -31,9 +31,15 @@ public:
     CShowStatusDlg& operator=(const CShowStatusDlg&) = delete;
     ~CShowStatusDlg() override;
 
+    // How long the box may hold the caller for its paints to reach the screen.
+    enum class ScreenWait {
+        UntilShown,  // the box is on the screen before the caller's work goes on
+        None,        // the box paints whenever the display already shows it, never waiting for that
+    };
+
     // Creates the box over parent (centred on it when given), shows it and lets it paint before
     // returning. The programs pass RGB(212,208,200).
-    bool Initialize(wxWindow* parent, COLORREF colour);
+    bool Initialize(wxWindow* parent, COLORREF colour, ScreenWait wait = ScreenWait::UntilShown);
     // Shows the text; the box has no bar, so the position goes unseen and a report without a
     // text changes nothing.
     void OnStatus(const std::string& text, int position) override;
@@ -50,6 +56,7 @@ private:
 
     wxWindow* m_pParent;
     wxDialog* m_pWnd = nullptr;
+    ScreenWait m_wait = ScreenWait::UntilShown;
     // Shared with the window, which may outlive this object until its deferred deletion.
     struct State {
         std::string text;

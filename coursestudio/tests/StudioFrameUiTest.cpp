@@ -141,6 +141,8 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
 
     // The course shows before any web pane is made: the views that hold them come when first shown.
     EXPECT_EQ(CountWebViews(&frame), 0);
+    // So do the others: the empty view the frame starts with and the teacher's child list are all.
+    EXPECT_EQ(frame.Splitter().GetViewCount(), 2);
 
     // The teacher's child list leads to a section; a page section shows in the content view and the
     // section commands then apply to it.
@@ -151,6 +153,7 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
     EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
     EXPECT_EQ(CountWebViews(&frame), 1);
+    EXPECT_EQ(frame.Splitter().GetViewCount(), 3);
     EXPECT_TRUE(frame.GetBookTreeView()->CanAddNode());
 
     // Closing the course sends the last check and shows the empty view.

@@ -25,14 +25,13 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/snglinst.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
-#include <algorithm>
+#include <optional>
 
 using Tamrovel::Ui::U8;
 
@@ -115,9 +114,6 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     m_pMainFrame = new CMainFrame(*this);
 
     m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
-    // Without a window manager Maximize does nothing: the frame first takes the screen's work area.
-    m_pMainFrame->SetSize(
-        wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(m_pMainFrame)))).GetClientArea());
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
     m_pMainFrame->Update();
@@ -240,7 +236,10 @@ void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
     StudioCommandLine line;
     line.m_strFileName = fileName;
     StartupChoice choice = StartupChoice::First(line, m_settings);
+    // A course opened with the start comes up while the window manager still maps the frame.
+    std::optional<CStudioPrompt::CNoStatusWait> noStatusWait(std::in_place, *m_pPrompt);
     if (choice.m_action == StartupChoice::Action::RunStartDialog) {
+        noStatusWait.reset();
         std::vector<std::filesystem::path> recent;
         m_settings.GetRecentProjects(recent);
         CStartupDlg dialog(m_pMainFrame, recent, m_settings.GetProjectsFolder());
@@ -280,7 +279,8 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         m_pCourse = std::move(course);
         m_pMainFrame->SetMessageText("正在载入信息...");
         m_pMainFrame->FillTree();
-        m_pMainFrame->SetMessageText("就绪");
+        // The idle text announces no work: it shows with the frame's next paint.
+        m_pMainFrame->SetStatusText(U8("就绪"), 0);
         m_pMainFrame->StartCourseCheck();
         m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().CourseTitle(m_pCourse->GetCourseInfo().Name)));
         // The recent list is written once the course shows: the settings file is flushed to disk,

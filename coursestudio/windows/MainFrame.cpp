@@ -26,6 +26,7 @@
 #include "uikit/WxText.h"
 
 #include <wx/accel.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
@@ -179,9 +180,11 @@ void CMainFrame::ResumeCourseCheck()
     SyncCourseCheckTimer();
 }
 
+// Made in the screen's work area, the size it is shown maximised in (also without a window manager,
+// where Maximize does nothing): its panes are laid out once, not again for a new size.
 CMainFrame::CMainFrame(IFrameOwner& app)
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle), wxDefaultPosition,
-              wxSize(1024, 720)),
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle),
+              wxDisplay(0u).GetClientArea().GetPosition(), wxDisplay(0u).GetClientArea().GetSize()),
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
@@ -355,38 +358,41 @@ void CMainFrame::OnCreateClient()
 {
     m_pSplitter = new CBookSplitterWnd(this);
     wxWindow* tree = CreateTreePane(m_pSplitter);
-    // The right-pane views without web panes; those with them (MakeView) are made when first
-    // needed, so that the course shows without waiting for WebKit's processes.
-    m_nNothingView = AddView<CNothingView>();
-    m_nPromptView = AddView<CPromptView>();
+    // Only the view shown first is made with the frame; each other view (MakeView) is made when
+    // first needed, so that the course shows without waiting for them or for WebKit's processes.
     m_nEmptyView = AddView<CEmptyView>();
-    m_nChildListView = AddView<CChildListView>();
     m_pSplitter->SplitPanes(tree, m_nTreeWidth);
 }
 
 int CMainFrame::MakeView(ViewKind kind)
 {
+    const auto made = [this](int& index, auto make) {
+        if (index < 0)
+            index = make();
+        return index;
+    };
     switch (kind) {
     case ViewContent:
-        if (m_nContentView < 0)
-            m_nContentView = AddView<CHostedView<CShowContentView>>();
-        return m_nContentView;
+        return made(m_nContentView, [this] { return AddView<CHostedView<CShowContentView>>(); });
     case ViewEditor:
-        if (m_nEditorView < 0)
-            m_nEditorView = AddView<CHostedView<CEditorView>>();
-        return m_nEditorView;
+        return made(m_nEditorView, [this] { return AddView<CHostedView<CEditorView>>(); });
+    case ViewChildList:
+        return made(m_nChildListView, [this] { return AddView<CChildListView>(); });
     case ViewToolBtn:
-        if (m_nToolBtnView < 0)
-            m_nToolBtnView = AddView<CHostedView<CToolBtnView>>();
-        return m_nToolBtnView;
+        return made(m_nToolBtnView, [this] { return AddView<CHostedView<CToolBtnView>>(); });
     case ViewVideoPreview:
         // Only when GStreamer can play the course videos.
-        if (m_nVideoView < 0 && m_app.Media().bPlayer)
-            m_nVideoView = AddView<CHostedView<CVideoView>>();
-        return m_nVideoView;
-    default:
-        return -1;
+        if (!m_app.Media().bPlayer)
+            return -1;
+        return made(m_nVideoView, [this] { return AddView<CHostedView<CVideoView>>(); });
+    case ViewPrompt:
+        return made(m_nPromptView, [this] { return AddView<CPromptView>(); });
+    case ViewEmpty:
+        return m_nEmptyView;
+    case ViewNothing:
+        return made(m_nNothingView, [this] { return AddView<CNothingView>(); });
     }
+    return -1;
 }
 
 wxWindow* CMainFrame::CreateTreePane(wxWindow* parent)
@@ -609,28 +615,9 @@ void CMainFrame::RunCommand(int id)
 
 int CMainFrame::GetViewIndex(ViewKind kind)
 {
-    int index = -1;
-    switch (kind) {
-    case ViewContent:
-    case ViewEditor:
-    case ViewToolBtn:
-    case ViewVideoPreview:
-        index = MakeView(kind);
-        break;
-    case ViewChildList:
-        index = m_nChildListView;
-        break;
-    case ViewPrompt:
-        index = m_nPromptView;
-        break;
-    case ViewEmpty:
-        index = m_nEmptyView;
-        break;
-    case ViewNothing:
-        break;
-    }
+    const int index = MakeView(kind);
     // A view not made in this program shows the nothing view.
-    return index >= 0 ? index : m_nNothingView;
+    return index >= 0 ? index : MakeView(ViewNothing);
 }
 
 CBookShowView* CMainFrame::GetCurrentView() const

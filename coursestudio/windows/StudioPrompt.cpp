@@ -57,7 +57,8 @@ wxWindow* CStudioPrompt::Owner() const
 std::unique_ptr<Tamrovel::IProgress> CStudioPrompt::BeginStatus()
 {
     auto box = std::make_unique<CShowStatusDlg>(Owner());
-    box->Initialize(Owner(), RGB(212, 208, 200));
+    box->Initialize(Owner(), RGB(212, 208, 200),
+                    m_bStatusWait ? CShowStatusDlg::ScreenWait::UntilShown : CShowStatusDlg::ScreenWait::None);
     return box;
 }
 

@@ -24,6 +24,24 @@ public:
     CStudioPrompt(HostFinder host, TemplateChooser chooseTemplate);
     ~CStudioPrompt() override;
 
+    // While a scope of this class lives, status boxes paint whenever the display shows them and
+    // never hold the work for the window manager: the course opened with the start, while the
+    // window manager still maps the frame, would otherwise wait for it.
+    class CNoStatusWait {
+    public:
+        explicit CNoStatusWait(CStudioPrompt& prompt) : m_prompt(prompt), m_bWait(prompt.m_bStatusWait)
+        {
+            m_prompt.m_bStatusWait = false;
+        }
+        ~CNoStatusWait() { m_prompt.m_bStatusWait = m_bWait; }
+        CNoStatusWait(const CNoStatusWait&) = delete;
+        CNoStatusWait& operator=(const CNoStatusWait&) = delete;
+
+    private:
+        CStudioPrompt& m_prompt;
+        bool m_bWait;
+    };
+
     std::unique_ptr<Tamrovel::IProgress> BeginStatus() override;
     void HoldStatus(int milliseconds) override;
     Tamrovel::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
@@ -43,4 +61,5 @@ private:
 
     HostFinder m_host;
     TemplateChooser m_chooseTemplate;
+    bool m_bStatusWait = true;
 };

@@ -133,6 +133,26 @@ TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
     closed.ShowStatus("no window");
 }
 
+TEST_F(PromptWindow, StatusBoxThatDoesNotWaitShowsOnceTheDisplayDoes)
+{
+    CShowStatusDlg box;
+    // No event goes through: the caller's work goes on while the window manager maps the box.
+    EXPECT_TRUE(box.Initialize(m_frame, RGB(212, 208, 200), CShowStatusDlg::ScreenWait::None));
+    ASSERT_TRUE(box.IsWindow());
+    EXPECT_TRUE(box.GetWindow()->IsShown());
+    box.ShowStatus("正在验证课程信息...");
+    EXPECT_EQ(box.GetStatusText(), "正在验证课程信息...");
+    // Once the display shows it, the box paints as any other.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return ScreenColour(box.GetWindow()->ClientToScreen(wxPoint(3, 3))).GetAsString(wxC2S_HTML_SYNTAX) ==
+                   "#D4D0C8";
+        },
+        10s));
+    box.DestroyWindow();
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.size() == 1; }, 5s));
+}
+
 TEST_F(PromptWindow, ThreadStatusBoxShowsTheWorkersProgress)
 {
     CRecordingStatusDlg box(nullptr, true);
