@@ -486,8 +486,8 @@ void CMainFrame::BindCommands()
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            if (m_nEditorView >= 0 && m_nCurView == m_nEditorView)
-                static_cast<CHostedView<CEditorView>*>(GetCurrentView())->Inner().SaveContent(true, false, true);
+            if (CEditorView* editor = ShownEditor())
+                editor->SaveContent(true, false, true);
         },
         ID_SAVE);
     Bind(
@@ -729,12 +729,23 @@ void CMainFrame::RunCourseCheck()
     m_app.CloseCourse();
 }
 
+CEditorView* CMainFrame::ShownEditor() const
+{
+    if (m_nEditorView < 0 || m_nCurView != m_nEditorView)
+        return nullptr;
+    return &static_cast<CHostedView<CEditorView>*>(GetCurrentView())->Inner();
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     if (event.CanVeto() && !CanLeaveRightView(true)) {
         event.Veto();
         return;
     }
+    // A close nobody may refuse (the program ended from outside, as at logout) cannot wait for the
+    // teacher's answer: the page's edits are saved as they stand rather than lost.
+    if (CEditorView* editor = event.CanVeto() ? nullptr : ShownEditor())
+        editor->SaveContent(false, false, false);
     m_app.CloseCourse();
     m_courseCheckTimer.Stop();
     m_lockTimer.Stop();

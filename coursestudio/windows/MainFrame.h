@@ -30,6 +30,7 @@ class CBookShowView;
 class CBookTreeView;
 class CCourseSession;
 class CCourseStudioApp;
+class CEditorView;
 class CNodeFile;
 class COpenModalDialogs;
 class wxMenu;
@@ -167,6 +168,8 @@ private:
     void UpdateTreeCommand(wxUpdateUIEvent& event);
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);
+    // The editor when it is the view shown, else null.
+    CEditorView* ShownEditor() const;
     void UpdateLockIndicators();
     // Shows the view at the index without asking the one shown now.
     void ShowViewNow(int index, CNodeFile* node, PromptKind prompt);
