@@ -23,11 +23,11 @@
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/PortHolder.h"
+#include "uikit/OpenDialogs.h"
 #include "uikit/WxText.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -148,25 +148,6 @@ wxBitmap StripImage(const wxBitmap& strip, int index)
 
 }  // namespace
 
-// Counts the modal dialogs open now. A hook that answers a dialog before it shows skips the later
-// hooks' Enter but not their Exit, so the count never goes below zero.
-class COpenModalDialogs : public wxModalDialogHook {
-public:
-    int count = 0;
-
-protected:
-    int Enter(wxDialog*) override
-    {
-        ++count;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        if (count > 0)
-            --count;
-    }
-};
-
 void CMainFrame::PauseCourseCheck()
 {
     m_heartbeat.Pause();
@@ -185,10 +166,10 @@ CMainFrame::CMainFrame(CCourseStudioApp& app)
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
-      m_lockTimer(this, IDT_LOCK_KEYS),
-      m_pModalDialogs(std::make_unique<COpenModalDialogs>())
+      m_lockTimer(this, IDT_LOCK_KEYS)
 {
-    m_pModalDialogs->Register();
+    // The dialogs open from now on are known to the course check.
+    Tamrovel::Ui::COpenDialogs::Get();
     m_bHasPortHolder = true;
     CSplashWindow::ShowSplash(this);
     m_pPortHolder->OpenPorts();
@@ -203,7 +184,6 @@ CMainFrame::CMainFrame(CCourseStudioApp& app)
 
 CMainFrame::~CMainFrame()
 {
-    m_pModalDialogs->Unregister();
     m_courseCheckTimer.Stop();
     m_lockTimer.Stop();
     m_pPortHolder->ClosePorts();
@@ -712,7 +692,7 @@ void CMainFrame::RunCourseCheck()
     CCourseSession* course = m_app.GetCourse();
     // A dialog open now may be working on the course's sections: the check waits for the next tick
     // rather than close the course under it.
-    if (!course || !course->IsOpen() || m_heartbeat.IsChecking() || m_pModalDialogs->count > 0) {
+    if (!course || !course->IsOpen() || m_heartbeat.IsChecking() || !Tamrovel::Ui::COpenDialogs::Get().Dialogs().empty()) {
         SyncCourseCheckTimer();
         return;
     }

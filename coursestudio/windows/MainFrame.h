@@ -32,7 +32,6 @@ class CCourseSession;
 class CCourseStudioApp;
 class CEditorView;
 class CNodeFile;
-class COpenModalDialogs;
 class wxMenu;
 class wxMenuItem;
 
@@ -198,5 +197,4 @@ private:
     wxTimer m_courseCheckTimer;
     wxTimer m_lockTimer;
     bool m_lockStates[3] = {false, false, false};
-    std::unique_ptr<COpenModalDialogs> m_pModalDialogs;
 };
