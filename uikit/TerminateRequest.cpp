@@ -70,8 +70,17 @@ void Step()
         StepLater();
         return;
     }
-    if (state.close)
-        state.close();
+    if (!state.close)
+        return;
+    // The close cannot wait for answers either (a failed save's message): what it opens is
+    // answered Cancel too.
+    wxTimer answering;
+    answering.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        if (const auto& open = COpenDialogs::Get().Dialogs(); !open.empty())
+            CancelDialog(open.back());
+    });
+    answering.Start(100);
+    state.close();
 }
 
 void OnTerminate(int)
