@@ -7,6 +7,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/CreationMask.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
@@ -16,7 +17,6 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -24,16 +24,11 @@ using Tamrovel::CRunException;
 
 namespace {
 
-// A scratch folder is made for its owner alone; the finished course gets what mkdir would give it.
-// The mask is read, not set and put back, which would change it for the other threads meanwhile.
+// A scratch folder is made for its owner alone; the finished course gets what mkdir would give it,
+// and stays its owner's alone when the umask cannot be read.
 void GiveUsualMode(const fs::path& folder)
 {
-    mode_t mask = 077;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Umask:", 0) == 0)
-            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    ::chmod(folder.c_str(), 0777 & ~mask);
+    ::chmod(folder.c_str(), 0777 & ~Tamrovel::File::CreationMask().value_or(077));
 }
 
 CourseInfo ReadCourse(const fs::path& project)

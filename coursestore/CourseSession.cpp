@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <ctime>
 #include <system_error>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -195,28 +194,17 @@ bool CCourseSession::OpenSteps()
         return false;
 
     // What killed operations left is finished or undone before anything reads the course.
-    COperationJournal(m_Folder.GetDataFolder()).Recover({m_pDatabase.get(), m_strTemplateName});
-    SetAsideUnownedFolders();
+    std::vector<fs::path> unowned;
+    COperationJournal(m_Folder.GetDataFolder()).Recover({m_pDatabase.get(), m_strTemplateName}, &unowned);
+    SetAsideUnownedFolders(unowned);
     status.Close();
     m_bOpen = true;
     m_nChanged = 0;
     return true;
 }
 
-size_t CCourseSession::SetAsideUnownedFolders()
+size_t CCourseSession::SetAsideUnownedFolders(const std::vector<fs::path>& unowned)
 {
-    // Rows that cannot be read would make every folder look unowned: then nothing moves.
-    std::vector<int> ids;
-    if (!m_pDatabase->GetRowIds(ids) || ids.empty())
-        return 0;
-    const std::unordered_set<int> owned(ids.begin(), ids.end());
-    std::vector<fs::path> unowned;
-    std::error_code ec;
-    for (fs::directory_iterator it(m_Folder.GetNodeResourceFolder(), ec), end; !ec && it != end; it.increment(ec)) {
-        const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
-        if (id >= 0 && !owned.count(id) && it->is_directory(ec) && !it->is_symlink(ec))
-            unowned.push_back(it->path());
-    }
     if (unowned.empty())
         return 0;
     const fs::path parent = m_Folder.GetUnownedSectionsFolder();
@@ -228,6 +216,7 @@ size_t CCourseSession::SetAsideUnownedFolders()
     if (!File::CreateFolderPathNoThrow(parent))
         return 0;
     const fs::path aside = parent / File::MakeUniqueFileName(stamp, parent);
+    std::error_code ec;
     if (!fs::create_directory(aside, ec))
         return 0;
     size_t moved = 0;

@@ -54,9 +54,10 @@ public:
     // caller's timer must not start another check while one runs.
     bool CheckPeriodically() { return CheckCourseInfo(8, -1, -1, -1.0, true); }
     // Moves the section folders that no row owns (an import that was killed leaves them, with
-    // the files it had copied) into a new folder of GetUnownedSectionsFolder, so that neither a
-    // section made later nor a composed site takes them. Returns how many moved. Opening does it.
-    size_t SetAsideUnownedFolders();
+    // the files it had copied; the journal's settling finds them) into a new folder of
+    // GetUnownedSectionsFolder, so that neither a section made later nor a composed site takes
+    // them. Returns how many moved. Opening does it.
+    size_t SetAsideUnownedFolders(const std::vector<std::filesystem::path>& unowned);
     bool VerifyPassword();
     bool ChangePassword();
     bool CheckTemplate();

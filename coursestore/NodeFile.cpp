@@ -395,18 +395,15 @@ bool CNodeFile::Delete()
 
 bool CNodeFile::ClearContent()
 {
-    // The row goes first: a failure or a kill in between leaves files no row points at, never a
-    // row pointing at files that are gone.
-    if (!GetDatabase().SetNodeContent(m_nId, NodeContentNone, "", 0, "", ""))
+    // No content is new content too: an empty stage takes the folder's place once the empty row is
+    // committed, so a kill at any moment leaves the old content with its row or none with none.
+    try {
+        CContentStage stage(*this);
+        StoreContent(stage, {NodeContentNone, "", "", "", 0}, 0);
+        return true;
+    } catch (const std::exception&) {
         return false;
-    m_nType = NodeContentNone;
-    ClearFolder();
-    return true;
-}
-
-bool CNodeFile::ClearFolder()
-{
-    return File::EmptyFolderNoThrow(GetFolder());
+    }
 }
 
 std::string CNodeFile::StoredPathOf(int id, const std::string& relative)

@@ -67,10 +67,8 @@ public:
     // folders (COperationJournal settles a kill in between). False, with everything kept, when
     // the rows cannot be deleted.
     bool Delete();
-    // Stores "no content", then empties the folder.
+    // Stores "no content" and empties the folder, as one step a kill cannot split.
     bool ClearContent();
-    // Deletes everything inside the folder; the folder stays.
-    bool ClearFolder();
 
     // Makes the content; failures are CRunExceptions with the text to show. Folder trees go to
     // ImportFolder with the given callback (null: the import runs without a status box).

@@ -499,7 +499,7 @@ bool COperationJournal::CEntry::Undo(const CourseState& state)
     return true;
 }
 
-size_t COperationJournal::Recover(const CourseState& state) const
+size_t COperationJournal::Recover(const CourseState& state, std::vector<fs::path>* unowned) const
 {
     std::vector<fs::path> entries;
     std::error_code ec;
@@ -555,6 +555,11 @@ size_t COperationJournal::Recover(const CourseState& state) const
                 Rename(it->path(), folder);
             else
                 RemoveNoThrow(it->path());
+        } else if (const int id = CCourseFolder::SectionIdOfFolderName(name);
+                   unowned && rowsKnown && id >= 0 && !owned.count(id)) {
+            std::error_code kind;
+            if (it->is_directory(kind) && !it->is_symlink(kind))
+                unowned->push_back(it->path());
         }
     }
     for (fs::directory_iterator it(nodeResource.parent_path(), ec), end; !ec && it != end; it.increment(ec))

@@ -98,8 +98,10 @@ public:
     CEntry Begin(const Intent& intent) const;
     // Settles every entry no running operation holds, oldest first, then removes what killed runs
     // of older versions left that no entry explains (".N<Id>.deleting" folders, template backups,
-    // stages). Returns how many entries were settled.
-    size_t Recover(const CourseState& state) const;
+    // stages). Returns how many entries were settled. unowned, when given, gets the section
+    // folders (N<Id>, real folders) no row owns, from the same walk; none while an entry waits or
+    // the rows cannot be read.
+    size_t Recover(const CourseState& state, std::vector<std::filesystem::path>* unowned = nullptr) const;
     // The journal of the course and the course as the journal judges it.
     static COperationJournal OfCourse(ICourseContext& course);
     static CourseState StateOf(ICourseContext& course);

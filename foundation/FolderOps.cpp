@@ -1,6 +1,7 @@
 #include "foundation/FolderOps.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/CreationMask.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/PathUtil.h"
@@ -534,31 +535,12 @@ int CCopyFileVisitor::Visit(const fs::path& path, const FindData* data)
 
 namespace {
 
-// The process's umask, read once without setting it (setting it would race with other threads);
-// all bits when it cannot be read, so that every copy sets its mode itself.
-mode_t CreationMask()
-{
-    static const mode_t mask = [] {
-        std::FILE* status = std::fopen("/proc/self/status", "re");
-        unsigned value = 07777;
-        if (status) {
-            char line[256];
-            while (std::fgets(line, sizeof line, status)) {
-                if (std::sscanf(line, "Umask: %o", &value) == 1)
-                    break;
-            }
-            std::fclose(status);
-        }
-        return static_cast<mode_t>(value);
-    }();
-    return mask;
-}
-
 // A file created with mode gets it whole unless the umask takes bits of it, the owner's write
 // permission the copy adds must go again, or it has bits (set-id, sticky) creation may drop.
 bool CreatedModeNeedsSetting(mode_t mode)
 {
-    return (mode & 07000) != 0 || (mode & S_IWUSR) == 0 || (mode & CreationMask()) != 0;
+    // An unknown umask counts as all bits: every copy sets its mode itself.
+    return (mode & 07000) != 0 || (mode & S_IWUSR) == 0 || (mode & CreationMask().value_or(07777)) != 0;
 }
 
 // CopyOneFile of paths given as text, as a copy of a listing builds them.

@@ -215,6 +215,18 @@ std::string Endpoint(const std::string& url)
     return parsed.Part(CURLUPART_HOST) + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
 
+// libcurl's words for a message: the request's address, whose path and query may carry request
+// values, is cut to its endpoint wherever they name it.
+std::string LibraryWords(const std::string& words, const std::string& url, const std::string& endpoint)
+{
+    std::string shown = ReplaceAll(words, url, endpoint);
+    const size_t scheme = url.find("://");
+    const size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (path != std::string::npos && url.size() - path > 1)
+        shown = ReplaceAll(shown, std::string_view(url).substr(path), "");
+    return shown;
+}
+
 // Lays the multipart body out as pieces; the field bytes are referenced, not copied.
 void LayOutMultipart(const std::vector<CHttpFormField>& fields, const std::string& boundary,
                      std::deque<std::string>& texts, std::vector<BodyPiece>& pieces)
@@ -642,9 +654,11 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
         throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" +
                                    endpoint);
     if (result != CURLE_OK) {
-        // The teacher reads this in a message box in the suite's language; libcurl's own words stay
-        // with the exception for whoever diagnoses it. Not on standard error: a child program hands
-        // its reason to its parent there.
+        // The teacher reads this in a message box in the suite's language. Where the suite has no
+        // words of its own for the failure (a reply cut short, a TLS refusal), libcurl's follow, for
+        // whoever the teacher asks for help. Not on standard error: a child program hands its
+        // reason to its parent there.
+        const std::string library = errorText[0] ? errorText : curl_easy_strerror(result);
         std::string message;
         switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -654,10 +668,10 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
             message = "无法连接服务器：" + endpoint;
             break;
         default:
-            message = "与服务器通讯失败：" + endpoint;
+            message = "与服务器通讯失败：" + endpoint + "（" + LibraryWords(library, url, endpoint) + "）";
             break;
         }
-        throw CHttpClientException(message, errorText[0] ? errorText : curl_easy_strerror(result));
+        throw CHttpClientException(message, library);
     }
     const int status = client->GetStatusCode();
     if (status < 200 || status > 399) {

@@ -9,15 +9,13 @@
 #include <wx/image.h>
 #include <wx/snglinst.h>
 
-#include <clocale>
 #include <string>
 
 class CLectureCaptureApp : public wxApp {
 public:
     bool OnInit() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Ui::LoadWxChineseCatalog();
+        Tamrovel::Ui::SetProgramLocale();
         // The status pane and the pointers show GIF pictures.
         wxInitAllImageHandlers();
         // The whole command line is the project file's path, blanks and all.

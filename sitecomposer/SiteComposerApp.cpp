@@ -8,7 +8,6 @@
 
 #include <wx/app.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,7 @@ class CSiteComposerApp : public wxApp {
 public:
     bool OnInit() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Ui::LoadWxChineseCatalog();
+        Tamrovel::Ui::SetProgramLocale();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());

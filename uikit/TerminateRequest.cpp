@@ -1,43 +1,21 @@
 #include "uikit/TerminateRequest.h"
 
+#include "uikit/OpenDialogs.h"
+
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
-#include <wx/modalhook.h>
 #include <wx/timer.h>
 
-#include <algorithm>
 #include <csignal>
-#include <vector>
 
 namespace Tamrovel::Ui {
 
 namespace {
 
-// The modal dialogs open now, the innermost last.
-class COpenDialogs : public wxModalDialogHook {
-public:
-    std::vector<wxDialog*> dialogs;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        dialogs.push_back(dialog);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override
-    {
-        // A hook that answered a dialog before it showed skips our Enter, never our Exit.
-        const auto it = std::find(dialogs.rbegin(), dialogs.rend(), dialog);
-        if (it != dialogs.rend())
-            dialogs.erase(std::next(it).base());
-    }
-};
-
 struct TerminateState {
-    COpenDialogs open;
     std::function<void()> close;
     bool ending = false;
 };
@@ -83,8 +61,8 @@ bool AtTopOfMainLoop()
 void Step()
 {
     TerminateState& state = State();
-    if (!state.open.dialogs.empty()) {
-        CancelDialog(state.open.dialogs.back());
+    if (const auto& open = COpenDialogs::Get().Dialogs(); !open.empty()) {
+        CancelDialog(open.back());
         StepLater();
         return;
     }
@@ -92,8 +70,17 @@ void Step()
         StepLater();
         return;
     }
-    if (state.close)
-        state.close();
+    if (!state.close)
+        return;
+    // The close cannot wait for answers either (a failed save's message): what it opens is
+    // answered Cancel too.
+    wxTimer answering;
+    answering.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        if (const auto& open = COpenDialogs::Get().Dialogs(); !open.empty())
+            CancelDialog(open.back());
+    });
+    answering.Start(100);
+    state.close();
 }
 
 void OnTerminate(int)
@@ -115,7 +102,7 @@ void EndOnTerminate(std::function<void()> close)
     if (installed || !wxTheApp)
         return;
     installed = true;
-    state.open.Register();
+    COpenDialogs::Get();
     wxTheApp->SetSignalHandler(SIGTERM, OnTerminate);
 }
 

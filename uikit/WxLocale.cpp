@@ -27,4 +27,10 @@ bool LoadWxChineseCatalog()
     return translations->AddStdCatalog();
 }
 
+bool SetProgramLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    return LoadWxChineseCatalog();
+}
+
 }  // namespace Tamrovel::Ui

@@ -9,4 +9,8 @@ namespace Tamrovel::Ui {
 // wx's catalog was not found (its texts then stay English).
 bool LoadWxChineseCatalog();
 
+// The start of every program of the suite, in its OnInit: numbers become text and are read in the
+// C locale ("." as decimal point) whatever the user's, and LoadWxChineseCatalog.
+bool SetProgramLocale();
+
 }  // namespace Tamrovel::Ui

@@ -7,16 +7,12 @@
 
 #include <wx/app.h>
 
-#include <clocale>
-
 template <typename Dialog>
 class CConverterApp : public wxApp {
 public:
     bool OnInit() override
     {
-        // Numbers are read and written with "." whatever the user's locale.
-        std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Ui::LoadWxChineseCatalog();
+        Tamrovel::Ui::SetProgramLocale();
         return true;
     }
 

@@ -179,7 +179,7 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
     EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_VIEW)->GetLabel().utf8_string(), "预览(&V)");
     EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewVideo.png"));
 
-    // The program found no player at its start: the frame made no video preview to show.
+    // The program finds no player: the frame made no video preview to show.
     host.media = {.bPlayer = false, .bEncoder = true};
     const auto noDialog = [](wxDialog* dialog) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();

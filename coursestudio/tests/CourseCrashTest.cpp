@@ -496,6 +496,14 @@ TEST_F(CourseCrashTest, NewContentForASectionWithAPageOrWithNone)
     }
 }
 
+TEST_F(CourseCrashTest, ClearContentOfASectionWithAPage)
+{
+    KillAtEveryStep("clear content", [this](CCrashCourse& course) {
+        if (!course.Section(m_target).ClearContent())
+            throw std::runtime_error("clear content failed");
+    });
+}
+
 TEST_F(CourseCrashTest, TemplateChange)
 {
     KillAtEveryStep("template", [this](CCrashCourse& course) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CourseStudio ended from outside (SIGTERM, as the end of a desktop session sends it) right after
 # its window shows, also while a dialog is open: it ends as when its window is closed, with status
-# 0, and leaves no temporary in its program folder. A temporary that a killed copy left there
-# goes at the next start.
+# 0, and leaves no temporary in its program folder; a page being edited keeps its edit. A
+# temporary that a killed copy left there goes at the next start.
 #   TerminateRun.sh <program folder>
 set -euo pipefail
 program=$(cd "$1" && pwd)
@@ -54,6 +54,46 @@ done
 pid=$!
 find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open"
 terminated "SIGTERM with the course open"
+
+# With a page edited and not saved (as at logout): nobody can answer whether to save it, so the
+# edit is kept in the page, which the course shows again at the next start.
+page="$work/course/课程网站/Data/Courseware/NodeResource/N4/Content.htm"
+[[ "$(iconv -f CP936 -t UTF-8 "$page")" == *'<h1>课程简介'* ]] || fail "the first section is not the page this test edits"
+# edit_first_page <text>: the program started on the course, the text typed at the end of the
+# first section's page. The tree has the focus on its root: the first section, then 编辑(E) >
+# 编辑栏目文件(E) opens the editor; a click in the design pane puts the caret in the page.
+edit_first_page() {
+  "$work/program/CourseStudio" -nologo "$project" &
+  pid=$!
+  window=$(find_window 60 --pid "$pid" --name "数据结构 - ") || fail "the course did not open for editing"
+  xdotool windowfocus --sync "$window" || true
+  key Down
+  key alt+e
+  key e
+  sleep 4
+  xdotool mousemove --window "$window" 700 600 click 1
+  sleep 0.5
+  key ctrl+End
+  type_text "$1"
+}
+edit_first_page "TerminateKeepsThis"
+terminated "SIGTERM with a page edited"
+grep -q 'TerminateKeepsThis' "$page" || fail "the edit was lost on SIGTERM"
+"$work/program/CourseStudio" -nologo "$project" &
+pid=$!
+find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open again"
+terminated "SIGTERM after the start that follows"
+grep -q 'TerminateKeepsThis' "$page" || fail "the kept edit is gone after the next start"
+echo "ok   the page edited at SIGTERM holds the edit"
+
+# The same when the page cannot be written (its name taken by a folder): the save's failure and
+# the questions after it are answered as nobody can, and the program still ends.
+edit_first_page "NotWritten"
+mv "$page" "$page.kept"
+mkdir "$page"
+terminated "SIGTERM with a page edited that cannot be written"
+rmdir "$page"
+mv "$page.kept" "$page"
 
 # A temporary whose writer is gone goes at the next start; the start dialog is open at SIGTERM.
 sleep 0 &

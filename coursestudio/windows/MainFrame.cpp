@@ -23,12 +23,12 @@
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/PortHolder.h"
+#include "uikit/OpenDialogs.h"
 #include "uikit/WxText.h"
 
 #include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -149,25 +149,6 @@ wxBitmap StripImage(const wxBitmap& strip, int index)
 
 }  // namespace
 
-// Counts the modal dialogs open now. A hook that answers a dialog before it shows skips the later
-// hooks' Enter but not their Exit, so the count never goes below zero.
-class COpenModalDialogs : public wxModalDialogHook {
-public:
-    int count = 0;
-
-protected:
-    int Enter(wxDialog*) override
-    {
-        ++count;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        if (count > 0)
-            --count;
-    }
-};
-
 void CMainFrame::PauseCourseCheck()
 {
     m_heartbeat.Pause();
@@ -188,10 +169,10 @@ CMainFrame::CMainFrame(IFrameOwner& app)
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
-      m_lockTimer(this, IDT_LOCK_KEYS),
-      m_pModalDialogs(std::make_unique<COpenModalDialogs>())
+      m_lockTimer(this, IDT_LOCK_KEYS)
 {
-    m_pModalDialogs->Register();
+    // The dialogs open from now on are known to the course check.
+    Tamrovel::Ui::COpenDialogs::Get();
     m_bHasPortHolder = true;
     CSplashWindow::ShowSplash(this);
     m_pPortHolder->OpenPorts();
@@ -206,7 +187,6 @@ CMainFrame::CMainFrame(IFrameOwner& app)
 
 CMainFrame::~CMainFrame()
 {
-    m_pModalDialogs->Unregister();
     m_courseCheckTimer.Stop();
     m_lockTimer.Stop();
     m_pPortHolder->ClosePorts();
@@ -492,8 +472,8 @@ void CMainFrame::BindCommands()
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            if (m_nEditorView >= 0 && m_nCurView == m_nEditorView)
-                static_cast<CHostedView<CEditorView>*>(GetCurrentView())->Inner().SaveContent(true, false, true);
+            if (CEditorView* editor = ShownEditor())
+                editor->SaveContent(true, false, true);
         },
         ID_SAVE);
     Bind(
@@ -699,7 +679,7 @@ void CMainFrame::RunCourseCheck()
     CCourseSession* course = m_app.GetCourse();
     // A dialog open now may be working on the course's sections: the check waits for the next tick
     // rather than close the course under it.
-    if (!course || !course->IsOpen() || m_heartbeat.IsChecking() || m_pModalDialogs->count > 0) {
+    if (!course || !course->IsOpen() || m_heartbeat.IsChecking() || !Tamrovel::Ui::COpenDialogs::Get().Dialogs().empty()) {
         SyncCourseCheckTimer();
         return;
     }
@@ -716,12 +696,23 @@ void CMainFrame::RunCourseCheck()
     m_app.CloseCourse();
 }
 
+CEditorView* CMainFrame::ShownEditor() const
+{
+    if (m_nEditorView < 0 || m_nCurView != m_nEditorView)
+        return nullptr;
+    return &static_cast<CHostedView<CEditorView>*>(GetCurrentView())->Inner();
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     if (event.CanVeto() && !CanLeaveRightView(true)) {
         event.Veto();
         return;
     }
+    // A close nobody may refuse (the program ended from outside, as at logout) cannot wait for the
+    // teacher's answer: the page's edits are saved as they stand rather than lost.
+    if (CEditorView* editor = event.CanVeto() ? nullptr : ShownEditor())
+        editor->SaveContent(false, false, false);
     m_app.CloseCourse();
     m_courseCheckTimer.Stop();
     m_lockTimer.Stop();

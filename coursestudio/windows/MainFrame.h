@@ -30,8 +30,8 @@ class CAppInfo;
 class CBookShowView;
 class CBookTreeView;
 class CCourseSession;
+class CEditorView;
 class CNodeFile;
-class COpenModalDialogs;
 class wxMenu;
 class wxMenuItem;
 
@@ -167,6 +167,8 @@ private:
     void UpdateTreeCommand(wxUpdateUIEvent& event);
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);
+    // The editor when it is the view shown, else null.
+    CEditorView* ShownEditor() const;
     void UpdateLockIndicators();
     // Shows the view at the index without asking the one shown now.
     void ShowViewNow(int index, CNodeFile* node, PromptKind prompt);
@@ -195,5 +197,4 @@ private:
     wxTimer m_courseCheckTimer;
     wxTimer m_lockTimer;
     bool m_lockStates[3] = {false, false, false};
-    std::unique_ptr<COpenModalDialogs> m_pModalDialogs;
 };

@@ -9,15 +9,13 @@
 #include "uikit/TerminateRequest.h"
 #include "uikit/WxLocale.h"
 
-#include <clocale>
 #include <string>
 #include <vector>
 
 bool CStudioWxApp::OnInit()
 {
     SelectVariant();
-    std::setlocale(LC_NUMERIC, "C");
-    Tamrovel::Ui::LoadWxChineseCatalog();
+    Tamrovel::Ui::SetProgramLocale();
     Tamrovel::SetOpenWithChooser(&m_chooser);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

@@ -71,13 +71,12 @@ void CToolBtnView::ShowNode(CNodeFile* node)
     m_pComment->ChangeValue(U8(texts.strComment));
     m_pView->SetLabel(U8(texts.strViewButton));
     m_pEdit->SetLabel(U8(texts.strEditButton));
-    m_bOffice = texts.bOffice;
     PlaceControls();
 }
 
 void CToolBtnView::PlaceControls()
 {
-    m_pSaveAsHtml->Show(m_bOffice);
+    m_pSaveAsHtml->Show(IsOffice());
     m_pBox->GetSizer()->Layout();
     m_pBox->Fit();
     const wxSize client = GetClientSize();
@@ -111,7 +110,7 @@ void CToolBtnView::OnEdit()
         } else if (node->GetType() == NodeContentVideo) {
             if (!m_host.ShowRightView(ViewPrompt, node, PromptRecorder))
                 return;
-            // What the program found at start; the recorder prompt stays shown either way.
+            // Asked now if nothing asked before; the recorder prompt stays shown either way.
             const MediaSupport media = m_host.Media();
             const std::string refusal = CToolBtnViewLogic::RecordRefusal(media.bEncoder, media.bPlayer);
             if (!refusal.empty()) {
@@ -133,7 +132,7 @@ void CToolBtnView::OnEdit()
 void CToolBtnView::SaveAsHtml()
 {
     CNodeFile* node = m_pNode;
-    if (!node || !m_bOffice)
+    if (!node || !IsOffice())
         return;
     std::string error;
     {

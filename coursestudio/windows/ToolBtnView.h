@@ -2,7 +2,8 @@
 // The right-pane view ViewToolBtn: a file or video section described (kind, file name,
 // comment: each section its own, empty where it has none) with its buttons: view or download,
 // edit or re-record, and "转化为HTML(&H)" for an Office file, which turns the section into a web
-// page section. What the program found at start (player, recorder) comes from the host.
+// page section. Whether the program can play and record comes from the host, which asks the
+// first time a button needs to know.
 //
 // The frame creates it as the right pane's view for ViewToolBtn and shows a section in it:
 //     auto* view = new CToolBtnView(splitter, host);   // host: the frame's IViewHost
@@ -40,7 +41,7 @@ public:
     void OnEdit();
     void SaveAsHtml();
 
-    bool IsOffice() const { return m_bOffice; }
+    bool IsOffice() const { return m_logic.Shown().bOffice; }
 
 private:
     void PlaceControls();
@@ -48,7 +49,6 @@ private:
     IViewHost& m_host;
     CToolBtnViewLogic m_logic;
     CNodeFile* m_pNode = nullptr;
-    bool m_bOffice = false;
     wxPanel* m_pBox = nullptr;
     wxStaticText* m_pKind = nullptr;
     wxStaticText* m_pFileName = nullptr;

@@ -25,7 +25,7 @@ public:
     // The in-site link dialog for the editor and the new-section-file wizard: true and the link on
     // OK. Without one the link stays as typed.
     virtual bool ChooseInSiteLink(wxWindow* parent, std::string& link) { return false; }
-    // The player and the recorder the program found at its start.
+    // Whether the player and the recorder work, found the first time something asks.
     virtual MediaSupport Media() const { return {}; }
     // Runs a command of the frame's menus as if chosen.
     virtual void RunCommand(int id) {}

@@ -315,9 +315,18 @@ TEST_F(CourseServerTest, ShortReplyAndBadContentLengthFail)
     server.WriteWwwFile("f.bin", std::string(4096, 'f'));
     CHttpClient client;
     client.SetTimeLimits(5, 5);
+    // No words of the suite's own fit a reply cut short: libcurl's follow the endpoint, without the
+    // path and query, which may carry request values.
+    const std::string url = server.Url("f.bin?user=teacher");
+    const std::string opening = "与服务器通讯失败：127.0.0.1:" + std::to_string(server.Port()) + "（";
     for (const char* mode : {"short", "bad-length"}) {
         server.Misbehave(mode);
-        ExpectHttpFailure(client, server.Url("f.bin"), CHttpClient::requestGet);
+        const std::string message = ExpectHttpFailure(client, url, CHttpClient::requestGet);
+        EXPECT_EQ(message.rfind(opening, 0), 0u) << mode << ": " << message;
+        EXPECT_TRUE(message.size() > opening.size() + std::string("）").size() && message.ends_with("）"))
+            << mode << ": " << message;
+        EXPECT_EQ(message.find("f.bin"), std::string::npos) << mode << ": " << message;
+        EXPECT_EQ(message.find("teacher"), std::string::npos) << mode << ": " << message;
     }
     EXPECT_EQ(client.Request(server.Url("f.bin").c_str(), CHttpClient::requestGet, kAgent), 4096u);
 }

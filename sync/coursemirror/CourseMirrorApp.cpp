@@ -12,14 +12,11 @@
 
 #include <wx/app.h>
 
-#include <clocale>
-
 class CMirrorApp : public wxApp {
 public:
     bool OnInit() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Ui::LoadWxChineseCatalog();
+        Tamrovel::Ui::SetProgramLocale();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());

@@ -10,14 +10,11 @@
 
 #include <wx/app.h>
 
-#include <clocale>
-
 class CRoomPublisherApp : public wxApp {
 public:
     bool OnInit() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Ui::LoadWxChineseCatalog();
+        Tamrovel::Ui::SetProgramLocale();
         return true;
     }
 

@@ -87,7 +87,7 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
     wxApp::SetInstance(new WebFetchApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return Fail("无法打开窗口");
-    Tamrovel::Ui::LoadWxChineseCatalog();
+    Tamrovel::Ui::SetProgramLocale();
     int status = 0;
     {
         Tamrovel::Dialog::MFC::CThreadStatusDlg progress;

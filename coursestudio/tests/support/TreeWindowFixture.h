@@ -43,7 +43,7 @@ public:
     std::vector<View> views;
     bool canLeave = true;
     int changes = 0;
-    // What the program found at its start: neither the player nor the recorder.
+    // What the program finds when asked: neither the player nor the recorder.
     MediaSupport media;
 };
 

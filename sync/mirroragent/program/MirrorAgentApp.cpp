@@ -11,15 +11,13 @@
 
 #include <wx/app.h>
 
-#include <clocale>
 #include <iostream>
 
 class CSyncApp : public wxApp {
 public:
     bool OnInit() override
     {
-        std::setlocale(LC_NUMERIC, "C");
-        Tamrovel::Ui::LoadWxChineseCatalog();
+        Tamrovel::Ui::SetProgramLocale();
         if (argc == 2)
             m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(argv[1].utf8_string(), std::cin);
         if (!m_commandLine) {

@@ -1,0 +1,28 @@
+#pragma once
+// The modal dialogs open now, innermost last, as wx's modal hook sees them: the program's one
+// list, for whatever must not act under a dialog (a course check) or must answer them first (a
+// request to end the program).
+
+#include <wx/modalhook.h>
+
+#include <vector>
+
+namespace Tamrovel::Ui {
+
+class COpenDialogs : public wxModalDialogHook {
+public:
+    // The list, watching from its first use on: a program asks for it before its first dialog.
+    static COpenDialogs& Get();
+    const std::vector<wxDialog*>& Dialogs() const { return m_dialogs; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    COpenDialogs();
+
+    std::vector<wxDialog*> m_dialogs;
+};
+
+}  // namespace Tamrovel::Ui
