@@ -55,6 +55,24 @@ pid=$!
 find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open"
 terminated "SIGTERM with the course open"
 
+# web_process_under <pid>: waits (up to 60 s, as a loaded machine may need) until a WebKit web
+# process runs below the program, as the editor's panes start one to show the page.
+web_process_under() {
+  for _ in $(seq 300); do
+    ps -eo pid=,ppid=,comm= | awk -v top="$1" '
+      { parent[$1] = $2; name[$1] = $3 }
+      END {
+        for (p in name) {
+          if (name[p] !~ /^WebKitWebProc/) continue
+          for (q = parent[p]; q > 1; q = parent[q]) if (q == top) exit 0
+        }
+        exit 1
+      }' && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # With a page edited and not saved (as at logout): nobody can answer whether to save it, so the
 # edit is kept in the page, which the course shows again at the next start.
 page="$work/course/课程网站/Data/Courseware/NodeResource/N4/Content.htm"
@@ -70,7 +88,8 @@ edit_first_page() {
   key Down
   key alt+e
   key e
-  sleep 4
+  web_process_under "$pid" || fail "the editor started no web process"
+  sleep 2
   xdotool mousemove --window "$window" 700 600 click 1
   sleep 0.5
   key ctrl+End
