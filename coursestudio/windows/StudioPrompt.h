@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IViewHost;
 class wxWindow;
@@ -24,9 +25,10 @@ public:
     CStudioPrompt(HostFinder host, TemplateChooser chooseTemplate);
     ~CStudioPrompt() override;
 
-    // While a scope of this class lives, status boxes paint whenever the display shows them and
-    // never hold the work for the window manager: the course opened with the start, while the
-    // window manager still maps the frame, would otherwise wait for it.
+    // While a scope of this class lives, a status box is made only when a question or a hold
+    // would show it, and then paints whenever the display shows it, never holding the work for the
+    // window manager: the course opened with the start, before the frame is on the screen, would
+    // otherwise build boxes nobody sees and wait for them.
     class CNoStatusWait {
     public:
         explicit CNoStatusWait(CStudioPrompt& prompt) : m_prompt(prompt), m_bWait(prompt.m_bStatusWait)
@@ -56,10 +58,17 @@ protected:
     void DispatchWhileWaiting() override;
 
 private:
+    class CDeferredStatus;
+    class CQuestion;
+
     IViewHost* Host() const;
     wxWindow* Owner() const;
+    std::unique_ptr<Tamrovel::IProgress> MakeStatusBox() const;
+    // The status of the start comes on the screen before what is asked or held over it.
+    void ShowDeferredStatus();
 
     HostFinder m_host;
     TemplateChooser m_chooseTemplate;
     bool m_bStatusWait = true;
+    std::vector<CDeferredStatus*> m_deferredStatus;
 };
