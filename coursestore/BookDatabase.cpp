@@ -420,22 +420,76 @@ int CBookDatabase::GetNextNodeId()
 bool CBookDatabase::AddNodeWithContent(int id, int parentId, std::string_view title, int type, std::string_view path,
                                        int openType, std::string_view fileName, std::string_view comment, double size)
 {
+    return AddNodesWithContent(parentId, {{id, std::string(title), type, std::string(path), openType,
+                                           std::string(fileName), std::string(comment), size}});
+}
+
+namespace {
+
+// The values of one row of AddNodesWithContent.
+constexpr size_t kContentRowColumns = 11;
+
+// The insert of that many rows of AddNodesWithContent.
+const std::string& InsertContentRows(size_t rows)
+{
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> made(CBookDatabase::RowsPerInsert + 1);
+        for (size_t count = 1; count < made.size(); ++count) {
+            made[count] = "INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, "
+                          "Size, TimeLastModified) VALUES ";
+            for (size_t row = 0; row < count; ++row)
+                made[count] += row ? ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        }
+        return made;
+    }();
+    return statements.at(rows);
+}
+
+}  // namespace
+
+bool CBookDatabase::AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows)
+{
     return Guarded(false, [&] {
-        m_Connection
-            .Prepare("INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, Size, "
-                     "TimeLastModified) VALUES (?1, ?2, COALESCE((SELECT MAX(\"Index\") FROM Book WHERE ParentId = ?2), "
-                     "0) + 1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
-            .Bind(1, id)
-            .Bind(2, parentId)
-            .Bind(3, StoredTitle(title))
-            .Bind(4, type)
-            .Bind(5, path)
-            .Bind(6, openType)
-            .Bind(7, fileName)
-            .Bind(8, comment)
-            .Bind(9, size)
-            .Bind(10, LocalTimeText())
-            .Execute();
+        if (rows.empty())
+            return true;
+        // The rows follow the highest Index among the siblings (not their count, so they come last
+        // even among damaged values). One statement is all-or-none on its own and a batch keeps
+        // that Index current; several statements, or none of a batch, take a savepoint or a
+        // transaction of their own.
+        std::optional<CSqliteTransaction> transaction;
+        if (!m_Connection.InTransaction() || rows.size() > RowsPerInsert)
+            transaction.emplace(m_Connection);
+        std::int64_t index = 0;
+        {
+            auto last = m_Connection.Prepare("SELECT COALESCE(MAX(\"Index\"), 0) FROM Book WHERE ParentId = ?");
+            last.Bind(1, parentId);
+            if (last.Step())
+                index = last.ColumnInt64(0);
+        }
+        const std::string now = LocalTimeText();
+        // One statement for several rows: most of an insert's cost is the statement's, not the row's.
+        for (size_t first = 0; first < rows.size(); first += RowsPerInsert) {
+            const size_t count = std::min(RowsPerInsert, rows.size() - first);
+            auto insert = m_Connection.Prepare(InsertContentRows(count));
+            for (size_t i = first; i < first + count; ++i) {
+                const NewContentRow& row = rows[i];
+                const int column = static_cast<int>((i - first) * kContentRowColumns);
+                insert.Bind(column + 1, row.id)
+                    .Bind(column + 2, parentId)
+                    .Bind(column + 3, ++index)
+                    .Bind(column + 4, StoredTitle(row.title))
+                    .Bind(column + 5, row.type)
+                    .Bind(column + 6, row.path)
+                    .Bind(column + 7, row.openType)
+                    .Bind(column + 8, row.fileName)
+                    .Bind(column + 9, row.comment)
+                    .Bind(column + 10, row.size)
+                    .Bind(column + 11, now);
+            }
+            insert.Execute();
+        }
+        if (transaction)
+            transaction->Commit();
         return true;
     });
 }

@@ -104,6 +104,22 @@ public:
     // the caller holds it in its batch. False when the Id is taken or the title refused.
     bool AddNodeWithContent(int id, int parentId, std::string_view title, int type, std::string_view path, int openType,
                             std::string_view fileName, std::string_view comment, double size);
+    // One section AddNodesWithContent appends.
+    struct NewContentRow {
+        int id = 0;
+        std::string title;
+        int type = NodeContentNone;
+        std::string path;
+        int openType = 0;
+        std::string fileName;
+        std::string comment;
+        double size = 0;
+    };
+    // The rows AddNodesWithContent writes with one statement; a longer list takes several.
+    static constexpr size_t RowsPerInsert = 8;
+    // AddNodeWithContent for each row, in order, as the last children of the parent: every row
+    // is added, or none (false).
+    bool AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows);
     // Deletes one section row (not its children) and closes the gap among its siblings.
     bool DeleteNode(int id);
     // Appends the Id of the section and of every section below it (the section first).

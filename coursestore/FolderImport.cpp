@@ -268,18 +268,13 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     }
     // Files copied on the work queue while the next entries are looked at; each is finished in
     // order, so the rows, the sections left out and the titles given free are those of a copy
-    // made at once. A file is shown when its row is written: its folder is there by then.
+    // made at once. A file is shown when it is finished: its folder is there by then.
     std::deque<PendingFile> pending;
     CCopyJobs jobs(*m_pCopies);
-    const auto finishOldest = [&] {
-        jobs.Send();
-        PendingFile file = std::move(pending.front());
-        pending.pop_front();
-        file.made.get();
-        // What was not shown before a cancel goes with its folder.
-        if (CheckCancel())
-            return;
-        ShowEntry(file.entry);
+    // Rows of finished copies, written a few at a time: one insert of several rows costs about
+    // what an insert of one does. Stored before anything else is done to the parent.
+    std::vector<PendingFile> finished;
+    const auto storeOne = [&](PendingFile& file) {
         try {
             if (file.section->Store())
                 return;
@@ -291,13 +286,42 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         }
         titles.erase(file.entry.title);
     };
+    const auto storeFinished = [&] {
+        std::vector<CNodeFile::CNewFileSection*> sections;
+        for (const PendingFile& file : finished)
+            sections.push_back(file.section.get());
+        // Where the rows cannot go in together, each goes alone, to tell which cannot and why.
+        if (!CNodeFile::CNewFileSection::StoreAll(sections))
+            for (PendingFile& file : finished)
+                storeOne(file);
+        finished.clear();
+    };
+    const auto finishOldest = [&] {
+        jobs.Send();
+        PendingFile file = std::move(pending.front());
+        pending.pop_front();
+        file.made.get();
+        // What was not shown before a cancel goes with its folder.
+        if (CheckCancel())
+            return;
+        ShowEntry(file.entry);
+        if (!file.section->IsMade()) {
+            storeFinished();
+            storeOne(file);
+            return;
+        }
+        finished.push_back(std::move(file));
+        if (finished.size() == CBookDatabase::RowsPerInsert)
+            storeFinished();
+    };
     const auto finishAll = [&] {
         while (!pending.empty())
             finishOldest();
+        storeFinished();
     };
     const auto isPending = [&](const std::string& title) {
-        return std::any_of(pending.begin(), pending.end(),
-                           [&](const PendingFile& file) { return file.entry.title == title; });
+        const auto named = [&](const PendingFile& file) { return file.entry.title == title; };
+        return std::any_of(pending.begin(), pending.end(), named) || std::any_of(finished.begin(), finished.end(), named);
     };
     const size_t kMostPending = 64;
     try {
@@ -330,13 +354,23 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
             if (m_bCancelled)
                 break;
         }
+        finishAll();
+    } catch (const CNoSpaceException&) {
+        // Nothing of the import stays: its batch is rolled back.
+        pending.clear();
+        finished.clear();
+        throw;
     } catch (...) {
         // What stays after a failure is whole: a copy under way has no row yet, and its folder
-        // goes with it.
+        // goes with it; the files shown keep their sections.
         pending.clear();
+        try {
+            storeFinished();
+        } catch (...) {
+            finished.clear();
+        }
         throw;
     }
-    finishAll();
 }
 
 void CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,

@@ -720,10 +720,25 @@ bool CNodeFile::CNewFileSection::Store()
         throw CNoSpaceException(m_folder);
     if (!m_strFailure.empty())
         throw CRunException(m_strFailure);
-    m_bStored = m_database.AddNodeWithContent(m_nId, m_nParentId, m_strTitle, NodeContentFile,
-                                              StoredPathOf(m_nId, m_strName), m_nOpenType, m_source.filename().string(),
-                                              m_strComment, static_cast<double>(m_nSize));
-    return m_bStored;
+    return StoreAll({this});
+}
+
+bool CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>& sections)
+{
+    if (sections.empty())
+        return true;
+    std::vector<CBookDatabase::NewContentRow> rows;
+    rows.reserve(sections.size());
+    for (const CNewFileSection* section : sections)
+        rows.push_back({section->m_nId, section->m_strTitle, NodeContentFile,
+                        StoredPathOf(section->m_nId, section->m_strName), section->m_nOpenType,
+                        section->m_source.filename().string(), section->m_strComment,
+                        static_cast<double>(section->m_nSize)});
+    if (!sections.front()->m_database.AddNodesWithContent(sections.front()->m_nParentId, rows))
+        return false;
+    for (CNewFileSection* section : sections)
+        section->m_bStored = true;
+    return true;
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)

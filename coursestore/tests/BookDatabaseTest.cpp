@@ -214,6 +214,53 @@ TEST_F(BookDatabaseTest, SectionsAddedWithTheirContentTakeTheIdsChosenAheadAndGo
     EXPECT_EQ(Add(3, "己"), id + 2);
 }
 
+// Rows written together, more than one statement takes too, come after the highest Index in their
+// order, inside a batch or alone; one refused row (a taken Id, a title the column cannot hold)
+// leaves every other one out as well.
+TEST_F(BookDatabaseTest, SectionsAddedTogetherGoLastInOrderAllOrNone)
+{
+    const int damaged = Add(3, "甲");
+    {
+        CRawDatabase raw(m_path);
+        raw.Exec("UPDATE Book SET \"Index\" = 7 WHERE Id = " + std::to_string(damaged));
+    }
+    const auto rowsFrom = [](int id, size_t count) {
+        std::vector<CBookDatabase::NewContentRow> rows;
+        for (size_t i = 0; i < count; ++i, ++id)
+            rows.push_back({id, "节" + std::to_string(id), NodeContentFile, "N" + std::to_string(id) + "\\a.txt", 1,
+                            "a.txt", "", 5.0});
+        return rows;
+    };
+    const size_t many = 2 * CBookDatabase::RowsPerInsert + 1;
+    for (const bool inBatch : {true, false}) {
+        SCOPED_TRACE(inBatch);
+        std::optional<CBookDatabase::CBatch> batch;
+        if (inBatch)
+            batch.emplace(*m_db);
+        const int first = m_db->GetNextNodeId();
+        const auto before = Children(3);
+        std::vector<CBookDatabase::NewContentRow> refused = rowsFrom(first, many);
+        refused.back().title = "😀";
+        EXPECT_FALSE(m_db->AddNodesWithContent(3, refused));
+        EXPECT_FALSE(m_db->GetLastError().empty());
+        refused = rowsFrom(first, many);
+        refused.back().id = damaged;
+        EXPECT_FALSE(m_db->AddNodesWithContent(3, refused));
+        EXPECT_EQ(Children(3), before);
+
+        ASSERT_TRUE(m_db->AddNodesWithContent(3, rowsFrom(first, many))) << m_db->GetLastError();
+        if (batch) {
+            ASSERT_TRUE(batch->Commit());
+        }
+        auto expected = before;
+        for (int i = 0; i < static_cast<int>(many); ++i)
+            expected.emplace_back("节" + std::to_string(first + i), before.back().second + 1 + i);
+        EXPECT_EQ(Children(3), expected);
+        EXPECT_EQ(m_db->GetPath(first + 1), "N" + std::to_string(first + 1) + "\\a.txt");
+        EXPECT_EQ(m_db->GetOpenType(first + 1), 1);
+    }
+}
+
 TEST_F(BookDatabaseTest, AddNodeRefusesAMissingOrFixedParent)
 {
     for (int parent : {0, 1, 2, 999}) {
