@@ -325,7 +325,7 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     };
     const size_t kMostPending = 64;
     try {
-        for (const Entry& entry : CollectEntries(folder)) {
+        for (Entry& entry : CollectEntries(folder)) {
             if (CheckCancel())
                 break;
             // A title taken by a file still being copied is free again should that copy fail.
@@ -333,7 +333,7 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
                 finishAll();
             const bool titleFree = titles.insert(entry.title).second;
             if (titleFree && !entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
-                StartFileCopy(parent, entry, jobs, pending);
+                StartFileCopy(parent, std::move(entry), jobs, pending);
                 if (pending.size() >= kMostPending)
                     finishOldest();
                 continue;
@@ -373,14 +373,14 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     }
 }
 
-void CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,
-                                      std::deque<PendingFile>& pending)
+void CImportFolderTask::StartFileCopy(CNodeFile& parent, Entry&& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending)
 {
     NodeFileParam param;
     param.nCreateType = CreateOutsideFile;
     param.nOpenType = m_nOpenType;
     param.strOutsideFile = entry.path.string();
-    PendingFile file{entry, std::make_shared<CNodeFile::CNewFileSection>(parent, m_nNextId++, entry.title, param), {}};
+    auto section = std::make_shared<CNodeFile::CNewFileSection>(parent, m_nNextId++, entry.title, param);
+    PendingFile file{std::move(entry), std::move(section), {}};
     file.made = jobs.Add(file.section);
     pending.push_back(std::move(file));
 }

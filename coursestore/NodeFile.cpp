@@ -294,7 +294,10 @@ ViewKind CNodeFile::GetViewKind() const
 
 fs::path CNodeFile::FolderOf(const ICourseContext& course, int id)
 {
-    return course.GetNodeResourceFolder() / ("N" + std::to_string(id));
+    // Appended in place: a path copied whole again costs more than the folder's name.
+    fs::path folder = course.GetNodeResourceFolder();
+    folder /= "N" + std::to_string(id);
+    return folder;
 }
 
 fs::path CNodeFile::GetFolder() const
