@@ -421,44 +421,22 @@ bool CBookDatabase::AddNodeWithContent(int id, int parentId, std::string_view ti
                                        int openType, std::string_view fileName, std::string_view comment, double size)
 {
     return AddNodesWithContent(parentId, {{id, std::string(title), type, std::string(path), openType,
-                                           std::string(fileName), std::string(comment), size}});
+                                           std::string(fileName), std::string(comment), size}}) == 1;
 }
 
-namespace {
-
-// The values of one row of AddNodesWithContent.
-constexpr size_t kContentRowColumns = 11;
-
-// The insert of that many rows of AddNodesWithContent.
-const std::string& InsertContentRows(size_t rows)
+size_t CBookDatabase::AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows)
 {
-    static const std::vector<std::string> statements = [] {
-        std::vector<std::string> made(CBookDatabase::RowsPerInsert + 1);
-        for (size_t count = 1; count < made.size(); ++count) {
-            made[count] = "INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, "
-                          "Size, TimeLastModified) VALUES ";
-            for (size_t row = 0; row < count; ++row)
-                made[count] += row ? ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        }
-        return made;
-    }();
-    return statements.at(rows);
-}
-
-}  // namespace
-
-bool CBookDatabase::AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows)
-{
-    return Guarded(false, [&] {
+    size_t added = 0;
+    Guarded(false, [&] {
         if (rows.empty())
             return true;
-        // The rows follow the highest Index among the siblings (not their count, so they come last
-        // even among damaged values). One statement is all-or-none on its own and a batch keeps
-        // that Index current; several statements, or none of a batch, take a savepoint or a
-        // transaction of their own.
+        // Each row is an insert of its own: an insert of several rows would keep a statement
+        // journal of every page it changes, which costs more than the statements it saves.
         std::optional<CSqliteTransaction> transaction;
-        if (!m_Connection.InTransaction() || rows.size() > RowsPerInsert)
+        if (!m_Connection.InTransaction())
             transaction.emplace(m_Connection);
+        // The rows follow the highest Index among the siblings (not their count, so they come last
+        // even among damaged values), read once: the batch keeps it current.
         std::int64_t index = 0;
         {
             auto last = m_Connection.Prepare("SELECT COALESCE(MAX(\"Index\"), 0) FROM Book WHERE ParentId = ?");
@@ -467,31 +445,33 @@ bool CBookDatabase::AddNodesWithContent(int parentId, const std::vector<NewConte
                 index = last.ColumnInt64(0);
         }
         const std::string now = LocalTimeText();
-        // One statement for several rows: most of an insert's cost is the statement's, not the row's.
-        for (size_t first = 0; first < rows.size(); first += RowsPerInsert) {
-            const size_t count = std::min(RowsPerInsert, rows.size() - first);
-            auto insert = m_Connection.Prepare(InsertContentRows(count));
-            for (size_t i = first; i < first + count; ++i) {
-                const NewContentRow& row = rows[i];
-                const int column = static_cast<int>((i - first) * kContentRowColumns);
-                insert.Bind(column + 1, row.id)
-                    .Bind(column + 2, parentId)
-                    .Bind(column + 3, ++index)
-                    .Bind(column + 4, StoredTitle(row.title))
-                    .Bind(column + 5, row.type)
-                    .Bind(column + 6, row.path)
-                    .Bind(column + 7, row.openType)
-                    .Bind(column + 8, row.fileName)
-                    .Bind(column + 9, row.comment)
-                    .Bind(column + 10, row.size)
-                    .Bind(column + 11, now);
-            }
-            insert.Execute();
+        for (const NewContentRow& row : rows) {
+            m_Connection
+                .Prepare("INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, "
+                         "Size, TimeLastModified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .Bind(1, row.id)
+                .Bind(2, parentId)
+                .Bind(3, index + 1)
+                .Bind(4, StoredTitle(row.title))
+                .Bind(5, row.type)
+                .Bind(6, row.path)
+                .Bind(7, row.openType)
+                .Bind(8, row.fileName)
+                .Bind(9, row.comment)
+                .Bind(10, row.size)
+                .Bind(11, now)
+                .Execute();
+            ++index;
+            ++added;
         }
         if (transaction)
             transaction->Commit();
         return true;
     });
+    // Rows of a transaction of their own that did not commit are gone.
+    if (added < rows.size() && !m_Connection.InTransaction())
+        added = 0;
+    return added;
 }
 
 void CBookDatabase::CloseGap(int parentId, int index)

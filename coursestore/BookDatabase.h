@@ -115,11 +115,14 @@ public:
         std::string comment;
         double size = 0;
     };
-    // The rows AddNodesWithContent writes with one statement; a longer list takes several.
+    // The rows an import gathers for AddNodesWithContent: the siblings' highest Index is read
+    // once for them.
     static constexpr size_t RowsPerInsert = 8;
-    // AddNodeWithContent for each row, in order, as the last children of the parent: every row
-    // is added, or none (false).
-    bool AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows);
+    // AddNodeWithContent for each row, in order, as the last children of the parent, up to the
+    // first row that cannot be added (GetLastError says why); returns how many were added. In a
+    // batch the rows before that one stay; without one, the rows take a transaction of their own
+    // and none stays (0).
+    size_t AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows);
     // Deletes one section row (not its children) and closes the gap among its siblings.
     bool DeleteNode(int id);
     // Appends the Id of the section and of every section below it (the section first).

@@ -271,8 +271,8 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     // made at once. A file is shown when it is finished: its folder is there by then.
     std::deque<PendingFile> pending;
     CCopyJobs jobs(*m_pCopies);
-    // Rows of finished copies, written a few at a time: one insert of several rows costs about
-    // what an insert of one does. Stored before anything else is done to the parent.
+    // Rows of finished copies, written a few at a time after one look at the siblings' highest
+    // Index. Stored before anything else is done to the parent.
     std::vector<PendingFile> finished;
     const auto storeOne = [&](PendingFile& file) {
         try {
@@ -290,10 +290,14 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         std::vector<CNodeFile::CNewFileSection*> sections;
         for (const PendingFile& file : finished)
             sections.push_back(file.section.get());
-        // Where the rows cannot go in together, each goes alone, to tell which cannot and why.
-        if (!CNodeFile::CNewFileSection::StoreAll(sections))
-            for (PendingFile& file : finished)
-                storeOne(file);
+        for (size_t stored = 0; stored < finished.size();) {
+            stored += CNodeFile::CNewFileSection::StoreAll({sections.begin() + stored, sections.end()});
+            if (stored == finished.size())
+                break;
+            const Entry& refused = finished[stored++].entry;
+            Skip(refused.path, WhyNotAdded(refused.title, parent.GetDatabase().GetLastError()));
+            titles.erase(refused.title);
+        }
         finished.clear();
     };
     const auto finishOldest = [&] {

@@ -723,13 +723,13 @@ bool CNodeFile::CNewFileSection::Store()
         throw CNoSpaceException(m_folder);
     if (!m_strFailure.empty())
         throw CRunException(m_strFailure);
-    return StoreAll({this});
+    return StoreAll({this}) == 1;
 }
 
-bool CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>& sections)
+size_t CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>& sections)
 {
     if (sections.empty())
-        return true;
+        return 0;
     std::vector<CBookDatabase::NewContentRow> rows;
     rows.reserve(sections.size());
     for (const CNewFileSection* section : sections)
@@ -737,11 +737,10 @@ bool CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>& s
                         StoredPathOf(section->m_nId, section->m_strName), section->m_nOpenType,
                         section->m_source.filename().string(), section->m_strComment,
                         static_cast<double>(section->m_nSize)});
-    if (!sections.front()->m_database.AddNodesWithContent(sections.front()->m_nParentId, rows))
-        return false;
-    for (CNewFileSection* section : sections)
-        section->m_bStored = true;
-    return true;
+    const size_t stored = sections.front()->m_database.AddNodesWithContent(sections.front()->m_nParentId, rows);
+    for (size_t i = 0; i < stored; ++i)
+        sections[i]->m_bStored = true;
+    return stored;
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)
