@@ -420,24 +420,58 @@ int CBookDatabase::GetNextNodeId()
 bool CBookDatabase::AddNodeWithContent(int id, int parentId, std::string_view title, int type, std::string_view path,
                                        int openType, std::string_view fileName, std::string_view comment, double size)
 {
-    return Guarded(false, [&] {
-        m_Connection
-            .Prepare("INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, Size, "
-                     "TimeLastModified) VALUES (?1, ?2, COALESCE((SELECT MAX(\"Index\") FROM Book WHERE ParentId = ?2), "
-                     "0) + 1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
-            .Bind(1, id)
-            .Bind(2, parentId)
-            .Bind(3, StoredTitle(title))
-            .Bind(4, type)
-            .Bind(5, path)
-            .Bind(6, openType)
-            .Bind(7, fileName)
-            .Bind(8, comment)
-            .Bind(9, size)
-            .Bind(10, LocalTimeText())
-            .Execute();
+    return AddNodesWithContent(parentId, {{id, std::string(title), type, std::string(path), openType,
+                                           std::string(fileName), std::string(comment), size}}) == 1;
+}
+
+size_t CBookDatabase::AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows)
+{
+    size_t added = 0;
+    Guarded(false, [&] {
+        if (rows.empty())
+            return true;
+        // Each row is an insert of its own: an insert of several rows would keep a statement
+        // journal of every page it changes, which costs more than the statements it saves.
+        std::optional<CSqliteTransaction> transaction;
+        if (!m_Connection.InTransaction())
+            transaction.emplace(m_Connection);
+        // The rows follow the highest Index among the siblings (not their count, so they come last
+        // even among damaged values), read once: the batch keeps it current.
+        std::int64_t index = 0;
+        {
+            auto last = m_Connection.Prepare("SELECT COALESCE(MAX(\"Index\"), 0) FROM Book WHERE ParentId = ?");
+            last.Bind(1, parentId);
+            if (last.Step())
+                index = last.ColumnInt64(0);
+        }
+        const std::string now = LocalTimeText();
+        for (const NewContentRow& row : rows) {
+            m_Connection
+                .Prepare("INSERT INTO Book (Id, ParentId, \"Index\", Title, Type, Path, OpenType, FileName, Comment, "
+                         "Size, TimeLastModified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .Bind(1, row.id)
+                .Bind(2, parentId)
+                .Bind(3, index + 1)
+                .Bind(4, StoredTitle(row.title))
+                .Bind(5, row.type)
+                .Bind(6, row.path)
+                .Bind(7, row.openType)
+                .Bind(8, row.fileName)
+                .Bind(9, row.comment)
+                .Bind(10, row.size)
+                .Bind(11, now)
+                .Execute();
+            ++index;
+            ++added;
+        }
+        if (transaction)
+            transaction->Commit();
         return true;
     });
+    // Rows of a transaction of their own that did not commit are gone.
+    if (added < rows.size() && !m_Connection.InTransaction())
+        added = 0;
+    return added;
 }
 
 void CBookDatabase::CloseGap(int parentId, int index)

@@ -104,6 +104,25 @@ public:
     // the caller holds it in its batch. False when the Id is taken or the title refused.
     bool AddNodeWithContent(int id, int parentId, std::string_view title, int type, std::string_view path, int openType,
                             std::string_view fileName, std::string_view comment, double size);
+    // One section AddNodesWithContent appends.
+    struct NewContentRow {
+        int id = 0;
+        std::string title;
+        int type = NodeContentNone;
+        std::string path;
+        int openType = 0;
+        std::string fileName;
+        std::string comment;
+        double size = 0;
+    };
+    // The rows an import gathers for AddNodesWithContent: the siblings' highest Index is read
+    // once for them.
+    static constexpr size_t RowsPerInsert = 8;
+    // AddNodeWithContent for each row, in order, as the last children of the parent, up to the
+    // first row that cannot be added (GetLastError says why); returns how many were added. In a
+    // batch the rows before that one stay; without one, the rows take a transaction of their own
+    // and none stays (0).
+    size_t AddNodesWithContent(int parentId, const std::vector<NewContentRow>& rows);
     // Deletes one section row (not its children) and closes the gap among its siblings.
     bool DeleteNode(int id);
     // Appends the Id of the section and of every section below it (the section first).

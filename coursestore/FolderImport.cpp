@@ -268,18 +268,13 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
     }
     // Files copied on the work queue while the next entries are looked at; each is finished in
     // order, so the rows, the sections left out and the titles given free are those of a copy
-    // made at once. A file is shown when its row is written: its folder is there by then.
+    // made at once. A file is shown when it is finished: its folder is there by then.
     std::deque<PendingFile> pending;
     CCopyJobs jobs(*m_pCopies);
-    const auto finishOldest = [&] {
-        jobs.Send();
-        PendingFile file = std::move(pending.front());
-        pending.pop_front();
-        file.made.get();
-        // What was not shown before a cancel goes with its folder.
-        if (CheckCancel())
-            return;
-        ShowEntry(file.entry);
+    // Rows of finished copies, written a few at a time after one look at the siblings' highest
+    // Index. Stored before anything else is done to the parent.
+    std::vector<PendingFile> finished;
+    const auto storeOne = [&](PendingFile& file) {
         try {
             if (file.section->Store())
                 return;
@@ -291,17 +286,50 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
         }
         titles.erase(file.entry.title);
     };
+    const auto storeFinished = [&] {
+        std::vector<CNodeFile::CNewFileSection*> sections;
+        for (const PendingFile& file : finished)
+            sections.push_back(file.section.get());
+        for (size_t stored = 0; stored < finished.size();) {
+            stored += CNodeFile::CNewFileSection::StoreAll({sections.begin() + stored, sections.end()});
+            if (stored == finished.size())
+                break;
+            const Entry& refused = finished[stored++].entry;
+            Skip(refused.path, WhyNotAdded(refused.title, parent.GetDatabase().GetLastError()));
+            titles.erase(refused.title);
+        }
+        finished.clear();
+    };
+    const auto finishOldest = [&] {
+        jobs.Send();
+        PendingFile file = std::move(pending.front());
+        pending.pop_front();
+        file.made.get();
+        // What was not shown before a cancel goes with its folder.
+        if (CheckCancel())
+            return;
+        ShowEntry(file.entry);
+        if (!file.section->IsMade()) {
+            storeFinished();
+            storeOne(file);
+            return;
+        }
+        finished.push_back(std::move(file));
+        if (finished.size() == CBookDatabase::RowsPerInsert)
+            storeFinished();
+    };
     const auto finishAll = [&] {
         while (!pending.empty())
             finishOldest();
+        storeFinished();
     };
     const auto isPending = [&](const std::string& title) {
-        return std::any_of(pending.begin(), pending.end(),
-                           [&](const PendingFile& file) { return file.entry.title == title; });
+        const auto named = [&](const PendingFile& file) { return file.entry.title == title; };
+        return std::any_of(pending.begin(), pending.end(), named) || std::any_of(finished.begin(), finished.end(), named);
     };
     const size_t kMostPending = 64;
     try {
-        for (const Entry& entry : CollectEntries(folder)) {
+        for (Entry& entry : CollectEntries(folder)) {
             if (CheckCancel())
                 break;
             // A title taken by a file still being copied is free again should that copy fail.
@@ -309,7 +337,7 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
                 finishAll();
             const bool titleFree = titles.insert(entry.title).second;
             if (titleFree && !entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
-                StartFileCopy(parent, entry, jobs, pending);
+                StartFileCopy(parent, std::move(entry), jobs, pending);
                 if (pending.size() >= kMostPending)
                     finishOldest();
                 continue;
@@ -330,23 +358,33 @@ void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bo
             if (m_bCancelled)
                 break;
         }
+        finishAll();
+    } catch (const CNoSpaceException&) {
+        // Nothing of the import stays: its batch is rolled back.
+        pending.clear();
+        finished.clear();
+        throw;
     } catch (...) {
         // What stays after a failure is whole: a copy under way has no row yet, and its folder
-        // goes with it.
+        // goes with it; the files shown keep their sections.
         pending.clear();
+        try {
+            storeFinished();
+        } catch (...) {
+            finished.clear();
+        }
         throw;
     }
-    finishAll();
 }
 
-void CImportFolderTask::StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs,
-                                      std::deque<PendingFile>& pending)
+void CImportFolderTask::StartFileCopy(CNodeFile& parent, Entry&& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending)
 {
     NodeFileParam param;
     param.nCreateType = CreateOutsideFile;
     param.nOpenType = m_nOpenType;
     param.strOutsideFile = entry.path.string();
-    PendingFile file{entry, std::make_shared<CNodeFile::CNewFileSection>(parent, m_nNextId++, entry.title, param), {}};
+    auto section = std::make_shared<CNodeFile::CNewFileSection>(parent, m_nNextId++, entry.title, param);
+    PendingFile file{std::move(entry), std::move(section), {}};
     file.made = jobs.Add(file.section);
     pending.push_back(std::move(file));
 }

@@ -65,7 +65,7 @@ private:
     bool ImportEntry(CNodeFile& parent, const Entry& entry);
     // A plain file's section, its folder and copy handed to the work queue, its row written when
     // it is finished.
-    void StartFileCopy(CNodeFile& parent, const Entry& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending);
+    void StartFileCopy(CNodeFile& parent, Entry&& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending);
     // The entry in the status box.
     void ShowEntry(const Entry& entry);
     // The entry's section below the parent; false (recorded as skipped) when it cannot be made.

@@ -294,7 +294,10 @@ ViewKind CNodeFile::GetViewKind() const
 
 fs::path CNodeFile::FolderOf(const ICourseContext& course, int id)
 {
-    return course.GetNodeResourceFolder() / ("N" + std::to_string(id));
+    // Appended in place: a path copied whole again costs more than the folder's name.
+    fs::path folder = course.GetNodeResourceFolder();
+    folder /= "N" + std::to_string(id);
+    return folder;
 }
 
 fs::path CNodeFile::GetFolder() const
@@ -717,10 +720,24 @@ bool CNodeFile::CNewFileSection::Store()
         throw CNoSpaceException(m_folder);
     if (!m_strFailure.empty())
         throw CRunException(m_strFailure);
-    m_bStored = m_database.AddNodeWithContent(m_nId, m_nParentId, m_strTitle, NodeContentFile,
-                                              StoredPathOf(m_nId, m_strName), m_nOpenType, m_source.filename().string(),
-                                              m_strComment, static_cast<double>(m_nSize));
-    return m_bStored;
+    return StoreAll({this}) == 1;
+}
+
+size_t CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>& sections)
+{
+    if (sections.empty())
+        return 0;
+    std::vector<CBookDatabase::NewContentRow> rows;
+    rows.reserve(sections.size());
+    for (const CNewFileSection* section : sections)
+        rows.push_back({section->m_nId, section->m_strTitle, NodeContentFile,
+                        StoredPathOf(section->m_nId, section->m_strName), section->m_nOpenType,
+                        section->m_source.filename().string(), section->m_strComment,
+                        static_cast<double>(section->m_nSize)});
+    const size_t stored = sections.front()->m_database.AddNodesWithContent(sections.front()->m_nParentId, rows);
+    for (size_t i = 0; i < stored; ++i)
+        sections[i]->m_bStored = true;
+    return stored;
 }
 
 CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)

@@ -152,6 +152,11 @@ public:
         // False when the row cannot be added (the database's GetLastError says why); the
         // CRunException CreateContent would give when the folder or the copy could not be made.
         bool Store();
+        // True once Make made the folder and the copy: Store can then fail only for the row.
+        bool IsMade() const { return m_bFolderMade && m_strFailure.empty(); }
+        // Store of made sections of one parent, in order, up to the first whose row cannot be
+        // added (the database's GetLastError says why); how many were stored.
+        static size_t StoreAll(const std::vector<CNewFileSection*>& sections);
 
     private:
         CBookDatabase& m_database;

@@ -214,6 +214,67 @@ TEST_F(BookDatabaseTest, SectionsAddedWithTheirContentTakeTheIdsChosenAheadAndGo
     EXPECT_EQ(Add(3, "己"), id + 2);
 }
 
+// Rows added together come after the highest Index in their order, up to the first that cannot
+// be added (a taken Id, a title the column cannot hold): in a batch the rows before it stay, alone
+// none does.
+TEST_F(BookDatabaseTest, SectionsAddedTogetherGoLastInOrderUpToTheFirstRefused)
+{
+    const int damaged = Add(3, "甲");
+    {
+        CRawDatabase raw(m_path);
+        raw.Exec("UPDATE Book SET \"Index\" = 7 WHERE Id = " + std::to_string(damaged));
+    }
+    const auto rowsFrom = [](int id, size_t count) {
+        std::vector<CBookDatabase::NewContentRow> rows;
+        for (size_t i = 0; i < count; ++i, ++id)
+            rows.push_back({id, "节" + std::to_string(id), NodeContentFile, "N" + std::to_string(id) + "\\a.txt", 1,
+                            "a.txt", "", 5.0});
+        return rows;
+    };
+    const auto titlesFrom = [](int id, size_t count, int index) {
+        std::vector<std::pair<std::string, int>> titles;
+        for (size_t i = 0; i < count; ++i)
+            titles.emplace_back("节" + std::to_string(id++), index++);
+        return titles;
+    };
+    const size_t many = CBookDatabase::RowsPerInsert + 3;
+    for (const bool inBatch : {true, false}) {
+        SCOPED_TRACE(inBatch);
+        std::optional<CBookDatabase::CBatch> batch;
+        if (inBatch)
+            batch.emplace(*m_db);
+        const int first = m_db->GetNextNodeId();
+        auto expected = Children(3);
+        std::vector<CBookDatabase::NewContentRow> refused = rowsFrom(first, many);
+        refused[2].title = "😀";
+        EXPECT_EQ(m_db->AddNodesWithContent(3, refused), inBatch ? 2u : 0u);
+        EXPECT_FALSE(m_db->GetLastError().empty());
+        if (inBatch) {
+            const auto kept = titlesFrom(first, 2, expected.back().second + 1);
+            expected.insert(expected.end(), kept.begin(), kept.end());
+        }
+        EXPECT_EQ(Children(3), expected);
+        const int next = inBatch ? first + 2 : first;
+        refused = rowsFrom(next, many);
+        refused[1].id = damaged;
+        EXPECT_EQ(m_db->AddNodesWithContent(3, refused), inBatch ? 1u : 0u);
+        if (inBatch)
+            expected.emplace_back("节" + std::to_string(next), expected.back().second + 1);
+        EXPECT_EQ(Children(3), expected);
+
+        const int rest = inBatch ? next + 1 : next;
+        ASSERT_EQ(m_db->AddNodesWithContent(3, rowsFrom(rest, many)), many) << m_db->GetLastError();
+        if (batch) {
+            ASSERT_TRUE(batch->Commit());
+        }
+        const auto added = titlesFrom(rest, many, expected.back().second + 1);
+        expected.insert(expected.end(), added.begin(), added.end());
+        EXPECT_EQ(Children(3), expected);
+        EXPECT_EQ(m_db->GetPath(rest + 1), "N" + std::to_string(rest + 1) + "\\a.txt");
+        EXPECT_EQ(m_db->GetOpenType(rest + 1), 1);
+    }
+}
+
 TEST_F(BookDatabaseTest, AddNodeRefusesAMissingOrFixedParent)
 {
     for (int parent : {0, 1, 2, 999}) {

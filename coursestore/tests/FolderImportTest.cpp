@@ -1,3 +1,4 @@
+#include "coursestore/BookDatabase.h"
 #include "coursestore/FolderImport.h"
 #include "coursestore/NodeFile.h"
 #include "support/TestCourse.h"
@@ -324,6 +325,43 @@ TEST_F(FolderImportTest, AFailureThatEndsTheImportKeepsWhatWasImportedBeforeIt)
     ASSERT_TRUE(course.GetDatabase().Open());
     EXPECT_EQ(ChildTitles(section), (std::vector<std::string>{"1", "2", "4"}));
     EXPECT_EQ(ReadBytes(Child(section, "1")->GetContentPath()), "x");
+}
+
+// Copied files are shown one by one but written a few rows at a time: a failure keeps every file
+// shown before it, at whichever place among those rows it comes, and nothing of the files after.
+TEST_F(FolderImportTest, AFailureAmongCopiedFilesKeepsEveryFileShownBeforeIt)
+{
+    const size_t files = 2 * CBookDatabase::RowsPerInsert + 3;
+    for (size_t i = 0; i < files; ++i)
+        MakeFile(course / "in" / ("f" + std::to_string(100 + i) + ".txt"), std::to_string(i));
+    for (const size_t failAt : {size_t{2}, CBookDatabase::RowsPerInsert + 1, files}) {
+        SCOPED_TRACE(failAt);
+        CTestCourse target;
+        CNodeFile parent = target.Root().AddChild("导入");
+        struct CFailingCallBack : CRecordingCallBack {
+            size_t failAt = 0;
+            void OnStatus(const std::string& text, int position) override
+            {
+                CRecordingCallBack::OnStatus(text, position);
+                if (statuses.size() == failAt)
+                    throw Tamrovel::CRunException("磁盘已满");
+            }
+        } callBack;
+        callBack.failAt = failAt;
+        CImportFolderTask task;
+        EXPECT_FALSE(task.Execute(parent, course / "in", "*.*", 0, &callBack));
+        ASSERT_TRUE(target.GetDatabase().Close());
+        ASSERT_TRUE(target.GetDatabase().Open());
+        std::vector<std::string> kept;
+        for (size_t i = 0; i + 1 < failAt; ++i)
+            kept.push_back("f" + std::to_string(100 + i));
+        EXPECT_EQ(ChildTitles(parent), kept);
+        EXPECT_EQ(ReadBytes(Child(parent, "f100")->GetContentPath()), "0");
+        size_t folders = 0;
+        for (const auto& entry : fs::directory_iterator(target.GetNodeResourceFolder()))
+            folders += entry.is_directory();
+        EXPECT_EQ(folders, kept.size() + 1) << "a section folder of each file kept and the parent's";
+    }
 }
 
 TEST_F(FolderImportTest, ControlCharactersOfFileNamesBecomeBlanksInTheTitles)
