@@ -422,7 +422,7 @@ void CBookNode::AppendChild(CBookNode& child)
     }
     child.m_pElement = element;
     child.Save();
-    child.m_nIndex = child.CountPrecedingSiblings();
+    child.m_nIndex = -1;
 }
 
 void CBookNode::ChangeId(long newId)
