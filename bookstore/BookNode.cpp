@@ -338,7 +338,7 @@ void CBookNode::SetContent(CNodeContent& content)
     if (type != 0)
         SetAttribute("Content", CXmlValue::Text(text));
     SetContentText(std::move(text));
-    WriteAttributes();
+    // Touch writes the attributes with the time.
     Touch();
 }
 
@@ -346,7 +346,6 @@ void CBookNode::SetWindow(bool newWindow, const std::string& windowSize)
 {
     SetAttribute("NewWindow", CXmlValue::Bool(newWindow));
     SetAttribute("WindowSize", CXmlValue::Text(windowSize));
-    WriteAttributes();
     Touch();
 }
 
@@ -422,7 +421,7 @@ void CBookNode::AppendChild(CBookNode& child)
     }
     child.m_pElement = element;
     child.Save();
-    child.m_nIndex = child.CountPrecedingSiblings();
+    child.m_nIndex = -1;
 }
 
 void CBookNode::ChangeId(long newId)

@@ -32,14 +32,14 @@ bool CXmlElement::Load(CXmlBookStore*, const long* key)
     if (!m_pElement)
         return false;
     ReadAttributes();
-    m_nIndex = CountPrecedingSiblings();
+    m_nIndex = -1;
     return true;
 }
 
 void CXmlElement::Clear()
 {
     m_Attributes.clear();
-    m_nIndex = 0;
+    m_nIndex = -1;
     m_pElement = nullptr;
 }
 
@@ -67,6 +67,13 @@ void CXmlElement::WriteAttributes()
         }
         SetAttributeText(m_pElement, name.c_str(), text);
     }
+}
+
+long CXmlElement::GetIndex() const
+{
+    if (m_nIndex == -1)
+        m_nIndex = CountPrecedingSiblings();
+    return m_nIndex;
 }
 
 long CXmlElement::CountPrecedingSiblings() const

@@ -25,9 +25,10 @@ public:
 
     // Sets the store, then Load.
     bool Open(CXmlBookStore* store, const long* key);
-    // Attach; when an element was found, the cache is read from it and the index counted.
+    // Attach; when an element was found, the cache is read from it. The index is counted when first
+    // asked for, so that opening or appending a node costs the same in a wide list as in a short one.
     bool Load(CXmlBookStore* store, const long* key) override;
-    // Empties the cache, sets the index to 0 and lets the element go.
+    // Empties the cache and lets the element go (the index reads 0).
     void Clear() override;
     void ReadAttributes();
     void WriteAttributes();
@@ -43,12 +44,14 @@ public:
 
     CXmlBookStore* GetStore() const { return m_pStore; }
     xmlNodePtr GetElement() const { return m_pElement; }
-    long GetIndex() const { return m_nIndex; }
+    // Sibling nodes before the element when the index was first asked for.
+    long GetIndex() const;
     const std::map<std::string, CXmlValue>& GetAttributes() const { return m_Attributes; }
 
 protected:
     CXmlBookStore* m_pStore = nullptr;
     std::map<std::string, CXmlValue> m_Attributes;
-    long m_nIndex = 0;
+    // -1: not counted yet.
+    mutable long m_nIndex = -1;
     xmlNodePtr m_pElement = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -53,8 +54,34 @@ std::time_t ParseBookTime(const std::string& text)
     const char* end = strptime(text.c_str(), TimeFormat, &local);
     if (!end || *end != '\0')
         return -1;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
+    // mktime re-reads the time zone on every call (a stat per section of a big course); the zone
+    // read once by localtime_r gives the same seconds. The clock fields as if they were UTC, less
+    // the zone's offset at that moment.
+    local.tm_isdst = 0;
+    const std::time_t wall = timegm(&local);
+    const auto offsetAt = [](std::time_t t) {
+        std::tm fields{};
+        return localtime_r(&t, &fields) ? fields.tm_gmtoff : 0L;
+    };
+    // An hour that comes twice reads with the offset of the time read before it, as mktime does.
+    thread_local long lastOffset = 0;
+    const long first = offsetAt(wall - lastOffset);
+    const std::time_t early = wall - first;
+    const long second = offsetAt(early);
+    if (second == first) {
+        lastOffset = first;
+        return early;
+    }
+    const std::time_t late = wall - second;
+    if (offsetAt(late) == second) {
+        lastOffset = second;
+        return late;
+    }
+    // An hour skipped when the clocks go forward reads with the offset before the change, as
+    // mktime reads it: 02:30 of that night is 03:30 of the new offset.
+    const std::time_t skipped = std::max(early, late);
+    lastOffset = static_cast<long>(wall - skipped);
+    return skipped;
 }
 
 // The Ids of a section and every section below it.

@@ -74,7 +74,6 @@ bool CBookCompiler::OnFile(const std::filesystem::path& path)
 {
     if (m_dwTotalBytes == 0)
         return true;
-    const std::string text = "正在处理文件 " + CompactPath(path.string(), 60, '/');
     if (m_pFoundFile) {
         m_dwDoneBytes += m_pFoundFile->size;
     } else {
@@ -83,7 +82,14 @@ bool CBookCompiler::OnFile(const std::filesystem::path& path)
         if (!ec)
             m_dwDoneBytes += size;
     }
-    ShowProgress(text, ProgressPercent(m_dwDoneBytes, m_dwTotalBytes));
+    // The window shows the latest report when it repaints; a file that does not move the bar
+    // would only make a text for the channel to drop.
+    const int percent = ProgressPercent(m_dwDoneBytes, m_dwTotalBytes);
+    if (percent == m_nReportedPercent && m_dwTotalBytes == m_dwReportedTotal)
+        return true;
+    m_nReportedPercent = percent;
+    m_dwReportedTotal = m_dwTotalBytes;
+    ShowProgress("正在处理文件 " + CompactPath(path.string(), 60, '/'), percent);
     return true;
 }
 

@@ -111,6 +111,9 @@ protected:
 private:
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.
     const Tamrovel::File::FindData* m_pFoundFile = nullptr;
+    // The copy's position and total when OnFile last reported: a file reports when either moved.
+    int m_nReportedPercent = -1;
+    uint64_t m_dwReportedTotal = 0;
 
     // Writes the stream with the rebuilt script commands into temp; throws on failure.
     static void CopyRecordingScript(const std::filesystem::path& folder, const std::filesystem::path& stream,

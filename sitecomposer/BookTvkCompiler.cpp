@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -46,6 +45,19 @@ std::string AfterFirstComponent(std::string_view path)
 {
     const size_t slash = path.find('\\');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Where a path of a listed copy lies below the listing's root, read from its text alone (the paths
+// a listing hands its callback are the root's text, "/" and the names below): the name of the
+// root's entry that the path is or lies in (empty when the path is not below the root), and
+// whether it lies deeper than that entry.
+std::pair<std::string_view, bool> EntryBelow(std::string_view path, std::string_view root)
+{
+    if (path.size() <= root.size() + 1 || path.substr(0, root.size()) != root || path[root.size()] != '/')
+        return {{}, false};
+    const std::string_view rest = path.substr(root.size() + 1);
+    const size_t slash = rest.find('/');
+    return {rest.substr(0, slash), slash != std::string_view::npos};
 }
 
 }  // namespace
@@ -170,7 +182,7 @@ void CBookTvkCompiler::CopyEmptyPackage()
     for (const auto& [tree, to] : copies) {
         if (IsCancelled())
             return;
-        m_copiedSections = tree.Root() == nodeResource ? nodeResource : fs::path();
+        m_copiedSections = tree.Root() == nodeResource ? tree.Root() : fs::path();
         File::CopyFolder(tree, to, true, this);
     }
     m_copiedSections.clear();
@@ -182,20 +194,25 @@ bool CBookTvkCompiler::OnFileFound(const fs::path& path, const File::FindData& d
     if (m_copiedSections.empty())
         return CBookCompiler::OnFileFound(path, data);
     // Only the files of the section folders N<Id>; the bytes of each are its section's size.
-    const fs::path relative = path.lexically_relative(m_copiedSections);
-    if (relative.begin() == relative.end() || std::next(relative.begin()) == relative.end()) {
+    const auto [section, inside] = EntryBelow(path.native(), m_copiedSections.native());
+    if (!inside) {
         m_dwDoneBytes += data.size;
         return false;
     }
-    m_sectionBytes[relative.begin()->string()] += data.size;
+    auto bytes = m_sectionBytes.find(section);
+    if (bytes == m_sectionBytes.end())
+        bytes = m_sectionBytes.emplace(std::string(section), 0).first;
+    bytes->second += data.size;
     return CBookCompiler::OnFileFound(path, data);
 }
 
 bool CBookTvkCompiler::OnFolder(const fs::path& path)
 {
-    if (m_copiedSections.empty() || path.parent_path() != m_copiedSections)
+    if (m_copiedSections.empty())
         return true;
-    const std::string name = path.filename().string();
+    const auto [name, inside] = EntryBelow(path.native(), m_copiedSections.native());
+    if (name.empty() || inside)
+        return true;
     const bool section = name.size() > 1 && (name[0] == 'N' || name[0] == 'n') &&
                          std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!section)
@@ -291,6 +308,17 @@ void CBookTvkCompiler::WriteNodeTree()
         m_rows.emplace(id, std::move(row));
     }
     ReportProblems(problems);
+    // The tree is walked from the rows read once, not with a query for each section.
+    m_children.clear();
+    for (const auto& [id, row] : m_rows)
+        m_children[row.ParentId].push_back(id);
+    for (auto& [parentId, ids] : m_children) {
+        std::sort(ids.begin(), ids.end(), [this](int a, int b) {
+            const int indexA = m_rows.at(a).Index;
+            const int indexB = m_rows.at(b).Index;
+            return indexA != indexB ? indexA < indexB : a < b;
+        });
+    }
 
     AppendSections(store, CBookDatabase::RootId);
     if (IsCancelled())
@@ -307,21 +335,24 @@ void CBookTvkCompiler::AppendSections(CXmlBookStore& store, int bookParentId)
 {
     // Depth first, each section before its children, siblings in their order; a row reached
     // twice (a damaged tree) gets one node.
-    std::vector<std::pair<int, CourseTreeRow>> pending;
+    std::vector<std::pair<int, int>> pending;
     const auto pushChildren = [&](int parentId) {
-        std::vector<CourseTreeRow> children = m_tree->GetChildren(parentId);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.emplace_back(parentId, std::move(*it));
+        const auto children = m_children.find(parentId);
+        if (children == m_children.end())
+            return;
+        for (auto it = children->second.rbegin(); it != children->second.rend(); ++it)
+            pending.emplace_back(parentId, *it);
     };
     m_reached.clear();
     pushChildren(bookParentId);
     while (!pending.empty()) {
-        auto [parentId, row] = std::move(pending.back());
+        const auto [parentId, id] = pending.back();
         pending.pop_back();
         if (IsCancelled())
             return;
-        if (!m_reached.insert(row.Id).second)
+        if (!m_reached.insert(id).second)
             continue;
+        const CourseTreeRow& row = m_rows.at(id);
         const long parentNodeId = parentId == bookParentId ? 0 : SectionNodeId(parentId);
         CBookNode parent;
         if (!parent.Open(&store, &parentNodeId))
@@ -392,9 +423,8 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
         write(CPageContent(ConvertPageText(page, nodeId)));
         if (sectionSize >= 0)
             File::MoveFolder(section, resource, true);
+        // Saved with the section's time below.
         node.SetAttribute("ContentSize", CXmlValue::Double(std::max(sectionSize, 0.0)));
-        node.WriteAttributes();
-        node.Touch();
         break;
     }
     case NodeContentFile:

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CBookNode;
 class CXmlBookStore;
@@ -81,13 +82,15 @@ private:
     // The course's section folders while they are copied (empty otherwise), and the bytes each
     // section folder held, by folder name.
     std::filesystem::path m_copiedSections;
-    std::map<std::string, uint64_t> m_sectionBytes;
+    std::map<std::string, uint64_t, std::less<>> m_sectionBytes;
     // The in-site links of each page section, as the walk collected them.
     std::map<int, InnerLinkMap> m_pageLinks;
     std::unique_ptr<CCourseTreeReader> m_tree;
     std::map<long, long> m_SectionNodeIds;
     // Every section row by Id, and the rows the walk reached.
     std::unordered_map<int, CourseTreeRow> m_rows;
+    // The sections below each row, in their order.
+    std::unordered_map<int, std::vector<int>> m_children;
     std::unordered_set<int> m_reached;
     long m_nSectionCount = 0;
     long m_nSectionsDone = 0;

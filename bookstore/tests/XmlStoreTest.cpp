@@ -200,6 +200,11 @@ TEST(XmlStore, WhitespaceAndIndexesAndTheAttributeCache)
 
     CBookNode root = OpenNode(store, 0);
     EXPECT_EQ(root.GetChildCount(), 3);
+    CBookNode appended = NewNode(3, "三");
+    root.AppendChild(appended);
+    EXPECT_EQ(appended.GetIndex(), 3);  // after the comment, as a reopened node counts it
+    EXPECT_EQ(OpenNode(store, 3).GetIndex(), 3);
+    EXPECT_EQ(root.GetChildCount(), 4);
     EXPECT_EQ(root.GetAttribute("Missing", CXmlValue::Int(-7)).ToText(), "-7");
     EXPECT_EQ(root.GetLongAttribute("Missing", -1), -1);
     root.SetAttribute("Title", CXmlValue::Text("根"));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <thread>
@@ -761,6 +763,39 @@ TEST_F(BookDatabaseTest, TimeLastModifiedReadsAsLocalTime)
     EXPECT_EQ(ParseBookTime(""), -1);
     EXPECT_EQ(ParseBookTime("2006-13-45 99:00:00"), -1);
     EXPECT_EQ(ParseBookTime("2006-12-01 08:30:00 extra"), -1);
+}
+
+// The stored local times read as mktime reads them in zones with daylight saving, at the edges of
+// the change too: the skipped hour, the hour that comes twice, and the seconds around both.
+TEST(BookTime, ReadsLocalTimesAsMktimeDoes)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    const char* const times[] = {
+        "2024-03-10 02:30:00", "2024-03-10 01:59:59", "2024-03-10 03:00:00", "2024-11-03 01:30:00",
+        "2024-11-03 00:59:59", "2024-11-03 02:00:00", "2024-03-31 02:30:00", "2024-10-27 02:30:00",
+        "2024-10-27 01:59:59", "2024-10-27 03:00:00", "2024-02-29 12:00:00", "2006-02-30 10:00:00",
+        "1999-12-31 23:59:59", "1970-01-01 00:00:00", "2038-01-19 03:14:07", "2060-07-01 08:00:00",
+    };
+    for (const char* zone : {"America/New_York", "Europe/Berlin", "Asia/Shanghai", "Australia/Lord_Howe", "UTC"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (const char* text : times) {
+            std::tm fields{};
+            ASSERT_NE(strptime(text, "%Y-%m-%d %H:%M:%S", &fields), nullptr);
+            fields.tm_isdst = -1;
+            EXPECT_EQ(ParseBookTime(text), std::mktime(&fields)) << zone << " " << text;
+        }
+    }
+    // The skipped half hour of a spring night reads as half past three of the summer time.
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    EXPECT_EQ(ParseBookTime("2024-03-31 02:30:00"), ParseBookTime("2024-03-31 03:30:00"));
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(BookDatabaseTest, CallsFromTwoThreadsAreTakenOneAtATime)

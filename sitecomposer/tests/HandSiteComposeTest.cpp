@@ -78,9 +78,18 @@ TEST_F(HandSiteComposeTest, EverySectionPageIsByteForByteTheHandMadeOne)
 
     // The recording carries the player page; the bar reached 100 in the copy step.
     EXPECT_TRUE(fs::exists(site / "Content" / "N11" / "Lecture" / "index.htm"));
+    // A file that leaves the bar where it was makes no report.
     bool full = false;
-    for (const auto& [text, position] : callback.Reports())
-        full = full || (position == 100 && text.rfind("正在处理文件 ", 0) == 0);
+    int previous = -1;
+    for (const auto& [text, position] : callback.Reports()) {
+        if (text.rfind("正在处理文件 ", 0) != 0) {
+            previous = -1;
+            continue;
+        }
+        EXPECT_NE(position, previous) << text;
+        previous = position;
+        full = full || position == 100;
+    }
     EXPECT_TRUE(full);
 }
 

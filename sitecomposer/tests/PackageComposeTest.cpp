@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,8 @@ namespace {
 const fs::path kEmptyPackage = SourceFolder() / "sysdata" / "SysData" / "TVKEmptyData";
 const fs::path kGolden = SourceFolder() / "sitecomposer" / "tests" / "fixtures" / "package" / "NodeList.xml";
 
-ComposeResult ComposePackage(const fs::path& project, const fs::path& target, CRecordingCallBack* callback = nullptr)
+ComposeResult ComposePackage(const fs::path& project, const fs::path& target, CRecordingCallBack* callback = nullptr,
+                             const fs::path& emptyPackage = kEmptyPackage)
 {
     CRecordingCallBack own;
     ClassroomPackageJob job;
@@ -43,7 +45,7 @@ ComposeResult ComposePackage(const fs::path& project, const fs::path& target, CR
     job.Province = CCourseBuilder::Province;
     job.SchoolName = CCourseBuilder::School;
     job.TemplatesFolder = ShippedTemplatesFolder();
-    job.EmptyPackageFolder = kEmptyPackage;
+    job.EmptyPackageFolder = emptyPackage;
     ClassroomPackageResult result = ComposeClassroomPackage(job, callback ? callback : &own);
     return {result.State, std::move(result.ErrorText), std::move(result.Problems)};
 }
@@ -60,6 +62,14 @@ std::string Snapshot(const fs::path& folder)
     for (const auto& [path, digest] : files)
         text += path + " " + digest + "\n";
     return text;
+}
+
+// The statements run on the closed course's database.
+void RunOnDatabase(const CCourseBuilder& course, const char* sql)
+{
+    CSqliteConnection db;
+    db.Open(CCourseFolder(course.ProjectPath()).GetDatabasePath());
+    db.ExecuteScript(sql);
 }
 
 std::string Id(long bookId)
@@ -242,12 +252,8 @@ TEST_F(PackageComposeTest, AnIdClashMovesTheEarlierSectionAndItsLinksFollow)
     course.Add({3, "乙", 0, "N5\\Content.htm"});
     const int link = course.Add({3, "链接", 6, "N292\\Content.htm"});
     course.Close();
-    {
-        // Book Ids 292 and 29615 share the first seven digits of their MD5.
-        CSqliteConnection db;
-        db.Open(CCourseFolder(course.ProjectPath()).GetDatabasePath());
-        db.ExecuteScript("UPDATE Book SET Id = 292 WHERE Id = 4; UPDATE Book SET Id = 29615 WHERE Id = 5;");
-    }
+    // Book Ids 292 and 29615 share the first seven digits of their MD5.
+    RunOnDatabase(course, "UPDATE Book SET Id = 292 WHERE Id = 4; UPDATE Book SET Id = 29615 WHERE Id = 5;");
     course.AddFile("N292/Content.htm", "<img src=\"res/a.gif\">");
     course.AddFile("N292/res/a.gif", "a");
     course.AddFile("N29615/Content.htm", Tamrovel::ToCp936("<a href=\"../n292/content.htm\">甲</a>"));
@@ -535,4 +541,48 @@ TEST_F(PackageComposeTest, LinksThatAreNoWebAddressesAreRefusedAsTheSiteRefusesT
     EXPECT_EQ(result.Problems.LostSections, site.Problems.LostSections);
     EXPECT_FALSE(fs::exists(package));
     EXPECT_FALSE(fs::exists(temp / ".package.composing"));
+}
+
+// Each section's folder becomes its node's folder: found under its name in another case,
+// replacing a folder of the frame's of that name; no folder the sections do not name comes along,
+// and siblings keep their order by index before Id.
+TEST_F(PackageComposeTest, SectionFoldersBecomeTheirNodesFoldersInTheSiblingsOrder)
+{
+    CCourseBuilder course(temp.Path(), "Course", {40, "文件夹", "教师"});
+    const int page = course.Add({3, "页", 0, "N4\\Content.htm"});
+    const int file = course.Add({3, "文件", 1, "N5\\a.txt"});
+    const int first = course.Add({3, "排在前面", -1});
+    course.Close();
+    RunOnDatabase(course,
+                  "UPDATE Book SET \"Index\" = 9 WHERE Id IN (4, 5); UPDATE Book SET \"Index\" = 1 WHERE Id = 6;");
+    course.AddFile("n4/Content.htm", "<img src=\"res/a.gif\">");
+    course.AddFile("n4/res/a.gif", "a");
+    course.AddFile("N5/a.txt", "a");
+    course.AddFile("N99/left.txt", "no section names this folder");
+    const fs::path frame = temp / "frame";
+    fs::copy(kEmptyPackage, frame, fs::copy_options::recursive);
+    WriteBytes(frame / "Courseware/Book" / Id(file) / "stale.txt", "stale");
+
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package, nullptr, frame);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    const fs::path book = package / "Data/Courseware/Book";
+    EXPECT_EQ(ReadBytes(book / Id(page) / "res/a.gif"), "a");
+    EXPECT_EQ(PageBody(package, CBookTvkCompiler::MakeNodeId(page)),
+              "<img src=\"../../Courseware/Book/" + Id(page) + "/res/a.gif\">");
+    EXPECT_EQ(ReadBytes(book / Id(file) / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(book / Id(file) / "stale.txt"));
+    std::set<std::string> folders, top;
+    for (const auto& entry : fs::directory_iterator(book))
+        folders.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(package))
+        top.insert(entry.path().filename().string());
+    EXPECT_EQ(folders, (std::set<std::string>{Id(page), Id(file)}));
+    EXPECT_EQ(top, (std::set<std::string>{"Data", "KTSkin"}));
+
+    const std::string nodeList = ReadBytes(package / "Data/DataBase/Book/NodeList.xml");
+    const auto at = [&](int id) { return nodeList.find("Id=\"" + Id(id) + "\""); };
+    ASSERT_NE(at(first), std::string::npos);
+    EXPECT_LT(at(first), at(page));
+    EXPECT_LT(at(page), at(file));
 }
