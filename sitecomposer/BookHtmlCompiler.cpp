@@ -381,7 +381,9 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
     m_fileInfoTemplate = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
     m_childrenListTemplate = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
     const std::string content = ContentFolder().native() + "/";
-    CWorkQueue writer(CWorkQueue::FileJobThreads());
+    // Every page goes into Content, whose entries the file system makes one at a time: one thread
+    // writes them while this one makes the next, and more threads would only wait on each other.
+    CWorkQueue writer(1);
     std::vector<std::pair<std::string, std::string>> pages;
     const auto writePages = [&writer, &pages] {
         writer.Add([pages = std::move(pages)] {
