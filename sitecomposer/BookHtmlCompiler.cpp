@@ -22,7 +22,6 @@
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
