@@ -105,6 +105,17 @@ std::vector<CourseTreeRow> CCourseTreeReader::GetChildren(int parentId)
     return children;
 }
 
+std::unordered_map<int, std::vector<int>> CCourseTreeReader::GetChildIds()
+{
+    static const std::string sql = "SELECT Id, ParentId FROM Book ORDER BY ParentId ASC, " +
+                                   std::string(CBookDatabase::ChildOrder);
+    auto statement = Connection().Prepare(sql);
+    std::unordered_map<int, std::vector<int>> children;
+    while (statement.Step())
+        children[statement.ColumnInt(1)].push_back(statement.ColumnInt(0));
+    return children;
+}
+
 std::vector<CourseTreeRow> CCourseTreeReader::GetSections()
 {
     // Every row at once: the children of all of them counted in one grouped pass over the

@@ -58,6 +58,9 @@ public:
     CourseTreeRow GetRow(int id);
     // The children of a row in their order ([Index], then Id for equal indexes).
     std::vector<CourseTreeRow> GetChildren(int parentId);
+    // The Ids of the children of every row that has any, each list in the children's order: the
+    // whole tree's shape in one query, for a caller that holds the rows already (GetSections).
+    std::unordered_map<int, std::vector<int>> GetChildIds();
     // The sections (every row but the fixed ones) in Id order.
     std::vector<CourseTreeRow> GetSections();
     // Number of sections.

@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -351,25 +351,39 @@ void CBookHtmlCompiler::PrepareNodes()
 void CBookHtmlCompiler::WriteNodePages(int rootId)
 {
     // Depth first, a section's pages before its children's; a row reached twice (a damaged tree)
-    // is written once. One read transaction over the walk: SQLite takes its file lock once.
+    // is written once. The sections are the rows read at the start, their titles deciphered once;
+    // of the database only the tree's shape is asked, in one query, and the rows outside the
+    // sections (the root, fixed rows a damaged tree holds below a section) one by one.
     const CSqliteTransaction reading = m_tree->Reading();
-    std::vector<CourseTreeRow> pending{m_tree->GetRow(rootId)};
-    if (pending.back().Id == -1)
-        throw CRunException(FormatText("找不到节点 %d ！", rootId));
+    const std::unordered_map<int, std::vector<int>> childIds = m_tree->GetChildIds();
     // A video section whose step succeeded is shown through its player page.
-    const auto withSitePath = [this](std::vector<CourseTreeRow>&& rows) {
-        for (CourseTreeRow& row : rows) {
-            if (const auto video = m_videoPaths.find(row.Id); video != m_videoPaths.end())
-                row.Path = video->second;
-        }
-        return std::move(rows);
+    const auto withSitePath = [this](CourseTreeRow& row) {
+        if (const auto video = m_videoPaths.find(row.Id); video != m_videoPaths.end())
+            row.Path = video->second;
     };
-    pending = withSitePath(std::move(pending));
+    for (CourseTreeRow& row : m_sections)
+        withSitePath(row);
+    std::deque<CourseTreeRow> otherRows;
+    const auto rowOf = [this, &otherRows, &withSitePath](int id) -> const CourseTreeRow* {
+        const auto section = std::lower_bound(m_sections.begin(), m_sections.end(), id,
+                                              [](const CourseTreeRow& row, int wanted) { return row.Id < wanted; });
+        if (section != m_sections.end() && section->Id == id)
+            return &*section;
+        CourseTreeRow& row = otherRows.emplace_back(m_tree->GetRow(id));
+        withSitePath(row);
+        return row.Id == -1 ? nullptr : &row;
+    };
+    std::vector<const CourseTreeRow*> pending{rowOf(rootId)};
+    if (!pending.back())
+        throw CRunException(FormatText("找不到节点 %d ！", rootId));
     // Read once for the run: every section's page is made from the same two templates.
     m_fileInfoTemplate = ReadTemplateText(TempLibFolder() / "FileInfo.htm");
     m_childrenListTemplate = ReadTemplateText(TempLibFolder() / "ChildrenList.htm");
-    CWorkQueue writer(CWorkQueue::FileJobThreads());
-    std::vector<std::pair<fs::path, std::string>> pages;
+    const std::string content = ContentFolder().native() + "/";
+    // Every page goes into Content, whose entries the file system makes one at a time: one thread
+    // writes them while this one makes the next, and more threads would only wait on each other.
+    CWorkQueue writer(1);
+    std::vector<std::pair<std::string, std::string>> pages;
     const auto writePages = [&writer, &pages] {
         writer.Add([pages = std::move(pages)] {
             for (const auto& [path, page] : pages)
@@ -377,30 +391,36 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
         });
         pages.clear();
     };
-    const auto addPage = [&pages, &writePages](fs::path path, std::string page) {
-        pages.emplace_back(std::move(path), std::move(page));
+    const auto addPage = [&pages, &writePages, &content](const char* kind, int id, std::string page) {
+        pages.emplace_back(content + kind + std::to_string(id) + ".htm", std::move(page));
         if (pages.size() == kPagesPerJob)
             writePages();
     };
     std::unordered_set<int> seen;
+    std::vector<const CourseTreeRow*> children;
     while (!pending.empty()) {
-        CourseTreeRow row = std::move(pending.back());
+        const CourseTreeRow& row = *pending.back();
         pending.pop_back();
         if (IsCancelled())
             return;
         if (!seen.insert(row.Id).second)
             continue;
         if (row.ChildCount <= 0) {
-            addPage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id), MakeContentPage(row));
+            addPage("ViewContent", row.Id, MakeContentPage(row));
             continue;
         }
         ShowProgress("", m_nNodeCount > 0 ? static_cast<int>(std::min(m_nNodesDone * 100 / m_nNodeCount, 100L)) : 0);
         ++m_nNodesDone;
-        std::vector<CourseTreeRow> children = withSitePath(m_tree->GetChildren(row.Id));
-        addPage(ContentFolder() / FormatText("ViewContent%d.htm", row.Id),
+        children.clear();
+        if (const auto ids = childIds.find(row.Id); ids != childIds.end()) {
+            for (const int id : ids->second)
+                if (const CourseTreeRow* child = rowOf(id))
+                    children.push_back(child);
+        }
+        addPage("ViewContent", row.Id,
                 row.Type == NodeContentNone ? MakeChildrenListPage(row.Id, children) : MakeContentPage(row));
-        addPage(ContentFolder() / FormatText("LoadNode%d.htm", row.Id), MakeLoadNodePage(row.Id, children));
-        std::move(children.rbegin(), children.rend(), std::back_inserter(pending));
+        addPage("LoadNode", row.Id, MakeLoadNodePage(row.Id, children));
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     writePages();
     writer.Finish();
@@ -504,7 +524,7 @@ std::string CBookHtmlCompiler::MakeFileInfoPage(const std::string& fileName, dou
                                                  {"@CreateTime@", time}});
 }
 
-std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children)
+std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<const CourseTreeRow*>& children)
 {
     const std::string& tpl = m_childrenListTemplate;
     const size_t start = tpl.find("<%");
@@ -517,7 +537,8 @@ std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<Co
     const std::string row = block.substr(2, block.size() - 4);
 
     std::string rows;
-    for (const CourseTreeRow& child : children) {
+    for (const CourseTreeRow* entry : children) {
+        const CourseTreeRow& child = *entry;
         const std::string icon = child.ChildCount > 0 ? "<img src='../Images/BookNodeIcon/iDefFolder.gif'>"
                                                       : "<img src='../Images/BookNodeIcon/iDefault.gif'>";
         const std::string link = FormatText("javascript:GotoNode(%d, %d)", id, child.Id);
@@ -533,13 +554,14 @@ std::string CBookHtmlCompiler::MakeChildrenListPage(int id, const std::vector<Co
     return ReplaceAll(tpl, block, rows);
 }
 
-std::string CBookHtmlCompiler::MakeLoadNodePage(int id, const std::vector<CourseTreeRow>& children)
+std::string CBookHtmlCompiler::MakeLoadNodePage(int id, const std::vector<const CourseTreeRow*>& children)
 {
     // The titles go into script strings as character references only ("&#N;"): nothing in them
     // can end the string or the script, and the tree decodes them as text.
     std::string page = "<html>\r\n<head>\r\n<script language=\"javascript\">\r\n";
     long position = 0;
-    for (const CourseTreeRow& child : children) {
+    for (const CourseTreeRow* entry : children) {
+        const CourseTreeRow& child = *entry;
         const bool hasChildren = child.ChildCount > 0;
         page += FormatText("\tvar oNode = parent.newTreeNode(%d, \"%s\", %ld, %d, \"%s\", true, 1, true);\r\n",
                            child.Id, EncodeCharRefs(child.Title).c_str(), ++position, hasChildren ? 1 : 0,

@@ -68,8 +68,8 @@ private:
     std::string MakeContentPage(const CourseTreeRow& row);
     std::string MakeFileInfoPage(const std::string& fileName, double size, const std::string& comment,
                                  std::string_view link, const std::string& timeLastModified);
-    std::string MakeChildrenListPage(int id, const std::vector<CourseTreeRow>& children);
-    std::string MakeLoadNodePage(int id, const std::vector<CourseTreeRow>& children);
+    std::string MakeChildrenListPage(int id, const std::vector<const CourseTreeRow*>& children);
+    std::string MakeLoadNodePage(int id, const std::vector<const CourseTreeRow*>& children);
     void FillCourseNames();
 
     // The target is the course's database folder or holds it further down: a target that must

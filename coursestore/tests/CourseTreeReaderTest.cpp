@@ -126,6 +126,38 @@ TEST_F(CourseTreeReaderTest, EqualIndexesFallBackToIdAndNullColumnsReadAsNothing
     EXPECT_EQ(rows[0].Path, "");
 }
 
+TEST_F(CourseTreeReaderTest, ChildIdsOfTheWholeTreeAreEachParentsChildrenInTheirOrder)
+{
+    // Moved rows, equal indexes, an index that is text, a section under a fixed row and one whose
+    // parent is gone: every list is what GetChildren gives for its parent.
+    const int a = Add(CBookDatabase::RootId, "甲");
+    const int b = Add(CBookDatabase::RootId, "乙");
+    const int c = Add(CBookDatabase::RootId, "丙");
+    const int d = Add(b, "丁");
+    const int e = Add(b, "戊");
+    const int f = Add(b, "己");
+    const int g = Add(CBookDatabase::RootId, "庚");
+    const int h = Add(CBookDatabase::RootId, "辛");
+    ASSERT_TRUE(m_db->MoveUp(c));
+    Tamper(d, "\"Index\" = ?1", "x");
+    Tamper(e, "\"Index\" = ?1", "1");
+    Tamper(f, "\"Index\" = ?1", "1");
+    Tamper(g, "ParentId = ?1", std::to_string(CBookDatabase::CourseRowId));
+    Tamper(h, "ParentId = ?1", "9999");
+    m_db->Close();
+
+    CCourseTreeReader reader(m_path, Province, School, CourseId);
+    reader.Open();
+    const std::unordered_map<int, std::vector<int>> children = reader.GetChildIds();
+    for (const int parent : {CBookDatabase::CourseRowId, CBookDatabase::RootId, a, b, c, d, 9999}) {
+        const auto found = children.find(parent);
+        EXPECT_EQ(found == children.end() ? std::vector<int>() : found->second, Ids(reader.GetChildren(parent)))
+            << "parent " << parent;
+    }
+    EXPECT_THAT(children.at(b), ElementsAre(e, f, d));
+    EXPECT_EQ(children.count(a), 0u);
+}
+
 TEST_F(CourseTreeReaderTest, TitlesThatAreNotTextAreMarkedAndControlCharactersReadAsBlanks)
 {
     const int good = Add(CBookDatabase::RootId, "好");

@@ -1,10 +1,10 @@
-// Helper of bench/compose.
-//   BenchCompose make <folder> <sections> <bytes>   a course <folder>/课程网站/Bench.ktp of that many
-//                                                   page sections holding that many resource bytes
-//   BenchCompose compose <project> <target>         composes it as SiteComposer does
-//   BenchCompose package <project> <target>         composes it into a classroom package
-//   BenchCompose remove <folder>                    removes a folder as a composition removes the
-//                                                   site its new one replaced
+// Helper of bench/compose and bench/package.
+//   bench-compose make <folder> <sections> <bytes>   a course <folder>/课程网站/Bench.ktp of that many
+//                                                    page sections holding that many resource bytes
+//   bench-compose compose <project> <target>         composes it as SiteComposer does
+//   bench-compose package <project> <target>         composes it into a classroom package
+//   bench-compose remove <folder>                    removes a folder as a composition removes the
+//                                                    site its new one replaced
 #include "sitecomposer/BookHtmlCompiler.h"
 #include "sitecomposer/BookTvkCompiler.h"
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         return Package(args[1], args[2]);
     if (args.size() == 2 && args[0] == "remove")
         return Remove(args[1]);
-    std::cerr << "usage: BenchCompose make <folder> <sections> <bytes> | compose <project> <target>"
+    std::cerr << "usage: bench-compose make <folder> <sections> <bytes> | compose <project> <target>"
                  " | package <project> <target> | remove <folder>\n";
     return 2;
 }
