@@ -21,9 +21,29 @@ std::string Printed(const char* format, double value)
 TEST(XmlValue, NumbersReadAsPrintfWritesThem)
 {
     const double values[] = {
-        0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 2.5, 123456789.125, 1e17, 999999999999999872.0, 1e18, -1e18, 1e19,
-        1e300, 5e-324, 1.0 / 3.0, -2.0 / 3.0, 4096.0, 1048576.75, 3.0e-5, 123456.789e3,
-        std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+        0.0,
+        -0.0,
+        1.0,
+        -1.0,
+        0.5,
+        0.1,
+        2.5,
+        123456789.125,
+        1e17,
+        999999999999999872.0,
+        1e18,
+        -1e18,
+        1e19,
+        1e300,
+        5e-324,
+        1.0 / 3.0,
+        -2.0 / 3.0,
+        4096.0,
+        1048576.75,
+        3.0e-5,
+        123456.789e3,
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(),
     };
     for (const double value : values) {
         const bool whole = value == std::trunc(value) && std::fabs(value) < 1e18;
