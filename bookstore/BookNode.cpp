@@ -142,7 +142,56 @@ xmlNodePtr BodyOf(const CDomDocument& document, const fs::path& path)
     return body;
 }
 
+// The new content document's bytes around its body's CDATA sections, as libxml2 writes them;
+// made once, so that a page whose text the encoding holds needs no document of its own.
+struct ContentDocumentFrame {
+    std::string before, after;
+};
+
+const ContentDocumentFrame& NewContentDocumentFrame()
+{
+    static const ContentDocumentFrame frame = [] {
+        const std::string marker = "<![CDATA[@]]>";
+        CDomDocument document;
+        document.LoadBytes(NewContentDocumentText, "template");
+        const xmlNodePtr body = BodyOf(document, "template");
+        while (xmlNodePtr child = body->children) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        AppendCData(body, "@");
+        const std::string bytes = document.SaveToBytes(false);
+        const size_t at = bytes.find(marker);
+        if (at == std::string::npos || bytes.find(marker, at + 1) != std::string::npos)
+            throw COM::CCOMException(CDomDocument::LoadFailed, "无法生成内容文档模板。");
+        return ContentDocumentFrame{bytes.substr(0, at), bytes.substr(at + marker.size())};
+    }();
+    return frame;
+}
+
 }  // namespace
+
+std::optional<std::string> NewContentDocumentBytes(std::string_view utf8)
+{
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8At(utf8, i, cp);
+        if (!IsXmlChar(cp))
+            return std::nullopt;
+        i += len;
+    }
+    if (!FitsCp936(utf8))
+        return std::nullopt;
+    const ContentDocumentFrame& frame = NewContentDocumentFrame();
+    std::string bytes = frame.before;
+    // As AppendCDataRun splits it, and as libxml2 writes each section.
+    size_t start = 0;
+    for (size_t at; (at = utf8.find("]]>", start)) != std::string_view::npos; start = at + 2)
+        bytes.append("<![CDATA[").append(ToCp936(utf8.substr(start, at + 2 - start))).append("]]>");
+    bytes.append("<![CDATA[").append(ToCp936(utf8.substr(start))).append("]]>");
+    bytes.append(frame.after);
+    return bytes;
+}
 
 long GenerateRandomId()
 {
@@ -368,18 +417,23 @@ void CBookNode::WriteContentDocument()
     if (GetContentType() != 0)
         return;
     const fs::path path = GetContentFile();
+    const CXmlBookStore& store = StoreOf(m_pStore);
+    const std::optional<std::string> existing = ReadExistingFile(path);
+    if (!existing) {
+        if (std::optional<std::string> bytes = NewContentDocumentBytes(m_strContent)) {
+            CDomDocument::SaveBytes(path, *bytes, store.GetFlushMode(), store.GetWritesInPlace());
+            m_bContentWritten = true;
+            return;
+        }
+    }
     CDomDocument document;
-    if (const std::optional<std::string> bytes = ReadExistingFile(path))
-        document.LoadBytes(*bytes, path.string());
-    else
-        document.LoadBytes(NewContentDocumentText, path.string());
+    document.LoadBytes(existing ? *existing : std::string_view(NewContentDocumentText), path.string());
     const xmlNodePtr body = BodyOf(document, path);
     while (xmlNodePtr child = body->children) {
         xmlUnlinkNode(child);
         xmlFreeNode(child);
     }
     FillBody(body, m_strContent);
-    const CXmlBookStore& store = StoreOf(m_pStore);
     document.Save(path, store.GetFlushMode(), store.GetWritesInPlace());
     m_bContentWritten = true;
 }

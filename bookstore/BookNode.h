@@ -9,6 +9,7 @@
 #include "bookstore/XmlElement.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -105,3 +106,7 @@ std::string ReplaceIdReferences(std::string_view text, std::string_view prefix, 
 
 // The text of a new content document.
 extern const char* const NewContentDocumentText;
+
+// The bytes of a new content document holding the page text, written without a document of its
+// own; nothing when the text needs more than CDATA sections in the document's encoding.
+std::optional<std::string> NewContentDocumentBytes(std::string_view utf8);

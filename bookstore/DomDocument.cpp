@@ -167,7 +167,11 @@ std::string CDomDocument::SaveToBytes(bool indent) const
 
 void CDomDocument::Save(const fs::path& path, File::CAtomicFile::Flush flush, bool inPlace) const
 {
-    const std::string bytes = SaveToBytes(m_bIndent);
+    SaveBytes(path, SaveToBytes(m_bIndent), flush, inPlace);
+}
+
+void CDomDocument::SaveBytes(const fs::path& path, const std::string& bytes, File::CAtomicFile::Flush flush, bool inPlace)
+{
     if (!inPlace) {
         if (!File::IsFolder(path.parent_path()))
             File::CreateFolderPath(path.parent_path());

@@ -31,6 +31,9 @@ public:
     // writer is done; missing folders are made.
     void Save(const std::filesystem::path& path, Tamrovel::File::CAtomicFile::Flush flush, bool inPlace = false) const;
     std::string SaveToBytes(bool indent) const;
+    // Bytes already serialised, written the way Save writes a document.
+    static void SaveBytes(const std::filesystem::path& path, const std::string& bytes,
+                          Tamrovel::File::CAtomicFile::Flush flush, bool inPlace);
 
     bool IsLoaded() const { return m_pDocument != nullptr; }
     xmlDocPtr GetDocument() const { return m_pDocument; }

@@ -28,6 +28,16 @@ CBookNode NewNode(long id, const std::string& title)
     return node;
 }
 
+// A page node with the text, appended under parent.
+CBookNode AppendPage(CBookNode& parent, long id, const std::string& text)
+{
+    CBookNode node = NewNode(id, "页");
+    parent.AppendChild(node);
+    CPageContent content(text);
+    node.SetContent(content);
+    return node;
+}
+
 }  // namespace
 
 TEST(XmlStore, SourceTextsAndNodeLists)
@@ -373,10 +383,7 @@ TEST(XmlStore, PageTextsRoundTrip)
     CBookNode root = OpenNode(store, 0);
     long id = 100;
     for (const std::string& text : texts) {
-        CBookNode node = NewNode(++id, "页");
-        root.AppendChild(node);
-        CPageContent content(text);
-        node.SetContent(content);
+        CBookNode node = AppendPage(root, ++id, text);
         CXmlBookStore reread;
         package.OpenStore(reread);
         std::string expected = text;
@@ -398,6 +405,35 @@ TEST(XmlStore, PageTextsRoundTrip)
     package.OpenStore(reread);
     EXPECT_EQ(OpenNode(reread, 200).GetAttribute("Title", CXmlValue()).ToText(), "喆哲");
     EXPECT_NE(ReadFileBytes(package.NodeList()).find(Tamrovel::ToCp936("喆哲")), std::string::npos);
+}
+
+TEST(XmlStore, ANewPageDocumentHasTheBytesOfOneRefilledThroughTheDocument)
+{
+    // A new document is written from a template made once; rewriting the page reads the file back
+    // and refills it through libxml2, which must give the very same bytes.
+    const std::string texts[] = {
+        "",
+        "plain",
+        "<p>喆 and 中文 “引号”</p>\r\n\ttail",
+        "]]>",
+        "a]]>b]]]]>>c]]",
+        "<![CDATA[inner]]>&amp;<>\"'",
+        "emoji 😀 needs a reference",
+    };
+    CPackageFolder package;
+    CXmlBookStore store;
+    package.OpenStore(store);
+    CBookNode root = OpenNode(store, 0);
+    long id = 300;
+    for (const std::string& text : texts) {
+        CBookNode node = AppendPage(root, ++id, text);
+        const fs::path file = package.DataFolder() / (std::to_string(id) + ".xml");
+        const std::string written = ReadFileBytes(file);
+        CPageContent again(text);
+        node.SetContent(again);
+        EXPECT_EQ(ReadFileBytes(file), written) << text;
+        EXPECT_EQ(NewContentDocumentBytes(text).has_value(), text.find("😀") == std::string::npos) << text;
+    }
 }
 
 TEST(XmlStore, DeferredSavesWriteOnFlush)
