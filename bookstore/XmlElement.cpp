@@ -60,11 +60,12 @@ void CXmlElement::WriteAttributes()
         return;
     for (const auto& [name, value] : m_Attributes) {
         const std::string text = value.ToText();
-        if (name == "Id" && m_pStore) {
-            const char* old = AttributeText(m_pElement, "Id");
-            if (!old || text != old)
-                m_pStore->NoteIdChange(m_pElement, old, text);
-        }
+        // A node is saved several times as it is filled: what is already there stays untouched.
+        const char* old = AttributeText(m_pElement, name.c_str());
+        if (old && text == old)
+            continue;
+        if (name == "Id" && m_pStore)
+            m_pStore->NoteIdChange(m_pElement, old, text);
         SetAttributeText(m_pElement, name.c_str(), text);
     }
 }
