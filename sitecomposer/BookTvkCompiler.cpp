@@ -126,6 +126,7 @@ void CBookTvkCompiler::DoWork()
     ShowStatus("正在拷贝课程网站文件到目标目录...");
     m_work.Prepare(m_strTarget);
     m_workFolder = m_work.Folder();
+    m_resourceFolderText = (m_workFolder / "Data" / "Courseware" / "Book" / "").native();
     CopyEmptyPackage();
     if (IsCancelled())
         return;
@@ -259,7 +260,7 @@ double CBookTvkCompiler::SectionSize(const fs::path& copied) const
 
 fs::path CBookTvkCompiler::PackageResourceFolder(long nodeId) const
 {
-    return m_workFolder / "Data" / "Courseware" / "Book" / std::to_string(nodeId);
+    return fs::path(m_resourceFolderText + std::to_string(nodeId));
 }
 
 long CBookTvkCompiler::SectionNodeId(long bookId) const

@@ -79,6 +79,9 @@ private:
     std::filesystem::path m_emptyPackage;
     // The package is made here (m_work's folder) before it takes the target's place.
     std::filesystem::path m_workFolder;
+    // The package's resource folder as text ending in a separator: a section's folder is made from
+    // it for every section.
+    std::string m_resourceFolderText;
     // The course's section folders while they are copied (empty otherwise), and the bytes each
     // section folder held, by folder name.
     std::filesystem::path m_copiedSections;
