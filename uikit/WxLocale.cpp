@@ -22,7 +22,8 @@ bool LoadWxChineseCatalog()
     // wx reads its catalog itself, without the C library's locale.
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix("/usr/share/locale");
     auto* translations = new wxTranslations;
-    translations->SetLanguage(wxLANGUAGE_CHINESE_SIMPLIFIED);
+    // By its name: naming it by wxLanguage first builds wx's table of every language.
+    translations->SetLanguage("zh_CN");
     wxTranslations::Set(translations);
     return translations->AddStdCatalog();
 }

@@ -1,6 +1,9 @@
 // Draws CourseStudio's pictures into a folder: the tool bar's images (309 normal, 323 disabled,
 // 322 hot; eleven 32x32 squares in the buttons' order), the splash and About picture (373) and the
-// picture of the view for a section without content (sorry.jpg); and the editor's tool-bar
+// picture of the view for a section without content (sorry.jpg); the course tree's pictures (136
+// school, 139 course, 140 teacher, 141 closed and 339 open branch, 142 section, 18x18), the child
+// list's (326 a child with children, 345 one without, 18x18) and its view's picture (324, 48x48);
+// and the editor's tool-bar
 // pictures (16x15 BMP files, white for transparent) into a second folder. The committed files in
 // coursestudio/res and sysdata/SysData/Images/HtmlEditorToolBarImgs come from this program:
 //   xvfb-run build/coursestudio/DrawStudioPictures coursestudio/res sysdata/SysData/Images/HtmlEditorToolBarImgs
@@ -250,6 +253,107 @@ void SaveSorry(const wxString& folder)
         gc->StrokePath(mouth);
     }
     image.SaveFile(folder + "/sorry.jpg", wxBITMAP_TYPE_JPEG);
+}
+
+// ---- The course tree's and the child list's pictures, drawn on an 18 x 18 grid. ----
+
+void Fill(wxGraphicsContext& gc, const wxColour& colour)
+{
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(colour));
+}
+
+void Box(wxGraphicsContext& gc, double x0, double y0, double x1, double y1, const wxColour& colour)
+{
+    Fill(gc, colour);
+    gc.DrawRectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
+void Polygon(wxGraphicsContext& gc, std::initializer_list<wxPoint2DDouble> points, const wxColour& colour)
+{
+    Fill(gc, colour);
+    gc.FillPath(Path(gc, points));
+}
+
+const wxColour FolderEdge(120, 84, 20), FolderFace(240, 196, 80), FolderShade(214, 160, 48);
+
+void School(wxGraphicsContext& gc)
+{
+    const wxColour wall(120, 80, 60), window(90, 140, 210);
+    Polygon(gc, {{1, 8}, {9, 2}, {17, 8}}, wxColour(196, 60, 48));
+    Box(gc, 3, 8, 15, 17, wall);
+    Box(gc, 4, 9, 14, 16, wxColour(238, 220, 186));
+    Box(gc, 7.5, 11, 10.5, 17, wall);
+    Box(gc, 4.5, 10, 6.5, 12.5, window);
+    Box(gc, 11.5, 10, 13.5, 12.5, window);
+    Box(gc, 8.6, 0, 9.4, 3, wxColour(80, 80, 80));
+    Box(gc, 9.4, 0, 12, 1.8, wxColour(220, 40, 40));
+}
+
+void Course(wxGraphicsContext& gc)
+{
+    const wxColour cover(60, 110, 200), spine(30, 60, 130), label(230, 240, 255);
+    Box(gc, 3, 1, 15.5, 17, spine);
+    Box(gc, 4, 2, 14.5, 16, cover);
+    Box(gc, 4.5, 15, 15.5, 16.2, *wxWHITE);
+    Box(gc, 3, 1, 5, 17, spine);
+    Box(gc, 7, 4, 13.5, 5.2, label);
+    Box(gc, 7, 6.5, 12, 7.5, label);
+}
+
+void Teacher(wxGraphicsContext& gc)
+{
+    Fill(gc, wxColour(240, 196, 160));
+    gc.DrawEllipse(5.6, 1.4, 6.8, 7.2);
+    Polygon(gc, {{8, 1.2}, {12.6, 3.2}, {12.4, 5}, {6, 4.2}, {5.6, 3}}, wxColour(70, 50, 40));
+    Polygon(gc, {{2.5, 17}, {3.5, 11.5}, {6.5, 9.5}, {11.5, 9.5}, {14.5, 11.5}, {15.5, 17}}, wxColour(40, 90, 160));
+    Polygon(gc, {{7.5, 9.5}, {9, 12.5}, {10.5, 9.5}}, *wxWHITE);
+}
+
+void ClosedFolder(wxGraphicsContext& gc)
+{
+    Polygon(gc, {{1, 4}, {6.5, 4}, {8, 5.5}, {17, 5.5}, {17, 15.5}, {1, 15.5}}, FolderEdge);
+    Polygon(gc, {{2, 5}, {6, 5}, {7.5, 6.5}, {16, 6.5}, {16, 14.5}, {2, 14.5}}, FolderFace);
+    Box(gc, 2, 7.5, 16, 8.3, FolderShade);
+}
+
+void OpenFolder(wxGraphicsContext& gc)
+{
+    Polygon(gc, {{1, 4}, {6.5, 4}, {8, 5.5}, {15, 5.5}, {15, 15.5}, {1, 15.5}}, FolderEdge);
+    Polygon(gc, {{2, 5}, {6, 5}, {7.5, 6.5}, {14, 6.5}, {14, 14.5}, {2, 14.5}}, FolderShade);
+    Box(gc, 4, 7.5, 13, 12, *wxWHITE);
+    Polygon(gc, {{1, 15.5}, {4, 8.5}, {17.8, 8.5}, {14.8, 15.5}}, FolderEdge);
+    Polygon(gc, {{2.4, 14.6}, {4.8, 9.5}, {16.4, 9.5}, {14, 14.6}}, FolderFace);
+}
+
+void Section(wxGraphicsContext& gc)
+{
+    Polygon(gc, {{3.5, 1}, {11, 1}, {15, 5}, {15, 17}, {3.5, 17}}, wxColour(96, 104, 120));
+    Polygon(gc, {{4.5, 2}, {10.5, 2}, {14, 5.5}, {14, 16}, {4.5, 16}}, *wxWHITE);
+    Polygon(gc, {{10.5, 1.5}, {10.5, 5.5}, {14.5, 5.5}}, wxColour(200, 206, 218));
+    for (double y : {7.5, 9.5, 11.5, 13.5})
+        Box(gc, 6, y, 12.5, y + 0.8, wxColour(150, 170, 200));
+}
+
+void SaveTreePictures(const wxString& folder)
+{
+    const struct {
+        int number;
+        void (*draw)(wxGraphicsContext&);
+        int size;
+    } pictures[] = {{136, School, 18},       {139, Course, 18},      {140, Teacher, 18},
+                    {141, ClosedFolder, 18}, {339, OpenFolder, 18},  {142, Section, 18},
+                    {326, ClosedFolder, 18}, {345, Section, 18},     {324, OpenFolder, 48}};
+    for (const auto& picture : pictures) {
+        wxImage image = Transparent(picture.size, picture.size);
+        {
+            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+            gc->Scale(picture.size / 18.0, picture.size / 18.0);
+            picture.draw(*gc);
+        }
+        image.SaveFile(folder + wxString::Format("/%d.png", picture.number), wxBITMAP_TYPE_PNG);
+    }
 }
 
 // ---- The editor's tool bars: 16 x 15 pictures on white, which the editor takes as transparent. ----
@@ -727,6 +831,7 @@ public:
         SaveToolBar(argv[1]);
         SaveSplash(argv[1]);
         SaveSorry(argv[1]);
+        SaveTreePictures(argv[1]);
         SaveEditorToolBars(argv[2]);
         return false;
     }

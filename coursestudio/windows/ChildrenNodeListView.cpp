@@ -1,10 +1,10 @@
 #include "coursestudio/windows/ChildrenNodeListView.h"
 
 #include "coursestudio/ChildrenNodeListLogic.h"
+#include "coursestudio/windows/StudioPictures.h"
 #include "uikit/WxText.h"
 #include "coursestore/NodeFile.h"
 
-#include <wx/artprov.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -12,28 +12,16 @@
 
 using Tamrovel::Ui::U8;
 
-namespace {
-
-wxBitmap ListImage(const char* id)
-{
-    wxImage image = wxArtProvider::GetBitmap(id, wxART_OTHER, wxSize(16, 16)).ConvertToImage();
-    image.Resize(wxSize(18, 18), wxPoint(1, 1));
-    return wxBitmap(image);
-}
-
-}  // namespace
-
 CChildrenNodeListView::CChildrenNodeListView(wxWindow* parent, std::function<void(int)> selectChild)
     : wxPanel(parent, wxID_ANY),
       m_selectChild(std::move(selectChild)),
       m_imlList(18, 18, true, 2)
 {
     SetBackgroundColour(*wxWHITE);
-    m_imlList.Add(ListImage(wxART_FOLDER));
-    m_imlList.Add(ListImage(wxART_NORMAL_FILE));
+    m_imlList.Add(LoadListPicture(ListPicture::Branch));
+    m_imlList.Add(LoadListPicture(ListPicture::Section));
 
-    m_pPicture = new wxStaticBitmap(this, IDC_PICTURE,
-                                    wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, FromDIP(wxSize(48, 48))));
+    m_pPicture = new wxStaticBitmap(this, IDC_PICTURE, LoadListPicture(ListPicture::View));
     m_pTitle = new wxStaticText(this, IDC_TITLE, wxString());
     wxFont bold = m_pTitle->GetFont();
     bold.SetPixelSize(wxSize(0, 18));

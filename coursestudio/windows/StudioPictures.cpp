@@ -3,7 +3,6 @@
 #include "foundation/ProgramFolder.h"
 #include "uikit/NumberedPictures.h"
 
-#include <wx/artprov.h>
 #include <wx/image.h>
 
 #include <algorithm>
@@ -28,14 +27,40 @@ void SetStudioPictureFolder(const std::filesystem::path& folder)
     Folder() = folder;
 }
 
+namespace {
+
+// Our own pictures rather than the desktop theme's icons: looking up the first icon reads the
+// whole icon theme, which cost the start of the program more than the rest of its tree.
+wxBitmap PictureOrBlank(unsigned id, int size)
+{
+    wxBitmap picture = LoadStudioPicture(id);
+    if (picture.IsOk() && picture.GetWidth() == size && picture.GetHeight() == size)
+        return picture;
+    wxImage blank(size, size);
+    blank.InitAlpha();
+    std::fill(blank.GetAlpha(), blank.GetAlpha() + size * size, 0);
+    return wxBitmap(blank);
+}
+
+}  // namespace
+
 wxBitmap LoadTreePicture(TreePicture picture)
 {
-    // The desktop theme's 16 x 16 icons, centred on the tree's 18 x 18 squares.
-    static const wxArtID ids[] = {wxART_GO_HOME, wxART_HELP_BOOK,   wxART_INFORMATION,
-                                  wxART_FOLDER,  wxART_FOLDER_OPEN, wxART_NORMAL_FILE};
-    wxImage image = wxArtProvider::GetBitmap(ids[static_cast<int>(picture)], wxART_OTHER, wxSize(16, 16)).ConvertToImage();
-    image.Resize(wxSize(18, 18), wxPoint(1, 1));
-    return wxBitmap(image);
+    static const unsigned ids[] = {136, 139, 140, 141, 339, 142};
+    return PictureOrBlank(ids[static_cast<int>(picture)], 18);
+}
+
+wxBitmap LoadListPicture(ListPicture picture)
+{
+    switch (picture) {
+    case ListPicture::Branch:
+        return PictureOrBlank(326, 18);
+    case ListPicture::Section:
+        return PictureOrBlank(345, 18);
+    case ListPicture::View:
+        break;
+    }
+    return PictureOrBlank(324, 48);
 }
 
 wxBitmap LoadEditorToolPicture(const std::string& name)

@@ -16,6 +16,11 @@ wxBitmap LoadStudioPicture(unsigned id);
 // through. A blank picture of that size when the file cannot be read.
 wxBitmap LoadEditorToolPicture(const std::string& name);
 
-// The 18 x 18 pictures of the course trees (the course tree and the in-site link dialog).
+// The 18 x 18 pictures of the course trees (the course tree and the in-site link dialog). Like the
+// list's below, a transparent picture of its size when the file cannot be read.
 enum class TreePicture { School, Course, Teacher, ClosedBranch, OpenBranch, Section };
 wxBitmap LoadTreePicture(TreePicture picture);
+// The child list's pictures: 18 x 18 for a child with children and one without, 48 x 48 for the
+// view's own picture.
+enum class ListPicture { Branch, Section, View };
+wxBitmap LoadListPicture(ListPicture picture);
