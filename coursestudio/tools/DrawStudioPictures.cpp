@@ -341,9 +341,9 @@ void SaveTreePictures(const wxString& folder)
         int number;
         void (*draw)(wxGraphicsContext&);
         int size;
-    } pictures[] = {{136, School, 18},       {139, Course, 18},      {140, Teacher, 18},
-                    {141, ClosedFolder, 18}, {339, OpenFolder, 18},  {142, Section, 18},
-                    {326, ClosedFolder, 18}, {345, Section, 18},     {324, OpenFolder, 48}};
+    } pictures[] = {{136, School, 18},       {139, Course, 18},     {140, Teacher, 18},
+                    {141, ClosedFolder, 18}, {339, OpenFolder, 18}, {142, Section, 18},
+                    {326, ClosedFolder, 18}, {345, Section, 18},    {324, OpenFolder, 48}};
     for (const auto& picture : pictures) {
         wxImage image = Transparent(picture.size, picture.size);
         {
