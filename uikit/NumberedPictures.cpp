@@ -28,15 +28,20 @@ bool IsSizeSuffix(const std::string& text)
 }
 
 // A missing picture leaves the window plain; it is no message for the user.
-wxBitmap ReadPng(const fs::path& file)
+wxImage ReadPngImage(const fs::path& file)
 {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     wxLogNull quiet;
     wxImage image;
     if (!image.LoadFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG) || !image.IsOk())
-        return wxBitmap();
-    return wxBitmap(image);
+        return wxImage();
+    return image;
+}
+
+wxBitmap ReadPng(const fs::path& file)
+{
+    AddPngHandler();
+    const wxImage image = ReadPngImage(file);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 }  // namespace
@@ -58,9 +63,20 @@ void SetPictureRoot(const fs::path& root)
     Root() = root;
 }
 
+void AddPngHandler()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+}
+
 wxBitmap LoadNumberedPicture(const fs::path& folder, unsigned id)
 {
     return folder.empty() ? wxBitmap() : ReadPng(folder / (std::to_string(id) + ".png"));
+}
+
+wxImage LoadNumberedImage(const fs::path& folder, unsigned id)
+{
+    return folder.empty() ? wxImage() : ReadPngImage(folder / (std::to_string(id) + ".png"));
 }
 
 wxIconBundle LoadNumberedIcons(const fs::path& folder, unsigned id)

@@ -5,6 +5,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/iconbndl.h>
+#include <wx/image.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,10 @@ void SetPictureRoot(const std::filesystem::path& root);
 
 // An invalid bitmap when the folder is empty or the file missing or unreadable; nothing is logged.
 wxBitmap LoadNumberedPicture(const std::filesystem::path& folder, unsigned id);
+// The same as an image. It touches no window, so once the PNG handler is in place (AddPngHandler,
+// on the main thread) any thread may read one.
+wxImage LoadNumberedImage(const std::filesystem::path& folder, unsigned id);
+void AddPngHandler();
 // <number>.png with every <number>-<size>.png found; an empty bundle when there is none.
 wxIconBundle LoadNumberedIcons(const std::filesystem::path& folder, unsigned id);
 

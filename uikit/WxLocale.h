@@ -13,4 +13,11 @@ bool LoadWxChineseCatalog();
 // C locale ("." as decimal point) whatever the user's, and LoadWxChineseCatalog.
 bool SetProgramLocale();
 
+// SetProgramLocale in two halves, for a program with other work before its first text: Begin
+// sets the locales and reads wx's catalog on a thread of its own; Install waits for it and puts
+// it in place, and must come before wx makes its first text (a menu, a stock button). Install
+// without a Begin, or a second time, only answers what the first gave.
+void BeginProgramLocale();
+bool InstallProgramLocale();
+
 }  // namespace Tamrovel::Ui

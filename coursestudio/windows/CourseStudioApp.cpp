@@ -21,6 +21,7 @@
 #include "foundation/Exception.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WxLocale.h"
 #include "uikit/WxText.h"
 
 #include <wx/app.h>
@@ -100,6 +101,7 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     CSplashWindow::EnableSplashScreen(line.m_bShowSplash);
 
     if (m_settings.GetServerURL().empty()) {
+        Tamrovel::Ui::InstallProgramLocale();
         CServerAddressDlg dialog(nullptr, "http://");
         if (dialog.ShowModal() != wxID_OK)
             return false;

@@ -25,6 +25,7 @@
 #include "foundation/PortHolder.h"
 #include "uikit/OpenDialogs.h"
 #include "uikit/WxText.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/accel.h>
 #include <wx/display.h>
@@ -135,10 +136,11 @@ wxMenu* ExportFormatMenu()
 }
 
 // One image of a strip of equal squares; an empty square when the strip lacks it.
-wxBitmap StripImage(const wxBitmap& strip, int index)
+wxBitmap StripImage(const wxImage& strip, int index)
 {
+    // Cut from the image: a bitmap's sub-bitmap converts the whole strip again for each square.
     if (strip.IsOk() && (index + 1) * ToolImageSize <= strip.GetWidth() && strip.GetHeight() >= ToolImageSize)
-        return strip.GetSubBitmap(wxRect(index * ToolImageSize, 0, ToolImageSize, ToolImageSize));
+        return wxBitmap(strip.GetSubImage(wxRect(index * ToolImageSize, 0, ToolImageSize, ToolImageSize)));
     wxImage empty(ToolImageSize, ToolImageSize);
     empty.InitAlpha();
     for (int y = 0; y < ToolImageSize; ++y)
@@ -177,6 +179,8 @@ CMainFrame::CMainFrame(IFrameOwner& app)
     CSplashWindow::ShowSplash(this);
     m_pPortHolder->OpenPorts();
     SetName("CourseStudio");
+    // The menus are the first texts wx may translate.
+    Tamrovel::Ui::InstallProgramLocale();
     CreateMenus();
     CreateToolBar128();
     CreateStatusBar4();
@@ -197,7 +201,7 @@ CAppInfo& CMainFrame::Settings() const
     return m_app.Settings();
 }
 
-wxBitmap CMainFrame::ToolImage(const wxBitmap& strip, int index)
+wxBitmap CMainFrame::ToolImage(const wxImage& strip, int index)
 {
     return StripImage(strip, index);
 }
@@ -278,8 +282,8 @@ void CMainFrame::CreateToolBar128()
         return;
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, wxID_ANY);
     bar->SetToolBitmapSize(wxSize(ToolImageSize, ToolImageSize));
-    const wxBitmap normal = LoadStudioPicture(309);
-    const wxBitmap disabled = LoadStudioPicture(323);
+    const wxImage normal = LoadStudioImage(309);
+    const wxImage disabled = LoadStudioImage(323);
     int image = 0;
     for (const ToolButton& button : ToolButtons) {
         if (button.id == 0) {

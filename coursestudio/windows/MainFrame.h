@@ -19,6 +19,7 @@
 #include "uikit/CommandId.h"
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -144,7 +145,7 @@ public:
     // at an index of a tool-bar picture strip (squares of ToolButtonSize), and the button texts.
     static constexpr int ToolButtonSize = 32;
     void SetRecentMenu(wxMenu* menu, wxMenuItem* item);
-    static wxBitmap ToolImage(const wxBitmap& strip, int index);
+    static wxBitmap ToolImage(const wxImage& strip, int index);
     // Gives the tool bar's buttons their texts and lays the frame out again.
     void SetToolBarTexts(bool withText);
     // Runs a command on the open course, the heartbeat held meanwhile.

@@ -1,11 +1,14 @@
 #include "coursestudio/windows/StudioPictures.h"
 
 #include "foundation/ProgramFolder.h"
+#include "foundation/WorkQueue.h"
 #include "uikit/NumberedPictures.h"
 
 #include <wx/image.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -13,6 +16,47 @@ std::filesystem::path& Folder()
 {
     static std::filesystem::path folder = Tamrovel::GetProgramFolder() / "CourseStudioRes";
     return folder;
+}
+
+struct Preloaded {
+    std::unique_ptr<Tamrovel::CWorkQueue> reader;
+    std::map<unsigned, wxImage> images;
+};
+
+Preloaded& Preloads()
+{
+    static Preloaded preloaded;
+    return preloaded;
+}
+
+void AddImageHandlers()
+{
+    // The views also show JPEG pictures; every handler is in place once a picture has been asked for.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxInitAllImageHandlers();
+}
+
+// The store once the reader has ended.
+Preloaded& ReadPreloads()
+{
+    Preloaded& preloaded = Preloads();
+    if (preloaded.reader) {
+        preloaded.reader->Finish();
+        preloaded.reader.reset();
+    }
+    return preloaded;
+}
+
+// The preloaded image of the picture, taken out of the store; an invalid one when it was not preloaded.
+wxImage TakePreloaded(unsigned id)
+{
+    Preloaded& preloaded = ReadPreloads();
+    const auto found = preloaded.images.find(id);
+    if (found == preloaded.images.end())
+        return wxImage();
+    wxImage image = std::move(found->second);
+    preloaded.images.erase(found);
+    return image;
 }
 
 }  // namespace
@@ -80,10 +124,34 @@ wxBitmap LoadEditorToolPicture(const std::string& name)
     return wxBitmap(blank);
 }
 
+void PreloadStudioPictures(std::vector<unsigned> ids)
+{
+    Preloaded& preloaded = Preloads();
+    if (preloaded.reader)
+        return;
+    // The handlers are the toolkit's shared list: it is filled here, before the reader runs.
+    AddImageHandlers();
+    preloaded.reader = std::make_unique<Tamrovel::CWorkQueue>(1);
+    preloaded.reader->Add([&preloaded, ids = std::move(ids), folder = Folder()] {
+        for (unsigned id : ids)
+            preloaded.images[id] = Tamrovel::Ui::LoadNumberedImage(folder, id);
+    });
+}
+
+void DropPreloadedStudioPictures()
+{
+    ReadPreloads().images.clear();
+}
+
+wxImage LoadStudioImage(unsigned id)
+{
+    AddImageHandlers();
+    wxImage image = TakePreloaded(id);
+    return image.IsOk() ? image : Tamrovel::Ui::LoadNumberedImage(Folder(), id);
+}
+
 wxBitmap LoadStudioPicture(unsigned id)
 {
-    // The views also show JPEG pictures; every handler is in place once a picture has been asked for.
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxInitAllImageHandlers();
-    return Tamrovel::Ui::LoadNumberedPicture(Folder(), id);
+    const wxImage image = LoadStudioImage(id);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }

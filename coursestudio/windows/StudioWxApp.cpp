@@ -3,6 +3,7 @@
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/SplashWindow.h"
+#include "coursestudio/windows/StudioPictures.h"
 
 #include "coursestore/AppInfo.h"
 #include "foundation/FolderOps.h"
@@ -15,7 +16,12 @@
 bool CStudioWxApp::OnInit()
 {
     SelectVariant();
-    Tamrovel::Ui::SetProgramLocale();
+    // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
+    // before its menus.
+    Tamrovel::Ui::BeginProgramLocale();
+    // The splash, the tool bar's strips, the tree's and the first view's pictures, read meanwhile.
+    PreloadStudioPictures({static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture), 309, 322, 323, 136, 139,
+                           140, 141, 339, 142, 326, 345, 324});
     Tamrovel::SetOpenWithChooser(&m_chooser);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
@@ -31,6 +37,7 @@ bool CStudioWxApp::OnInit()
     });
     m_pApp = std::make_unique<CCourseStudioApp>(settings, CCourseStudioApp::Options{});
     if (!m_pApp->InitInstance(args)) {
+        Tamrovel::Ui::InstallProgramLocale();
         m_nExitCode = m_pApp->ExitedForOtherCopy() ? 0 : 1;
         m_pApp.reset();
         // OnRun then gives the exit status without a main loop.
@@ -49,6 +56,7 @@ int CStudioWxApp::OnRun()
 int CStudioWxApp::OnExit()
 {
     m_pApp.reset();
+    DropPreloadedStudioPictures();
     Tamrovel::SetOpenWithChooser(nullptr);
     return wxApp::OnExit();
 }

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/stockitem.h>
+#include <wx/translation.h>
 
 #include <filesystem>
 #include <string>
@@ -89,6 +90,18 @@ TEST(WxLocaleUiTest, StockButtonsAndMessageBoxesReadChinese)
     EXPECT_EQ(seen.ok, "确定(O)");
     EXPECT_EQ(seen.cancel, "取消(C)");
     EXPECT_TRUE(seen.shot);
+}
+
+TEST(WxLocaleUiTest, ACatalogReadOnItsOwnThreadTranslatesOnceInstalled)
+{
+    wxTranslations::Set(nullptr);
+    Tamrovel::Ui::BeginProgramLocale();
+    ASSERT_TRUE(Tamrovel::Ui::InstallProgramLocale());
+    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL).utf8_string(), "取消(&C)");
+    const wxTranslations* installed = wxTranslations::Get();
+    // A second Install, as the frame's after the program's, keeps what the first put in place.
+    EXPECT_TRUE(Tamrovel::Ui::InstallProgramLocale());
+    EXPECT_EQ(wxTranslations::Get(), installed);
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ bool CVoduzadorozWindows::CreateToolBar(CMainFrame& frame)
 {
     wxToolBar* bar = frame.CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, wxID_ANY);
     bar->SetToolBitmapSize(wxSize(CMainFrame::ToolButtonSize, CMainFrame::ToolButtonSize));
-    const wxBitmap normal = LoadStudioPicture(309);
-    const wxBitmap disabled = LoadStudioPicture(322);
+    const wxImage normal = LoadStudioImage(309);
+    const wxImage disabled = LoadStudioImage(322);
     for (const ToolButton& button : ToolButtons) {
         if (button.id == 0) {
             bar->AddSeparator();
