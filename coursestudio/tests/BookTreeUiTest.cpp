@@ -195,6 +195,13 @@ TEST_F(BookTreeUiTest, ChildListDoubleClickSelectsInTheTree)
     EXPECT_EQ(rows->GetItemCount(), 0);
     EXPECT_EQ(dynamic_cast<wxStaticText*>(list->FindWindow(CChildrenNodeListView::IDC_TITLE))->GetLabel().utf8_string(),
               "王老师");
+
+    // The title's bold font is 18 pixels high, as wx's own search for a pixel size finds it.
+    wxFont title = list->FindWindow(CChildrenNodeListView::IDC_TITLE)->GetFont();
+    EXPECT_EQ(title.GetWeight(), wxFONTWEIGHT_BOLD);
+    wxFont searched = list->GetFont();
+    searched.SetPixelSize(wxSize(0, 18));
+    EXPECT_EQ(title.GetPointSize(), searched.GetPointSize());
 }
 
 TEST_F(BookTreeUiTest, SectionDialogsShowTheirValues)

@@ -5,12 +5,40 @@
 #include "uikit/WxText.h"
 #include "coursestore/NodeFile.h"
 
+#include <wx/dcscreen.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 using Tamrovel::Ui::U8;
+
+namespace {
+
+// The largest point size at which the font's character height is at most the given pixels, as
+// wxFont::SetPixelSize finds it; it starts from the height at the font's own size, so that it
+// measures two or three sizes where a search from that size measures five or more.
+void SetCharHeight(wxFont& font, int pixels)
+{
+    wxScreenDC dc;
+    const auto height = [&](int points) {
+        font.SetPointSize(points);
+        dc.SetFont(font);
+        return dc.GetCharHeight();
+    };
+    const int start = font.GetPointSize();
+    const int startHeight = height(start);
+    int points = startHeight > 0 ? std::max(1, start * pixels / startHeight) : start;
+    while (points > 1 && height(points) > pixels)
+        --points;
+    while (height(points + 1) <= pixels)
+        ++points;
+    font.SetPointSize(points);
+}
+
+}  // namespace
 
 CChildrenNodeListView::CChildrenNodeListView(wxWindow* parent, std::function<void(int)> selectChild)
     : wxPanel(parent, wxID_ANY),
@@ -24,7 +52,7 @@ CChildrenNodeListView::CChildrenNodeListView(wxWindow* parent, std::function<voi
     m_pPicture = new wxStaticBitmap(this, IDC_PICTURE, LoadListPicture(ListPicture::View));
     m_pTitle = new wxStaticText(this, IDC_TITLE, wxString());
     wxFont bold = m_pTitle->GetFont();
-    bold.SetPixelSize(wxSize(0, 18));
+    SetCharHeight(bold, 18);
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     m_pTitle->SetFont(bold);
     m_pChildTitle = new wxStaticText(this, IDC_CHILD_TITLE, wxString());

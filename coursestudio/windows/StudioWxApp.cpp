@@ -7,6 +7,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/FolderOps.h"
+#include "uikit/FontSetUp.h"
 #include "uikit/TerminateRequest.h"
 #include "uikit/WxLocale.h"
 
@@ -15,6 +16,7 @@
 
 bool CStudioWxApp::OnInit()
 {
+    Tamrovel::Ui::BeginFontSetUp();
     SelectVariant();
     // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
     // before its menus.
