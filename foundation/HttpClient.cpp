@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
+#include "foundation/WorkQueue.h"
 
 #include <curl/curl.h>
 
@@ -78,14 +79,20 @@ CURLSH* SharedConnections()
     return share->Get();
 }
 
+// libcurl's global set-up (mostly the TLS library's), once a process.
+void SetUpLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 // One curl handle per thread, reset before every request; the connections it opens stay in the
 // shared pool, so the next request to the same server reuses one the server kept alive.
 class CurlHandle {
 public:
     CurlHandle()
     {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        SetUpLibrary();
         m_handle = curl_easy_init();
     }
     ~CurlHandle()
@@ -290,6 +297,14 @@ void Rewind(File::CAtomicFile& file)
 }
 
 }  // namespace
+
+void CHttpClient::BeginSetUp()
+{
+    // Ended, or waited for, when the program ends.
+    static CWorkQueue setUp(1);
+    static std::once_flag started;
+    std::call_once(started, [] { setUp.Add(SetUpLibrary); });
+}
 
 // What one transfer reads and writes while curl runs, and the steps of sending it.
 struct CHttpClient::Transfer {

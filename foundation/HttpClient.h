@@ -43,6 +43,10 @@ public:
     // The raw response headers are held in 1024 bytes: longer headers fail the request.
     static constexpr std::size_t kMaxHeaderBytes = 1023;
 
+    // Starts libcurl's global set-up (mostly the TLS library's) on a thread of its own, so that a
+    // program's first request finds it done; that request waits for it if it is still running.
+    static void BeginSetUp();
+
     CHttpClient() = default;
     virtual ~CHttpClient() = default;
     CHttpClient(const CHttpClient&) = delete;

@@ -7,6 +7,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/FolderOps.h"
+#include "foundation/HttpClient.h"
 #include "uikit/FontSetUp.h"
 #include "uikit/TerminateRequest.h"
 #include "uikit/WxLocale.h"
@@ -21,6 +22,8 @@ bool CStudioWxApp::OnInit()
     // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
     // before its menus.
     Tamrovel::Ui::BeginProgramLocale();
+    // The course check at the opening is the first request.
+    Tamrovel::Net::CHttpClient::BeginSetUp();
     // The splash, the tool bar's strips, the tree's and the first view's pictures, read meanwhile.
     PreloadStudioPictures({static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture), 309, 322, 323, 136, 139,
                            140, 141, 339, 142, 326, 345, 324});
