@@ -140,10 +140,8 @@ long CNodeListLog::FoldInto(const fs::path& file, CXmlBookStore& store)
 
 void CNodeListLog::NodeFinished(const CBookNode& node)
 {
-    std::string line = "Node," + std::to_string(node.GetParentId()) + "," + std::to_string(node.GetId());
-    for (const auto& [name, value] : node.GetAttributes())
-        line += "," + EscapeUrlCharacters(name, kEscaped) + "=" + EscapeUrlCharacters(value.ToText(), kEscaped);
-    Append(line);
+    RecordNode(node);
+    Flush();
 }
 
 void CNodeListLog::IdChanged(long oldId, long newId)
@@ -151,26 +149,61 @@ void CNodeListLog::IdChanged(long oldId, long newId)
     Append("Id," + std::to_string(oldId) + "," + std::to_string(newId));
 }
 
+void CNodeListLog::RecordNode(const CBookNode& node)
+{
+    std::string line = "Node," + std::to_string(node.GetParentId()) + "," + std::to_string(node.GetId());
+    for (const auto& [name, value] : node.GetAttributes())
+        line += "," + EscapeUrlCharacters(name, kEscaped) + "=" + EscapeUrlCharacters(value.ToText(), kEscaped);
+    std::lock_guard guard(m_recordLock);
+    m_recorded += line + "\n";
+}
+
 void CNodeListLog::Append(const std::string& line)
 {
-    std::string bytes = line + "\n";
+    {
+        std::lock_guard guard(m_recordLock);
+        m_recorded += line + "\n";
+    }
+    Flush();
+}
+
+void CNodeListLog::Flush()
+{
+    std::lock_guard writing(m_writeLock);
+    std::string bytes;
+    {
+        std::lock_guard guard(m_recordLock);
+        bytes.swap(m_recorded);
+    }
+    // A flush that failed may have taken lines other threads recorded: every later one fails too,
+    // so that none of them counts its node as done.
+    if (m_failedWith != 0) {
+        errno = m_failedWith;
+        WriteFailed(m_file);
+    }
+    std::string_view left = bytes;
+    const auto fail = [&] {
+        m_failedWith = errno;
+        WriteFailed(m_file);
+    };
     if (m_fd < 0) {
         m_fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
         if (m_fd < 0)
-            WriteFailed(m_file);
-        bytes = m_listLine + "\n" + bytes;
+            fail();
+        bytes.insert(0, m_listLine + "\n");
+        left = bytes;
     }
-    // One write for the line, so that a crash cuts at most this one short.
-    for (std::string_view left = bytes; !left.empty();) {
+    // One write for the lines, so that a crash cuts at most the last one short.
+    while (!left.empty()) {
         const ssize_t written = ::write(m_fd, left.data(), left.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            WriteFailed(m_file);
+            fail();
         left.remove_prefix(static_cast<size_t>(written));
     }
     if (::fdatasync(m_fd) != 0)
-        WriteFailed(m_file);
+        fail();
 }
 
 void CNodeListLog::Remove()

@@ -15,6 +15,7 @@
 // one there (its changes were written, the record's removal was lost) is left out whole.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "bookstore/BookNode.h"
@@ -39,6 +40,12 @@ public:
     // cannot be written and flushed.
     void NodeFinished(const CBookNode& node);
     void IdChanged(long oldId, long newId);
+    // NodeFinished in two halves, for threads that change the list under one lock: RecordNode,
+    // under that lock, puts the line in the order of the list's changes; Flush, after the lock is
+    // let go, writes what was recorded and flushes it, so that one node's flush does not hold up
+    // the others' work on the list. Once Flush returns, the node's line is on the disk.
+    void RecordNode(const CBookNode& node);
+    void Flush();
     // Removes the file: the list holds what it recorded.
     void Remove();
 
@@ -47,7 +54,14 @@ private:
 
     std::filesystem::path m_file;
     std::string m_listLine;
+    // Lines recorded and not yet written, in the order of the changes.
+    std::mutex m_recordLock;
+    std::string m_recorded;
+    // One write and flush at a time.
+    std::mutex m_writeLock;
     int m_fd = -1;
+    // The error of a write or flush that failed; 0 while none has.
+    int m_failedWith = 0;
 };
 
 }  // namespace Tamrovel::Sync

@@ -250,8 +250,13 @@ void NodeTask::CopyAttributes()
             local.SetAttribute(name, value);
         local.Save();
         // On the disk before the node counts as done: the list itself is written at the job's end.
-        if (lists->log)
-            lists->log->NodeFinished(local);
+        // The line takes its place among the list's changes under the lock, and is flushed after
+        // it, while the other nodes go on.
+        if (lists->log) {
+            lists->log->RecordNode(local);
+            guard.unlock();
+            lists->log->Flush();
+        }
         return;
     }
     CBookNode local = LocalNode(sourceId);

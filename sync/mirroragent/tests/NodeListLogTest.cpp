@@ -4,6 +4,7 @@
 // list written since.
 #include "sync/mirroragent/NodeListLog.h"
 
+#include "foundation/Exception.h"
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,29 @@ TEST_F(NodeListLogTest, IdChangesApplyOnlyToTheListTheyFollow)
     const long oldId = 5, newId = 15;
     EXPECT_FALSE(node.Open(&target, &oldId));
     EXPECT_TRUE(node.Open(&target, &newId));
+}
+
+TEST_F(NodeListLogTest, RecordedLinesKeepTheOrderOfTheChangesAndAFailedFlushFailsTheLaterOnes)
+{
+    {
+        CNodeListLog log(Log(), target.GetNodeListPath());
+        // Recorded under the list's lock, flushed after it: the Id change that came later, with
+        // its own flush, writes the node's line first.
+        log.RecordNode(Node(source, 6));
+        log.IdChanged(5, 15);
+        log.Flush();
+    }
+    EXPECT_EQ(CNodeListLog::FoldInto(Log(), target), 2);
+    EXPECT_EQ(Node(target, 6).GetParentId(), 15);
+
+    // A flush that failed may have taken another thread's line: that thread's flush fails too,
+    // even once the file could be written.
+    CNodeListLog log(work / "gone" / "NodeList.log", target.GetNodeListPath());
+    log.RecordNode(Node(source, 5));
+    EXPECT_THROW(log.Flush(), File::CFileException);
+    fs::create_directories(work / "gone");
+    EXPECT_THROW(log.Flush(), File::CFileException);
+    EXPECT_FALSE(fs::exists(work / "gone" / "NodeList.log"));
 }
 
 TEST_F(NodeListLogTest, ATornLastLineAndAnUnreadableLineAreLeftOut)
