@@ -10,6 +10,7 @@
 #include "support/TreeWindowFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -69,6 +70,19 @@ TEST_F(BookTreeUiTest, FillsTheSampleCourseOneLevelAhead)
     }
     Click(ItemOf(11));
     EXPECT_EQ(host.views.back().id, 11);
+    // Each of the six pictures is drawn: 18 x 18 with opaque pixels.
+    const wxImageList* pictures = tree->GetImageList();
+    ASSERT_TRUE(pictures);
+    ASSERT_EQ(pictures->GetImageCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const wxImage picture = pictures->GetBitmap(i).ConvertToImage();
+        ASSERT_EQ(picture.GetSize(), wxSize(18, 18)) << i;
+        int opaque = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x)
+                opaque += !picture.HasAlpha() || picture.GetAlpha(x, y) > 128 ? 1 : 0;
+        EXPECT_GT(opaque, 40) << i;
+    }
     // The first screenshot of the process: later ones on the virtual display show stale pixels.
     EXPECT_TRUE(SaveWindowScreenshot(tree, kScreenshots / "CourseTreeSample.png"));
 }

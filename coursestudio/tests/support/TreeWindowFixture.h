@@ -4,6 +4,7 @@
 // (DialogDriver, UiTestApp) itself.
 
 #include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/StudioPictures.h"
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
 
@@ -51,6 +52,8 @@ class CTreeWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The tree's pictures as the installation ships them, beside the program.
+        SetStudioPictureFolder(std::filesystem::path(SUITE_PROGRAM_DIR) / "CourseStudioRes");
         const wxSize size(360, 520);
         frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("课程树"), wxDefaultPosition, size);
         tree = new CBookTreeView(frame, host);
