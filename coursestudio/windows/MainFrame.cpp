@@ -165,9 +165,11 @@ void CMainFrame::ResumeCourseCheck()
 
 // Made in the screen's work area, the size it is shown maximised in (also without a window manager,
 // where Maximize does nothing): its panes are laid out once, not again for a new size.
-CMainFrame::CMainFrame(IFrameOwner& app)
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle),
-              wxDisplay(0u).GetClientArea().GetPosition(), wxDisplay(0u).GetClientArea().GetSize()),
+CMainFrame::CMainFrame(IFrameOwner& app) : CMainFrame(app, wxDisplay(0u).GetClientArea()) {}
+
+CMainFrame::CMainFrame(IFrameOwner& app, const wxRect& workArea)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(CAuthoringVariant::Current().MainTitle), workArea.GetPosition(),
+              workArea.GetSize()),
       m_app(app),
       m_pPortHolder(std::make_unique<Tamrovel::PortHolder>(app.Settings().GetAppFolder() / "Port.txt")),
       m_courseCheckTimer(this, IDT_COURSE_CHECK),

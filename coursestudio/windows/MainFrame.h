@@ -156,6 +156,8 @@ protected:
     void ResumeCourseCheck() override;
 
 private:
+    // Made at the screen's work area, asked of the display once: each asking waits for the X server.
+    CMainFrame(IFrameOwner& app, const wxRect& workArea);
     void CreateMenus();
     void CreateToolBar128();
     void CreateStatusBar4();
