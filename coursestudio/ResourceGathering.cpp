@@ -1,9 +1,7 @@
 #include "coursestudio/ResourceGathering.h"
 
 #include "coursestore/PageUtil.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
-#include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
@@ -96,34 +94,6 @@ std::optional<fs::path> RegularFileRealPath(const fs::path& path)
             return real;
     }
     return std::nullopt;
-}
-
-// A copy that takes the target's name only when whole and never over a file that is there, with
-// the source's permissions and last-write time. Throws when it cannot be made.
-void CopyWithoutReplacing(const fs::path& source, const fs::path& target)
-{
-    const File::CFileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (!in.IsOpen() || ::fstat(in.Get(), &status) != 0)
-        throw std::system_error(errno, std::generic_category(), source.string());
-    if (!S_ISREG(status.st_mode))
-        throw std::system_error(EINVAL, std::generic_category(), source.string());
-    File::CAtomicFile copy(target, File::CAtomicFile::Flush::No);
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t read = ::read(in.Get(), buffer.data(), buffer.size());
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            throw std::system_error(errno, std::generic_category(), source.string());
-        if (read == 0)
-            break;
-        copy.Write(std::string_view(buffer.data(), static_cast<size_t>(read)));
-    }
-    const timespec times[2] = {status.st_atim, status.st_mtim};
-    ::futimens(copy.Fd(), times);
-    copy.KeepMode(status.st_mode & 07777);
-    copy.Commit(false);
 }
 
 }  // namespace
@@ -289,7 +259,7 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
             done = DownloadUrlToFile(record.strSource, record.strTarget, limits);
         } else if (!stop && IsGatherableFile(record.strSource)) {
             try {
-                CopyWithoutReplacing(record.strSource, record.strTarget);
+                File::CopyOneFileWhole(record.strSource, record.strTarget);
                 done = true;
             } catch (const File::CFileException& error) {
                 if (noSpace && (error.Error() == ENOSPC || error.Error() == EDQUOT))

@@ -543,15 +543,36 @@ bool CreatedModeNeedsSetting(mode_t mode)
     return (mode & 07000) != 0 || (mode & S_IWUSR) == 0 || (mode & CreationMask().value_or(07777)) != 0;
 }
 
-// CopyOneFile of paths given as text, as a copy of a listing builds them.
-void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite)
+// The source of a copy, opened (the caller owns the descriptor), with its status; a folder or
+// another special file fails.
+int OpenCopySource(const std::string& src, const std::string& dst, struct stat& st)
 {
     CFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
     if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
         ThrowCopyFailed(src, dst, errno);
     if (!S_ISREG(st.st_mode))
         ThrowCopyFailed(src, dst, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return in.Release();
+}
+
+// The source's content, times and permissions into a temporary beside the target, which takes
+// the target's name when whole: over the file there (replace) or only where none is.
+void CopyThroughTemporary(int in, const struct stat& st, const std::string& src, const std::string& dst, bool replace,
+                          CAtomicFile::Flush flush)
+{
+    CAtomicFile file(fs::path(dst), flush);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!CopyData(in, file.Fd(), st.st_size) || ::futimens(file.Fd(), times) != 0)
+        ThrowCopyFailed(src, dst, errno);
+    file.KeepMode(st.st_mode & 07777);
+    file.Commit(replace);
+}
+
+// CopyOneFile of paths given as text, as a copy of a listing builds them.
+void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite)
+{
+    struct stat st;
+    const CFd in(OpenCopySource(src, dst, st));
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const mode_t mode = st.st_mode & 07777;
 
@@ -577,11 +598,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
     }
     if (errno != EEXIST || !overwrite)
         ThrowCopyFailed(src, dst, errno);
-    CAtomicFile file{fs::path(dst)};
-    if (!CopyData(in.Get(), file.Fd(), st.st_size) || ::futimens(file.Fd(), times) != 0)
-        ThrowCopyFailed(src, dst, errno);
-    file.KeepMode(mode);
-    file.Commit();
+    CopyThroughTemporary(in.Get(), st, src, dst, true, CAtomicFile::Flush::Yes);
 }
 
 // A folder of a copy's target, with every missing level.
@@ -841,6 +858,16 @@ void CreateFolderPath(const fs::path& path)
 void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
 {
     CopyNamedFile(src.native(), dst.native(), overwrite);
+}
+
+void CopyOneFileWhole(const fs::path& src, const fs::path& dst)
+{
+    struct stat st;
+    const CFd in(OpenCopySource(src.native(), dst.native(), st));
+    // The copy's writing, as the other copies take it, can find the disk full.
+    if (const int full = Fault::Step())
+        ThrowCopyFailed(src.native(), dst.native(), full);
+    CopyThroughTemporary(in.Get(), st, src.native(), dst.native(), false, CAtomicFile::Flush::No);
 }
 
 void DeleteOneFile(const fs::path& path, bool resetAttributes)

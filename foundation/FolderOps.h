@@ -226,6 +226,9 @@ void CreateFolderPath(const std::filesystem::path& path);
 // existing target fails; with it the target is replaced once the copy is complete (a link at
 // the target is replaced itself, never written through).
 void CopyOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
+// CopyOneFile without overwrite, made under a temporary name that takes the target's only when
+// the copy is whole: a kill leaves no part of it at the target.
+void CopyOneFileWhole(const std::filesystem::path& src, const std::filesystem::path& dst);
 void DeleteOneFile(const std::filesystem::path& path, bool resetAttributes);
 // Gives the owner read and write permission (and entry into a folder); a missing path is no failure.
 void ResetAttributes(const std::filesystem::path& path);

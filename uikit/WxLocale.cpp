@@ -63,8 +63,9 @@ bool LoadWxChineseCatalog()
 
 bool SetProgramLocale()
 {
-    BeginProgramLocale();
-    return InstallProgramLocale();
+    // Read here: a thread pays off only for a program with other work before its first text.
+    std::setlocale(LC_NUMERIC, "C");
+    return LoadWxChineseCatalog();
 }
 
 void BeginProgramLocale()

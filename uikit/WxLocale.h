@@ -16,7 +16,7 @@ bool SetProgramLocale();
 // SetProgramLocale in two halves, for a program with other work before its first text: Begin
 // sets the locales and reads wx's catalog on a thread of its own; Install waits for it and puts
 // it in place, and must come before wx makes its first text (a menu, a stock button). Install
-// without a Begin, or a second time, only answers what the first gave.
+// without a Begin, or a second time, only answers what the last Begin read.
 void BeginProgramLocale();
 bool InstallProgramLocale();
 

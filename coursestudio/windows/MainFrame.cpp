@@ -141,12 +141,7 @@ wxBitmap StripImage(const wxImage& strip, int index)
     // Cut from the image: a bitmap's sub-bitmap converts the whole strip again for each square.
     if (strip.IsOk() && (index + 1) * ToolImageSize <= strip.GetWidth() && strip.GetHeight() >= ToolImageSize)
         return wxBitmap(strip.GetSubImage(wxRect(index * ToolImageSize, 0, ToolImageSize, ToolImageSize)));
-    wxImage empty(ToolImageSize, ToolImageSize);
-    empty.InitAlpha();
-    for (int y = 0; y < ToolImageSize; ++y)
-        for (int x = 0; x < ToolImageSize; ++x)
-            empty.SetAlpha(x, y, 0);
-    return wxBitmap(empty);
+    return TransparentPicture(wxSize(ToolImageSize, ToolImageSize));
 }
 
 }  // namespace

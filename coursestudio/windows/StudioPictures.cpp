@@ -80,13 +80,18 @@ wxBitmap PictureOrBlank(unsigned id, int size)
     wxBitmap picture = LoadStudioPicture(id);
     if (picture.IsOk() && picture.GetWidth() == size && picture.GetHeight() == size)
         return picture;
-    wxImage blank(size, size);
-    blank.InitAlpha();
-    std::fill(blank.GetAlpha(), blank.GetAlpha() + size * size, 0);
-    return wxBitmap(blank);
+    return TransparentPicture(wxSize(size, size));
 }
 
 }  // namespace
+
+wxBitmap TransparentPicture(wxSize size)
+{
+    wxImage blank(size);
+    blank.InitAlpha();
+    std::fill(blank.GetAlpha(), blank.GetAlpha() + size.GetWidth() * size.GetHeight(), 0);
+    return wxBitmap(blank);
+}
 
 wxBitmap LoadTreePicture(TreePicture picture)
 {
@@ -111,17 +116,13 @@ wxBitmap LoadEditorToolPicture(const std::string& name)
 {
     // CourseStudioRes and SysData sit side by side in the program folder.
     const std::filesystem::path file = Folder().parent_path() / "SysData" / "Images" / "HtmlEditorToolBarImgs" / name;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
-        wxInitAllImageHandlers();
+    AddImageHandlers();
     wxImage image;
     if (std::filesystem::is_regular_file(file) && image.LoadFile(file.string(), wxBITMAP_TYPE_BMP)) {
         image.SetMaskColour(255, 255, 255);
         return wxBitmap(image);
     }
-    wxImage blank(16, 15);
-    blank.InitAlpha();
-    std::fill(blank.GetAlpha(), blank.GetAlpha() + 16 * 15, 0);
-    return wxBitmap(blank);
+    return TransparentPicture(wxSize(16, 15));
 }
 
 void PreloadStudioPictures(std::vector<unsigned> ids)

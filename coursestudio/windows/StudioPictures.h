@@ -25,6 +25,9 @@ void DropPreloadedStudioPictures();
 // through. A blank picture of that size when the file cannot be read.
 wxBitmap LoadEditorToolPicture(const std::string& name);
 
+// A picture of that size that shows what lies under it, for one that cannot be read.
+wxBitmap TransparentPicture(wxSize size);
+
 // The 18 x 18 pictures of the course trees (the course tree and the in-site link dialog). Like the
 // list's below, a transparent picture of its size when the file cannot be read.
 enum class TreePicture { School, Course, Teacher, ClosedBranch, OpenBranch, Section };
