@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -138,6 +139,18 @@ void DispatchPaintEvents()
 {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+void ShowFrameNow(wxTopLevelWindow* window, std::chrono::milliseconds limit)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    window->Show();
+    if (display)
+        gdk_display_flush(display);
+    const wxWeakRef<wxTopLevelWindow> alive(window);
+    WaitWithEvents([&] { return !alive || gtk_widget_get_visible(alive->GetHandle()); }, limit);
+    if (display)
+        gdk_display_flush(display);
 }
 
 }  // namespace Tamrovel::Ui

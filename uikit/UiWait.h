@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+class wxTopLevelWindow;
 class wxWindow;
 
 namespace Tamrovel::Ui {
@@ -39,5 +40,11 @@ bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds lim
 // top-level window mapped too: a paint before that is lost), then paints it and waits for that
 // paint. False when the limit passed first or the window went.
 bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit);
+
+// Shows a top-level window so that the window manager maps it while the caller goes on with
+// synchronous work. wx shows a framed window once the window manager has told the size of its
+// frame, an answer the event loop would take only after that work: it is waited for here, at most
+// the limit, with events dispatched, and the map is sent to the display at once.
+void ShowFrameNow(wxTopLevelWindow* window, std::chrono::milliseconds limit);
 
 }  // namespace Tamrovel::Ui

@@ -21,6 +21,7 @@
 #include "foundation/Exception.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/MessageBox.h"
+#include "uikit/UiWait.h"
 #include "uikit/WxLocale.h"
 #include "uikit/WxText.h"
 
@@ -117,8 +118,8 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
 
     m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
     m_pMainFrame->Maximize();
-    m_pMainFrame->Show();
-    m_pMainFrame->Update();
+    // The window manager maps the frame while the course opens.
+    Tamrovel::Ui::ShowFrameNow(m_pMainFrame, std::chrono::seconds(1));
     RebuildRecentMenu();
     RunStartChoice(fileName);
     // The file type is written after the window is up: opening a course does not wait for it.

@@ -1,5 +1,6 @@
 // The UI thread's waits on a real main loop: a quiet loop still ends at the limit, and a worker's
-// wake-up or queued call ends a wait without any clock.
+// wake-up or queued call ends a wait without any clock; a frame shown at once is mapped while the
+// UI thread works.
 
 #include "uikit/UiWait.h"
 
@@ -8,12 +9,17 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 #include <utility>
+
+// Last: Xlib's macros (None, Status) would rename what the headers above declare.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 using namespace Tamrovel;
 using namespace std::chrono_literals;
@@ -99,4 +105,23 @@ TEST(UiWait, ACallQueuedByAWorkerRunsOnTheUiThreadAndEndsTheWait)
     EXPECT_TRUE(Ui::WaitWithEvents([&] { return ran; }, 10s));
     worker.join();
     EXPECT_EQ(ranOn, uiThread);
+}
+
+TEST(UiWait, AFrameShownNowIsMappedWhileTheUiThreadWorksOn)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "ShowFrameNow", wxDefaultPosition, wxSize(320, 200));
+    Ui::ShowFrameNow(frame, 2s);
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    ASSERT_NE(window, nullptr);
+    // From here the UI thread dispatches nothing, as while it opens a course: the display and the
+    // window manager map the frame on their own. A frame whose showing still waits for the event
+    // loop stays unmapped.
+    XWindowAttributes attributes{};
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (XGetWindowAttributes(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &attributes) &&
+           attributes.map_state != IsViewable && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(attributes.map_state, IsViewable) << "the frame was not mapped without the event loop";
+    frame->Destroy();
+    Ui::DispatchWaitingEvents();
 }
