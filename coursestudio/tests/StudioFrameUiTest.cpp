@@ -12,6 +12,7 @@
 #include "coursestudio/windows/HostedView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/NothingView.h"
+#include "uikit/FrameOnScreen.h"
 #include "uikit/PictCtrl.h"
 #include "coursestudio/windows/StartupDlg.h"
 #include "coursestudio/windows/StudioPrompt.h"
@@ -117,6 +118,9 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     EXPECT_EQ(app.GetCourse()->GetProjectPath(), kit.Project());
 
     CMainFrame& frame = *app.GetMainFrame();
+    // The course was laid out in a frame of its size, shown before it opened: not in the frame two
+    // pixels wide that wx shows while it waits for the window manager's answer about the border.
+    EXPECT_GT(frame.GetClientSize().GetWidth(), 600);
     EXPECT_EQ(frame.GetTitle().utf8_string(), "数据结构 - 砚湖课程开发系统2006课程网站开发工具");
     EXPECT_EQ(frame.GetMessageText(), "就绪");
     // School (the sample has none), course and teacher, then the teacher's sections.
@@ -137,6 +141,8 @@ TEST(StudioFrameUiTest, StartWithACourseFileOpensItWithoutTheStartDialog)
     ASSERT_EQ(frame.RecentMenu()->GetMenuItemCount(), 1u);
     EXPECT_TRUE(frame.RecentMenuItem()->IsEnabled());
     EXPECT_EQ(frame.Splitter().GetSashPosition(), CMainFrame::InitialTreeWidth);
+    // Where wx has the frame is where the display shows it, the window manager's border included.
+    EXPECT_EQ(frame.GetScreenRect(), Tamrovel::Ui::FrameOnScreen(frame));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-main.png"));
 
     // The course shows before any web pane is made: the views that hold them come when first shown.

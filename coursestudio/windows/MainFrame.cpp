@@ -23,6 +23,7 @@
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/PortHolder.h"
+#include "uikit/FrameOnScreen.h"
 #include "uikit/OpenDialogs.h"
 #include "uikit/WxText.h"
 #include "uikit/WxLocale.h"
@@ -170,6 +171,19 @@ CMainFrame::CMainFrame(IFrameOwner& app, const wxRect& workArea)
       m_courseCheckTimer(this, IDT_COURSE_CHECK),
       m_lockTimer(this, IDT_LOCK_KEYS)
 {
+    // Shown at once, not when the window manager has told the size of its frame: wx would make the
+    // window at a width of two pixels for the wait and lay the course out at that size when it
+    // opens before the answer. Maximised, the frame takes the size the window manager gives.
+    m_deferShow = false;
+    // wx then takes the window's own corner for the frame's: the display's frame is kept instead.
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        const wxRect outer = Tamrovel::Ui::FrameOnScreen(*this);
+        if (!outer.IsEmpty()) {
+            m_x = outer.x;
+            m_y = outer.y;
+        }
+        event.Skip();
+    });
     // The dialogs open from now on are known to the course check.
     Tamrovel::Ui::COpenDialogs::Get();
     m_bHasPortHolder = true;
