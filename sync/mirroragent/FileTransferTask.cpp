@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -282,46 +282,49 @@ bool FileTransferTask::FetchPieces(int fd)
         }
     };
 
-    std::vector<std::thread> helpers;
-    // Whatever leaves this function, a report that threw included, the helpers stop and are
-    // joined first: they use this frame.
-    struct CJoinHelpers {
+    // Made for this file when the job keeps none; outlives the wait below.
+    std::optional<CWorkQueue> ownHelpers;
+    CWorkQueue& helperQueue = fetchHelpers ? *fetchHelpers : ownHelpers.emplace(connections - 1);
+    // Whatever leaves this function, a report that threw included, the helpers stop and every
+    // one handed out has ended first: they use this frame.
+    struct CWaitForHelpers {
         Shared& shared;
-        std::vector<std::thread>& helpers;
-        ~CJoinHelpers()
+        std::size_t handedOut = 0;
+        ~CWaitForHelpers()
         {
-            {
-                std::lock_guard guard(shared.lock);
-                shared.stop = true;
-            }
-            for (auto& helper : helpers)
-                if (helper.joinable())
-                    helper.join();
+            std::unique_lock lock(shared.lock);
+            shared.stop = true;
+            shared.changed.wait(lock, [this] { return shared.helpersDone >= handedOut; });
         }
-    } joinHelpers{shared, helpers};
+    } helpers{shared};
     try {
-        for (int i = 1; i < connections; ++i)
-            helpers.emplace_back([&shared, &fetch, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
-                fetch(*session, [] {});
+        for (int i = 1; i < connections; ++i) {
+            helperQueue.Add([&shared, &fetch, &fail, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
+                // A failure stays this transfer's: the job's threads go on with the next file.
+                try {
+                    fetch(*session, [] {});
+                } catch (...) {
+                    fail();
+                }
                 std::lock_guard guard(shared.lock);
                 ++shared.helpersDone;
                 shared.changed.notify_all();
             });
+            ++helpers.handedOut;
+        }
     } catch (...) {
         fail();
     }
     fetch(*data, report);
     {
         std::unique_lock lock(shared.lock);
-        while (shared.helpersDone < helpers.size()) {
+        while (shared.helpersDone < helpers.handedOut) {
             shared.changed.wait_for(lock, std::chrono::milliseconds(50));
             lock.unlock();
             report();
             lock.lock();
         }
     }
-    for (auto& helper : helpers)
-        helper.join();
     report();
     if (shared.failure)
         std::rethrow_exception(shared.failure);

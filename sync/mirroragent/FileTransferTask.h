@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/WorkQueue.h"
 #include "sync/mirroragent/CourseDataSession.h"
 #include "sync/mirroragent/TransferRecord.h"
 #include "sync/taskqueue/TaskWork.h"
@@ -44,6 +45,9 @@ public:
     long position = 0;
     // The package's record of uploads under way; none for the template folder's files.
     CTransferRecord* record = nullptr;
+    // The threads that fetch a download's pieces beside the task's own, kept by the job from file
+    // to file (each keeps its connection handle); none: made for this file.
+    CWorkQueue* fetchHelpers = nullptr;
     // The transfer completed; a rerun of its node leaves it alone.
     bool done = false;
     // Pause between failed pieces, and the failures in a row without progress that end the transfer.

@@ -220,6 +220,7 @@ NodeTask::Transfers NodeTask::TransferFiles()
                 continue;
             transfer.data = data.get();
             transfer.record = direction == 0 ? record : nullptr;
+            transfer.fetchHelpers = fetchHelpers;
             transfer.sink = this;
             transfer.cancel = this;
             if (!transfer.Run()) {

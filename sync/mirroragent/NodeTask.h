@@ -64,6 +64,8 @@ public:
     // The package's record of unfinished work and the node lists, kept by the job.
     CTransferRecord* record = nullptr;
     NodeLists* lists = nullptr;
+    // The job's threads that fetch a download's pieces beside the task's own.
+    CWorkQueue* fetchHelpers = nullptr;
     // Pause between failed upload pieces of the transfers (tests shorten it).
     std::chrono::milliseconds transferRetryPause{1000};
 

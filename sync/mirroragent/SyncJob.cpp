@@ -142,6 +142,10 @@ void SyncJob::Plan()
     positions.reserve(plan.size());
     for (size_t i = 0; i < plan.size(); ++i)
         positions[plan[i].source.GetId()] = static_cast<long>(i);
+    // A download's (userValue is the direction) threads for pieces, made here: in the process
+    // that runs the job.
+    if (userValue != 0 && !m_fetchHelpers)
+        m_fetchHelpers = std::make_unique<CWorkQueue>((FileTransferTask::DownloadConnections - 1) * parallelLimit);
     for (const auto& entry : plan) {
         const auto parent = positions.find(entry.source.GetParentId());
         const long parentTask = parent == positions.end() ? -1 : parent->second;
@@ -151,6 +155,7 @@ void SyncJob::Plan()
         task->transferRetryPause = transferRetryPause;
         task->record = m_record.get();
         task->lists = m_lists.get();
+        task->fetchHelpers = m_fetchHelpers.get();
         AddTask(task, parentTask, entry.action == ActionNothing ? StateCompleted : StateNotStarted);
     }
 }

@@ -69,6 +69,8 @@ private:
     std::optional<File::CTemporaryFolder> m_serverList;
     std::unique_ptr<CTransferRecord> m_record;
     std::unique_ptr<NodeLists> m_lists;
+    // Made in the process that runs the job, and kept from file to file.
+    std::unique_ptr<CWorkQueue> m_fetchHelpers;
 };
 
 }  // namespace Tamrovel::Sync
