@@ -19,8 +19,15 @@ unsigned CWorkQueue::FileJobThreads()
 
 CWorkQueue::CWorkQueue(unsigned threads)
 {
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
-        m_threads.emplace_back([this] { Work(); });
+    // A thread the system refuses ends the ones already made before the failure goes on: a
+    // running thread left in the vector would end the process.
+    try {
+        for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+            m_threads.emplace_back([this] { Work(); });
+    } catch (...) {
+        Stop(true);
+        throw;
+    }
 }
 
 CWorkQueue::~CWorkQueue()

@@ -1,12 +1,16 @@
 // The work queue: every job runs, however many wait, and the first failure ends it.
 #include "foundation/WorkQueue.h"
+#include "foundation/tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <sched.h>
+#include <cstdlib>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <system_error>
 
 using Tamrovel::CWorkQueue;
 
@@ -49,4 +53,23 @@ TEST(WorkQueueTest, FileJobThreadsKeepToTheProcessorsAllowed)
     ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(held, 1u);
     EXPECT_EQ(CWorkQueue::FileJobThreads(), std::min(static_cast<unsigned>(CPU_COUNT(&all)), 4u));
+}
+
+// Threads the system refuses (here: no address space for their stacks) are a failure the caller
+// can catch, not the end of the process.
+TEST(WorkQueueTest, ThreadsTheSystemRefusesAreAFailureToCatch)
+{
+    if (Tamrovel::Testing::kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit the address space limit";
+    const auto askForTooMany = [] {
+        const rlimit limit{256u << 20, 256u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            CWorkQueue queue(1000);
+        } catch (const std::system_error&) {
+            return 0;
+        }
+        return 1;
+    };
+    EXPECT_EXIT(std::exit(askForTooMany()), ::testing::ExitedWithCode(0), "");
 }

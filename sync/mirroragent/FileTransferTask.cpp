@@ -282,9 +282,12 @@ bool FileTransferTask::FetchPieces(int fd)
         }
     };
 
-    // Made for this file when the job keeps none; outlives the wait below.
+    // Made for this file when the job keeps none and there are pieces for more than one
+    // connection (an empty file has none); outlives the wait below.
     std::optional<CWorkQueue> ownHelpers;
-    CWorkQueue& helperQueue = fetchHelpers ? *fetchHelpers : ownHelpers.emplace(connections - 1);
+    CWorkQueue* helperQueue = fetchHelpers;
+    if (!helperQueue && connections > 1)
+        helperQueue = &ownHelpers.emplace(static_cast<unsigned>(connections - 1));
     // Whatever leaves this function, a report that threw included, the helpers stop and every
     // one handed out has ended first: they use this frame.
     struct CWaitForHelpers {
@@ -299,7 +302,7 @@ bool FileTransferTask::FetchPieces(int fd)
     } helpers{shared};
     try {
         for (int i = 1; i < connections; ++i) {
-            helperQueue.Add([&shared, &fetch, &fail, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
+            helperQueue->Add([&shared, &fetch, &fail, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
                 // A failure stays this transfer's: the job's threads go on with the next file.
                 try {
                     fetch(*session, [] {});
