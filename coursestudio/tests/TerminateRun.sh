@@ -77,9 +77,24 @@ web_process_under() {
 # edit is kept in the page, which the course shows again at the next start.
 page="$work/course/课程网站/Data/Courseware/NodeResource/N4/Content.htm"
 [[ "$(iconv -f CP936 -t UTF-8 "$page")" == *'<h1>课程简介'* ]] || fail "the first section is not the page this test edits"
+# pane_holds <window> <text>: waits (up to 60 s) until the design pane's text, selected and
+# copied, holds the text: the page has loaded, or what was typed has reached it.
+pane_holds() {
+  for _ in $(seq 60); do
+    xdotool mousemove --window "$1" 700 600 click 1
+    key ctrl+a
+    key ctrl+c
+    [[ "$(xclip -o -selection clipboard 2>/dev/null || true)" == *"$2"* ]] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
 # edit_first_page <text>: the program started on the course, the text typed at the end of the
 # first section's page. The tree has the focus on its root: the first section, then 编辑(E) >
-# 编辑栏目文件(E) opens the editor; a click in the design pane puts the caret in the page.
+# 编辑栏目文件(E) opens the editor; a click in the design pane puts the caret in the page. The
+# page must be in the pane before typing, and the typing in the page before the SIGTERM: a loaded
+# machine may take longer than a fixed wait.
 edit_first_page() {
   "$work/program/CourseStudio" -nologo "$project" &
   pid=$!
@@ -89,11 +104,12 @@ edit_first_page() {
   key alt+e
   key e
   web_process_under "$pid" || fail "the editor started no web process"
-  sleep 2
+  pane_holds "$window" "课程简介" || fail "the page did not load in the editor"
   xdotool mousemove --window "$window" 700 600 click 1
   sleep 0.5
   key ctrl+End
   type_text "$1"
+  pane_holds "$window" "$1" || fail "the typed text did not reach the page"
 }
 edit_first_page "TerminateKeepsThis"
 terminated "SIGTERM with a page edited"
