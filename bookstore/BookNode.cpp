@@ -10,14 +10,11 @@
 #include "foundation/RandomSeed.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "foundation/TextFile.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <mutex>
 #include <set>
 
@@ -32,26 +29,6 @@ namespace {
 int32_t Now()
 {
     return static_cast<int32_t>(std::time(nullptr));
-}
-
-// The bytes of the file at path, nothing when no file is there: opened straight away, as a new
-// node's content file mostly is not there and a look-up first would only fail.
-std::optional<std::string> ReadExistingFile(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? std::nullopt : std::optional<std::string>(std::string());
-    std::string bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
-    return bytes;
 }
 
 CXmlBookStore& StoreOf(CXmlBookStore* store)
@@ -418,7 +395,7 @@ void CBookNode::WriteContentDocument()
         return;
     const fs::path path = GetContentFile();
     const CXmlBookStore& store = StoreOf(m_pStore);
-    const std::optional<std::string> existing = ReadExistingFile(path);
+    const std::optional<std::string> existing = File::ReadWholeFileIfAny(path);
     if (!existing) {
         if (std::optional<std::string> bytes = NewContentDocumentBytes(m_strContent)) {
             CDomDocument::SaveBytes(path, *bytes, store.GetFlushMode(), store.GetWritesInPlace());

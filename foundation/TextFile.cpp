@@ -49,6 +49,14 @@ std::string ReadWholeFile(const fs::path& path)
     return text;
 }
 
+std::optional<std::string> ReadWholeFileIfAny(const fs::path& path)
+{
+    std::string text;
+    if (!ReadAll(path, text) && (errno == ENOENT || errno == ENOTDIR || errno == EISDIR))
+        return std::nullopt;
+    return text;
+}
+
 std::string FromWindowsLineEnds(std::string_view text)
 {
     std::string out;

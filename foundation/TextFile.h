@@ -4,6 +4,7 @@
 // the new content is complete.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace Tamrovel::File {
 // Every byte of the file; an empty text when it cannot be opened, what was read so far when a
 // read fails.
 std::string ReadWholeFile(const std::filesystem::path& path);
+// The same, but nothing when no file is there (no entry, or a folder): opened straight away, for
+// a file that is mostly not there, where a look first would only fail.
+std::optional<std::string> ReadWholeFileIfAny(const std::filesystem::path& path);
 
 // Text-mode read of the bytes as they stand (no encoding change). Throws CFileException
 // "无法打开文件 %s ！" when the file cannot be read.

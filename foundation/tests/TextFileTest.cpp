@@ -65,6 +65,19 @@ TEST(TextFile, ReadWholeFileReturnsEveryByte)
     EXPECT_EQ(ReadWholeFile(temp.Path()), "") << "a folder reads as nothing";
 }
 
+// A file that is mostly not there: nothing when no file is, its bytes (none too) when one is.
+TEST(TextFile, ReadWholeFileIfAnyTellsAMissingFileFromAnEmptyOne)
+{
+    Testing::CTempFolder temp;
+    temp.Write("empty", "");
+    temp.Write("page.xml", "<Content/>");
+    EXPECT_EQ(ReadWholeFileIfAny(temp / "missing"), std::nullopt);
+    EXPECT_EQ(ReadWholeFileIfAny(temp.Path()), std::nullopt) << "a folder";
+    EXPECT_EQ(ReadWholeFileIfAny(temp / "page.xml" / "below"), std::nullopt) << "below a file";
+    EXPECT_EQ(ReadWholeFileIfAny(temp / "empty"), std::optional<std::string>(""));
+    EXPECT_EQ(ReadWholeFileIfAny(temp / "page.xml"), std::optional<std::string>("<Content/>"));
+}
+
 TEST(TextFile, SaveTextFileReplacesTheWholeContent)
 {
     Testing::CTempFolder temp;
