@@ -2,8 +2,11 @@
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseDatabaseCheck.h"
+#include "coursestore/NoSpaceException.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -96,9 +99,12 @@ Result CBookDatabase::Guarded(Result failure, Work&& work)
     try {
         Result result = work();
         m_strLastError.clear();
+        m_bLastNoSpace = false;
         return result;
     } catch (const std::exception& e) {
         m_strLastError = e.what();
+        const auto* database = dynamic_cast<const Tamrovel::COM::CCOMException*>(&e);
+        m_bLastNoSpace = database && (database->Error() & 0xff) == SQLITE_FULL;
         return failure;
     }
 }
@@ -210,6 +216,20 @@ std::string CBookDatabase::GetLastError() const
 {
     const std::lock_guard lock(m_mutex);
     return m_strLastError;
+}
+
+bool CBookDatabase::LastFailedForSpace() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_bLastNoSpace;
+}
+
+void ThrowDatabaseFailure(const CBookDatabase& database, bool withReason)
+{
+    if (database.LastFailedForSpace())
+        throw CNoSpaceException(database.GetDatabasePath().parent_path());
+    const std::string reason = withReason ? database.GetLastError() : std::string();
+    throw CRunException("数据库操作失败！" + (reason.empty() ? std::string() : "\n" + reason));
 }
 
 const CTitleCipher& CBookDatabase::Cipher() const

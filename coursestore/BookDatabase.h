@@ -60,6 +60,8 @@ public:
     const std::filesystem::path& GetDatabasePath() const { return m_strPath; }
     // Why the last failing call failed ("" after a call that succeeded).
     std::string GetLastError() const;
+    // Whether the last failing call failed for lack of space (its text is then CNoSpaceException's).
+    bool LastFailedForSpace() const;
 
     // Queries. Failure values: GetNode and GetNodeByTitle {-1, "", -1}; GetChildren false (the
     // rows read before the failure stay appended); GetChildCount 0; HasChildTitle false;
@@ -200,8 +202,14 @@ private:
     std::unique_ptr<CTitleCipher> m_TitleCipher;
     CSqliteConnection m_Connection;
     std::string m_strLastError;
+    bool m_bLastNoSpace = false;
     mutable std::recursive_mutex m_mutex;
 };
+
+// The database's last failure as an operation reports it: CNoSpaceException naming the database's
+// folder for a full disk, else CRunException "数据库操作失败！" with the reason on a line of its own
+// (withReason) or alone.
+[[noreturn]] void ThrowDatabaseFailure(const CBookDatabase& database, bool withReason = true);
 
 // Seconds since 1970 of a TimeLastModified value read as local time; -1 when it holds none.
 std::time_t ParseBookTime(const std::string& text);

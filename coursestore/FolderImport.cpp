@@ -76,46 +76,7 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
     Run(
         [&](CThreadTask&) {
             try {
-                const COperationJournal journal = COperationJournal::OfCourse(parent.GetCourse());
-                const COperationJournal::CourseState state = COperationJournal::StateOf(parent.GetCourse());
-                journal.Recover(state);
-                CBookDatabase::CBatch batch(parent.GetDatabase());
-                // The folders of new sections are made before their rows, under Ids that only the
-                // batch keeps from other programs; the journal names them from the first on, so
-                // that a kill before the batch commits leaves none of them.
-                COperationJournal::CEntry entry = journal.BeginNewSections(parent.GetDatabase(), batch, false);
-                m_nNextId = entry.GetIntent().firstId;
-                Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
-                m_pCopies = &copies;
-                // The copies under way end before the journal settles what they made.
-                const auto stopCopies = [&] {
-                    m_pCopies = nullptr;
-                    try {
-                        copies.Finish();
-                    } catch (...) {
-                    }
-                };
-                try {
-                    ImportTree(parent, folder, false);
-                } catch (const CNoSpaceException&) {
-                    stopCopies();
-                    // A full disk keeps nothing of the import: its rows and its folders go.
-                    batch.Rollback();
-                    entry.Settle(state);
-                    throw;
-                } catch (...) {
-                    stopCopies();
-                    // The sections imported before the failure stay, as their files do.
-                    batch.Commit();
-                    entry.Settle(state);
-                    throw;
-                }
-                m_pCopies = nullptr;
-                // Entries left out are no failure of the batch: the sections made stay.
-                const bool committed = batch.Commit();
-                entry.Settle(state);
-                if (!committed)
-                    throw Tamrovel::CRunException("数据库操作失败！");
+                ImportJournaled(parent, folder);
                 m_bResult = m_skipped.empty();
                 if (!m_skipped.empty() && prompt)
                     prompt->ShowMessage(FormatSkippedImports(m_skipped), "提示", Tamrovel::MessageIcon::Warning);
@@ -128,6 +89,50 @@ bool CImportFolderTask::Execute(CNodeFile& parent, const fs::path& folder, std::
         },
         callBack);
     return m_bResult;
+}
+
+void CImportFolderTask::ImportJournaled(CNodeFile& parent, const fs::path& folder)
+{
+    const COperationJournal journal = COperationJournal::OfCourse(parent.GetCourse());
+    const COperationJournal::CourseState state = COperationJournal::StateOf(parent.GetCourse());
+    journal.Recover(state);
+    CBookDatabase& database = parent.GetDatabase();
+    CBookDatabase::CBatch batch(database);
+    // The folders of new sections are made before their rows, under Ids that only the batch keeps
+    // from other programs; the journal names them from the first on, so that a kill before the
+    // batch commits leaves none of them.
+    COperationJournal::CEntry entry = journal.BeginNewSections(database, batch, false);
+    m_nNextId = entry.GetIntent().firstId;
+    Tamrovel::CWorkQueue copies(Tamrovel::CWorkQueue::FileJobThreads());
+    m_pCopies = &copies;
+    // The copies under way end before the journal settles what they made.
+    const auto stopCopies = [&] {
+        m_pCopies = nullptr;
+        try {
+            copies.Finish();
+        } catch (...) {
+        }
+    };
+    try {
+        ImportTree(parent, folder, false);
+    } catch (const CNoSpaceException&) {
+        stopCopies();
+        // A full disk keeps nothing of the import: its rows and its folders go.
+        batch.Rollback();
+        entry.Settle(state);
+        throw;
+    } catch (...) {
+        stopCopies();
+        // The sections imported before the failure stay, as their files do; the failure is told.
+        try {
+            entry.CommitAndSettle(batch, state);
+        } catch (...) {
+        }
+        throw;
+    }
+    m_pCopies = nullptr;
+    // Entries left out are no failure of the batch: the sections made stay.
+    entry.CommitAndSettle(batch, state);
 }
 
 void CImportFolderTask::SetFilter(std::string_view filter)
@@ -253,128 +258,170 @@ private:
     std::shared_future<void> m_copied;
 };
 
+// The import of one folder below its section. Files are copied on the work queue while the next
+// entries are looked at; each is finished in order, so the rows, the sections left out and the
+// titles given free are those of a copy made at once. A file is shown when it is finished: its
+// folder is there by then. Rows of finished copies are written a few at a time, after one look at
+// the siblings' highest Index, and before anything else is done to the parent.
+class CImportFolderTask::CFolderLevel {
+public:
+    CFolderLevel(CImportFolderTask& task, CNodeFile& parent, bool parentIsNew)
+        : m_task(task),
+          m_parent(parent),
+          m_jobs(*task.m_pCopies)
+    {
+        // Nothing else writes the course while the import runs, so the parent's titles are read
+        // once and kept up to date here rather than asked of the database for every entry.
+        if (parentIsNew)
+            return;
+        CNodeFileList children;
+        parent.GetChildren(children);
+        for (const auto& child : children)
+            m_titles.insert(child->GetTitle());
+    }
+
+    void Import(const fs::path& folder)
+    {
+        try {
+            for (Entry& entry : m_task.CollectEntries(folder))
+                if (!ImportOne(std::move(entry)))
+                    break;
+            FinishAll();
+        } catch (const CNoSpaceException&) {
+            // Nothing of the import stays: its batch is rolled back.
+            m_pending.clear();
+            m_finished.clear();
+            throw;
+        } catch (...) {
+            // What stays after a failure is whole: a copy under way has no row yet, and its folder
+            // goes with it; the files shown keep their sections.
+            m_pending.clear();
+            try {
+                StoreFinished();
+            } catch (...) {
+                m_finished.clear();
+            }
+            throw;
+        }
+    }
+
+private:
+    // False once the import is cancelled.
+    bool ImportOne(Entry&& entry)
+    {
+        if (m_task.CheckCancel())
+            return false;
+        // A title taken by a file still being copied is free again should that copy fail.
+        if (m_titles.count(entry.title) && IsPending(entry.title))
+            FinishAll();
+        const bool titleFree = m_titles.insert(entry.title).second;
+        if (titleFree && !entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
+            m_task.StartFileCopy(m_parent, std::move(entry), m_jobs, m_pending);
+            if (m_pending.size() >= kMostPending)
+                FinishOldest();
+            return true;
+        }
+        // What is imported at once, or left out, comes after the copies before it.
+        FinishAll();
+        if (m_task.CheckCancel())
+            return false;
+        m_task.ShowEntry(entry);
+        // Listed with the other entries left out, at the end, instead of one box each.
+        if (!titleFree) {
+            m_task.Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
+                                                         Tamrovel::ShowableText(entry.title).c_str()));
+            return true;
+        }
+        if (!m_task.ImportEntry(m_parent, entry))
+            m_titles.erase(entry.title);
+        return !m_task.m_bCancelled;
+    }
+
+    bool IsPending(const std::string& title) const
+    {
+        const auto named = [&](const PendingFile& file) { return file.entry.title == title; };
+        return std::any_of(m_pending.begin(), m_pending.end(), named) ||
+               std::any_of(m_finished.begin(), m_finished.end(), named);
+    }
+
+    void FinishOldest()
+    {
+        m_jobs.Send();
+        PendingFile file = std::move(m_pending.front());
+        m_pending.pop_front();
+        file.made.get();
+        // What was not shown before a cancel goes with its folder.
+        if (m_task.CheckCancel())
+            return;
+        m_task.ShowEntry(file.entry);
+        if (!file.section->IsMade()) {
+            StoreFinished();
+            StoreOne(file);
+            return;
+        }
+        m_finished.push_back(std::move(file));
+        if (m_finished.size() == CBookDatabase::RowsPerInsert)
+            StoreFinished();
+    }
+
+    void FinishAll()
+    {
+        while (!m_pending.empty())
+            FinishOldest();
+        StoreFinished();
+    }
+
+    // A copy that failed: its failure is recorded (a full disk ends the import).
+    void StoreOne(PendingFile& file)
+    {
+        try {
+            if (file.section->Store())
+                return;
+            if (m_parent.GetDatabase().LastFailedForSpace())
+                ThrowDatabaseFailure(m_parent.GetDatabase());
+            m_task.Skip(file.entry.path, WhyNotAdded(file.entry.title, m_parent.GetDatabase().GetLastError()));
+        } catch (const CNoSpaceException&) {
+            throw;
+        } catch (const Tamrovel::CException& error) {
+            m_task.Skip(file.entry.path, error.what());
+        }
+        m_titles.erase(file.entry.title);
+    }
+
+    void StoreFinished()
+    {
+        std::vector<CNodeFile::CNewFileSection*> sections;
+        for (const PendingFile& file : m_finished)
+            sections.push_back(file.section.get());
+        CBookDatabase& database = m_parent.GetDatabase();
+        for (size_t stored = 0; stored < m_finished.size();) {
+            stored += CNodeFile::CNewFileSection::StoreAll({sections.begin() + stored, sections.end()});
+            if (stored == m_finished.size())
+                break;
+            if (database.LastFailedForSpace())
+                ThrowDatabaseFailure(database);
+            const Entry& refused = m_finished[stored++].entry;
+            m_task.Skip(refused.path, WhyNotAdded(refused.title, database.GetLastError()));
+            m_titles.erase(refused.title);
+        }
+        m_finished.clear();
+    }
+
+    static constexpr size_t kMostPending = 64;
+    CImportFolderTask& m_task;
+    CNodeFile& m_parent;
+    std::set<std::string> m_titles;
+    CCopyJobs m_jobs;
+    std::deque<PendingFile> m_pending;
+    std::vector<PendingFile> m_finished;
+};
+
 void CImportFolderTask::ImportTree(CNodeFile& parent, const fs::path& folder, bool parentIsNew)
 {
     if (CheckCancel())
         return;
-    // Nothing else writes the course while the import runs, so the parent's titles are read once
-    // and kept up to date here rather than asked of the database for every entry.
-    std::set<std::string> titles;
-    if (!parentIsNew) {
-        CNodeFileList children;
-        parent.GetChildren(children);
-        for (const auto& child : children)
-            titles.insert(child->GetTitle());
-    }
-    // Files copied on the work queue while the next entries are looked at; each is finished in
-    // order, so the rows, the sections left out and the titles given free are those of a copy
-    // made at once. A file is shown when it is finished: its folder is there by then.
-    std::deque<PendingFile> pending;
-    CCopyJobs jobs(*m_pCopies);
-    // Rows of finished copies, written a few at a time after one look at the siblings' highest
-    // Index. Stored before anything else is done to the parent.
-    std::vector<PendingFile> finished;
-    const auto storeOne = [&](PendingFile& file) {
-        try {
-            if (file.section->Store())
-                return;
-            Skip(file.entry.path, WhyNotAdded(file.entry.title, parent.GetDatabase().GetLastError()));
-        } catch (const CNoSpaceException&) {
-            throw;
-        } catch (const Tamrovel::CException& error) {
-            Skip(file.entry.path, error.what());
-        }
-        titles.erase(file.entry.title);
-    };
-    const auto storeFinished = [&] {
-        std::vector<CNodeFile::CNewFileSection*> sections;
-        for (const PendingFile& file : finished)
-            sections.push_back(file.section.get());
-        for (size_t stored = 0; stored < finished.size();) {
-            stored += CNodeFile::CNewFileSection::StoreAll({sections.begin() + stored, sections.end()});
-            if (stored == finished.size())
-                break;
-            const Entry& refused = finished[stored++].entry;
-            Skip(refused.path, WhyNotAdded(refused.title, parent.GetDatabase().GetLastError()));
-            titles.erase(refused.title);
-        }
-        finished.clear();
-    };
-    const auto finishOldest = [&] {
-        jobs.Send();
-        PendingFile file = std::move(pending.front());
-        pending.pop_front();
-        file.made.get();
-        // What was not shown before a cancel goes with its folder.
-        if (CheckCancel())
-            return;
-        ShowEntry(file.entry);
-        if (!file.section->IsMade()) {
-            storeFinished();
-            storeOne(file);
-            return;
-        }
-        finished.push_back(std::move(file));
-        if (finished.size() == CBookDatabase::RowsPerInsert)
-            storeFinished();
-    };
-    const auto finishAll = [&] {
-        while (!pending.empty())
-            finishOldest();
-        storeFinished();
-    };
-    const auto isPending = [&](const std::string& title) {
-        const auto named = [&](const PendingFile& file) { return file.entry.title == title; };
-        return std::any_of(pending.begin(), pending.end(), named) || std::any_of(finished.begin(), finished.end(), named);
-    };
-    const size_t kMostPending = 64;
-    try {
-        for (Entry& entry : CollectEntries(folder)) {
-            if (CheckCancel())
-                break;
-            // A title taken by a file still being copied is free again should that copy fail.
-            if (titles.count(entry.title) && isPending(entry.title))
-                finishAll();
-            const bool titleFree = titles.insert(entry.title).second;
-            if (titleFree && !entry.isFolder && CNodeFile::CFileCopy::IsPlainFile(entry.path)) {
-                StartFileCopy(parent, std::move(entry), jobs, pending);
-                if (pending.size() >= kMostPending)
-                    finishOldest();
-                continue;
-            }
-            // What is imported at once, or left out, comes after the copies before it.
-            finishAll();
-            if (CheckCancel())
-                break;
-            ShowEntry(entry);
-            // Listed with the other entries left out, at the end, instead of one box each.
-            if (!titleFree) {
-                Skip(entry.path, Tamrovel::FormatText("已有名为%s的节点存在，该文件导入失败！",
-                                                      Tamrovel::ShowableText(entry.title).c_str()));
-                continue;
-            }
-            if (!ImportEntry(parent, entry))
-                titles.erase(entry.title);
-            if (m_bCancelled)
-                break;
-        }
-        finishAll();
-    } catch (const CNoSpaceException&) {
-        // Nothing of the import stays: its batch is rolled back.
-        pending.clear();
-        finished.clear();
-        throw;
-    } catch (...) {
-        // What stays after a failure is whole: a copy under way has no row yet, and its folder
-        // goes with it; the files shown keep their sections.
-        pending.clear();
-        try {
-            storeFinished();
-        } catch (...) {
-            finished.clear();
-        }
-        throw;
-    }
+    CFolderLevel level(*this, parent, parentIsNew);
+    level.Import(folder);
 }
 
 void CImportFolderTask::StartFileCopy(CNodeFile& parent, Entry&& entry, CCopyJobs& jobs, std::deque<PendingFile>& pending)

@@ -58,7 +58,11 @@ public:
 private:
     struct PendingFile;
     class CCopyJobs;
+    class CFolderLevel;
 
+    // The import under the course's journal: one batch, committed at the end (also after a
+    // failure, keeping what was imported), or rolled back for a full disk.
+    void ImportJournaled(CNodeFile& parent, const std::filesystem::path& folder);
     // parentIsNew: the parent was made by this import and has no children yet.
     void ImportTree(CNodeFile& parent, const std::filesystem::path& folder, bool parentIsNew);
     // True when the entry's section stays in the course.

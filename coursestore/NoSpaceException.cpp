@@ -4,16 +4,36 @@
 
 namespace fs = std::filesystem;
 
-CNoSpaceException::CNoSpaceException(const fs::path& folder)
-    : CRunException("磁盘空间不足，无法写入文件夹“" + folder.string() + "”！请释放磁盘空间后重试。")
+namespace {
+
+// The folder as the teacher reads it: without a separator at its end.
+std::string FolderText(const fs::path& folder)
 {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+CNoSpaceException::CNoSpaceException(const fs::path& folder)
+    : CRunException("磁盘空间不足，无法写入文件夹“" + FolderText(folder) + "”！请释放磁盘空间后重试。")
+{
+}
+
+bool IsNoSpace(const std::exception& error)
+{
+    if (dynamic_cast<const CNoSpaceException*>(&error))
+        return true;
+    const auto* file = dynamic_cast<const Tamrovel::File::CFileException*>(&error);
+    return file && (file->Error() == ENOSPC || file->Error() == EDQUOT);
 }
 
 void RethrowIfNoSpace(const std::exception& error, const fs::path& folder)
 {
     if (dynamic_cast<const CNoSpaceException*>(&error))
         throw CNoSpaceException(static_cast<const CNoSpaceException&>(error));
-    const auto* file = dynamic_cast<const Tamrovel::File::CFileException*>(&error);
-    if (file && (file->Error() == ENOSPC || file->Error() == EDQUOT))
+    if (IsNoSpace(error))
         throw CNoSpaceException(folder);
 }

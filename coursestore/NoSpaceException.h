@@ -13,5 +13,7 @@ public:
     explicit CNoSpaceException(const std::filesystem::path& folder);
 };
 
-// Throws CNoSpaceException for the folder when the failure is a file failure of a full disk.
+// Whether the failure is one of a full disk: a CNoSpaceException, or a file failure with ENOSPC or EDQUOT.
+bool IsNoSpace(const std::exception& error);
+// Throws CNoSpaceException for the folder when the failure is one of a full disk.
 void RethrowIfNoSpace(const std::exception& error, const std::filesystem::path& folder);

@@ -60,6 +60,8 @@ void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, co
 {
     std::error_code ec;
     fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+    if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+        throw CNoSpaceException(to.parent_path());
     if (ec)
         throw CRunException(failure);
 }
@@ -80,15 +82,10 @@ void CopyFolderOrFail(const fs::path& from, const fs::path& to, const char* fail
         throw CRunException(failure);
     try {
         File::CopyFolder(from, to, true, nullptr);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, to.parent_path());
         throw CRunException(failure);
     }
-}
-
-CRunException DatabaseFailure(const CBookDatabase& database)
-{
-    const std::string& reason = database.GetLastError();
-    return CRunException("数据库操作失败！" + (reason.empty() ? std::string() : "\n" + reason));
 }
 
 // Copies a regular file to a new file (an existing target fails); the bytes copied, or -1 with no
@@ -100,7 +97,8 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
         return -1;
     struct stat info {};
     int out = -1;
-    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode) && Tamrovel::Fault::Step() == 0)
+    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode) &&
+        Tamrovel::Fault::Step(Tamrovel::Fault::Op::Write, to.native()) == 0)
         out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
     if (out < 0) {
         const int error = errno;
@@ -205,13 +203,15 @@ public:
         intent.firstId = std::numeric_limits<int>::max();
         intent.stage = COperationJournal::FreshFolderName(journal.GetNodeResourceFolder(), COperationJournal::StageTag);
         if (intent.mark < 0)
-            throw DatabaseFailure(section.GetDatabase());
+            ThrowDatabaseFailure(section.GetDatabase());
         m_entry.emplace(journal.Begin(intent));
         m_build = intent.stage / "new" / std::to_string(section.GetId());
         std::error_code ec;
         fs::create_directories(m_build, ec);
         if (ec) {
             Settle();
+            if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+                throw CNoSpaceException(journal.GetNodeResourceFolder());
             throw CRunException("创建文件夹失败！");
         }
     }
@@ -221,8 +221,14 @@ public:
     // The mark the row's transaction sets.
     std::int64_t Mark() const { return m_entry ? m_entry->GetIntent().mark : -1; }
 
-    // After the row is committed: the new content takes the folder's place.
-    void Commit() { Settle(); }
+    // The row's commit (the journal puts the stage on the disk first); once it is committed, the
+    // new content takes the folder's place. False when the batch could not be committed.
+    bool Commit(CBookDatabase::CBatch& batch)
+    {
+        const bool committed = m_entry && m_entry->Commit(batch);
+        Settle();
+        return committed;
+    }
 
 private:
     void Settle()
@@ -315,7 +321,7 @@ CNodeFile CNodeFile::FindChildByTitle(std::string_view title) const
     CBookDatabase& database = GetDatabase();
     const BookNodeInfo found = database.GetChildByTitle(m_nId, title);
     if (found.Id < 0 && !database.GetLastError().empty())
-        throw DatabaseFailure(database);
+        ThrowDatabaseFailure(database);
     return CNodeFile(*m_pCourse, found.Id, std::string(title), found.Type);
 }
 
@@ -324,7 +330,7 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
     CBookDatabase& database = GetDatabase();
     const int id = database.AddNode(m_nId, title);
     if (id < 0)
-        throw DatabaseFailure(database);
+        ThrowDatabaseFailure(database);
     CNodeFile child(*m_pCourse, id, std::string(title), NodeContentNone);
     bool made = false;
     try {
@@ -350,13 +356,15 @@ bool CNodeFile::MakeEmptyFolder()
 
 bool CNodeFile::MakeEmptyFolderAt(const fs::path& folder)
 {
-    if (Tamrovel::Fault::Step() != 0)
+    if (Tamrovel::Fault::Step(Tamrovel::Fault::Op::MakeFolder, folder.native()) != 0)
         throw CNoSpaceException(folder.parent_path());
     std::error_code ec;
     if (fs::create_directory(folder, ec))
         return true;
     if (ec) {
         fs::create_directories(folder, ec);
+        if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+            throw CNoSpaceException(folder.parent_path());
         return !ec;
     }
     // An Id is given again when the row that had it was rolled back (an interrupted import);
@@ -388,7 +396,8 @@ bool CNodeFile::Delete()
         if (!batch.HasBegun() || intent.mark < 0 || !database.GetBranchIds(m_nId, intent.ids))
             return false;
         COperationJournal::CEntry entry = journal.Begin(intent);
-        const bool deleted = database.DeleteBranch(m_nId) && database.SetOperationMark(intent.mark) && batch.Commit();
+        const bool deleted = database.DeleteBranch(m_nId) && database.SetOperationMark(intent.mark) &&
+                             entry.Commit(batch);
         entry.Settle(state);
         return deleted;
     } catch (const std::exception&) {
@@ -483,11 +492,12 @@ void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, in
     const std::int64_t mark = database.GetOperationMark();
     if (!batch.HasBegun() || mark < 0 || mark >= stage.Mark() ||
         !database.SetNodeContent(m_nId, content.type, content.path, openType, content.fileName, content.comment, size) ||
-        !database.SetOperationMark(stage.Mark()) || !batch.Commit())
-        throw DatabaseFailure(database);
-    // The folder's watch followed the old content aside.
+        !database.SetOperationMark(stage.Mark()))
+        ThrowDatabaseFailure(database);
+    // The folder's watch follows the old content aside.
     m_pWatch.reset();
-    stage.Commit();
+    if (!stage.Commit(batch))
+        ThrowDatabaseFailure(database);
     m_nType = content.type;
     if (!size)
         UpdateSize();
@@ -625,12 +635,13 @@ CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const 
     // a file) fails and the name is chosen by looking.
     CopiedFile copied{FreeName(source.filename().string(), stage, "获取文件名失败!", true)};
     copied.size = CopyNewFile(source, stage / copied.name);
-    std::error_code ec;
-    if (copied.size < 0 && fs::exists(fs::symlink_status(stage / copied.name, ec))) {
+    int error = errno;
+    if (copied.size < 0 && error == EEXIST) {
         copied.name = FreeName(source.filename().string(), stage, "获取文件名失败!");
         copied.size = CopyNewFile(source, stage / copied.name);
+        error = errno;
     }
-    if (copied.size < 0 && (errno == ENOSPC || errno == EDQUOT))
+    if (copied.size < 0 && (error == ENOSPC || error == EDQUOT))
         throw CNoSpaceException(stage);
     if (copied.size < 0)
         throw CRunException(failure);

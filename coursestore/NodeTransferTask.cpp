@@ -131,15 +131,15 @@ void CNodeTransferTask::Import()
         entry.Settle(state);
         throw;
     } catch (...) {
-        // After a failure or a cancel the sections imported so far stay, as their files do.
-        batch.Commit();
-        entry.Settle(state);
+        // After a failure or a cancel the sections imported so far stay, as their files do; the
+        // failure is told.
+        try {
+            entry.CommitAndSettle(batch, state);
+        } catch (...) {
+        }
         throw;
     }
-    const bool committed = batch.Commit();
-    entry.Settle(state);
-    if (!committed)
-        throw CRunException("数据库操作失败！");
+    entry.CommitAndSettle(batch, state);
 }
 
 void CNodeTransferTask::ImportChildren(const std::vector<NodeInfoRecord>& records, const NodeInfoRecord& parentRecord,
@@ -226,5 +226,5 @@ void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoReco
                                                            : fs::path();
     if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
                                        record.OpenType, stage))
-        throw CRunException("数据库操作失败！");
+        ThrowDatabaseFailure(section.GetDatabase(), false);
 }

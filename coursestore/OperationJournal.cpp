@@ -4,10 +4,12 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/CourseFolder.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 #include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <limits>
@@ -45,34 +47,15 @@ const char* KindName(COperationJournal::Kind kind)
     return "";
 }
 
-// A value on one line: the line ends and the escape character itself are escaped.
+// A value on one line: the line ends, the field separator and the escape character itself are
+// escaped ("%" and two hex digits). Every "%" of an entry therefore starts an escape, in entries
+// of older versions too, which escaped the same characters the same way; a value with a "%" that
+// does not is no value of ours.
+constexpr std::string_view kEscaped = "%\n\r\t";
+
 std::string Escape(std::string_view text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '\n' || c == '\r' || c == '\t') {
-            char hex[4];
-            snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string Unescape(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return Tamrovel::EscapeUrlCharacters(text, kEscaped);
 }
 
 // Below the Data folder a path is kept relative to it.
@@ -135,7 +118,10 @@ bool Parse(const fs::path& dataFolder, const std::string& text, COperationJourna
             return false;
         const std::string key = line.substr(0, tab);
         try {
-            const std::string value = Unescape(std::string_view(line).substr(tab + 1));
+            const std::optional<std::string> decoded = Tamrovel::DecodeUrlStrict(std::string_view(line).substr(tab + 1));
+            if (!decoded)
+                return false;
+            const std::string& value = *decoded;
             if (key == "kind") {
                 using Kind = COperationJournal::Kind;
                 for (Kind kind : {Kind::DeleteSections, Kind::NewSections, Kind::Template, Kind::PageSave})
@@ -202,12 +188,6 @@ bool RemoveNoThrow(const fs::path& path)
     }
 }
 
-bool Rename(const fs::path& from, const fs::path& to)
-{
-    Tamrovel::Fault::Step(false);
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 fs::path SectionFolder(const fs::path& nodeResource, int id)
 {
     return nodeResource / ("N" + std::to_string(id));
@@ -251,11 +231,11 @@ bool FinishStage(const fs::path& stage, const fs::path& nodeResource)
         if (id < 0)
             continue;
         const fs::path target = SectionFolder(nodeResource, id);
-        if (Exists(target) && !Rename(target, old / it->path().filename())) {
+        if (Exists(target) && !File::TryRename(target, old / it->path().filename())) {
             done = false;
             continue;
         }
-        done = Rename(it->path(), target) && done;
+        done = File::TryRename(it->path(), target) && done;
     }
     return done && !ec;
 }
@@ -284,11 +264,49 @@ bool IsCommitted(const COperationJournal::Intent& intent, const COperationJourna
     return false;
 }
 
+// False when the flush failed; the entry then waits for a later settling.
+bool FlushedNoThrow(File::CDiskFlush& flush)
+{
+    try {
+        flush.Flush();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The folder whose entry the commit point changes: the database's (its journal's removal commits
+// a transaction), the project file's, the page's.
+fs::path CommitFolder(const fs::path& nodeResource, const COperationJournal::Intent& intent,
+                      const COperationJournal::CourseState& state)
+{
+    using Kind = COperationJournal::Kind;
+    switch (intent.kind) {
+    case Kind::DeleteSections:
+    case Kind::NewSections:
+        return state.database ? state.database->GetDatabasePath().parent_path() : fs::path();
+    case Kind::Template:
+        return nodeResource.parent_path().parent_path().parent_path();
+    case Kind::PageSave:
+        return intent.page.parent_path();
+    }
+    return {};
+}
+
 // Finishes (committed) or undoes the operation; false when something could not be done yet.
 bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent,
            const COperationJournal::CourseState& state, bool committed)
 {
     using Kind = COperationJournal::Kind;
+    // Nothing is finished before the commit counts after a power cut too.
+    if (committed) {
+        File::CDiskFlush commit;
+        commit.AddFolder(CommitFolder(nodeResource, intent, state));
+        if (!FlushedNoThrow(commit))
+            return false;
+    }
+    // The folders the settling renamed things in or out of, flushed before the entry may go.
+    File::CDiskFlush renamed;
     switch (intent.kind) {
     case Kind::DeleteSections:
         // Nothing is touched before the rows go, so only a finish has work.
@@ -315,8 +333,13 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
             }
         }
         if (!intent.stage.empty()) {
-            if (committed && Exists(intent.stage) && !FinishStage(intent.stage, nodeResource))
-                return false;
+            if (committed && Exists(intent.stage)) {
+                if (!FinishStage(intent.stage, nodeResource))
+                    return false;
+                renamed.AddFolder(nodeResource);
+                if (!FlushedNoThrow(renamed))
+                    return false;
+            }
             RemoveNoThrow(intent.stage);
         }
         return true;
@@ -331,12 +354,15 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
             // Undone: the old folder comes back, or a folder that was not there goes.
             if (Exists(saved)) {
                 RemoveNoThrow(replacement.target);
-                if (!Rename(saved, replacement.target))
+                if (!File::TryRename(saved, replacement.target))
                     return false;
+                renamed.AddFolder(replacement.target.parent_path());
             } else if (!replacement.existed) {
                 RemoveNoThrow(replacement.target);
             }
         }
+        if (!FlushedNoThrow(renamed))
+            return false;
         RemoveNoThrow(intent.backup);
         return true;
     }
@@ -351,6 +377,46 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
         return true;
     }
     return false;
+}
+
+// What the commit of the operation makes reachable: section folders it made (Ids from its first
+// on), the stage whose folders take their places, the folders a template change put in place and
+// the folders it set aside, the copies a page save made; with the folders that name them.
+void AddReachable(File::CDiskFlush& flush, const fs::path& nodeResource, const COperationJournal::Intent& intent)
+{
+    using Kind = COperationJournal::Kind;
+    switch (intent.kind) {
+    case Kind::DeleteSections:
+        return;
+    case Kind::NewSections: {
+        if (intent.firstId != std::numeric_limits<int>::max()) {
+            std::error_code ec;
+            for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec))
+                if (CCourseFolder::SectionIdOfFolderName(it->path().filename().string()) >= intent.firstId)
+                    flush.AddTree(it->path());
+        }
+        if (!intent.stage.empty())
+            flush.AddTree(intent.stage);
+        flush.AddFolder(nodeResource);
+        return;
+    }
+    case Kind::Template:
+        for (const auto& replacement : intent.replacements) {
+            flush.AddTree(replacement.target);
+            flush.AddFolder(replacement.target.parent_path());
+        }
+        flush.AddFolder(intent.backup);
+        flush.AddFolder(intent.backup.parent_path());
+        return;
+    case Kind::PageSave:
+        for (const fs::path& file : intent.files)
+            flush.AddFile(file);
+        if (!intent.files.empty()) {
+            flush.AddFolder(intent.files.front().parent_path());
+            flush.AddFolder(intent.files.front().parent_path().parent_path());
+        }
+        return;
+    }
 }
 
 // Settles one parsed entry; true when its file may go.
@@ -380,7 +446,7 @@ int LockEntry(const fs::path& file)
 
 void RemoveEntryFile(const fs::path& file)
 {
-    Tamrovel::Fault::Step(false);
+    Tamrovel::Fault::Step(Tamrovel::Fault::Op::Remove, file.native());
     ::unlink(file.c_str());
 }
 
@@ -441,6 +507,8 @@ COperationJournal::CEntry COperationJournal::Begin(const Intent& intent) const
     const fs::path file = m_dataFolder / name;
     try {
         File::WriteWholeFile(file, Serialize(m_dataFolder, intent));
+        // The entry's name is on the disk before the operation touches anything it would undo.
+        File::FlushPath(m_dataFolder);
     } catch (const std::exception& error) {
         RethrowIfNoSpace(error, m_dataFolder);
         throw;
@@ -474,6 +542,47 @@ COperationJournal::CEntry::~CEntry()
 {
     if (m_lock >= 0)
         ::close(m_lock);
+}
+
+bool COperationJournal::CEntry::Commit(const std::function<bool()>& commit)
+{
+    File::CDiskFlush flush;
+    const fs::path nodeResource = COperationJournal(m_dataFolder).GetNodeResourceFolder();
+    AddReachable(flush, nodeResource, m_intent);
+    try {
+        flush.Flush();
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, nodeResource);
+        throw;
+    }
+    return commit();
+}
+
+bool COperationJournal::CEntry::Commit(CBookDatabase::CBatch& batch)
+{
+    try {
+        return Commit([&] { return batch.Commit(); });
+    } catch (...) {
+        batch.Rollback();
+        throw;
+    }
+}
+
+void COperationJournal::CEntry::CommitAndSettle(CBookDatabase::CBatch& batch, const CourseState& state)
+{
+    bool committed = false;
+    try {
+        committed = Commit(batch);
+    } catch (const std::exception& error) {
+        Settle(state);
+        RethrowIfNoSpace(error, COperationJournal(m_dataFolder).GetNodeResourceFolder());
+        throw;
+    }
+    Settle(state);
+    if (!committed && state.database)
+        ThrowDatabaseFailure(*state.database, false);
+    if (!committed)
+        throw CRunException("数据库操作失败！");
 }
 
 bool COperationJournal::CEntry::Settle(const CourseState& state)
@@ -552,7 +661,7 @@ size_t COperationJournal::Recover(const CourseState& state, std::vector<fs::path
             const int id = CCourseFolder::SectionIdOfFolderName(name.substr(1, name.size() - 10));
             const fs::path folder = SectionFolder(nodeResource, id);
             if (id > 0 && owned.count(id) && !Exists(folder))
-                Rename(it->path(), folder);
+                File::TryRename(it->path(), folder);
             else
                 RemoveNoThrow(it->path());
         } else if (const int id = CCourseFolder::SectionIdOfFolderName(name);

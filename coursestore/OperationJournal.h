@@ -8,13 +8,17 @@
 //
 // Commit points: for sections deleted or made, the database's operation mark (set in the same
 // transaction as the rows, CBookDatabase::SetOperationMark); for a template change, the name the
-// project file stores; for a page save, the page file replaced.
+// project file stores; for a page save, the page file replaced. An operation commits through its
+// entry (CEntry::Commit), which first puts on the disk what the commit makes reachable, and the
+// settling puts the commit itself on the disk before it removes anything: a power cut at any
+// moment leaves the old or the new course too.
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NoSpaceException.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,18 @@ public:
         CEntry& operator=(CEntry&&) = delete;
         ~CEntry();
         const Intent& GetIntent() const { return m_intent; }
+        // The operation's commit point: first what the commit makes reachable is put on the disk
+        // (the section folders it made, its stage, the folders a template change put in place and
+        // set aside, a save's copies, with the folders that name them), then commit runs. Its
+        // answer; CFileException (CNoSpaceException for a full disk) when the flush failed, and
+        // commit has not run. The settling puts the commit itself on the disk before it finishes.
+        bool Commit(const std::function<bool()>& commit);
+        // The same for the batch that sets the operation mark; a flush that fails rolls it back.
+        bool Commit(CBookDatabase::CBatch& batch);
+        // Commit of the batch, then Settle, whatever the commit did. A batch that could not be
+        // kept throws as ThrowDatabaseFailure (its reason left out) does, a flush that failed
+        // throws its own failure (CNoSpaceException for a full disk).
+        void CommitAndSettle(CBookDatabase::CBatch& batch, const CourseState& state);
         // Finishes the operation when its commit point was reached, else undoes what it made, and
         // removes the entry. True when finished.
         bool Settle(const CourseState& state);

@@ -320,11 +320,11 @@ void CSqliteConnection::Fail(int code) const
 void CSqliteConnection::Fail(int code, const std::string& message) const
 {
     // A full disk is told as every other write that lacks space is, with the folder to free:
-    // SQLite's own words name neither.
+    // SQLite's own words name neither. Its code is SQLITE_FULL, however SQLite saw it.
     const int primary = code & 0xff;
     const int system = m_pDatabase && primary == SQLITE_IOERR ? sqlite3_system_errno(m_pDatabase) : 0;
     if (primary == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
-        throw CCOMException(code, CNoSpaceException(m_path.parent_path()).Message());
+        throw CCOMException(SQLITE_FULL, CNoSpaceException(m_path.parent_path()).Message());
     throw CCOMException(code, "数据库“" + m_path.string() + "”操作失败：" + message);
 }
 
@@ -370,10 +370,10 @@ void CSqliteTransaction::Commit()
     if (m_nGeneration != m_connection.m_nGeneration)
         throw CCOMException(SQLITE_ABORT, "数据库在事务结束前已关闭，事务中的修改没有保存。");
     if (m_scope == Scope::Transaction)
-        Tamrovel::Fault::Step(false);
+        Tamrovel::Fault::Step(Tamrovel::Fault::Op::Commit, m_connection.m_path.native());
     if (m_scope != Scope::None)
         m_connection.Prepare(m_scope == Scope::Savepoint ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
     if (m_scope == Scope::Transaction)
-        Tamrovel::Fault::Step(false);
+        Tamrovel::Fault::Step(Tamrovel::Fault::Op::Committed, m_connection.m_path.native());
 }

@@ -107,7 +107,8 @@ public:
     bool InTransaction() const;
 
     // Raises the connection's last error as CCOMException; a full disk (SQLITE_FULL, or an I/O
-    // error of ENOSPC) with the text of CNoSpaceException for the database's folder.
+    // error of ENOSPC) with the code SQLITE_FULL and the text of CNoSpaceException for the
+    // database's folder.
     [[noreturn]] void Fail(int code) const;
 
 private:

@@ -110,18 +110,29 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
 bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
 {
     m_strWriteFailure.clear();
+    // A page whose pictures the disk had no room for is not saved with them missing: nothing is
+    // written, the copies made go, and the teacher's text stays in the editor.
+    if (m_bNoSpace) {
+        m_strWriteFailure = CNoSpaceException(m_gathering.GetResFolder()).Message();
+        SettleCopies();
+        return false;
+    }
     bool written = false;
     try {
         // A page written without copies is named in the journal too, so that what a kill leaves
         // of its write goes.
         if (!m_copies)
             BeginEntry({});
-        // SavePage writes CR LF itself; it gets the CP936 text with LF line ends.
-        written = savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n")));
+        // SavePage writes CR LF itself; it gets the CP936 text with LF line ends. The copies are
+        // on the disk before the page that names them replaces the old one.
+        written = m_copies->Commit(
+            [&] { return savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n"))); });
     } catch (const CNoSpaceException& error) {
         m_strWriteFailure = error.Message();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Any other cause is told as the plain failure to save.
+        if (IsNoSpace(error))
+            m_strWriteFailure = CNoSpaceException(m_gathering.GetResFolder()).Message();
     }
     SettleCopies();
     return written;
@@ -136,11 +147,7 @@ std::string CEditorSave::FailureMessage() const
 {
     if (m_failed.empty())
         return {};
-    std::string message;
-    // A full disk is named first: it is why the copies failed, and the teacher can mend it.
-    if (m_bNoSpace)
-        message = CNoSpaceException(m_gathering.GetResFolder()).Message() + "\n";
-    message += "以下资源文件没有保存到页面的资源文件夹，页面仍使用它们原来的地址：";
+    std::string message = "以下资源文件没有保存到页面的资源文件夹，页面仍使用它们原来的地址：";
     for (const std::string& source : m_failed)
         message += "\n" + source;
     return message;

@@ -38,8 +38,9 @@ public:
     // The course's operation journal names the copies first: they stay only once the page that
     // uses them is written (Write), also after a kill.
     void CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress = nullptr);
-    // Hands the encoded text to the writer (CNodeFile::SavePage); its answer, false also when it
-    // throws. The copies go again when the page was not written.
+    // Hands the encoded text to the writer (CNodeFile::SavePage) once the copies are on the disk;
+    // its answer, false also when it throws. Nothing is written when a copy failed for lack of
+    // space. The copies go again when the page was not written.
     bool Write(const std::function<bool(std::string_view encoded)>& savePage);
     // Why the last Write failed, for the teacher: a full disk with its folder, else "保存文件失败！".
     std::string WriteFailureMessage() const;
@@ -48,7 +49,8 @@ public:
     const std::vector<ResourceCopy>& Resources() const { return m_resources; }
     // How many records are copied or downloaded.
     size_t CopyCount() const;
-    // The sources that could not be copied or downloaded, in page order.
+    // The sources that could not be copied or downloaded (for another reason than a full disk,
+    // which Write refuses), in page order.
     const std::vector<std::string>& FailedSources() const { return m_failed; }
     // The message that names them; "" when none failed.
     std::string FailureMessage() const;

@@ -249,29 +249,34 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
 {
     std::vector<size_t> failed;
     bool stop = false;
+    bool full = false;
     for (size_t i = 0; i < list.size(); ++i) {
         const ResourceCopy& record = list[i];
         if (!record.bCopy)
             continue;
-        stop = stop || (progress && progress->IsCancelRequested());
+        // Once the disk is full the rest are not tried: the save keeps none of them.
+        stop = stop || full || (progress && progress->IsCancelRequested());
         bool done = false;
+        int error = 0;
         if (!stop && record.bRemote) {
-            done = DownloadUrlToFile(record.strSource, record.strTarget, limits);
+            done = DownloadUrlToFile(record.strSource, record.strTarget, limits, &error);
         } else if (!stop && IsGatherableFile(record.strSource)) {
             try {
                 File::CopyOneFileWhole(record.strSource, record.strTarget);
                 done = true;
-            } catch (const File::CFileException& error) {
-                if (noSpace && (error.Error() == ENOSPC || error.Error() == EDQUOT))
-                    *noSpace = true;
+            } catch (const File::CFileException& copyError) {
+                error = copyError.Error();
             } catch (const std::exception&) {
             }
         }
+        full = full || error == ENOSPC || error == EDQUOT;
         if (!done)
             failed.push_back(i);
         if (progress)
             progress->OnStatus("", ProgressPercent(i + 1, list.size()));
     }
+    if (noSpace && full)
+        *noSpace = true;
     return failed;
 }
 

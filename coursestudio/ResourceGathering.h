@@ -85,7 +85,8 @@ private:
 // Copies or downloads every record with bCopy set (a copy never replaces an existing file) and
 // answers the indexes of those that failed. progress gets the percentage of records gone through
 // and is asked for a cancel between files; what was not done counts as failed. noSpace, when
-// given, tells whether a copy failed for lack of space.
+// given, tells whether a copy or a download failed for lack of space; the records after it are
+// then not tried.
 std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const Tamrovel::DownloadLimits& limits,
                                   Tamrovel::IProgress* progress = nullptr, bool* noSpace = nullptr);
 

@@ -3,59 +3,22 @@
 #include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/AtomicFile.h"
-#include "foundation/FaultPoint.h"
+#include "foundation/FolderOps.h"
 
 #include <cerrno>
-#include <cstdio>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
+namespace File = Tamrovel::File;
 
 namespace {
-
-// A copy of a folder's regular files and folders; symbolic links are left out, so nothing from
-// outside the template is copied. error is set to ENOSPC when the disk is full.
-bool CopyTree(const fs::path& from, const fs::path& to, int& failure)
-{
-    std::error_code error;
-    const auto step = [&] {
-        failure = Tamrovel::Fault::Step();
-        return failure == 0;
-    };
-    if (!step() || !fs::create_directory(to, error))
-        return false;
-    for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
-        const fs::path target = to / fs::relative(it->path(), from, error);
-        if (error)
-            return false;
-        const fs::file_status status = it->symlink_status(error);
-        if (fs::is_symlink(status)) {
-            it.disable_recursion_pending();
-        } else if (fs::is_directory(status)) {
-            if (!step() || !fs::create_directory(target, error))
-                break;
-        } else if (fs::is_regular_file(status) && (!step() || !fs::copy_file(it->path(), target, error))) {
-            break;
-        }
-    }
-    if (error && (error.value() == ENOSPC || error.value() == EDQUOT))
-        failure = ENOSPC;
-    return !error && failure == 0;
-}
 
 struct FolderCopy {
     fs::path from;
     fs::path target;
 };
-
-bool Rename(const fs::path& from, const fs::path& to)
-{
-    Tamrovel::Fault::Step(false);
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
 
 // Puts the folders into the course through the journal: each copy is made beside its target
 // under a temporary name, then every target is set aside in the backup folder and the copies take
@@ -72,8 +35,8 @@ bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name
     intent.backup = COperationJournal::FreshFolderName(nodeResource.parent_path(), COperationJournal::BackupTag);
     for (const FolderCopy& copy : copies) {
         std::error_code error;
-        intent.replacements.push_back({copy.target, Tamrovel::File::MakeTempFilePath(copy.target),
-                                       fs::exists(fs::symlink_status(copy.target, error))});
+        intent.replacements.push_back(
+            {copy.target, File::MakeTempFilePath(copy.target), fs::exists(fs::symlink_status(copy.target, error))});
     }
     failedAt = 0;
     noSpace = false;
@@ -86,30 +49,45 @@ bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name
     } catch (const std::exception&) {
         return false;
     }
+    // Hidden entries and links are not copied: nothing from outside the template comes in.
     for (size_t i = 0; i < copies.size(); ++i) {
-        int failure = 0;
-        if (!CopyTree(copies[i].from, intent.replacements[i].staged, failure)) {
+        try {
+            File::CopyFolder(copies[i].from, intent.replacements[i].staged, false);
+        } catch (const std::exception& error) {
             failedAt = i;
-            noSpace = failure == ENOSPC;
+            noSpace = IsNoSpace(error);
             entry->Undo({});
             return false;
         }
     }
     std::error_code error;
-    fs::create_directory(intent.backup, error);
+    if (!fs::create_directory(intent.backup, error)) {
+        noSpace = error.value() == ENOSPC || error.value() == EDQUOT;
+        entry->Undo({});
+        return false;
+    }
     for (size_t i = 0; i < copies.size(); ++i) {
         const auto& replacement = intent.replacements[i];
-        if ((replacement.existed && !Rename(replacement.target, intent.backup / std::to_string(i))) ||
-            !Rename(replacement.staged, replacement.target)) {
+        if ((replacement.existed && !File::TryRename(replacement.target, intent.backup / std::to_string(i))) ||
+            !File::TryRename(replacement.staged, replacement.target)) {
             failedAt = i;
             entry->Undo({});
             return false;
         }
     }
-    if (pending)
+    if (pending) {
         pending->emplace(std::move(*entry));
-    else
-        entry->Settle({nullptr, std::string(name)});
+        return true;
+    }
+    // Final at once: the folders in place are on the disk before those set aside go.
+    try {
+        entry->Commit([] { return true; });
+    } catch (const std::exception& error) {
+        noSpace = IsNoSpace(error);
+        entry->Undo({});
+        return false;
+    }
+    entry->Settle({nullptr, std::string(name)});
     return true;
 }
 
@@ -202,7 +180,12 @@ TemplateChange StoreAndCopyTemplate(const std::string& current, const std::strin
     }
     // The stored name is the change's commit point: once it names the new template the folders
     // set aside go; when it cannot be stored they come back.
-    const bool stored = storeName(chosen);
+    bool stored = false;
+    try {
+        stored = pending ? pending->Commit([&] { return storeName(chosen); }) : storeName(chosen);
+    } catch (const std::exception&) {
+        // What the commit would make reachable could not be put on the disk: nothing is stored.
+    }
     if (pending)
         pending->Settle({nullptr, stored ? chosen : current});
     if (!stored) {

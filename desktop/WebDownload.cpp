@@ -1,6 +1,7 @@
 #include "desktop/WebDownload.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 
 #include <climits>
 #include <curl/curl.h>
@@ -16,6 +17,7 @@ struct DownloadState {
     std::uint64_t written = 0;
     std::uint64_t maxBytes = 0;
     bool failed = false;
+    int writeError = 0;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
@@ -28,6 +30,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     }
     try {
         state->file->Write(std::string_view(data, bytes));
+    } catch (const File::CFileException& error) {
+        state->failed = true;
+        state->writeError = error.Error();
+        return 0;
     } catch (...) {
         state->failed = true;
         return 0;
@@ -38,8 +44,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
 
 }  // namespace
 
-bool DownloadUrlToFile(const std::string& url, const fs::path& target, const DownloadLimits& limits)
+bool DownloadUrlToFile(const std::string& url, const fs::path& target, const DownloadLimits& limits, int* writeError)
 {
+    if (writeError)
+        *writeError = 0;
     try {
         File::CAtomicFile file(target);
         CURL* curl = curl_easy_init();
@@ -63,10 +71,16 @@ bool DownloadUrlToFile(const std::string& url, const fs::path& target, const Dow
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_cleanup(curl);
+        if (writeError)
+            *writeError = state.writeError;
         if (rc != CURLE_OK || state.failed || status >= 400)
             return false;
         file.Commit();
         return true;
+    } catch (const File::CFileException& error) {
+        if (writeError)
+            *writeError = error.Error();
+        return false;
     } catch (...) {
         return false;
     }

@@ -18,8 +18,9 @@ struct DownloadLimits {
 };
 
 // Copies the body of the address into the file. False on any failure, an HTTP error status
-// (400 and above) or a limit reached; the target is then left as it was.
+// (400 and above) or a limit reached; the target is then left as it was. writeError, when given,
+// gets the error of a write to the file that failed (ENOSPC for a full disk), else 0.
 bool DownloadUrlToFile(const std::string& url, const std::filesystem::path& target,
-                       const DownloadLimits& limits = DownloadLimits{});
+                       const DownloadLimits& limits = DownloadLimits{}, int* writeError = nullptr);
 
 }  // namespace Tamrovel

@@ -99,8 +99,10 @@ CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(targ
                 break;
             continue;
         }
-        if (HoldLock(m_fd, m_temp))
+        if (HoldLock(m_fd, m_temp)) {
+            Fault::Note(Fault::Op::Write, m_temp.native());
             return;
+        }
         // A cleaner elsewhere took the new name away before the lock: start again.
         ::close(m_fd);
         m_fd = -1;
@@ -125,7 +127,7 @@ void CAtomicFile::Fail(int error)
 
 void CAtomicFile::Write(std::string_view bytes)
 {
-    if (const int full = Fault::Step())
+    if (const int full = Fault::Step(Fault::Op::Write, m_temp.native()))
         Fail(full);
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -148,8 +150,11 @@ void CAtomicFile::Commit(bool replace)
         ::fchmod(m_fd, static_cast<mode_t>(m_mode));
     else if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(m_fd, old.st_mode & 07777);
-    if (m_flush == Flush::Yes && ::fsync(m_fd) != 0)
-        Fail(errno);
+    if (m_flush == Flush::Yes) {
+        if (::fsync(m_fd) != 0)
+            Fail(errno);
+        Fault::Note(Fault::Op::Flush, m_temp.native());
+    }
     // The close reports late write errors (a network file system's); a second descriptor of the
     // same open file keeps the lock until the temporary's name is gone.
     const int held = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
@@ -159,15 +164,16 @@ void CAtomicFile::Commit(bool replace)
     m_fd = held;
     if (closeError != 0)
         Fail(closeError);
-    Fault::Step(false);
     if (replace) {
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        if (!TryRename(m_temp, m_target))
             Fail(errno);
     } else {
         // A hard link fails when the name is taken, so an existing target is never replaced.
+        Fault::Step(Fault::Op::Link, m_temp.native(), m_target.native());
         if (::link(m_temp.c_str(), m_target.c_str()) != 0)
             Fail(errno);
         ::unlink(m_temp.c_str());
+        Fault::Note(Fault::Op::Remove, m_temp.native());
     }
     m_committed = true;
     ::close(m_fd);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <unistd.h>
 
 namespace Tamrovel::Fault {
@@ -11,6 +12,16 @@ namespace {
 std::atomic<std::int64_t> g_armedStep{0};
 std::atomic<std::int64_t> g_count{0};
 std::atomic<Action> g_action{Action::Exit};
+std::atomic<IRecorder*> g_recorder{nullptr};
+std::mutex g_recording;
+
+void Record(Op op, std::string_view path, std::string_view to)
+{
+    if (IRecorder* recorder = g_recorder.load(std::memory_order_acquire)) {
+        std::lock_guard lock(g_recording);
+        recorder->Record(op, path, to);
+    }
+}
 
 }  // namespace
 
@@ -32,10 +43,11 @@ std::int64_t Count()
     return g_count.load();
 }
 
-int Step(bool writes)
+int Step(Op op, std::string_view path, std::string_view to)
 {
     const std::int64_t armed = g_armedStep.load(std::memory_order_relaxed);
     const std::int64_t step = g_count.fetch_add(1, std::memory_order_relaxed) + 1;
+    Record(op, path, to);
     if (armed <= 0)
         return 0;
     if (g_action.load() == Action::Exit) {
@@ -43,11 +55,21 @@ int Step(bool writes)
             ::_exit(ExitStatus);
         return 0;
     }
-    if (writes && step >= armed) {
+    if (IsWriting(op) && step >= armed) {
         errno = ENOSPC;
         return ENOSPC;
     }
     return 0;
+}
+
+void Note(Op op, std::string_view path, std::string_view to)
+{
+    Record(op, path, to);
+}
+
+void SetRecorder(IRecorder* recorder)
+{
+    g_recorder.store(recorder, std::memory_order_release);
 }
 
 }  // namespace Tamrovel::Fault

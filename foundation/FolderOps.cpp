@@ -407,11 +407,10 @@ void MoveFile(const fs::path& src, const fs::path& dst, bool overwrite, MoveKind
     struct stat st;
     if (!overwrite && IsFile(dst))
         throw CFileException(Errno(0), existsFormat, dst.c_str(), "");
-    int rc = overwrite ? ::rename(src.c_str(), dst.c_str())
-                       : ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && !overwrite && errno == EINVAL && !LStat(dst, st))
-        rc = ::rename(src.c_str(), dst.c_str());
-    if (rc == 0)
+    bool renamed = TryRename(src, dst, overwrite ? 0 : RENAME_NOREPLACE);
+    if (!renamed && !overwrite && errno == EINVAL && !LStat(dst, st))
+        renamed = TryRename(src, dst);
+    if (renamed)
         return;
     const int error = errno;
     if (error == EEXIST)
@@ -576,7 +575,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const mode_t mode = st.st_mode & 07777;
 
-    if (const int full = Fault::Step())
+    if (const int full = Fault::Step(Fault::Op::Write, dst))
         ThrowCopyFailed(src, dst, full);
     const auto createNew = [&] { return ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR); };
     int fd = createNew();
@@ -605,7 +604,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
 void MakeCopyFolder(const std::string& folder)
 {
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
-    if (const int full = Fault::Step())
+    if (const int full = Fault::Step(Fault::Op::MakeFolder, folder))
         throw CFileException(Errno(full), "无法创建目录 %s ！", folder.c_str());
     if (::mkdir(folder.c_str(), 0777) == 0)
         return;
@@ -637,7 +636,7 @@ int CRemoveFolderVisitor::Visit(const fs::path& path, const FindData*)
 {
     if (!m_kept.empty() && WithoutTrailingSlash(path) == m_kept)
         return 0;
-    Fault::Step(false);
+    Fault::Step(Fault::Op::Remove, path.native());
     if (::rmdir(path.c_str()) == 0)
         return 0;
     if (m_reset && (errno == EACCES || errno == EPERM)) {
@@ -865,14 +864,14 @@ void CopyOneFileWhole(const fs::path& src, const fs::path& dst)
     struct stat st;
     const CFd in(OpenCopySource(src.native(), dst.native(), st));
     // The copy's writing, as the other copies take it, can find the disk full.
-    if (const int full = Fault::Step())
+    if (const int full = Fault::Step(Fault::Op::Write, dst.native()))
         ThrowCopyFailed(src.native(), dst.native(), full);
     CopyThroughTemporary(in.Get(), st, src.native(), dst.native(), false, CAtomicFile::Flush::No);
 }
 
 void DeleteOneFile(const fs::path& path, bool resetAttributes)
 {
-    Fault::Step(false);
+    Fault::Step(Fault::Op::Remove, path.native());
     if (::unlink(path.c_str()) == 0)
         return;
     if (resetAttributes && (errno == EACCES || errno == EPERM)) {
@@ -899,25 +898,25 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
     const fs::path to = WithoutTrailingSlash(dst);
     fs::path aside;
     // Mostly the target is not there yet: one rename that refuses to replace anything does.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (TryRename(from, to, RENAME_NOREPLACE))
         return;
     if (IsFolder(to)) {
         if (!overwrite)
             throw CFileException(Errno(0), "移动目录出错 -- 目录 %s 已存在%s ！", to.c_str(), "");
         // Where the file system can swap the two in one step, no moment shows neither folder.
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        if (TryRename(from, to, RENAME_EXCHANGE)) {
             DeleteFolderNoThrow(from);
             return;
         }
         aside = AsideName(to, "old");
-        if (::rename(to.c_str(), aside.c_str()) != 0)
+        if (!TryRename(to, aside))
             throw CFileException("无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
     }
     auto restore = [&] {
         if (!aside.empty())
-            ::rename(aside.c_str(), to.c_str());
+            TryRename(aside, to);
     };
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (!TryRename(from, to)) {
         const int error = errno;
         if (error != EXDEV) {
             restore();
@@ -933,7 +932,7 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
             restore();
             throw CFileException(Errno(0), "无法移动目录 %s 到 %s！（%s）", from.c_str(), to.c_str(), e.what());
         }
-        if (::rename(staging.c_str(), to.c_str()) != 0) {
+        if (!TryRename(staging, to)) {
             const int renameError = errno;
             DeleteFolderNoThrow(staging);
             restore();
@@ -951,6 +950,13 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
 void MoveOneFile(const fs::path& src, const fs::path& dst, bool overwrite)
 {
     MoveFile(src, dst, overwrite, MoveKind::Move);
+}
+
+bool TryRename(const fs::path& from, const fs::path& to, unsigned flags)
+{
+    Fault::Step(Fault::Op::Rename, from.native(), to.native());
+    return (flags == 0 ? ::rename(from.c_str(), to.c_str())
+                       : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags)) == 0;
 }
 
 int RenameFile(const fs::path& oldPath, const fs::path& newPath, bool overwrite)

@@ -240,6 +240,10 @@ void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& d
 // Moves a file; an existing target is replaced in one step with overwrite.
 void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath, bool overwrite);
+// One rename within a file system, flags as renameat2 takes them (0, RENAME_NOREPLACE,
+// RENAME_EXCHANGE), and a step of the fault seam: every rename of the folder operations and of the
+// course's journal is this one. False with errno set when it fails.
+bool TryRename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags = 0);
 // Makes target hold every visible file of source, copying only files whose size or last-write
 // time differ, and deletes target files that have no source file (folders stay); temporaries
 // killed copies left go first. Returns 0.

@@ -26,6 +26,11 @@ protected:
         return count;
     }
     COperationJournal::CourseState State() { return {&course.GetDatabase(), "蓝天"}; }
+    static std::string InodeText(const fs::path& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? std::to_string(info.st_ino) : "0";
+    }
 
     CTestCourse course;
     COperationJournal journal{Data()};
@@ -66,6 +71,22 @@ TEST_F(OperationJournalTest, ADroppedSaveTakesItsCopiesAlongWhateverTheirNames)
     for (const fs::path& file : files)
         EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(ReadBytes(page), "old page");
+    EXPECT_EQ(Entries(), 0u);
+}
+
+// An entry as earlier versions wrote it (their own escapes of "%", TAB and line ends, the same
+// bytes) settles as one written now does.
+TEST_F(OperationJournalTest, AnEntryOfAnEarlierVersionSettles)
+{
+    const fs::path page = MakeFile(NodeResource() / "N9" / "Content.htm", "old page");
+    const fs::path copy = MakeFile(NodeResource() / "N9" / "res" / "100%\tsure\n.png", "copy");
+    // The page was not replaced: the save is undone.
+    MakeFile(Data() / "Operation-0000000001-1-0.journal",
+             "kind\tpage-save\nmark\t0\nfirst\t0\npage\tCourseware/NodeResource/N9/Content.htm\ninode\t" +
+                 InodeText(page) + "\nfile\tCourseware/NodeResource/N9/res/100%25%09sure%0A.png\nend\n");
+    EXPECT_EQ(journal.Recover(State()), 1u);
+    EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(ReadBytes(page), "old page");
     EXPECT_EQ(Entries(), 0u);
 }
@@ -132,14 +153,20 @@ TEST_F(OperationJournalTest, AnEntryThatIsNoWholeEntryIsDroppedAndChangesNothing
 {
     CNodeFile section = course.Root().AddChild("甲");
     MakeFile(section.GetFolder() / "Content.htm", "page");
+    // "%1G" is no escape: the file it would name if read as one ("\x01", the G dropped) stays.
+    const fs::path named = MakeFile(section.GetFolder() / "res" / "a\x01.png", "picture");
     const std::string id = std::to_string(section.GetId());
     for (const std::string& text :
          std::vector<std::string>{"kind\tdelete\nmark\t0\nid\t" + id + "\n", "kind\tdelete\nmark\t0\nid\t%zz\nend\n",
+                                  "kind\tpage-save\nmark\t0\npage\t" + (section.GetFolder() / "Content.htm").string() +
+                                      "\ninode\t" + InodeText(section.GetFolder() / "Content.htm") + "\nfile\t" +
+                                      (section.GetFolder() / "res" / "a%1G.png").string() + "\nend\n",
                                   "kind\tunknown\nend\n", std::string()}) {
         MakeFile(Data() / "Operation-0000000001-1-0.journal", text);
         EXPECT_NO_THROW(journal.Recover(State()));
         EXPECT_EQ(Entries(), 0u);
         EXPECT_EQ(ReadBytes(section.GetFolder() / "Content.htm"), "page");
+        EXPECT_TRUE(fs::exists(named));
     }
 }
 

@@ -18,9 +18,11 @@
 #include "coursestore/OperationJournal.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/SqliteConnection.h"
+#include "coursestore/UserPrompt.h"
 #include "coursestudio/EditorSave.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/FaultPoint.h"
+#include "foundation/tests/support/FlushOrderRecorder.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +35,12 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <cstring>
+#include <fcntl.h>
 #include <regex>
 #include <set>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -132,7 +138,8 @@ public:
     }
     CourseInfo GetCourseInfo() const override { return kCourse; }
     CAppInfo& GetAppInfo() override { return m_appInfo; }
-    IUserPrompt* GetPrompt() override { return nullptr; }
+    IUserPrompt* GetPrompt() override { return m_prompt; }
+    void SetPrompt(IUserPrompt* prompt) { m_prompt = prompt; }
     void PostNodeFolderChanged(int) override {}
 
     bool StoreTemplateName(const std::string& name) const
@@ -154,7 +161,82 @@ private:
     CCourseFolder m_folder;
     CAppInfo& m_appInfo;
     CBookDatabase m_database;
+    IUserPrompt* m_prompt = nullptr;
 };
+
+// The messages a course shows, kept; questions are answered no.
+class CKeptMessages : public IUserPrompt {
+public:
+    bool QueryYesNoAll(const std::string&, bool& always) override
+    {
+        always = false;
+        return false;
+    }
+    void ShowMessage(const std::string& text, const std::string&, Tamrovel::MessageIcon) override
+    {
+        messages.push_back(text);
+    }
+    std::vector<std::string> messages;
+};
+
+// A file system of its own for a course, small enough to be filled: a tmpfs mounted for the test,
+// which only root may do. Reason() tells why there is none.
+class CSmallDisk {
+public:
+    CSmallDisk(const fs::path& at, size_t bytes) : m_at(at)
+    {
+        fs::create_directories(at);
+        if (::geteuid() != 0) {
+            m_reason = "mounting a small file system needs root; the test runs as user " + std::to_string(::geteuid());
+            return;
+        }
+        const std::string options = "size=" + std::to_string(bytes);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            m_reason = "tmpfs cannot be mounted here: " + std::string(std::strerror(errno));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~CSmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    bool IsMounted() const { return m_mounted; }
+    const std::string& Reason() const { return m_reason; }
+    std::uint64_t FreeBytes() const
+    {
+        struct statvfs info {};
+        return ::statvfs(m_at.c_str(), &info) == 0 ? std::uint64_t{info.f_bavail} * info.f_frsize : 0;
+    }
+    // A file that takes all the free space but that many bytes.
+    void FillLeaving(std::uint64_t bytes)
+    {
+        const fs::path filler = m_at / "filler";
+        fs::remove(filler);
+        const std::uint64_t free = FreeBytes();
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::posix_fallocate(fd, 0, static_cast<off_t>(free > bytes ? free - bytes : 0)), 0);
+        ::close(fd);
+    }
+
+private:
+    fs::path m_at;
+    bool m_mounted = false;
+    std::string m_reason;
+};
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        files[it->path().lexically_relative(folder).string() + (it->is_directory() ? "/" : "")] = it->is_regular_file()
+                                                                                                      ? Get(it->path())
+                                                                                                      : "";
+    return files;
+}
 
 using Operation = std::function<void(CCrashCourse&)>;
 
@@ -443,6 +525,87 @@ protected:
                   << " times by SIGKILL in " << took.count() << " µs\n";
     }
 
+    // The operations, each as a test runs it; one that fails throws.
+    Operation ImportFolder() const
+    {
+        return [this](CCrashCourse& course) { course.Section(m_importParent).ImportFolder(m_source, "*.*", 0); };
+    }
+    Operation DeleteBranch() const
+    {
+        return [this](CCrashCourse& course) {
+            if (!course.Section(m_branch).Delete())
+                throw std::runtime_error("delete failed");
+        };
+    }
+    Operation ImportSections() const
+    {
+        return [this](CCrashCourse& course) {
+            CNodeFile target = course.Section(m_target);
+            CNodeTransferTask task;
+            if (!task.Execute(false, target, m_export, nullptr))
+                throw std::runtime_error("section import failed: " + task.GetError());
+        };
+    }
+    Operation NewContentFromSite(int id) const
+    {
+        return [this, id](CCrashCourse& course) {
+            NodeFileParam site;
+            site.nCreateType = CreateSite;
+            site.strSiteFolder = m_site.string();
+            site.strSiteHomePage = (m_site / "index.htm").string();
+            course.Section(id).CreateContent(site);
+        };
+    }
+    static Operation NewContentFromFile(int id, const fs::path& source)
+    {
+        return [id, source](CCrashCourse& course) {
+            NodeFileParam file;
+            file.nCreateType = CreateOutsideFile;
+            file.strOutsideFile = source.string();
+            course.Section(id).CreateContent(file);
+        };
+    }
+    Operation ClearContent() const
+    {
+        return [this](CCrashCourse& course) {
+            if (!course.Section(m_target).ClearContent())
+                throw std::runtime_error("clear content failed");
+        };
+    }
+    Operation ChangeTemplate() const
+    {
+        return [this](CCrashCourse& course) {
+            const TemplateChange change = ChangeCourseTemplate(
+                course.GetTemplateName(), "新", CSiteTemplates(m_templates), course.GetNodeResourceFolder(),
+                [&](const std::string& name) { return course.StoreTemplateName(name); });
+            if (change.result != TemplateChange::Done)
+                throw std::runtime_error("template change failed: " + change.message);
+        };
+    }
+    // The edited section's page saved with a picture of each in the picture folder.
+    Operation SavePage() const
+    {
+        return [this](CCrashCourse& course) {
+            CNodeFile section = course.Section(m_edited);
+            const fs::path page = section.GetFolder() / "Content.htm";
+            std::string content = "<p>丙 new</p>";
+            PageAddresses addresses;
+            for (const auto& entry : fs::directory_iterator(m_pictures)) {
+                const std::string path = entry.path().string();
+                content += "<img src=\"" + path + "\">";
+                addresses.images.push_back({path, "file://" + path});
+            }
+            CEditorSave editorSave(page, course.GetNodeResourceFolder());
+            if (!editorSave.Prepare(content, addresses, "<p>丙</p>"))
+                throw std::runtime_error("nothing to save");
+            editorSave.CopyResources({});
+            if (!editorSave.Write([&](std::string_view text) { return section.SavePage(text); }) ||
+                !editorSave.FailedSources().empty())
+                throw std::runtime_error("save failed");
+        };
+    }
+    fs::path EditedPage(CCrashCourse& course) const { return course.Section(m_edited).GetFolder() / "Content.htm"; }
+
     Tamrovel::Testing::CTempFolder m_temp;
     fs::path m_templates = m_temp / "Templates";
     fs::path m_base = m_temp / "base";
@@ -458,39 +621,24 @@ protected:
 
 TEST_F(CourseCrashTest, FolderImport)
 {
-    KillAtEveryStep("import",
-                    [this](CCrashCourse& course) { course.Section(m_importParent).ImportFolder(m_source, "*.*", 0); });
+    KillAtEveryStep("import", ImportFolder());
 }
 
 TEST_F(CourseCrashTest, DeleteABranch)
 {
-    KillAtEveryStep("delete", [this](CCrashCourse& course) {
-        if (!course.Section(m_branch).Delete())
-            throw std::runtime_error("delete failed");
-    });
+    KillAtEveryStep("delete", DeleteBranch());
 }
 
 TEST_F(CourseCrashTest, SectionImportIntoASectionWithAPage)
 {
-    KillAtEveryStep("section import", [this](CCrashCourse& course) {
-        CNodeFile target = course.Section(m_target);
-        CNodeTransferTask task;
-        if (!task.Execute(false, target, m_export, nullptr))
-            throw std::runtime_error("section import failed: " + task.GetError());
-    });
+    KillAtEveryStep("section import", ImportSections());
 }
 
 // Over a page with pictures, and into a section that had no content (its folder empty).
 TEST_F(CourseCrashTest, NewContentForASectionWithAPageOrWithNone)
 {
     for (const auto& [name, id] : {std::pair{"new content", m_target}, std::pair{"new content, none before", m_empty}}) {
-        KillAtEveryStep(name, [this, id](CCrashCourse& course) {
-            NodeFileParam site;
-            site.nCreateType = CreateSite;
-            site.strSiteFolder = m_site.string();
-            site.strSiteHomePage = (m_site / "index.htm").string();
-            course.Section(id).CreateContent(site);
-        });
+        KillAtEveryStep(name, NewContentFromSite(id));
         if (HasFailure())
             return;
     }
@@ -498,43 +646,18 @@ TEST_F(CourseCrashTest, NewContentForASectionWithAPageOrWithNone)
 
 TEST_F(CourseCrashTest, ClearContentOfASectionWithAPage)
 {
-    KillAtEveryStep("clear content", [this](CCrashCourse& course) {
-        if (!course.Section(m_target).ClearContent())
-            throw std::runtime_error("clear content failed");
-    });
+    KillAtEveryStep("clear content", ClearContent());
 }
 
+// Killed at every step, the project file's one write among them: the opening leaves nothing of
+// a killed write beside the project file (CheckSound).
 TEST_F(CourseCrashTest, TemplateChange)
 {
-    KillAtEveryStep("template", [this](CCrashCourse& course) {
-        const TemplateChange change = ChangeCourseTemplate(
-            course.GetTemplateName(), "新", CSiteTemplates(m_templates), course.GetNodeResourceFolder(),
-            [&](const std::string& name) { return course.StoreTemplateName(name); });
-        if (change.result != TemplateChange::Done)
-            throw std::runtime_error("template change failed: " + change.message);
-    });
+    KillAtEveryStep("template", ChangeTemplate());
 }
 
 TEST_F(CourseCrashTest, EditorSaveWithPictures)
 {
-    const auto save = [this](CCrashCourse& course) {
-        CNodeFile section = course.Section(m_edited);
-        const fs::path page = section.GetFolder() / "Content.htm";
-        std::string content = "<p>丙 new</p>";
-        PageAddresses addresses;
-        for (const auto& entry : fs::directory_iterator(m_pictures)) {
-            const std::string path = entry.path().string();
-            content += "<img src=\"" + path + "\">";
-            addresses.images.push_back({path, "file://" + path});
-        }
-        CEditorSave editorSave(page, course.GetNodeResourceFolder());
-        if (!editorSave.Prepare(content, addresses, "<p>丙</p>"))
-            throw std::runtime_error("nothing to save");
-        editorSave.CopyResources({});
-        if (!editorSave.Write([&](std::string_view text) { return section.SavePage(text); }) ||
-            !editorSave.FailedSources().empty())
-            throw std::runtime_error("save failed");
-    };
     // The new copies carry names of their own: the page after the save names each new picture,
     // each holds the bytes of its source, and nothing else is new.
     const std::string pageKey = "NodeResource/N" + std::to_string(m_edited) + "/Content.htm";
@@ -557,7 +680,132 @@ TEST_F(CourseCrashTest, EditorSaveWithPictures)
             sources.insert(Get(entry.path()));
         return copied == sources;
     };
-    KillAtEveryStep("save", save, isAfter);
+    KillAtEveryStep("save", SavePage(), isAfter);
+}
+
+// A power cut keeps what reached the disk: every operation commits only once what the commit makes
+// reachable is there (copies, new folders, folders renamed into place, the names of all of them),
+// its journal entry is on the disk before anything it undoes happens, and nothing is removed or
+// moved after the commit before the commit itself is on the disk. Both ways of flushing are met:
+// a few paths one by one (a file, a save of eight pictures), many with one flush of the file system.
+TEST_F(CourseCrashTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
+{
+    using Recorder = Tamrovel::Testing::CFlushOrderRecorder;
+    struct Case {
+        const char* name;
+        Operation operation;
+        std::function<Recorder::CommitTest(CCrashCourse&)> commit;
+    };
+    const auto database = [](CCrashCourse&) -> Recorder::CommitTest { return Recorder::IsDatabaseCommit; };
+    const std::vector<Case> cases = {
+        {"folder import", ImportFolder(), database},
+        {"section import", ImportSections(), database},
+        {"template change", ChangeTemplate(),
+         [](CCrashCourse& course) { return Recorder::RenameOnto(course.Folder().GetProjectPath()); }},
+        {"editor save", SavePage(), [this](CCrashCourse& course) { return Recorder::RenameOnto(EditedPage(course)); }},
+        {"new content from a site", NewContentFromSite(m_target), database},
+        {"new content from a file", NewContentFromFile(m_empty, m_source / "第3课.txt"), database},
+        {"clear content", ClearContent(), database},
+        {"delete", DeleteBranch(), database},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CCrashCourse course(Fresh("flush order"), *m_appInfo);
+        std::vector<std::string> faults;
+        size_t commits = 0;
+        {
+            Recorder recorder(course.Folder().GetFolder(), test.commit(course));
+            test.operation(course);
+            faults = recorder.Faults();
+            commits = recorder.Commits();
+        }
+        EXPECT_GE(commits, 1u) << "the commit point was not seen";
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the order, the first: " << faults.front();
+    }
+}
+
+// A full disk met anywhere in an operation (a copy on a worker thread, a folder made, the
+// database, the journal) ends it with the text that names the folder, and leaves the course
+// exactly as it was, with the space the operation took free again. A save whose pictures cannot
+// be copied for lack of space saves nothing.
+TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
+{
+    CSmallDisk disk(m_temp / "small", 24 << 20);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason();
+    const fs::path big = m_temp / "大文件.bin";
+    Put(big, Picture("big", 400000));
+    // Each case answers the text the teacher reads.
+    using Run = std::function<std::string(CCrashCourse&)>;
+    const auto thrown = [](const Operation& operation) -> Run {
+        return [operation](CCrashCourse& course) -> std::string {
+            try {
+                operation(course);
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+            return "no failure";
+        };
+    };
+    const std::vector<std::pair<const char*, Run>> cases = {
+        {"folder import",
+         [this](CCrashCourse& course) -> std::string {
+             CKeptMessages prompt;
+             course.SetPrompt(&prompt);
+             ImportFolder()(course);
+             course.SetPrompt(nullptr);
+             return prompt.messages.empty() ? "no message" : prompt.messages.back();
+         }},
+        {"template change",
+         [this](CCrashCourse& course) {
+             return ChangeCourseTemplate(course.GetTemplateName(), "新", CSiteTemplates(m_templates),
+                                         course.GetNodeResourceFolder(),
+                                         [&](const std::string& name) { return course.StoreTemplateName(name); })
+                 .message;
+         }},
+        {"new content from a site", thrown(NewContentFromSite(m_target))},
+        {"new content from a file", thrown(NewContentFromFile(m_empty, big))},
+        {"editor save with pictures",
+         [this](CCrashCourse& course) -> std::string {
+             CNodeFile section = course.Section(m_edited);
+             std::string content = "<p>丙 new</p>";
+             PageAddresses addresses;
+             for (const auto& entry : fs::directory_iterator(m_pictures)) {
+                 content += "<img src=\"" + entry.path().string() + "\">";
+                 addresses.images.push_back({entry.path().string(), "file://" + entry.path().string()});
+             }
+             CEditorSave save(EditedPage(course), course.GetNodeResourceFolder());
+             save.Prepare(content, addresses, "<p>丙</p>");
+             save.CopyResources({});
+             if (save.Write([&](std::string_view text) { return section.SavePage(text); }))
+                 return "saved";
+             return save.WriteFailureMessage();
+         }},
+    };
+    const std::regex noSpace("^磁盘空间不足，无法写入文件夹“(.+)”！请释放磁盘空间后重试。");
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path folder = m_temp / "small" / "course";
+        fs::remove_all(folder);
+        fs::copy(m_base, folder, fs::copy_options::recursive);
+        // Room for the journal entry, not for what the operation copies.
+        disk.FillLeaving(48 << 10);
+        const auto before = FilesBelow(folder);
+        const std::uint64_t free = disk.FreeBytes();
+        std::string message;
+        {
+            CCrashCourse course(folder, *m_appInfo);
+            message = run(course);
+        }
+        std::smatch match;
+        const bool told = std::regex_search(message, match, noSpace);
+        EXPECT_TRUE(told) << message;
+        if (told) {
+            EXPECT_TRUE(match[1].str().starts_with(folder.string())) << match[1].str();
+        }
+        EXPECT_TRUE(FilesBelow(folder) == before) << "the course changed";
+        EXPECT_EQ(disk.FreeBytes(), free) << "the operation's space is not free again";
+    }
 }
 
 }  // namespace

@@ -129,9 +129,10 @@ TEST_F(EditorSaveTest, CopiesOfAPageThatWasNotWrittenGo)
         EXPECT_EQ(entry.path().filename(), "Courseware");
 }
 
-// Pictures that the disk has no room for keep their old addresses, the message names the full
-// disk and the folder, and no copy, whole or cut, stays in res.
-TEST_F(EditorSaveTest, AFullDiskKeepsTheOldAddressesAndSaysSo)
+// Pictures that the disk has no room for save nothing: the page stays the old one, the message
+// names the full disk and the folder, and no copy, whole or cut, stays in res (the editor keeps
+// the teacher's text).
+TEST_F(EditorSaveTest, AFullDiskSavesNothingAndSaysSo)
 {
     const fs::path first = m_folder.Write("pics/a.gif", std::string(5000, 'a'));
     const fs::path second = m_folder.Write("pics/b.gif", std::string(5000, 'b'));
@@ -144,11 +145,11 @@ TEST_F(EditorSaveTest, AFullDiskKeepsTheOldAddressesAndSaysSo)
     Tamrovel::Fault::Arm(5, Tamrovel::Fault::Action::NoSpace);
     save.CopyResources({});
     Tamrovel::Fault::Disarm();
-    ASSERT_TRUE(save.Write(Writer()));
-    EXPECT_EQ(save.FailedSources().size(), 1u);
-    EXPECT_EQ(ResCount(), 1u);
-    EXPECT_NE(save.FailureMessage().find("磁盘空间不足"), std::string::npos) << save.FailureMessage();
-    EXPECT_NE(save.FailureMessage().find((NodeResource() / "N3" / "res").string()), std::string::npos);
+    EXPECT_FALSE(save.Write(Writer()));
+    EXPECT_EQ(m_writes, 0);
+    EXPECT_EQ(ResCount(), 0u);
+    EXPECT_EQ(save.WriteFailureMessage(),
+              "磁盘空间不足，无法写入文件夹“" + (NodeResource() / "N3" / "res").string() + "”！请释放磁盘空间后重试。");
 }
 
 // A page the disk has no room for stays the old one, its copies go, and the teacher is told that

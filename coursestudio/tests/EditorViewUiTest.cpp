@@ -411,4 +411,43 @@ TEST_F(EditorViewUiTest, ASaveThatFindsTheDiskFullSaysSoWithTheFolder)
     EXPECT_NE(ReadPageText(ContentFile()).find("补充说明"), std::string::npos);
 }
 
+// A save whose picture the disk has no room for saves nothing: the teacher is told, the page and
+// res stay as they were, and the editor keeps the typed text with the picture's own address, so
+// that the same save goes through once there is room.
+TEST_F(EditorViewUiTest, ASaveWhosePictureFindsTheDiskFullKeepsTheTextInTheEditor)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    const std::string before = Tamrovel::File::ReadWholeFile(ContentFile());
+    const std::set<std::string> resBefore = ResNames(folder / "res");
+    const fs::path picture = MakeTempFolder("editor-full") / "图一.png";
+    WriteFile(picture, PngBytes(200, 120, 40));
+    ASSERT_TRUE(view->GetDesignPane().InsertBrowserText("<p>新的段落</p>" + PictureSnippet(picture.string())));
+    {
+        CDialogHook hook(wxID_OK);
+        // The save's journal entry goes through (its write and its rename); the picture's copy
+        // finds the disk full.
+        Tamrovel::Fault::Arm(3, Tamrovel::Fault::Action::NoSpace);
+        Command(CEditorView::ID_SAVE);
+        Tamrovel::Fault::Disarm();
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, CNoSpaceException(folder / "res").Message());
+        EXPECT_EQ(hook.messages[0].caption, "错误");
+    }
+    EXPECT_EQ(Tamrovel::File::ReadWholeFile(ContentFile()), before);
+    EXPECT_EQ(ResNames(folder / "res"), resBefore);
+    EXPECT_NE(Body().find("新的段落"), std::string::npos);
+    EXPECT_NE(Body().find(picture.parent_path().filename().string() + "/图一.png"), std::string::npos);
+    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorDiskFullKeepsText.png"));
+    {
+        CDialogHook hook(wxID_OK);
+        Command(CEditorView::ID_SAVE);
+        EXPECT_TRUE(hook.messages.empty());
+    }
+    const std::string saved = ReadPageText(ContentFile());
+    EXPECT_NE(saved.find("新的段落"), std::string::npos);
+    EXPECT_EQ(saved.find(picture.string()), std::string::npos);
+    EXPECT_EQ(ResNames(folder / "res").size(), resBefore.size() + 1);
+}
+
 }  // namespace

@@ -25,7 +25,7 @@ TEST(FaultPointTest, ExitEndsTheProcessAtTheArmedStepAndNoEarlier)
         ::close(pipeFds[0]);
         Fault::Arm(3, Fault::Action::Exit);
         for (char step = '1'; step <= '5'; ++step) {
-            Fault::Step(step % 2 == 0);
+            Fault::Step(step % 2 == 0 ? Fault::Op::Write : Fault::Op::Remove, "/x");
             if (::write(pipeFds[1], &step, 1) != 1)
                 ::_exit(1);
         }
@@ -47,13 +47,14 @@ TEST(FaultPointTest, ExitEndsTheProcessAtTheArmedStepAndNoEarlier)
 TEST(FaultPointTest, NoSpaceFailsEveryWriteFromTheArmedStepButNoRemoval)
 {
     Fault::Arm(2, Fault::Action::NoSpace);
-    EXPECT_EQ(Fault::Step(), 0);
-    EXPECT_EQ(Fault::Step(), ENOSPC);
-    EXPECT_EQ(Fault::Step(false), 0);
-    EXPECT_EQ(Fault::Step(), ENOSPC);
-    EXPECT_EQ(Fault::Count(), 4);
+    EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), 0);
+    EXPECT_EQ(Fault::Step(Fault::Op::MakeFolder, "/x"), ENOSPC);
+    EXPECT_EQ(Fault::Step(Fault::Op::Remove, "/x"), 0);
+    EXPECT_EQ(Fault::Step(Fault::Op::Rename, "/x", "/y"), 0);
+    EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), ENOSPC);
+    EXPECT_EQ(Fault::Count(), 5);
     Fault::Disarm();
-    EXPECT_EQ(Fault::Step(), 0);
+    EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), 0);
 
     Tamrovel::Testing::CTempFolder folder;
     const auto source = folder.Path() / "from";

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
 #include "foundation/UrlEncoding.h"
@@ -202,7 +204,8 @@ void CNodeListLog::Flush()
             fail();
         left.remove_prefix(static_cast<size_t>(written));
     }
-    if (::fdatasync(m_fd) != 0)
+    Fault::Note(Fault::Op::Write, m_file.native());
+    if (!File::FlushFileData(m_fd, m_file))
         fail();
 }
 

@@ -6,11 +6,14 @@
 
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/FlushOrderRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <unistd.h>
 
 using namespace Tamrovel;
@@ -76,6 +79,28 @@ TEST_F(NodeListLogTest, FinishedNodesAreAddedOrUpdatedWithEveryAttribute)
     EXPECT_EQ(added.GetParentId(), 5);
     EXPECT_EQ(added.GetTitle(), kOddTitle);
     EXPECT_EQ(added.GetAttribute("Keywords", CXmlValue::Text("")).ToText(), "力学");
+}
+
+// A node counts as done once its line is recorded: the line is on the disk when the call returns,
+// whichever way it was recorded.
+TEST_F(NodeListLogTest, EachLineIsOnTheDiskWhenItsCallReturns)
+{
+    const auto never = [](Fault::Op, std::string_view, std::string_view) { return false; };
+    CNodeListLog log(Log(), target.GetNodeListPath());
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"NodeFinished", [&] { log.NodeFinished(Node(source, 5)); }},
+        {"IdChanged", [&] { log.IdChanged(5, 15); }},
+        {"RecordNode and Flush",
+         [&] {
+             log.RecordNode(Node(source, 6));
+             log.Flush();
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        Testing::CFlushOrderRecorder recorder(work, never);
+        call();
+        EXPECT_EQ(recorder.UnflushedData(), std::vector<std::string>{}) << name;
+    }
 }
 
 TEST_F(NodeListLogTest, IdChangesApplyOnlyToTheListTheyFollow)

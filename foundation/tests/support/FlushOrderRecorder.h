@@ -1,0 +1,68 @@
+#pragma once
+// What a power cut would leave, judged without pulling a plug: the recorder takes every step and
+// flush the code under test reports through the fault seam (foundation/FaultPoint.h), in their
+// order, keeps what was written and not yet flushed (a file's data, a name made in a folder), and notes
+// each fault of the order:
+//   - a commit point while something it may make reachable is not on the disk;
+//   - a rename or a removal after a commit point before the commit itself is on the disk (a finish
+//     must not come before the commit counts);
+//   - a journal entry ("Operation-….journal") taking its name before its data is on the disk, or
+//     any step after it before its name is.
+// Only paths below the recorder's root count. The commit points are the steps the caller's
+// predicate names: a database's commit, the rename that replaces a project file or a page.
+
+#include "foundation/FaultPoint.h"
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tamrovel::Testing {
+
+class CFlushOrderRecorder : public Fault::IRecorder {
+public:
+    using CommitTest = std::function<bool(Fault::Op op, std::string_view path, std::string_view to)>;
+
+    // Records from now on, until the object goes.
+    CFlushOrderRecorder(std::filesystem::path root, CommitTest isCommit);
+    ~CFlushOrderRecorder() override;
+    CFlushOrderRecorder(const CFlushOrderRecorder&) = delete;
+    CFlushOrderRecorder& operator=(const CFlushOrderRecorder&) = delete;
+
+    void Record(Fault::Op op, std::string_view path, std::string_view to) override;
+
+    // The faults found, each naming its step, in order; empty when none.
+    std::vector<std::string> Faults() const;
+    // How many commit points were seen.
+    size_t Commits() const;
+    // The files whose written data is not yet on the disk.
+    std::vector<std::string> UnflushedData() const;
+
+    // A database's commit (the seam's Commit step) as the commit point.
+    static bool IsDatabaseCommit(Fault::Op op, std::string_view path, std::string_view to);
+    // The rename that gives a file its name as the commit point.
+    static CommitTest RenameOnto(const std::filesystem::path& file);
+
+private:
+    bool IsBelowRoot(std::string_view path) const;
+    void Fault(const std::string& what);
+    void MoveBelow(std::set<std::string>& paths, const std::string& from, const std::string& to);
+    void DropBelow(std::set<std::string>& paths, const std::string& root);
+
+    std::string m_root;
+    CommitTest m_isCommit;
+    mutable std::mutex m_lock;
+    std::set<std::string> m_dataUnflushed;
+    std::set<std::string> m_namesUnflushed;
+    // The folder whose entry a commit point or a journal entry changed, until it is flushed.
+    std::string m_commitFolder;
+    std::string m_entryFolder;
+    std::vector<std::string> m_faults;
+    size_t m_commits = 0;
+};
+
+}  // namespace Tamrovel::Testing
