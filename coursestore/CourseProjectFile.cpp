@@ -2,39 +2,14 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
 #include "foundation/IniFile.h"
-#include "foundation/TextFile.h"
 
 #include <system_error>
 
 using namespace Tamrovel;
 
 namespace {
-
-// Keys are written into a scratch copy beside the file, which replaces the file when all are in.
-class CScratchCopy {
-public:
-    explicit CScratchCopy(const std::filesystem::path& target)
-        : m_path(target.parent_path() / ("." + target.filename().string() + ".writing"))
-    {
-        std::error_code error;
-        std::filesystem::remove(m_path, error);
-        if (std::filesystem::exists(target, error)) {
-            std::filesystem::copy_file(target, m_path, error);
-            if (error)
-                throw File::CFileException(error, "无法写入文件 %s ！", target.c_str());
-        }
-    }
-    ~CScratchCopy()
-    {
-        std::error_code error;
-        std::filesystem::remove(m_path, error);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 bool IsReadOnly(const std::filesystem::path& path)
 {
@@ -111,6 +86,18 @@ bool CCourseProjectFile::Read()
     }
 }
 
+size_t CCourseProjectFile::RemoveKilledWrites(const std::filesystem::path& projectFile)
+{
+    const std::filesystem::path scratch = projectFile.parent_path() /
+                                          ("." + projectFile.filename().string() + ".writing");
+    size_t removed = File::RemoveOrphanedTempFilesOf(projectFile) + File::RemoveOrphanedTempFilesOf(scratch);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch, error)) &&
+        std::filesystem::remove(scratch, error))
+        ++removed;
+    return removed;
+}
+
 bool CCourseProjectFile::Write()
 {
     try {
@@ -120,19 +107,16 @@ bool CCourseProjectFile::Write()
             throw CRunException("课程信息无效，没有写入课程文件“" + m_fileName.string() + "”。");
         if (IsReadOnly(m_fileName))
             throw CRunException("课程文件“" + m_fileName.string() + "”是只读的，无法写入。");
-        const CScratchCopy scratch(m_fileName);
-        const CIniFile ini(scratch.Path());
-        ini.WriteIniValue("Course", "Id", std::to_string(m_CourseInfo.Id));
-        ini.WriteIniValue("Course", "Name", m_CourseInfo.Name);
-        ini.WriteIniValue("Course", "TeacherName", m_CourseInfo.TeacherName);
-        ini.WriteIniValue("Template", "Name", m_strTemplateName);
-        ini.WriteIniValue("TvkSynchro", "Server", m_strSynchroServer);
-        ini.WriteIniValue("TvkSynchro", "UserName", m_strSynchroUserName);
-        ini.WriteIniValue("Compile", "LastDir", m_strLastDir);
-        const std::string content = File::ReadWholeFile(scratch.Path());
-        if (content.empty())
-            throw CRunException("无法写入课程文件“" + m_fileName.string() + "”。");
-        File::WriteWholeFile(m_fileName, content);
+        // One write of the whole file: a kill leaves the old file or the new one, and nothing beside.
+        const std::string id = std::to_string(m_CourseInfo.Id);
+        CIniFile(m_fileName)
+            .WriteIniValues({{"Course", "Id", id},
+                             {"Course", "Name", m_CourseInfo.Name},
+                             {"Course", "TeacherName", m_CourseInfo.TeacherName},
+                             {"Template", "Name", m_strTemplateName},
+                             {"TvkSynchro", "Server", m_strSynchroServer},
+                             {"TvkSynchro", "UserName", m_strSynchroUserName},
+                             {"Compile", "LastDir", m_strLastDir}});
         m_strLastError.clear();
         return true;
     } catch (const std::exception& e) {

@@ -40,6 +40,11 @@ public:
     bool Write();
     const std::string& GetLastError() const { return m_strLastError; }
 
+    // Removes what killed writes of the project file left beside it: its temporaries whose writer
+    // is gone, and the scratch copy ("." + name + ".writing") older versions wrote the keys into,
+    // with its temporaries. Never throws; how many were removed.
+    static size_t RemoveKilledWrites(const std::filesystem::path& projectFile);
+
 private:
     std::filesystem::path m_fileName;
     CourseInfo m_CourseInfo;

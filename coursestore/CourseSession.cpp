@@ -193,14 +193,20 @@ bool CCourseSession::OpenSteps()
     if (!CheckTemplate())
         return false;
 
-    // What killed operations left is finished or undone before anything reads the course.
     std::vector<fs::path> unowned;
-    COperationJournal(m_Folder.GetDataFolder()).Recover({m_pDatabase.get(), m_strTemplateName}, &unowned);
+    SettleKilledWork(m_Folder, {m_pDatabase.get(), m_strTemplateName}, &unowned);
     SetAsideUnownedFolders(unowned);
     status.Close();
     m_bOpen = true;
     m_nChanged = 0;
     return true;
+}
+
+void CCourseSession::SettleKilledWork(const CCourseFolder& folder, const COperationJournal::CourseState& state,
+                                      std::vector<fs::path>* unowned)
+{
+    CCourseProjectFile::RemoveKilledWrites(folder.GetProjectPath());
+    COperationJournal(folder.GetDataFolder()).Recover(state, unowned);
 }
 
 size_t CCourseSession::SetAsideUnownedFolders(const std::vector<fs::path>& unowned)

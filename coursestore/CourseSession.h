@@ -16,6 +16,7 @@
 #include "coursestore/CourseStats.h"
 #include "coursestore/NewCourseParams.h"
 #include "coursestore/NodeFile.h"
+#include "coursestore/OperationJournal.h"
 #include "coursestore/SessionPrompt.h"
 
 #include <filesystem>
@@ -58,6 +59,11 @@ public:
     // GetUnownedSectionsFolder, so that neither a section made later nor a composed site takes
     // them. Returns how many moved. Opening does it.
     size_t SetAsideUnownedFolders(const std::vector<std::filesystem::path>& unowned);
+    // What the opening does before anything reads the course: what killed writes of the project
+    // file left goes (CCourseProjectFile::RemoveKilledWrites), and the journal finishes or undoes
+    // what killed operations left; section folders no row owns are given in unowned (when given).
+    static void SettleKilledWork(const CCourseFolder& folder, const COperationJournal::CourseState& state,
+                                 std::vector<std::filesystem::path>* unowned = nullptr);
     bool VerifyPassword();
     bool ChangePassword();
     bool CheckTemplate();

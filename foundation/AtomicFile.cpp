@@ -23,6 +23,8 @@ namespace Tamrovel::File {
 namespace {
 
 constexpr std::string_view kTempTag = ".tmp";
+// The longest file name.
+constexpr size_t kNameMax = 255;
 
 bool IsDigits(std::string_view text, size_t maxDigits)
 {
@@ -57,7 +59,6 @@ fs::path MakeTempFilePath(const fs::path& target)
     snprintf(suffix, sizeof suffix, "%.*s%d.%u.%08x", static_cast<int>(kTempTag.size()), kTempTag.data(),
              static_cast<int>(getpid()), counter.fetch_add(1), static_cast<unsigned>(random()));
     // A long target name is cut (never the suffix, which tells our temporaries apart).
-    constexpr size_t kNameMax = 255;
     std::string name = target.filename().string();
     const size_t room = kNameMax - 1 - std::strlen(suffix);
     if (name.size() > room)
@@ -65,7 +66,15 @@ fs::path MakeTempFilePath(const fs::path& target)
     return target.parent_path() / ("." + name + suffix);
 }
 
-std::optional<pid_t> TempFileWriter(std::string_view name)
+namespace {
+
+// The parts of a name MakeTempFilePath gives: where its tag starts, and the writer.
+struct TempName {
+    size_t tagAt = 0;
+    pid_t writer = 0;
+};
+
+std::optional<TempName> ParseTempName(std::string_view name)
 {
     // From the end: 8 hex digits, the counter, the tag with the process id.
     constexpr auto npos = std::string_view::npos;
@@ -81,7 +90,26 @@ std::optional<pid_t> TempFileWriter(std::string_view name)
     if (!IsDigits(pidText, 9))
         return std::nullopt;
     const pid_t pid = static_cast<pid_t>(std::stol(std::string(pidText)));
-    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+    return pid > 0 ? std::optional<TempName>(TempName{tagAt, pid}) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<pid_t> TempFileWriter(std::string_view name)
+{
+    const std::optional<TempName> parsed = ParseTempName(name);
+    return parsed ? std::optional<pid_t>(parsed->writer) : std::nullopt;
+}
+
+bool IsTempFileOf(std::string_view name, const fs::path& target)
+{
+    const std::optional<TempName> parsed = ParseTempName(name);
+    if (!parsed)
+        return false;
+    // The target's name, or its start where MakeTempFilePath cut it to fit.
+    const std::string targetName = target.filename().string();
+    const std::string_view kept = name.substr(1, parsed->tagAt - 1);
+    return kept == targetName || (name.size() == kNameMax && std::string_view(targetName).starts_with(kept));
 }
 
 CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(target)), m_flush(flush)

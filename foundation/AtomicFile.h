@@ -18,6 +18,8 @@ namespace Tamrovel::File {
 std::filesystem::path MakeTempFilePath(const std::filesystem::path& target);
 // The writer's process id when the name (without folder) is one MakeTempFilePath gives.
 std::optional<pid_t> TempFileWriter(std::string_view name);
+// Whether the name (without folder) is one MakeTempFilePath(target) gives.
+bool IsTempFileOf(std::string_view name, const std::filesystem::path& target);
 
 class CAtomicFile {
 public:

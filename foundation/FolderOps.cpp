@@ -305,9 +305,11 @@ private:
 // a container holds it until its commit); a taken lock or one that cannot be tried keeps it.
 class COrphanedTempVisitor : public IPathVisitor {
 public:
+    // Only the temporaries of that target when one is given.
+    explicit COrphanedTempVisitor(fs::path target = {}) : m_target(std::move(target)) {}
     int Visit(const fs::path& path, const FindData* data) override
     {
-        if (!data || !data->isRegular)
+        if (!data || !data->isRegular || (!m_target.empty() && !IsTempFileOf(data->name, m_target)))
             return 0;
         const std::optional<pid_t> writer = TempFileWriter(data->name);
         if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH && RemoveIfUnlocked(path))
@@ -334,6 +336,9 @@ public:
         ::close(fd);
         return removed;
     }
+
+private:
+    fs::path m_target;
 };
 
 // Temporary folders are judged like the files, and one whose writer is gone is removed whole
@@ -991,6 +996,18 @@ size_t RemoveOrphanedTempFiles(const fs::path& folder, bool recurse)
         // Housekeeping only: what could not be read is left for the next run.
     }
     return orphans.removed + folders.removed;
+}
+
+size_t RemoveOrphanedTempFilesOf(const fs::path& target)
+{
+    COrphanedTempVisitor orphans(target);
+    try {
+        WalkFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path(), &orphans, nullptr, nullptr,
+                   false, nullptr, false);
+    } catch (const std::exception&) {
+        // Housekeeping only: what could not be read is left for the next run.
+    }
+    return orphans.removed;
 }
 
 std::string MakeUniqueFileName(std::string_view name, const fs::path& folder, bool folderIsEmpty)

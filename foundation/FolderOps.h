@@ -258,6 +258,8 @@ int MirrorFolder(const std::filesystem::path& source, const std::filesystem::pat
 // a copy or a stamp starts, for each folder it writes into. Returns how many were removed; never throws: a folder that cannot
 // be read (or a missing one) is passed over. An empty folder means the current folder.
 size_t RemoveOrphanedTempFiles(const std::filesystem::path& folder, bool recurse);
+// The same for the temporary files of one file only (MakeTempFilePath(target)), beside it.
+size_t RemoveOrphanedTempFilesOf(const std::filesystem::path& target);
 
 // A file name not yet taken in folder: name's last component, or title + "[n]" + extension with a
 // random n while taken; a name without title gets the local time ("%d%02d%02d%02d%02d"). A folder

@@ -250,18 +250,13 @@ std::vector<std::string> CIniFile::GetKeyNames(std::string_view section) const
     return DistinctNames(doc, header + 1, doc.SectionEnd(header), LineKind::Key);
 }
 
-void CIniFile::WriteIniValue(std::string_view section, std::string_view key, std::string_view value) const
-{
-    CheckSection(section);
-    CheckKey(key);
-    if (HasLineBreak(value))
-        throw CRunException("INI 值“" + std::string(value) + "”含有换行符，无法写入。");
-    const std::string cpSection = ToCp936(section);
-    const std::string cpKey = ToCp936(key);
-    const std::string cpValue = ToCp936(value);
+namespace {
 
-    std::lock_guard lock(WriteMutex());
-    IniDocument doc = Load(m_szFileName);
+// Sets the key in the document (names and value in CP936, checked): its line is rewritten, or
+// added at the end of its section, or the section is added at the end.
+void SetValue(IniDocument& doc, std::string_view section, std::string_view key, const std::string& cpSection,
+              const std::string& cpKey, const std::string& cpValue)
+{
     size_t header = doc.FindSection(section);
     if (header == IniDocument::npos) {
         if (!doc.lines.empty()) {
@@ -288,6 +283,32 @@ void CIniFile::WriteIniValue(std::string_view section, std::string_view key, std
             doc.lines[insertAt - 1].end = "\r\n";
         doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), MakeLine(cpKey + "=" + cpValue));
     }
+}
+
+}  // namespace
+
+void CIniFile::WriteIniValue(std::string_view section, std::string_view key, std::string_view value) const
+{
+    WriteIniValues({{section, key, value}});
+}
+
+void CIniFile::WriteIniValues(const std::vector<IniValue>& values) const
+{
+    struct Converted {
+        std::string section, key, value;
+    };
+    std::vector<Converted> converted;
+    for (const IniValue& value : values) {
+        CheckSection(value.section);
+        CheckKey(value.key);
+        if (HasLineBreak(value.value))
+            throw CRunException("INI 值“" + std::string(value.value) + "”含有换行符，无法写入。");
+        converted.push_back({ToCp936(value.section), ToCp936(value.key), ToCp936(value.value)});
+    }
+    std::lock_guard lock(WriteMutex());
+    IniDocument doc = Load(m_szFileName);
+    for (size_t i = 0; i < values.size(); ++i)
+        SetValue(doc, values[i].section, values[i].key, converted[i].section, converted[i].key, converted[i].value);
     Save(m_szFileName, doc);
 }
 

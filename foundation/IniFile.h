@@ -34,6 +34,12 @@ public:
     // the file as it was.
     void WriteIniValue(std::string_view section, std::string_view key, std::string_view value) const;
     void WriteIniInt(std::string_view section, std::string_view key, long value) const;
+    // Sets several keys, in order, as WriteIniValue sets each, with one write of the file: all or
+    // none (any value refused refuses them all).
+    struct IniValue {
+        std::string_view section, key, value;
+    };
+    void WriteIniValues(const std::vector<IniValue>& values) const;
     // Removes the key's line; nothing happens when it is missing.
     void DeleteIniKey(std::string_view section, std::string_view key) const;
     // Removes the section's header and every line up to the next section.

@@ -1,8 +1,14 @@
 #include "coursestore/CourseProjectFile.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/KilledWriter.h"
 #include "support/TempCourse.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 using Tamrovel::ToCp936;
 
@@ -186,4 +192,89 @@ TEST(CourseProjectFile, ReadOnlyFileOrMissingFolderIsNotWritten)
     ASSERT_TRUE(nowhere.SetCourseInfo({1, "a", "b"}));
     EXPECT_FALSE(nowhere.Write());
     EXPECT_FALSE(std::filesystem::exists(folder / "no"));
+}
+
+namespace {
+
+// The steps of the file work between its making and its end (the fault seam's record).
+class CSteps : public Tamrovel::Fault::IRecorder {
+public:
+    CSteps() { Tamrovel::Fault::SetRecorder(this); }
+    ~CSteps() override { Tamrovel::Fault::SetRecorder(nullptr); }
+    void Record(Tamrovel::Fault::Op op, std::string_view path, std::string_view to) override
+    {
+        steps.push_back({op, std::string(path), std::string(to)});
+    }
+    struct Step {
+        Tamrovel::Fault::Op op;
+        std::string path, to;
+    };
+    std::vector<Step> steps;
+};
+
+}  // namespace
+
+// A change is one write of the whole file: one temporary beside it, renamed onto it once, so a
+// kill leaves the old file or the new one and at most that temporary.
+TEST(CourseProjectFile, AChangeIsOneWriteOfTheWholeFile)
+{
+    CTempFolder folder;
+    const std::filesystem::path project = folder / "p.ktp";
+    WriteBytes(project, FullFile);
+    CCourseProjectFile file = Named(project);
+    ASSERT_TRUE(file.Read());
+    ASSERT_TRUE(file.SetTemplateName("新模板"));
+    ASSERT_TRUE(file.SetLastDir("/home/zhang/新合成"));
+    CSteps record;
+    ASSERT_TRUE(file.Write());
+    std::set<std::string> written;
+    size_t renames = 0;
+    for (const auto& step : record.steps) {
+        if (step.op == Tamrovel::Fault::Op::Write)
+            written.insert(step.path);
+        if (step.op == Tamrovel::Fault::Op::Rename) {
+            ++renames;
+            EXPECT_EQ(step.to, project.string());
+            EXPECT_TRUE(Tamrovel::File::IsTempFileOf(std::filesystem::path(step.path).filename().string(), project));
+        }
+    }
+    EXPECT_EQ(renames, 1u);
+    EXPECT_EQ(written.size(), 1u);
+    CCourseProjectFile again = Named(project);
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(again.GetTemplateName(), "新模板");
+    EXPECT_EQ(again.GetLastDir(), "/home/zhang/新合成");
+}
+
+// What killed writes of the project file left goes (its temporaries, and the scratch copy older
+// versions wrote into, with its temporaries); a writer's that still runs, another file's, and every
+// other file stay.
+TEST(CourseProjectFile, WhatKilledWritesLeftBesideItGoes)
+{
+    CTempFolder folder;
+    const std::filesystem::path project = folder / "数据结构.ktp";
+    WriteBytes(project, FullFile);
+    const std::filesystem::path scratch = folder / ".数据结构.ktp.writing";
+    ASSERT_TRUE(Tamrovel::Testing::LeaveTempOfKilledWriter(project, "half"));
+    ASSERT_TRUE(Tamrovel::Testing::LeaveTempOfKilledWriter(scratch, "half"));
+    ASSERT_TRUE(Tamrovel::Testing::LeaveTempOfKilledWriter(folder / "other.ktp", "half"));
+    WriteBytes(scratch, FullFile);
+    WriteBytes(folder / ".hidden", "mine");
+    Tamrovel::File::CAtomicFile running(project);
+    running.Write("running");
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    const size_t before = names().size();
+    EXPECT_EQ(CCourseProjectFile::RemoveKilledWrites(project), 3u);
+    const std::set<std::string> after = names();
+    EXPECT_EQ(after.size(), before - 3);
+    EXPECT_TRUE(after.count("数据结构.ktp") && after.count(".hidden") && !after.count(".数据结构.ktp.writing"));
+    EXPECT_TRUE(after.count(running.TempPath().filename().string()));
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const std::string& name) { return name.starts_with(".other.ktp.tmp"); }),
+              1);
 }

@@ -13,6 +13,7 @@
 #include "coursestore/CourseContext.h"
 #include "coursestore/CourseFolder.h"
 #include "coursestore/CourseProjectFile.h"
+#include "coursestore/CourseSession.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/OperationJournal.h"
@@ -154,7 +155,7 @@ public:
         return CNodeFile(*this, id, row.Title, row.Type);
     }
     // What the course's opening does before it reads the course.
-    void Open() { COperationJournal(m_folder.GetDataFolder()).Recover({&m_database, GetTemplateName()}); }
+    void Open() { CCourseSession::SettleKilledWork(m_folder, {&m_database, GetTemplateName()}); }
     const CCourseFolder& Folder() const { return m_folder; }
 
 private:
@@ -386,6 +387,11 @@ protected:
             const int id = CCourseFolder::SectionIdOfFolderName(entry.path().filename().string());
             EXPECT_TRUE(id < 0 || sections.count(id)) << entry.path() << " without its row";
         }
+        // Nothing beside the project file: no temporary of a killed write of it.
+        std::set<std::string> courseFolder;
+        for (const auto& entry : fs::directory_iterator(course.Folder().GetFolder()))
+            courseFolder.insert(entry.path().filename().string());
+        EXPECT_EQ(courseFolder, (std::set<std::string>{"course.ktp", "Data"}));
         const fs::path data = course.Folder().GetDataFolder();
         for (auto it = fs::recursive_directory_iterator(data); it != fs::recursive_directory_iterator(); ++it) {
             const std::string name = it->path().filename().string();

@@ -193,6 +193,20 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 }
 
+// Several keys set in one write of the file: each as a write of its own would set it, or none of
+// them when one is refused.
+TEST(IniFile, SeveralKeysAreWrittenAtOnceOrNotAtAll)
+{
+    Testing::CTempFolder temp;
+    const std::string old = "; kept\r\n[Course]\r\nId=1\r\nName=x\r\n";
+    CIniFile ini(temp.Write("p.ktp", old));
+    EXPECT_THROW(ini.WriteIniValues({{"Course", "Id", "2"}, {"Template", "Name", "a\nb"}}), CRunException);
+    EXPECT_EQ(temp.Read("p.ktp"), old);
+    ini.WriteIniValues({{"Course", "Id", "2"}, {"Template", "Name", "蓝天"}, {"course", "NAME", "物理"}});
+    EXPECT_EQ(temp.Read("p.ktp"), "; kept\r\n[Course]\r\nId=2\r\nName=" + ToCp936("物理") +
+                                      "\r\n\r\n[Template]\r\nName=" + ToCp936("蓝天") + "\r\n");
+}
+
 TEST(IniFile, WriteIntoMissingFolderFailsClearly)
 {
     Testing::CTempFolder temp;
