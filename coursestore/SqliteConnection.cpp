@@ -1,12 +1,15 @@
 #include "coursestore/SqliteConnection.h"
 
 #include "coursestore/NoSpaceException.h"
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -229,11 +232,39 @@ void CSqliteConnection::Connect(const std::filesystem::path& path, int flags, co
         if (flags & SQLITE_OPEN_READWRITE)
             ExecuteScript("PRAGMA journal_mode=DELETE;");
         // Reading the schema touches the file: a file that is no database or is locked fails here.
+        // It also rolls back what a killed writer left in a hot journal.
         ExecuteScript("PRAGMA schema_version;");
+        if (flags & SQLITE_OPEN_READWRITE)
+            RemoveDeadJournal();
     } catch (...) {
         Close();
         throw;
     }
+}
+
+void CSqliteConnection::RemoveDeadJournal()
+{
+    // A journal a writer was killed before it began to fill (its header still zero) is no hot
+    // journal: SQLite leaves it beside the database until the next write. Once no other
+    // connection can write (an exclusive lock) a journal still there is such a one.
+    const std::filesystem::path journal = m_path.native() + "-journal";
+    struct stat info {};
+    if (::lstat(journal.c_str(), &info) != 0)
+        return;
+    try {
+        ExecuteScript("BEGIN EXCLUSIVE;");
+    } catch (const std::exception&) {
+        // Another program has the database: the journal is its business.
+        return;
+    }
+    if (::lstat(journal.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(journal.c_str()) == 0) {
+        try {
+            Tamrovel::File::FlushPath(m_path.parent_path());
+        } catch (const std::exception&) {
+            // Gone from the folder already; a lost removal only brings the dead journal back.
+        }
+    }
+    ExecuteScript("COMMIT;");
 }
 
 void CSqliteConnection::Open(const std::filesystem::path& path, bool readOnly)

@@ -115,6 +115,7 @@ private:
     friend class CSqliteStatement;
     friend class CSqliteTransaction;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
+    void RemoveDeadJournal();
     void GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept;
     // The one way a failure is raised: SQLite's message for it, or the full disk's text.
     [[noreturn]] void Fail(int code, const std::string& message) const;

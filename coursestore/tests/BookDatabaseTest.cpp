@@ -752,6 +752,31 @@ TEST(BookDatabaseOpen, RefusesMissingForeignAndLockedFiles)
     }
 }
 
+// A journal a writer was killed before it filled (its header zero) is dead: the opening removes
+// it. A journal another connection is writing is that connection's and stays.
+TEST(BookDatabaseOpen, LeavesNoDeadJournalBehind)
+{
+    CTempFolder folder;
+    const auto path = CopyEmptyCourseDatabase(folder.Path());
+    const std::filesystem::path journal = path.string() + "-journal";
+    WriteBytes(journal, std::string(4096, '\0'));
+    {
+        CBookDatabase db(path, Province, School, CourseId);
+        ASSERT_TRUE(db.Open()) << db.GetLastError();
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        EXPECT_EQ(db.GetNodeCount(), 0);
+    }
+    CRawDatabase writer(path);
+    writer.Exec("BEGIN IMMEDIATE; UPDATE Book SET Title = 'x' WHERE Id = 1;");
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    {
+        CBookDatabase db(path, Province, School, CourseId);
+        db.Open();
+        EXPECT_TRUE(std::filesystem::exists(journal));
+    }
+    writer.Exec("ROLLBACK");
+}
+
 TEST_F(BookDatabaseTest, TimeLastModifiedReadsAsLocalTime)
 {
     const int id = Add(3, "一");
