@@ -15,6 +15,7 @@
 #include "foundation/PathUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -85,8 +86,9 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
     m_skipped.clear();
 
     // The course is made in a scratch folder beside the target and takes the target's name only
-    // when whole: a killed or failed run leaves no target, and the next run clears its scratch.
+    // when whole: a killed or failed run leaves no target, and the next start clears its scratch.
     Tamrovel::File::CreateFolderPath(finalTarget.parent_path());
+    NoteScratchFolder(m_programFolder, finalTarget.parent_path());
     Tamrovel::File::CTemporaryFolder work(finalTarget);
     m_target = work.Path();
     try {
@@ -101,6 +103,75 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
         throw CRunException(ExistingTargetText(finalTarget));
     Tamrovel::File::MoveFolder(work.Path(), finalTarget, false);
     m_target = finalTarget;
+}
+
+namespace {
+
+// The folders of the list, one a line, each escaped to stay on its line.
+std::vector<fs::path> ReadScratchFolders(const fs::path& list)
+{
+    std::vector<fs::path> folders;
+    const std::string text = Tamrovel::File::ReadWholeFile(list);
+    for (size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        if (const auto folder = Tamrovel::DecodeUrlStrict(std::string_view(text).substr(start, end - start));
+            folder && !folder->empty())
+            folders.emplace_back(*folder);
+    return folders;
+}
+
+void WriteScratchFolders(const fs::path& list, const std::vector<fs::path>& folders)
+{
+    std::string text;
+    for (const fs::path& folder : folders)
+        text += Tamrovel::EscapeUrlCharacters(folder.string(), "%\r\n") + "\n";
+    Tamrovel::File::WriteWholeFile(list, text);
+}
+
+// Whether a temporary of ours (a running upgrade's scratch among them) is still in the folder.
+bool HoldsTemporaries(const fs::path& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (Tamrovel::File::TempFileWriter(it->path().filename().string()))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs::path& folder)
+{
+    const fs::path list = programFolder / ScratchFolderList;
+    std::vector<fs::path> folders = ReadScratchFolders(list);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+        return;
+    folders.push_back(folder);
+    try {
+        WriteScratchFolders(list, folders);
+    } catch (const std::exception&) {
+        // A program folder that cannot be written only leaves a killed run's scratch to the next
+        // upgrade into the same folder.
+    }
+}
+
+size_t CProjectUpgrade::RemoveKilledScratches(const fs::path& programFolder)
+{
+    const fs::path list = programFolder / ScratchFolderList;
+    size_t removed = 0;
+    std::vector<fs::path> kept;
+    for (const fs::path& folder : ReadScratchFolders(list)) {
+        removed += Tamrovel::File::RemoveOrphanedTempFiles(folder, false);
+        if (HoldsTemporaries(folder))
+            kept.push_back(folder);
+    }
+    try {
+        if (kept.empty())
+            fs::remove(list);
+        else
+            WriteScratchFolders(list, kept);
+    } catch (const std::exception&) {
+    }
+    return removed;
 }
 
 std::string CProjectUpgrade::ExistingTargetText(const fs::path& target)

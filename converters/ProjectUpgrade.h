@@ -37,6 +37,12 @@ public:
     void UpgradeProject(const std::filesystem::path& oldProject, const std::filesystem::path& target);
     // The refusal of a target that exists.
     static std::string ExistingTargetText(const std::filesystem::path& target);
+    // Removes the scratch folders killed upgrades left, beside whatever targets they were given:
+    // each upgrade notes the folder it makes its scratch in (in the program folder's
+    // ScratchFolderList) before it begins. Scratches of upgrades still running stay. Never
+    // throws; how many were removed.
+    static size_t RemoveKilledScratches(const std::filesystem::path& programFolder);
+    static constexpr const char* ScratchFolderList = "UpgradeScratchFolders.txt";
 
     // What was skipped or left without content, one line each; empty after a whole upgrade.
     const std::vector<std::string>& GetSkipped() const { return m_skipped; }
@@ -50,6 +56,7 @@ public:
     static std::filesystem::path NewDatabasePath(const std::filesystem::path& target);
 
 private:
+    static void NoteScratchFolder(const std::filesystem::path& programFolder, const std::filesystem::path& folder);
     // The upgrade into m_target, the scratch folder.
     void Convert(const std::filesystem::path& oldProject);
     void CopyCourseTitle(const std::filesystem::path& oldProject);

@@ -5,6 +5,11 @@
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
 
+CUpgradeDlgLogic::CUpgradeDlgLogic(std::filesystem::path programFolder) : m_programFolder(std::move(programFolder))
+{
+    CProjectUpgrade::RemoveKilledScratches(m_programFolder);
+}
+
 std::optional<Tamrovel::Message> CUpgradeDlgLogic::CheckProjectChosen(const std::string& project)
 {
     if (project.empty())

@@ -12,7 +12,8 @@
 
 class CUpgradeDlgLogic {
 public:
-    explicit CUpgradeDlgLogic(std::filesystem::path programFolder) : m_programFolder(std::move(programFolder)) {}
+    // Clears what upgrades killed earlier left beside their targets.
+    explicit CUpgradeDlgLogic(std::filesystem::path programFolder);
 
     // "Choose target" without a project: the box to show instead of the folder browser.
     static std::optional<Tamrovel::Message> CheckProjectChosen(const std::string& project);

@@ -2,10 +2,12 @@
 // An upgrade killed (SIGKILL) at several moments leaves no target or a whole one, and the next
 // run into the same target succeeds and clears what the killed run left beside it.
 #include "converters/ProjectUpgrade.h"
+#include "converters/UpgradeDlgLogic.h"
 
 #include "support/JetWriter.h"
 #include "support/LegacyFixture.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Progress.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ protected:
     void Upgrade(const fs::path& target, Tamrovel::IProgress* progress = nullptr) const
     {
         const auto loaded = rows;
-        CProjectUpgrade upgrade(SUITE_PROGRAM_DIR, progress, [loaded](const fs::path&) { return loaded; });
+        CProjectUpgrade upgrade(programFolder, progress, [loaded](const fs::path&) { return loaded; });
         upgrade.UpgradeProject(project, target);
     }
 
@@ -124,6 +126,7 @@ protected:
     }
 
     fs::path root, project;
+    fs::path programFolder = SUITE_PROGRAM_DIR;
     std::vector<TextBookRow> rows;
     std::map<std::string, uintmax_t> whole;
 };
@@ -145,6 +148,28 @@ TEST_F(UpgradeCrashTest, AKilledUpgradeLeavesNoTargetOrAWholeOneAndTheNextRunSuc
             beside.push_back(entry.path().filename().string());
         EXPECT_EQ(beside, std::vector<std::string>{"数据结构"}) << "a killed run's leftovers stay";
     }
+}
+
+// What a killed upgrade left beside its target goes at LegacyMigrator's next start, whatever target
+// that start is given; the scratch of an upgrade still running stays.
+TEST_F(UpgradeCrashTest, AKilledUpgradesScratchGoesAtTheNextStartWhateverTheTarget)
+{
+    // A program folder of the test's own, which keeps the list of folders that hold scratches.
+    programFolder = root / "program";
+    fs::create_directories(programFolder);
+    fs::create_directory_symlink(fs::path(SUITE_PROGRAM_DIR) / "SysData", programFolder / "SysData");
+    if (fs::exists(fs::path(SUITE_PROGRAM_DIR) / "AppInfo.ini"))
+        fs::copy_file(fs::path(SUITE_PROGRAM_DIR) / "AppInfo.ini", programFolder / "AppInfo.ini");
+    const fs::path parent = root / "killed elsewhere";
+    fs::create_directories(parent);
+    const Tamrovel::File::CTemporaryFolder running(parent / "课程");
+    ASSERT_TRUE(KilledUpgrade(parent / "数据结构", 50)) << "the upgrade ended before its kill";
+    ASSERT_EQ(std::distance(fs::directory_iterator(parent), {}), 2) << "no scratch was left";
+    const CUpgradeDlgLogic next(programFolder);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(parent))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{running.Path()}) << "the killed upgrade's scratch stays";
 }
 
 // The files below the folder now; entries that go while they are counted are passed over.
