@@ -221,6 +221,7 @@ void CBookNode::Clear()
     CXmlElement::Clear();
     m_bContentLoaded = false;
     m_bContentWritten = false;
+    m_bAppended = false;
 }
 
 void CBookNode::Touch()
@@ -395,7 +396,9 @@ void CBookNode::WriteContentDocument()
         return;
     const fs::path path = GetContentFile();
     const CXmlBookStore& store = StoreOf(m_pStore);
-    const std::optional<std::string> existing = File::ReadWholeFileIfAny(path);
+    // A node just appended has no content document of its own yet: nothing is read.
+    const std::optional<std::string> existing = m_bAppended ? std::nullopt : File::ReadWholeFileIfAny(path);
+    m_bAppended = false;
     if (!existing) {
         if (std::optional<std::string> bytes = NewContentDocumentBytes(m_strContent)) {
             CDomDocument::SaveBytes(path, *bytes, store.GetFlushMode(), store.GetWritesInPlace());
@@ -451,6 +454,7 @@ void CBookNode::AppendChild(CBookNode& child)
         throw COM::CCOMException(static_cast<long>(0x8007000EL), "无法在节点列表中加入节点。");
     }
     child.m_pElement = element;
+    child.m_bAppended = true;
     child.Save();
     child.m_nIndex = -1;
 }

@@ -94,6 +94,8 @@ private:
     std::string m_strContent;
     // The content document holds m_strContent as it stands.
     bool m_bContentWritten = false;
+    // Appended here and not yet written: the node has no content document of its own.
+    bool m_bAppended = false;
 };
 
 // A random number in 0 to 0x7FFF7FFF: two 15-bit draws of the C library's generator, seeded once

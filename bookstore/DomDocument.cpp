@@ -1,6 +1,7 @@
 #include "bookstore/DomDocument.h"
 
 #include "foundation/Exception.h"
+#include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
@@ -12,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 
 using namespace Tamrovel;
@@ -178,14 +181,24 @@ void CDomDocument::SaveBytes(const fs::path& path, const std::string& bytes, Fil
         File::WriteWholeFile(path, bytes, flush);
         return;
     }
-    // The folder is mostly there: it is made only when the file cannot be opened for its lack.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file && errno == ENOENT && !File::IsFolder(path.parent_path())) {
+    // The folder is mostly there: it is made only when the file cannot be opened for its lack. The
+    // bytes go in one write, without a stream's buffer: a package writes thousands of these.
+    const auto open = [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); };
+    File::CFileHandle file(open());
+    if (!file.IsOpen() && errno == ENOENT && !File::IsFolder(path.parent_path())) {
         File::CreateFolderPath(path.parent_path());
-        file = std::fopen(path.c_str(), "wb");
+        file.Reset(open());
     }
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (!file || std::fclose(file) != 0 || !written)
+    bool written = file.IsOpen();
+    for (std::string_view left = bytes; written && !left.empty();) {
+        const ssize_t done = ::write(file.Get(), left.data(), left.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        written = done > 0;
+        if (written)
+            left.remove_prefix(static_cast<size_t>(done));
+    }
+    if (!file.Close() || !written)
         throw File::CFileException("无法写入文件 %s ！", path.c_str());
 }
 

@@ -2,6 +2,7 @@
 // What a node is given as content: its ContentType, ContentSize and content text (the page's
 // HTML for a page, the Content attribute for every other kind).
 
+#include <optional>
 #include <string>
 
 class CBookNode;
@@ -16,10 +17,15 @@ public:
     virtual std::string GetContent() const = 0;
 };
 
-// A page: its HTML; the size is the text's bytes and those of the node's resource folder.
+// A page: its HTML; the size is the text's bytes and those of the node's resource folder, or the
+// size the caller gives (who knows it without measuring the folder).
 class CPageContent : public CNodeContent {
 public:
-    explicit CPageContent(std::string text) : m_text(std::move(text)) {}
+    explicit CPageContent(std::string text, std::optional<double> size = std::nullopt)
+        : m_text(std::move(text)),
+          m_known(size)
+    {
+    }
     void Prepare(CBookNode& node) override;
     int GetType() const override { return 0; }
     double GetSize() const override { return m_size; }
@@ -27,6 +33,7 @@ public:
 
 private:
     std::string m_text;
+    std::optional<double> m_known;
     double m_size = 0;
 };
 

@@ -5,6 +5,10 @@
 
 void CPageContent::Prepare(CBookNode& node)
 {
+    if (m_known) {
+        m_size = *m_known;
+        return;
+    }
     m_size = static_cast<double>(m_text.size());
     const std::filesystem::path folder = node.GetResourceFolder();
     if (Tamrovel::File::IsFolder(folder))

@@ -420,12 +420,10 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
         if (!links.empty())
             m_pageLinks[row.Id] = std::move(links);
         // The node was just appended: it has no content file or resource folder to remove first,
-        // and its resource folder then holds just the section's files.
-        write(CPageContent(ConvertPageText(page, nodeId)));
+        // and its resource folder then holds just the section's files, whose bytes the copy counted.
+        write(CPageContent(ConvertPageText(page, nodeId), std::max(sectionSize, 0.0)));
         if (sectionSize >= 0)
             File::MoveFolder(section, resource, true);
-        // Saved with the section's time below.
-        node.SetAttribute("ContentSize", CXmlValue::Double(std::max(sectionSize, 0.0)));
         break;
     }
     case NodeContentFile:
