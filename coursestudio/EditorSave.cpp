@@ -95,7 +95,7 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
     try {
         if (!files.empty())
             BeginEntry(std::move(files));
-        failed = ::CopyResources(m_resources, limits, progress, &m_bNoSpace);
+        failed = ::CopyResources(m_resources, limits, progress, &m_bNoSpace, m_copies.has_value());
     } catch (const std::exception&) {
         for (size_t i = 0; i < m_resources.size(); ++i)
             if (m_resources[i].bCopy)

@@ -245,7 +245,7 @@ bool CResourceGathering::ClearUnusedResources(std::string_view content) const
 }
 
 std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const DownloadLimits& limits,
-                                  IProgress* progress, bool* noSpace)
+                                  IProgress* progress, bool* noSpace, bool journaled)
 {
     std::vector<size_t> failed;
     bool stop = false;
@@ -262,7 +262,10 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
             done = DownloadUrlToFile(record.strSource, record.strTarget, limits, &error);
         } else if (!stop && IsGatherableFile(record.strSource)) {
             try {
-                File::CopyOneFileWhole(record.strSource, record.strTarget);
+                if (journaled)
+                    File::CopyOneFile(record.strSource, record.strTarget, false);
+                else
+                    File::CopyOneFileWhole(record.strSource, record.strTarget);
                 done = true;
             } catch (const File::CFileException& copyError) {
                 error = copyError.Error();

@@ -86,9 +86,12 @@ private:
 // answers the indexes of those that failed. progress gets the percentage of records gone through
 // and is asked for a cancel between files; what was not done counts as failed. noSpace, when
 // given, tells whether a copy or a download failed for lack of space; the records after it are
-// then not tried.
+// then not tried. A copy is made under a temporary name and takes the target's only when whole,
+// unless journaled: the caller's journal entry names the targets and removes whatever a failed or
+// killed copy left of them, so each copy is written at its place at once.
 std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const Tamrovel::DownloadLimits& limits,
-                                  Tamrovel::IProgress* progress = nullptr, bool* noSpace = nullptr);
+                                  Tamrovel::IProgress* progress = nullptr, bool* noSpace = nullptr,
+                                  bool journaled = false);
 
 // Puts the old address of a resource that could not be copied back into the content.
 void RestoreOldAddress(std::string& content, const ResourceCopy& record);

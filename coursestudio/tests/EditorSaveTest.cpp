@@ -141,8 +141,9 @@ TEST_F(EditorSaveTest, AFullDiskSavesNothingAndSaysSo)
     const std::string content = "<img src=\"" + first.string() + "\"><img src=\"" + second.string() + "\">";
     CEditorSave save(Page(), NodeResource());
     ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
-    // The journal's entry and the first copy go through; the second finds the disk full.
-    Tamrovel::Fault::Arm(5, Tamrovel::Fault::Action::NoSpace);
+    // The journal's entry (its write and its rename) and the first copy go through; the second
+    // finds the disk full.
+    Tamrovel::Fault::Arm(4, Tamrovel::Fault::Action::NoSpace);
     save.CopyResources({});
     Tamrovel::Fault::Disarm();
     EXPECT_FALSE(save.Write(Writer()));
