@@ -117,10 +117,11 @@ void CImportFolderTask::ImportJournaled(CNodeFile& parent, const fs::path& folde
         ImportTree(parent, folder, false);
     } catch (const CNoSpaceException&) {
         stopCopies();
-        // A full disk keeps nothing of the import: its rows and its folders go.
+        // A full disk keeps nothing of the import: its rows and its folders go. The teacher is
+        // told of the course's section folder, which stays, rather than of a new one that went.
         batch.Rollback();
         entry.Settle(state);
-        throw;
+        throw CNoSpaceException(journal.GetNodeResourceFolder());
     } catch (...) {
         stopCopies();
         // The sections imported before the failure stay, as their files do; the failure is told.

@@ -447,6 +447,18 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     }
     CContentStage stage(*this);
     NewContent content;
+    try {
+        content = MakeContent(stage, param);
+    } catch (const CNoSpaceException&) {
+        // Named by the section's folder, where the content goes, not by its stage.
+        throw CNoSpaceException(GetFolder());
+    }
+    StoreContent(stage, content, param.nOpenType);
+}
+
+CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFileParam& param)
+{
+    NewContent content;
     switch (param.nCreateType) {
     case CreateBlankPage:
         content = MakeBlankPage(stage.Folder());
@@ -475,7 +487,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     default:
         throw CRunException("无效的栏目内容类型！");
     }
-    StoreContent(stage, content, param.nOpenType);
+    return content;
 }
 
 void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, int openType)
@@ -678,6 +690,9 @@ void CNodeFile::CFileCopy::Copy()
         const CopiedFile copied = CopyPlainFile(m_stage->Folder(), m_source);
         m_strName = copied.name;
         m_nSize = copied.size;
+    } catch (const CNoSpaceException&) {
+        // Named by the section's folder, where the content goes, not by its stage.
+        m_strFailure = CNoSpaceException(m_section.GetFolder()).Message();
     } catch (const std::exception& error) {
         m_strFailure = error.what();
     }

@@ -201,6 +201,8 @@ private:
     NewContent ImportAuthorCourseware(const std::filesystem::path& stage, const std::filesystem::path& folder);
     NewContent MakeVideo(const std::filesystem::path& stage);
     NewContent SetSiteLink(std::string_view link);
+    // The new content of a creation in the stage (CreateContent's kinds that are made there).
+    NewContent MakeContent(CContentStage& stage, const NodeFileParam& param);
     void StoreContent(CContentStage& stage, const NewContent& content, int openType);
 
     ICourseContext* m_pCourse;

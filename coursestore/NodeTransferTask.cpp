@@ -126,10 +126,11 @@ void CNodeTransferTask::Import()
         ImportNodeContent(*m_pSection, records[0]);
         ImportChildren(records, records[0], *m_pSection);
     } catch (const CNoSpaceException&) {
-        // A full disk keeps nothing of the import: the rows roll back and the files made go.
+        // A full disk keeps nothing of the import: the rows roll back and the files made go. The
+        // teacher is told of the course's section folder, which stays, rather than of the stage.
         batch.Rollback();
         entry.Settle(state);
-        throw;
+        throw CNoSpaceException(journal.GetNodeResourceFolder());
     } catch (...) {
         // After a failure or a cancel the sections imported so far stay, as their files do; the
         // failure is told.

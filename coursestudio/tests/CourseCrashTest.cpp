@@ -806,8 +806,10 @@ TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
         std::smatch match;
         const bool told = std::regex_search(message, match, noSpace);
         EXPECT_TRUE(told) << message;
+        // A folder of the course the teacher finds there, not one the undone operation made.
         if (told) {
             EXPECT_TRUE(match[1].str().starts_with(folder.string())) << match[1].str();
+            EXPECT_TRUE(fs::is_directory(match[1].str())) << match[1].str();
         }
         EXPECT_TRUE(FilesBelow(folder) == before) << "the course changed";
         EXPECT_EQ(disk.FreeBytes(), free) << "the operation's space is not free again";
