@@ -827,9 +827,20 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
     if (!IsRealFolder(resourceFolder))
         return false;
     const fs::path into = stage.empty() ? GetFolder() : stage;
+    // A stage that takes the folder's place starts as a copy of it, so that the export's files go
+    // over the section's own and the others stay. A second line landing here merges into it.
+    const bool newStage = !stage.empty() && !IsRealFolder(stage);
+    // A stage this call made goes again when the content is not stored: the folder stays as it was.
+    const auto dropStage = [&] {
+        if (newStage)
+            File::DeleteFolderNoThrow(stage);
+    };
     try {
+        if (newStage && IsRealFolder(GetFolder()))
+            File::CopyFolder(GetFolder(), stage, false, nullptr);
         File::CopyFolder(resourceFolder, into, true, nullptr);
     } catch (const std::exception& error) {
+        dropStage();
         RethrowIfNoSpace(error, into.parent_path());
         return false;
     }
@@ -838,8 +849,10 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
         const size_t slash = stored.find('\\');
         stored = "N" + std::to_string(m_nId) + (slash == std::string::npos ? std::string() : stored.substr(slash));
     }
-    if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", ""))
+    if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", "")) {
+        dropStage();
         return false;
+    }
     m_nType = type;
     return true;
 }

@@ -85,10 +85,12 @@ public:
 
     // Copies the folder's content into target; CRunException "拷贝资源文件失败！" on failure.
     void CopyFolderTo(const std::filesystem::path& target) const;
-    // Takes over exported content: the resource folder's files, and Type, Path (its first
-    // component made this section's folder) and OpenType. With a stage the files go there, to take
+    // Takes over exported content: the resource folder's files copied over the section's own
+    // (files of the same name replaced, the others kept), and Type, Path (its first component made
+    // this section's folder) and OpenType. With a stage the merged folder is built there, to take
     // the place of the section's folder once the import commits (COperationJournal). False when the
-    // copy or the store fails; CNoSpaceException when the disk is full.
+    // copy or the store fails (a staged folder then stays as it was); CNoSpaceException when the
+    // disk is full.
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
                                int openType, const std::filesystem::path& stage = {});
     // Child sections from a folder tree; true also for an empty or missing folder and after a
