@@ -66,6 +66,11 @@ public:
         return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, Tamrovel::MessageIcon::Question},
                                          Tamrovel::MessageButtons::OkCancel) == Tamrovel::MessageAnswer::Ok;
     }
+    bool AskYesNo(const std::string& text, const std::string& caption) override
+    {
+        return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, Tamrovel::MessageIcon::Question},
+                                         Tamrovel::MessageButtons::YesNo) == Tamrovel::MessageAnswer::Yes;
+    }
     void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) override
     {
         Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon});
