@@ -232,9 +232,9 @@ void CCourseSession::SettleRecordings()
     // A lecture recorded while CourseStudio was gone; one its section could not take is named.
     for (const CNodeFile::KeptRecording& kept : CNodeFile::SettleRecordings(*this)) {
         const std::string section = kept.sectionTitle.empty() ? std::string() : "“" + kept.sectionTitle + "”";
-        ShowMessage(kept.finished ? FormatText("上次录制的栏目%s视频没有成为栏目的内容，已保存在“%s”。",
-                                               section.c_str(), kept.folder.c_str())
-                                  : FormatText("上次为栏目%s录制的视频没有录制完成，录制的内容已保存在“%s”。",
+        ShowMessage(kept.finished ? FormatText("上次为栏目%s录制的视频没有放入该栏目，已保存在“%s”。", section.c_str(),
+                                               kept.folder.c_str())
+                                  : FormatText("上次为栏目%s录制的视频没有录制完成，已录制的内容保存在“%s”。",
                                                section.c_str(), kept.folder.c_str()),
                     CaptionNotice, MessageIcon::Information);
     }
