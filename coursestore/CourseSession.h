@@ -58,6 +58,9 @@ public:
     // GetUnownedSectionsFolder, so that neither a section made later nor a composed site takes
     // them. Returns how many moved. Opening does it.
     size_t SetAsideUnownedFolders(const std::vector<std::filesystem::path>& unowned);
+    // Lectures recorded while CourseStudio was gone become their sections' content, or are kept
+    // and named to the teacher (CNodeFile::SettleRecordings). Opening does it.
+    void SettleRecordings();
     bool VerifyPassword();
     bool ChangePassword();
     bool CheckTemplate();

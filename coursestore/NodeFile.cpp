@@ -10,6 +10,7 @@
 #include "coursestore/OperationJournal.h"
 #include "desktop/FolderWatch.h"
 #include "coursestore/PageUtil.h"
+#include "coursestore/RecordingFolder.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/UserPrompt.h"
 #include "coursestore/VideoNode.h"
@@ -22,6 +23,7 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <cerrno>
 #include <cstdlib>
@@ -425,8 +427,11 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         ImportFolder(param.strImportFolder, param.strImportFilter, param.nOpenType, callBack);
         return;
     }
-    if (param.nCreateType == CreateVideo)
+    if (param.nCreateType == CreateVideo) {
         RefuseVideoWithout(param.media);
+        RecordVideo(param.nOpenType);
+        return;
+    }
     // The section keeps its content when the link would be refused by the composed site.
     if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
         throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
@@ -456,9 +461,6 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         break;
     case CreateCourseware:
         content = ImportAuthorCourseware(stage.Folder(), param.strCoursewareFolder);
-        break;
-    case CreateVideo:
-        content = MakeVideo(stage.Folder());
         break;
     case CreateInSiteLink:
         content = SetSiteLink(param.strInSiteLink);
@@ -786,16 +788,84 @@ CNodeFile::NewContent CNodeFile::ImportAuthorCourseware(const fs::path& stage, c
     return {NodeContentCourseware, StoredPath(sub + "/" + pages.front()), "", ""};
 }
 
-CNodeFile::NewContent CNodeFile::MakeVideo(const fs::path& stage)
+void CNodeFile::RecordVideo(int openType)
 {
-    const std::string sub = FreeName("", stage, "获取文件名失败！");
-    std::error_code ec;
-    if (!fs::create_directory(stage / sub, ec) || ec)
-        throw CRunException("创建文件夹失败！");
-    if (!CreateVideoCourseware(stage / sub, true, m_pCourse->GetCourseInfo(), m_pCourse->GetAppInfo().GetAppFolder(),
-                               m_pCourse->GetPrompt()))
+    CRecordingFolder::Note note;
+    note.sectionId = m_nId;
+    note.type = GetDatabase().GetNode(m_nId).Type;
+    note.path = GetPath();
+    note.openType = openType;
+    // A name the section's folder does not hold: a settling can tell this recording, once taken,
+    // from the content it replaced.
+    note.videoName = FreeName("", GetFolder(), "获取文件名失败！");
+    const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
+    CRecordingFolder recording = CRecordingFolder::Begin(nodeResource, note);
+    if (!CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
+                               m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(), std::chrono::hours(8),
+                               recording.LockDescriptor())) {
+        recording.Remove();
         throw CRunException("创建视频失败！");
-    return {NodeContentVideo, StoredPath(sub), "", ""};
+    }
+    try {
+        TakeRecording(recording, openType);
+    } catch (const std::exception& error) {
+        // The lecture is kept, and the teacher learns where.
+        const fs::path kept = recording.KeepIn(CRecordingFolder::KeepFolderOf(nodeResource));
+        if (kept.empty())
+            throw;
+        throw CRunException(std::string(error.what()) + "\n录制的视频已保存在“" + kept.string() + "”。");
+    }
+    recording.Remove();
+}
+
+void CNodeFile::TakeRecording(const CRecordingFolder& recording, int openType)
+{
+    CContentStage stage(*this);
+    const std::string& name = recording.GetNote().videoName;
+    try {
+        recording.LinkVideoInto(stage.Folder() / name);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, stage.Folder());
+        throw CRunException("拷贝文件夹失败！");
+    }
+    StoreContent(stage, {NodeContentVideo, StoredPath(name), "", ""}, openType);
+}
+
+std::vector<CNodeFile::KeptRecording> CNodeFile::SettleRecordings(ICourseContext& course)
+{
+    std::vector<KeptRecording> kept;
+    const fs::path nodeResource = course.GetNodeResourceFolder();
+    CBookDatabase& database = course.GetDatabase();
+    for (const fs::path& folder : CRecordingFolder::List(nodeResource)) {
+        std::optional<CRecordingFolder> recording = CRecordingFolder::Claim(folder);
+        // Its recorder still runs: a later opening settles it.
+        if (!recording)
+            continue;
+        const CRecordingFolder::Note& note = recording->GetNote();
+        const BookNodeInfo row = note.sectionId > 0 ? database.GetNode(note.sectionId) : BookNodeInfo{};
+        const std::string path = row.Id > 0 ? database.GetPath(row.Id) : std::string();
+        const bool finished = note.sectionId > 0 && HoldsRecording(recording->VideoFolder());
+        // Taken already: a kill came after the row named it, before the folder went.
+        const bool taken = finished && row.Type == NodeContentVideo && path == StoredPathOf(row.Id, note.videoName) &&
+                           recording->IsLinkedAs(RecorderProjectName,
+                                                 FolderOf(course, row.Id) / note.videoName / RecorderProjectName);
+        if (taken || (!finished && (note.sectionId <= 0 || !HoldsRawStream(recording->VideoFolder())))) {
+            recording->Remove();
+            continue;
+        }
+        if (finished && row.Id > 0 && row.Type == note.type && path == note.path) {
+            try {
+                CNodeFile(course, row.Id, row.Title, row.Type).TakeRecording(*recording, note.openType);
+                recording->Remove();
+                continue;
+            } catch (const std::exception&) {
+            }
+        }
+        const fs::path keptAt = recording->KeepIn(CRecordingFolder::KeepFolderOf(nodeResource));
+        if (!keptAt.empty())
+            kept.push_back({keptAt, row.Id > 0 ? row.Title : std::string(), finished});
+    }
+    return kept;
 }
 
 CNodeFile::NewContent CNodeFile::SetSiteLink(std::string_view link)

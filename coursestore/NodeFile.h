@@ -18,6 +18,7 @@
 class CBookDatabase;
 class ICourseContext;
 class CNodeFile;
+class CRecordingFolder;
 
 namespace Tamrovel {
 class CFolderWatch;
@@ -71,8 +72,22 @@ public:
     bool ClearContent();
 
     // Makes the content; failures are CRunExceptions with the text to show. Folder trees go to
-    // ImportFolder with the given callback (null: the import runs without a status box).
+    // ImportFolder with the given callback (null: the import runs without a status box). A video
+    // is recorded in a recording folder of its own (CRecordingFolder) and becomes the content
+    // once its recorder ended with a recording; a recorder that ended without one leaves nothing.
     void CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
+
+    // What the recorders of killed runs left, settled at the course's opening (after the journal):
+    // a finished recording becomes its section's content when the section's content is still the
+    // one it had when the recording began; otherwise, and for a recording cut short, it is kept in
+    // CRecordingFolder::KeepFolderOf and listed here for the teacher. A recording whose recorder
+    // still runs is left alone; a recorder that ended without a recording leaves nothing.
+    struct KeptRecording {
+        std::filesystem::path folder;
+        std::string sectionTitle;  // "" when the section is gone
+        bool finished = false;     // false: cut short, only the raw stream is there
+    };
+    static std::vector<KeptRecording> SettleRecordings(ICourseContext& course);
     // A page made from a page template of the template; Type 0. Used for a new course's sections.
     bool CreatePage(std::string_view templateName, std::string_view pageName);
     // Writes Content.htm and stores the size; false when either fails, CNoSpaceException when the
@@ -201,7 +216,9 @@ private:
     NewContent ImportSite(const std::filesystem::path& stage, const std::filesystem::path& site,
                           const std::filesystem::path& homePage);
     NewContent ImportAuthorCourseware(const std::filesystem::path& stage, const std::filesystem::path& folder);
-    NewContent MakeVideo(const std::filesystem::path& stage);
+    void RecordVideo(int openType);
+    // The recording's video folder becomes the content, through a stage as other new content.
+    void TakeRecording(const CRecordingFolder& recording, int openType);
     NewContent SetSiteLink(std::string_view link);
     void StoreContent(CContentStage& stage, const NewContent& content, int openType);
 

@@ -60,7 +60,7 @@ void ReapWhenEnded(pid_t pid)
 
 }  // namespace
 
-bool CChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile)
+bool CChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile, int inherited)
 {
     if (argv.empty() || m_pid > 0)
         return false;
@@ -70,6 +70,14 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, const std::files
     const std::string out = outputFile.empty() ? std::string("/dev/null") : outputFile.string();
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // A duplicate is open across the start whatever the original's close-on-exec flag; one that
+    // is descriptor 3 already is moved out of the way first.
+    constexpr int kInheritedFd = 3;
+    if (inherited == kInheritedFd)
+        posix_spawn_file_actions_adddup2(&actions, inherited, kInheritedFd + 1);
+    if (inherited >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inherited == kInheritedFd ? kInheritedFd + 1 : inherited,
+                                         kInheritedFd);
 
     pid_t pid = -1;
     const int rc = SpawnProgram(argv, &actions, true, pid);

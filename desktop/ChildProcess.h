@@ -20,8 +20,10 @@ public:
     ~CChildProcess();
 
     // Starts argv[0] (searched in PATH when it holds no "/"); standard input reads nothing and
-    // standard output and error go to outputFile ("" : discarded). False when it cannot start.
-    bool Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile = {});
+    // standard output and error go to outputFile ("" : discarded). A descriptor given as
+    // inherited (a lock, say) is open in the program as its descriptor 3, so that whatever it
+    // holds lasts as long as the program and what it starts. False when it cannot start.
+    bool Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile = {}, int inherited = -1);
 
     // Waits for the end. pump (when given) runs about every 50 ms meanwhile, so a window stays
     // alive. A zero timeout waits without limit. True with the exit code when the program ended

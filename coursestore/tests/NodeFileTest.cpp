@@ -454,6 +454,30 @@ TEST_F(NodeFileTest, RecordingWithoutAStreamFailsAndKeepsTheOldContent)
     EXPECT_EQ(course.messages.back().first, "启动视频录制工具失败！");
 }
 
+// The recorder's encoder makes its raw stream when it is set up: a recorder closed before a
+// recording, or closed in one without its results, leaves one. No content comes of it, and nothing
+// of the recording stays in the course.
+TEST_F(NodeFileTest, ARecorderClosedWithoutARecordingLeavesTheSectionAndNothingBehind)
+{
+    section.CreateContent(FileParam(MakeFile(course / "in/old.txt", "old content")));
+    const auto before = ReadTree(course.GetNodeResourceFolder());
+    const fs::path recorder = course.ProgramFolder() / "Capture/LectureCapture";
+    for (const char* raw : {"", ": > \"$d/Original.asf\"\n", "printf partial > \"$d/Original.asf\"\n"}) {
+        SCOPED_TRACE(raw);
+        MakeFile(recorder, std::string("#!/bin/sh\nd=$(dirname \"$1\")\n") + raw);
+        fs::permissions(recorder, fs::perms::owner_all);
+        try {
+            section.CreateContent(VideoParam({true, true}));
+            ADD_FAILURE() << "a video was made without a recording";
+        } catch (const Tamrovel::CRunException& error) {
+            EXPECT_STREQ(error.what(), "创建视频失败！");
+        }
+        EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentFile);
+        EXPECT_EQ(section.GetType(), NodeContentFile);
+        EXPECT_EQ(ReadTree(course.GetNodeResourceFolder()), before);
+    }
+}
+
 TEST_F(NodeFileTest, ChildrenInIndexOrderAndDeleteDepthFirst)
 {
     CNodeFile a = section.AddChild("a");
