@@ -41,9 +41,11 @@ start_sample_server() {
 
 # run_course_server <courseserver> <data folder> <output file> [options...]: the course server on a
 # free port over the data folder, its output in the file. Sets server (its process) and port once it
-# listens.
+# listens. The server ends with the shell that started it, however that ends.
 run_course_server() {
-  "$1" --port 0 --data "$2" "${@:4}" > "$3" &
+  # Taken here: in the background command it would name the new process itself.
+  local parent=$BASHPID
+  "$1" --port 0 --data "$2" --parent "$parent" "${@:4}" > "$3" &
   server=$!
   port=""
   for _ in $(seq 100); do

@@ -42,6 +42,8 @@ void MirrorFileTask::ApplyResumeLine(const std::string& line)
 bool MirrorFileTask::Run()
 {
     NotifyStart();
+    // A cancelled task's request under way ends at once, not at the link's time limit.
+    session.SetCancelCheck([this] { return IsCancelled(); });
     try {
         if (!refusal.empty())
             throw CRunException(refusal);

@@ -56,6 +56,12 @@ void QueuedTask::OnError(const char* text)
     m_lastError = text ? text : "";
 }
 
+void QueuedTask::OnRetrying(const char* text)
+{
+    if (state.load() == StateRunning)
+        queue->TaskRetrying(this, text ? text : "");
+}
+
 bool QueuedTask::PauseUnlessCancelled(std::chrono::milliseconds pause)
 {
     return queue->PauseUnlessStopped(this, pause);

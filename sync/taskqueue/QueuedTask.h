@@ -40,6 +40,7 @@ public:
     // Records the error of the current run; the worker decides on a retry once `Run` has returned.
     void OnError(const char* text) override;
     void OnCancel() override;
+    void OnRetrying(const char* text) override;
     bool IsCancelled() const override { return state.load() == StateCancelled; }
     // Ends at once when the task is cancelled or its queue stopped.
     bool PauseUnlessCancelled(std::chrono::milliseconds pause) override;

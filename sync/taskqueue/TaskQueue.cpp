@@ -64,6 +64,12 @@ void TaskQueue::TaskCancelled(QueuedTask* task)
         listener->TaskCancelled(task);
 }
 
+void TaskQueue::TaskRetrying(QueuedTask* task, const char* text)
+{
+    if (listener)
+        listener->TaskRetrying(task, text);
+}
+
 long TaskQueue::AddTask(TaskWork* work, long parentId, long initialState)
 {
     QueuedTask* task;
@@ -414,6 +420,8 @@ void TaskQueue::WorkerMain(QueuedTask* task)
             break;
         if (task->tries < task->maxTries && running.load()) {
             ++task->tries;
+            // Not a bare "running" for the whole pause: the listener hears why the task runs again.
+            task->OnRetrying(RetryNotice(task->tries, false, error).c_str());
             if (!PauseUnlessStopped(task, PauseFor(task->tries)))
                 break;
             continue;

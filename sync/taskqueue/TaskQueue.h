@@ -27,6 +27,8 @@ public:
     virtual void TaskCompleted(QueuedTask* task) = 0;
     virtual void TaskFailed(QueuedTask* task, const char* text) = 0;
     virtual void TaskCancelled(QueuedTask* task) = 0;
+    // A running task waits to try again; the text says why. Its next progress means it goes on.
+    virtual void TaskRetrying(QueuedTask* task, const char* text) {}
 
 protected:
     ~ITaskListener() = default;
@@ -57,6 +59,7 @@ public:
     virtual void TaskCompleted(QueuedTask* task);
     virtual void TaskFailed(QueuedTask* task, const char* text);
     virtual void TaskCancelled(QueuedTask* task);
+    virtual void TaskRetrying(QueuedTask* task, const char* text);
 
     // The queue owns `work` from here on.
     long AddTask(TaskWork* work, long parentId, long initialState);

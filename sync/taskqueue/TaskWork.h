@@ -18,8 +18,19 @@ public:
     virtual void OnComplete() = 0;
     virtual void OnError(const char* text) = 0;
     virtual void OnCancel() = 0;
+    // The work waits to try again after a failure it may get past (a connection cut); the text
+    // says so. Progress that follows means it goes on.
+    virtual void OnRetrying(const char* text) {}
     virtual ~ITaskEvents() = default;
 };
+
+// What a task says while it waits to try again: that its connection was lost, or else the reason
+// of the failure, and the number of the try to come.
+inline std::string RetryNotice(int retry, bool connectionLost, const std::string& reason)
+{
+    const std::string again = "正在重试（第" + std::to_string(retry) + "次）";
+    return connectionLost ? "连接中断，" + again : again + "：" + reason;
+}
 
 class ICancelQuery {
 public:
@@ -70,6 +81,11 @@ protected:
     {
         if (sink)
             sink->OnCancel();
+    }
+    void NotifyRetrying(const std::string& text)
+    {
+        if (sink)
+            sink->OnRetrying(text.c_str());
     }
     bool IsCancelled() const { return cancel && cancel->IsCancelled(); }
     // The pause before a work tries again; false as soon as it is cancelled meanwhile.

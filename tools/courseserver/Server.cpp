@@ -302,8 +302,9 @@ bool Server::HandleRequest(int fd, std::string& pending, bool& held)
     }
     request.body = std::move(body);
 
-    const HttpResponse response = Answer(request);
-    const Fault fault = request.path == "test/misbehave" ? Fault::none : m_faults.Take();
+    HttpResponse response = Answer(request);
+    const Fault fault = request.path == "test/misbehave" ? Fault::none : m_faults.Take(request);
+    Misbehaviour::Apply(fault, request, response);
     if (fault == Fault::stall) {
         WaitForClientToLeave(fd);
         return false;

@@ -1,5 +1,6 @@
-// courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
-// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
+// courseserver --port N --data DIR [--test-pages] [--max-body BYTES] [--parent PID]
+// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took. With
+// --parent it ends when the process PID (the test that started it) ends, however that ends.
 
 #include "BookDataPages.h"
 #include "CourseMgrPages.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +33,7 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES]\n");
+    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES] [--parent PID]\n");
     return 2;
 }
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv)
     std::string dataDir;
     bool testPages = false;
     std::size_t maxBody = std::size_t{1} << 30;
+    pid_t parent = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc)
@@ -54,11 +57,20 @@ int main(int argc, char** argv)
             testPages = true;
         else if (arg == "--max-body" && i + 1 < argc)
             maxBody = static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10));
+        else if (arg == "--parent" && i + 1 < argc)
+            parent = static_cast<pid_t>(std::atol(argv[++i]));
         else
             return Usage();
     }
     if (port < 0 || port > 65535 || dataDir.empty())
         return Usage();
+    if (parent > 0) {
+        // A test that crashes runs no clean-up: its server must not outlive it and keep the
+        // test's output open. A parent that ended before the signal was asked for is seen here.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            return 1;
+    }
 
     std::error_code error;
     if (!std::filesystem::is_directory(dataDir, error)) {

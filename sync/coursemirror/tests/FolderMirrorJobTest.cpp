@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -185,6 +186,22 @@ TEST_F(FolderMirrorJobTest, FileOf150000BytesTravelsInThreePieces)
     EXPECT_EQ(std::string(150000, 'b'), local.Read(server.Site() / "big.bin"));
     // Progress.txt of a finished run is empty.
     EXPECT_EQ("", local.Read("Progress.txt"));
+}
+
+TEST_F(FolderMirrorJobTest, StoppingWhileTheLinkStallsAnUploadEndsAtOnce)
+{
+    local.Write("big.bin", std::string(20 * 65536, 'b'));
+    Recorder recorder;
+    auto job = StartJob(recorder);
+    ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.progress[0].empty(); }));
+    // From here the server answers nothing: the piece under way stands until the stop.
+    server.Server().Misbehave("stall", 1000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto stop = std::chrono::steady_clock::now();
+    job->Stop();
+    // Within a second of the stop (the bound is generous), not at the link's stall limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(5));
+    EXPECT_TRUE(recorder.failed.empty());
 }
 
 TEST_F(FolderMirrorJobTest, SiteWithChineseNamesAndEmptyFilesArrivesByteIdentical)

@@ -38,12 +38,9 @@ public:
                                         folder / "SysData" / "Temporary", folder / "Port.txt");
         SetTopWindow(&dialog);
         dialog.CallAfter([&dialog] { dialog.Connect(); });
-        // Cancel after a failure ends the dialog with OK; every other way out is the user's close.
-        const int result = dialog.ShowModal();
+        dialog.ShowModal();
         SetTopWindow(nullptr);
-        if (dialog.IsComplete())
-            return 0;
-        return result == wxID_OK || dialog.Errors() > 0 ? 1 : 2;
+        return dialog.ExitStatus();
     }
 
     std::optional<Tamrovel::Sync::SyncCommandLine> m_commandLine;

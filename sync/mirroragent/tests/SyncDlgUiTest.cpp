@@ -31,6 +31,15 @@ void WriteAll(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Whether the first row's task runs: its row says so, or that the task tries again.
+bool FirstRowRuns(CSyncDlg* dialog)
+{
+    if (dialog->List()->GetItemCount() == 0)
+        return false;
+    const std::string status = dialog->List()->GetItemText(0, 4).utf8_string();
+    return status == "运行" || status.find("正在重试") != std::string::npos;
+}
+
 class SyncDlgTest : public ::testing::Test {
 protected:
     SyncDlgTest() : work(Tamrovel::Test::MakeTempFolder("syncdlg"))
@@ -123,10 +132,7 @@ TEST_F(SyncDlgTest, EveryWayOfClosingMidRunStopsTheJobWithoutTheBoxAndFreesThePo
         EXPECT_FALSE(Tamrovel::Test::PortFree(portFile)) << "held from the dialog's start";
         dialog->Connect();
         // No pass gets the first node's file through: each one plans it again and runs it.
-        const auto firstRowRuns = [&] {
-            return dialog->List()->GetItemCount() > 0 && dialog->List()->GetItemText(0, 4).utf8_string() == "运行";
-        };
-        ASSERT_TRUE(Tamrovel::Test::PumpUntil(firstRowRuns, std::chrono::seconds(60)));
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return FirstRowRuns(dialog); }, std::chrono::seconds(60)));
         close(dialog);
         EXPECT_FALSE(dialog->IsShown());
         EXPECT_FALSE(dialog->Job()->IsRunning());
@@ -220,8 +226,7 @@ TEST_F(SyncDlgTest, ContextMenuCancelsATaskNotStartedAndRunsItAgain)
     dialog->Show();
     dialog->Connect();
     wxListCtrl* list = dialog->List();
-    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return list->GetItemText(0, 4).utf8_string() == "运行"; },
-                                          std::chrono::seconds(60)));
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return FirstRowRuns(dialog); }, std::chrono::seconds(60)));
     EXPECT_EQ(dialog->MakeContextMenu(), nullptr);  // nothing selected
     list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     auto menu = dialog->MakeContextMenu();

@@ -78,14 +78,40 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_RUN);
     Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_CANCEL_TASK);
     m_session = std::make_unique<CLoginSession>(m_commandLine.serverUrl);
+    m_session->SetCancelCheck([this] { return m_endSessionRequests.load(); });
 }
 
 CSyncDlg::~CSyncDlg()
 {
     m_channel.Close();
+    EndSessionRequests();
     if (m_job)
         m_job->Stop();
     m_statusBox.DestroyWindow();
+}
+
+CWorkQueue& CSyncDlg::SessionRequests()
+{
+    if (!m_sessionRequests)
+        m_sessionRequests = std::make_unique<CWorkQueue>(1);
+    return *m_sessionRequests;
+}
+
+void CSyncDlg::EndSessionRequests()
+{
+    ++m_sessionGeneration;
+    if (!m_sessionRequests)
+        return;
+    m_endSessionRequests = true;
+    m_sessionRequests.reset();
+    m_endSessionRequests = false;
+}
+
+int CSyncDlg::ExitStatus() const
+{
+    if (m_complete)
+        return 0;
+    return m_closedWith == wxID_OK || m_errors > 0 ? 1 : 2;
 }
 
 void CSyncDlg::ShowStatus(const char* text)
@@ -126,6 +152,9 @@ bool CSyncDlg::AskRetry(const std::string& text)
 void CSyncDlg::Connect()
 {
     for (;;) {
+        // The session is used here: no keep-alive of an earlier pass may be under way.
+        m_timer.Stop();
+        EndSessionRequests();
         m_total = m_done = m_errors = 0;
         m_list->DeleteAllItems();
         ShowCounters();
@@ -214,11 +243,13 @@ void CSyncDlg::OnAllDone()
         m_complete = true;
         m_closeButton->SetLabel(U8("确定(&O)"));
         m_timer.Stop();
-        try {
-            m_session->CloseSession();
-        } catch (const CRunException&) {
-            // The server ends an idle session by itself.
-        }
+        SessionRequests().Add([this] {
+            try {
+                m_session->CloseSession();
+            } catch (...) {
+                // The server ends an idle session by itself.
+            }
+        });
         Ui::ShowMessage(this, {"同步完成！", "提示", MessageIcon::Information});
     });
 }
@@ -257,6 +288,7 @@ void CSyncDlg::TaskStarted(QueuedTask* task)
 {
     const long row = task->listItem.load();
     m_channel.Post([this, row] {
+        m_retryingRows.erase(row);
         SetCell(row, 4, "运行");
         SetCell(row, 3, "0%");
     });
@@ -266,13 +298,27 @@ void CSyncDlg::TaskProgress(QueuedTask* task, long, long)
 {
     const long row = task->listItem.load();
     const long percent = task->progress.load();
-    m_channel.PostLatest(static_cast<int>(row), [this, row, percent] { SetCell(row, 3, std::to_string(percent) + "%"); });
+    m_channel.PostLatest(static_cast<int>(row), [this, row, percent] {
+        SetCell(row, 3, std::to_string(percent) + "%");
+        if (m_retryingRows.erase(row) > 0)
+            SetCell(row, 4, "运行");
+    });
+}
+
+void CSyncDlg::TaskRetrying(QueuedTask* task, const char* text)
+{
+    const long row = task->listItem.load();
+    m_channel.Post([this, row, message = std::string(text)] {
+        SetCell(row, 4, message);
+        m_retryingRows.insert(row);
+    });
 }
 
 void CSyncDlg::TaskCompleted(QueuedTask* task)
 {
     const long row = task->listItem.load();
     m_channel.Post([this, row] {
+        m_retryingRows.erase(row);
         SetCell(row, 3, "100%");
         SetCell(row, 4, "完成");
         ++m_done;
@@ -285,6 +331,7 @@ void CSyncDlg::TaskFailed(QueuedTask* task, const char* text)
     const long row = task->listItem.load();
     const std::string message = std::string("错误:") + text;
     m_channel.Post([this, row, message] {
+        m_retryingRows.erase(row);
         SetCell(row, 4, message);
         ++m_errors;
         ShowCounters();
@@ -294,7 +341,10 @@ void CSyncDlg::TaskFailed(QueuedTask* task, const char* text)
 void CSyncDlg::TaskCancelled(QueuedTask* task)
 {
     const long row = task->listItem.load();
-    m_channel.Post([this, row] { SetCell(row, 4, "取消"); });
+    m_channel.Post([this, row] {
+        m_retryingRows.erase(row);
+        SetCell(row, 4, "取消");
+    });
 }
 
 void CSyncDlg::OnInitDialog(wxInitDialogEvent& event)
@@ -306,13 +356,22 @@ void CSyncDlg::OnInitDialog(wxInitDialogEvent& event)
 
 void CSyncDlg::OnTimer(wxTimerEvent&)
 {
-    try {
-        m_session->RefreshSession();
-        m_refreshInterval = 60000;
-    } catch (...) {
-        m_refreshInterval = m_refreshInterval < 2 ? 60000 : m_refreshInterval / 2;
-    }
-    m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
+    // The next refresh is timed from this one's answer, so one at most is under way.
+    const int generation = m_sessionGeneration;
+    SessionRequests().Add([this, generation] {
+        bool refreshed = true;
+        try {
+            m_session->RefreshSession();
+        } catch (...) {
+            refreshed = false;
+        }
+        m_channel.Post([this, generation, refreshed] {
+            if (generation != m_sessionGeneration || m_complete || m_closing)
+                return;
+            m_refreshInterval = refreshed || m_refreshInterval < 2 ? 60000 : m_refreshInterval / 2;
+            m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
+        });
+    });
 }
 
 void CSyncDlg::Closing(int result)
@@ -320,9 +379,11 @@ void CSyncDlg::Closing(int result)
     if (m_closing)
         return;
     m_closing = true;
+    m_closedWith = result;
     m_timer.Stop();
     // No report of a winding-down worker may touch the window once the job is gone.
     m_channel.Close();
+    EndSessionRequests();
     if (m_job)
         m_job->Stop();
     m_portHolder.ClosePorts();

@@ -1,15 +1,19 @@
 #pragma once
 // MirrorAgent's one window: logs in, enters the course, runs the synchronisation job and lists
 // every node task with its progress. Worker-thread reports reach the list through a CUiChannel;
-// every way of closing stops the job before it goes.
+// every way of closing stops the job before it goes. While the job runs, the session's keep-alive
+// and close travel on a thread of their own, so a stalled link never holds the window.
 
+#include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
 #include "foundation/PortHolder.h"
+#include "foundation/WorkQueue.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "promptkit/UiChannel.h"
 #include "serversession/LoginSession.h"
@@ -53,6 +57,9 @@ public:
     long Done() const { return m_done; }
     long Errors() const { return m_errors; }
     bool IsComplete() const { return m_complete; }
+    // The program's exit status once the dialog has closed: 0 every task done, 1 a failure given
+    // up (Cancel after a failure) or a task that failed, 2 closed before the end otherwise.
+    int ExitStatus() const;
     SyncJob* Job() const { return m_job.get(); }
     // The status box's text while it is shown; empty when it is not.
     std::string StatusText() const;
@@ -72,6 +79,7 @@ public:
     void TaskCompleted(QueuedTask* task) override;
     void TaskFailed(QueuedTask* task, const char* text) override;
     void TaskCancelled(QueuedTask* task) override;
+    void TaskRetrying(QueuedTask* task, const char* text) override;
     void TaskAdded(QueuedTask* task) override;
 
 private:
@@ -79,6 +87,11 @@ private:
     void HideStatus();
     void SetCell(long row, int column, const std::string& text);
     void ShowCounters();
+    // The thread of the session's own requests, made when first asked for.
+    CWorkQueue& SessionRequests();
+    // UI thread, before the session is used here or goes: the request under way ends at once and
+    // the ones waiting are dropped; results still on their way are ignored.
+    void EndSessionRequests();
     // Retry (true) or Cancel after a failure.
     bool AskRetry(const std::string& text);
     void OnInitDialog(wxInitDialogEvent& event);
@@ -108,6 +121,12 @@ private:
     long m_total = 0, m_done = 0, m_errors = 0;
     bool m_complete = false;
     bool m_closing = false;
+    int m_closedWith = wxID_CANCEL;
+    // Rows whose status tells of a retry; their next progress shows "运行" again.
+    std::set<long> m_retryingRows;
+    std::unique_ptr<CWorkQueue> m_sessionRequests;
+    std::atomic<bool> m_endSessionRequests{false};
+    int m_sessionGeneration = 0;
 };
 
 }  // namespace Tamrovel::Sync

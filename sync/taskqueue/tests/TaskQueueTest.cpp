@@ -64,6 +64,10 @@ public:
         Add("failed " + std::to_string(task->id) + " " + text);
     }
     void TaskCancelled(QueuedTask* task) override { Add("cancelled " + std::to_string(task->id)); }
+    void TaskRetrying(QueuedTask* task, const char* text) override
+    {
+        Add("retrying " + std::to_string(task->id) + " " + text);
+    }
     void OnStarting() override { Add("starting"); }
     void OnPlanning() override { Add("planning"); }
     void OnPlanned() override { Add("planned"); }
@@ -294,6 +298,12 @@ TEST(TaskQueue, FailureAfterRetriesIsReportedOnceAndNeverCompletes)
     EXPECT_EQ(recorder.Count("run 1"), 0);
     EXPECT_EQ(recorder.Count("all done"), 0);
     EXPECT_GE(recorder.Count("run 0"), 10);  // one run and four reruns per dispatch
+    // Each rerun is announced with the reason, the first dispatch's before its failure.
+    const auto failed = IndexOf(log, "failed 0 boom");
+    for (int rerun = 1; rerun <= 4; ++rerun)
+        EXPECT_TRUE(Before(IndexOf(log, "retrying 0 正在重试（第" + std::to_string(rerun) + "次）：boom"), failed))
+            << rerun;
+    EXPECT_EQ(recorder.Count("retrying 0 正在重试（第5次）：boom"), 0);
     EXPECT_EQ(job.stoppedCalls, 1);
     EXPECT_EQ(job.TaskCount(), 0);
 }
