@@ -22,7 +22,7 @@
 #include "promptkit/UiChannel.h"
 #include "uikit/MessageBox.h"
 #include "uikit/OpenDialogs.h"
-#include "uikit/StarterWindow.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/UiWait.h"
 #include "uikit/WxLocale.h"
 #include "uikit/WxText.h"

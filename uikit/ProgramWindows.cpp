@@ -1,4 +1,6 @@
-#include "uikit/StarterWindow.h"
+#include "uikit/ProgramWindows.h"
+
+#include "uikit/OpenDialogs.h"
 
 #include "desktop/ChildProcess.h"
 
@@ -44,8 +46,9 @@ void OfferWindowToStartedPrograms(wxWindow* window)
     SetStarterWindow(std::to_string(GDK_WINDOW_XID(own)));
 }
 
-void KeepAboveStarterWindow()
+void SetUpProgramWindows()
 {
+    COpenDialogs::Get();
     const char* given = std::getenv(StarterWindowVariable);
     GdkDisplay* display = gdk_display_get_default();
     if (g_starter || !given || !*given || !display || !GDK_IS_X11_DISPLAY(display))
