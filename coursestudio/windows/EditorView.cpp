@@ -161,7 +161,7 @@ const char* const kAddressScript = "const out = [];"
 
 }  // namespace
 
-// The view starts at its pane's size (as every view does, CBookShowView).
+// The view starts at its pane's size (as every view does, CBookShowView) and is laid out at once.
 CEditorView::CEditorView(wxWindow* parent, IViewHost& host)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()),
       m_host(host)
@@ -187,6 +187,9 @@ CEditorView::CEditorView(wxWindow* parent, IViewHost& host)
     m_pTab->AddPage(previewPage, wxString::FromUTF8("预览"));
     sizer->Add(m_pTab, 1, wxEXPAND);
     SetSizer(sizer);
+    // Laid out at the view's size at once: GTK would otherwise first place the pane tabs in wx's
+    // small default size, less room than its notebook needs, which it complains of.
+    Layout();
     m_pTab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CEditorView::OnPageChanged, this);
     Bind(wxEVT_TOOL, &CEditorView::OnCommand, this);
     Bind(wxEVT_CHOICE, &CEditorView::OnFontBox, this);
