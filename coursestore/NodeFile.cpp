@@ -21,6 +21,7 @@
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
+#include "foundation/ThreadTask.h"
 
 #include <algorithm>
 #include <chrono>
@@ -448,10 +449,10 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         content = MakeBlankPage(stage.Folder());
         break;
     case CreateOutsideFile:
-        content = ImportFile(stage.Folder(), param);
+        content = ImportFile(stage.Folder(), param, callBack);
         break;
     case CreateOfficeDocument:
-        content = MakeOfficeDocument(stage.Folder(), param.nOfficeType, param.bSaveAsWebPage);
+        content = MakeOfficeDocument(stage.Folder(), param.nOfficeType, param.bSaveAsWebPage, callBack);
         break;
     case CreateSite:
         content = ImportSite(stage.Folder(), param.strSiteFolder, param.strSiteHomePage);
@@ -555,7 +556,8 @@ bool CNodeFile::UpdateNodeSize(ICourseContext& course, int nodeId)
     return course.GetDatabase().SetSize(nodeId, static_cast<double>(size));
 }
 
-CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFileParam& param)
+CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFileParam& param,
+                                            Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     const fs::path source = param.strOutsideFile;
     const std::string name = source.filename().string();
@@ -564,7 +566,7 @@ CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFil
         throw CRunException("拷贝文件出错!");
     CopiedFile copied;
     if (Tamrovel::IsOfficeFile(source))
-        copied = ImportOfficeFile(stage, source);
+        copied = ImportOfficeFile(stage, source, callBack);
     else if (const fs::path companion = PageCompanionFolder(source); !companion.empty())
         copied = ImportPageWithFolder(stage, source, companion);
     else
@@ -594,15 +596,25 @@ bool CNodeFile::ShouldConvertOfficeFile(const fs::path& source)
     return convert;
 }
 
-CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const fs::path& source)
+CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const fs::path& source,
+                                                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     if (!ShouldConvertOfficeFile(source))
         return CopyUnderFreeName(stage, source, "拷贝文件夹失败!");
     CopiedFile page;
-    if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name,
-                                                m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
-        throw CRunException("另存为HTML时发生异常!");
+    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
+    const int state = Tamrovel::RunOfficeConversion(
+        [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name, templates); }, callBack);
+    ThrowUnlessConverted(state, "另存为HTML时发生异常!");
     return page;
+}
+
+void CNodeFile::ThrowUnlessConverted(int state, const char* failure)
+{
+    if (state == Tamrovel::CThreadTask::stateCancelled)
+        throw CRunException("用户取消了操作！");
+    if (state != Tamrovel::CThreadTask::stateDone)
+        throw CRunException(failure);
 }
 
 // A web page keeps its own name, so that its links into "<page>.files" still work; a slide show
@@ -742,7 +754,8 @@ size_t CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>&
     return stored;
 }
 
-CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)
+CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage,
+                                                    Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
     std::string name;
@@ -752,8 +765,10 @@ CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int k
                                                               : "Template.xls";
         const fs::path source = templates / templateName;
         if (webPage && kind != OfficeWord) {
-            if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates))
-                throw CRunException("另存为HTML失败！");
+            ThrowUnlessConverted(
+                Tamrovel::RunOfficeConversion(
+                    [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates); }, callBack),
+                "另存为HTML失败！");
         } else {
             name = FreeName(templateName, stage, "获取文件名失败！");
             CopyFileOrFail(source, stage / name, false, "拷贝文件失败！");

@@ -203,16 +203,22 @@ private:
     bool MakeEmptyFolder();
     // Makes the folder empty, emptying what a rolled-back row of the same Id left there.
     static bool MakeEmptyFolderAt(const std::filesystem::path& folder);
-    NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param);
+    NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param,
+                          Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     bool ShouldConvertOfficeFile(const std::filesystem::path& source);
-    CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source);
+    // A conversion's CThreadTask state turned into the section's failure: the failure text, or the
+    // cancel's.
+    static void ThrowUnlessConverted(int state, const char* failure);
+    CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,
                                     const std::filesystem::path& companion);
     // The file copied into the folder, which starts empty, for CFileCopy and CNewFileSection.
     static CopiedFile CopyPlainFile(const std::filesystem::path& folder, const std::filesystem::path& source);
     static CopiedFile CopyUnderFreeName(const std::filesystem::path& stage, const std::filesystem::path& source,
                                         const char* failure);
-    NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage);
+    NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage,
+                                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     NewContent ImportSite(const std::filesystem::path& stage, const std::filesystem::path& site,
                           const std::filesystem::path& homePage);
     NewContent ImportAuthorCourseware(const std::filesystem::path& stage, const std::filesystem::path& folder);

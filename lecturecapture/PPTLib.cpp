@@ -320,7 +320,7 @@ bool IsHtmlFile(const fs::path& path)
 bool IsValidSlideFile(const fs::path& path)
 {
     const std::string ext = Lower(path);
-    if (ext == ".ppt" || ext == ".pps")
+    if (ext == ".ppt" || ext == ".pps" || ext == ".pptx" || ext == ".ppsx")
         return true;
     if (!IsHtmlFile(path))
         return false;

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 TEST(RecorderSlides, SlideFileKinds)
 {
     Testing::CTempFolder temp;
-    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.PPS"));
-    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.ppt"));
-    EXPECT_FALSE(PPTLib::IsValidSlideFile(temp / "lesson.pptx"));
+    for (const char* name : {"lesson.PPS", "lesson.ppt", "lesson.pptx", "lesson.PPSX"})
+        EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / name)) << name;
+    EXPECT_FALSE(PPTLib::IsValidSlideFile(temp / "lesson.docx"));
     temp.Write("lesson.htm", "<html></html>");
     temp.Write("lesson.files/pres.xml", "<xml/>");
     temp.Write("lesson.files/fullscreen.htm", "");

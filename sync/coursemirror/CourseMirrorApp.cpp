@@ -7,6 +7,7 @@
 #include "coursestore/AppInfo.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
 
@@ -17,6 +18,8 @@ public:
     bool OnInit() override
     {
         Tamrovel::Ui::SetProgramLocale();
+        // Dialogs centred as they show; above the program that started this one and waits for it.
+        Tamrovel::Ui::SetUpProgramWindows();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());
