@@ -5,12 +5,24 @@
 // Windows did. Every failure throws Tamrovel::COM::CCOMException with a text that names the file.
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 
 #include <libxml/tree.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+// Bytes that are no document the store accepts; Reason says why in words (libxml2's own text
+// after them, in brackets).
+class CXmlLoadException : public Tamrovel::COM::CCOMException {
+public:
+    CXmlLoadException(const std::string& name, std::string reason);
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
+};
 
 class CDomDocument {
 public:

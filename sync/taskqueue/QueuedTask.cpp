@@ -56,6 +56,14 @@ void QueuedTask::OnError(const char* text)
     m_lastError = text ? text : "";
 }
 
+void QueuedTask::OnRefused(const char* text)
+{
+    std::lock_guard guard(lock);
+    m_errorReported = true;
+    m_refusalReported = true;
+    m_lastError = text ? text : "";
+}
+
 bool QueuedTask::PauseUnlessCancelled(std::chrono::milliseconds pause)
 {
     return queue->PauseUnlessStopped(this, pause);

@@ -19,6 +19,9 @@ public:
     virtual void OnError(const char* text) = 0;
     virtual void OnCancel() = 0;
     virtual ~ITaskEvents() = default;
+    // A failure that trying again cannot mend (a name the server cannot take): the task fails at
+    // once and stays failed until the user runs it again.
+    virtual void OnRefused(const char* text) { OnError(text); }
 };
 
 class ICancelQuery {
@@ -66,6 +69,11 @@ protected:
             sink->OnError(text);
     }
     void NotifyError(const std::string& text) { NotifyError(text.c_str()); }
+    void NotifyRefused(const std::string& text)
+    {
+        if (sink)
+            sink->OnRefused(text.c_str());
+    }
     void NotifyCancel()
     {
         if (sink)

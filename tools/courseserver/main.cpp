@@ -1,5 +1,6 @@
-// courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
-// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
+// courseserver --port N --data DIR [--test-pages] [--max-body BYTES] [--request-log FILE]
+// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took. With
+// --request-log each request's arrival and the end of its reply are appended to FILE (Server.h).
 
 #include "BookDataPages.h"
 #include "CourseMgrPages.h"
@@ -31,7 +32,8 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES]\n");
+    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES] "
+                         "[--request-log FILE]\n");
     return 2;
 }
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv)
     std::string dataDir;
     bool testPages = false;
     std::size_t maxBody = std::size_t{1} << 30;
+    std::string requestLog;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc)
@@ -54,6 +57,8 @@ int main(int argc, char** argv)
             testPages = true;
         else if (arg == "--max-body" && i + 1 < argc)
             maxBody = static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10));
+        else if (arg == "--request-log" && i + 1 < argc)
+            requestLog = argv[++i];
         else
             return Usage();
     }
@@ -84,6 +89,14 @@ int main(int argc, char** argv)
 
     Server server(data, pages, maxBody);
     g_server = &server;
+    if (!requestLog.empty()) {
+        std::FILE* log = std::fopen(requestLog.c_str(), "a");
+        if (!log) {
+            std::fprintf(stderr, "courseserver: cannot write %s\n", requestLog.c_str());
+            return 1;
+        }
+        server.SetRequestLog(log);
+    }
     try {
         const int taken = server.Listen(port);
         std::printf("%d\n", taken);
