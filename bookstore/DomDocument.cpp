@@ -9,12 +9,14 @@
 #include <libxml/encoding.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 using namespace Tamrovel;
@@ -27,13 +29,34 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
     return nullptr;
 }
 
+// What a parse learns besides the document, kept in the parser's _private.
+struct CParseState {
+    bool documentType = false;
+    // Asked every few thousand elements; the parse stops once it says so.
+    const std::function<bool()>* cancelled = nullptr;
+    unsigned elements = 0;
+    bool stopped = false;
+};
+
 // A document type declaration is where entities are declared: the parse stops before its
 // internal subset is read, so no entity is ever defined or expanded.
 void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    *static_cast<bool*>(parser->_private) = true;
+    static_cast<CParseState*>(parser->_private)->documentType = true;
     xmlStopParser(parser);
+}
+
+void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                  const xmlChar** namespaceList, int attributes, int defaulted, const xmlChar** attributeList)
+{
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespaces, namespaceList, attributes, defaulted, attributeList);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto& state = *static_cast<CParseState*>(parser->_private);
+    if (state.cancelled && ++state.elements % 4096 == 0 && (*state.cancelled)()) {
+        state.stopped = true;
+        xmlStopParser(parser);
+    }
 }
 
 // What went wrong in a parse, told by libxml2 while it reads: the first error of the parser, and
@@ -133,7 +156,7 @@ std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
 }
 
 // Parses the bytes; null with error set when they are no document the store accepts.
-xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
+xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::function<bool()>& cancelled)
 {
     InitXmlLibrary();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
@@ -145,9 +168,12 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
         error = bytes.empty() ? "文件是空的" : "内存不足";
         return nullptr;
     }
-    bool documentType = false;
-    parser->_private = &documentType;
+    CParseState state;
+    if (cancelled)
+        state.cancelled = &cancelled;
+    parser->_private = &state;
     parser->sax->internalSubset = RefuseDocumentType;
+    parser->sax->startElementNs = StartElement;
     xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     // The handler belongs to this thread: libxml2 keeps one per thread. Errors of the decoder come
     // here too, which libxml2 would otherwise print.
@@ -159,7 +185,9 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
     xmlSetStructuredErrorFunc(previousContext, previous);
     xmlDocPtr document = parser->myDoc;
     parser->myDoc = nullptr;
-    if (documentType)
+    if (state.stopped)
+        error = "已取消";
+    else if (state.documentType)
         error = "文档含有文档类型声明（DOCTYPE），为安全起见不予读取";
     else if (result != 0 || !parser->wellFormed || !document)
         error = DescribeFailure(errors, bytes);
@@ -168,6 +196,8 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
         xmlFreeDoc(document);
         document = nullptr;
     }
+    if (state.stopped)
+        throw CRunException("已取消");
     return document;
 }
 
@@ -210,7 +240,7 @@ void CDomDocument::Load(const fs::path& path)
 void CDomDocument::LoadBytes(std::string_view bytes, const std::string& name)
 {
     std::string error;
-    xmlDocPtr document = ParseDocument(bytes, error);
+    xmlDocPtr document = ParseDocument(bytes, error, m_cancelled);
     CheckLoaded(document, error, name);
 }
 

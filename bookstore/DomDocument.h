@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ public:
 
     // Indents the saved text (NodeList.xml); content documents keep their body on one line.
     void SetIndent(bool indent) { m_bIndent = indent; }
+    // Asked now and then while a document loads: once it says so, the load ends with CRunException
+    // "已取消" and the old document stays.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
 private:
     void CheckLoaded(xmlDocPtr document, const std::string& error, const std::string& name);
@@ -61,6 +65,7 @@ private:
     xmlDocPtr m_pDocument = nullptr;
     xmlNodePtr m_pRoot = nullptr;
     bool m_bIndent = false;
+    std::function<bool()> m_cancelled;
 };
 
 // Makes "GB2312" an alias of CP936 and shuts external entities out, once per process.

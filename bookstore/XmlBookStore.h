@@ -37,6 +37,8 @@ public:
 
     // The name the messages give the node list: its path unless set (a copy of another's list).
     void SetListName(std::string name) { m_strListName = std::move(name); }
+    // Asked now and then while the list loads (CDomDocument::SetCancelCheck).
+    void SetCancelCheck(std::function<bool()> cancelled) { m_Document.SetCancelCheck(std::move(cancelled)); }
 
     CDomDocument& GetDocument() { return m_Document; }
     const std::filesystem::path& GetDataFolder() const { return m_strDataFolder; }

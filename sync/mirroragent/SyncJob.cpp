@@ -58,6 +58,9 @@ void SyncJob::OpenLists(const std::string& localSource, const std::string& serve
     m_lists->localSource = localSource;
     CXmlBookStore& local = m_lists->local;
     local.SetDeferredSave(true);
+    // A stop (the user's Esc) ends a long list's load.
+    local.SetCancelCheck([this] { return PlanStopped(); });
+    m_lists->server.SetCancelCheck([this] { return PlanStopped(); });
     local.Open(localSource);
     const fs::path log = CNodeListLog::PathIn(m_package);
     if (File::IsFile(log)) {

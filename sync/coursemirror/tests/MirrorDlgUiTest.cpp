@@ -121,7 +121,9 @@ TEST_F(MirrorDlgUiTest, NamesThatCannotTravelEndTheRunCountedInTheLastBox)
 {
     // A local name GB2312 cannot hold, and a server file whose listed name is no GB2312 text.
     site.Write("笑脸\xF0\x9F\x98\x80.htm", "x");
+    fs::create_directories(server.Site());
     std::ofstream(server.Site() / (Tamrovel::ToCp936("旧") + "\xFF\xFE.bin")) << "old";
+    ASSERT_TRUE(fs::exists(server.Site() / (Tamrovel::ToCp936("旧") + "\xFF\xFE.bin")));
     CDialogHook hook(wxID_OK);
     CMirrorDlg dialog(commandLine, server.Url(), portFile);
     hook.onMessage = [&] {

@@ -188,6 +188,8 @@ void CSyncDlg::Connect()
 
 void CSyncDlg::OnPlanned()
 {
+    // The plan's rows are in the list before any of its tasks runs.
+    ShowNewRows();
     if (m_commandLine.IsDownload())
         return;
     const fs::path package = fs::path(m_commandLine.packageFile).parent_path();
