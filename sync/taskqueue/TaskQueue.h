@@ -5,6 +5,8 @@
 // thread and a new connection handle per file. Task events reach the listener on worker threads
 // and the view's OnAllDone (or OnFailed, when the job's own end fails) comes from the dispatcher
 // thread; a window marshals them to its own thread. A derived job must call Stop in its destructor.
+// A failed task is dispatched again later, unless its work refused it (a failure no retry mends):
+// such a task stays failed, and the job ends once every other task completed.
 
 #include <atomic>
 #include <chrono>
