@@ -185,3 +185,36 @@ TEST(RecorderSlides, TheTitleReaderRefusesADamagedSectorList)
     EXPECT_EQ(ParsePptSlideTitles(WithDifatSectors(bytes, 0xFFFFFFFF, false)),
               (std::vector<std::string>{"甲", "乙", "丙"}));
 }
+
+TEST(RecorderSlides, HalfOfASurrogatePairInATitleBecomesTheReplacementCharacter)
+{
+    Testing::CTempFolder temp;
+    const fs::path deck = Testing::MakeDeck(temp.Path(), "d", {"甲", "乙 标题", "丙"});
+    ASSERT_FALSE(deck.empty());
+    const std::string bytes = File::ReadWholeFile(deck);
+    // The second title as the deck stores it: 4e59 0020 6807 9898 (UTF-16LE).
+    const std::string stored("\x59\x4E\x20\x00\x07\x68\x98\x98", 8);
+    const size_t at = bytes.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string units;  // the title's four code units in their place, UTF-16LE
+        std::string title;
+    };
+    const Case cases[] = {
+        {"a high half at the end", std::string("\x59\x4E\x20\x00\x07\x68\x01\xD8", 8), "乙 标\uFFFD"},
+        {"a low half alone", std::string("\x59\x4E\x00\xDC\x07\x68\x98\x98", 8), "乙\uFFFD标题"},
+        {"a high half before a letter", std::string("\x3D\xD8\x20\x00\x07\x68\x98\x98", 8), "\uFFFD 标题"},
+        {"two high halves", std::string("\x3D\xD8\x3D\xD8\x07\x68\x98\x98", 8), "\uFFFD\uFFFD标题"},
+        {"a whole pair", std::string("\x3D\xD8\x00\xDE\x07\x68\x98\x98", 8), "\U0001F600标题"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = bytes;
+        changed.replace(at, stored.size(), c.units);
+        const auto titles = ParsePptSlideTitles(changed);
+        ASSERT_TRUE(titles) << c.name;
+        ASSERT_EQ(titles->size(), 3u) << c.name;
+        EXPECT_EQ((*titles)[1], c.title) << c.name;
+        EXPECT_TRUE(IsValidUtf8((*titles)[1])) << c.name;
+    }
+}

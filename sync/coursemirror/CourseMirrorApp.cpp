@@ -1,7 +1,7 @@
 // CourseMirror: mirrors a composed course site into the course's folder on the course server.
 // Arguments: the course id, course name, teacher's name and site folder, as four arguments or as
-// the one text "id,name,teacher,folder". Exit status: 0 all done, 1 refused start or failure,
-// 2 closed before the end.
+// the one text "id,name,teacher,folder". Exit status: 0 all done, 1 refused start, failure or files
+// that could not be sent or deleted, 2 closed before the end.
 #include "sync/coursemirror/windows/MirrorDlg.h"
 
 #include "coursestore/AppInfo.h"
@@ -38,11 +38,13 @@ public:
         SetTopWindow(dialog);
         const int result = dialog->RunModal();
         const FolderMirrorJob* job = dialog->Logic().Job();
-        const bool done = job && job->IsFinished();
+        const bool finished = job && job->IsFinished();
+        const long failed = dialog->Logic().FailedFiles();
         SetTopWindow(nullptr);
         dialog->Destroy();
-        if (done)
-            return 0;
+        if (finished)
+            // A job that ended with files it could not send or delete failed.
+            return failed == 0 ? 0 : 1;
         return result == CMirrorDlgLogic::ResultCancelled ? 1 : 2;
     }
 

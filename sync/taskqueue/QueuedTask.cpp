@@ -62,6 +62,14 @@ void QueuedTask::OnRetrying(const char* text)
         queue->TaskRetrying(this, text ? text : "");
 }
 
+void QueuedTask::OnRefused(const char* text)
+{
+    std::lock_guard guard(lock);
+    m_errorReported = true;
+    m_refusalReported = true;
+    m_lastError = text ? text : "";
+}
+
 bool QueuedTask::PauseUnlessCancelled(std::chrono::milliseconds pause)
 {
     return queue->PauseUnlessStopped(this, pause);

@@ -22,6 +22,9 @@ public:
     // says so. Progress that follows means it goes on.
     virtual void OnRetrying(const char* text) {}
     virtual ~ITaskEvents() = default;
+    // A failure that trying again cannot mend (a name the server cannot take): the task fails at
+    // once and stays failed until the user runs it again.
+    virtual void OnRefused(const char* text) { OnError(text); }
 };
 
 // What a task says while it waits to try again: that its connection was lost, or else the reason
@@ -77,6 +80,11 @@ protected:
             sink->OnError(text);
     }
     void NotifyError(const std::string& text) { NotifyError(text.c_str()); }
+    void NotifyRefused(const std::string& text)
+    {
+        if (sink)
+            sink->OnRefused(text.c_str());
+    }
     void NotifyCancel()
     {
         if (sink)

@@ -31,6 +31,40 @@ NodeTask* NodeOf(QueuedTask* task)
 
 }  // namespace
 
+class CSyncDlg::CTaskList : public wxListCtrl {
+public:
+    CTaskList(wxWindow* parent, const std::deque<Row>& rows)
+        : wxListCtrl(parent, IDC_LIST, wxDefaultPosition, wxDefaultSize,
+                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL),
+          m_rows(rows)
+    {
+    }
+
+private:
+    wxString OnGetItemText(long item, long column) const override
+    {
+        if (item < 0 || static_cast<size_t>(item) >= m_rows.size())
+            return {};
+        const Row& row = m_rows[static_cast<size_t>(item)];
+        switch (column) {
+        case 0:
+            return U8(row.node ? row.node->title : "");
+        case 1:
+            return U8(FormatText("%.2fKB", row.node ? row.node->contentSize / 1024 : 0.0));
+        case 2:
+            return U8(ActionText(row.action));
+        case 3:
+            return U8(row.progress);
+        case 4:
+            return U8(row.state);
+        default:
+            return {};
+        }
+    }
+
+    const std::deque<Row>& m_rows;
+};
+
 CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName,
                    std::filesystem::path temporaryFolder, std::filesystem::path portFile)
     : wxDialog(parent, wxID_ANY, U8("同步"), wxDefaultPosition, wxSize(760, 440),
@@ -42,8 +76,7 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
       m_timer(this, RefreshTimer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    m_list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize,
-                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
+    m_list = new CTaskList(this, m_rows);
     const std::pair<const char*, int> columns[] = {
         {"栏目", 200}, {"大小", 100}, {"任务", 70}, {"进度", 70}, {"状态", 260}};
     for (int i = 0; i < 5; ++i)
@@ -156,7 +189,8 @@ void CSyncDlg::Connect()
         m_timer.Stop();
         EndSessionRequests();
         m_total = m_done = m_errors = 0;
-        m_list->DeleteAllItems();
+        m_rows.clear();
+        m_list->SetItemCount(0);
         ShowCounters();
         ShowStatus("正在连接服务器...");
         try {
@@ -170,7 +204,7 @@ void CSyncDlg::Connect()
             m_job = std::make_unique<SyncJob>(
                 this, this, m_commandLine.direction, this, m_session.get(), m_commandLine.courseId,
                 std::filesystem::path(m_commandLine.packageFile).parent_path(), m_temporary);
-            m_job->Start();
+            m_job->Start(&m_planner);
             return;
         } catch (const CRunException& e) {
             if (!AskRetry(e.what())) {
@@ -183,6 +217,8 @@ void CSyncDlg::Connect()
 
 void CSyncDlg::OnPlanned()
 {
+    // The plan's rows are in the list before any of its tasks runs.
+    ShowNewRows();
     if (m_commandLine.IsDownload())
         return;
     const fs::path package = fs::path(m_commandLine.packageFile).parent_path();
@@ -256,8 +292,12 @@ void CSyncDlg::OnAllDone()
 
 void CSyncDlg::SetCell(long row, int column, const std::string& text)
 {
-    if (row >= 0 && row < m_list->GetItemCount())
-        m_list->SetItem(row, column, U8(text));
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || (column != 3 && column != 4))
+        return;
+    Row& cells = m_rows[static_cast<size_t>(row)];
+    (column == 3 ? cells.progress : cells.state) = text;
+    if (row < m_list->GetItemCount())
+        m_list->RefreshItem(row);
 }
 
 void CSyncDlg::ShowCounters()
@@ -269,18 +309,27 @@ void CSyncDlg::ShowCounters()
 
 void CSyncDlg::TaskAdded(QueuedTask* task)
 {
-    NodeTask* node = NodeOf(task);
-    const long row = m_list->InsertItem(m_list->GetItemCount(), U8(node ? node->title : ""));
-    m_list->SetItemData(row, task->id);
-    SetCell(row, 1, FormatText("%.2fKB", node ? node->contentSize / 1024 : 0.0));
-    SetCell(row, 2, ActionText(node ? node->action : 0));
-    SetCell(row, 3, "--");
+    const NodeTask* node = NodeOf(task);
     const bool completed = task->State() == StateCompleted;
-    SetCell(row, 4, completed ? "完成" : "未启动");
+    const long row = static_cast<long>(m_rows.size());
+    m_rows.push_back({task->id, node, node ? node->action : 0, "--", completed ? "完成" : "未启动"});
     if (completed)
         ++m_done;
-    m_job->SetTaskItem(task->id, row);
+    // The job's SetTaskItem, without looking the task up again.
+    task->listItem.store(row);
     ++m_total;
+    // A plan adds its tasks one after another: the list and the counters show them once.
+    if (!m_rowsPending) {
+        m_rowsPending = true;
+        CallAfter([this] { ShowNewRows(); });
+    }
+}
+
+void CSyncDlg::ShowNewRows()
+{
+    m_rowsPending = false;
+    m_list->SetItemCount(static_cast<long>(m_rows.size()));
+    m_list->Refresh();
     ShowCounters();
 }
 
@@ -421,7 +470,7 @@ void CSyncDlg::OnCharHook(wxKeyEvent& event)
 long CSyncDlg::SelectedTask() const
 {
     const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    return row < 0 ? -1 : static_cast<long>(m_list->GetItemData(row));
+    return row < 0 || static_cast<size_t>(row) >= m_rows.size() ? -1 : m_rows[static_cast<size_t>(row)].taskId;
 }
 
 std::unique_ptr<wxMenu> CSyncDlg::MakeContextMenu() const
