@@ -52,12 +52,15 @@ protected:
         section = nodeResource / ("N" + std::to_string(kPageSection));
         // The teacher's page with its picture.
         WritePicture(section / "res" / "校徽.png", *wxBLUE);
-        WriteBytes(section / "Content.htm", "<html><head><meta charset=\"utf-8\"></head><body><p>老师的页面</p><img src=\"res/校徽.png\"></body></html>");
+        WriteBytes(
+            section / "Content.htm",
+            "<html><head><meta charset=\"utf-8\"></head><body><p>老师的页面</p><img src=\"res/校徽.png\"></body></html>");
         // An exported page with a picture of its own.
         WriteBytes(exportFolder / "NodeInfo.tni", Tamrovel::ToCp936("0,14,导出的页面,0,N14\\Content.htm,0,-1,-1\r\n"));
         WritePicture(exportFolder / "0" / "res" / "导出.png", *wxRED);
-        WriteBytes(exportFolder / "0" / "Content.htm",
-                  "<html><head><meta charset=\"utf-8\"></head><body><p>导出的页面</p><img src=\"res/导出.png\"></body></html>");
+        WriteBytes(
+            exportFolder / "0" / "Content.htm",
+            "<html><head><meta charset=\"utf-8\"></head><body><p>导出的页面</p><img src=\"res/导出.png\"></body></html>");
 
         CDialogHook none(wxID_OK, [](wxDialog* dialog) {
             ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
@@ -118,8 +121,8 @@ TEST_F(SectionImportUiTest, ImportIntoAPageAsksAndNoKeepsThePageWhileYesCopiesTh
 {
     // The teacher looks at the page first.
     tree->SelectItem(PageItem());
-    ASSERT_TRUE(PumpUntil([&] { return tree->GetSelectedNode() && tree->GetSelectedNode()->GetId() == kPageSection; },
-                          5s));
+    ASSERT_TRUE(
+        PumpUntil([&] { return tree->GetSelectedNode() && tree->GetSelectedNode()->GetId() == kPageSection; }, 5s));
     const auto before = ReadTree(section);
     const std::string path = kit.App().GetCourse()->GetDatabase().GetPath(kPageSection);
 
@@ -148,11 +151,11 @@ TEST_F(SectionImportUiTest, ImportIntoAPageAsksAndNoKeepsThePageWhileYesCopiesTh
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "该栏目已有内容，导入后其内容将被替换。是否继续？");
     EXPECT_EQ(ReadTree(section), (std::map<std::string, std::string>{
-                                       {"Content.htm", ReadBytes(exportFolder / "0" / "Content.htm")},
-                                       {"res", ""},
-                                       {"res/导出.png", ReadBytes(exportFolder / "0" / "res" / "导出.png")},
-                                       {"res/校徽.png", before.at("res/校徽.png")},
-                                   }));
+                                     {"Content.htm", ReadBytes(exportFolder / "0" / "Content.htm")},
+                                     {"res", ""},
+                                     {"res/导出.png", ReadBytes(exportFolder / "0" / "res" / "导出.png")},
+                                     {"res/校徽.png", before.at("res/校徽.png")},
+                                 }));
     EXPECT_EQ(kit.App().GetCourse()->GetDatabase().GetPath(kPageSection), path);
     // The right pane shows the section's new page.
     CBookShowView* shown = frame->GetCurrentView();
