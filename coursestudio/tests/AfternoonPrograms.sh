@@ -115,7 +115,7 @@ click_slide() {
 }
 
 record() {
-  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question done
+  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished
   main=$(find_window 120 --class LectureCapture) || fail "the recorder did not show its window"
   pid=$(xdotool getwindowpid "$main")
   settings=$(wait_named 120 "$pid" "工程属性") || fail "the recorder asked for no project settings"
@@ -144,13 +144,19 @@ record() {
     sleep 0.2
   done
   [[ "$(xdotool getwindowname "$main")" == "$title - "* ]] || fail "the recorder opened no project"
-  sleep 2
-  focus "$main"
-  # 开始录制, the menu's first item; the question's 是(Y).
-  click_slide "$main" 3
-  key Down
-  key Return
-  question=$(wait_named 30 "$pid" "$title") || fail "the recorder asked nothing before recording"
+  # 开始录制, the menu's first item; the question's 是(Y). The slide pane makes its menu once its
+  # page has come: on a loaded machine the first click may come before.
+  question=""
+  for _ in 1 2 3 4; do
+    sleep 2
+    focus "$main"
+    click_slide "$main" 3
+    key Down
+    key Return
+    question=$(wait_named 15 "$pid" "$title") && break
+    key Escape
+  done
+  [ -n "$question" ] || fail "the recorder asked nothing before recording"
   focus "$question"
   key alt+y
   wait_gone 30 "$pid" "$question" || fail "the question before recording stayed"
@@ -158,8 +164,8 @@ record() {
   # 下一步: a click on the slide.
   click_slide "$main" 1
   # The end of the clip ends the recording; the box says so.
-  done=$(wait_named 120 "$pid" "$title") || fail "the recording did not end with the clip"
-  focus "$done"
+  finished=$(wait_named 120 "$pid" "$title") || fail "the recording did not end with the clip"
+  focus "$finished"
   key Return
   wait_end 120 || fail "the recorder did not end"
 }

@@ -34,6 +34,7 @@
 #include "promptkit/QueryYesNoAllDlg.h"
 #include "promptkit/SelectFolderDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "uikit/WxLocale.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
@@ -393,7 +394,12 @@ private:
 
 class AfternoonUiTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { s_pDay = new CAfternoon; }
+    static void SetUpTestSuite()
+    {
+        // As the program starts: wx's and GTK's own texts (the message boxes' buttons) in Chinese.
+        Tamrovel::Ui::SetProgramLocale();
+        s_pDay = new CAfternoon;
+    }
     static void TearDownTestSuite()
     {
         delete s_pDay;
