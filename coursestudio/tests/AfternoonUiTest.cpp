@@ -724,6 +724,7 @@ TEST_F(AfternoonUiTest, ALectureIsRecordedWithSlidesAndPreviewedWithThem)
     EXPECT_NE(view.GetOutlineList()->GetString(1).utf8_string().find("第二讲 线性表"), std::string::npos);
     CMediaPlayer& player = *view.GetPlayer();
     bool slideShown = false, secondEntry = false, played = false, photographed = false;
+    std::string paneText;
     for (int tick = 0; tick < 200 && !(slideShown && secondEntry); ++tick) {
         PumpEvents(200ms);
         CScriptValue value;
@@ -732,13 +733,15 @@ TEST_F(AfternoonUiTest, ALectureIsRecordedWithSlidesAndPreviewedWithThem)
             PumpEvents(300ms);
             photographed = Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "afternoon-preview-slide.png");
         }
+        // What the pane says instead of a slide, kept for the failure's message.
+        std::string text;
+        if (!slideShown && view.GetSlides().GetBrowserBodyInnerText(text) && !text.empty())
+            paneText = text;
         secondEntry = secondEntry || view.GetOutlineList()->GetSelection() == 1;
         played = played || player.Tell() > 1000;
         if (played && player.GetState() == CMediaPlayer::State::stopped)
             break;
     }
-    std::string paneText;
-    view.GetSlides().GetBrowserBodyInnerText(paneText);
     if (!photographed)
         photographed = Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "afternoon-preview-slide.png");
     EXPECT_TRUE(photographed);
