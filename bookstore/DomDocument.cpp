@@ -4,17 +4,22 @@
 #include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
+#include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
 #include <libxml/encoding.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <functional>
 #include <mutex>
 
 using namespace Tamrovel;
@@ -27,25 +32,134 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
     return nullptr;
 }
 
+// What a parse learns besides the document, kept in the parser's _private.
+struct CParseState {
+    bool documentType = false;
+    // Asked every few thousand elements; the parse stops once it says so.
+    const std::function<bool()>* cancelled = nullptr;
+    unsigned elements = 0;
+    bool stopped = false;
+};
+
 // A document type declaration is where entities are declared: the parse stops before its
 // internal subset is read, so no entity is ever defined or expanded.
 void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    *static_cast<bool*>(parser->_private) = true;
+    static_cast<CParseState*>(parser->_private)->documentType = true;
     xmlStopParser(parser);
 }
 
-std::string LastErrorText(xmlParserCtxtPtr parser)
+void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                  const xmlChar** namespaceList, int attributes, int defaulted, const xmlChar** attributeList)
 {
-    const xmlError* error = xmlCtxtGetLastError(parser);
-    if (!error || !error->message)
+    xmlSAX2StartElementNs(context, name, prefix, uri, namespaces, namespaceList, attributes, defaulted, attributeList);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto& state = *static_cast<CParseState*>(parser->_private);
+    if (state.cancelled && ++state.elements % 4096 == 0 && (*state.cancelled)()) {
+        state.stopped = true;
+        xmlStopParser(parser);
+    }
+}
+
+// What went wrong in a parse, told by libxml2 while it reads: the first error of the parser, and
+// whether the text could not be decoded at all.
+struct CParseErrors {
+    bool any = false;
+    int code = 0;
+    int line = 0;
+    std::string message;
+    // Every parser error came at the end of the bytes, none of them a mismatched end tag.
+    bool allAtEnd = true;
+    bool encoderInUse = false;
+    // libxml2's text of a failed conversion from the declared encoding; empty when none failed.
+    std::string conversion;
+};
+
+std::string FirstLine(const char* message)
+{
+    return message ? Trim(SplitLines(message).front()) : std::string();
+}
+
+void NoteParseError(void* context, xmlErrorPtr error)
+{
+    auto& errors = *static_cast<CParseErrors*>(context);
+    if (error->domain == XML_FROM_I18N || (error->domain == XML_FROM_IO && error->code == XML_IO_ENCODER)) {
+        if (errors.conversion.empty())
+            errors.conversion = FirstLine(error->message);
+        return;
+    }
+    if (error->domain != XML_FROM_PARSER)
+        return;
+    const auto* parser = static_cast<xmlParserCtxtPtr>(error->ctxt);
+    const xmlParserInputPtr input = parser ? parser->input : nullptr;
+    const bool unread = input && input->buf && input->buf->raw && xmlBufUse(input->buf->raw) > 0;
+    if (!input || input->cur < input->end || unread || error->code == XML_ERR_TAG_NAME_MISMATCH)
+        errors.allAtEnd = false;
+    if (errors.any)
+        return;
+    errors.any = true;
+    errors.code = error->code;
+    errors.line = error->line;
+    errors.message = FirstLine(error->message);
+    errors.encoderInUse = input && input->buf && input->buf->encoder;
+}
+
+// The encoding the declaration at the start of the bytes names; empty without one.
+std::string DeclaredEncoding(std::string_view bytes)
+{
+    const std::string_view start = bytes.substr(0, std::min<size_t>(bytes.size(), 256));
+    if (start.substr(0, 5) != "<?xml")
+        return {};
+    const size_t end = start.find("?>");
+    const size_t name = start.substr(0, end).find("encoding");
+    if (name == std::string_view::npos)
+        return {};
+    const size_t open = start.find_first_of("\"'", name);
+    const size_t close = open == std::string_view::npos ? open : start.find(start[open], open + 1);
+    if (close == std::string_view::npos || close > end)
+        return {};
+    return std::string(start.substr(open + 1, close - open - 1));
+}
+
+// Why the bytes are no document, in words, then libxml2's own text.
+std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
+{
+    const std::string declared = DeclaredEncoding(bytes);
+    const auto withDetail = [](const std::string& reason, const std::string& detail) {
+        return detail.empty() ? reason : reason + "（" + detail + "）";
+    };
+    const bool notUtf8 = (errors.code == XML_ERR_INVALID_CHAR || errors.code == XML_ERR_INVALID_ENCODING) &&
+                         !errors.encoderInUse && !IsValidUtf8(bytes);
+    if (!errors.conversion.empty() || notUtf8) {
+        const std::string reason = declared.empty() ? "文字不是 UTF-8 编码，而文件没有声明别的编码"
+                                                    : "文字不是所声明的 " + declared + " 编码";
+        return withDetail(reason, errors.conversion.empty() ? errors.message : errors.conversion);
+    }
+    if (!errors.any)
         return "文档格式错误";
-    return FormatText("第%d行：%s", error->line, Trim(SplitLines(error->message).front()).c_str());
+    switch (errors.code) {
+    case XML_ERR_UNSUPPORTED_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+        return withDetail("所声明的编码 " + declared + " 无法识别", errors.message);
+    case XML_ERR_DOCUMENT_EMPTY:
+        if (errors.allAtEnd)
+            return "没有文档元素";
+        break;
+    case XML_ERR_INTERNAL_ERROR:
+        if (errors.message.find("depth") != std::string::npos)
+            return withDetail("层次太深，超过了 256 层", errors.message);
+        break;
+    default:
+        break;
+    }
+    if (errors.allAtEnd)
+        return withDetail(FormatText("文件不完整，在第%d行中断", errors.line), errors.message);
+    return withDetail(FormatText("第%d行格式错误", errors.line), errors.message);
 }
 
 // Parses the bytes; null with error set when they are no document the store accepts.
-xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
+xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::function<bool()>& cancelled)
 {
     InitXmlLibrary();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
@@ -57,26 +171,46 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error)
         error = bytes.empty() ? "文件是空的" : "内存不足";
         return nullptr;
     }
-    bool documentType = false;
-    parser->_private = &documentType;
+    CParseState state;
+    if (cancelled)
+        state.cancelled = &cancelled;
+    parser->_private = &state;
     parser->sax->internalSubset = RefuseDocumentType;
+    parser->sax->startElementNs = StartElement;
     xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // The handler belongs to this thread: libxml2 keeps one per thread. Errors of the decoder come
+    // here too, which libxml2 would otherwise print.
+    CParseErrors errors;
+    const xmlStructuredErrorFunc previous = xmlStructuredError;
+    void* previousContext = xmlStructuredErrorContext;
+    xmlSetStructuredErrorFunc(&errors, NoteParseError);
     const int result = xmlParseDocument(parser);
+    xmlSetStructuredErrorFunc(previousContext, previous);
     xmlDocPtr document = parser->myDoc;
     parser->myDoc = nullptr;
-    if (documentType)
+    if (state.stopped)
+        error = "已取消";
+    else if (state.documentType)
         error = "文档含有文档类型声明（DOCTYPE），为安全起见不予读取";
     else if (result != 0 || !parser->wellFormed || !document)
-        error = LastErrorText(parser);
+        error = DescribeFailure(errors, bytes);
     xmlFreeParserCtxt(parser);
     if (!error.empty() && document) {
         xmlFreeDoc(document);
         document = nullptr;
     }
+    if (state.stopped)
+        throw CRunException("已取消");
     return document;
 }
 
 }  // namespace
+
+CXmlLoadException::CXmlLoadException(const std::string& name, std::string reason)
+    : COM::CCOMException(CDomDocument::LoadFailed, "无法载入XML文档 " + name + "：" + reason + "。"),
+      m_reason(std::move(reason))
+{
+}
 
 void InitXmlLibrary()
 {
@@ -109,7 +243,7 @@ void CDomDocument::Load(const fs::path& path)
 void CDomDocument::LoadBytes(std::string_view bytes, const std::string& name)
 {
     std::string error;
-    xmlDocPtr document = ParseDocument(bytes, error);
+    xmlDocPtr document = ParseDocument(bytes, error, m_cancelled);
     CheckLoaded(document, error, name);
 }
 
@@ -119,8 +253,7 @@ void CDomDocument::CheckLoaded(xmlDocPtr document, const std::string& error, con
     if (!root) {
         if (document)
             xmlFreeDoc(document);
-        throw COM::CCOMException(LoadFailed,
-                                 "无法载入XML文档 " + name + "：" + (error.empty() ? "没有文档元素" : error) + "。");
+        throw CXmlLoadException(name, error.empty() ? "没有文档元素" : error);
     }
     if (m_pDocument)
         xmlFreeDoc(m_pDocument);

@@ -5,12 +5,25 @@
 // Windows did. Every failure throws Tamrovel::COM::CCOMException with a text that names the file.
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
 
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+// Bytes that are no document the store accepts; Reason says why in words (libxml2's own text
+// after them, in brackets).
+class CXmlLoadException : public Tamrovel::COM::CCOMException {
+public:
+    CXmlLoadException(const std::string& name, std::string reason);
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
+};
 
 class CDomDocument {
 public:
@@ -42,6 +55,9 @@ public:
 
     // Indents the saved text (NodeList.xml); content documents keep their body on one line.
     void SetIndent(bool indent) { m_bIndent = indent; }
+    // Asked now and then while a document loads: once it says so, the load ends with CRunException
+    // "已取消" and the old document stays.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
 private:
     void CheckLoaded(xmlDocPtr document, const std::string& error, const std::string& name);
@@ -49,6 +65,7 @@ private:
     xmlDocPtr m_pDocument = nullptr;
     xmlNodePtr m_pRoot = nullptr;
     bool m_bIndent = false;
+    std::function<bool()> m_cancelled;
 };
 
 // Makes "GB2312" an alias of CP936 and shuts external entities out, once per process.

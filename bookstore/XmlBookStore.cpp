@@ -47,8 +47,9 @@ void WalkNodes(xmlNodePtr root, Visit&& visit)
     WalkElements(root, [&](xmlNodePtr node) { return IsNodeElement(node) && visit(node); });
 }
 
-// The leading number of an Id as the readers take it, with its text; false when that number lies
-// outside a section number (32 bits), which a reader would cut to another section's Id.
+// The leading number of an Id as the readers take it, with its text; false when that number is no
+// section number: below 0 (0 is the root's) or beyond 32 bits, which a reader would cut to another
+// section's Id.
 bool ReadSectionId(const char* value, long& id, std::string& text)
 {
     char* end = nullptr;
@@ -58,14 +59,19 @@ bool ReadSectionId(const char* value, long& id, std::string& text)
     while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
         ++begin;
     text.assign(begin, static_cast<size_t>(end - begin));
-    return errno != ERANGE && id >= std::numeric_limits<int32_t>::min() && id <= std::numeric_limits<int32_t>::max();
+    return errno != ERANGE && id >= 0 && id <= std::numeric_limits<int32_t>::max();
+}
+
+std::string Damaged(const std::string& name, const std::string& reason)
+{
+    return "节点列表 " + name + " 已损坏：" + reason + "。";
 }
 
 // A node list is a tree only while every node's Id names that node alone: nodes are found and
 // their children listed by Id, so a repeated Id (as the readers take it: its leading number)
 // would make a node its own descendant. Every element listed as a child is read as a section, so
-// each Id must fit a section number.
-void CheckIds(xmlNodePtr root, const fs::path& path)
+// each Id must be a section number.
+void CheckIds(xmlNodePtr root, const std::string& name)
 {
     std::set<long> seen;
     WalkElements(root, [&](xmlNodePtr node) {
@@ -75,11 +81,12 @@ void CheckIds(xmlNodePtr root, const fs::path& path)
         long id = 0;
         std::string text;
         if (!ReadSectionId(value, id, text))
-            throw COM::CCOMException(CDomDocument::LoadFailed, "节点列表 " + path.string() + " 已损坏：栏目编号 " +
-                                                                   text + " 超出了栏目编号的范围。");
+            throw COM::CCOMException(
+                CDomDocument::LoadFailed,
+                Damaged(name, "栏目编号 " + text + (id < 0 ? " 不是正的栏目编号" : " 超出了栏目编号的范围")));
         if (IsNodeElement(node) && !seen.insert(id).second)
-            throw COM::CCOMException(CDomDocument::LoadFailed, "节点列表 " + path.string() + " 已损坏：栏目编号 " +
-                                                                   std::to_string(id) + " 出现了不止一次。");
+            throw COM::CCOMException(CDomDocument::LoadFailed,
+                                     Damaged(name, "栏目编号 " + std::to_string(id) + " 出现了不止一次"));
         return false;
     });
 }
@@ -116,8 +123,13 @@ void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFol
     m_strDataFolder = dataFolder / "";
     m_strResourceFolder = resourceFolder / "";
     m_strNodeListPath = m_strDataFolder / "NodeList.xml";
-    m_Document.Load(m_strNodeListPath);
-    CheckIds(m_Document.GetRoot(), m_strNodeListPath);
+    const std::string name = m_strListName.empty() ? m_strNodeListPath.string() : m_strListName;
+    try {
+        m_Document.Load(m_strNodeListPath);
+    } catch (const CXmlLoadException& failure) {
+        throw COM::CCOMException(CDomDocument::LoadFailed, Damaged(name, failure.Reason()));
+    }
+    CheckIds(m_Document.GetRoot(), name);
     UseIdIndex(m_bIndexed);
     m_strSource = dataFolder.string() + ";" + resourceFolder.string();
     m_bChanged = false;

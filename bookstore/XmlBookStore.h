@@ -26,13 +26,19 @@ public:
     CXmlBookStore();
     ~CXmlBookStore() override;
 
-    // "<data folder>;<resource folder>"; further parts are ignored. Loads NodeList.xml; a list in
-    // which two nodes carry the same Id (and so is no tree) is refused with CCOMException naming it.
+    // "<data folder>;<resource folder>"; further parts are ignored. Loads NodeList.xml; a damaged
+    // list, or one in which two nodes carry the same Id (and so is no tree) or an Id is no section
+    // number, is refused with CCOMException "节点列表 <name> 已损坏：<why>".
     void Open(const std::string& source) override;
     // The same with the two folders apart (a folder whose name holds ";" cannot be named in a source text).
     void Open(const std::filesystem::path& dataFolder, const std::filesystem::path& resourceFolder);
     // Writes NodeList.xml when deferred writes are pending.
     void Close() override;
+
+    // The name the messages give the node list: its path unless set (a copy of another's list).
+    void SetListName(std::string name) { m_strListName = std::move(name); }
+    // Asked now and then while the list loads (CDomDocument::SetCancelCheck).
+    void SetCancelCheck(std::function<bool()> cancelled) { m_Document.SetCancelCheck(std::move(cancelled)); }
 
     CDomDocument& GetDocument() { return m_Document; }
     const std::filesystem::path& GetDataFolder() const { return m_strDataFolder; }
@@ -72,6 +78,7 @@ private:
     std::filesystem::path m_strDataFolder;
     std::filesystem::path m_strResourceFolder;
     std::filesystem::path m_strNodeListPath;
+    std::string m_strListName;
     bool m_bDeferred = false;
     bool m_bChanged = false;
     bool m_bInPlace = false;

@@ -6,6 +6,7 @@
 #include "foundation/PathUtil.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -60,6 +61,24 @@ fs::path CCourseFolder::GetDatabasePath() const
 fs::path CCourseFolder::GetUnownedSectionsFolder() const
 {
     return GetFolder() / "Data" / "Courseware" / "UnownedSections";
+}
+
+fs::path CCourseFolder::MakeTimeNamedFolder(const fs::path& parent)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    if (!File::CreateFolderPathNoThrow(parent))
+        return {};
+    try {
+        const fs::path folder = parent / File::MakeUniqueFileName(stamp, parent);
+        std::error_code ec;
+        return fs::create_directory(folder, ec) ? folder : fs::path();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 int CCourseFolder::SectionIdOfFolderName(std::string_view name)

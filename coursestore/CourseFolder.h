@@ -38,6 +38,11 @@ public:
     // named by its time, kept for the teacher rather than deleted.
     std::filesystem::path GetUnownedSectionsFolder() const;
 
+    // A new folder below parent (made with its missing levels), named by the local time
+    // ("yyyymmdd-hhmmss", "[n]" added while taken): where what an opening sets aside goes. Empty
+    // when it cannot be made.
+    static std::filesystem::path MakeTimeNamedFolder(const std::filesystem::path& parent);
+
     // The Id of a section folder's name, "N<Id>" (or "n<Id>"); -1 for any other name.
     static int SectionIdOfFolderName(std::string_view name);
 

@@ -5,6 +5,7 @@
 #include "coursestore/CourseProjectFile.h"
 #include "coursestore/CourseStatsFile.h"
 #include "coursestore/InvalidLogException.h"
+#include "coursestore/NodeFile.h"
 #include "coursestore/OperationJournal.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/StorableText.h"
@@ -196,6 +197,7 @@ bool CCourseSession::OpenSteps()
     std::vector<fs::path> unowned;
     SettleKilledWork(m_Folder, {m_pDatabase.get(), m_strTemplateName}, &unowned);
     SetAsideUnownedFolders(unowned);
+    SettleRecordings();
     status.Close();
     m_bOpen = true;
     m_nChanged = 0;
@@ -213,18 +215,10 @@ size_t CCourseSession::SetAsideUnownedFolders(const std::vector<fs::path>& unown
 {
     if (unowned.empty())
         return 0;
-    const fs::path parent = m_Folder.GetUnownedSectionsFolder();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    if (!File::CreateFolderPathNoThrow(parent))
+    const fs::path aside = CCourseFolder::MakeTimeNamedFolder(m_Folder.GetUnownedSectionsFolder());
+    if (aside.empty())
         return 0;
-    const fs::path aside = parent / File::MakeUniqueFileName(stamp, parent);
     std::error_code ec;
-    if (!fs::create_directory(aside, ec))
-        return 0;
     size_t moved = 0;
     for (const fs::path& folder : unowned) {
         fs::rename(folder, aside / folder.filename(), ec);
@@ -237,6 +231,19 @@ size_t CCourseSession::SetAsideUnownedFolders(const std::vector<fs::path>& unown
                                moved, aside.c_str(), static_cast<double>(File::GetFolderSizeNoThrow(aside)) / 1048576.0),
                     CaptionNotice, MessageIcon::Information);
     return moved;
+}
+
+void CCourseSession::SettleRecordings()
+{
+    // A lecture recorded while CourseStudio was gone; one its section could not take is named.
+    for (const CNodeFile::KeptRecording& kept : CNodeFile::SettleRecordings(*this)) {
+        const std::string section = kept.sectionTitle.empty() ? std::string() : "“" + kept.sectionTitle + "”";
+        ShowMessage(kept.finished ? FormatText("上次为栏目%s录制的视频没有放入该栏目，已保存在“%s”。", section.c_str(),
+                                               kept.folder.c_str())
+                                  : FormatText("上次为栏目%s录制的视频没有录制完成，已录制的内容保存在“%s”。",
+                                               section.c_str(), kept.folder.c_str()),
+                    CaptionNotice, MessageIcon::Information);
+    }
 }
 
 void CCourseSession::ReadProjectFile()

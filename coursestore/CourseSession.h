@@ -64,6 +64,9 @@ public:
     // what killed operations left; section folders no row owns are given in unowned (when given).
     static void SettleKilledWork(const CCourseFolder& folder, const COperationJournal::CourseState& state,
                                  std::vector<std::filesystem::path>* unowned = nullptr);
+    // Lectures recorded while CourseStudio was gone become their sections' content, or are kept
+    // and named to the teacher (CNodeFile::SettleRecordings). Opening does it.
+    void SettleRecordings();
     bool VerifyPassword();
     bool ChangePassword();
     bool CheckTemplate();

@@ -10,6 +10,7 @@
 #include "coursestore/OperationJournal.h"
 #include "desktop/FolderWatch.h"
 #include "coursestore/PageUtil.h"
+#include "coursestore/RecordingFolder.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/UserPrompt.h"
 #include "coursestore/VideoNode.h"
@@ -17,11 +18,14 @@
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
+#include "foundation/ThreadTask.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <cerrno>
 #include <cstdlib>
@@ -54,6 +58,19 @@ std::string FreeName(std::string_view name, const fs::path& folder, const char* 
     return result;
 }
 
+// The section's copy of a teacher's page or text file, or of every one in a copied folder, reads as
+// its bytes say wherever it is shown (File::MarkUtf8Text); a copy that cannot be marked fails as the
+// copy would.
+void MarkCopyOrFail(const fs::path& copy, const char* failure)
+{
+    try {
+        File::MarkUtf8Text(copy);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, copy.parent_path());
+        throw CRunException(failure);
+    }
+}
+
 // New content is copied into a fresh name of its stage, which is dropped whole when the creation
 // fails, so the copy needs no temporary file of its own.
 void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, const char* failure)
@@ -64,6 +81,7 @@ void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, co
         throw CNoSpaceException(to.parent_path());
     if (ec)
         throw CRunException(failure);
+    MarkCopyOrFail(to, failure);
 }
 
 // A new video needs the player and the recorder the program found at its start; without them the
@@ -86,10 +104,26 @@ void CopyFolderOrFail(const fs::path& from, const fs::path& to, const char* fail
         RethrowIfNoSpace(error, to.parent_path());
         throw CRunException(failure);
     }
+    MarkCopyOrFail(to, failure);
+}
+
+// Writes every byte; false with errno set when a write fails.
+bool WriteAllBytes(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
 }
 
 // Copies a regular file to a new file (an existing target fails); the bytes copied, or -1 with no
-// target left behind.
+// target left behind. A page or text file is read once and written as the suite keeps it, with the
+// mark WithUtf8Mark asks for.
 int64_t CopyNewFile(const fs::path& from, const fs::path& to)
 {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -108,6 +142,17 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
     }
     int64_t copied = 0;
     bool failed = false;
+    if (Tamrovel::IsPageOrTextFile(to)) {
+        std::string bytes;
+        failed = !File::ReadToEnd(in, bytes);
+        if (!failed) {
+            if (std::optional<std::string> marked = Tamrovel::WithUtf8Mark(
+                    bytes, !Tamrovel::EqualsNoCase(to.extension().string(), ".txt")))
+                bytes = std::move(*marked);
+            failed = !WriteAllBytes(out, bytes);
+            copied = static_cast<int64_t>(bytes.size());
+        }
+    }
     // The size read at the start ends the copy without one more call to find the end.
     while (!failed && copied < info.st_size) {
         const ssize_t done = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(info.st_size - copied), 0);
@@ -120,16 +165,10 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
             char buffer[1 << 16];
             ssize_t got;
             while ((got = read(in, buffer, sizeof buffer)) > 0) {
-                for (ssize_t written = 0; written < got;) {
-                    const ssize_t put = write(out, buffer + written, static_cast<size_t>(got - written));
-                    if (put <= 0) {
-                        failed = true;
-                        break;
-                    }
-                    written += put;
-                }
-                if (failed)
+                if (!WriteAllBytes(out, std::string_view(buffer, static_cast<size_t>(got)))) {
+                    failed = true;
                     break;
+                }
                 copied += got;
             }
             failed = failed || got < 0;
@@ -434,8 +473,11 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
         ImportFolder(param.strImportFolder, param.strImportFilter, param.nOpenType, callBack);
         return;
     }
-    if (param.nCreateType == CreateVideo)
+    if (param.nCreateType == CreateVideo) {
         RefuseVideoWithout(param.media);
+        RecordVideo(param.nOpenType);
+        return;
+    }
     // The section keeps its content when the link would be refused by the composed site.
     if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
         throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
@@ -448,7 +490,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     CContentStage stage(*this);
     NewContent content;
     try {
-        content = MakeContent(stage, param);
+        content = MakeContent(stage, param, callBack);
     } catch (const CNoSpaceException&) {
         // Named by the section's folder, where the content goes, not by its stage.
         throw CNoSpaceException(GetFolder());
@@ -456,7 +498,8 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     StoreContent(stage, content, param.nOpenType);
 }
 
-CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFileParam& param)
+CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFileParam& param,
+                                              Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     NewContent content;
     switch (param.nCreateType) {
@@ -464,10 +507,10 @@ CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFil
         content = MakeBlankPage(stage.Folder());
         break;
     case CreateOutsideFile:
-        content = ImportFile(stage.Folder(), param);
+        content = ImportFile(stage.Folder(), param, callBack);
         break;
     case CreateOfficeDocument:
-        content = MakeOfficeDocument(stage.Folder(), param.nOfficeType, param.bSaveAsWebPage);
+        content = MakeOfficeDocument(stage.Folder(), param.nOfficeType, param.bSaveAsWebPage, callBack);
         break;
     case CreateSite:
         content = ImportSite(stage.Folder(), param.strSiteFolder, param.strSiteHomePage);
@@ -477,9 +520,6 @@ CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFil
         break;
     case CreateCourseware:
         content = ImportAuthorCourseware(stage.Folder(), param.strCoursewareFolder);
-        break;
-    case CreateVideo:
-        content = MakeVideo(stage.Folder());
         break;
     case CreateInSiteLink:
         content = SetSiteLink(param.strInSiteLink);
@@ -575,7 +615,8 @@ bool CNodeFile::UpdateNodeSize(ICourseContext& course, int nodeId)
     return course.GetDatabase().SetSize(nodeId, static_cast<double>(size));
 }
 
-CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFileParam& param)
+CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFileParam& param,
+                                            Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     const fs::path source = param.strOutsideFile;
     const std::string name = source.filename().string();
@@ -584,7 +625,7 @@ CNodeFile::NewContent CNodeFile::ImportFile(const fs::path& stage, const NodeFil
         throw CRunException("拷贝文件出错!");
     CopiedFile copied;
     if (Tamrovel::IsOfficeFile(source))
-        copied = ImportOfficeFile(stage, source);
+        copied = ImportOfficeFile(stage, source, callBack);
     else if (const fs::path companion = PageCompanionFolder(source); !companion.empty())
         copied = ImportPageWithFolder(stage, source, companion);
     else
@@ -614,15 +655,25 @@ bool CNodeFile::ShouldConvertOfficeFile(const fs::path& source)
     return convert;
 }
 
-CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const fs::path& source)
+CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const fs::path& source,
+                                                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     if (!ShouldConvertOfficeFile(source))
         return CopyUnderFreeName(stage, source, "拷贝文件夹失败!");
     CopiedFile page;
-    if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name,
-                                                m_pCourse->GetAppInfo().GetOfficeTemplateFolder()))
-        throw CRunException("另存为HTML时发生异常!");
+    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
+    const int state = Tamrovel::RunOfficeConversion(
+        [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name, templates); }, callBack);
+    ThrowUnlessConverted(state, "另存为HTML时发生异常!");
     return page;
+}
+
+void CNodeFile::ThrowUnlessConverted(int state, const char* failure)
+{
+    if (state == Tamrovel::CThreadTask::stateCancelled)
+        throw CRunException("用户取消了操作！");
+    if (state != Tamrovel::CThreadTask::stateDone)
+        throw CRunException(failure);
 }
 
 // A web page keeps its own name, so that its links into "<page>.files" still work; a slide show
@@ -766,7 +817,8 @@ size_t CNodeFile::CNewFileSection::StoreAll(const std::vector<CNewFileSection*>&
     return stored;
 }
 
-CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage)
+CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int kind, bool webPage,
+                                                    Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
     std::string name;
@@ -776,8 +828,10 @@ CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int k
                                                               : "Template.xls";
         const fs::path source = templates / templateName;
         if (webPage && kind != OfficeWord) {
-            if (!Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates))
-                throw CRunException("另存为HTML失败！");
+            ThrowUnlessConverted(
+                Tamrovel::RunOfficeConversion(
+                    [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates); }, callBack),
+                "另存为HTML失败！");
         } else {
             name = FreeName(templateName, stage, "获取文件名失败！");
             CopyFileOrFail(source, stage / name, false, "拷贝文件失败！");
@@ -812,16 +866,84 @@ CNodeFile::NewContent CNodeFile::ImportAuthorCourseware(const fs::path& stage, c
     return {NodeContentCourseware, StoredPath(sub + "/" + pages.front()), "", ""};
 }
 
-CNodeFile::NewContent CNodeFile::MakeVideo(const fs::path& stage)
+void CNodeFile::RecordVideo(int openType)
 {
-    const std::string sub = FreeName("", stage, "获取文件名失败！");
-    std::error_code ec;
-    if (!fs::create_directory(stage / sub, ec) || ec)
-        throw CRunException("创建文件夹失败！");
-    if (!CreateVideoCourseware(stage / sub, true, m_pCourse->GetCourseInfo(), m_pCourse->GetAppInfo().GetAppFolder(),
-                               m_pCourse->GetPrompt()))
+    CRecordingFolder::Note note;
+    note.sectionId = m_nId;
+    note.type = GetDatabase().GetNode(m_nId).Type;
+    note.path = GetPath();
+    note.openType = openType;
+    // A name the section's folder does not hold: a settling can tell this recording, once taken,
+    // from the content it replaced.
+    note.videoName = FreeName("", GetFolder(), "获取文件名失败！");
+    const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
+    CRecordingFolder recording = CRecordingFolder::Begin(nodeResource, note);
+    if (!CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
+                               m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(), std::chrono::hours(8),
+                               recording.LockDescriptor())) {
+        recording.Remove();
         throw CRunException("创建视频失败！");
-    return {NodeContentVideo, StoredPath(sub), "", ""};
+    }
+    try {
+        TakeRecording(recording, openType);
+    } catch (const std::exception& error) {
+        // The lecture is kept, and the teacher learns where.
+        const fs::path kept = recording.KeepIn(CRecordingFolder::KeepFolderOf(nodeResource));
+        if (kept.empty())
+            throw;
+        throw CRunException(std::string(error.what()) + "\n录制的视频已保存在“" + kept.string() + "”。");
+    }
+    recording.Remove();
+}
+
+void CNodeFile::TakeRecording(const CRecordingFolder& recording, int openType)
+{
+    CContentStage stage(*this);
+    const std::string& name = recording.GetNote().videoName;
+    try {
+        recording.LinkVideoInto(stage.Folder() / name);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, stage.Folder());
+        throw CRunException("拷贝文件夹失败！");
+    }
+    StoreContent(stage, {NodeContentVideo, StoredPath(name), "", ""}, openType);
+}
+
+std::vector<CNodeFile::KeptRecording> CNodeFile::SettleRecordings(ICourseContext& course)
+{
+    std::vector<KeptRecording> kept;
+    const fs::path nodeResource = course.GetNodeResourceFolder();
+    CBookDatabase& database = course.GetDatabase();
+    for (const fs::path& folder : CRecordingFolder::List(nodeResource)) {
+        std::optional<CRecordingFolder> recording = CRecordingFolder::Claim(folder);
+        // Its recorder still runs: a later opening settles it.
+        if (!recording)
+            continue;
+        const CRecordingFolder::Note& note = recording->GetNote();
+        const BookNodeInfo row = note.sectionId > 0 ? database.GetNode(note.sectionId) : BookNodeInfo{};
+        const std::string path = row.Id > 0 ? database.GetPath(row.Id) : std::string();
+        const bool finished = note.sectionId > 0 && HoldsRecording(recording->VideoFolder());
+        // Taken already: a kill came after the row named it, before the folder went.
+        const bool taken = finished && row.Type == NodeContentVideo && path == StoredPathOf(row.Id, note.videoName) &&
+                           recording->IsLinkedAs(RecorderProjectName,
+                                                 FolderOf(course, row.Id) / note.videoName / RecorderProjectName);
+        if (taken || (!finished && (note.sectionId <= 0 || !HoldsRawStream(recording->VideoFolder())))) {
+            recording->Remove();
+            continue;
+        }
+        if (finished && row.Id > 0 && row.Type == note.type && path == note.path) {
+            try {
+                CNodeFile(course, row.Id, row.Title, row.Type).TakeRecording(*recording, note.openType);
+                recording->Remove();
+                continue;
+            } catch (const std::exception&) {
+            }
+        }
+        const fs::path keptAt = recording->KeepIn(CRecordingFolder::KeepFolderOf(nodeResource));
+        if (!keptAt.empty())
+            kept.push_back({keptAt, row.Id > 0 ? row.Title : std::string(), finished});
+    }
+    return kept;
 }
 
 CNodeFile::NewContent CNodeFile::SetSiteLink(std::string_view link)
@@ -853,9 +975,20 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
     if (!IsRealFolder(resourceFolder))
         return false;
     const fs::path into = stage.empty() ? GetFolder() : stage;
+    // A stage that takes the folder's place starts as a copy of it, so that the export's files go
+    // over the section's own and the others stay. A second line landing here merges into it.
+    const bool newStage = !stage.empty() && !IsRealFolder(stage);
+    // A stage this call made goes again when the content is not stored: the folder stays as it was.
+    const auto dropStage = [&] {
+        if (newStage)
+            File::DeleteFolderNoThrow(stage);
+    };
     try {
+        if (newStage && IsRealFolder(GetFolder()))
+            File::CopyFolder(GetFolder(), stage, false, nullptr);
         File::CopyFolder(resourceFolder, into, true, nullptr);
     } catch (const std::exception& error) {
+        dropStage();
         RethrowIfNoSpace(error, into.parent_path());
         return false;
     }
@@ -864,8 +997,10 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
         const size_t slash = stored.find('\\');
         stored = "N" + std::to_string(m_nId) + (slash == std::string::npos ? std::string() : stored.substr(slash));
     }
-    if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", ""))
+    if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", "")) {
+        dropStage();
         return false;
+    }
     m_nType = type;
     return true;
 }

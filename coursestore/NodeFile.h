@@ -18,6 +18,7 @@
 class CBookDatabase;
 class ICourseContext;
 class CNodeFile;
+class CRecordingFolder;
 
 namespace Tamrovel {
 class CFolderWatch;
@@ -71,8 +72,22 @@ public:
     bool ClearContent();
 
     // Makes the content; failures are CRunExceptions with the text to show. Folder trees go to
-    // ImportFolder with the given callback (null: the import runs without a status box).
+    // ImportFolder with the given callback (null: the import runs without a status box). A video
+    // is recorded in a recording folder of its own (CRecordingFolder) and becomes the content
+    // once its recorder ended with a recording; a recorder that ended without one leaves nothing.
     void CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
+
+    // What the recorders of killed runs left, settled at the course's opening (after the journal):
+    // a finished recording becomes its section's content when the section's content is still the
+    // one it had when the recording began; otherwise, and for a recording cut short, it is kept in
+    // CRecordingFolder::KeepFolderOf and listed here for the teacher. A recording whose recorder
+    // still runs is left alone; a recorder that ended without a recording leaves nothing.
+    struct KeptRecording {
+        std::filesystem::path folder;
+        std::string sectionTitle;  // "" when the section is gone
+        bool finished = false;     // false: cut short, only the raw stream is there
+    };
+    static std::vector<KeptRecording> SettleRecordings(ICourseContext& course);
     // A page made from a page template of the template; Type 0. Used for a new course's sections.
     bool CreatePage(std::string_view templateName, std::string_view pageName);
     // Writes Content.htm and stores the size; false when either fails, CNoSpaceException when the
@@ -85,10 +100,12 @@ public:
 
     // Copies the folder's content into target; CRunException "拷贝资源文件失败！" on failure.
     void CopyFolderTo(const std::filesystem::path& target) const;
-    // Takes over exported content: the resource folder's files, and Type, Path (its first
-    // component made this section's folder) and OpenType. With a stage the files go there, to take
+    // Takes over exported content: the resource folder's files copied over the section's own
+    // (files of the same name replaced, the others kept), and Type, Path (its first component made
+    // this section's folder) and OpenType. With a stage the merged folder is built there, to take
     // the place of the section's folder once the import commits (COperationJournal). False when the
-    // copy or the store fails; CNoSpaceException when the disk is full.
+    // copy or the store fails (a staged folder then stays as it was); CNoSpaceException when the
+    // disk is full.
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
                                int openType, const std::filesystem::path& stage = {});
     // Child sections from a folder tree; true also for an empty or missing folder and after a
@@ -186,23 +203,32 @@ private:
     bool MakeEmptyFolder();
     // Makes the folder empty, emptying what a rolled-back row of the same Id left there.
     static bool MakeEmptyFolderAt(const std::filesystem::path& folder);
-    NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param);
+    NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param,
+                          Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     bool ShouldConvertOfficeFile(const std::filesystem::path& source);
-    CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source);
+    // A conversion's CThreadTask state turned into the section's failure: the failure text, or the
+    // cancel's.
+    static void ThrowUnlessConverted(int state, const char* failure);
+    CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,
                                     const std::filesystem::path& companion);
     // The file copied into the folder, which starts empty, for CFileCopy and CNewFileSection.
     static CopiedFile CopyPlainFile(const std::filesystem::path& folder, const std::filesystem::path& source);
     static CopiedFile CopyUnderFreeName(const std::filesystem::path& stage, const std::filesystem::path& source,
                                         const char* failure);
-    NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage);
+    NewContent MakeOfficeDocument(const std::filesystem::path& stage, int kind, bool webPage,
+                                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     NewContent ImportSite(const std::filesystem::path& stage, const std::filesystem::path& site,
                           const std::filesystem::path& homePage);
     NewContent ImportAuthorCourseware(const std::filesystem::path& stage, const std::filesystem::path& folder);
-    NewContent MakeVideo(const std::filesystem::path& stage);
+    void RecordVideo(int openType);
+    // The recording's video folder becomes the content, through a stage as other new content.
+    void TakeRecording(const CRecordingFolder& recording, int openType);
     NewContent SetSiteLink(std::string_view link);
     // The new content of a creation in the stage (CreateContent's kinds that are made there).
-    NewContent MakeContent(CContentStage& stage, const NodeFileParam& param);
+    NewContent MakeContent(CContentStage& stage, const NodeFileParam& param,
+                           Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     void StoreContent(CContentStage& stage, const NewContent& content, int openType);
 
     ICourseContext* m_pCourse;

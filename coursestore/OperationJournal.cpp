@@ -7,6 +7,7 @@
 #include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
+#include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/TextFile.h"
 #include "foundation/UrlEncoding.h"
@@ -434,14 +435,7 @@ bool SettleIntent(const fs::path& nodeResource, const COperationJournal::Intent&
 
 int LockEntry(const fs::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return File::TryLockPath(file);
 }
 
 void RemoveEntryFile(const fs::path& file)

@@ -4,6 +4,7 @@
 #include "desktop/DocBridge.h"
 #include "coursestore/FileUtil.h"
 #include "foundation/Hex.h"
+#include "foundation/ThreadTask.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
 
@@ -127,6 +128,20 @@ bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder
 bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base)
 {
     return FixSlideFramePage(resourceFolder, base, CAppInfo::GetInstance().GetOfficeTemplateFolder());
+}
+
+int RunOfficeConversion(const std::function<bool()>& convert, Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    if (!callBack)
+        return convert() ? CThreadTask::stateDone : CThreadTask::stateFailed;
+    CThreadTask task;
+    task.Run(
+        [&convert](CThreadTask& job) {
+            job.ShowStatus("正在另存为HTML页...");
+            return convert();
+        },
+        callBack);
+    return task.GetState();
 }
 
 }  // namespace Tamrovel

@@ -3,10 +3,15 @@
 // the web-page form of Office documents inside a section folder.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace Tamrovel {
+
+namespace Win32::MFC {
+class CThreadCallBackBasic;
+}
 
 // Whether the lower-cased extension (with its dot) occurs anywhere in the browser types list
 // ".gif.jpg.jpeg.png.swf.html.htm.txt.mht.asf.asx.wmv.avi.mpg.mpeg.rm.ra.ram.rmvb" (a substring
@@ -46,5 +51,11 @@ bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std
 bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                   std::string& pageName);
 bool FixSlideFramePage(const std::filesystem::path& resourceFolder, std::string_view base);
+
+// Runs an Office conversion (convert, which touches no window) as a job of the callback: its
+// status box shows "正在另存为HTML页..." and Cancel, which ends the converter, while the windows
+// keep painting. Without a callback it runs on the calling thread. The job's CThreadTask state:
+// done when convert answered true, cancelled, or failed.
+int RunOfficeConversion(const std::function<bool()>& convert, Win32::MFC::CThreadCallBackBasic* callBack);
 
 }  // namespace Tamrovel

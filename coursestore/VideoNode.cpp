@@ -19,19 +19,36 @@ void Report(IUserPrompt* prompt, const std::string& text)
         prompt->ShowMessage(text, "错误", Tamrovel::MessageIcon::Error);
 }
 
-bool HoldsStream(const fs::path& folder)
+// Whether the folder holds a stream, not empty, that the test accepts by its name.
+bool HoldsStream(const fs::path& folder, bool (*named)(const std::string& name))
 {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
         if (fs::is_regular_file(it->symlink_status(sec)) &&
-            Tamrovel::EqualsNoCase(it->path().extension().string(), ".asf"))
+            Tamrovel::EqualsNoCase(it->path().extension().string(), ".asf") && named(it->path().filename().string()) &&
+            it->file_size(sec) > 0 && !sec)
             return true;
     }
     return false;
 }
 
+bool IsRawStreamName(const std::string& name)
+{
+    return Tamrovel::EqualsNoCase(name, RecorderRawStreamName);
+}
+
 }  // namespace
+
+bool HoldsRecording(const fs::path& videoFolder)
+{
+    return HoldsStream(videoFolder, [](const std::string& name) { return !IsRawStreamName(name); });
+}
+
+bool HoldsRawStream(const fs::path& videoFolder)
+{
+    return HoldsStream(videoFolder, IsRawStreamName);
+}
 
 bool WriteRecorderProject(const fs::path& path, const CourseInfo& course)
 {
@@ -54,7 +71,7 @@ fs::path GetRecorderPath(const fs::path& appFolder)
 }
 
 bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const CourseInfo& course, const fs::path& appFolder,
-                           IUserPrompt* prompt, std::chrono::hours timeLimit)
+                           IUserPrompt* prompt, std::chrono::hours timeLimit, int recorderLock)
 {
     const fs::path project = videoFolder / RecorderProjectName;
     if (isNew && !WriteRecorderProject(project, course)) {
@@ -62,7 +79,7 @@ bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const Course
         return false;
     }
     Tamrovel::CChildProcess recorder;
-    if (!recorder.Start({GetRecorderPath(appFolder).string(), project.string()})) {
+    if (!recorder.Start({GetRecorderPath(appFolder).string(), project.string()}, {}, recorderLock)) {
         Report(prompt, "启动视频录制工具失败！");
         return false;
     }
@@ -75,7 +92,7 @@ bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const Course
                                             static_cast<long>(timeLimit.count())));
         return false;
     }
-    return HoldsStream(videoFolder);
+    return HoldsRecording(videoFolder);
 }
 
 bool ReadVideoScript(const fs::path& videoFolder, std::vector<std::string>& commands,

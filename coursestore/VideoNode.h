@@ -22,12 +22,25 @@ bool WriteRecorderProject(const std::filesystem::path& path, const CourseInfo& c
 // beside the programs.
 std::filesystem::path GetRecorderPath(const std::filesystem::path& appFolder);
 
+// The stream the recorder's encoder writes while it records; stamping turns it into the final
+// stream and deletes it.
+inline constexpr const char* RecorderRawStreamName = "Original.asf";
+
 // Writes the project (when isNew), runs the recorder on it and waits for it to end, keeping the
-// prompt's windows alive. True when the video folder then holds an ".asf" file. Failures to
-// write the project or to start the recorder are shown through the prompt.
+// prompt's windows alive. True when the video folder then holds a recording (HoldsRecording).
+// Failures to write the project or to start the recorder are shown through the prompt. A lock
+// given is held by the recorder too (its descriptor 3), so that it stays held while the recorder
+// runs, whatever becomes of this program.
 bool CreateVideoCourseware(const std::filesystem::path& videoFolder, bool isNew, const CourseInfo& course,
                            const std::filesystem::path& appFolder, IUserPrompt* prompt,
-                           std::chrono::hours timeLimit = std::chrono::hours(8));
+                           std::chrono::hours timeLimit = std::chrono::hours(8), int recorderLock = -1);
+
+// A finished recording: an ".asf" stream other than the raw one, not empty. The recorder's
+// encoder makes its raw stream as soon as it is set up, so a recorder closed without a recording
+// leaves one behind.
+bool HoldsRecording(const std::filesystem::path& videoFolder);
+// The raw stream of a recording cut short (its recorder ended before stamping), not empty.
+bool HoldsRawStream(const std::filesystem::path& videoFolder);
 
 // Appends the main commands and the pointer commands of the recording's CourseInfo/s.esf, in
 // file order. A missing or damaged file is shown through the prompt (caption "错误信息") and

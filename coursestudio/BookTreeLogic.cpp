@@ -28,6 +28,7 @@ constexpr const char* kControlCharacters = "含有制表符、换行符等控制
 // The texts of string-table entries 61447 and 61448.
 constexpr const char* kAddUnderContent = "该栏目已有内容，添加子栏目后，栏目将显示为目录栏目。您确定继续吗？";
 constexpr const char* kCreateOverChildren = "该栏目下已有子栏目，创建栏目文件后，将显示栏目内容。您确定继续吗？";
+constexpr const char* kImportOverContent = "该栏目已有内容，导入后其内容将被替换。是否继续？";
 
 std::vector<std::string> SplitTitles(const std::string& text)
 {
@@ -839,6 +840,11 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
         }
     } else if (!std::filesystem::is_directory(folder, error)) {
         return;
+    } else if (node->GetType() != NodeContentNone && !m_ui.AskYesNo(kImportOverContent, kPrompt)) {
+        return;
+    } else if (!m_ui.CanLeaveRightView()) {
+        // The editor lets go of the page first: saved later, it would undo the import's page.
+        return;
     }
     CNodeTransferTask task;
     task.SetIntoTeacherNode(!bExport && selected == m_nRootItem && CAuthoringVariant::Current().ImportIntoTeacherByTitle);
@@ -853,13 +859,17 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
                          kPrompt, Tamrovel::MessageIcon::Information);
         return;
     }
-    // An import that left lines out has still stored the others: the tree shows what is stored.
+    // An import that left lines out or was cancelled has still stored the others: the tree and
+    // the right view show what is stored, the section's new kind among it. One rolled back (a full
+    // disk) has stored nothing, though the section's record took the new kind on the way.
+    if (const BookNodeInfo row = node->GetDatabase().GetNode(node->GetId());
+        row.Id == node->GetId() && row.Type != node->GetType())
+        m_items[selected].nNode = AppendRecord(CNodeFile(node->GetCourse(), node->GetId(), node->GetTitle(), row.Type));
     FillChildItems(selected);
     PrepareChildItems(selected);
     UpdateItemImage(selected);
     m_ui.OnChildrenChanged(selected);
-    if (done)
-        ShowSelectedNode(selected);
+    ShowSelectedNode(selected);
 }
 
 void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<bool(const std::string&)>& storeName)

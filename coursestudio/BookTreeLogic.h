@@ -43,6 +43,8 @@ public:
 
     // A question with OK and Cancel (question icon); true for OK.
     virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
+    // A question with Yes and No (question icon); true for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
     virtual void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) = 0;
     // The section-title dialog preset with text; false for Cancel.
     virtual bool AskNodeTitles(std::string& text) = 0;
@@ -186,7 +188,8 @@ public:
     void MoveNodeDown(int selected);
 
     // 导出 (bExport) or 导入 on the selection (the root included): the section and its branch
-    // written to a new folder, or a folder written so read in below it.
+    // written to a new folder, or a folder written so read in below it. An import into a section
+    // with content asks first, since the export's content takes its place.
     void ExportImportNode(int selected, bool bExport);
 
     // 设置模板 after the set-template dialog chose the name: storeName stores a template name

@@ -77,14 +77,15 @@ std::string CCreateNodeFileWizardLogic::TipFor(const CreateChoice& choice, const
 
 const std::vector<std::pair<std::string, std::string>>& CCreateNodeFileWizardLogic::ImportFilters()
 {
-    // HTML files take both extensions (not "*.htm;*.htm;", which took files without one).
+    // HTML files take both extensions (not "*.htm;*.htm;", which took files without one). The
+    // Office kinds take the newer formats too: the conversion reads both.
     static const std::vector<std::pair<std::string, std::string>> filters = {
         {"所有文件(*.*)", "*.*"},
-        {"Office文件(*.doc;*.ppt;*.xls)", "*.doc;*.ppt;*.xls"},
+        {"Office文件(*.doc;*.docx;*.ppt;*.pptx;*.xls;*.xlsx)", "*.doc;*.docx;*.ppt;*.pptx;*.xls;*.xlsx"},
         {"图片文件(*.gif;*.jpg)", "*.gif;*.jpg"},
-        {"Word文件(*.doc)", "*.doc"},
-        {"PowerPoint文件(*.ppt)", "*.ppt"},
-        {"Excel文件(*.xls)", "*.xls"},
+        {"Word文件(*.doc;*.docx)", "*.doc;*.docx"},
+        {"PowerPoint文件(*.ppt;*.pptx)", "*.ppt;*.pptx"},
+        {"Excel文件(*.xls;*.xlsx)", "*.xls;*.xlsx"},
         {"HTML文件(*.htm;*.html)", "*.htm;*.html"},
         {"自定义...", SelfDefining},
     };

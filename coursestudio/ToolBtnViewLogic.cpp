@@ -8,6 +8,8 @@
 #include "foundation/AtomicFile.h"
 #include "coursestudio/PromptViewText.h"
 #include "foundation/PathUtil.h"
+#include "foundation/ThreadTask.h"
+#include "coursestore/PageUtil.h"
 
 #include <exception>
 
@@ -17,7 +19,7 @@ CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
     switch (node.GetType()) {
     case NodeContentFile: {
         const std::string path = node.GetContentPath();
-        texts.strKind = Tamrovel::GetFileTypeName(Tamrovel::GetPathExtension(path, '/'));
+        texts.strKind = Tamrovel::GetFileKindName(path);
         texts.strFileName = node.GetDatabase().GetFileName(node.GetId());
         texts.strComment = node.GetDatabase().GetComment(node.GetId());
         texts.strViewButton = "下载(&D)";
@@ -59,13 +61,18 @@ std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)
     return std::string("系统检测到您的计算机没有安装") + missing + ", 无法启动视频制作工具。\n 请您安装后再次运行。";
 }
 
-std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node)
+std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("office-page"), std::nothrow);
     if (!scratch.IsValid())
         return "获取文件名失败！";
     const std::filesystem::path page = scratch.Path() / "a.htm";
-    if (!Tamrovel::SaveOfficeFileAsHtm(node.GetContentPath(), page))
+    const std::filesystem::path source = node.GetContentPath();
+    const int state = Tamrovel::RunOfficeConversion([&] { return Tamrovel::SaveOfficeFileAsHtm(source, page); },
+                                                    callBack);
+    if (state == Tamrovel::CThreadTask::stateCancelled)
+        return {};
+    if (state != Tamrovel::CThreadTask::stateDone)
         return "另存为HTML失败！";
     NodeFileParam param;
     param.nCreateType = CreateOutsideFile;

@@ -9,6 +9,9 @@
 #include <string>
 
 class CNodeFile;
+namespace Tamrovel::Win32::MFC {
+class CThreadCallBackBasic;
+}
 
 class CToolBtnViewLogic {
 public:
@@ -47,8 +50,9 @@ public:
 
     // Converts the section's Office file into a web page in a scratch folder of the user and
     // makes the page the section's content; the scratch folder goes with everything the
-    // conversion wrote, success or not. "" on success, else the message to show.
-    static std::string SaveAsHtml(CNodeFile& node);
+    // conversion wrote, success or not. "" on success, else the message to show. The conversion
+    // runs as a job of the callback (a status box with Cancel) when one is given.
+    static std::string SaveAsHtml(CNodeFile& node, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
 
 private:
     Texts m_shown;

@@ -1,8 +1,12 @@
 #include "desktop/ChildProcess.h"
 
+#include "foundation/ThreadTask.h"
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,11 +24,41 @@ CChildProcess::~CChildProcess()
 
 namespace {
 
-// argv[0] is searched in PATH when it holds no "/". The child starts with no blocked and no
-// ignored signals, whatever this process set up for itself.
-int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions, bool ownGroup,
-                 pid_t& pid)
+std::mutex g_starterMutex;
+std::string g_starterWindow;
+
+// This program's environment for a program it starts: a waited-for program is told this program's
+// window (or what this program was told), one started without waiting is told none.
+std::vector<std::string> ChildEnvironment(bool waited)
 {
+    const std::string prefix = std::string(StarterWindowVariable) + "=";
+    std::vector<std::string> entries;
+    std::string own;
+    {
+        std::lock_guard lock(g_starterMutex);
+        own = g_starterWindow;
+    }
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const bool starter = std::strncmp(*entry, prefix.c_str(), prefix.size()) == 0;
+        if (!starter || (waited && own.empty()))
+            entries.emplace_back(*entry);
+    }
+    if (waited && !own.empty())
+        entries.push_back(prefix + own);
+    return entries;
+}
+
+// argv[0] is searched in PATH when it holds no "/". The child starts with no blocked and no
+// ignored signals, whatever this process set up for itself, and with the environment given.
+int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t* actions, bool ownGroup,
+                 bool waited, pid_t& pid)
+{
+    std::vector<std::string> environment = ChildEnvironment(waited);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -43,7 +77,7 @@ int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_ac
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
 
-    const int rc = posix_spawnp(&pid, args[0], actions, &attr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], actions, &attr, args.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     return rc;
 }
@@ -60,7 +94,13 @@ void ReapWhenEnded(pid_t pid)
 
 }  // namespace
 
-bool CChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile)
+void SetStarterWindow(std::string windowId)
+{
+    std::lock_guard lock(g_starterMutex);
+    g_starterWindow = std::move(windowId);
+}
+
+bool CChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile, int inherited)
 {
     if (argv.empty() || m_pid > 0)
         return false;
@@ -70,9 +110,17 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, const std::files
     const std::string out = outputFile.empty() ? std::string("/dev/null") : outputFile.string();
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // A duplicate is open across the start whatever the original's close-on-exec flag; one that
+    // is descriptor 3 already is moved out of the way first.
+    constexpr int kInheritedFd = 3;
+    if (inherited == kInheritedFd)
+        posix_spawn_file_actions_adddup2(&actions, inherited, kInheritedFd + 1);
+    if (inherited >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inherited == kInheritedFd ? kInheritedFd + 1 : inherited,
+                                         kInheritedFd);
 
     pid_t pid = -1;
-    const int rc = SpawnProgram(argv, &actions, true, pid);
+    const int rc = SpawnProgram(argv, &actions, true, true, pid);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
@@ -87,7 +135,7 @@ bool StartDetachedProgram(const std::vector<std::string>& argv, const std::strin
     // A group of its own: the starter's starter may end the starter's group when it returns.
     if (!input) {
         pid_t pid = -1;
-        if (SpawnProgram(argv, nullptr, true, pid) != 0)
+        if (SpawnProgram(argv, nullptr, true, false, pid) != 0)
             return false;
         ReapWhenEnded(pid);
         return true;
@@ -101,7 +149,7 @@ bool StartDetachedProgram(const std::vector<std::string>& argv, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
     pid_t pid = -1;
-    const int spawned = SpawnProgram(argv, &actions, true, pid);
+    const int spawned = SpawnProgram(argv, &actions, true, false, pid);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
@@ -145,6 +193,11 @@ bool CChildProcess::Wait(std::chrono::milliseconds timeout, int& exitCode, const
             return false;
         }
         if (timeout.count() > 0 && std::chrono::steady_clock::now() >= deadline) {
+            Kill();
+            return false;
+        }
+        // The job this wait belongs to was cancelled: its program goes with it.
+        if (const CThreadTask* task = CThreadTask::Current(); task && task->IsCancelled()) {
             Kill();
             return false;
         }

@@ -20,12 +20,15 @@ public:
     ~CChildProcess();
 
     // Starts argv[0] (searched in PATH when it holds no "/"); standard input reads nothing and
-    // standard output and error go to outputFile ("" : discarded). False when it cannot start.
-    bool Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile = {});
+    // standard output and error go to outputFile ("" : discarded). A descriptor given as
+    // inherited (a lock, say) is open in the program as its descriptor 3, so that whatever it
+    // holds lasts as long as the program and what it starts. False when it cannot start.
+    bool Start(const std::vector<std::string>& argv, const std::filesystem::path& outputFile = {}, int inherited = -1);
 
     // Waits for the end. pump (when given) runs about every 50 ms meanwhile, so a window stays
     // alive. A zero timeout waits without limit. True with the exit code when the program ended
-    // by itself; false when the time ran out (the program group is then killed).
+    // by itself; false when the time ran out or, on a job's worker, the job was cancelled (the
+    // program group is then killed).
     bool Wait(std::chrono::milliseconds timeout, int& exitCode, const std::function<void()>& pump = {});
 
     void Kill();
@@ -34,6 +37,13 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+// The environment variable through which a program hands the programs it starts and waits for
+// (CChildProcess) the X window their windows stay above; programs started without waiting get none.
+inline constexpr const char* StarterWindowVariable = "TAMROVEL_STARTER_WINDOW";
+// This program's window for StarterWindowVariable (any thread; "" : what this program was given
+// itself is handed on).
+void SetStarterWindow(std::string windowId);
 
 // Starts a program nobody waits for (it outlives this one, in a process group of its own), by argv,
 // with the caller's standard input, or with input (when given) written to its standard input,

@@ -18,15 +18,15 @@ std::string TakeText(gchar* text)
     return out;
 }
 
-// The content type of a name with this extension, without looking at any file.
+// The content type of a name with this extension, without looking at any file. An extension two
+// types claim (".doc": Word and plain text) gives the one the desktop ranks first.
 std::string GuessType(std::string_view extension)
 {
     if (extension.empty())
         return {};
     const std::string name = "file" + ToLowerAscii(extension);
-    gboolean uncertain = FALSE;
-    std::string type = TakeText(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
-    return uncertain ? std::string() : type;
+    std::string type = TakeText(g_content_type_guess(name.c_str(), nullptr, 0, nullptr));
+    return type.empty() || g_content_type_is_unknown(type.c_str()) ? std::string() : type;
 }
 
 GAppInfo* ProgramForType(const std::string& type)
@@ -115,6 +115,14 @@ std::string GetFileTypeKey(std::string_view extension)
 std::string GetFileTypeName(std::string_view extension)
 {
     const std::string type = GuessType(extension);
+    return type.empty() ? std::string() : TakeText(g_content_type_get_description(type.c_str()));
+}
+
+std::string GetFileKindName(const std::filesystem::path& path)
+{
+    GFile* file = g_file_new_for_path(path.c_str());
+    const std::string type = ContentTypeOf(file, path);
+    g_object_unref(file);
     return type.empty() ? std::string() : TakeText(g_content_type_get_description(type.c_str()));
 }
 

@@ -14,6 +14,9 @@ namespace Tamrovel {
 std::string GetFileTypeKey(std::string_view extension);
 // The type's display name ("" when unknown).
 std::string GetFileTypeName(std::string_view extension);
+// The display name of the file's type: by its extension, else by what it holds ("" when the file
+// cannot be read).
+std::string GetFileKindName(const std::filesystem::path& path);
 // The command line of the type's default program ("" when there is none).
 std::string GetEditCommand(std::string_view extension);
 

@@ -5,6 +5,7 @@
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "foundation/WorkQueue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -909,9 +910,14 @@ void CAsfFile::Save(const std::filesystem::path& output) const
     File::CAtomicFile file(output);
     file.Write(header);
     file.Write(dataHead);
+    // The packets to mend are looked for while the data is copied: the stamp waits for both.
+    std::vector<std::pair<uint64_t, std::string>> mended;
+    CWorkQueue scan(1);
+    scan.Add([this, &mended] { mended = Packets().MendedPackets(); });
     CopyRange(m_fd, m_path, m_dataOffset + kDataHead, m_dataSize - kDataHead, file.Fd(), output);
+    scan.Finish();
     const uint64_t packets = header.size() + kDataHead;
-    for (const auto& [index, packet] : Packets().MendedPackets()) {
+    for (const auto& [index, packet] : mended) {
         if (::lseek(file.Fd(), static_cast<off_t>(packets + index * GetPacketSize()), SEEK_SET) < 0)
             throw File::CFileException("无法写入文件 %s ！", output.c_str());
         WriteAll(file.Fd(), packet.data(), packet.size(), output);

@@ -264,6 +264,27 @@ CAsfPackets::CAsfPackets(Reader read, uint32_t packetSize, uint64_t packetCount,
 {
 }
 
+uint64_t CAsfPackets::PacketsPerBlock() const
+{
+    return std::max<uint64_t>(1, kBlockBytes / std::max<uint32_t>(m_packetSize, 1));
+}
+
+void CAsfPackets::ForEachPacket(uint64_t first, uint64_t end,
+                                const std::function<void(uint64_t index, const uint8_t* packet)>& visit) const
+{
+    // Blocks of many packets per read: one read per packet costs a stamp more than copying the
+    // whole stream does.
+    const uint64_t perBlock = PacketsPerBlock();
+    std::vector<uint8_t> block;
+    for (uint64_t index = first; index < end; index += perBlock) {
+        const uint64_t n = std::min(perBlock, end - index);
+        block.resize(n * m_packetSize);
+        m_read(index * m_packetSize, block.data(), block.size());
+        for (uint64_t k = 0; k < n; ++k)
+            visit(index + k, block.data() + k * m_packetSize);
+    }
+}
+
 void CAsfPackets::ReadSamples(const std::function<bool(uint16_t)>& wanted,
                               const std::function<void(const Sample&)>& onSample) const
 {
@@ -274,38 +295,31 @@ void CAsfPackets::ReadSamples(const std::function<bool(uint16_t)>& wanted,
         bool active = false;
     };
     std::map<uint16_t, Pending> pending;
-    constexpr uint64_t kBatch = 256;
-    std::vector<uint8_t> buffer;
-    for (uint64_t index = 0; index < m_packetCount; index += kBatch) {
-        const uint64_t n = std::min(kBatch, m_packetCount - index);
-        buffer.resize(n * m_packetSize);
-        m_read(index * m_packetSize, buffer.data(), buffer.size());
-        for (uint64_t k = 0; k < n; ++k) {
-            try {
-                ParsePacket(buffer.data() + k * m_packetSize, m_packetSize, [&](const Payload& p) {
-                    if (!wanted(p.stream))
-                        return;
-                    Pending& s = pending[p.stream];
-                    if (p.offset == 0) {
-                        s.active = true;
-                        s.objectNumber = p.objectNumber;
-                        s.objectSize = p.objectSize;
-                        s.sample = Sample{p.stream, p.time, p.keyFrame, {}};
-                    } else if (!s.active || s.objectNumber != p.objectNumber || s.sample.data.size() != p.offset) {
-                        s.active = false;  // a piece of a sample whose start was lost
-                        return;
-                    }
-                    s.sample.data.append(reinterpret_cast<const char*>(p.data), p.length);
-                    if (s.objectSize == 0 || s.sample.data.size() >= s.objectSize) {
-                        s.active = false;
-                        onSample(s.sample);
-                    }
-                });
-            } catch (const CPacketError& e) {
-                m_fail("packet " + std::to_string(index + k) + ": " + e.what());
-            }
+    ForEachPacket(0, m_packetCount, [&](uint64_t index, const uint8_t* packet) {
+        try {
+            ParsePacket(packet, m_packetSize, [&](const Payload& p) {
+                if (!wanted(p.stream))
+                    return;
+                Pending& s = pending[p.stream];
+                if (p.offset == 0) {
+                    s.active = true;
+                    s.objectNumber = p.objectNumber;
+                    s.objectSize = p.objectSize;
+                    s.sample = Sample{p.stream, p.time, p.keyFrame, {}};
+                } else if (!s.active || s.objectNumber != p.objectNumber || s.sample.data.size() != p.offset) {
+                    s.active = false;  // a piece of a sample whose start was lost
+                    return;
+                }
+                s.sample.data.append(reinterpret_cast<const char*>(p.data), p.length);
+                if (s.objectSize == 0 || s.sample.data.size() >= s.objectSize) {
+                    s.active = false;
+                    onSample(s.sample);
+                }
+            });
+        } catch (const CPacketError& e) {
+            m_fail("packet " + std::to_string(index) + ": " + e.what());
         }
-    }
+    });
 }
 
 uint64_t CAsfPackets::MeasureEndMs() const
@@ -316,28 +330,35 @@ uint64_t CAsfPackets::MeasureEndMs() const
     if (m_packetCount == 0)
         return 0;
     std::map<uint16_t, std::set<uint32_t>> times;
-    std::vector<uint8_t> packet(m_packetSize);
     constexpr uint64_t kAtLeast = 256;
+    const uint64_t perBlock = PacketsPerBlock();
+    std::vector<uint8_t> block;
     uint64_t scanned = 0;
-    for (uint64_t index = m_packetCount; index-- > 0;) {
-        m_read(index * m_packetSize, packet.data(), m_packetSize);
-        try {
-            ParsePacket(packet.data(), m_packetSize, [&](const Payload& p) {
-                if (p.hasTime && p.offset == 0) {
-                    auto& set = times[p.stream];
-                    set.insert(p.time);
-                    if (set.size() > 2)
-                        set.erase(set.begin());
-                }
-            });
-        } catch (const CPacketError& e) {
-            m_fail("packet " + std::to_string(index) + ": " + e.what());
+    bool enough = false;
+    for (uint64_t end = m_packetCount; end > 0 && !(scanned >= kAtLeast && enough);) {
+        const uint64_t first = end > perBlock ? end - perBlock : 0;
+        block.resize((end - first) * m_packetSize);
+        m_read(first * m_packetSize, block.data(), block.size());
+        for (uint64_t index = end; index-- > first;) {
+            try {
+                ParsePacket(block.data() + (index - first) * m_packetSize, m_packetSize, [&](const Payload& p) {
+                    if (p.hasTime && p.offset == 0) {
+                        auto& set = times[p.stream];
+                        set.insert(p.time);
+                        if (set.size() > 2)
+                            set.erase(set.begin());
+                    }
+                });
+            } catch (const CPacketError& e) {
+                m_fail("packet " + std::to_string(index) + ": " + e.what());
+            }
+            ++scanned;
+            enough = !times.empty() &&
+                     std::all_of(times.begin(), times.end(), [](const auto& t) { return t.second.size() >= 2; });
+            if (scanned >= kAtLeast && enough)
+                break;
         }
-        ++scanned;
-        const bool enough = !times.empty() &&
-                            std::all_of(times.begin(), times.end(), [](const auto& t) { return t.second.size() >= 2; });
-        if (scanned >= kAtLeast && enough)
-            break;
+        end = first;
     }
     uint64_t endMs = 0;
     for (const auto& [stream, set] : times) {
@@ -350,26 +371,20 @@ uint64_t CAsfPackets::MeasureEndMs() const
 
 std::vector<std::pair<uint64_t, std::string>> CAsfPackets::MendedPackets() const
 {
-    // Only the head of each packet is read to find those that need it.
     std::vector<std::pair<uint64_t, std::string>> mended;
-    std::vector<uint8_t> head(std::min(kMaxPacketHead, m_packetSize));
-    // Taken only for a packet to mend: without packets the size may be anything the header says.
-    std::vector<uint8_t> packet;
-    for (uint64_t index = 0; index < m_packetCount; ++index) {
-        m_read(index * m_packetSize, head.data(), head.size());
-        CPacketCursor c(head.data(), static_cast<uint32_t>(head.size()));
+    const uint32_t headSize = std::min(kMaxPacketHead, m_packetSize);
+    ForEachPacket(0, m_packetCount, [&](uint64_t index, const uint8_t* packet) {
+        CPacketCursor c(packet, headSize);
         try {
             const PacketHead h = ReadPacketHead(c);
             if (!h.hasLength || h.length == m_packetSize)
-                continue;
+                return;
         } catch (const CPacketError&) {
-            continue;
+            return;
         }
-        packet.resize(m_packetSize);
-        m_read(index * m_packetSize, packet.data(), m_packetSize);
-        if (std::optional<std::string> bytes = MendedPacket(packet.data(), m_packetSize))
+        if (std::optional<std::string> bytes = MendedPacket(packet, m_packetSize))
             mended.emplace_back(index, std::move(*bytes));
-    }
+    });
     return mended;
 }
 

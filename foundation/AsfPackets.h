@@ -43,6 +43,14 @@ public:
     std::vector<std::pair<uint64_t, std::string>> MendedPackets() const;
 
 private:
+    // Bytes read at once when packets are scanned: a dozen packets or so, in a buffer that stays in
+    // the processor's cache (a larger one costs more than the reads it saves).
+    static constexpr uint32_t kBlockBytes = 64u << 10;
+    uint64_t PacketsPerBlock() const;
+    // Visits the packets first to end (exclusive) in order, read in blocks of many packets.
+    void ForEachPacket(uint64_t first, uint64_t end,
+                       const std::function<void(uint64_t index, const uint8_t* packet)>& visit) const;
+
     Reader m_read;
     uint32_t m_packetSize;
     uint64_t m_packetCount;

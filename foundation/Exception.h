@@ -59,19 +59,31 @@ namespace Net {
 
 class CHttpClientException : public CRunException {
 public:
+    // Where a request failed: on the way (no connection could be made, or it was cut, reset or
+    // silent before the reply was whole), where asking again may get through; or in the reply
+    // itself (a status, a length or a body refused), which asking again would only repeat.
+    enum class Cause { Reply, Connection };
+
     CHttpClientException();
-    explicit CHttpClientException(const std::string& message) : CRunException(message) {}
-    // The message the user reads, and the transport library's own (English) words for the log.
-    CHttpClientException(const std::string& message, std::string libraryText)
+    explicit CHttpClientException(const std::string& message, Cause cause = Cause::Reply)
         : CRunException(message),
-          m_libraryText(std::move(libraryText))
+          m_cause(cause)
+    {
+    }
+    // The message the user reads, and the transport library's own (English) words for the log.
+    CHttpClientException(const std::string& message, std::string libraryText, Cause cause = Cause::Reply)
+        : CRunException(message),
+          m_libraryText(std::move(libraryText)),
+          m_cause(cause)
     {
     }
     // Empty when the failure is our own finding rather than the library's.
     const std::string& LibraryText() const noexcept { return m_libraryText; }
+    bool IsConnectionFailure() const noexcept { return m_cause == Cause::Connection; }
 
 private:
     std::string m_libraryText;
+    Cause m_cause = Cause::Reply;
 };
 
 }  // namespace Net

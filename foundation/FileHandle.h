@@ -1,6 +1,7 @@
 #pragma once
 // An owned file descriptor, closed when the holder goes.
 
+#include <filesystem>
 #include <utility>
 
 namespace Tamrovel::File {
@@ -35,5 +36,10 @@ public:
 private:
     int m_fd = -1;
 };
+
+// The file or folder opened for reading (close-on-exec, a link not followed) with flock LOCK_EX
+// taken without waiting: the descriptor, which holds the lock until it is closed; -1 when another
+// holds the lock or the path cannot be opened.
+int TryLockPath(const std::filesystem::path& path);
 
 }  // namespace Tamrovel::File

@@ -663,11 +663,13 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
                                    endpoint);
     if (deadlinePassed)
         throw CHttpClientException("请求在" + std::to_string(allowedSeconds) + "秒内没有完成，已中止：" + endpoint);
+    constexpr auto lost = CHttpClientException::Cause::Connection;
     if (result == CURLE_OPERATION_TIMEDOUT)
-        throw CHttpClientException("连接服务器超时（" + std::to_string(client->m_connectSeconds) + "秒）：" + endpoint);
+        throw CHttpClientException("连接服务器超时（" + std::to_string(client->m_connectSeconds) + "秒）：" + endpoint,
+                                   lost);
     if (stalled)
-        throw CHttpClientException("服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" +
-                                   endpoint);
+        throw CHttpClientException(
+            "服务器" + std::to_string(client->m_stallSeconds) + "秒没有传送数据，请求已中止：" + endpoint, lost);
     if (result != CURLE_OK) {
         // The teacher reads this in a message box in the suite's language. Where the suite has no
         // words of its own for the failure (a reply cut short, a TLS refusal), libcurl's follow, for
@@ -686,7 +688,18 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
             message = "与服务器通讯失败：" + endpoint + "（" + LibraryWords(library, url, endpoint) + "）";
             break;
         }
-        throw CHttpClientException(message, library);
+        switch (result) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            throw CHttpClientException(message, library, lost);
+        default:
+            throw CHttpClientException(message, library);
+        }
     }
     const int status = client->GetStatusCode();
     if (status < 200 || status > 399) {
@@ -705,7 +718,8 @@ std::uint64_t CHttpClient::Transfer::ResultLength(RequestType type) const
     }
     if (announcedLength && *announcedLength != received)
         throw CHttpClientException("服务器应答不完整：应有" + std::to_string(*announcedLength) + "字节，收到" +
-                                   std::to_string(received) + "字节：" + Endpoint(url));
+                                       std::to_string(received) + "字节：" + Endpoint(url),
+                                   CHttpClientException::Cause::Connection);
     return received;
 }
 

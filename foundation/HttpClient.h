@@ -58,7 +58,9 @@ public:
     // CHttpClientException "Http %d 错误"; transport failures and expired time limits throw
     // CHttpClientException; an unusable URL throws CRunException. A body longer than the body
     // limit or shorter than its Content-Length, a Content-Length too large to hold, and a request
-    // past its overall time limit fail with CHttpClientException.
+    // past its overall time limit fail with CHttpClientException. A connection that could not be
+    // made, or was cut, reset or stalled before the reply was whole, is a connection failure
+    // (IsConnectionFailure); the rest are the reply's.
     std::uint32_t Request(const char* url, RequestType type, const char* userAgent, int rangeStart = -1,
                           int rangeLength = 0);
     // The same, writing a successful reply's body into the file as it arrives, with no body limit:

@@ -147,7 +147,11 @@ std::string ToCp936CharRefs(std::string_view utf8)
     return Utf8ToCp936(utf8, Unmappable::CharRef);
 }
 
-std::string FromCp936(std::string_view cp936)
+namespace {
+
+// CP936 to UTF-8; each byte that starts no CP936 character goes through `stray`.
+template <typename Stray>
+std::string Cp936ToUtf8(std::string_view cp936, Stray&& stray)
 {
     std::string out;
     out.reserve(cp936.size() + cp936.size() / 2);
@@ -155,11 +159,35 @@ std::string FromCp936(std::string_view cp936)
     size_t left = cp936.size();
     CConverter& conv = FromCp936Converter();
     while (!conv.Convert(in, left, out)) {
-        out += "\xEF\xBF\xBD";
+        stray(out, static_cast<unsigned char>(*in));
         ++in;
         --left;
     }
     return out;
+}
+
+}  // namespace
+
+std::string FromCp936(std::string_view cp936)
+{
+    return Cp936ToUtf8(cp936, [](std::string& out, unsigned char) { out += "\xEF\xBF\xBD"; });
+}
+
+std::string FromCp936Shown(std::string_view cp936)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return Cp936ToUtf8(cp936, [](std::string& out, unsigned char byte) {
+        out += "\\x";
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+    });
+}
+
+bool IsCp936Text(std::string_view cp936)
+{
+    bool whole = true;
+    Cp936ToUtf8(cp936, [&whole](std::string&, unsigned char) { whole = false; });
+    return whole;
 }
 
 bool FitsCp936(std::string_view utf8)
@@ -210,6 +238,24 @@ bool IsValidUtf8(std::string_view text)
         left -= len;
     }
     return true;
+}
+
+std::string ToValidUtf8(std::string_view text)
+{
+    if (IsValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8At(text, i, cp);
+        if (cp == 0xFFFD)
+            AppendUtf8(out, cp);
+        else
+            out.append(text.substr(i, len));
+        i += len;
+    }
+    return out;
 }
 
 }  // namespace Tamrovel

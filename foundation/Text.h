@@ -15,6 +15,11 @@ std::string ToCp936(std::string_view utf8);
 std::string ToCp936CharRefs(std::string_view utf8);
 // CP936 to UTF-8. A byte sequence that is not CP936 becomes U+FFFD; nothing is dropped silently.
 std::string FromCp936(std::string_view cp936);
+// CP936 to UTF-8 for showing a name: each byte that starts no CP936 character is shown as \xHH, so
+// that the name shown tells those bytes (a name in another encoding) apart.
+std::string FromCp936Shown(std::string_view cp936);
+// Whether the bytes are CP936 text throughout.
+bool IsCp936Text(std::string_view cp936);
 
 // Whether every character of the UTF-8 text has a CP936 form.
 bool FitsCp936(std::string_view utf8);
@@ -28,6 +33,8 @@ std::string CutCp936Bytes(std::string_view cp936, size_t maxBytes);
 
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+// The text with every byte that starts no well-formed UTF-8 sequence replaced by U+FFFD.
+std::string ToValidUtf8(std::string_view text);
 // The code point of the UTF-8 sequence at text[i] and its length. A byte that starts no
 // well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short) is U+FFFD of length 1.
 size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp);

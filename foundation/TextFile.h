@@ -16,6 +16,11 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // The same, but nothing when no file is there (no entry, or a folder): opened straight away, for
 // a file that is mostly not there, where a look first would only fail.
 std::optional<std::string> ReadWholeFileIfAny(const std::filesystem::path& path);
+// Every byte of the file; throws CFileException "无法打开文件 %s ！" when it cannot be read whole.
+std::string ReadWholeFileOrThrow(const std::filesystem::path& path);
+// Appends the bytes of an open file from its position to its end; false, with errno set and what was
+// read kept, when a read fails.
+bool ReadToEnd(int fd, std::string& out);
 
 // Text-mode read of the bytes as they stand (no encoding change). Throws CFileException
 // "无法打开文件 %s ！" when the file cannot be read.

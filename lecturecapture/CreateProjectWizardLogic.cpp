@@ -77,7 +77,7 @@ CSettingsDialogLogic::Outcome CCreateProjectWizardLogic::Finish()
     for (ISettingsPage* page : m_pages)
         page->GetSetting(m_ps);
     try {
-        if (!m_ps.CreateNewProject(pump))
+        if (!m_ps.CreateNewProject(runJob))
             return {false, CProjectSettingsDlgLogic::kInvalidProject, -1};
     } catch (const CRunException& e) {
         return {false, e.what(), -1};

@@ -3,6 +3,7 @@
 // was made, 1 when the start was refused or failed, 2 when the teacher closed the window.
 #include "lecturecapture/windows/MainForm.h"
 
+#include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>
@@ -16,6 +17,8 @@ public:
     bool OnInit() override
     {
         Tamrovel::Ui::SetProgramLocale();
+        // Dialogs centred as they show; above the program that started this one and waits for it.
+        Tamrovel::Ui::SetUpProgramWindows();
         // The status pane and the pointers show GIF pictures.
         wxInitAllImageHandlers();
         // The whole command line is the project file's path, blanks and all.

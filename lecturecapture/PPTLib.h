@@ -12,8 +12,8 @@
 
 namespace Tamrovel::Recorder::PPTLib {
 
-// ".ppt" and ".pps" (any case); ".htm" and ".html" whose ".files" folder holds pres.xml,
-// fullscreen.htm and frame.htm.
+// ".ppt", ".pps", ".pptx" and ".ppsx" (any case: the conversion reads both formats); ".htm" and
+// ".html" whose ".files" folder holds pres.xml, fullscreen.htm and frame.htm.
 bool IsValidSlideFile(const std::filesystem::path& path);
 bool IsHtmlFile(const std::filesystem::path& path);
 // "a/show.htm" gives "a/show.files".

@@ -7,7 +7,7 @@ namespace Tamrovel::Recorder {
 
 class CPPTPathSheetLogic : public CSettingsPageLogic {
 public:
-    static constexpr const char* kFilter = "幻灯片文件(*.ppt)|*.ppt|幻灯片存为的网页(*.htm;*.html)|*.htm;*.html";
+    static constexpr const char* kFilter = "幻灯片文件(*.ppt;*.pptx)|*.ppt;*.pptx|幻灯片存为的网页(*.htm;*.html)|*.htm;*.html";
 
     std::string GetCaption() const override { return "幻灯片"; }
     std::string GetTitle() const override { return "幻灯片路径"; }

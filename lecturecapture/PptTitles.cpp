@@ -185,6 +185,9 @@ std::string TextOf(std::string_view s, const Record& r)
                     i += 2;
                 }
             }
+            // Half of a pair whose other half is missing has no character of its own.
+            if (cp >= 0xD800 && cp < 0xE000)
+                cp = 0xFFFD;
             AppendUtf8(text, cp == '\r' || cp == 0x0B ? U'\n' : cp);
         }
     } else {

@@ -52,14 +52,14 @@ void MovePreparedSlides(const fs::path& prepared, const fs::path& slides)
 
 }  // namespace
 
-bool CProjectSetting::CreateNewProject(const Pump& pump)
+bool CProjectSetting::CreateNewProject(const Job& job)
 {
     if (!IsValidSetting())
         return false;
     sOutputStreamFile = CMD5().MD5(CourseName + kStreamNameSalt + FormatDateTime(time(nullptr)));
     CreateProjectFolder();
     SaveToFile();
-    ConvertPPTToHtm(pump);
+    ConvertPPTToHtm(job);
     CopyTemplate();
     GenerateCourseHtml();
     return true;
@@ -134,15 +134,15 @@ void CProjectSetting::LoadFromFile(const fs::path& sProjectFileName)
     sOutputStreamFile = ReadIniString(file, "OutputStream", "FileName", "");
 }
 
-bool CProjectSetting::ModifySettings(CProjectSetting& psNew, const std::function<bool()>& askReimport, const Pump& pump)
+bool CProjectSetting::ModifySettings(CProjectSetting& psNew, const std::function<bool()>& askReimport, const Job& job)
 {
     if (psNew.ProjectFolder != ProjectFolder || psNew.ProjectName != ProjectName)
         return false;
     if (ToLowerAscii(psNew.PPTFile) != ToLowerAscii(PPTFile)) {
-        psNew.ConvertPPTToHtm(pump);
+        psNew.ConvertPPTToHtm(job);
     } else if (psNew.PPTFileLastModified != PPTFileLastModified) {
         if (askReimport && askReimport())
-            psNew.ConvertPPTToHtm(pump);
+            psNew.ConvertPPTToHtm(job);
         else
             psNew.PPTFileLastModified = PPTFileLastModified;
     }
@@ -153,28 +153,34 @@ bool CProjectSetting::ModifySettings(CProjectSetting& psNew, const std::function
     return true;
 }
 
-void CProjectSetting::ConvertPPTToHtm(const Pump& pump) const
+void CProjectSetting::ConvertPPTToHtm(const Job& job) const
 {
-    const fs::path page = InFolder("temp.htm");
-    const fs::path prepared = PPTLib::GetFilesFolder(page);
-    std::error_code ec;
-    fs::remove(page, ec);
-    fs::remove_all(prepared, ec);
-    std::string error;
-    const bool saved = PPTLib::SavePresentationAsHtml(PPTFile, page, &error, pump);
-    fs::remove(page, ec);
-    try {
-        if (!saved)
-            throw CRunException("导入幻灯片文件 " + PPTFile + " 失败！" + error);
-        PPTLib::CheckSlideFolder(prepared);
-        const ShellResult tidy = PPTLib::StartScriptRewriter(prepared, pump);
-        if (!tidy.Succeeded())
-            throw CRunException("幻灯片脚本改写失败：" + tidy.Describe("ScriptTidy"));
-        MovePreparedSlides(prepared, GetPPTHtmFolder());
-    } catch (...) {
+    const auto work = [this] {
+        const fs::path page = InFolder("temp.htm");
+        const fs::path prepared = PPTLib::GetFilesFolder(page);
+        std::error_code ec;
+        fs::remove(page, ec);
         fs::remove_all(prepared, ec);
-        throw;
-    }
+        std::string error;
+        const bool saved = PPTLib::SavePresentationAsHtml(PPTFile, page, &error);
+        fs::remove(page, ec);
+        try {
+            if (!saved)
+                throw CRunException("导入幻灯片文件 " + PPTFile + " 失败！" + error);
+            PPTLib::CheckSlideFolder(prepared);
+            const ShellResult tidy = PPTLib::StartScriptRewriter(prepared);
+            if (!tidy.Succeeded())
+                throw CRunException("幻灯片脚本改写失败：" + tidy.Describe("ScriptTidy"));
+            MovePreparedSlides(prepared, GetPPTHtmFolder());
+        } catch (...) {
+            fs::remove_all(prepared, ec);
+            throw;
+        }
+    };
+    if (job)
+        job(work);
+    else
+        work();
 }
 
 fs::path CProjectSetting::InFolder(std::string_view relative) const

@@ -39,15 +39,17 @@ public:
     static constexpr const char* kDefaultVideoDevice = "(默认的视频设备)";
     static constexpr const char* kDefaultAudioDevice = "(默认的音频设备)";
 
-    // Runs while a helper program works, so the calling window keeps painting.
-    using Pump = std::function<void()>;
+    // Runs the slide import's work, which touches no window, while the calling window keeps
+    // painting (a status box with Cancel); what the work throws is thrown. Empty: the work runs
+    // on the calling thread.
+    using Job = std::function<void(const std::function<void()>& work)>;
 
     void SaveAs(CProjectSetting& psTarget) const { psTarget = *this; }
     // False, and nothing written, when IsValidSetting fails. Otherwise names the output stream,
     // creates the folder, writes the project file, imports the slides, copies the template and
     // writes the course scripts; a step that fails throws CRunException saying which (what was
     // done before it stays).
-    bool CreateNewProject(const Pump& pump = {});
+    bool CreateNewProject(const Job& job = {});
     bool IsValidSetting() const;
     // CourseInfo/CourseInfo.js and CourseInfo/OutputStream.js (CP936, CR LF), each replaced whole.
     void GenerateCourseHtml() const;
@@ -57,11 +59,11 @@ public:
     // Applies psNew to this project: false, nothing changed, when it names another folder or
     // project. A new slide source is imported; a changed date of the same source asks
     // askReimport (no: psNew keeps the old date). Import failures throw CRunException.
-    bool ModifySettings(CProjectSetting& psNew, const std::function<bool()>& askReimport, const Pump& pump = {});
+    bool ModifySettings(CProjectSetting& psNew, const std::function<bool()>& askReimport, const Job& job = {});
     // Imports PPTFile into a new folder beside "ppt", rewrites its script.js with ScriptTidy and
     // only then puts it in place of the old slides (captions included). A failure throws
     // CRunException and the old slides stay.
-    void ConvertPPTToHtm(const Pump& pump = {}) const;
+    void ConvertPPTToHtm(const Job& job = {}) const;
 
     std::filesystem::path GetProjectFileName() const;
     std::string GetVideoDeviceName() const;

@@ -39,12 +39,12 @@ CSettingsDialogLogic::Outcome CProjectSettingsDlgLogic::Apply()
         page->GetSetting(copy);
     try {
         if (m_ps.PPTFile.empty()) {
-            if (!copy.CreateNewProject(pump))
+            if (!copy.CreateNewProject(runJob))
                 return {false, kInvalidProject, -1};
             copy.SaveAs(m_ps);
         }
         const bool modified = m_ps.ModifySettings(
-            copy, [this] { return askYesNo && askYesNo("系统检测到PPT文件已经被修改，要重新导入PPT文件吗？"); }, pump);
+            copy, [this] { return askYesNo && askYesNo("系统检测到PPT文件已经被修改，要重新导入PPT文件吗？"); }, runJob);
         copy.SaveAs(m_ps);
         if (!modified)
             return {false, kInvalidProject, -1};

@@ -15,8 +15,8 @@ public:
     // The window's questions; without them every question is answered Cancel or No.
     std::function<bool(const std::string& prompt)> askOkCancel;
     std::function<bool(const std::string& prompt)> askYesNo;
-    // Runs while slides are imported, so the window keeps painting.
-    CProjectSetting::Pump pump;
+    // Runs the slide import, so the window keeps painting while it works.
+    CProjectSetting::Job runJob;
     // Runs after the buttons' states changed.
     std::function<void()> onButtonsChanged;
 

@@ -32,18 +32,35 @@ sample_server_data() {
   fi
 }
 
+# offer_installed_templates <program folder> <data folder>: the server offers the site templates the
+# installation ships (下载模板 lists them), each copied afresh so that it matches the installed one.
+offer_installed_templates() {
+  local installed=$1/SysData/Templates offered=$2/www/Templates template
+  [ -d "$installed" ] || return 0
+  mkdir -p "$offered"
+  for template in "$installed"/*/; do
+    template=${template%/}
+    rm -rf "${offered:?}/$(basename "$template")"
+    cp -r "$template" "$offered/"
+  done
+}
+
 # start_sample_server <program folder> <data folder>: the course server on a free port over the data
-# folder with the sample data (sample_server_data). Sets server (its process) and port.
+# folder with the sample data (sample_server_data) and the installed templates. Sets server (its
+# process) and port.
 start_sample_server() {
   sample_server_data "$2"
+  offer_installed_templates "$1" "$2"
   run_course_server "$1/courseserver" "$2" "$2.out"
 }
 
 # run_course_server <courseserver> <data folder> <output file> [options...]: the course server on a
 # free port over the data folder, its output in the file. Sets server (its process) and port once it
-# listens.
+# listens. The server ends with the shell that started it, however that ends.
 run_course_server() {
-  "$1" --port 0 --data "$2" "${@:4}" > "$3" &
+  # Taken here: in the background command it would name the new process itself.
+  local parent=$BASHPID
+  "$1" --port 0 --data "$2" --parent "$parent" "${@:4}" > "$3" &
   server=$!
   port=""
   for _ in $(seq 100); do

@@ -28,6 +28,7 @@ void ParseFolderListing(std::string_view body, const char* refusal, std::vector<
             !ParseLong(fields[3], entry.time))
             throw CRunException(refusal);
         entry.name = FromCp936(fields[0]);
+        entry.listedName = fields[0];
         entry.isDirectory = directory != 0;
         entries.push_back(std::move(entry));
     }

@@ -8,7 +8,8 @@
 #include <vector>
 
 struct FolderListingEntry {
-    std::string name;  // UTF-8
+    std::string name;        // UTF-8; a byte that is no CP936 text is U+FFFD here
+    std::string listedName;  // the bytes as the server listed them (CP936)
     bool isDirectory = false;
     double size = 0;  // may carry a fraction
     long time = 0;    // seconds since 1970

@@ -26,6 +26,12 @@ CServerSession::CServerSession(std::string_view serverUrl) : m_strServerUrl(serv
 
 CServerSession::~CServerSession() = default;
 
+void CServerSession::SetCancelCheck(std::function<bool()> check)
+{
+    m_cancelCheck = check;
+    m_httpClient.SetCancelCheck(std::move(check));
+}
+
 bool CServerSession::ParseReplyHeaders(std::string_view headers, std::string& operation, bool& successful,
                                        long& errorCode, long* contentLength)
 {

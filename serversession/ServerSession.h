@@ -7,6 +7,7 @@
 #include "foundation/Exception.h"
 #include "foundation/HttpClient.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ public:
     CServerSession& operator=(const CServerSession&) = delete;
 
     std::string GetServerUrl() const { return m_strServerUrl; }
+    // A request under way ends at once when the check says so (CHttpClient::SetCancelCheck).
+    void SetCancelCheck(std::function<bool()> check);
 
     // One request and its check; returns the body (CP936). A reply counts as successful only
     // when it names its operation and says "Successful: 1"; any other reply throws CRunException
@@ -62,4 +65,5 @@ protected:
 
     std::string m_strServerUrl;
     Tamrovel::Net::CHttpClient m_httpClient;
+    std::function<bool()> m_cancelCheck;
 };

@@ -5,6 +5,7 @@
 #include "foundation/ProgramFolder.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
+#include "uikit/ProgramWindows.h"
 
 #include <wx/app.h>
 
@@ -16,6 +17,8 @@ public:
     bool OnInit() override
     {
         Tamrovel::Ui::SetProgramLocale();
+        // Dialogs centred as they show; above the program that started this one and waits for it.
+        Tamrovel::Ui::SetUpProgramWindows();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());

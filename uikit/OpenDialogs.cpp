@@ -1,10 +1,41 @@
 #include "uikit/OpenDialogs.h"
 
 #include <wx/dialog.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 
 namespace Tamrovel::Ui {
+
+namespace {
+
+void ForgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        ForgetBestSizes(child);
+}
+
+// The first dialog of a run shows before wx knows the size of the window manager's frame; when it
+// learned it, it took the frame from the dialog's own room, squashing its buttons to slivers, and
+// left it at the screen's corner. As it shows, the dialog is measured again, its sizer's size made
+// its least size (a dialog made larger keeps its size), and it is centred over its parent (the
+// screen when it has none). The toolkit's own boxes (no window yet, or no sizer) place themselves.
+void PlaceAsItShows(wxDialog* dialog)
+{
+    wxSizer* sizer = dialog->GetSizer();
+    if (!dialog->GetHandle() || !sizer)
+        return;
+    ForgetBestSizes(dialog);
+    const wxSize made = dialog->GetSize();
+    sizer->SetSizeHints(dialog);
+    const wxSize least = dialog->GetSize();
+    if (made.x > least.x || made.y > least.y)
+        dialog->SetSize(wxSize(std::max(made.x, least.x), std::max(made.y, least.y)));
+    dialog->CentreOnParent();
+}
+
+}  // namespace
 
 COpenDialogs& COpenDialogs::Get()
 {
@@ -20,6 +51,7 @@ COpenDialogs::COpenDialogs()
 int COpenDialogs::Enter(wxDialog* dialog)
 {
     m_dialogs.push_back(dialog);
+    PlaceAsItShows(dialog);
     // A hook called after this one may answer the dialog before it shows, and then no Exit comes
     // for it: the dialog's end takes it off the list.
     dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The modal dialogs open now, innermost last, as wx's modal hook sees them: the program's one
 // list, for whatever must not act under a dialog (a course check) or must answer them first (a
-// request to end the program).
+// request to end the program). A dialog of ours entering the list is measured again and centred
+// over its parent (the screen when it has none) as it shows.
 
 #include <wx/modalhook.h>
 

@@ -2,6 +2,7 @@
 
 #include "uikit/OpenDialogs.h"
 
+#include <glib-unix.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -81,15 +82,21 @@ void Step()
     });
     answering.Start(100);
     state.close();
+    // The closed window goes, and the program with its last window, when wx next runs its idle
+    // work: an idle program without a timer would not run it until the next input.
+    wxWakeUpIdle();
 }
 
-void OnTerminate(int)
+// GLib's signal source runs this in whichever loop dispatches the UI thread's events then: the
+// main loop idle without a timer, a dialog's or a message box's loop, a job's wait.
+gboolean OnTerminate(gpointer)
 {
     TerminateState& state = State();
-    if (state.ending)
-        return;
-    state.ending = true;
-    Step();
+    if (!state.ending) {
+        state.ending = true;
+        Step();
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -103,7 +110,8 @@ void EndOnTerminate(std::function<void()> close)
         return;
     installed = true;
     COpenDialogs::Get();
-    wxTheApp->SetSignalHandler(SIGTERM, OnTerminate);
+    // GLib's signal source wakes whichever loop runs the UI thread then, an idle one included.
+    g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
 }
 
 }  // namespace Tamrovel::Ui

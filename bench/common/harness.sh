@@ -28,6 +28,10 @@
 # that a program's threads do not win by free cores alone. A side's standard output goes to
 # $work/<its function>.out; the --check function is called with "ours" or "peer" after that side's
 # unmeasured run, to see that both did the whole work. bench_server starts the course server.
+# A side whose program does more than the work compared (a window program that starts, logs in
+# and then plans) times the work itself, from outside the program (the course server's request
+# log, for one): its last line "elapsed-us N" (microseconds) then stands for its wall time; its
+# CPU time stays that of the whole run.
 
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -132,7 +136,9 @@ bench_run_once()
   ("$side") >"$work/$side.out"
   end=${EPOCHREALTIME/./}
   bench_child_cpu end_cpu
-  printf -v "$result" '%s %s' "$((end - start))" "$((end_cpu - start_cpu))"
+  local own
+  own=$(sed -n 's/^elapsed-us \([0-9][0-9]*\)$/\1/p' "$work/$side.out" | tail -n 1)
+  printf -v "$result" '%s %s' "${own:-$((end - start))}" "$((end_cpu - start_cpu))"
 }
 
 # Flushes to the disk one run of the function makes (calls of fsync, fdatasync, sync, syncfs,

@@ -1,4 +1,4 @@
-// Helper of bench/sync: MirrorAgent's synchronisation job without its window.
+// Helper of bench/sync and bench/plan: MirrorAgent's synchronisation job without its window.
 //   bench-sync data <folder>                 a course server's data folder: school 砚湖大学, user
 //                                            "teacher" (password "secret1") with course 101, whose
 //                                            package on the server is empty
@@ -7,15 +7,18 @@
 //   bench-sync up|down <server url> <package> <temporary folder>
 //                                            logs in, enters course 101 and runs the job that
 //                                            uploads the package, or downloads into it
-//   bench-sync list <NodeList.xml> <nodes>   a node list of that many sections under the root
+//   bench-sync list <NodeList.xml> <nodes> [time]
+//                                            a node list of that many sections under the root,
+//                                            each last changed at that time (50 unless given)
+//   bench-sync diff <package> <data folder>  the tree diff alone: opens the package's node list
+//                                            and the one in the folder as a job does and diffs
+//                                            them for an upload; prints the count of sections
 //   bench-sync flushes <package> <folder>    what a download into the package flushes, done again
 //                                            in the folder: a line of the node list's log for
 //                                            each node, each flushed, then the list once
-//   bench-sync plan <server url> <package> <temporary folder>
-//                                            logs in and plans the upload only; prints the count
-//                                            of tasks planned and ends at once
 #include "sync/mirroragent/NodeListLog.h"
 #include "sync/mirroragent/SyncJob.h"
+#include "sync/mirroragent/TreeDiff.h"
 
 #include "foundation/IniFile.h"
 #include "foundation/MD5Digest.h"
@@ -29,6 +32,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace Tamrovel::Sync;
 namespace fs = std::filesystem;
@@ -138,11 +142,12 @@ int Run(long direction, const std::string& server, const fs::path& package, cons
     return ok ? 0 : 1;
 }
 
-int List(const fs::path& file, int nodes)
+int List(const fs::path& file, int nodes, long time)
 {
     std::string list = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">";
+    const std::string modified = "\" TimeLastModified=\"" + std::to_string(time) + "\"/>";
     for (int i = 1; i <= nodes; ++i)
-        list += "<Node Id=\"" + std::to_string(i) + "\" Title=\"n" + std::to_string(i) + "\" TimeLastModified=\"50\"/>";
+        list += "<Node Id=\"" + std::to_string(i) + "\" Title=\"n" + std::to_string(i) + modified;
     list += "</Node></Book>";
     WriteText(file, list);
     return 0;
@@ -168,25 +173,19 @@ int Flushes(const fs::path& package, const fs::path& folder)
     return 0;
 }
 
-// The job with its planning open to a caller: nothing is dispatched.
-class PlanOnly : public SyncJob {
-public:
-    using SyncJob::Plan;
-    using SyncJob::SyncJob;
-};
-
-int PlanUpload(const std::string& server, const fs::path& package, const fs::path& temporary)
+int Diff(const fs::path& package, const fs::path& serverData)
 {
-    CLoginSession login(server);
-    login.OpenSession(School);
-    login.Login("teacher", CLoginSession::MakePasswordDigest("secret1"));
-    login.EnterCourse(CourseId);
-    Waiter waiter;
-    PlanOnly job(&waiter, &waiter, 0, &waiter, &login, CourseId, package, temporary);
-    job.Plan();
-    std::printf("%ld tasks planned\n", job.TaskCount());
-    // What a teacher waits for ends here: MirrorAgent goes on to run the tasks with what the plan
-    // holds, so the tool ends without freeing it.
+    CXmlBookStore local, server;
+    local.Open(package / "Data" / "DataBase" / "Book", package / "Data" / "Courseware" / "Book");
+    server.Open(serverData, serverData / "res");
+    const long rootId = 0;
+    CBookNode localRoot, serverRoot;
+    if (!localRoot.Open(&local, &rootId) || !serverRoot.Open(&server, &rootId)) {
+        std::fprintf(stderr, "bench-sync: a list without its root\n");
+        return 1;
+    }
+    std::printf("%zu sections diffed\n", DiffTrees(localRoot, serverRoot).size());
+    // MirrorAgent goes on with the lists: they are not freed here either.
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -205,16 +204,22 @@ int main(int argc, char** argv)
             return Run(command == "up" ? 0 : 1, argv[2], argv[3], argv[4]);
         if (command == "flushes" && argc == 4)
             return Flushes(argv[2], argv[3]);
-        if (command == "list" && argc == 4)
-            return List(argv[2], std::atoi(argv[3]));
-        if (command == "plan" && argc == 5)
-            return PlanUpload(argv[2], argv[3], argv[4]);
+        if (command == "list" && (argc == 4 || argc == 5))
+            return List(argv[2], std::atoi(argv[3]), argc == 5 ? std::atol(argv[4]) : 50);
+        if (command == "diff" && argc == 4)
+            return Diff(argv[2], argv[3]);
+        if (command == "tdiff" && argc == 4) {
+            int rc = 0;
+            std::thread t([&] { rc = Diff(argv[2], argv[3]); });
+            t.join();
+            return rc;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-sync: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr, "usage: bench-sync data <folder> | make <package> <nodes> <MiB> | "
-                         "up|down|plan <server url> <package> <temporary folder> | list <file> <nodes> | "
-                         "flushes <package> <folder>\n");
+                         "up|down <server url> <package> <temporary folder> | list <file> <nodes> [time] | "
+                         "diff <package> <data folder> | flushes <package> <folder>\n");
     return 2;
 }

@@ -86,6 +86,7 @@ public:
     void EditLabel(int) override {}
     void ExpandItem(int) override {}
     bool AskOkCancel(const std::string&, const std::string&) override { return false; }
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
     void ShowMessage(const std::string&, const std::string&, Tamrovel::MessageIcon) override {}
     bool AskNodeTitles(std::string&) override { return false; }
     bool ConfirmDelete(const CNodeFile&, const std::vector<std::string>&) override { return false; }

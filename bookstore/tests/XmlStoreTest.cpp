@@ -133,6 +133,10 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatOrLeaveTheRangeIsRefusedNamingTheId)
         {"<Node Id=\"0\"><Node Id=\"99999999999999999999\"/></Node>", "99999999999999999999"},
         {"<Node Id=\"0\"><Node Id=\" 2147483648x\"/></Node>", "2147483648"},
         {"<Node Id=\"0\"><Node Id=\"-2147483649\"/></Node>", "-2147483649"},
+        // Below 0 an Id is no section of the course: the root alone is 0.
+        {"<Node Id=\"0\"><Node Id=\"-5\"/></Node>", "-5"},
+        {"<Node Id=\"0\"><Node Id=\"-1\"/></Node>", "-1"},
+        {"<Node Id=\"0\"><Node Id=\"-2147483648\"/></Node>", "-2147483648"},
         // Any element below a node is listed as its child.
         {"<Node Id=\"0\"><Item Id=\"176684903429496730@1\"/></Node>", "176684903429496730"},
     };
@@ -148,12 +152,82 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatOrLeaveTheRangeIsRefusedNamingTheId)
             EXPECT_FALSE(store.IsOpen());
         }
     }
-    // Nodes without an Id, other elements carrying one and the ends of the range are fine.
+    // Nodes without an Id, other elements carrying one and the end of the range are fine.
     CPackageFolder fine("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node>"
-                        "<Node Id=\"2147483647\"/><Node Id=\"-2147483648\"/></Node></Book>");
+                        "<Node Id=\"2147483647\"/></Node></Book>");
     CXmlBookStore store;
     fine.OpenStore(store);
     EXPECT_TRUE(store.IsOpen());
+}
+
+TEST(XmlStore, ADamagedNodeListIsRefusedSayingWhyInWords)
+{
+    std::string deep = "<?xml version=\"1.0\"?><Book><Node Id=\"0\">";
+    for (int i = 1; i <= 300; ++i)
+        deep += "<Node Id=\"" + std::to_string(i) + "\">";
+    for (int i = 1; i <= 300; ++i)
+        deep += "</Node>";
+    deep += "</Node></Book>";
+    std::string wide = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">\n";
+    for (int i = 1; i <= 3000; ++i)
+        wide += "<Node Id=\"" + std::to_string(i) + "\" Title=\"第" + std::to_string(i) + "节\"/>\n";
+    wide = Tamrovel::ToCp936(wide + "</Node></Book>\n");
+    const std::string gbHead = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n<Node Id=\"0\">\n";
+    const struct {
+        const char* name;
+        std::string list;
+        std::string reason;  // the words after "已损坏："
+        const char* detail;  // libxml2's own text, after them
+    } cases[] = {
+        {"too deep", deep, "层次太深，超过了 256 层", "Excessive depth"},
+        {"cut short", wide.substr(0, wide.size() / 2), "文件不完整，在第1533行中断", ""},
+        {"cut after a tag", wide.substr(0, wide.size() - 8), "文件不完整，在第3003行中断", "Premature end of data"},
+        {"GB2312 bytes without a declaration",
+         Tamrovel::ToCp936("<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\" Title=\"你好\"/></Book>"),
+         "文字不是 UTF-8 编码，而文件没有声明别的编码", "Input is not proper UTF-8"},
+        {"bytes that are no GB2312", gbHead + "<Node Id=\"1\" Title=\"\xFF\xFE\x80\xA1\"/></Node></Book>",
+         "文字不是所声明的 GB2312 编码", "0xFF 0xFE 0x80 0xA1"},
+        {"a wrong byte far into a long list", wide.substr(0, wide.size() / 2) + "\xFF" + wide.substr(wide.size() / 2 + 1),
+         "文字不是所声明的 GB2312 编码", "0xFF"},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"FOO-9\"?>\n<Book/>",
+         "所声明的编码 FOO-9 无法识别", "Unsupported encoding"},
+        {"an end tag that does not match", "<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\"></Book>", "第2行格式错误",
+         "Opening and ending tag mismatch"},
+        {"nothing but spaces", "  \n ", "没有文档元素", ""},
+        {"an Id below 0", gbHead + "<Node Id=\"-5\"/></Node></Book>", "栏目编号 -5 不是正的栏目编号", ""},
+    };
+    for (const auto& c : cases) {
+        CPackageFolder package(c.list);
+        CXmlBookStore store;
+        try {
+            package.OpenStore(store);
+            ADD_FAILURE() << "opened: " << c.name;
+        } catch (const CCOMException& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(e.Error(), CDomDocument::LoadFailed) << c.name;
+            const std::string start = "节点列表 " + package.NodeList().string() + " 已损坏：";
+            EXPECT_EQ(text.rfind(start + c.reason, 0), 0u) << c.name << ": " << text;
+            // libxml2's text comes after the words, never in their place.
+            const size_t detail = text.find(c.detail);
+            EXPECT_NE(detail, std::string::npos) << c.name << ": " << text;
+            if (*c.detail) {
+                EXPECT_GE(detail, start.size() + c.reason.size()) << c.name << ": " << text;
+            }
+        }
+    }
+    // A copy of another's list is named as the list it copies.
+    CPackageFolder copy(gbHead + "<Node Id=\"1\" Title=\"\xFF\"/></Node></Book>");
+    CXmlBookStore store;
+    store.SetListName("http://127.0.0.1/ISAPI/BookDataMgr.dll?GetNodeXml（课程 7）");
+    try {
+        copy.OpenStore(store);
+        ADD_FAILURE() << "opened the copy";
+    } catch (const CCOMException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "节点列表 http://127.0.0.1/ISAPI/BookDataMgr.dll?GetNodeXml（课程 7） 已损坏：", 0),
+                  0u)
+            << e.what();
+    }
 }
 
 TEST(XmlStore, ANodeListInAnEncodingThatCannotBeReadBackIsSavedReadably)

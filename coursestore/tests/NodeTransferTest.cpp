@@ -129,6 +129,63 @@ TEST_F(NodeTransferTest, ImportIntoAnotherCourseGivesTheSameTree)
     EXPECT_EQ(db.GetOpenType(link->GetId()), 3);
 }
 
+// A section that had content takes the export's files over its own: a file of the same name is
+// replaced, the others stay, at the top of its folder and below.
+TEST_F(NodeTransferTest, ImportCopiesTheExportOverTheSectionsFolder)
+{
+    MakeFile(top.GetFolder() / "res" / "图.png", "exported picture");
+    MakeFile(top.GetFolder() / "res" / "新.png", "new picture");
+    ASSERT_TRUE(Transfer(true, top));
+    CNodeFile receiver = target.Root().AddChild("接收");
+    NodeFileParam page;
+    page.nCreateType = CreateBlankPage;
+    receiver.CreateContent(page);
+    ASSERT_TRUE(receiver.SavePage("<p>teacher</p>"));
+    MakeFile(receiver.GetFolder() / "res" / "图.png", "teacher's picture");
+    MakeFile(receiver.GetFolder() / "res" / "旧.png", "old picture");
+    MakeFile(receiver.GetFolder() / "讲义.doc", "notes");
+    ASSERT_TRUE(Transfer(false, receiver));
+    EXPECT_EQ(ReadTree(receiver.GetFolder()), (std::map<std::string, std::string>{
+                                                  {"Content.htm", ReadBytes(top.GetContentPath())},
+                                                  {"res", ""},
+                                                  {"res/图.png", "exported picture"},
+                                                  {"res/新.png", "new picture"},
+                                                  {"res/旧.png", "old picture"},
+                                                  {"讲义.doc", "notes"},
+                                              }));
+    EXPECT_EQ(receiver.GetType(), NodeContentPage);
+    for (const auto& entry : fs::directory_iterator(target.GetNodeResourceFolder()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// Filling sections by title, two exported sections of one title land in the same section: the
+// second one's files go over the first one's, and the section's own files stay.
+TEST_F(NodeTransferTest, TwoLinesIntoOneSectionGoOverItInTurn)
+{
+    WriteBytes(exportFolder / "NodeInfo.tni", Tamrovel::ToCp936("0,3,teacher,-1,,0,1,-1\r\n"
+                                                                "1,5,课程介绍,1,N5\\a.txt,0,-1,2\r\n"
+                                                                "2,6,课程介绍,1,N6\\b.txt,0,-1,-1\r\n"));
+    fs::create_directories(exportFolder / "0");
+    MakeFile(exportFolder / "1" / "a.txt", "first");
+    MakeFile(exportFolder / "1" / "same.txt", "first");
+    MakeFile(exportFolder / "2" / "b.txt", "second");
+    MakeFile(exportFolder / "2" / "same.txt", "second");
+    CNodeFile intro = target.Root().AddChild("课程介绍");
+    MakeFile(intro.GetFolder() / "own.txt", "own");
+    MakeFile(intro.GetFolder() / "same.txt", "own");
+    CNodeTransferTask task;
+    task.SetIntoTeacherNode(true);
+    CNodeFile root = target.Root();
+    ASSERT_TRUE(task.Execute(false, root, exportFolder, nullptr)) << task.GetError();
+    EXPECT_EQ(ReadTree(intro.GetFolder()), (std::map<std::string, std::string>{
+                                               {"a.txt", "first"},
+                                               {"b.txt", "second"},
+                                               {"own.txt", "own"},
+                                               {"same.txt", "second"},
+                                           }));
+    EXPECT_EQ(target.GetDatabase().GetPath(intro.GetId()), "N" + std::to_string(intro.GetId()) + "\\b.txt");
+}
+
 TEST_F(NodeTransferTest, FolderWithoutIndexOrMissingIsRefused)
 {
     CNodeFile receiver = target.Root().AddChild("接收");
@@ -277,8 +334,8 @@ TEST_F(NodeTransferTest, AFullDiskKeepsTheOldPageAndLeavesNothingOfTheImport)
     }
     ASSERT_TRUE(Transfer(false, receiver));
     EXPECT_EQ(ReadBytes(receiver.GetContentPath()), ReadBytes(top.GetContentPath()));
-    // The imported content takes the place of the old one.
-    EXPECT_FALSE(fs::exists(receiver.GetFolder() / "res" / "old.png"));
+    // The imported files go over the old ones: a picture the export does not have stays.
+    EXPECT_EQ(ReadBytes(receiver.GetFolder() / "res" / "old.png"), "old picture");
     EXPECT_EQ(target.GetDatabase().GetNodeCount(), sections + 3);
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,4 +77,39 @@ TEST(SiteTemplates, ColourTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSiteTemplates::ParseHtmlColor(c.text), c.colour) << c.text;
+}
+
+// The installation's templates: more than one, so that a course can change its look, each with
+// every part the template layout names and colours of its own.
+TEST(SiteTemplates, TheShippedTemplatesAreCompleteAndDiffer)
+{
+    const fs::path root = fs::path(SUITE_SOURCE_DIR) / "sysdata/SysData/Templates";
+    const CSiteTemplates templates(root);
+    std::vector<std::string> names;
+    templates.GetTemplateNames(names);
+    ASSERT_GE(names.size(), 2u);
+    std::set<std::string> styles;
+    std::set<std::uint32_t> treeColours;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const fs::path& part : {fs::path(templates.GetIconPath(name)), fs::path(templates.GetPreviewPath(name)),
+                                     fs::path(templates.GetGeneralPagePath(name))})
+            EXPECT_TRUE(fs::is_regular_file(part)) << part;
+        const fs::path folder = templates.GetTemplateFolder(name);
+        for (const char* part : {"背景色.txt", "InitialNodes.txt", "Skin/Index.htm", "Skin/Content/Leftmenu.htm",
+                                 "Skin/Css/Site.css", "Skin/Css/Public.css", "Skin/Js/SiteTree.js", "TempLib/FileInfo.htm",
+                                 "TempLib/ChildrenList.htm", "Video/index.htm", "eht/Css/Page.css"})
+            EXPECT_TRUE(fs::is_regular_file(folder / part)) << part;
+        std::vector<std::string> pages;
+        templates.GetPageNames(name, pages);
+        for (const std::string& page : pages)
+            EXPECT_TRUE(fs::is_regular_file(templates.GetPagePreviewPath(name, page))) << page;
+        const std::uint32_t colour = templates.GetTreeBackColor(name);
+        EXPECT_NE(colour, 0xFFFFFFu);
+        treeColours.insert(colour);
+        std::ifstream css(folder / "Skin/Css/Site.css", std::ios::binary);
+        styles.insert(std::string(std::istreambuf_iterator<char>(css), {}));
+    }
+    EXPECT_EQ(treeColours.size(), names.size());
+    EXPECT_EQ(styles.size(), names.size());
 }

@@ -1,5 +1,7 @@
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/ChildrenNodeListLogic.h"
+#include "foundation/FaultPoint.h"
+#include "coursestore/tests/support/TempCourse.h"
 #include "support/TreeCourse.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,7 @@ public:
         questions.push_back(text);
         return Next();
     }
+    bool AskYesNo(const std::string& text, const std::string& caption) override { return AskOkCancel(text, caption); }
     void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon) override
     {
         messages.push_back(text);
@@ -800,4 +804,194 @@ TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
     EXPECT_EQ(text, "第二节的讲义");
     EXPECT_EQ(secondUi.views.back().id, target);
     EXPECT_EQ(secondUi.views.back().kind, ViewChildList);
+}
+
+namespace {
+
+// The section made a page of the text with further files beside it (path: bytes).
+void MakePage(CNodeFile& section, const std::string& text, const std::map<std::string, std::string>& files)
+{
+    NodeFileParam page;
+    page.nCreateType = CreateBlankPage;
+    section.CreateContent(page);
+    ASSERT_TRUE(section.SavePage(text));
+    for (const auto& [path, bytes] : files)
+        WriteBytes(section.GetFolder() / path, bytes);
+}
+
+}  // namespace
+
+// 导入 into a page: the question first, 否 changes nothing; 是 copies the export's files over the
+// section's folder, so a picture the export does not have stays.
+TEST_F(BookTreeLogicTest, ImportIntoASectionWithContentAsksAndKeepsTheFilesTheExportLacks)
+{
+    MakePage(*tree.GetNode(Item(chapter3)), "<p>导出的页面</p>",
+             {{"res/新图.png", "新图"}, {"res/校徽.png", "导出的校徽"}});
+    const fs::path folder = course.Folder() / "导出";
+    ui.transferFolder = folder;
+    tree.ExportImportNode(Item(chapter3), true);
+    ASSERT_TRUE(fs::exists(folder / "NodeInfo.tni"));
+
+    CNodeFile& page = *tree.GetNode(Item(chapter2));
+    MakePage(page, "<p>老师的页面</p>", {{"res/校徽.png", "老师的校徽"}, {"讲义/第一讲.txt", "讲义"}});
+    const std::string teachersPage = ReadBytes(page.GetContentPath());
+    const auto before = ReadTree(page.GetFolder());
+    const std::string path = course.GetDatabase().GetPath(chapter2);
+    ui.views.clear();
+
+    ui.answers = {true, false};  // the folder chosen, then 否
+    tree.ExportImportNode(Item(chapter2), false);
+    EXPECT_EQ(ui.questions, (Titles{"该栏目已有内容，导入后其内容将被替换。是否继续？"}));
+    EXPECT_EQ(ReadTree(page.GetFolder()), before);
+    EXPECT_EQ(course.GetDatabase().GetPath(chapter2), path);
+    EXPECT_TRUE(ui.views.empty());
+    // 是, but the editor keeps the page it shows (Cancel in its own question): nothing is imported.
+    ui.canLeave = false;
+    ui.answers = {true, true};
+    tree.ExportImportNode(Item(chapter2), false);
+    EXPECT_EQ(ReadTree(page.GetFolder()), before);
+    ui.canLeave = true;
+
+    ui.answers = {true, true};
+    tree.ExportImportNode(Item(chapter2), false);
+    EXPECT_EQ(ui.questions.size(), 3u);
+    const std::string exportedPage = ReadBytes(folder / "0" / "Content.htm");
+    EXPECT_NE(exportedPage, teachersPage);
+    EXPECT_EQ(ReadTree(page.GetFolder()), (std::map<std::string, std::string>{
+                                              {"Content.htm", exportedPage},
+                                              {"res", ""},
+                                              {"res/新图.png", "新图"},
+                                              {"res/校徽.png", "导出的校徽"},
+                                              {"讲义", ""},
+                                              {"讲义/第一讲.txt", "讲义"},
+                                          }));
+    EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{ViewContent, chapter2, PromptNone}));
+    // Nothing of the import's stage is left beside the section folders.
+    for (const auto& entry : fs::directory_iterator(course.GetNodeResourceFolder()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// The section takes the kind of the export's top section and keeps its children: the tree, the
+// child list and the right view show that kind at once, and a tree filled anew (the next start)
+// shows the same.
+TEST_F(BookTreeLogicTest, ImportedSectionShowsItsNewKindInTheTreeAndTheChildList)
+{
+    const fs::path pageExport = course.Folder() / "页面";
+    const fs::path folderExport = course.Folder() / "目录";
+    MakePage(*tree.GetNode(Item(chapter3)), "<p>导出的页面</p>", {});
+    ui.transferFolder = pageExport;
+    tree.ExportImportNode(Item(chapter3), true);
+    const int folderSource = course.Add(3, "目录");
+    course.Add(folderSource, "子");
+    tree.FillChildItems(tree.GetRootItem());
+    ui.transferFolder = folderExport;
+    tree.ExportImportNode(tree.FindItemById(folderSource), true);
+    // An export whose last line has lost its folder: the import stores the others and fails.
+    const fs::path partExport = course.Folder() / "部分";
+    WriteBytes(partExport / "NodeInfo.tni", "0,50,top,0,N50\\Content.htm,0,1,-1\r\n"
+                                            "1,51,good,-1,,0,-1,2\r\n"
+                                            "2,52,lost,-1,,0,-1,-1\r\n");
+    WriteBytes(partExport / "0" / "Content.htm", "<p>top</p>");
+    fs::create_directories(partExport / "1");
+    MakePage(*tree.GetNode(Item(chapter2)), "<p>老师的页面</p>", {});
+    const int empty = course.Add(3, "空");
+    const int partly = course.Add(3, "部分");
+    tree.FillChildItems(tree.GetRootItem());
+    tree.PrepareChildItems(tree.GetRootItem());
+
+    struct Case {
+        int section;
+        fs::path folder;
+        bool asked;
+        int type;
+        Titles children;
+        ViewKind view;
+        std::string kind;  // the child list's 类型
+    };
+    const Case cases[] = {
+        // A folder section given a page stays a folder section with its page, as a chapter with an
+        // introduction is.
+        {chapter1, pageExport, false, NodeContentPage, {"第一节", "第二节"}, ViewContent, "<目录栏目>"},
+        {empty, pageExport, false, NodeContentPage, {}, ViewContent, "内部编辑器"},
+        // A page given a folder export: no content of its own, the export's section below it.
+        {chapter2, folderExport, true, NodeContentNone, {"子"}, ViewChildList, "<目录栏目>"},
+        {partly, partExport, false, NodeContentPage, {"good"}, ViewContent, "<目录栏目>"},
+    };
+    const auto listed = [&](int id) {
+        for (const auto& row : CChildrenNodeListLogic::ListChildren(*tree.GetNode(tree.GetRootItem())))
+            if (row.nId == id)
+                return row;
+        return CChildrenNodeListLogic::Row{};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(course.GetDatabase().GetNode(c.section).Title);
+        ui.questions.clear();
+        ui.transferFolder = c.folder;
+        tree.ExportImportNode(Item(c.section), false);
+        EXPECT_EQ(ui.questions.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(course.GetDatabase().GetNode(c.section).Type, c.type);
+        EXPECT_EQ(tree.GetNode(Item(c.section))->GetType(), c.type);
+        EXPECT_EQ(Texts(Item(c.section)), c.children);
+        EXPECT_EQ(tree.GetImage(Item(c.section)) == CBookTreeLogic::ImageLeaf, c.children.empty());
+        EXPECT_EQ(ui.views.back(), (CFakeTreeUi::View{c.view, c.section, PromptNone}));
+        EXPECT_EQ(listed(c.section).strKind, c.kind);
+        EXPECT_EQ(listed(c.section).nImage, c.children.empty() ? CChildrenNodeListLogic::ImageWithoutChildren
+                                                               : CChildrenNodeListLogic::ImageWithChildren);
+    }
+    // Only the lost line was named.
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_NE(course.messages[0].first.find("lost"), std::string::npos) << course.messages[0].first;
+
+    CFakeTreeUi restartedUi;
+    CBookTreeLogic restarted{restartedUi};
+    restarted.Fill(course);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(course.GetDatabase().GetNode(c.section).Title);
+        const int item = restarted.FindItemById(c.section);
+        ASSERT_NE(item, CBookTreeLogic::NoItem);
+        EXPECT_EQ(restarted.GetNode(item)->GetType(), c.type);
+        EXPECT_EQ(restarted.GetImage(item) == CBookTreeLogic::ImageLeaf, c.children.empty());
+        ASSERT_TRUE(restarted.Navigate(item));
+        EXPECT_EQ(restartedUi.views.back(), (CFakeTreeUi::View{c.view, c.section, PromptNone}));
+    }
+}
+
+// At whatever step the disk fills during an import, the tree shows the receiving section as the
+// database has it (rolled back, or with what was stored before the disk filled), as the next
+// start would.
+TEST_F(BookTreeLogicTest, ImportCutShortByAFullDiskShowsTheSectionAsStored)
+{
+    MakePage(*tree.GetNode(Item(chapter1)), "<p>章</p>", {{"res/图.png", std::string(4000, 'x')}});
+    ui.transferFolder = course.Folder() / "导出";
+    tree.ExportImportNode(Item(chapter1), true);
+    int full = 1;
+    for (bool filled = true; filled; ++full) {
+        SCOPED_TRACE(full);
+        const int id = course.Add(3, "接收" + std::to_string(full));
+        tree.FillChildItems(tree.GetRootItem());
+        course.messages.clear();
+        Tamrovel::Fault::Arm(full, Tamrovel::Fault::Action::NoSpace);
+        tree.ExportImportNode(Item(id), false);
+        Tamrovel::Fault::Disarm();
+        filled = !course.messages.empty();
+        EXPECT_TRUE(!filled || course.messages[0].first.find("磁盘空间不足") != std::string::npos)
+            << course.messages[0].first;
+
+        CFakeTreeUi restartedUi;
+        CBookTreeLogic restarted{restartedUi};
+        restarted.Fill(course);
+        const int stored = restarted.RevealItemById(id);
+        ASSERT_TRUE(restarted.Navigate(stored));
+        EXPECT_EQ(tree.GetNode(Item(id))->GetType(), restarted.GetNode(stored)->GetType());
+        EXPECT_EQ(Texts(Item(id)), [&] {
+            Titles titles;
+            for (int child : restarted.GetChildren(stored))
+                titles.push_back(restarted.GetText(child));
+            return titles;
+        }());
+        EXPECT_EQ(ui.views.back(), restartedUi.views.back());
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(full, 5);
 }

@@ -638,6 +638,20 @@ TEST_F(CourseCrashTest, DeleteABranch)
 TEST_F(CourseCrashTest, SectionImportIntoASectionWithAPage)
 {
     KillAtEveryStep("section import", ImportSections());
+    // The new course has the export's files copied over the section's: the page of the export,
+    // its pictures, and the section's own pictures, which the export does not have.
+    const std::string folder = "NodeResource/N" + std::to_string(m_target) + "/";
+    const std::pair<std::string, std::string> files[] = {
+        {"Content.htm", Get(m_export / "0" / "Content.htm")},
+        {"res/甲-0.png", Picture("甲-0.png")},
+        {"res/乙-0.png", Picture("乙-0.png")},
+        {"res/乙-4.png", Picture("乙-4.png")},
+    };
+    for (const auto& [name, bytes] : files) {
+        const auto found = m_after.files.find(folder + name);
+        ASSERT_NE(found, m_after.files.end()) << name;
+        EXPECT_EQ(found->second, bytes) << name;
+    }
 }
 
 // Over a page with pictures, and into a section that had no content (its folder empty).

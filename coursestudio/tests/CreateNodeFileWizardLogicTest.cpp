@@ -278,7 +278,7 @@ TEST_F(CreateNodeFileWizardLogicTest, OpenTypeFiltersAndPresets)
     input.strFilterValue = filters[1].second;
     input.strCustomFilter = "*.ignored";
     EXPECT_FALSE(Logic::ValidateNodeFileParam(input, param));
-    EXPECT_EQ(param.strImportFilter, "*.doc;*.ppt;*.xls");
+    EXPECT_EQ(param.strImportFilter, "*.doc;*.docx;*.ppt;*.pptx;*.xls;*.xlsx");
 
     EXPECT_EQ(Logic::RadioForPreset(-1), 1054);
     EXPECT_EQ(Logic::RadioForPreset(7), 1150);

@@ -1,6 +1,6 @@
 // ctest-labels: courseserver
 // The HTML editor view on a virtual display with a section page of a test course: a Chinese page
-// shown and its screenshot, formatting and inserting, the save that gathers local and remote
+// shown and its screenshot, formatting and inserting, pasting what another program copied, the save that gathers local and remote
 // resources, the second save that writes nothing, leaving with Yes/No/Cancel, clearing unused
 // resources and switching panes, a save the disk has no room for.
 
@@ -25,13 +25,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/image.h>
-#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -59,19 +58,6 @@ public:
     std::vector<int> views;
     int changes = 0;
 };
-
-std::string PngBytes(unsigned char red, unsigned char green, unsigned char blue)
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxImage image(60, 40);
-    image.SetRGB(wxRect(0, 0, 60, 40), red, green, blue);
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_PNG);
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
 
 std::set<std::string> ResNames(const fs::path& res)
 {
@@ -290,6 +276,66 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
     ASSERT_TRUE(design.GetURL(url));
     EXPECT_EQ(url, "about:blank");
+}
+
+// What another program copied pastes at the caret with Ctrl+V and with the tool bar's 粘贴: a
+// clipboard that offers only text (xclip, as older programs, offers UTF8_STRING alone) as well as
+// one that offers HTML.
+TEST_F(EditorViewUiTest, WhatAnotherProgramCopiedPastesAtTheCaret)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    auto& design = view->GetDesignPane();
+    struct Case {
+        const char* target;  // xclip's target, "" for its text alone
+        const char* copied;
+        bool byKey;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "粘贴的中文文字", true, "粘贴的中文文字"},
+        {"", "pasted ASCII words", false, "pasted ASCII words"},
+        {"", "甲 < 乙 & 丙", true, "甲 &lt; 乙 &amp; 丙"},
+        {"text/html", "<b>粗体粘贴</b>", true, "<b>粗体粘贴"},
+    };
+    // The caret at the end of the first paragraph.
+    const auto caretAfterFirstParagraph = [&] {
+        return design.ExecuteScript("{ const r = document.createRange();"
+                                    "r.selectNodeContents(document.querySelector('p')); r.collapse(false);"
+                                    "const s = getSelection(); s.removeAllRanges(); s.addRange(r); }");
+    };
+    // The keys go where the display's focus is: a click gives it to the design pane.
+    frame->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsActive(); }, std::chrono::seconds(10)));
+    const wxRect pane = design.GetWindow()->GetScreenRect();
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(pane.x + pane.width / 2) + " " +
+                           std::to_string(pane.y + pane.height - 20) + " click 1")
+                              .c_str()),
+              0);
+    PumpEvents(std::chrono::milliseconds(500));
+    for (const Case& c : cases) {
+        const fs::path copied = MakeTempFolder("clipboard") / "copied.txt";
+        WriteFile(copied, c.copied);
+        const std::string target = *c.target ? std::string(" -t ") + c.target : std::string();
+        // xclip stays behind as the clipboard's owner until the next copy takes it; it owns the
+        // clipboard once its copy reads back.
+        ASSERT_EQ(std::system(("xclip -selection clipboard" + target + " -i '" + copied.string() + "'").c_str()), 0);
+        const std::string readBack = "xclip -selection clipboard" + target + " -o 2>/dev/null | cmp -s - '" +
+                                     copied.string() + "'";
+        ASSERT_TRUE(PumpUntil([&] { return std::system(readBack.c_str()) == 0; }, std::chrono::seconds(5)));
+        if (c.byKey) {
+            ASSERT_TRUE(caretAfterFirstParagraph());
+            ASSERT_EQ(std::system("xdotool key --clearmodifiers ctrl+v"), 0);
+        } else {
+            ASSERT_TRUE(caretAfterFirstParagraph());
+            Command(CEditorView::ID_PASTE);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Body().find(c.expected) != std::string::npos; }, std::chrono::seconds(10)))
+            << c.copied << (c.byKey ? " by Ctrl+V" : " by 粘贴") << ": " << Body();
+        const size_t paragraph = Body().find("</p>");
+        EXPECT_LT(Body().find(c.expected), paragraph) << "not at the caret: " << Body();
+    }
+    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorPastedText.png"));
 }
 
 TEST_F(EditorViewUiTest, CancelInTheSaveBoxStopsTheDownloadsBetweenFiles)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CourseStudio ended from outside (SIGTERM, as the end of a desktop session sends it) right after
-# its window shows, also while a dialog is open: it ends as when its window is closed, with status
-# 0, and leaves no temporary in its program folder; a page being edited keeps its edit. A
-# temporary that a killed copy left there goes at the next start.
+# its window shows, also while a dialog is open or after one was answered Cancel and nothing is
+# open: it ends as when its window is closed, with status 0, and leaves no temporary in its program
+# folder; a page being edited keeps its edit. A temporary that a killed copy left there goes at the
+# next start.
 #   TerminateRun.sh <program folder>
 set -euo pipefail
 program=$(cd "$1" && pwd)
@@ -32,13 +33,27 @@ terminated() {
   echo "ok   $1: ended with status 0, no temporary left"
 }
 
-# Waits until the program shows a second window (a dialog over its main window).
-second_window() {
+# windows_shown <test> <count>: waits until the number of the program's visible windows passes
+# the test.
+windows_shown() {
   for _ in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ] && return 0
+    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" "$1" "$2" ] && return 0
     sleep 0.2
   done
   return 1
+}
+# A second window (a dialog over the main window); the main window alone (the dialog answered).
+second_window() { windows_shown -ge 2; }
+main_window_alone() { windows_shown -eq 1; }
+
+# The dialog over the main window answered with Esc (its Cancel), then SIGTERM with nothing open:
+# an idle program (no course, no timer) ends as well.
+terminated_after_escape() {
+  second_window || fail "$1: no dialog"
+  key Escape
+  main_window_alone || fail "$1: the dialog did not close on Esc"
+  sleep 1
+  terminated "SIGTERM after $1 was answered Cancel"
 }
 
 # Right after the window shows, while the course opens and the settings are written.
@@ -144,6 +159,10 @@ second_window || fail "no start dialog"
 echo "ok   the killed copy's temporary went at the start"
 terminated "SIGTERM with the start dialog open"
 
+"$work/program/CourseStudio" -nologo &
+pid=$!
+terminated_after_escape "the start dialog"
+
 # A message box open (the course's server is down): it is answered, then the program ends.
 kill "$server"
 wait "$server" 2>/dev/null || true
@@ -153,3 +172,7 @@ sed -i 's/^ShowStartupDlg=1/ShowStartupDlg=0/' "$work/program/AppInfo.ini"
 pid=$!
 second_window || fail "no message box"
 terminated "SIGTERM with a message box open"
+
+"$work/program/CourseStudio" -nologo "$project" &
+pid=$!
+terminated_after_escape "the error box of the course check"

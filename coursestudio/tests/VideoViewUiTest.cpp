@@ -2,7 +2,11 @@
 // sources into asfmux, script commands and markers stamped by AsfStamp) put into a video section
 // of the sample course, previewed from the section's tool-button view; the slide page follows the
 // commands as the play position passes them, and a seek runs the commands up to the new position
-// once.
+// once. A lecture recorded as the recorder records one (its project with a deck LibreOffice made, the encoder
+// on GStreamer's test sources, a slide change five seconds in, stamped by AsfStamp) previews with
+// its slides: the slide pane turns to the second slide when the play passes its change, and the
+// outline follows the markers.
+// ctest-labels: asf office
 #include "support/StudioUiKit.h"
 
 #include "coursestore/BookDatabase.h"
@@ -19,8 +23,15 @@
 #include "coursestudio/windows/VideoView.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/AsfFixtures.h"
+#include "lecturecapture/Encoder.h"
+#include "lecturecapture/PPTLib.h"
+#include "lecturecapture/ProjectFormLogic.h"
+#include "lecturecapture/ProjectSetting.h"
+#include "lecturecapture/RecordingResult.h"
+#include "lecturecapture/RecordingScript.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
+#include "../../lecturecapture/tests/support/RecorderFixtures.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +42,7 @@ using namespace std::chrono_literals;
 using namespace Tamrovel::Testing::AsfFixtures;
 using Tamrovel::Test::CDialogHook;
 using Tamrovel::Test::PumpUntil;
+using namespace Tamrovel::Recorder;
 
 int main(int argc, char** argv)
 {
@@ -74,6 +86,57 @@ void RecordLecture(const fs::path& folder, bool withScript)
     WriteBytes(folder / "ppt.htm", kSlidePage);
     for (const char* name : {"slide1", "slide2"})
         WriteBytes(folder / (std::string(name) + ".htm"), std::string("<html><body><h1>") + name + "</h1></body></html>");
+}
+
+// Waits the time with the windows alive.
+void Pump(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+// Records a lecture into the video folder as the recorder does: the project made from a deck of two
+// slides, the first shown at the start, the second from about 5 s, the stop at about 7 s.
+void RecordRealLecture(const fs::path& video, const fs::path& scratch)
+{
+    Tamrovel::Testing::UseBuildProgramFolder();
+    Tamrovel::Recorder::CProjectSetting project;
+    project.ProjectFolder = video.string();
+    project.ProjectName = "Template";
+    project.CourseName = "计算机网络";
+    project.TeacherName = "李明";
+    project.VideoDevice = "videotestsrc";
+    project.AudioDevice = "audiotestsrc";
+    const fs::path deck = Tamrovel::Testing::MakeDeck(scratch, "deck", {"网络概述", "路由与交换"});
+    ASSERT_FALSE(deck.empty());
+    project.PPTFile = deck.string();
+    ASSERT_TRUE(project.CreateNewProject());
+
+    std::unique_ptr<IEncoder> encoder = CreateEncoder();
+    EncoderSetup setup;
+    setup.sVideoInput = project.GetVideoDeviceName();
+    setup.sAudioInput = project.GetAudioDeviceName();
+    setup.outputFile = project.GetPreviewStreamFile();
+    setup.profileFile = fs::path(SUITE_PROGRAM_DIR) / "Standard.prx";
+    std::string error;
+    ASSERT_TRUE(encoder->Setup(setup, error)) << error;
+
+    CRecordingScript script(SteadyTickMilliseconds);
+    const fs::path slides = project.GetPPTHtmFolder();
+    script.SetSlides(PPTLib::ReadSlideList(slides), PPTLib::ReadSlideTitles(slides));
+    ASSERT_EQ(script.GetSlides().size(), 2u);
+    ASSERT_TRUE(encoder->Start());
+    script.SetState(esRunning);
+    script.Begin(640, 480, true, 0, 0);
+    Pump(5200ms);
+    ASSERT_TRUE(script.GotoSlide(1));
+    script.OnPageChanged(1);
+    Pump(2000ms);
+    script.SetState(esStopping);
+    ASSERT_TRUE(encoder->Stop(30000));
+    script.SetState(esStopped);
+    const RecordingResultReport report = WriteRecordingResult(project, script.MainTable(), script.PointerTable(),
+                                                              script.MarkerTable(), nullptr);
+    ASSERT_TRUE(report.streamWritten) << testing::PrintToString(report.problems);
 }
 
 class VideoViewUiTest : public testing::Test {
@@ -131,6 +194,18 @@ protected:
     {
         CScriptValue value;
         view.GetSlides().RunPageScript("document.getElementById('slide').getAttribute('src')", &value);
+        return value.text;
+    }
+
+    // The page the slide show's frame shows ("" when the slide pane cannot reach it).
+    static std::string SlidePage(CVideoView& view)
+    {
+        CScriptValue value;
+        if (!view.GetSlides().RunPageScript("(function () { try { var p = document.getElementById('slides')"
+                                            ".contentWindow.frames['PPTSld'].location.pathname;"
+                                            " return p.substring(p.lastIndexOf('/') + 1); } catch (e) { return ''; } })()",
+                                            &value))
+            return "";
         return value.text;
     }
 
@@ -241,6 +316,52 @@ TEST_F(VideoViewUiTest, ARecordingWithoutItsScriptStillPlays)
     ASSERT_TRUE(PumpUntil([&] { return view->GetPlayer()->Tell() > 500; }, 20s)) << view->GetStatusText();
     EXPECT_EQ(view->GetStatusText().substr(0, std::string("载入脚本出错！").size()), "载入脚本出错！");
     EXPECT_TRUE(RanCommands(*view).empty());
+    view->CanLeave(false);
+}
+
+TEST_F(VideoViewUiTest, ThePreviewShowsTheRecordedSlidesAndFollowsTheirChanges)
+{
+    ASSERT_NE(frame->GetViewIndex(ViewVideoPreview), frame->GetViewIndex(ViewNothing))
+        << "the player's GStreamer elements are missing";
+    CCourseSession& course = *kit.App().GetCourse();
+    const BookNodeInfo teacher = course.GetDatabase().GetNode(CBookDatabase::TeacherRowId);
+    CNodeFile node = CNodeFile(course, teacher.Id, teacher.Title, teacher.Type).AddChild("网络讲座");
+    RecordRealLecture(node.GetFolder() / "lecture", kit.Project().parent_path() / "deck");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(course.GetDatabase().SetNodeContent(node.GetId(), NodeContentVideo,
+                                                    "N" + std::to_string(node.GetId()) + "\\lecture", 0, "", ""));
+    // Every page the preview opens is in the video folder.
+    for (const char* page : {"ppt.htm", "ppt/fullscreen.htm", "ppt/slide0001.htm", "ppt/slide0002.htm"})
+        EXPECT_TRUE(fs::is_regular_file(node.GetFolder() / "lecture" / page)) << page;
+
+    CDialogHook hook(wxID_OK);
+    CVideoView* view = Preview(node.GetId());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text;
+    ASSERT_EQ(view->GetOutlineList()->GetCount(), 2u);
+    EXPECT_TRUE(view->GetOutlineList()->GetString(1).utf8_string().ends_with("路由与交换"))
+        << view->GetOutlineList()->GetString(1).utf8_string();
+
+    // The first slide with the first outline entry at the start; the second of each once the play
+    // passed the change.
+    CMediaPlayer& player = *view->GetPlayer();
+    ASSERT_TRUE(PumpUntil([&] { return SlidePage(*view) == "slide0001.htm" && player.Tell() > 1000; }, 30s))
+        << SlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
+    EXPECT_EQ(view->GetOutlineList()->GetSelection(), 0);
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-lecture-preview-first.png"));
+    ASSERT_TRUE(PumpUntil([&] { return SlidePage(*view) == "slide0002.htm"; }, 30s))
+        << SlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
+    EXPECT_GE(player.Tell(), 4500);
+    EXPECT_TRUE(PumpUntil([&] { return view->GetOutlineList()->GetSelection() == 1; }, 5s));
+    Pump(500ms);
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-lecture-preview-second.png"));
+
+    // Back to the start: the first slide and the first entry again.
+    player.Seek(500);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return SlidePage(*view) == "slide0001.htm" && view->GetOutlineList()->GetSelection() == 0; }, 10s))
+        << SlidePage(*view) << " at " << player.Tell();
     view->CanLeave(false);
 }
 

@@ -2,7 +2,14 @@
 
 #include <wx/sizer.h>
 
-CBookShowView::CBookShowView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host) {}
+// A view starts at the size of the pane that shows it, so that what it holds is first laid out at
+// that size (the editor's pane tabs, laid out in wx's small default size, got less room than GTK's
+// notebook needs, which GTK complained of).
+CBookShowView::CBookShowView(wxWindow* parent, IViewHost& host)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()),
+      m_host(host)
+{
+}
 
 void CBookShowView::CentreGroup(wxSizer* group)
 {

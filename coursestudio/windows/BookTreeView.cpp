@@ -66,6 +66,11 @@ public:
         return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, Tamrovel::MessageIcon::Question},
                                          Tamrovel::MessageButtons::OkCancel) == Tamrovel::MessageAnswer::Ok;
     }
+    bool AskYesNo(const std::string& text, const std::string& caption) override
+    {
+        return Tamrovel::Ui::ShowMessage(Owner(), {text, caption, Tamrovel::MessageIcon::Question},
+                                         Tamrovel::MessageButtons::YesNo) == Tamrovel::MessageAnswer::Yes;
+    }
     void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon) override
     {
         Tamrovel::Ui::ShowMessage(Owner(), {text, caption, icon});
@@ -130,9 +135,10 @@ public:
     }
     void RunCreateContent(CNodeFile& node, const NodeFileParam& param) override
     {
-        // Only a folder import runs as a job; its questions come to this thread while it runs.
+        // A folder import and an Office conversion run as jobs: the box shows only while one runs,
+        // and a folder import's questions come to this thread meanwhile.
         Tamrovel::Dialog::MFC::CThreadStatusDlg status(Owner());
-        status.SetTitle("导入目录");
+        status.SetTitle(param.nCreateType == CreateFromFolderTree ? "导入目录" : "创建栏目文件");
         node.CreateContent(param, &status);
     }
 

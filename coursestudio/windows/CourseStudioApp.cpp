@@ -21,6 +21,8 @@
 #include "foundation/Exception.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/MessageBox.h"
+#include "uikit/OpenDialogs.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/UiWait.h"
 #include "uikit/WxLocale.h"
 #include "uikit/WxText.h"
@@ -120,6 +122,8 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
     m_pMainFrame->Maximize();
     // The window manager maps the frame while the course opens.
     Tamrovel::Ui::ShowFrameNow(m_pMainFrame, std::chrono::seconds(1));
+    // The programs the frame waits for (composing, recording) stay above it.
+    Tamrovel::Ui::OfferWindowToStartedPrograms(m_pMainFrame);
     RebuildRecentMenu();
     RunStartChoice(fileName);
     // The file type is written after the window is up: opening a course does not wait for it.
@@ -198,12 +202,7 @@ bool CCourseStudioApp::IsModalDialogShown()
     const wxEventLoopBase* main = wxTheApp ? wxTheApp->GetMainLoop() : nullptr;
     if (main && wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive() != main)
         return true;
-    for (wxWindow* window : wxTopLevelWindows) {
-        const auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal() && dialog->IsShown())
-            return true;
-    }
-    return false;
+    return !Tamrovel::Ui::COpenDialogs::Get().Dialogs().empty();
 }
 
 bool CCourseStudioApp::FindAndActivate()
@@ -216,11 +215,8 @@ bool CCourseStudioApp::FindAndActivate()
         m_pMainFrame->Iconize(false);
     m_pMainFrame->Raise();
     // The dialog the teacher answers now comes to the front with the window.
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal() && dialog->IsShown())
-            dialog->Raise();
-    }
+    if (const auto& open = Tamrovel::Ui::COpenDialogs::Get().Dialogs(); !open.empty())
+        open.back()->Raise();
     return true;
 }
 

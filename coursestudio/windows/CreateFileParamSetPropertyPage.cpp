@@ -86,9 +86,11 @@ const ControlSpec* FindSpec(int id)
 // The create types page 2 knows, in the order of page 1.
 constexpr int kCreateTypes = 9;
 
+// The Office kinds list the newer formats too: the conversion reads both.
 constexpr const char* kOpenFileFilter =
-    "所有文件(*.*)|*.*|Office文件(*.doc, *.ppt, *.xls)|*.doc;*.ppt;*.xls|Word 文件(*.doc)|*.doc|"
-    "PowerPoint文件(*.ppt)|*.ppt|Excel文件(*.xls)|*.xls|HTML文件(*.htm, *.html)|*.htm;*.html";
+    "所有文件(*.*)|*.*|Office文件(*.doc, *.docx, *.ppt, *.pptx, *.xls, *.xlsx)|*.doc;*.docx;*.ppt;*.pptx;*.xls;*.xlsx|"
+    "Word 文件(*.doc, *.docx)|*.doc;*.docx|PowerPoint文件(*.ppt, *.pptx)|*.ppt;*.pptx|"
+    "Excel文件(*.xls, *.xlsx)|*.xls;*.xlsx|HTML文件(*.htm, *.html)|*.htm;*.html";
 constexpr const char* kHomePageFilter = "HTML文件(*.htm, *.html, *shtml)|*.htm;*.html;*.shtml|所有文件(*.*)|*.*";
 
 }  // namespace

@@ -161,7 +161,10 @@ const char* const kAddressScript = "const out = [];"
 
 }  // namespace
 
-CEditorView::CEditorView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wxID_ANY), m_host(host)
+// The view starts at its pane's size (as every view does, CBookShowView) and is laid out at once.
+CEditorView::CEditorView(wxWindow* parent, IViewHost& host)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()),
+      m_host(host)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     CreateToolBars(this, sizer);
@@ -184,6 +187,9 @@ CEditorView::CEditorView(wxWindow* parent, IViewHost& host) : wxPanel(parent, wx
     m_pTab->AddPage(previewPage, wxString::FromUTF8("预览"));
     sizer->Add(m_pTab, 1, wxEXPAND);
     SetSizer(sizer);
+    // Laid out at the view's size at once: GTK would otherwise first place the pane tabs in wx's
+    // small default size, less room than its notebook needs, which it complains of.
+    Layout();
     m_pTab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CEditorView::OnPageChanged, this);
     Bind(wxEVT_TOOL, &CEditorView::OnCommand, this);
     Bind(wxEVT_CHOICE, &CEditorView::OnFontBox, this);
@@ -542,8 +548,9 @@ void CEditorView::InsertMedia()
 void CEditorView::InsertFileLink()
 {
     wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("插入文件链接", wxFD_OPEN), wxEmptyString, wxEmptyString,
-                        wxString::FromUTF8("全部文件 (*.*)|*|WORD文件 (*.doc)|*.doc|PowerPoint文件 (*.ppt)|*.ppt|"
-                                           "Excel文件 (*.xls)|*.xls"),
+                        wxString::FromUTF8("全部文件 (*.*)|*|WORD文件 (*.doc;*.docx)|*.doc;*.docx|"
+                                           "PowerPoint文件 (*.ppt;*.pptx)|*.ppt;*.pptx|"
+                                           "Excel文件 (*.xls;*.xlsx)|*.xls;*.xlsx"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK || !m_pNode)
         return;

@@ -9,6 +9,7 @@
 #include "foundation/FolderOps.h"
 #include "foundation/HttpClient.h"
 #include "uikit/FontSetUp.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/TerminateRequest.h"
 #include "uikit/WxLocale.h"
 
@@ -22,6 +23,7 @@ bool CStudioWxApp::OnInit()
     // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
     // before its menus.
     Tamrovel::Ui::BeginProgramLocale();
+    Tamrovel::Ui::SetUpProgramWindows();
     // The course check at the opening is the first request.
     Tamrovel::Net::CHttpClient::BeginSetUp();
     // The splash, the tool bar's strips, the tree's and the first view's pictures, read meanwhile.

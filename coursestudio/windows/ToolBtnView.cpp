@@ -4,7 +4,7 @@
 #include "coursestore/NodeFileParam.h"
 #include "coursestudio/BookTreeLogic.h"
 #include "uikit/WxText.h"
-#include "promptkit/ShowStatusDlg.h"
+#include "promptkit/ThreadStatusDlg.h"
 #include "uikit/MessageBox.h"
 
 #include <wx/button.h>
@@ -136,11 +136,10 @@ void CToolBtnView::SaveAsHtml()
         return;
     std::string error;
     {
-        Tamrovel::Dialog::MFC::CShowStatusDlg status;
-        status.Initialize(wxGetTopLevelParent(this), 0xC8D0D4);
-        status.ShowStatus("正在另存为HTML页...");
-        error = CToolBtnViewLogic::SaveAsHtml(*node);
-        status.DestroyWindow();
+        // LibreOffice runs for seconds: under the status box with Cancel while the frame paints.
+        Tamrovel::Dialog::MFC::CThreadStatusDlg status(wxGetTopLevelParent(this));
+        status.SetTitle("转化为HTML");
+        error = CToolBtnViewLogic::SaveAsHtml(*node, &status);
     }
     if (!error.empty()) {
         Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {error, "错误", Tamrovel::MessageIcon::Error});

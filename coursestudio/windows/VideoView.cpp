@@ -102,6 +102,8 @@ CVideoView::CVideoView(wxWindow* parent, IViewHost&) : wxPanel(parent, wxID_ANY)
     m_pStatus->SetForegroundColour(*wxWHITE);
     m_pCaption = new wxStaticText(this, IDC_CAPTION, U8("授课纲要"));
     m_wndOutline = new wxListBox(this, IDC_OUTLINE);
+    // The slide page runs the recording's commands in the frames of its slide show.
+    m_wndSlides.SetFileAccessFromFiles(true);
     m_wndSlides.Create("", "", 0, wxRect(), this, IDC_SLIDES);
     const char* labels[4] = {"播放(&P)", "暂停(&U)", "停止(&S)", "全屏(&F)"};
     for (int i = 0; i < 4; ++i)
@@ -257,6 +259,10 @@ void CVideoView::CheckPosition()
     if (position < 0 || position == m_nLastPosition)
         return;
     m_nLastPosition = position;
+    // The outline follows the recording's markers as the play position passes them.
+    const int marker = m_logic.MarkerAt(position);
+    if (marker >= 0 && marker < static_cast<int>(m_wndOutline->GetCount()) && m_wndOutline->GetSelection() != marker)
+        m_wndOutline->SetSelection(marker);
     m_bRunningCommands = true;
     for (const std::string& type : m_logic.Advance(position)) {
         const std::string script = m_logic.RunScriptCommand(type);

@@ -23,6 +23,20 @@ TEST(FileType, TypesFromTheDesktop)
     EXPECT_EQ(Tamrovel::GetFileTypeKey(""), "");
 }
 
+// Every file has a kind to show: an extension two types claim gives the first, one nobody claims
+// gives what the file holds.
+TEST(FileType, EveryFileHasAKind)
+{
+    CTempFolder temp;
+    temp.Write("讲义.doc", FakeOfficeBytes());
+    temp.Write("notes.unknownkind", "plain words\n");
+    temp.Write("data.unknownkind2", std::string("\x00\x01\x02\xFF", 4));
+    for (const char* name : {"讲义.doc", "notes.unknownkind", "data.unknownkind2"})
+        EXPECT_FALSE(Tamrovel::GetFileKindName(temp / name).empty()) << name;
+    EXPECT_EQ(Tamrovel::GetFileTypeKey(".doc"), "application/msword");
+    EXPECT_EQ(Tamrovel::GetFileKindName(temp / "notes.unknownkind"), Tamrovel::GetFileTypeName(".txt"));
+}
+
 namespace {
 
 // Answers with a set command line and notes each file it was asked about.

@@ -2,13 +2,16 @@
 // looked for, and each way a conversion can end.
 
 #include "desktop/OfficeRun.h"
+#include "foundation/ThreadTask.h"
 #include "foundation/UrlEncoding.h"
 #include "support/StandInProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -66,6 +69,36 @@ TEST(OfficeRun, EachWayAConversionEnds)
         EXPECT_NE(ReadBytes(temp / "work/profile/user/registrymodifications.xcu").find("DisableMacrosExecution"),
                   std::string::npos);
     }
+}
+
+// A conversion on a job's worker ends with its program when the user cancels the job (the status
+// box's Cancel), long before any time limit.
+TEST(OfficeRun, ACancelledJobEndsItsConversion)
+{
+    class CCallBack : public Win32::MFC::CThreadCallBackBasic {
+    public:
+        void OnStatus(const std::string&, int) override {}
+    } callBack;
+    CTempFolder temp;
+    OfficeConvertJob job(MakeFile(temp / "in" / "page.html", "<p>x</p>"), "doc", temp / "work");
+    job.Program = StandIn(temp.Path(), "sleep 60\n");
+    const auto started = std::chrono::steady_clock::now();
+    std::thread cancel([&callBack] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        callBack.Cancel();
+    });
+    OfficeConvertResult run;
+    CThreadTask task;
+    task.Run(
+        [&](CThreadTask&) {
+            run = RunOfficeConvert(job, std::chrono::seconds(120));
+            return run.Succeeded();
+        },
+        &callBack);
+    cancel.join();
+    EXPECT_EQ(task.GetState(), CThreadTask::stateCancelled);
+    EXPECT_FALSE(run.Succeeded());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST(OfficeRun, TheProfileCarriesTheBuildIdOfTheProgramsInstallation)

@@ -331,6 +331,45 @@ TEST_F(CourseServerTest, ShortReplyAndBadContentLengthFail)
     EXPECT_EQ(client.Request(server.Url("f.bin").c_str(), CHttpClient::requestGet, kAgent), 4096u);
 }
 
+TEST_F(CourseServerTest, AFailureTellsALostConnectionFromARefusedReply)
+{
+    // A caller asks again after a connection was lost, never after a reply it refused: that one
+    // would only come again.
+    server.WriteWwwFile("f.bin", std::string(4096, 'f'));
+    CHttpClient client;
+    client.SetTimeLimits(5, 1);
+    client.SetMaxBodyBytes(1 << 20);
+    const struct {
+        const char* name;
+        const char* misbehave;  // the server's fault, or nullptr
+        const char* page;
+        bool connectionLost;
+        const char* words;
+    } cases[] = {
+        {"cut short", "short", "f.bin", true, "与服务器通讯失败"},
+        {"shorter than announced", "bad-length", "f.bin", true, "与服务器通讯失败"},
+        {"stalled before the head", "stall", "f.bin", true, "1秒没有传送数据"},
+        {"stalled in the body", "stall-body", "f.bin", true, "1秒没有传送数据"},
+        {"error status", nullptr, "missing.bin", false, "Http 404 错误"},
+        {"server error", "server-error", "f.bin", false, "Http 500 错误"},
+        {"10 GiB announced", "too-large", "f.bin", false, "服务器应答超过1048576字节"},
+        {"endless", "endless", "f.bin", false, "服务器应答超过1048576字节"},
+        {"unreadable length", nullptr, "test/huge-length", false, "无法处理"},
+    };
+    for (const auto& c : cases) {
+        if (c.misbehave)
+            server.Misbehave(c.misbehave);
+        const std::string url = server.Url(c.page);
+        try {
+            client.Request(url.c_str(), CHttpClient::requestGet, kAgent);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const CHttpClientException& error) {
+            EXPECT_EQ(error.IsConnectionFailure(), c.connectionLost) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << c.name << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(CourseServerTest, ProxyPasswordPromptDeclinedReturnsZero)
 {
     CHttpClient client;
@@ -527,6 +566,7 @@ TEST(HttpClientFailureTest, AServerNobodyAnswersIsNamedInChineseAndTheLibrarysWo
             ADD_FAILURE() << "no failure for " << c.url;
         } catch (const CHttpClientException& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_TRUE(error.IsConnectionFailure()) << c.url;
             EXPECT_FALSE(error.LibraryText().empty()) << c.url;
             EXPECT_EQ(std::string(error.what()).find(error.LibraryText()), std::string::npos) << error.what();
         }

@@ -3,14 +3,73 @@
 
 #include "htmlpane/WebEngine.h"
 
+#include "foundation/PageText.h"
+
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
+
+// WebKit pastes only what a clipboard offers under the MIME names (HTML, text/plain, addresses,
+// pictures). A text offered only under X's names (UTF8_STRING, as xclip and older programs do) it
+// leaves on the clipboard: that text is inserted at the caret here, as any editor would.
+bool EngineReadsClipboard(const GdkAtom* targets, gint count)
+{
+    for (gint i = 0; i < count; ++i) {
+        gchar* name = gdk_atom_name(targets[i]);
+        const bool read = name && (std::strcmp(name, "text/html") == 0 || std::strcmp(name, "text/plain") == 0 ||
+                                   g_ascii_strcasecmp(name, "text/plain;charset=utf-8") == 0 ||
+                                   std::strcmp(name, "text/uri-list") == 0 || std::strncmp(name, "image/", 6) == 0);
+        g_free(name);
+        if (read)
+            return true;
+    }
+    return false;
+}
+
+void InsertClipboardText(GtkClipboard*, const gchar* text, gpointer data)
+{
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (text && *text)
+        webkit_web_view_execute_editing_command_with_argument(view, "InsertText", text);
+    g_object_unref(view);
+}
+
+void PasteOfferedTargets(GtkClipboard* clipboard, GdkAtom* targets, gint count, gpointer data)
+{
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (targets && count > 0 && !EngineReadsClipboard(targets, count) && gtk_targets_include_text(targets, count)) {
+        gtk_clipboard_request_text(clipboard, InsertClipboardText, view);
+        return;
+    }
+    webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_PASTE);
+    g_object_unref(view);
+}
+
+// The clipboard's offer is asked for first; the answer comes in the main loop, the view kept
+// alive until then.
+void PasteClipboard(WebKitWebView* view)
+{
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_request_targets(clipboard, PasteOfferedTargets, g_object_ref(view));
+}
+
+// Ctrl+V and Shift+Insert take the same way as the paste command, before WebKit's own binding.
+gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer)
+{
+    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const bool paste = (modifiers == GDK_CONTROL_MASK && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) ||
+                       (modifiers == GDK_SHIFT_MASK && event->keyval == GDK_KEY_Insert);
+    if (!paste)
+        return FALSE;
+    PasteClipboard(WEBKIT_WEB_VIEW(widget));
+    return TRUE;
+}
 
 CScriptValue ConvertValue(JSCValue* v)
 {
@@ -121,6 +180,7 @@ public:
         g_signal_connect(native, "decide-policy", G_CALLBACK(Decide), this);
         g_signal_connect(native, "load-changed", G_CALLBACK(Changed), this);
         g_signal_connect(native, "load-failed", G_CALLBACK(Failed), this);
+        g_signal_connect(native, "key-press-event", G_CALLBACK(OnKeyPress), this);
         m_pView->Bind(wxEVT_DESTROY, &CWebKitView::OnDestroyed, this);
         m_pView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebKitView::OnNewWindow, this);
     }
@@ -146,7 +206,7 @@ public:
     {
         WebKitSettings* settings = webkit_web_view_get_settings(Native());
         webkit_settings_set_enable_javascript_markup(settings, pageScripts);
-        webkit_settings_set_default_charset(settings, kDefaultPageCharset);
+        webkit_settings_set_default_charset(settings, Tamrovel::kDefaultPageCharset);
         webkit_settings_set_allow_file_access_from_file_urls(settings, fileAccess);
         webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     }
@@ -155,11 +215,12 @@ public:
         webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(Native()), on);
     }
     void LoadURL(const std::string& address) override { m_pView->LoadURL(wxString::FromUTF8(address)); }
-    void LoadBytes(const std::string& page, const std::string& charset, const std::string& address) override
+    void LoadBytes(const std::string& bytes, const std::string& mimeType, const std::string& charset,
+                   const std::string& address) override
     {
-        GBytes* bytes = g_bytes_new(page.data(), page.size());
-        webkit_web_view_load_bytes(Native(), bytes, "text/html", charset.c_str(), address.c_str());
-        g_bytes_unref(bytes);
+        GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+        webkit_web_view_load_bytes(Native(), data, mimeType.c_str(), charset.c_str(), address.c_str());
+        g_bytes_unref(data);
     }
     void LoadAlternateHtml(const std::string& html, const std::string& address) override
     {
@@ -207,7 +268,7 @@ public:
             m_pView->Copy();
             break;
         case EditCommand::paste:
-            m_pView->Paste();
+            PasteClipboard(Native());
             break;
         case EditCommand::undo:
             m_pView->Undo();

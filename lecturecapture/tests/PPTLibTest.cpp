@@ -1,4 +1,5 @@
 // ctest-labels: office
+#include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tamrovel;
 using namespace Tamrovel::Recorder;
 namespace fs = std::filesystem;
@@ -18,9 +21,9 @@ namespace fs = std::filesystem;
 TEST(RecorderSlides, SlideFileKinds)
 {
     Testing::CTempFolder temp;
-    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.PPS"));
-    EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / "lesson.ppt"));
-    EXPECT_FALSE(PPTLib::IsValidSlideFile(temp / "lesson.pptx"));
+    for (const char* name : {"lesson.PPS", "lesson.ppt", "lesson.pptx", "lesson.PPSX"})
+        EXPECT_TRUE(PPTLib::IsValidSlideFile(temp / name)) << name;
+    EXPECT_FALSE(PPTLib::IsValidSlideFile(temp / "lesson.docx"));
     temp.Write("lesson.htm", "<html></html>");
     temp.Write("lesson.files/pres.xml", "<xml/>");
     temp.Write("lesson.files/fullscreen.htm", "");
@@ -56,6 +59,40 @@ TEST(RecorderSlides, TitlesFromTheOutlineAndCustomCaptions)
     std::vector<std::string> none = {"a"};
     CCustomPPTCaption::UpdateList(folder / "missing.pcl", none);
     EXPECT_EQ(none, (std::vector<std::string>{"a"}));
+}
+
+// A show saved in UTF-8 without declarations, as a Linux tool saves it, gives its titles as they
+// are, and the project's copy of its pages is marked to read as UTF-8 wherever it is shown.
+TEST(RecorderSlides, AShowSavedInUtf8WithoutDeclarationsReadsRightAndItsCopyIsMarked)
+{
+    Testing::CTempFolder temp;
+    const fs::path show = Testing::MakeSavedShow(temp.Path(), "s", {"第一章", "绪论"});
+    const auto pages = [](const fs::path& page) {
+        std::vector<fs::path> found = {page};
+        for (const auto& entry : fs::recursive_directory_iterator(PPTLib::GetFilesFolder(page)))
+            if (PPTLib::IsHtmlFile(entry.path()))
+                found.push_back(entry.path());
+        return found;
+    };
+    for (const fs::path& page : pages(show))
+        File::SaveTextFile(page, ReplaceAll(FromCp936(File::ReadWholeFile(page)), "charset=gb2312", ""));
+    const std::vector<std::string> titles = {"1 第一章", "2 绪论"};
+    EXPECT_EQ(PPTLib::ReadSlideTitles(PPTLib::GetFilesFolder(show)), titles);
+
+    const fs::path copy = temp / "project" / "temp.htm";
+    fs::create_directories(copy.parent_path());
+    std::string error;
+    ASSERT_TRUE(PPTLib::SavePresentationAsHtml(show, copy, &error)) << error;
+    size_t marked = 0;
+    for (const fs::path& page : pages(copy)) {
+        const std::string bytes = File::ReadWholeFile(page);
+        const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        EXPECT_EQ(bytes.rfind(kUtf8Mark, 0) == 0, beyondAscii) << page;
+        marked += beyondAscii ? 1 : 0;
+    }
+    EXPECT_GT(marked, 0u);
+    EXPECT_EQ(PPTLib::ReadSlideTitles(PPTLib::GetFilesFolder(copy)), titles);
 }
 
 TEST(RecorderSlides, SettingACaptionChangesThatCaptionAlone)
@@ -184,4 +221,37 @@ TEST(RecorderSlides, TheTitleReaderRefusesADamagedSectorList)
         EXPECT_FALSE(ParsePptSlideTitles(WithDifatSectors(bytes, c.entry, c.loops))) << c.name;
     EXPECT_EQ(ParsePptSlideTitles(WithDifatSectors(bytes, 0xFFFFFFFF, false)),
               (std::vector<std::string>{"甲", "乙", "丙"}));
+}
+
+TEST(RecorderSlides, HalfOfASurrogatePairInATitleBecomesTheReplacementCharacter)
+{
+    Testing::CTempFolder temp;
+    const fs::path deck = Testing::MakeDeck(temp.Path(), "d", {"甲", "乙 标题", "丙"});
+    ASSERT_FALSE(deck.empty());
+    const std::string bytes = File::ReadWholeFile(deck);
+    // The second title as the deck stores it: 4e59 0020 6807 9898 (UTF-16LE).
+    const std::string stored("\x59\x4E\x20\x00\x07\x68\x98\x98", 8);
+    const size_t at = bytes.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string units;  // the title's four code units in their place, UTF-16LE
+        std::string title;
+    };
+    const Case cases[] = {
+        {"a high half at the end", std::string("\x59\x4E\x20\x00\x07\x68\x01\xD8", 8), "乙 标\uFFFD"},
+        {"a low half alone", std::string("\x59\x4E\x00\xDC\x07\x68\x98\x98", 8), "乙\uFFFD标题"},
+        {"a high half before a letter", std::string("\x3D\xD8\x20\x00\x07\x68\x98\x98", 8), "\uFFFD 标题"},
+        {"two high halves", std::string("\x3D\xD8\x3D\xD8\x07\x68\x98\x98", 8), "\uFFFD\uFFFD标题"},
+        {"a whole pair", std::string("\x3D\xD8\x00\xDE\x07\x68\x98\x98", 8), "\U0001F600标题"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = bytes;
+        changed.replace(at, stored.size(), c.units);
+        const auto titles = ParsePptSlideTitles(changed);
+        ASSERT_TRUE(titles) << c.name;
+        ASSERT_EQ(titles->size(), 3u) << c.name;
+        EXPECT_EQ((*titles)[1], c.title) << c.name;
+        EXPECT_TRUE(IsValidUtf8((*titles)[1])) << c.name;
+    }
 }

@@ -172,8 +172,13 @@ TEST(RecorderProject, CreateNewProjectCompletesATemplateProject)
     ps.PPTFile = Testing::MakeSavedShow(temp.Path(), "show", {"开始", "第二张", ""}).string();
     ps.VideoDevice = CProjectSetting::kDefaultVideoDevice;
     ps.AudioDevice = CProjectSetting::kDefaultAudioDevice;
-    int pumped = 0;
-    ASSERT_TRUE(ps.CreateNewProject([&] { ++pumped; }));
+    // The slide import is the one job the window runs under its status box.
+    int jobs = 0;
+    ASSERT_TRUE(ps.CreateNewProject([&](const std::function<void()>& work) {
+        ++jobs;
+        work();
+    }));
+    EXPECT_EQ(jobs, 1);
 
     EXPECT_EQ(ps.sOutputStreamFile.size(), 32u);
     EXPECT_EQ(ps.sOutputStreamFile.find_first_not_of("0123456789abcdef"), std::string::npos);

@@ -2,7 +2,8 @@
 
 #include "lecturecapture/windows/MsgBoxEx.h"
 
-#include "uikit/UiWait.h"
+#include "foundation/Exception.h"
+#include "promptkit/ThreadStatusDlg.h"
 
 namespace Tamrovel::Recorder {
 
@@ -14,7 +15,19 @@ void LendDialogServices(CSettingsDialogLogic& logic, wxWindow* dialog)
     logic.askYesNo = [dialog](const std::string& prompt) {
         return MsgBoxEx(dialog, prompt, vbYesNo | vbQuestion) == vbYes;
     };
-    logic.pump = [] { Ui::DispatchPaintEvents(); };
+    // The import runs LibreOffice and ScriptTidy for seconds: under the status box with Cancel,
+    // which ends them, while the dialog keeps painting.
+    logic.runJob = [dialog](const std::function<void()>& work) {
+        Dialog::MFC::CThreadStatusDlg status(dialog);
+        status.SetTitle(kRecorderTitle);
+        const int state = status.Run([&work](CThreadTask& task) {
+            task.ShowStatus("正在导入幻灯片文件...");
+            work();
+            return true;
+        });
+        if (state == CThreadTask::stateCancelled)
+            throw CRunException("用户取消了操作！");
+    };
 }
 
 void ShowOutcomeMessage(wxWindow* dialog, const CSettingsDialogLogic::Outcome& outcome)

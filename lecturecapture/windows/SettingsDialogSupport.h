@@ -1,6 +1,6 @@
 #pragma once
 // What the two dialogs hosting settings pages lend their logic: message boxes over the dialog and
-// a pump that keeps it painted while slides are imported.
+// the status box under which slides are imported.
 
 #include "lecturecapture/SettingsDialogLogic.h"
 

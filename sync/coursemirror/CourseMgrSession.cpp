@@ -73,7 +73,8 @@ std::vector<MirrorFileEntry> CCourseMgrSession::ParseDirectoryListing(std::strin
     std::vector<MirrorFileEntry> entries;
     for (const auto& line : read) {
         MirrorFileEntry entry;
-        entry.Name = line.name;
+        entry.Name = IsCp936Text(line.listedName) ? line.name : FromCp936Shown(line.listedName);
+        entry.ListedName = line.listedName;
         entry.IsDirectory = line.isDirectory;
         // The course site counts sizes in whole bytes.
         entry.Size = std::trunc(line.size);
@@ -92,10 +93,15 @@ void CCourseMgrSession::StartForm(const std::string& relativePath)
 {
     if (!FitsCp936(relativePath))
         throw CRunException("文件名 " + relativePath + " 含有不能使用的字符！");
+    StartListedForm(ToCp936(relativePath));
+}
+
+void CCourseMgrSession::StartListedForm(const std::string& relativePathBytes)
+{
     m_httpClient.ClearFields();
     m_httpClient.AddField("CourseId", m_nCourseId);
     m_httpClient.AddField("SessionId", m_nSessionId);
-    m_httpClient.AddField("RelativePath", ToCp936(relativePath));
+    m_httpClient.AddField("RelativePath", relativePathBytes);
 }
 
 void CCourseMgrSession::GetCourseSessionId(const CourseInfo& course)
@@ -155,4 +161,12 @@ void CCourseMgrSession::DeleteFile(const std::string& relativePath)
         return;
     StartForm(relativePath);
     SendRequest(PageUrl("DeleteFile"), Net::CHttpClient::requestPostForm);
+}
+
+void CCourseMgrSession::DeleteListed(const std::string& relativePathBytes, bool directory)
+{
+    if (!HasSession())
+        return;
+    StartListedForm(relativePathBytes);
+    SendRequest(PageUrl(directory ? "DeleteDirectory" : "DeleteFile"), Net::CHttpClient::requestPostForm);
 }

@@ -34,6 +34,9 @@ public:
     void UploadFile(const void* data, long size, const std::string& relativePath, long filePos, long timeLastWrite);
     void DeleteDirectory(const std::string& relativePath);
     void DeleteFile(const std::string& relativePath);
+    // DeleteDirectory or DeleteFile with the RelativePath's bytes as they travel (CP936): for a
+    // name the server listed that is no CP936 text, sent back as the server listed it.
+    void DeleteListed(const std::string& relativePathBytes, bool directory);
 
     // The request with the course-site error table in place of the login table.
     std::string SendRequest(const std::string& url, Tamrovel::Net::CHttpClient::RequestType type);
@@ -49,6 +52,7 @@ private:
     std::string PageUrl(const char* command) const;
     // Clears the form and adds CourseId, SessionId and RelativePath.
     void StartForm(const std::string& relativePath);
+    void StartListedForm(const std::string& relativePathBytes);
 
     long m_nCourseId = -1;
     long m_nSessionId = -1;

@@ -1,12 +1,13 @@
 // CourseMirror: mirrors a composed course site into the course's folder on the course server.
 // Arguments: the course id, course name, teacher's name and site folder, as four arguments or as
-// the one text "id,name,teacher,folder". Exit status: 0 all done, 1 refused start or failure,
-// 2 closed before the end.
+// the one text "id,name,teacher,folder". Exit status: 0 all done, 1 refused start, failure or files
+// that could not be sent or deleted, 2 closed before the end.
 #include "sync/coursemirror/windows/MirrorDlg.h"
 
 #include "coursestore/AppInfo.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
 
@@ -17,6 +18,8 @@ public:
     bool OnInit() override
     {
         Tamrovel::Ui::SetProgramLocale();
+        // Dialogs centred as they show; above the program that started this one and waits for it.
+        Tamrovel::Ui::SetUpProgramWindows();
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
             args.push_back(argv[i].utf8_string());
@@ -35,11 +38,13 @@ public:
         SetTopWindow(dialog);
         const int result = dialog->RunModal();
         const FolderMirrorJob* job = dialog->Logic().Job();
-        const bool done = job && job->IsFinished();
+        const bool finished = job && job->IsFinished();
+        const long failed = dialog->Logic().FailedFiles();
         SetTopWindow(nullptr);
         dialog->Destroy();
-        if (done)
-            return 0;
+        if (finished)
+            // A job that ended with files it could not send or delete failed.
+            return failed == 0 ? 0 : 1;
         return result == CMirrorDlgLogic::ResultCancelled ? 1 : 2;
     }
 

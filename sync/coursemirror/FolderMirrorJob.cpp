@@ -1,5 +1,6 @@
 #include "sync/coursemirror/FolderMirrorJob.h"
 
+#include "coursestore/StorableText.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -27,11 +28,13 @@ struct LocalEntry {
     std::string refusal;
 };
 
-// A name the server's "\"-separated CP936 paths cannot carry.
+// A name the server's "\"-separated CP936 paths cannot carry; its bytes that are no UTF-8 are
+// shown as \xHH.
 std::string NameRefusal(const std::string& name, const fs::path& path)
 {
     if (name.find('\\') != std::string::npos || !FitsCp936(name))
-        return "文件名 " + path.string() + " 含有不能同步的字符（\\ 或 GB2312 以外的字符），请您改名后再同步！";
+        return "文件名 " + ShowableText(path.string()) +
+               " 含有不能同步的字符（\\ 或 GB2312 以外的字符），请您改名后再同步！";
     return {};
 }
 
@@ -101,7 +104,7 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
         // The refusal first: GCC 12 at -O3 takes a throw between the two members for a use of the
         // unfinished entry (-Wmaybe-uninitialized).
         std::string refusal = NameRefusal(name, item.path());
-        LocalEntry entry{{name, 0, static_cast<long>(info.st_mtime), S_ISDIR(info.st_mode)}, std::move(refusal)};
+        LocalEntry entry{{name, 0, static_cast<long>(info.st_mtime), S_ISDIR(info.st_mode), {}}, std::move(refusal)};
         if (entry.entry.IsDirectory) {
             if (entry.refusal.empty())
                 Walk(walkSession, item.path(), RemoteChild(remotePath, name));
@@ -145,6 +148,10 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
             continue;
         auto* work = new MirrorFileTask(*session);
         work->remotePath = RemoteChild(remotePath, other.Name);
+        // A name that is no CP936 text goes back as the server listed it, so that the delete
+        // names that very file.
+        if (!IsCp936Text(other.ListedName))
+            work->listedRemotePath = ToCp936(AppendSeparator(remotePath, '\\')) + other.ListedName;
         work->isDirectory = other.IsDirectory ? 1 : 0;
         work->size = static_cast<long>(other.Size);
         work->lastWriteTime = other.LastWriteTime;

@@ -145,9 +145,25 @@ void CMirrorDlgLogic::OnPlanned()
 
 void CMirrorDlgLogic::OnAllDone()
 {
-    m_poster([this] {
+    // Every task completed, or failed for good: those are named in the box.
+    std::vector<std::string> failed;
+    for (long id = 0; id < m_pJob->TaskCount(); ++id)
+        if (const QueuedTask* task = m_pJob->GetTask(id); task && task->IsGivenUp())
+            failed.push_back(static_cast<const MirrorFileTask*>(task->work)->remotePath);
+    m_poster([this, failed] {
+        m_nFailedFiles = static_cast<long>(failed.size());
         m_view.SetButtonText("确定(&O)");
-        m_view.ShowInfo("同步完成！");
+        if (failed.empty()) {
+            m_view.ShowInfo("同步完成！");
+            return;
+        }
+        constexpr size_t kNamed = 10;
+        std::string text = FormatText("同步结束，有 %zu 个文件未能同步：", failed.size());
+        for (size_t i = 0; i < failed.size() && i < kNamed; ++i)
+            text += "\n" + failed[i];
+        if (failed.size() > kNamed)
+            text += "\n……";
+        m_view.ShowWarning(text);
     });
 }
 

@@ -25,6 +25,7 @@ public:
     virtual void SetCounters(long total, long done, long errors) = 0;
     virtual void SetButtonText(const std::string& text) = 0;
     virtual void ShowInfo(const std::string& text) = 0;
+    virtual void ShowWarning(const std::string& text) = 0;
     // An error with Retry and Cancel.
     virtual Answer AskRetry(const std::string& text) = 0;
     virtual void EndDialog(int result) = 0;
@@ -59,6 +60,8 @@ public:
     long Total() const { return m_nTotal; }
     long Done() const { return m_nDone; }
     long Errors() const { return m_nErrors; }
+    // Files the finished job could not send or delete (failed for good); 0 before its end.
+    long FailedFiles() const { return m_nFailedFiles; }
     FolderMirrorJob* Job() const { return m_pJob.get(); }
     // The pause after a failed piece given to the jobs (tests shorten it).
     std::chrono::milliseconds pieceRetryPause{1000};
@@ -99,4 +102,5 @@ private:
     long m_nTotal = 0;
     long m_nDone = 0;
     long m_nErrors = 0;
+    long m_nFailedFiles = 0;
 };

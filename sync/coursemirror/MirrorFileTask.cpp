@@ -42,9 +42,24 @@ void MirrorFileTask::ApplyResumeLine(const std::string& line)
 bool MirrorFileTask::Run()
 {
     NotifyStart();
+    // A cancelled task's request under way ends at once, not at the link's time limit.
+    session.SetCancelCheck([this] { return IsCancelled(); });
+    if (!refusal.empty()) {
+        NotifyRefused(refusal);
+        return false;
+    }
+    if (kind == KindDelete && !listedRemotePath.empty()) {
+        // Sent as it was listed, the name cannot come out otherwise another time: a failure is final.
+        try {
+            session.DeleteListed(listedRemotePath, isDirectory != 0);
+        } catch (const std::exception& failure) {
+            NotifyRefused("无法删除服务器上的 " + remotePath + "：" + failure.what());
+            return false;
+        }
+        NotifyComplete();
+        return true;
+    }
     try {
-        if (!refusal.empty())
-            throw CRunException(refusal);
         if (kind == KindTransfer) {
             if (!isDirectory && !Upload()) {
                 NotifyCancel();

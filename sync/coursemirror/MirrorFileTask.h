@@ -31,13 +31,16 @@ public:
     CCourseMgrSession session;
     std::string localPath;   // empty for a delete task
     std::string remotePath;  // the server's form: "\Content\a.htm"
+    // A delete of a name the server listed that is no CP936 text: the remote path's bytes as they
+    // travel (remotePath shows the name's stray bytes as \xHH). Empty otherwise.
+    std::string listedRemotePath;
     long isDirectory = 0;
     long size = 0;
     long lastWriteTime = 0;
     long kind = KindTransfer;
     long position = 0;
-    // When not empty the task cannot be done and fails with this text (a name the server cannot
-    // hold, a file too large for the wire).
+    // When not empty the task cannot be done and fails for good with this text, before anything
+    // is sent (a name the server cannot hold, a file too large for the wire).
     std::string refusal;
     // The pause after a failed piece (tests shorten it).
     std::chrono::milliseconds retryPause{1000};

@@ -115,12 +115,6 @@ std::unique_ptr<CCourseDataSession> CCourseDataSession::Twin() const
     return twin;
 }
 
-void CCourseDataSession::SetCancelCheck(std::function<bool()> check)
-{
-    m_cancelCheck = check;
-    m_httpClient.SetCancelCheck(std::move(check));
-}
-
 void CCourseDataSession::BeginFields()
 {
     m_httpClient.ClearFields();

@@ -34,8 +34,6 @@ public:
     // A session of the same course and login with an HTTP client of its own (and the same cancel
     // check), for another thread.
     std::unique_ptr<CCourseDataSession> Twin() const;
-    // A request under way ends at once when the check says so (CHttpClient::SetCancelCheck).
-    void SetCancelCheck(std::function<bool()> check);
 
     long CourseId;
     long SessionId;
@@ -63,7 +61,6 @@ public:
 
 private:
     CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId);
-    std::function<bool()> m_cancelCheck;
     bool Usable() const { return CourseId > 0 && SessionId > 0; }
     void BeginFields();
     std::string Send(const char* page, Net::CHttpClient::RequestType type);

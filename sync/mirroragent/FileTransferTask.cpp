@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -42,6 +43,8 @@ public:
         m_progress = progress;
         return m_failures >= m_limit;
     }
+    // The failures in a row so far: the number of the retry that follows.
+    int Count() const { return m_failures; }
 
 private:
     int m_limit;
@@ -152,7 +155,7 @@ bool FileTransferTask::Upload()
                 return false;
             if (failures.GivesUp(position))
                 throw;
-            if (!PauseUnlessCancelled(retryPause))
+            if (!PauseToRetry(failure, failures.Count()))
                 return false;
         }
         if (IsCancelled())
@@ -161,32 +164,36 @@ bool FileTransferTask::Upload()
     return true;
 }
 
+bool FileTransferTask::PauseToRetry(const CRunException& failure, int retry)
+{
+    const auto* http = dynamic_cast<const Net::CHttpClientException*>(&failure);
+    NotifyRetrying(RetryNotice(retry, http && http->IsConnectionFailure(), failure.Message()));
+    return PauseUnlessCancelled(retryPause);
+}
+
 bool FileTransferTask::Download()
 {
     CheckSize(size, name);
-    const fs::path target(localPath);
-    const std::int64_t pieces = (size + PieceSize - 1) / PieceSize;
-    if (!m_download) {
-        File::CreateFolderPath(target.parent_path());
-        m_download = std::make_shared<File::CAtomicFile>(target, File::CAtomicFile::Flush::No);
-        if (::ftruncate(m_download->Fd(), size) != 0)
-            throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ",
-                                       target.c_str());
-        m_havePiece.assign(static_cast<size_t>(pieces), false);
-    }
+    if (!m_download)
+        BeginDownload();
+    const auto pieces = static_cast<std::int64_t>(m_havePiece.size());
     CFailureCount failures(maxFailuresAtPosition);
-    for (;;) {
+    // The temporary takes the target's place only when every piece is in it: a pass that ends
+    // with a piece missing is followed by one that asks for what is missing.
+    while (HeldPieces() < pieces) {
         try {
             if (!FetchPieces(m_download->Fd()))
                 return false;
-            break;
-        } catch (const Net::CHttpClientException&) {
-            // A connection that broke: what arrived stays, the rest is asked for again.
+            if (HeldPieces() < pieces && failures.GivesUp(HeldPieces()))
+                throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
+        } catch (const Net::CHttpClientException& failure) {
             if (IsCancelled())
                 return false;
-            if (failures.GivesUp(std::count(m_havePiece.begin(), m_havePiece.end(), true)))
+            // Only a connection that was cut or never made is asked again, from the pieces that
+            // arrived whole; a reply the client refused would only come again.
+            if (!failure.IsConnectionFailure() || failures.GivesUp(HeldPieces()))
                 throw;
-            if (!PauseUnlessCancelled(retryPause))
+            if (!PauseToRetry(failure, failures.Count()))
                 return false;
         }
     }
@@ -194,144 +201,205 @@ bool FileTransferTask::Download()
         NotifyProgress(0, 0);
     if (IsCancelled())
         return false;
+    CommitDownload();
+    return true;
+}
+
+void FileTransferTask::BeginDownload()
+{
+    const fs::path target(localPath);
+    File::CreateFolderPath(target.parent_path());
+    m_download = std::make_shared<File::CAtomicFile>(target, File::CAtomicFile::Flush::No);
+    if (::ftruncate(m_download->Fd(), size) != 0)
+        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ", target.c_str());
+    m_havePiece.assign(static_cast<size_t>((size + PieceSize - 1) / PieceSize), false);
+}
+
+std::int64_t FileTransferTask::HeldPieces() const
+{
+    return std::count(m_havePiece.begin(), m_havePiece.end(), true);
+}
+
+void FileTransferTask::CommitDownload()
+{
     const timespec times[2] = {{time, 0}, {time, 0}};
     if (::futimens(m_download->Fd(), times) != 0)
-        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ", target.c_str());
+        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ",
+                                   localPath.c_str());
     m_download->Commit();
     m_download.reset();
     m_havePiece.clear();
-    return true;
 }
+
+// One pass over the missing pieces of a download, shared by its fetchers (the task's thread and
+// the helpers): hands the pieces out in order, marks those written whole, keeps the bytes written
+// for the next progress report, and keeps the first failure, which stops every fetcher.
+class FileTransferTask::PiecePass {
+public:
+    explicit PiecePass(std::vector<bool>& held) : m_held(held) {}
+    // Whatever ends the pass, the helpers stop and every one handed out has ended first: they use
+    // the pass and the task.
+    ~PiecePass()
+    {
+        std::unique_lock lock(m_lock);
+        m_stop = true;
+        m_changed.wait(lock, [this] { return m_helpersEnded >= m_helpersHandedOut; });
+    }
+
+    // The next piece nobody holds; nothing once the pass has stopped or handed out every piece.
+    std::optional<std::int64_t> Take()
+    {
+        std::lock_guard guard(m_lock);
+        while (m_next < static_cast<std::int64_t>(m_held.size()) && m_held[static_cast<size_t>(m_next)])
+            ++m_next;
+        if (m_stop || m_next >= static_cast<std::int64_t>(m_held.size()))
+            return std::nullopt;
+        return m_next++;
+    }
+    void Written(std::int64_t piece, std::size_t bytes, bool whole)
+    {
+        std::lock_guard guard(m_lock);
+        m_written += static_cast<long>(bytes);
+        if (whole)
+            m_held[static_cast<size_t>(piece)] = true;
+    }
+    // The bytes written since the last call.
+    long TakeWritten()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_written, 0);
+    }
+    // Called inside a catch.
+    void Fail()
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_failure)
+            m_failure = std::current_exception();
+        m_stop = true;
+    }
+    void Stop()
+    {
+        std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    void HelperHandedOut()
+    {
+        std::lock_guard guard(m_lock);
+        ++m_helpersHandedOut;
+    }
+    void HelperEnded()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            ++m_helpersEnded;
+        }
+        m_changed.notify_all();
+    }
+    // Waits for the helpers at most the slice; true once every one has ended.
+    bool WaitForHelpers(std::chrono::milliseconds slice)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, slice, [this] { return m_helpersEnded >= m_helpersHandedOut; });
+    }
+    void RethrowFailure() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<bool>& m_held;
+    std::int64_t m_next = 0;
+    long m_written = 0;
+    std::size_t m_helpersHandedOut = 0, m_helpersEnded = 0;
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+};
 
 bool FileTransferTask::FetchPieces(int fd)
 {
     // The server answers every request on a connection of its own: pieces fetched over several
     // connections at once hide that wait. Each request stays the same; only their order overlaps.
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::int64_t next = 0;  // the next piece to look at
-        long arrived = 0;       // bytes written and not reported yet
-        std::size_t helpersDone = 0;
-        bool stop = false;
-        std::exception_ptr failure;
-    } shared;
-    const auto missing = std::count(m_havePiece.begin(), m_havePiece.end(), false);
+    const auto missing = static_cast<std::int64_t>(m_havePiece.size()) - HeldPieces();
     const int connections = static_cast<int>(std::min<std::int64_t>(DownloadConnections, missing));
-
-    // Keeps the first failure and stops every fetcher; called inside a catch.
-    auto fail = [&shared] {
-        std::lock_guard guard(shared.lock);
-        if (!shared.failure)
-            shared.failure = std::current_exception();
-        shared.stop = true;
-    };
-    auto fetch = [&](CCourseDataSession& session, const std::function<void()>& afterPiece) {
-        for (;;) {
-            std::int64_t piece = 0;
-            {
-                std::lock_guard guard(shared.lock);
-                while (shared.next < static_cast<std::int64_t>(m_havePiece.size()) &&
-                       m_havePiece[static_cast<size_t>(shared.next)])
-                    ++shared.next;
-                if (shared.stop || shared.next >= static_cast<std::int64_t>(m_havePiece.size()))
-                    return;
-                piece = shared.next++;
-            }
-            std::int64_t offset = piece * PieceSize;
-            const std::int64_t end = std::min<std::int64_t>(offset + PieceSize, size);
-            try {
-                while (offset < end) {
-                    // Written from the reply itself: the piece is not copied on the way.
-                    const std::string_view got = session.DownloadPiece(rootPathType, name, PieceSize,
-                                                                       static_cast<long>(offset));
-                    if (got.empty())
-                        throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
-                    const auto count = static_cast<std::size_t>(
-                        std::min<std::int64_t>(static_cast<std::int64_t>(got.size()), end - offset));
-                    if (::pwrite(fd, got.data(), count, offset) != static_cast<ssize_t>(count))
-                        throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ",
-                                                   localPath.c_str());
-                    offset += static_cast<std::int64_t>(count);
-                    std::lock_guard guard(shared.lock);
-                    shared.arrived += static_cast<long>(count);
-                    if (offset == end)
-                        m_havePiece[static_cast<size_t>(piece)] = true;
-                }
-            } catch (...) {
-                fail();
-                return;
-            }
-            shared.changed.notify_all();
-            afterPiece();
-        }
-    };
-    // Reports arrived bytes and passes a cancellation on; on this task's thread only.
-    auto report = [&] {
-        long arrived = 0;
-        {
-            std::lock_guard guard(shared.lock);
-            arrived = shared.arrived;
-            shared.arrived = 0;
-        }
-        if (arrived > 0)
-            NotifyProgress(arrived, arrived);
-        if (IsCancelled()) {
-            std::lock_guard guard(shared.lock);
-            shared.stop = true;
-        }
-    };
-
     // Made for this file when the job keeps none and there are pieces for more than one
-    // connection (an empty file has none); outlives the wait below.
+    // connection; it outlives the pass, whose end waits for the helpers.
     std::optional<CWorkQueue> ownHelpers;
-    CWorkQueue* helperQueue = fetchHelpers;
-    if (!helperQueue && connections > 1)
-        helperQueue = &ownHelpers.emplace(static_cast<unsigned>(connections - 1));
-    // Whatever leaves this function, a report that threw included, the helpers stop and every
-    // one handed out has ended first: they use this frame.
-    struct CWaitForHelpers {
-        Shared& shared;
-        std::size_t handedOut = 0;
-        ~CWaitForHelpers()
-        {
-            std::unique_lock lock(shared.lock);
-            shared.stop = true;
-            shared.changed.wait(lock, [this] { return shared.helpersDone >= handedOut; });
-        }
-    } helpers{shared};
+    CWorkQueue* helpers = fetchHelpers;
+    if (!helpers && connections > 1)
+        helpers = &ownHelpers.emplace(static_cast<unsigned>(connections - 1));
+    PiecePass pass(m_havePiece);
+
+    // 1. The other connections, each a session of its own on a helper thread.
     try {
         for (int i = 1; i < connections; ++i) {
-            helperQueue->Add([&shared, &fetch, &fail, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
+            helpers->Add([this, &pass, fd, session = std::shared_ptr<CCourseDataSession>(data->Twin())] {
                 // A failure stays this transfer's: the job's threads go on with the next file.
                 try {
-                    fetch(*session, [] {});
+                    FetchWhileAny(*session, fd, pass, {});
                 } catch (...) {
-                    fail();
+                    pass.Fail();
                 }
-                std::lock_guard guard(shared.lock);
-                ++shared.helpersDone;
-                shared.changed.notify_all();
+                pass.HelperEnded();
             });
-            ++helpers.handedOut;
+            pass.HelperHandedOut();
         }
     } catch (...) {
-        fail();
+        pass.Fail();
     }
-    fetch(*data, report);
-    {
-        std::unique_lock lock(shared.lock);
-        while (shared.helpersDone < helpers.handedOut) {
-            shared.changed.wait_for(lock, std::chrono::milliseconds(50));
-            lock.unlock();
-            report();
-            lock.lock();
-        }
-    }
-    report();
-    if (shared.failure)
-        std::rethrow_exception(shared.failure);
+    // 2. This thread's share, reporting after each piece.
+    FetchWhileAny(*data, fd, pass, [this, &pass] { ReportArrived(pass); });
+    // 3. The helpers' last pieces, reported while they end.
+    while (!pass.WaitForHelpers(std::chrono::milliseconds(50)))
+        ReportArrived(pass);
+    ReportArrived(pass);
+    // 4. The first failure of any connection.
+    pass.RethrowFailure();
     return !IsCancelled();
+}
+
+void FileTransferTask::FetchWhileAny(CCourseDataSession& session, int fd, PiecePass& pass,
+                                     const std::function<void()>& afterPiece)
+{
+    while (const auto piece = pass.Take()) {
+        try {
+            FetchPiece(session, fd, *piece, pass);
+        } catch (...) {
+            pass.Fail();
+            return;
+        }
+        if (afterPiece)
+            afterPiece();
+    }
+}
+
+void FileTransferTask::FetchPiece(CCourseDataSession& session, int fd, std::int64_t piece, PiecePass& pass)
+{
+    std::int64_t offset = piece * PieceSize;
+    const std::int64_t end = std::min<std::int64_t>(offset + PieceSize, size);
+    while (offset < end) {
+        // Written from the reply itself: the piece is not copied on the way.
+        const std::string_view got = session.DownloadPiece(rootPathType, name, PieceSize, static_cast<long>(offset));
+        if (got.empty())
+            throw CRunException("对不起，服务器返回的文件数据不完整，请您稍后重试！");
+        const auto count = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(got.size()), end - offset));
+        if (::pwrite(fd, got.data(), count, offset) != static_cast<ssize_t>(count))
+            throw File::CFileException(std::error_code(errno, std::generic_category()), "无法写入文件 %s ",
+                                       localPath.c_str());
+        offset += static_cast<std::int64_t>(count);
+        pass.Written(piece, count, offset == end);
+    }
+}
+
+void FileTransferTask::ReportArrived(PiecePass& pass)
+{
+    if (const long arrived = pass.TakeWritten(); arrived > 0)
+        NotifyProgress(arrived, arrived);
+    if (IsCancelled())
+        pass.Stop();
 }
 
 }  // namespace Tamrovel::Sync

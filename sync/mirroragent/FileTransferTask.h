@@ -6,11 +6,14 @@
 // stays across reruns, and the package's transfer record keeps it across runs (a record that no
 // longer matches the file's size and time, or a server that refuses to go on, starts the file
 // again). A download fetches its pieces into a temporary file of ours beside the target, which
-// replaces the target only when whole; the pieces already written stay across reruns and a failed
-// piece is asked for again, not the whole file.
+// replaces the target only when every piece is in it; the pieces already written stay across
+// reruns. A connection that was cut or could not be made is asked again for the missing pieces;
+// any other failure (a reply the client or the page refused) ends the transfer at once. While a
+// transfer waits to try again, its events say so (OnRetrying).
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,13 +58,31 @@ public:
     int maxFailuresAtPosition = 100;
 
 private:
+    class PiecePass;
+
     bool Upload();
     // ApplyUploadFile, and the record of an upload from its start.
     void Announce();
+    // Tells why the transfer waits and waits the pause; false when cancelled meanwhile.
+    bool PauseToRetry(const CRunException& failure, int retry);
+
     bool Download();
-    // Fetches the pieces not yet written into the file; false when cancelled. The first failure
-    // is thrown.
+    // The temporary beside the target, as long as the file, and no piece held yet.
+    void BeginDownload();
+    std::int64_t HeldPieces() const;
+    // Fetches the pieces not yet written into the file over several connections; false when
+    // cancelled. The first failure is thrown once every fetcher has ended.
     bool FetchPieces(int fd);
+    // Fetches the pass's pieces one after another until it has none left or stops; a failure
+    // stops the pass. afterPiece runs after each whole piece.
+    void FetchWhileAny(CCourseDataSession& session, int fd, PiecePass& pass, const std::function<void()>& afterPiece);
+    // One piece from the server into its place in the file.
+    void FetchPiece(CCourseDataSession& session, int fd, std::int64_t piece, PiecePass& pass);
+    // On this task's thread: reports the bytes written since the last report and stops the pass
+    // when the task is cancelled.
+    void ReportArrived(PiecePass& pass);
+    // Gives the file its time and puts it in the target's place.
+    void CommitDownload();
 
     bool m_recordRead = false;
     // A download's temporary file and the pieces written to it, kept until it replaces the target.

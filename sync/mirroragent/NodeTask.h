@@ -75,6 +75,7 @@ private:
     void OnComplete() override {}
     void OnError(const char* text) override { NotifyError(text); }
     void OnCancel() override { NotifyCancel(); }
+    void OnRetrying(const char* text) override { NotifyRetrying(text); }
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
     bool PauseUnlessCancelled(std::chrono::milliseconds pause) override
     {

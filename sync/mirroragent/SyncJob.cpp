@@ -58,6 +58,9 @@ void SyncJob::OpenLists(const std::string& localSource, const std::string& serve
     m_lists->localSource = localSource;
     CXmlBookStore& local = m_lists->local;
     local.SetDeferredSave(true);
+    // A stop (the user's Esc) ends a long list's load.
+    local.SetCancelCheck([this] { return PlanStopped(); });
+    m_lists->server.SetCancelCheck([this] { return PlanStopped(); });
     local.Open(localSource);
     const fs::path log = CNodeListLog::PathIn(m_package);
     if (File::IsFile(log)) {
@@ -69,6 +72,11 @@ void SyncJob::OpenLists(const std::string& localSource, const std::string& serve
     }
     m_lists->log = std::make_unique<CNodeListLog>(log, local.GetNodeListPath());
     local.OnIdChanged = [log = m_lists->log.get()](long oldId, long newId) { log->IdChanged(oldId, newId); };
+    if (PlanStopped())
+        return;
+    // Its messages name the server's list, not this run's copy of it.
+    m_lists->server.SetListName(session->GetServerUrl() + CCourseDataSession::Page + "GetNodeXml（课程 " +
+                                std::to_string(courseId) + "）");
     m_lists->server.Open(serverSource);
 }
 
@@ -115,7 +123,11 @@ void SyncJob::Plan()
     m_record = std::make_unique<CTransferRecord>(RecordPath(m_package));
 
     CCourseDataSession data(*session, courseId);
+    // A stop (the user's Esc) ends the fetch of a long list at once.
+    data.SetCancelCheck([this] { return PlanStopped(); });
     const std::string nodeList = data.GetNodeXml(0);
+    if (PlanStopped())
+        return;
     try {
         // A program folder without its temporary folder still works.
         File::CreateFolderPath(m_temporary);
@@ -129,25 +141,46 @@ void SyncJob::Plan()
     const std::string serverSource = m_serverList->Path().string() + ";" + (m_serverList->Path() / "res").string();
 
     OpenLists(localSource, serverSource);
+    if (PlanStopped())
+        return;
     const long rootId = 0;
     CBookNode localRoot, serverRoot;
     if (!localRoot.Open(&m_lists->local, &rootId) || !serverRoot.Open(&m_lists->server, &rootId))
         throw CRunException("课件的栏目列表没有根栏目！");
     const bool download = userValue != 0;
     const auto unfinished = [this](long id) { return m_record->IsNodeUnfinished(userValue, id); };
-    const auto plan = download ? DiffTrees(serverRoot, localRoot, unfinished)
-                               : DiffTrees(localRoot, serverRoot, unfinished);
+    const auto stopped = [this] { return PlanStopped(); };
+    AddPlannedTasks(download ? DiffTrees(serverRoot, localRoot, unfinished, stopped)
+                             : DiffTrees(localRoot, serverRoot, unfinished, stopped));
+    if (PlanStopped())
+        return;
+    // The tasks find their nodes by Id. The tables are made here, in the memory the plan's
+    // copies of the nodes gave back, before the first task needs them.
+    std::lock_guard guard(m_lists->lock);
+    m_lists->UseIdIndexes();
+}
 
-    std::unordered_map<long, long> positions;
+void SyncJob::AddPlannedTasks(std::vector<PlanEntry> plan)
+{
+    if (PlanStopped())
+        return;
+
+    // Each entry's place by its element: a node's parent task is that of its parent element (the
+    // lists' Ids are unique, so this is the task of the parent's Id).
+    std::unordered_map<xmlNodePtr, long> positions;
     positions.reserve(plan.size());
     for (size_t i = 0; i < plan.size(); ++i)
-        positions[plan[i].source.GetId()] = static_cast<long>(i);
+        positions.emplace(plan[i].source.GetElement(), static_cast<long>(i));
     // A download's (userValue is the direction) threads for pieces, made here: in the process
     // that runs the job.
     if (userValue != 0 && !m_fetchHelpers)
         m_fetchHelpers = std::make_unique<CWorkQueue>((FileTransferTask::DownloadConnections - 1) * parallelLimit);
-    for (const auto& entry : plan) {
-        const auto parent = positions.find(entry.source.GetParentId());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (i % 4096 == 0 && PlanStopped())
+            return;
+        PlanEntry& entry = plan[i];
+        const xmlNodePtr element = entry.source.GetElement();
+        const auto parent = positions.find(element ? element->parent : nullptr);
         const long parentTask = parent == positions.end() ? -1 : parent->second;
         auto* task = new NodeTask(userValue, *session, courseId, entry.source.GetId(), entry.targetId,
                                   entry.source.GetComparisonTitle(),
@@ -157,6 +190,8 @@ void SyncJob::Plan()
         task->lists = m_lists.get();
         task->fetchHelpers = m_fetchHelpers.get();
         AddTask(task, parentTask, entry.action == ActionNothing ? StateCompleted : StateNotStarted);
+        // The entry's copy of its node's attributes goes now: the next tasks take its memory.
+        entry.source.Clear();
     }
 }
 

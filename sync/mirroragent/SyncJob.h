@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/AtomicFile.h"
 #include "serversession/LoginSession.h"
 #include "sync/mirroragent/NodeTask.h"
+#include "sync/mirroragent/TreeDiff.h"
 #include "sync/taskqueue/TaskQueue.h"
 
 namespace Tamrovel::Sync {
@@ -59,6 +61,8 @@ protected:
 
 private:
     void RemoveServerList();
+    // One task for each entry of the plan, in its order, each under its parent's task.
+    void AddPlannedTasks(std::vector<PlanEntry> plan);
     // Opens both node lists for the plan and the tasks, the package's with its log folded in.
     void OpenLists(const std::string& localSource, const std::string& serverSource);
     // Writes the package's node list with every change of the job, then drops its log.

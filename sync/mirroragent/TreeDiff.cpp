@@ -57,7 +57,9 @@ private:
 
 class CDiff {
 public:
-    CDiff(const std::function<bool(long)>& unfinished, size_t nodes) : m_unfinished(unfinished)
+    CDiff(const std::function<bool(long)>& unfinished, const std::function<bool()>& stopped, size_t nodes)
+        : m_unfinished(unfinished),
+          m_stopped(stopped)
     {
         plan.reserve(nodes);
         m_walkedSource.reserve(nodes);
@@ -66,6 +68,8 @@ public:
 
     void Walk(const CBookNode& source, const CBookNode* target)
     {
+        if (Stopped())
+            return;
         if (source.GetId() != 0)
             plan.push_back(PlanEntry{source, Action(source, target), target ? target->GetId() : -1});
         std::optional<CChildren> targets;
@@ -81,7 +85,7 @@ public:
         std::vector<size_t> next;
         std::unordered_map<std::string_view, size_t> firstUnmatched;
         const CChildren sources(source, m_walkedSource);
-        for (size_t i = 0; i < sources.Count(); ++i) {
+        for (size_t i = 0; i < sources.Count() && !m_stop; ++i) {
             const CElementNode child = sources.Node(i);
             const std::string title = child.GetComparisonTitle();
             std::optional<size_t> matched;
@@ -144,18 +148,29 @@ private:
         return ActionOverwrite;
     }
 
+    // Asks `m_stopped` at every 256th node; once it said yes, the answer stays.
+    bool Stopped()
+    {
+        if (!m_stop && m_stopped && ++m_sinceAsked % 256 == 0)
+            m_stop = m_stopped();
+        return m_stop;
+    }
+
     const std::function<bool(long)>& m_unfinished;
+    const std::function<bool()>& m_stopped;
+    unsigned m_sinceAsked = 0;
+    bool m_stop = false;
     std::unordered_set<long> m_walkedSource, m_walkedTarget;
 };
 
 }  // namespace
 
 std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& targetRoot,
-                                 const std::function<bool(long)>& unfinished)
+                                 const std::function<bool(long)>& unfinished, const std::function<bool()>& stopped)
 {
     // Room for every node of the source's list, so that the plan is not copied as it grows.
     const CXmlBookStore* store = sourceRoot.GetStore();
-    CDiff diff(unfinished, store ? store->SelectNodes([](xmlNodePtr) { return true; }).size() : 0);
+    CDiff diff(unfinished, stopped, store ? store->SelectNodes([](xmlNodePtr) { return true; }).size() : 0);
     diff.MarkRoots(sourceRoot, targetRoot);
     diff.Walk(sourceRoot, &targetRoot);
     return std::move(diff.plan);

@@ -23,9 +23,11 @@ struct PlanEntry {
 
 // Every node below the source root, parents before children, in document order. A node that
 // `unfinished` names (by its source Id) is overwritten even when the times say it is in step:
-// an earlier run left its files unconfirmed.
+// an earlier run left its files unconfirmed. Once `stopped` says so (it is asked every few
+// hundred nodes), the walk ends with the plan as far as it got.
 std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& targetRoot,
-                                 const std::function<bool(long)>& unfinished = {});
+                                 const std::function<bool(long)>& unfinished = {},
+                                 const std::function<bool()>& stopped = {});
 
 // "无操作", "添加", "覆盖".
 const char* ActionText(long action);

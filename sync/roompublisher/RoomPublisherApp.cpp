@@ -6,6 +6,7 @@
 #include "coursestore/AppInfo.h"
 #include "desktop/ProgramStart.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>
@@ -15,6 +16,8 @@ public:
     bool OnInit() override
     {
         Tamrovel::Ui::SetProgramLocale();
+        // Dialogs centred as they show; above the program that started this one and waits for it.
+        Tamrovel::Ui::SetUpProgramWindows();
         return true;
     }
 

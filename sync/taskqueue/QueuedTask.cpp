@@ -56,6 +56,20 @@ void QueuedTask::OnError(const char* text)
     m_lastError = text ? text : "";
 }
 
+void QueuedTask::OnRetrying(const char* text)
+{
+    if (state.load() == StateRunning)
+        queue->TaskRetrying(this, text ? text : "");
+}
+
+void QueuedTask::OnRefused(const char* text)
+{
+    std::lock_guard guard(lock);
+    m_errorReported = true;
+    m_refusalReported = true;
+    m_lastError = text ? text : "";
+}
+
 bool QueuedTask::PauseUnlessCancelled(std::chrono::milliseconds pause)
 {
     return queue->PauseUnlessStopped(this, pause);

@@ -40,11 +40,15 @@ public:
     // Records the error of the current run; the worker decides on a retry once `Run` has returned.
     void OnError(const char* text) override;
     void OnCancel() override;
+    void OnRetrying(const char* text) override;
+    void OnRefused(const char* text) override;
     bool IsCancelled() const override { return state.load() == StateCancelled; }
     // Ends at once when the task is cancelled or its queue stopped.
     bool PauseUnlessCancelled(std::chrono::milliseconds pause) override;
 
     long State() const { return state.load(); }
+    // Failed for good: not dispatched again unless the user runs it.
+    bool IsGivenUp() const { return m_givenUp.load(); }
 
     TaskQueue* queue;
     TaskWork* work;
@@ -69,6 +73,9 @@ private:
     int m_failedDispatches = 0;
     // Steady-clock nanoseconds before which a failed task is not dispatched again.
     std::atomic<long long> m_notBefore{0};
+    // The current run reported a refusal (under lock), and the task failed for good.
+    bool m_refusalReported = false;
+    std::atomic<bool> m_givenUp{false};
 };
 
 }  // namespace Tamrovel::Sync

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/Exception.h"
+#include "foundation/ThreadTask.h"
 
 namespace Tamrovel::Sync {
 
@@ -64,6 +65,12 @@ void TaskQueue::TaskCancelled(QueuedTask* task)
         listener->TaskCancelled(task);
 }
 
+void TaskQueue::TaskRetrying(QueuedTask* task, const char* text)
+{
+    if (listener)
+        listener->TaskRetrying(task, text);
+}
+
 long TaskQueue::AddTask(TaskWork* work, long parentId, long initialState)
 {
     QueuedTask* task;
@@ -73,6 +80,9 @@ long TaskQueue::AddTask(TaskWork* work, long parentId, long initialState)
         task = new QueuedTask(this, work, id, parentId, initialState, maxRetries);
         tasks[id] = task;
     }
+    // A plan's tasks are announced once it has ended, before any dispatcher runs.
+    if (m_planning.load())
+        return task->id;
     OnTaskAdded(task);
     WakeDispatcher();
     return task->id;
@@ -105,6 +115,7 @@ void TaskQueue::Run(long id)
     if (task &&
         task->Transition(StateBit(StateNotStarted) | StateBit(StateFailed) | StateBit(StateCancelled), StateWaiting)) {
         task->m_notBefore.store(0);
+        task->m_givenUp.store(false);
         WakeDispatcher();
     }
 }
@@ -121,7 +132,8 @@ void TaskQueue::Cancel(long id)
 bool TaskQueue::CanRun(long id) const
 {
     QueuedTask* task = GetTask(id);
-    if (!task)
+    // A job that ended runs nothing more.
+    if (!task || finished.load())
         return false;
     const long state = task->State();
     return state == StateNotStarted || state == StateFailed || state == StateCancelled;
@@ -180,7 +192,7 @@ void TaskQueue::WakeDispatcher()
     m_wake.notify_all();
 }
 
-void TaskQueue::Start()
+void TaskQueue::Start(Win32::MFC::CThreadCallBackBasic* waiter)
 {
     if (dispatcher.joinable()) {
         running.store(false);
@@ -189,29 +201,100 @@ void TaskQueue::Start()
     }
     Clear();
     finished.store(false);
+    m_stopAsked.store(false);
     try {
         view->OnStarting();
         BeforePlan();
         view->OnPlanning();
-        Plan();
+        if (!PlanOnWorker(waiter))
+            return;
         view->OnPlanned();
         view->OnRunning();
     } catch (const CRunException& e) {
-        view->OnFailed(e.what());
+        if (!m_stopAsked.load())
+            view->OnFailed(e.what());
         return;
     } catch (...) {
-        view->OnFailed("发生异常！");
+        if (!m_stopAsked.load())
+            view->OnFailed("发生异常！");
         return;
     }
+    if (m_stopAsked.load())
+        return;
     running.store(true);
     m_dispatcherDone.store(false);
     dispatcher = std::thread(&TaskQueue::DispatchLoop, this);
 }
 
+bool TaskQueue::PlanOnWorker(Win32::MFC::CThreadCallBackBasic* waiter)
+{
+    long firstId;
+    {
+        std::lock_guard guard(m_tasksLock);
+        firstId = nextId;
+    }
+    {
+        std::lock_guard guard(countLock);
+        m_planning.store(true);
+    }
+    std::exception_ptr failure;
+    try {
+        CThreadTask worker;
+        worker.Run(
+            [this](CThreadTask&) {
+                // Told from the worker itself: a Stop waiting for the plan runs inside this Run.
+                struct Ended {
+                    TaskQueue* queue;
+                    ~Ended()
+                    {
+                        {
+                            std::lock_guard guard(queue->countLock);
+                            queue->m_planning.store(false);
+                        }
+                        queue->m_wake.notify_all();
+                    }
+                } ended{this};
+                Plan();
+                return true;
+            },
+            waiter);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_stopAsked.load())
+        return false;
+    std::vector<QueuedTask*> added;
+    {
+        std::lock_guard guard(m_tasksLock);
+        for (auto it = tasks.lower_bound(firstId); it != tasks.end(); ++it)
+            added.push_back(it->second);
+    }
+    for (QueuedTask* task : added)
+        OnTaskAdded(task);
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void TaskQueue::WaitForPlan(const std::function<void()>& pump)
+{
+    for (;;) {
+        {
+            std::unique_lock lock(countLock);
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_planning.load(); }))
+                return;
+        }
+        if (pump)
+            pump();
+    }
+}
+
 void TaskQueue::Stop(const std::function<void()>& pump)
 {
+    m_stopAsked.store(true);
     running.store(false);
     WakeDispatcher();
+    WaitForPlan(pump);
     JoinDispatcher(pump);
     if (!finished.load())
         OnStopped();
@@ -248,10 +331,21 @@ std::map<long, QueuedTask*>::const_iterator TaskQueue::FirstOpenTask() const
     return open;
 }
 
-bool TaskQueue::AllCompleted() const
+bool TaskQueue::AllSettled() const
 {
     std::lock_guard guard(m_tasksLock);
-    return FirstOpenTask() == tasks.end();
+    for (auto it = FirstOpenTask(); it != tasks.end(); ++it)
+        if (it->second->State() != StateCompleted && !(it->second->State() == StateFailed && it->second->IsGivenUp()))
+            return false;
+    return true;
+}
+
+long TaskQueue::GivenUpCount() const
+{
+    std::lock_guard guard(m_tasksLock);
+    return static_cast<long>(std::count_if(tasks.begin(), tasks.end(), [](const auto& entry) {
+        return entry.second->State() == StateFailed && entry.second->IsGivenUp();
+    }));
 }
 
 QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
@@ -270,6 +364,8 @@ QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
                     continue;
             }
             if (wanted == StateFailed) {
+                if (task->IsGivenUp())
+                    continue;
                 const long long due = task->m_notBefore.load();
                 if (due > now) {
                     nextDue = std::min(nextDue, due);
@@ -304,7 +400,7 @@ void TaskQueue::DispatchLoop()
                     }
                     continue;
                 }
-                if (!keepWaiting && AllCompleted()) {
+                if (!keepWaiting && AllSettled()) {
                     allDone = true;
                     break;
                 }
@@ -387,6 +483,7 @@ void TaskQueue::WorkerMain(QueuedTask* task)
         {
             std::lock_guard guard(task->lock);
             task->m_errorReported = false;
+            task->m_refusalReported = false;
         }
         work->sink = task;
         work->cancel = task;
@@ -398,8 +495,10 @@ void TaskQueue::WorkerMain(QueuedTask* task)
             task->OnError("发生异常！");
         }
         std::string error;
+        bool refused;
         {
             std::lock_guard guard(task->lock);
+            refused = task->m_refusalReported;
             if (!task->m_errorReported) {
                 const long state = task->state.load();
                 if (state != StateDispatched && state != StateRunning)
@@ -412,8 +511,16 @@ void TaskQueue::WorkerMain(QueuedTask* task)
         }
         if (task->IsCancelled())
             break;
+        if (refused) {
+            task->m_givenUp.store(true);
+            if (task->Transition(StateBit(StateDispatched) | StateBit(StateRunning), StateFailed))
+                TaskFailed(task, error.c_str());
+            break;
+        }
         if (task->tries < task->maxTries && running.load()) {
             ++task->tries;
+            // Not a bare "running" for the whole pause: the listener hears why the task runs again.
+            task->OnRetrying(RetryNotice(task->tries, false, error).c_str());
             if (!PauseUnlessStopped(task, PauseFor(task->tries)))
                 break;
             continue;

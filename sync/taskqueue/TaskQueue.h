@@ -5,6 +5,8 @@
 // thread and a new connection handle per file. Task events reach the listener on worker threads
 // and the view's OnAllDone (or OnFailed, when the job's own end fails) comes from the dispatcher
 // thread; a window marshals them to its own thread. A derived job must call Stop in its destructor.
+// A failed task is dispatched again later, unless its work refused it (a failure no retry mends):
+// such a task stays failed, and the job ends once every other task completed.
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/ThreadCallBackBasic.h"
 #include "sync/taskqueue/QueuedTask.h"
 
 namespace Tamrovel::Sync {
@@ -27,6 +30,8 @@ public:
     virtual void TaskCompleted(QueuedTask* task) = 0;
     virtual void TaskFailed(QueuedTask* task, const char* text) = 0;
     virtual void TaskCancelled(QueuedTask* task) = 0;
+    // A running task waits to try again; the text says why. Its next progress means it goes on.
+    virtual void TaskRetrying(QueuedTask* task, const char* text) {}
 
 protected:
     ~ITaskListener() = default;
@@ -57,14 +62,21 @@ public:
     virtual void TaskCompleted(QueuedTask* task);
     virtual void TaskFailed(QueuedTask* task, const char* text);
     virtual void TaskCancelled(QueuedTask* task);
+    virtual void TaskRetrying(QueuedTask* task, const char* text);
 
     // The queue owns `work` from here on.
     long AddTask(TaskWork* work, long parentId, long initialState);
     void SetTaskItem(long id, long item);
-    // UI thread: clears, plans and starts the dispatcher; failures go to the view's OnFailed.
-    void Start();
-    // UI thread: cancels what has not completed and waits for every worker. `pump` runs between
-    // waits of at most 100 ms so the UI thread keeps handling the calls the workers post to it.
+    // UI thread: clears, plans and starts the dispatcher; failures go to the view's OnFailed. The
+    // plan runs on a worker of its own; with `waiter` (a window's job runner) the calling thread
+    // goes on with its events meanwhile, so that its window stays painted and a Stop (the user's
+    // Esc) ends the plan. The tasks the plan added reach OnTaskAdded on the calling thread once it
+    // has ended, in the order they were added (also those of a plan that failed; none of a plan
+    // that was stopped).
+    void Start(Win32::MFC::CThreadCallBackBasic* waiter = nullptr);
+    // UI thread: ends a plan under way, cancels what has not completed and waits for every worker.
+    // `pump` runs between waits of at most 100 ms so the UI thread keeps handling the calls the
+    // workers post to it.
     void Stop(const std::function<void()>& pump = {});
     void Run(long id);
     void Cancel(long id);
@@ -75,6 +87,9 @@ public:
 
     QueuedTask* GetTask(long id) const;
     long TaskCount() const;
+    // Tasks that failed for good: the job ends without them (its OnAllDone comes once every other
+    // task completed).
+    long GivenUpCount() const;
     bool IsRunning() const { return running.load(); }
     bool IsFinished() const { return finished.load(); }
 
@@ -92,7 +107,10 @@ public:
 protected:
     virtual void OnTaskAdded(QueuedTask* task) {}
     virtual void BeforePlan() {}
+    // On the plan's worker: adds the tasks. A long plan looks at PlanStopped between its steps and
+    // returns once it says so; what it throws then is not reported.
     virtual void Plan() {}
+    bool PlanStopped() const { return m_stopAsked.load(); }
     // On the dispatcher thread once every task completed; a CRunException it throws reaches the
     // view's OnFailed instead of its OnAllDone.
     virtual void OnAllDone() {}
@@ -107,13 +125,18 @@ private:
     // A pool thread: runs the tasks handed to it until the dispatch closes the pool.
     void WorkerLoop();
     QueuedTask* PickTask(long long now, long long& nextDue);
-    bool AllCompleted() const;
+    // Every task completed or failed for good (refused).
+    bool AllSettled() const;
     // The first task not completed (under m_tasksLock); moves m_completedBelow up to it.
     std::map<long, QueuedTask*>::const_iterator FirstOpenTask() const;
     std::chrono::milliseconds PauseFor(int failures) const;
     // Waits up to `pause` unless Stop or a cancellation of `task` comes first. Returns false then.
     bool PauseUnlessStopped(QueuedTask* task, std::chrono::milliseconds pause);
     void JoinDispatcher(const std::function<void()>& pump);
+    // Runs Plan on its worker and announces the tasks it added; false when Stop came first.
+    bool PlanOnWorker(Win32::MFC::CThreadCallBackBasic* waiter);
+    // Waits, pumping, until no plan runs on a worker.
+    void WaitForPlan(const std::function<void()>& pump);
 
     std::map<long, QueuedTask*> tasks;
     mutable std::mutex m_tasksLock;
@@ -123,6 +146,9 @@ private:
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> m_dispatcherDone{true};
+    std::atomic<bool> m_stopAsked{false};
+    // A plan runs on its worker (changed under countLock); its tasks are announced when it has ended.
+    std::atomic<bool> m_planning{false};
     long runningCount = 0;
     std::mutex countLock;
     std::condition_variable m_wake;

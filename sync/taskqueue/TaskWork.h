@@ -18,8 +18,22 @@ public:
     virtual void OnComplete() = 0;
     virtual void OnError(const char* text) = 0;
     virtual void OnCancel() = 0;
+    // The work waits to try again after a failure it may get past (a connection cut); the text
+    // says so. Progress that follows means it goes on.
+    virtual void OnRetrying(const char* text) {}
     virtual ~ITaskEvents() = default;
+    // A failure that trying again cannot mend (a name the server cannot take): the task fails at
+    // once and stays failed until the user runs it again.
+    virtual void OnRefused(const char* text) { OnError(text); }
 };
+
+// What a task says while it waits to try again: that its connection was lost, or else the reason
+// of the failure, and the number of the try to come.
+inline std::string RetryNotice(int retry, bool connectionLost, const std::string& reason)
+{
+    const std::string again = "正在重试（第" + std::to_string(retry) + "次）";
+    return connectionLost ? "连接中断，" + again : again + "：" + reason;
+}
 
 class ICancelQuery {
 public:
@@ -66,10 +80,20 @@ protected:
             sink->OnError(text);
     }
     void NotifyError(const std::string& text) { NotifyError(text.c_str()); }
+    void NotifyRefused(const std::string& text)
+    {
+        if (sink)
+            sink->OnRefused(text.c_str());
+    }
     void NotifyCancel()
     {
         if (sink)
             sink->OnCancel();
+    }
+    void NotifyRetrying(const std::string& text)
+    {
+        if (sink)
+            sink->OnRetrying(text.c_str());
     }
     bool IsCancelled() const { return cancel && cancel->IsCancelled(); }
     // The pause before a work tries again; false as soon as it is cancelled meanwhile.

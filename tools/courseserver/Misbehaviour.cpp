@@ -1,37 +1,94 @@
 #include "Misbehaviour.h"
 
+#include "foundation/StringUtil.h"
+
+#include <utility>
+
 namespace Tamrovel::CourseServer {
 
-bool Misbehaviour::Set(const std::string& mode, int count)
+namespace {
+
+constexpr std::pair<const char*, Fault> kModes[] = {
+    {"none", Fault::none},
+    {"stall", Fault::stall},
+    {"stall-body", Fault::stallBody},
+    {"short", Fault::shortReply},
+    {"bad-length", Fault::badLength},
+    {"too-large", Fault::tooLarge},
+    {"endless", Fault::endless},
+    {"redirect", Fault::redirect},
+    {"refused", Fault::refused},
+    {"server-error", Fault::serverError},
+};
+
+}  // namespace
+
+bool Misbehaviour::Set(const std::string& mode, int count, FaultTarget target)
 {
-    Fault fault;
-    if (mode == "none")
-        fault = Fault::none;
-    else if (mode == "stall")
-        fault = Fault::stall;
-    else if (mode == "stall-body")
-        fault = Fault::stallBody;
-    else if (mode == "short")
-        fault = Fault::shortReply;
-    else if (mode == "bad-length")
-        fault = Fault::badLength;
-    else
-        return false;
-    std::lock_guard lock(m_mutex);
-    m_fault = fault;
-    m_remaining = count > 0 ? count : 1;
-    return true;
+    for (const auto& [name, fault] : kModes) {
+        if (mode != name)
+            continue;
+        std::lock_guard lock(m_mutex);
+        m_fault = fault;
+        m_remaining = count > 0 ? count : 1;
+        m_target = std::move(target);
+        return true;
+    }
+    return false;
 }
 
-Fault Misbehaviour::Take()
+Fault Misbehaviour::Take(const HttpRequest& request)
 {
     std::lock_guard lock(m_mutex);
     if (m_fault == Fault::none || m_remaining <= 0)
+        return Fault::none;
+    if (!m_target.command.empty() && !EqualsNoCase(request.command, m_target.command))
+        return Fault::none;
+    if (m_target.filePos && request.Param("FilePos") != m_target.filePos)
         return Fault::none;
     const Fault fault = m_fault;
     if (--m_remaining == 0)
         m_fault = Fault::none;
     return fault;
+}
+
+void Misbehaviour::Apply(Fault fault, const HttpRequest& request, HttpResponse& response)
+{
+    switch (fault) {
+    case Fault::tooLarge:
+        SendEndlessBody(response);
+        response.announcedLength = "10737418240";
+        break;
+    case Fault::endless:
+        SendEndlessBody(response);
+        break;
+    case Fault::redirect:
+        response = HttpResponse::Text(302, "moved");
+        response.headerLines.push_back("Location: http://" + request.Header("Host") + "/moved/" + request.path);
+        break;
+    case Fault::refused:
+        response = HttpResponse::Text(200, "");
+        response.SetReplyStatus(request.command.empty() ? request.path : request.command, false, 512);
+        break;
+    case Fault::serverError:
+        response = HttpResponse::Text(500, "server error");
+        break;
+    default:
+        break;
+    }
+}
+
+void SendEndlessBody(HttpResponse& response)
+{
+    response.body.clear();
+    response.file.reset();
+    response.contentType = "application/octet-stream";
+    response.announcedLength = "";
+    response.writer = [](const HttpResponse::Sender& send) {
+        const std::string block(64 * 1024, 'e');
+        for (int i = 0; i < 65536 && send(block); ++i) {
+        }
+    };
 }
 
 }  // namespace Tamrovel::CourseServer

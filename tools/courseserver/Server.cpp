@@ -279,6 +279,7 @@ bool Server::HandleRequest(int fd, std::string& pending, bool& held)
         SendAll(fd, reply.data(), reply.size());
         return false;
     }
+    LogRequest('>', request.target);
     const std::string lengthText = request.Header("Content-Length");
     const unsigned long long length = lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
     if (length > m_maxBodyBytes) {
@@ -302,8 +303,9 @@ bool Server::HandleRequest(int fd, std::string& pending, bool& held)
     }
     request.body = std::move(body);
 
-    const HttpResponse response = Answer(request);
-    const Fault fault = request.path == "test/misbehave" ? Fault::none : m_faults.Take();
+    HttpResponse response = Answer(request);
+    const Fault fault = request.path == "test/misbehave" ? Fault::none : m_faults.Take(request);
+    Misbehaviour::Apply(fault, request, response);
     if (fault == Fault::stall) {
         WaitForClientToLeave(fd);
         return false;
@@ -341,7 +343,20 @@ bool Server::HandleRequest(int fd, std::string& pending, bool& held)
     }
     const bool sent = fromFile ? SendFileRange(fd, *response.file, response.fileOffset, response.fileLength)
                                : SendAll(fd, response.body.data(), response.body.size());
+    LogRequest('<', request.target);
     return sent && keepAlive;
+}
+
+void Server::LogRequest(char mark, const std::string& target)
+{
+    if (!m_requestLog)
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::lock_guard lock(m_logMutex);
+    std::fprintf(m_requestLog, "%lld %c %s\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()), mark,
+                 target.c_str());
+    std::fflush(m_requestLog);
 }
 
 }  // namespace Tamrovel::CourseServer

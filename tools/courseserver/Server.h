@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -26,6 +27,9 @@ public:
     // Accepts connections until Stop is called (also from a signal handler).
     void Serve();
     void Stop() { m_stop = true; }
+    // Each request's arrival ("> <target>") and the end of its reply ("< <target>") go to the file,
+    // after the monotonic time in microseconds: what a benchmark of a client reads its waits from.
+    void SetRequestLog(std::FILE* log) { m_requestLog = log; }
 
 private:
     void HandleConnection(int fd);
@@ -38,6 +42,7 @@ private:
     void WaitForClientToLeave(int fd);
     void HandOver(int fd);
     void ServeConnections();
+    void LogRequest(char mark, const std::string& target);
 
     DataFolder& m_data;
     PageRegistry& m_pages;
@@ -46,6 +51,8 @@ private:
     int m_listenFd = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_heldConnections{0};
+    std::FILE* m_requestLog = nullptr;
+    std::mutex m_logMutex;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queued;

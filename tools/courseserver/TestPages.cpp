@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace Tamrovel::CourseServer {
 
@@ -112,13 +113,7 @@ HttpResponse Headers(const HttpRequest& request, ServerContext&)
 HttpResponse Endless(const HttpRequest&, ServerContext&)
 {
     HttpResponse response = HttpResponse::Text(200, "");
-    response.contentType = "application/octet-stream";
-    response.announcedLength = "";
-    response.writer = [](const HttpResponse::Sender& send) {
-        const std::string block(64 * 1024, 'e');
-        for (int i = 0; i < 65536 && send(block); ++i) {
-        }
-    };
+    SendEndlessBody(response);
     return response;
 }
 
@@ -148,9 +143,11 @@ HttpResponse Trickle(const HttpRequest& request, ServerContext&)
     return response;
 }
 
+// The fault for the next "count" requests, or only for those of a "command" and a "filePos".
 HttpResponse Misbehave(const HttpRequest& request, ServerContext& context)
 {
-    if (!context.faults.Set(request.Param("mode").value_or(""), IntParam(request, "count", 1)))
+    FaultTarget target{request.Param("command").value_or(""), request.Param("filePos")};
+    if (!context.faults.Set(request.Param("mode").value_or(""), IntParam(request, "count", 1), std::move(target)))
         return HttpResponse::Text(400, "unknown mode");
     return HttpResponse::Text(200, "ok");
 }

@@ -1,5 +1,7 @@
-// courseserver --port N --data DIR [--test-pages] [--max-body BYTES]
-// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took.
+// courseserver --port N --data DIR [--test-pages] [--max-body BYTES] [--parent PID] [--request-log FILE]
+// Serves the course pages and the files of DIR/www on 127.0.0.1; prints the port it took. With
+// --parent it ends when the process PID (the test that started it) ends, however that ends. With
+// --request-log each request's arrival and the end of its reply are appended to FILE (Server.h).
 
 #include "BookDataPages.h"
 #include "CourseMgrPages.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +34,8 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES]\n");
+    std::fprintf(stderr, "usage: courseserver --port N --data DIR [--test-pages] [--max-body BYTES] "
+                         "[--parent PID] [--request-log FILE]\n");
     return 2;
 }
 
@@ -44,6 +48,8 @@ int main(int argc, char** argv)
     std::string dataDir;
     bool testPages = false;
     std::size_t maxBody = std::size_t{1} << 30;
+    pid_t parent = 0;
+    std::string requestLog;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc)
@@ -54,11 +60,22 @@ int main(int argc, char** argv)
             testPages = true;
         else if (arg == "--max-body" && i + 1 < argc)
             maxBody = static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10));
+        else if (arg == "--parent" && i + 1 < argc)
+            parent = static_cast<pid_t>(std::atol(argv[++i]));
+        else if (arg == "--request-log" && i + 1 < argc)
+            requestLog = argv[++i];
         else
             return Usage();
     }
     if (port < 0 || port > 65535 || dataDir.empty())
         return Usage();
+    if (parent > 0) {
+        // A test that crashes runs no clean-up: its server must not outlive it and keep the
+        // test's output open. A parent that ended before the signal was asked for is seen here.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            return 1;
+    }
 
     std::error_code error;
     if (!std::filesystem::is_directory(dataDir, error)) {
@@ -84,6 +101,14 @@ int main(int argc, char** argv)
 
     Server server(data, pages, maxBody);
     g_server = &server;
+    if (!requestLog.empty()) {
+        std::FILE* log = std::fopen(requestLog.c_str(), "a");
+        if (!log) {
+            std::fprintf(stderr, "courseserver: cannot write %s\n", requestLog.c_str());
+            return 1;
+        }
+        server.SetRequestLog(log);
+    }
     try {
         const int taken = server.Listen(port);
         std::printf("%d\n", taken);

@@ -8,6 +8,7 @@
 #include "desktop/ChildProcess.h"
 #include "foundation/ProgramFolder.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>
@@ -88,6 +89,8 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return Fail("无法打开窗口");
     Tamrovel::Ui::SetProgramLocale();
+    // Dialogs centred as they show; above the program that started this one and waits for it.
+    Tamrovel::Ui::SetUpProgramWindows();
     int status = 0;
     {
         Tamrovel::Dialog::MFC::CThreadStatusDlg progress;

@@ -1,12 +1,17 @@
 // The program's one list of open modal dialogs: innermost last while they show, and empty once
-// they end, also when another hook answered a dialog before it showed.
+// they end, also when another hook answered a dialog before it showed; each shows at least at its
+// sizer's size, centred over its parent.
 
 #include "uikit/OpenDialogs.h"
 
 #include "promptkit/tests/support/DialogDriver.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 
+#include <cstdlib>
 #include <vector>
 
 using Tamrovel::Ui::COpenDialogs;
@@ -46,4 +51,43 @@ TEST(OpenDialogsUiTest, ListsTheDialogsShowingInnermostLastAndForgetsThemAtTheir
     EXPECT_EQ(outer.ShowModal(), wxID_OK);
     EXPECT_EQ(seen, (std::vector<std::vector<wxDialog*>>{{&outer}, {&outer, &inner}, {&outer}}));
     EXPECT_TRUE(open.Dialogs().empty());
+}
+
+// A dialog left smaller than its sizer needs (as the first dialog of a run was, its buttons squashed
+// to slivers at the screen's corner) shows at its sizer's size; one made larger keeps its size; both
+// centred over their parent.
+TEST(OpenDialogsUiTest, ADialogShowsAtItsSizersSizeCentredOverItsParent)
+{
+    COpenDialogs::Get();
+    wxFrame parent(nullptr, wxID_ANY, "parent", wxPoint(40, 60), wxSize(900, 700));
+    parent.Show();
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return parent.IsShownOnScreen(); }, std::chrono::seconds(10)));
+    Tamrovel::Test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    for (const wxSize made : {wxSize(40, 12), wxSize(600, 400)}) {
+        wxDialog dialog(&parent, wxID_ANY, "placed");
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* ok = new wxButton(&dialog, wxID_OK, wxString::FromUTF8("确定(&O)"));
+        row->Add(ok, 0, wxALL, 8);
+        row->Add(new wxButton(&dialog, wxID_CANCEL, wxString::FromUTF8("取消(&C)")), 0, wxALL, 8);
+        dialog.SetSizer(row);
+        dialog.SetSize(made);
+        wxRect shown;
+        wxSize button;
+        dialog.CallAfter([&] {
+            Tamrovel::Test::PumpUntil([&] { return dialog.IsShownOnScreen(); }, std::chrono::seconds(10));
+            Tamrovel::Test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+            shown = dialog.GetScreenRect();
+            button = ok->GetSize();
+            dialog.EndModal(wxID_OK);
+        });
+        dialog.ShowModal();
+        SCOPED_TRACE(made.x);
+        EXPECT_GE(button.x, ok->GetBestSize().x);
+        EXPECT_GE(button.y, ok->GetBestSize().y);
+        EXPECT_GE(shown.width, made.x);
+        const wxPoint centre = parent.GetScreenRect().GetPosition() + parent.GetScreenRect().GetSize() / 2;
+        const wxPoint dialogCentre = shown.GetPosition() + shown.GetSize() / 2;
+        EXPECT_LE(std::abs(dialogCentre.x - centre.x), 30) << dialogCentre.x << " " << centre.x;
+        EXPECT_LE(std::abs(dialogCentre.y - centre.y), 30) << dialogCentre.y << " " << centre.y;
+    }
 }

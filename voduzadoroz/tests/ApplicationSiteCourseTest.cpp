@@ -205,6 +205,7 @@ public:
     void EditLabel(int) override {}
     void ExpandItem(int) override {}
     bool AskOkCancel(const std::string&, const std::string&) override { return true; }
+    bool AskYesNo(const std::string&, const std::string&) override { return true; }
     void ShowMessage(const std::string& text, const std::string&, Tamrovel::MessageIcon) override
     {
         messages.push_back(text);

@@ -56,7 +56,11 @@ CourseServer::CourseServer()
 
     const std::string program = std::string(SUITE_PROGRAM_DIR) + "/courseserver";
     const std::string data = m_data.Path().string();
-    std::vector<const char*> argv = {program.c_str(), "--port", "0", "--data", data.c_str(), "--test-pages", nullptr};
+    // The server ends with this process, also when a test crashes. The kernel sends the signal
+    // when the starting thread ends: the tests start their servers on the main thread.
+    const std::string parent = std::to_string(::getpid());
+    std::vector<const char*> argv = {program.c_str(), "--port",       "0",    "--data", data.c_str(), "--test-pages",
+                                     "--parent",      parent.c_str(), nullptr};
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -132,11 +136,16 @@ std::string CourseServer::ReceivedFile(const std::string& fieldName) const
     return bytes.str();
 }
 
-void CourseServer::Misbehave(const std::string& mode, int count) const
+void CourseServer::Misbehave(const std::string& mode, int count, const std::string& command,
+                             std::optional<long> filePos) const
 {
+    std::string query = "test/misbehave?mode=" + mode + "&count=" + std::to_string(count);
+    if (!command.empty())
+        query += "&command=" + command;
+    if (filePos)
+        query += "&filePos=" + std::to_string(*filePos);
     Net::CHttpClient client;
-    client.Request(Url("test/misbehave?mode=" + mode + "&count=" + std::to_string(count)).c_str(),
-                   Net::CHttpClient::requestGet, "TamrovelAgent");
+    client.Request(Url(query).c_str(), Net::CHttpClient::requestGet, "TamrovelAgent");
 }
 
 }  // namespace Tamrovel::Testing

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -26,6 +27,7 @@ public:
     CourseServer& operator=(const CourseServer&) = delete;
 
     int Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
     // "http://127.0.0.1:<port>/"
     std::string BaseUrl() const;
     std::string Url(std::string_view pathAndQuery) const { return BaseUrl() + std::string(pathAndQuery); }
@@ -35,8 +37,11 @@ public:
     // What the echo page stored for an uploaded file field.
     std::string ReceivedFile(const std::string& fieldName) const;
     // Asks the server to misbehave on the next count replies: "stall", "stall-body", "short",
-    // "bad-length" or "none".
-    void Misbehave(const std::string& mode, int count = 1) const;
+    // "bad-length", "too-large", "endless", "redirect", "refused", "server-error" or "none"
+    // (tools/courseserver/Misbehaviour.h); with a command, only on the replies to that ISAPI
+    // command, and with a filePos only on those asking for that FilePos.
+    void Misbehave(const std::string& mode, int count = 1, const std::string& command = "",
+                   std::optional<long> filePos = std::nullopt) const;
     void Stop();
 
 private:

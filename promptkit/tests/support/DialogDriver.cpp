@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 
+#include "ScreenCapture.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/UiWait.h"
 
@@ -9,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <thread>
 
@@ -100,6 +102,124 @@ wxDialog* ShownJobBox(const std::string& title)
     return nullptr;
 }
 
+namespace {
+
+std::string ShownWidgetText(GtkWidget* widget)
+{
+    if (!widget)
+        return {};
+    if (GTK_IS_LABEL(widget))
+        return gtk_label_get_text(GTK_LABEL(widget));
+    std::string text;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && text.empty(); child = child->next)
+            text = ShownWidgetText(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    return text;
+}
+
+// The last shown and drawn top-level GTK window that matches; null when none is.
+GtkWidget* ShownTopLevel(const std::function<bool(GtkWidget*)>& match)
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        auto* widget = GTK_WIDGET(w->data);
+        if (gtk_widget_get_visible(widget) && gtk_widget_get_mapped(widget) && match(widget))
+            found = widget;
+    }
+    g_list_free(windows);
+    return found;
+}
+
+// Ticks of 50 ms a window waits after it is drawn, so that a loaded machine has painted it.
+constexpr int kTicksShown = 6;
+
+}  // namespace
+
+std::string ShownText(wxWindow* window)
+{
+    return window ? ShownWidgetText(window->GetHandle()) : std::string();
+}
+
+CMessageBoxClicker::CMessageBoxClicker(int answer, std::filesystem::path png)
+    : m_answer(answer),
+      m_png(std::move(png)),
+      m_source(g_timeout_add(50, &CMessageBoxClicker::Tick, this))
+{
+}
+
+CMessageBoxClicker::~CMessageBoxClicker()
+{
+    if (!m_answered)
+        g_source_remove(m_source);
+}
+
+std::string CMessageBoxClicker::ButtonText(int id) const
+{
+    for (const auto& [button, text] : m_buttons)
+        if (button == id)
+            return text;
+    return {};
+}
+
+int CMessageBoxClicker::Tick(void* data)
+{
+    auto* self = static_cast<CMessageBoxClicker*>(data);
+    GtkWidget* box = ShownTopLevel([](GtkWidget* widget) { return GTK_IS_MESSAGE_DIALOG(widget); });
+    if (!box || ++self->m_ticks < kTicksShown)
+        return G_SOURCE_CONTINUE;
+    const std::pair<int, GtkResponseType> responses[] = {{wxID_OK, GTK_RESPONSE_OK},
+                                                         {wxID_CANCEL, GTK_RESPONSE_CANCEL},
+                                                         {wxID_YES, GTK_RESPONSE_YES},
+                                                         {wxID_NO, GTK_RESPONSE_NO}};
+    GtkWidget* pressed = nullptr;
+    for (const auto& [id, response] : responses) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+        if (button)
+            self->m_buttons.emplace_back(id, ShownWidgetText(button));
+        if (id == self->m_answer)
+            pressed = button;
+    }
+    if (!self->m_png.empty()) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
+        self->m_shot = SaveScreenArea(
+            wxRect(x, y, gtk_widget_get_allocated_width(box), gtk_widget_get_allocated_height(box)), self->m_png);
+    }
+    if (pressed)
+        gtk_button_clicked(GTK_BUTTON(pressed));
+    else
+        gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
+    self->m_answered = true;
+    return G_SOURCE_REMOVE;
+}
+
+CPopupMenuKey::CPopupMenuKey(char key) : m_key(key), m_source(g_timeout_add(50, &CPopupMenuKey::Tick, this)) {}
+
+CPopupMenuKey::~CPopupMenuKey()
+{
+    if (!m_pressed)
+        g_source_remove(m_source);
+}
+
+int CPopupMenuKey::Tick(void* data)
+{
+    auto* self = static_cast<CPopupMenuKey*>(data);
+    GtkWidget* menu = ShownTopLevel([](GtkWidget* widget) {
+        return gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_POPUP &&
+               GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(widget)));
+    });
+    if (!menu || ++self->m_ticks < kTicksShown)
+        return G_SOURCE_CONTINUE;
+    wxUIActionSimulator keys;
+    keys.Char(self->m_key);
+    self->m_pressed = true;
+    return G_SOURCE_REMOVE;
+}
+
 CDialogHook::CDialogHook(int answer, std::function<int(wxDialog*)> other)
     : messageAnswer(answer),
       m_other(std::move(other))
@@ -121,6 +241,26 @@ int CDialogHook::Enter(wxDialog* dialog)
     if (onMessage)
         onMessage();
     return messageAnswer;
+}
+
+bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file)
+{
+    GtkWidget* widget = dialog->GetHandle();
+    if (!widget || !GTK_IS_FILE_CHOOSER(widget) ||
+        !PumpUntil([widget] { return gtk_widget_get_mapped(widget); }, std::chrono::seconds(10)))
+        return false;
+    // The chooser takes a file once it has read the file's folder.
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(widget), file.c_str());
+    const bool taken = PumpUntil(
+        [widget, &file] {
+            gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget));
+            const bool same = chosen && file == chosen;
+            g_free(chosen);
+            return same;
+        },
+        std::chrono::seconds(10));
+    gtk_dialog_response(GTK_DIALOG(widget), taken ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+    return taken;
 }
 
 }  // namespace Tamrovel::Test

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tamrovel::Test {
@@ -34,6 +35,58 @@ void Click(wxWindow* dialog, int buttonId);
 
 // The status box of a running job (CThreadStatusDlg) shown now with the title; null when none is.
 wxDialog* ShownJobBox(const std::string& title);
+
+// The text a window's GTK widget shows: its own label, or that of the first label inside it (a
+// stock button's). GTK shows a mnemonic underlined, without its "_".
+std::string ShownText(wxWindow* window);
+
+// Answers the next native message box from the main loop as the user's click does: a few ticks
+// after the box is drawn, notes the texts of its buttons, photographs it when png is given, and
+// presses the button of the answer (wxID_OK, wxID_CANCEL, wxID_YES or wxID_NO). A box reaches the
+// screen past a CDialogHook only when the hook's messageAnswer is wxID_NONE.
+class CMessageBoxClicker {
+public:
+    explicit CMessageBoxClicker(int answer, std::filesystem::path png = {});
+    ~CMessageBoxClicker();
+    CMessageBoxClicker(const CMessageBoxClicker&) = delete;
+    CMessageBoxClicker& operator=(const CMessageBoxClicker&) = delete;
+
+    bool Answered() const { return m_answered; }
+    bool Shot() const { return m_shot; }
+    // What the button of the wx id showed; "" when the box had none.
+    std::string ButtonText(int id) const;
+
+private:
+    static int Tick(void* self);
+
+    int m_answer;
+    std::filesystem::path m_png;
+    unsigned m_source = 0;
+    int m_ticks = 0;
+    bool m_answered = false;
+    bool m_shot = false;
+    std::vector<std::pair<int, std::string>> m_buttons;
+};
+
+// Presses a key once a pop-up menu is drawn, as the user picks an item by its underlined letter
+// (a right click's menu, whose handler returns only when it closes).
+class CPopupMenuKey {
+public:
+    explicit CPopupMenuKey(char key);
+    ~CPopupMenuKey();
+    CPopupMenuKey(const CPopupMenuKey&) = delete;
+    CPopupMenuKey& operator=(const CPopupMenuKey&) = delete;
+
+    bool Pressed() const { return m_pressed; }
+
+private:
+    static int Tick(void* self);
+
+    char m_key;
+    unsigned m_source = 0;
+    int m_ticks = 0;
+    bool m_pressed = false;
+};
 
 // Answers every modal dialog while it lives. A message box (wxGenericMessageDialog or
 // wxMessageDialog) is recorded and answered by messageAnswer without being shown; any other
@@ -61,5 +114,9 @@ protected:
 private:
     std::function<int(wxDialog*)> m_other;
 };
+
+// In a shown file dialog (wxFileDialog, GTK's own), chooses the file as a user does and presses the
+// dialog's accept button; false when the dialog did not take the file within ten seconds.
+bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file);
 
 }  // namespace Tamrovel::Test

@@ -3,6 +3,7 @@
 
 #include "support/SiteServer.h"
 
+#include "coursestore/StorableText.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/TempFolder.h"
 
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -31,6 +33,8 @@ class Recorder : public Tamrovel::Sync::IJobView, public Tamrovel::Sync::ITaskLi
 public:
     FolderMirrorJob* job = nullptr;
     fs::path progressLog;
+    // Runs once the plan is made, before any task.
+    std::function<void()> planned;
 
     void OnStarting() override {}
     void OnPlanning() override {}
@@ -38,6 +42,8 @@ public:
     {
         if (!progressLog.empty())
             job->ReadProgressLog(progressLog);
+        if (planned)
+            planned();
     }
     void OnRunning() override {}
     void OnAllDone() override
@@ -187,6 +193,22 @@ TEST_F(FolderMirrorJobTest, FileOf150000BytesTravelsInThreePieces)
     EXPECT_EQ("", local.Read("Progress.txt"));
 }
 
+TEST_F(FolderMirrorJobTest, StoppingWhileTheLinkStallsAnUploadEndsAtOnce)
+{
+    local.Write("big.bin", std::string(20 * 65536, 'b'));
+    Recorder recorder;
+    auto job = StartJob(recorder);
+    ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.progress[0].empty(); }));
+    // From here the server answers nothing: the piece under way stands until the stop.
+    server.Server().Misbehave("stall", 1000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto stop = std::chrono::steady_clock::now();
+    job->Stop();
+    // Within a second of the stop (the bound is generous), not at the link's stall limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(5));
+    EXPECT_TRUE(recorder.failed.empty());
+}
+
 TEST_F(FolderMirrorJobTest, SiteWithChineseNamesAndEmptyFilesArrivesByteIdentical)
 {
     for (int chapter = 0; chapter < 12; ++chapter) {
@@ -268,13 +290,60 @@ TEST_F(FolderMirrorJobTest, NamesTheServerCannotHoldFailTheirTask)
 {
     local.Write("a\\b.htm", "x");
     local.Write("smile\xF0\x9F\x98\x80.htm", "y");
+    // Bytes that are no UTF-8 are shown escaped.
+    local.Write("raw\xFF.htm", "z");
     Recorder recorder;
     auto job = StartJob(recorder);
-    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.failed.size() == 2; }));
+    // The run ends once each of them failed, none tried again.
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.allDone; }));
+    EXPECT_EQ(3u, recorder.failed.size());
+    EXPECT_EQ(3, job->GivenUpCount());
     job->Stop();
     for (const auto& [id, text] : recorder.failed)
-        EXPECT_NE(std::string::npos, text.find(recorder.added[static_cast<size_t>(id)].localPath)) << text;
+        EXPECT_NE(std::string::npos, text.find(Tamrovel::ShowableText(recorder.added[static_cast<size_t>(id)].localPath)))
+            << text;
+    EXPECT_TRUE(std::any_of(recorder.failed.begin(), recorder.failed.end(),
+                            [](const auto& failed) { return failed.second.find("raw\\xFF.htm") != std::string::npos; }));
     EXPECT_TRUE(fs::is_empty(server.Site()));
+}
+
+TEST_F(FolderMirrorJobTest, AServerNameThatIsNoGb2312TextIsDeletedByTheBytesListed)
+{
+    // The name of the finding: "页\大 文件" and bytes that no GB2312 text holds.
+    const std::string listed = Tamrovel::ToCp936("大 文件") + "\xFF\xFE\x80\xA1.bin";
+    fs::create_directories(server.Site() / "页");
+    std::ofstream(server.Site() / "页" / listed) << "on the server";
+    local.Write("页/新.htm", "new");
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {{"deleted", false}, {"refused by the server", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(server.Site() / "页" / listed) << "on the server";
+        Recorder recorder;
+        recorder.planned = [&] { server.Refuse(c.refused ? 4 : 0); };
+        auto job = StartJob(recorder);
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.allDone || !recorder.failure.empty(); }));
+        job->Stop();
+        server.Refuse(0);
+        ASSERT_EQ("", recorder.failure);
+        const auto deletion = std::find_if(recorder.added.begin(), recorder.added.end(), [](const AddedTask& task) {
+            return task.kind == MirrorFileTask::KindDelete;
+        });
+        ASSERT_NE(deletion, recorder.added.end());
+        EXPECT_EQ("\\页\\大 文件\\xFF\\xFE€\\xA1.bin", deletion->remotePath);
+        if (!c.refused) {
+            EXPECT_TRUE(recorder.failed.empty());
+            EXPECT_FALSE(fs::exists(server.Site() / "页" / listed));
+            continue;
+        }
+        // Failed for good, with the name shown escaped: the run ended rather than trying again.
+        ASSERT_EQ(1u, recorder.failed.count(deletion->id));
+        EXPECT_NE(std::string::npos, recorder.failed[deletion->id].find(deletion->remotePath))
+            << recorder.failed[deletion->id];
+        EXPECT_TRUE(fs::exists(server.Site() / "页" / listed));
+    }
 }
 
 TEST_F(FolderMirrorJobTest, FilesTooLargeOrShrunkFailInsteadOfSendingForever)

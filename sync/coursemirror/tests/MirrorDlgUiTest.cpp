@@ -13,6 +13,7 @@
 #include "sync/taskqueue/tests/support/PortProbe.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -114,6 +115,39 @@ TEST_F(MirrorDlgUiTest, UploadsTheSiteAndSaysSo)
     EXPECT_EQ("", site.Read("Progress.txt"));
     fs::remove(site / "Progress.txt");
     EXPECT_EQ(ReadTree(site.Path()), ReadTree(server.Site()));
+}
+
+TEST_F(MirrorDlgUiTest, NamesThatCannotTravelEndTheRunCountedInTheLastBox)
+{
+    // A local name GB2312 cannot hold, and a server file whose listed name is no GB2312 text.
+    site.Write("笑脸\xF0\x9F\x98\x80.htm", "x");
+    fs::create_directories(server.Site());
+    std::ofstream(server.Site() / (Tamrovel::ToCp936("旧") + "\xFF\xFE.bin")) << "old";
+    ASSERT_TRUE(fs::exists(server.Site() / (Tamrovel::ToCp936("旧") + "\xFF\xFE.bin")));
+    CDialogHook hook(wxID_OK);
+    CMirrorDlg dialog(commandLine, server.Url(), portFile);
+    hook.onMessage = [&] {
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                      "CourseMirrorFailedNames.png"));
+        dialog.CallAfter([&] { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); });
+    };
+    EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
+
+    // The run ended once, with the one name it could not send counted and named.
+    ASSERT_EQ(1u, hook.messages.size());
+    EXPECT_EQ("同步结束，有 1 个文件未能同步：\n\\笑脸\xF0\x9F\x98\x80.htm", hook.messages[0].text);
+    EXPECT_EQ(1, dialog.Logic().FailedFiles());
+    EXPECT_EQ("1", Label(dialog, CMirrorDlg::IDC_ERRORS));
+    const long failed = RowIn(dialog, "出错：文件名 " + (site / "笑脸\xF0\x9F\x98\x80.htm").string() +
+                                          " 含有不能同步的字符（\\ 或 GB2312 以外的字符），请您改名后再同步！");
+    EXPECT_GE(failed, 0);
+    // The server's file went by the bytes it was listed with; its row shows them escaped.
+    EXPECT_FALSE(fs::exists(server.Site() / (Tamrovel::ToCp936("旧") + "\xFF\xFE.bin")));
+    bool shown = false;
+    for (long row = 0; row < dialog.List()->GetItemCount(); ++row)
+        shown = shown || (Cell(dialog, row, 5) == "\\旧\\xFF\\xFE.bin" && Cell(dialog, row, 6) == "完成");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MirrorDlgUiTest, CancelWritesProgressAndTheNextRunResumes)

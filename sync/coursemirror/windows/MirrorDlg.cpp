@@ -190,6 +190,11 @@ void CMirrorDlg::ShowInfo(const std::string& text)
     Tamrovel::Ui::ShowMessage(this, {text, "提示", Tamrovel::MessageIcon::Information});
 }
 
+void CMirrorDlg::ShowWarning(const std::string& text)
+{
+    Tamrovel::Ui::ShowMessage(this, {text, "提示", Tamrovel::MessageIcon::Warning});
+}
+
 IMirrorDlgView::Answer CMirrorDlg::AskRetry(const std::string& text)
 {
     const auto answer = Tamrovel::Ui::ShowMessage(this, {text, "错误", Tamrovel::MessageIcon::Error},

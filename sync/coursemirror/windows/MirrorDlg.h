@@ -54,6 +54,7 @@ public:
     void SetCounters(long total, long done, long errors) override;
     void SetButtonText(const std::string& text) override;
     void ShowInfo(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
     Answer AskRetry(const std::string& text) override;
     void EndDialog(int result) override;
     void PumpEvents() override;

@@ -6,6 +6,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
 
@@ -18,6 +19,8 @@ public:
     bool OnInit() override
     {
         Tamrovel::Ui::SetProgramLocale();
+        // Dialogs centred as they show; above the program that started this one and waits for it.
+        Tamrovel::Ui::SetUpProgramWindows();
         if (argc == 2)
             m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(argv[1].utf8_string(), std::cin);
         if (!m_commandLine) {
@@ -38,12 +41,9 @@ public:
                                         folder / "SysData" / "Temporary", folder / "Port.txt");
         SetTopWindow(&dialog);
         dialog.CallAfter([&dialog] { dialog.Connect(); });
-        // Cancel after a failure ends the dialog with OK; every other way out is the user's close.
-        const int result = dialog.ShowModal();
+        dialog.ShowModal();
         SetTopWindow(nullptr);
-        if (dialog.IsComplete())
-            return 0;
-        return result == wxID_OK || dialog.Errors() > 0 ? 1 : 2;
+        return dialog.ExitStatus();
     }
 
     std::optional<Tamrovel::Sync::SyncCommandLine> m_commandLine;

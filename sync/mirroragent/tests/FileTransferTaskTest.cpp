@@ -37,6 +37,7 @@ public:
     void OnComplete() override { ++completions; }
     void OnError(const char* text) override { errors.push_back(text); }
     void OnCancel() override { ++cancels; }
+    void OnRetrying(const char* text) override { retries.push_back(text); }
     bool IsCancelled() const override { return cancelled; }
     bool PauseUnlessCancelled(std::chrono::milliseconds) override { return !cancelled; }
 
@@ -45,6 +46,7 @@ public:
     long cancelAfterBytes = -1;
     bool cancelled = false;
     std::vector<std::string> errors;
+    std::vector<std::string> retries;
     std::function<void()> afterFirstPiece;
 };
 
@@ -291,6 +293,79 @@ TEST_F(FileTransferTaskTest, ThroughConnectionsCutNowAndThenADownloadCompletes)
     events.afterFirstPiece = [this] { server.Server().Misbehave("short", 3); };
     EXPECT_TRUE(down.Run()) << (events.errors.empty() ? "" : events.errors[0]);
     EXPECT_TRUE(ReadAll(local) == bytes);
+}
+
+TEST_F(FileTransferTaskTest, TheCutReplyOfOnePieceAmongSeveralConnectionsIsFetchedAgain)
+{
+    std::string bytes(6 * 65536 + 9, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 5 + i / 65536 + 1);
+    WriteAll(root / "up" / "p.bin", bytes);
+    ASSERT_TRUE(Transfer(0, root / "up" / "p.bin", "7\\p.bin", static_cast<std::int64_t>(bytes.size())).Run());
+    // Whichever connection asks for the second piece gets its reply cut short, while the others
+    // fetch the rest: the file takes its place only with that piece in it.
+    server.Server().Misbehave("short", 1, "DownloadFile", 65536);
+    const fs::path local = root / "down" / "p.bin";
+    auto down = Transfer(1, local, "7\\p.bin", static_cast<std::int64_t>(bytes.size()));
+    EXPECT_TRUE(down.Run()) << (events.errors.empty() ? "" : events.errors[0]);
+    EXPECT_TRUE(ReadAll(local) == bytes);
+    EXPECT_EQ(events.retries, std::vector<std::string>{"连接中断，正在重试（第1次）"});
+}
+
+TEST_F(FileTransferTaskTest, ADownloadAnswerRefusedForWhatItIsEndsTheTransferAtOnce)
+{
+    WriteAll(root / "up" / "r.bin", big);
+    ASSERT_TRUE(Transfer(0, root / "up" / "r.bin", "7\\r.bin", 65537).Run());
+    const fs::path local = root / "down" / "r.bin";
+    WriteAll(local, "teacher's own text");
+    const struct {
+        const char* fault;
+        const char* text;
+    } cases[] = {
+        {"too-large", "服务器应答超过67108864字节，请求已中止"},
+        {"endless", "服务器应答超过67108864字节，请求已中止"},
+        {"redirect", "对不起，服务器出错，请您与系统管理员联系！"},
+        {"refused", "对不起，您无权进行此操作，请您与系统管理员联系！"},
+        {"server-error", "Http 500 错误"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        events.errors.clear();
+        events.retries.clear();
+        // The answer would be good again from the fourth request on: a transfer that asked again
+        // would end well.
+        server.Server().Misbehave(c.fault, 3, "DownloadFile");
+        {
+            auto down = Transfer(1, local, "7\\r.bin", 65537);
+            EXPECT_FALSE(down.Run());
+        }
+        ASSERT_EQ(events.errors.size(), 1u);
+        EXPECT_EQ(events.errors[0].rfind(c.text, 0), 0u) << events.errors[0];
+        EXPECT_TRUE(events.retries.empty());
+        EXPECT_EQ(ReadAll(local), "teacher's own text");
+        EXPECT_EQ(std::distance(fs::directory_iterator(local.parent_path()), fs::directory_iterator()), 1);
+        server.Server().Misbehave("none");
+    }
+}
+
+TEST_F(FileTransferTaskTest, ALinkThatStaysDownEndsTheTransferWithTheConnectionsTextAfterItsRetries)
+{
+    WriteAll(root / "up" / "d.bin", big);
+    ASSERT_TRUE(Transfer(0, root / "up" / "d.bin", "7\\d.bin", 65537).Run());
+    const std::string refused = "无法连接服务器：127.0.0.1:" + std::to_string(server.Server().Port());
+    server.Server().Stop();
+    for (long direction : {0L, 1L}) {
+        SCOPED_TRACE(direction);
+        events.errors.clear();
+        events.retries.clear();
+        auto task = Transfer(direction, root / (direction ? "down" : "up") / "d.bin", "7\\d.bin", 65537);
+        task.maxFailuresAtPosition = 3;
+        EXPECT_FALSE(task.Run());
+        ASSERT_EQ(events.errors.size(), 1u);
+        EXPECT_EQ(events.errors[0], refused);
+        EXPECT_EQ(events.retries,
+                  (std::vector<std::string>{"连接中断，正在重试（第1次）", "连接中断，正在重试（第2次）"}));
+    }
 }
 
 TEST_F(FileTransferTaskTest, FailedDownloadLeavesTheOldFileAndNoPart)

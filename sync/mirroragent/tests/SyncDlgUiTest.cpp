@@ -2,7 +2,8 @@
 // MirrorAgent's dialog on a virtual display against tools/courseserver: a sample package uploaded,
 // every row "完成", the counters right and "同步完成！"; every way of closing mid-run stops the job,
 // ends without the box and frees the ports held from the dialog's start, and the node it left
-// unfinished is sent again by the next pass until one ends with every byte on the server.
+// unfinished is sent again by the next pass until one ends with every byte on the server. Esc while
+// a list of many sections is planned ends the run at once.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,15 @@ void WriteAll(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Whether the first row's task runs: its row says so, or that the task tries again.
+bool FirstRowRuns(CSyncDlg* dialog)
+{
+    if (dialog->List()->GetItemCount() == 0)
+        return false;
+    const std::string status = dialog->List()->GetItemText(0, 4).utf8_string();
+    return status == "运行" || status.find("正在重试") != std::string::npos;
 }
 
 class SyncDlgTest : public ::testing::Test {
@@ -66,6 +77,17 @@ protected:
         dialog->Show();
         dialog->Connect();
         return Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(120));
+    }
+
+    // The run ended by a close: the window hidden, the job stopped, the ports free, and no box.
+    void ExpectClosedWithoutABox(CSyncDlg* dialog, const Tamrovel::Test::CDialogHook& hook)
+    {
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_FALSE(dialog->Job()->IsRunning());
+        EXPECT_TRUE(Tamrovel::Test::PortFree(portFile));
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(hook.messages.empty());
+        EXPECT_FALSE(dialog->IsComplete());
     }
 
     SyncCommandLine line;
@@ -123,17 +145,9 @@ TEST_F(SyncDlgTest, EveryWayOfClosingMidRunStopsTheJobWithoutTheBoxAndFreesThePo
         EXPECT_FALSE(Tamrovel::Test::PortFree(portFile)) << "held from the dialog's start";
         dialog->Connect();
         // No pass gets the first node's file through: each one plans it again and runs it.
-        const auto firstRowRuns = [&] {
-            return dialog->List()->GetItemCount() > 0 && dialog->List()->GetItemText(0, 4).utf8_string() == "运行";
-        };
-        ASSERT_TRUE(Tamrovel::Test::PumpUntil(firstRowRuns, std::chrono::seconds(60)));
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return FirstRowRuns(dialog); }, std::chrono::seconds(60)));
         close(dialog);
-        EXPECT_FALSE(dialog->IsShown());
-        EXPECT_FALSE(dialog->Job()->IsRunning());
-        EXPECT_TRUE(Tamrovel::Test::PortFree(portFile));
-        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
-        EXPECT_TRUE(hook.messages.empty());
-        EXPECT_FALSE(dialog->IsComplete());
+        ExpectClosedWithoutABox(dialog, hook);
         dialog->Destroy();
     }
 
@@ -150,6 +164,64 @@ TEST_F(SyncDlgTest, EveryWayOfClosingMidRunStopsTheJobWithoutTheBoxAndFreesThePo
         EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(stored), {}) == std::string(65537, 'x')) << i;
     }
     dialog->Closing(wxID_OK);
+    dialog->Destroy();
+}
+
+// A node list of that many sections under the root, each last changed at the time.
+std::string WideList(int sections, long time)
+{
+    std::string list = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\">";
+    for (int i = 1; i <= sections; ++i)
+        list += "<Node Id=\"" + std::to_string(i) + "\" Title=\"n" + std::to_string(i) + "\" TimeLastModified=\"" +
+                std::to_string(time) + "\"/>";
+    return list + "</Node></Book>";
+}
+
+TEST_F(SyncDlgTest, EscWhileALargeListIsPlannedEndsTheRunAtOnce)
+{
+    constexpr int kSections = 200000;
+    WriteAll(server.Server().DataDir() / "BookData" / "101" / "Data" / "DataBase" / "Book" / "NodeList.xml",
+             WideList(kSections, 50));
+    WriteAll(work / "pkg" / "Data" / "DataBase" / "Book" / "NodeList.xml", WideList(kSections, 60));
+    Tamrovel::Test::CDialogHook hook;
+    auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
+    dialog->Show();
+    // The plan goes on while the window handles its events: a timer looks at the window a while
+    // into the plan, shows it and presses Esc.
+    using Clock = std::chrono::steady_clock;
+    int ticks = 0;
+    Clock::time_point planning, pressed, ended;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pressed != Clock::time_point() || dialog->StatusText() != "正在获取同步栏目列表，请稍候...")
+            return;
+        if (planning == Clock::time_point())
+            planning = Clock::now();
+        if (++ticks < 20)
+            return;
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                     "mirroragent-planning.png"));
+        pressed = Clock::now();
+        wxKeyEvent press(wxEVT_CHAR_HOOK);
+        press.m_keyCode = WXK_ESCAPE;
+        dialog->List()->GetEventHandler()->ProcessEvent(press);
+        ended = Clock::now();
+    });
+    timer.Start(50);
+    const auto connected = Clock::now();
+    dialog->Connect();
+    const auto returned = Clock::now();
+    timer.Stop();
+    ASSERT_NE(pressed, Clock::time_point()) << "the window handled no event while the list was planned";
+    // The key came while the plan went on, and the run ended within a second of it (5 s here,
+    // for a loaded machine), where it used to wait for the plan's end.
+    EXPECT_EQ(dialog->List()->GetItemCount(), 0);
+    EXPECT_LT(ended - pressed, std::chrono::seconds(5));
+    EXPECT_LT(returned - pressed, std::chrono::seconds(5));
+    EXPECT_GE(pressed - connected, std::chrono::milliseconds(900));
+    ExpectClosedWithoutABox(dialog, hook);
+    // Nothing of the plan ran: no node went to the server.
+    EXPECT_FALSE(fs::exists(server.Server().DataDir() / "BookData" / "101" / "Data" / "Courseware" / "Book" / "1"));
     dialog->Destroy();
 }
 
@@ -220,8 +292,7 @@ TEST_F(SyncDlgTest, ContextMenuCancelsATaskNotStartedAndRunsItAgain)
     dialog->Show();
     dialog->Connect();
     wxListCtrl* list = dialog->List();
-    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return list->GetItemText(0, 4).utf8_string() == "运行"; },
-                                          std::chrono::seconds(60)));
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return FirstRowRuns(dialog); }, std::chrono::seconds(60)));
     EXPECT_EQ(dialog->MakeContextMenu(), nullptr);  // nothing selected
     list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     auto menu = dialog->MakeContextMenu();

@@ -31,6 +31,40 @@ NodeTask* NodeOf(QueuedTask* task)
 
 }  // namespace
 
+class CSyncDlg::CTaskList : public wxListCtrl {
+public:
+    CTaskList(wxWindow* parent, const std::deque<Row>& rows)
+        : wxListCtrl(parent, IDC_LIST, wxDefaultPosition, wxDefaultSize,
+                     wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL),
+          m_rows(rows)
+    {
+    }
+
+private:
+    wxString OnGetItemText(long item, long column) const override
+    {
+        if (item < 0 || static_cast<size_t>(item) >= m_rows.size())
+            return {};
+        const Row& row = m_rows[static_cast<size_t>(item)];
+        switch (column) {
+        case 0:
+            return U8(row.node ? row.node->title : "");
+        case 1:
+            return U8(FormatText("%.2fKB", row.node ? row.node->contentSize / 1024 : 0.0));
+        case 2:
+            return U8(ActionText(row.action));
+        case 3:
+            return U8(row.progress);
+        case 4:
+            return U8(row.state);
+        default:
+            return {};
+        }
+    }
+
+    const std::deque<Row>& m_rows;
+};
+
 CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string schoolName,
                    std::filesystem::path temporaryFolder, std::filesystem::path portFile)
     : wxDialog(parent, wxID_ANY, U8("同步"), wxDefaultPosition, wxSize(760, 440),
@@ -42,8 +76,7 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
       m_timer(this, RefreshTimer)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    m_list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxDefaultSize,
-                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
+    m_list = new CTaskList(this, m_rows);
     const std::pair<const char*, int> columns[] = {
         {"栏目", 200}, {"大小", 100}, {"任务", 70}, {"进度", 70}, {"状态", 260}};
     for (int i = 0; i < 5; ++i)
@@ -78,14 +111,40 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_RUN);
     Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_CANCEL_TASK);
     m_session = std::make_unique<CLoginSession>(m_commandLine.serverUrl);
+    m_session->SetCancelCheck([this] { return m_endSessionRequests.load(); });
 }
 
 CSyncDlg::~CSyncDlg()
 {
     m_channel.Close();
+    EndSessionRequests();
     if (m_job)
         m_job->Stop();
     m_statusBox.DestroyWindow();
+}
+
+CWorkQueue& CSyncDlg::SessionRequests()
+{
+    if (!m_sessionRequests)
+        m_sessionRequests = std::make_unique<CWorkQueue>(1);
+    return *m_sessionRequests;
+}
+
+void CSyncDlg::EndSessionRequests()
+{
+    ++m_sessionGeneration;
+    if (!m_sessionRequests)
+        return;
+    m_endSessionRequests = true;
+    m_sessionRequests.reset();
+    m_endSessionRequests = false;
+}
+
+int CSyncDlg::ExitStatus() const
+{
+    if (m_complete)
+        return 0;
+    return m_closedWith == wxID_OK || m_errors > 0 ? 1 : 2;
 }
 
 void CSyncDlg::ShowStatus(const char* text)
@@ -126,8 +185,12 @@ bool CSyncDlg::AskRetry(const std::string& text)
 void CSyncDlg::Connect()
 {
     for (;;) {
+        // The session is used here: no keep-alive of an earlier pass may be under way.
+        m_timer.Stop();
+        EndSessionRequests();
         m_total = m_done = m_errors = 0;
-        m_list->DeleteAllItems();
+        m_rows.clear();
+        m_list->SetItemCount(0);
         ShowCounters();
         ShowStatus("正在连接服务器...");
         try {
@@ -141,7 +204,7 @@ void CSyncDlg::Connect()
             m_job = std::make_unique<SyncJob>(
                 this, this, m_commandLine.direction, this, m_session.get(), m_commandLine.courseId,
                 std::filesystem::path(m_commandLine.packageFile).parent_path(), m_temporary);
-            m_job->Start();
+            m_job->Start(&m_planner);
             return;
         } catch (const CRunException& e) {
             if (!AskRetry(e.what())) {
@@ -154,6 +217,8 @@ void CSyncDlg::Connect()
 
 void CSyncDlg::OnPlanned()
 {
+    // The plan's rows are in the list before any of its tasks runs.
+    ShowNewRows();
     if (m_commandLine.IsDownload())
         return;
     const fs::path package = fs::path(m_commandLine.packageFile).parent_path();
@@ -214,19 +279,25 @@ void CSyncDlg::OnAllDone()
         m_complete = true;
         m_closeButton->SetLabel(U8("确定(&O)"));
         m_timer.Stop();
-        try {
-            m_session->CloseSession();
-        } catch (const CRunException&) {
-            // The server ends an idle session by itself.
-        }
+        SessionRequests().Add([this] {
+            try {
+                m_session->CloseSession();
+            } catch (...) {
+                // The server ends an idle session by itself.
+            }
+        });
         Ui::ShowMessage(this, {"同步完成！", "提示", MessageIcon::Information});
     });
 }
 
 void CSyncDlg::SetCell(long row, int column, const std::string& text)
 {
-    if (row >= 0 && row < m_list->GetItemCount())
-        m_list->SetItem(row, column, U8(text));
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || (column != 3 && column != 4))
+        return;
+    Row& cells = m_rows[static_cast<size_t>(row)];
+    (column == 3 ? cells.progress : cells.state) = text;
+    if (row < m_list->GetItemCount())
+        m_list->RefreshItem(row);
 }
 
 void CSyncDlg::ShowCounters()
@@ -238,18 +309,27 @@ void CSyncDlg::ShowCounters()
 
 void CSyncDlg::TaskAdded(QueuedTask* task)
 {
-    NodeTask* node = NodeOf(task);
-    const long row = m_list->InsertItem(m_list->GetItemCount(), U8(node ? node->title : ""));
-    m_list->SetItemData(row, task->id);
-    SetCell(row, 1, FormatText("%.2fKB", node ? node->contentSize / 1024 : 0.0));
-    SetCell(row, 2, ActionText(node ? node->action : 0));
-    SetCell(row, 3, "--");
+    const NodeTask* node = NodeOf(task);
     const bool completed = task->State() == StateCompleted;
-    SetCell(row, 4, completed ? "完成" : "未启动");
+    const long row = static_cast<long>(m_rows.size());
+    m_rows.push_back({task->id, node, node ? node->action : 0, "--", completed ? "完成" : "未启动"});
     if (completed)
         ++m_done;
-    m_job->SetTaskItem(task->id, row);
+    // The job's SetTaskItem, without looking the task up again.
+    task->listItem.store(row);
     ++m_total;
+    // A plan adds its tasks one after another: the list and the counters show them once.
+    if (!m_rowsPending) {
+        m_rowsPending = true;
+        CallAfter([this] { ShowNewRows(); });
+    }
+}
+
+void CSyncDlg::ShowNewRows()
+{
+    m_rowsPending = false;
+    m_list->SetItemCount(static_cast<long>(m_rows.size()));
+    m_list->Refresh();
     ShowCounters();
 }
 
@@ -257,6 +337,7 @@ void CSyncDlg::TaskStarted(QueuedTask* task)
 {
     const long row = task->listItem.load();
     m_channel.Post([this, row] {
+        m_retryingRows.erase(row);
         SetCell(row, 4, "运行");
         SetCell(row, 3, "0%");
     });
@@ -266,13 +347,27 @@ void CSyncDlg::TaskProgress(QueuedTask* task, long, long)
 {
     const long row = task->listItem.load();
     const long percent = task->progress.load();
-    m_channel.PostLatest(static_cast<int>(row), [this, row, percent] { SetCell(row, 3, std::to_string(percent) + "%"); });
+    m_channel.PostLatest(static_cast<int>(row), [this, row, percent] {
+        SetCell(row, 3, std::to_string(percent) + "%");
+        if (m_retryingRows.erase(row) > 0)
+            SetCell(row, 4, "运行");
+    });
+}
+
+void CSyncDlg::TaskRetrying(QueuedTask* task, const char* text)
+{
+    const long row = task->listItem.load();
+    m_channel.Post([this, row, message = std::string(text)] {
+        SetCell(row, 4, message);
+        m_retryingRows.insert(row);
+    });
 }
 
 void CSyncDlg::TaskCompleted(QueuedTask* task)
 {
     const long row = task->listItem.load();
     m_channel.Post([this, row] {
+        m_retryingRows.erase(row);
         SetCell(row, 3, "100%");
         SetCell(row, 4, "完成");
         ++m_done;
@@ -285,6 +380,7 @@ void CSyncDlg::TaskFailed(QueuedTask* task, const char* text)
     const long row = task->listItem.load();
     const std::string message = std::string("错误:") + text;
     m_channel.Post([this, row, message] {
+        m_retryingRows.erase(row);
         SetCell(row, 4, message);
         ++m_errors;
         ShowCounters();
@@ -294,7 +390,10 @@ void CSyncDlg::TaskFailed(QueuedTask* task, const char* text)
 void CSyncDlg::TaskCancelled(QueuedTask* task)
 {
     const long row = task->listItem.load();
-    m_channel.Post([this, row] { SetCell(row, 4, "取消"); });
+    m_channel.Post([this, row] {
+        m_retryingRows.erase(row);
+        SetCell(row, 4, "取消");
+    });
 }
 
 void CSyncDlg::OnInitDialog(wxInitDialogEvent& event)
@@ -306,13 +405,22 @@ void CSyncDlg::OnInitDialog(wxInitDialogEvent& event)
 
 void CSyncDlg::OnTimer(wxTimerEvent&)
 {
-    try {
-        m_session->RefreshSession();
-        m_refreshInterval = 60000;
-    } catch (...) {
-        m_refreshInterval = m_refreshInterval < 2 ? 60000 : m_refreshInterval / 2;
-    }
-    m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
+    // The next refresh is timed from this one's answer, so one at most is under way.
+    const int generation = m_sessionGeneration;
+    SessionRequests().Add([this, generation] {
+        bool refreshed = true;
+        try {
+            m_session->RefreshSession();
+        } catch (...) {
+            refreshed = false;
+        }
+        m_channel.Post([this, generation, refreshed] {
+            if (generation != m_sessionGeneration || m_complete || m_closing)
+                return;
+            m_refreshInterval = refreshed || m_refreshInterval < 2 ? 60000 : m_refreshInterval / 2;
+            m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
+        });
+    });
 }
 
 void CSyncDlg::Closing(int result)
@@ -320,9 +428,11 @@ void CSyncDlg::Closing(int result)
     if (m_closing)
         return;
     m_closing = true;
+    m_closedWith = result;
     m_timer.Stop();
     // No report of a winding-down worker may touch the window once the job is gone.
     m_channel.Close();
+    EndSessionRequests();
     if (m_job)
         m_job->Stop();
     m_portHolder.ClosePorts();
@@ -360,7 +470,7 @@ void CSyncDlg::OnCharHook(wxKeyEvent& event)
 long CSyncDlg::SelectedTask() const
 {
     const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    return row < 0 ? -1 : static_cast<long>(m_list->GetItemData(row));
+    return row < 0 || static_cast<size_t>(row) >= m_rows.size() ? -1 : m_rows[static_cast<size_t>(row)].taskId;
 }
 
 std::unique_ptr<wxMenu> CSyncDlg::MakeContextMenu() const

@@ -1,15 +1,24 @@
 #pragma once
 // MirrorAgent's one window: logs in, enters the course, runs the synchronisation job and lists
-// every node task with its progress. Worker-thread reports reach the list through a CUiChannel;
-// every way of closing stops the job before it goes.
+// every node task with its progress. The job plans on a worker while the window goes on with its
+// events, so that it stays painted and Esc ends a long plan. Worker-thread reports reach the list
+// through a CUiChannel; every way of closing stops the job before it goes. While the job runs, the
+// session's keep-alive and close travel on a thread of their own, so a stalled link never holds the
+// window. The list asks for the text of the rows it shows, so that a course of many sections costs
+// no window item per section.
 
+#include <atomic>
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
 #include "foundation/PortHolder.h"
+#include "foundation/WorkQueue.h"
+#include "promptkit/JobRunner.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "promptkit/UiChannel.h"
 #include "serversession/LoginSession.h"
@@ -53,6 +62,9 @@ public:
     long Done() const { return m_done; }
     long Errors() const { return m_errors; }
     bool IsComplete() const { return m_complete; }
+    // The program's exit status once the dialog has closed: 0 every task done, 1 a failure given
+    // up (Cancel after a failure) or a task that failed, 2 closed before the end otherwise.
+    int ExitStatus() const;
     SyncJob* Job() const { return m_job.get(); }
     // The status box's text while it is shown; empty when it is not.
     std::string StatusText() const;
@@ -72,13 +84,32 @@ public:
     void TaskCompleted(QueuedTask* task) override;
     void TaskFailed(QueuedTask* task, const char* text) override;
     void TaskCancelled(QueuedTask* task) override;
+    void TaskRetrying(QueuedTask* task, const char* text) override;
     void TaskAdded(QueuedTask* task) override;
 
 private:
+    // One row: its task, and the progress and state cells as they were last set (the other
+    // cells come from the task's node, which does not change them).
+    struct Row {
+        long taskId = -1;
+        const NodeTask* node = nullptr;
+        long action = 0;
+        std::string progress;
+        std::string state;
+    };
+    class CTaskList;
+
     void ShowStatus(const char* text);
     void HideStatus();
     void SetCell(long row, int column, const std::string& text);
     void ShowCounters();
+    // The thread of the session's own requests, made when first asked for.
+    CWorkQueue& SessionRequests();
+    // UI thread, before the session is used here or goes: the request under way ends at once and
+    // the ones waiting are dropped; results still on their way are ignored.
+    void EndSessionRequests();
+    // The rows added since the list last showed its count, and the counters.
+    void ShowNewRows();
     // Retry (true) or Cancel after a failure.
     bool AskRetry(const std::string& text);
     void OnInitDialog(wxInitDialogEvent& event);
@@ -98,6 +129,11 @@ private:
     std::unique_ptr<SyncJob> m_job;
     Dialog::MFC::CUiChannel m_channel;
     Dialog::MFC::CShowStatusDlg m_statusBox;
+    // Waits for the job's plan with the window's events going on.
+    Dialog::MFC::CJobRunner m_planner;
+    // A deque: rows are added by the thousand and never copied.
+    std::deque<Row> m_rows;
+    bool m_rowsPending = false;
     wxListCtrl* m_list = nullptr;
     wxStaticText* m_totalText = nullptr;
     wxStaticText* m_doneText = nullptr;
@@ -108,6 +144,12 @@ private:
     long m_total = 0, m_done = 0, m_errors = 0;
     bool m_complete = false;
     bool m_closing = false;
+    int m_closedWith = wxID_CANCEL;
+    // Rows whose status tells of a retry; their next progress shows "运行" again.
+    std::set<long> m_retryingRows;
+    std::unique_ptr<CWorkQueue> m_sessionRequests;
+    std::atomic<bool> m_endSessionRequests{false};
+    int m_sessionGeneration = 0;
 };
 
 }  // namespace Tamrovel::Sync

@@ -64,6 +64,10 @@ public:
         Add("failed " + std::to_string(task->id) + " " + text);
     }
     void TaskCancelled(QueuedTask* task) override { Add("cancelled " + std::to_string(task->id)); }
+    void TaskRetrying(QueuedTask* task, const char* text) override
+    {
+        Add("retrying " + std::to_string(task->id) + " " + text);
+    }
     void OnStarting() override { Add("starting"); }
     void OnPlanning() override { Add("planning"); }
     void OnPlanned() override { Add("planned"); }
@@ -294,6 +298,12 @@ TEST(TaskQueue, FailureAfterRetriesIsReportedOnceAndNeverCompletes)
     EXPECT_EQ(recorder.Count("run 1"), 0);
     EXPECT_EQ(recorder.Count("all done"), 0);
     EXPECT_GE(recorder.Count("run 0"), 10);  // one run and four reruns per dispatch
+    // Each rerun is announced with the reason, the first dispatch's before its failure.
+    const auto failed = IndexOf(log, "failed 0 boom");
+    for (int rerun = 1; rerun <= 4; ++rerun)
+        EXPECT_TRUE(Before(IndexOf(log, "retrying 0 正在重试（第" + std::to_string(rerun) + "次）：boom"), failed))
+            << rerun;
+    EXPECT_EQ(recorder.Count("retrying 0 正在重试（第5次）：boom"), 0);
     EXPECT_EQ(job.stoppedCalls, 1);
     EXPECT_EQ(job.TaskCount(), 0);
 }
@@ -397,6 +407,70 @@ TEST(TaskQueue, PlanningFailureGoesToTheViewAndStartsNothing)
         EXPECT_EQ(job.TaskCount(), 1);
         EXPECT_EQ(recorder.Count("run 0"), 0);
     }
+}
+
+// A plan that adds a task at a time until it is stopped.
+class EndlessPlan : public TaskQueue {
+public:
+    explicit EndlessPlan(Recorder& recorder) : TaskQueue(&recorder, &recorder, 0, false), m_recorder(recorder) {}
+    ~EndlessPlan() override { Stop(); }
+    std::atomic<long> planned{0};
+    std::atomic<bool> announced{false};
+
+protected:
+    void Plan() override
+    {
+        while (!PlanStopped()) {
+            AddTask(new ScriptedWork(m_recorder, planned++, "c"), -1, StateNotStarted);
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    void OnTaskAdded(QueuedTask*) override { announced = true; }
+
+private:
+    Recorder& m_recorder;
+};
+
+TEST(TaskQueue, StopEndsAPlanUnderWayAndNothingOfItIsAnnouncedOrRun)
+{
+    Recorder recorder;
+    EndlessPlan job(recorder);
+    std::thread stopper([&] {
+        while (job.planned < 20)
+            std::this_thread::sleep_for(1ms);
+        job.Stop();
+    });
+    // Start plans on a worker of its own and returns once the plan has ended.
+    job.Start();
+    stopper.join();
+    EXPECT_GE(job.planned, 20);
+    EXPECT_FALSE(job.announced);
+    EXPECT_EQ(recorder.Count("planning"), 1);
+    EXPECT_EQ(recorder.Count("planned"), 0);
+    EXPECT_EQ(recorder.Count("running"), 0);
+    EXPECT_FALSE(job.IsRunning());
+    EXPECT_EQ(job.TaskCount(), 0);
+    EXPECT_EQ(recorder.Count("run 0"), 0);
+}
+
+TEST(TaskQueue, APlansTasksAreAnnouncedInOrderOnTheThreadThatStartedIt)
+{
+    struct Announcing : public ScriptedJob {
+        using ScriptedJob::ScriptedJob;
+        std::vector<std::pair<long, std::thread::id>> seen;
+        void OnTaskAdded(QueuedTask* task) override { seen.emplace_back(task->id, std::this_thread::get_id()); }
+    };
+    Recorder recorder;
+    Announcing job(recorder, {{-1, 0, "c"}, {0, 0, "c"}, {-1, 0, "c"}}, 1);
+    job.planThrows = "run";
+    job.Start();
+    // A plan that failed keeps the tasks it added, announced before the failure is told.
+    ASSERT_EQ(job.seen.size(), 3u);
+    for (long id = 0; id < 3; ++id) {
+        EXPECT_EQ(job.seen[static_cast<size_t>(id)].first, id);
+        EXPECT_EQ(job.seen[static_cast<size_t>(id)].second, std::this_thread::get_id());
+    }
+    EXPECT_EQ(recorder.Count("job failed no course"), 1);
 }
 
 TEST(TaskQueue, LateTasksOfAWaitingJobRun)

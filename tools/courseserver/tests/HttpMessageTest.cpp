@@ -151,3 +151,38 @@ TEST(CourseServerPages, RegistryIgnoresCaseAndSeparator)
     forged.SetReplyStatus("X\r\nInjected: 1", false, 4);
     EXPECT_EQ(forged.headerLines.front(), "Operation Type: XInjected: 1");
 }
+
+TEST(CourseServerFaults, ATargetedFaultWaitsForTheRequestsItNames)
+{
+    Misbehaviour faults;
+    EXPECT_FALSE(faults.Set("teapot", 1));
+    ASSERT_TRUE(faults.Set("short", 2, {"DownloadFile", "65536"}));
+    // Only the replies to that command asking for that piece count down the fault.
+    const std::pair<const char*, Fault> requests[] = {
+        {"/ISAPI/BookDataMgr.dll?GetFileList?FilePos=65536", Fault::none},
+        {"/ISAPI/BookDataMgr.dll?DownloadFile?FilePos=0", Fault::none},
+        {"/ISAPI/BookDataMgr.dll?downloadfile?FilePos=65536", Fault::shortReply},
+        {"/ISAPI/BookDataMgr.dll?DownloadFile?FilePos=131072", Fault::none},
+        {"/ISAPI/BookDataMgr.dll?DownloadFile?FilePos=65536", Fault::shortReply},
+        {"/ISAPI/BookDataMgr.dll?DownloadFile?FilePos=65536", Fault::none},
+    };
+    for (const auto& [target, fault] : requests)
+        EXPECT_EQ(faults.Take(Target(target)), fault) << target;
+
+    // Faults that replace the reply: a redirect to this server, the page's own refusal, an error.
+    auto request = Target("/ISAPI/BookDataMgr.dll?DownloadFile?FilePos=0");
+    request.headers = {{"Host", "127.0.0.1:8080"}};
+    HttpResponse redirect = HttpResponse::Text(200, "piece");
+    Misbehaviour::Apply(Fault::redirect, request, redirect);
+    EXPECT_EQ(redirect.status, 302);
+    EXPECT_EQ(redirect.headerLines,
+              std::vector<std::string>{"Location: http://127.0.0.1:8080/moved/ISAPI/BookDataMgr.dll"});
+    HttpResponse refused = HttpResponse::Text(200, "piece");
+    Misbehaviour::Apply(Fault::refused, request, refused);
+    EXPECT_EQ(refused.headerLines,
+              (std::vector<std::string>{"Operation Type: DownloadFile", "Successful: 0", "Error Code: 512"}));
+    EXPECT_EQ(refused.body, "");
+    HttpResponse failed = HttpResponse::Text(200, "piece");
+    Misbehaviour::Apply(Fault::serverError, request, failed);
+    EXPECT_EQ(failed.status, 500);
+}

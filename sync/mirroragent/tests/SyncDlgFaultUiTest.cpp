@@ -1,0 +1,200 @@
+// ctest-labels: courseserver
+// MirrorAgent's dialog on a virtual display against tools/courseserver answering badly: a
+// download whose answers the client or the page refuses ends failed with the reason in its row,
+// and the program with status 1, where a cut connection is asked again and says so in the row;
+// Esc while the link has stalled an upload and the session's keep-alive ends the run at once.
+#include "sync/mirroragent/windows/SyncDlg.h"
+
+#include "htmlpane/tests/support/UiTestApp.h"
+#include "serversession/tests/support/LoginServer.h"
+#include "sync/taskqueue/tests/support/PortProbe.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace Tamrovel;
+using namespace Tamrovel::Sync;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
+}
+
+std::string Bytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 65536 + 3);
+    return bytes;
+}
+
+// A package whose section 5 holds one file of the given bytes; an empty one is the root alone.
+void WritePackage(const fs::path& folder, const std::string& file)
+{
+    std::string nodes;
+    if (!file.empty()) {
+        nodes = "<Node Id=\"5\" Title=\"第一章\" ContentSize=\"" + std::to_string(file.size()) +
+                "\" TimeLastModified=\"1500000100\"/>";
+        WriteAll(folder / "Data" / "Courseware" / "Book" / "5" / "讲义.bin", file);
+    }
+    fs::create_directories(folder / "Data" / "Courseware" / "Book");
+    WriteAll(folder / "Data" / "DataBase" / "Book" / "NodeList.xml",
+             ToCp936("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book><Node Id=\"0\" Title=\"课程\">" + nodes +
+                     "</Node></Book>"));
+}
+
+class SyncDlgFaultTest : public ::testing::Test {
+protected:
+    SyncDlgFaultTest() : work(Tamrovel::Test::MakeTempFolder("syncdlgfault"))
+    {
+        fs::create_directories(work / "tmp");
+        line.serverUrl = server.Url();
+        line.packageFile = (work / "pkg" / "Ini.ktp").string();
+        line.userName = "teacher";
+        line.passwordDigest = CLoginSession::MakePasswordDigest("secret1");
+        line.courseId = 101;
+        Tamrovel::Test::WriteFreePort(portFile);
+    }
+
+    fs::path ServerPackage() { return server.Server().DataDir() / "BookData" / "101"; }
+    CSyncDlg* Start(long direction)
+    {
+        line.direction = direction;
+        auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
+        dialog->Show();
+        dialog->Connect();
+        return dialog;
+    }
+    std::string Status(CSyncDlg* dialog) const
+    {
+        return dialog->List()->GetItemCount() > 0 ? dialog->List()->GetItemText(0, 4).utf8_string() : "";
+    }
+
+    CLoginServer server;
+    fs::path work;
+    SyncCommandLine line;
+    fs::path portFile = work / "Port.txt";
+};
+
+TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACutOneGoesOn)
+{
+    const std::string file = Bytes(2 * 65536 + 100);
+    WritePackage(ServerPackage(), file);
+    const fs::path local = work / "pkg" / "Data" / "Courseware" / "Book" / "5" / "讲义.bin";
+    const struct {
+        const char* fault;
+        const char* reason;
+    } refused[] = {
+        {"too-large", "服务器应答超过67108864字节，请求已中止"},
+        {"endless", "服务器应答超过67108864字节，请求已中止"},
+        {"redirect", "对不起，服务器出错，请您与系统管理员联系！"},
+        {"refused", "对不起，您无权进行此操作，请您与系统管理员联系！"},
+        {"server-error", "Http 500 错误"},
+    };
+    bool pictured = false;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.fault);
+        fs::remove_all(work / "pkg");
+        WritePackage(work / "pkg", "");
+        server.Server().Misbehave(c.fault, 1000, "DownloadFile");
+        Tamrovel::Test::CDialogHook hook;
+        CSyncDlg* dialog = Start(1);
+        // Each answer ends the file's transfer at once; the queue's retries follow, each shown
+        // with the reason, and then the failure (100 tries a second apart for each would take
+        // minutes).
+        bool retryShown = false;
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil(
+            [&] {
+                retryShown = retryShown || Status(dialog).starts_with(std::string("正在重试（第1次）：") + c.reason);
+                return Status(dialog).starts_with("错误:");
+            },
+            std::chrono::seconds(90)))
+            << Status(dialog);
+        EXPECT_EQ(Status(dialog).rfind(std::string("错误:") + c.reason, 0), 0u) << Status(dialog);
+        EXPECT_TRUE(retryShown);
+        EXPECT_GE(dialog->Errors(), 1);
+        EXPECT_FALSE(fs::exists(local));
+        if (!pictured) {
+            EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                         "mirroragent-download-refused.png"));
+            pictured = true;
+        }
+        dialog->Closing(wxID_CANCEL);
+        EXPECT_EQ(dialog->ExitStatus(), 1);
+        EXPECT_TRUE(hook.messages.empty());
+        dialog->Destroy();
+        server.Server().Misbehave("none");
+    }
+
+    // A cut reply: the row says the transfer tries again, and the file arrives byte for byte.
+    fs::remove_all(work / "pkg");
+    WritePackage(work / "pkg", "");
+    server.Server().Misbehave("short", 1, "DownloadFile", 65536);
+    Tamrovel::Test::CDialogHook hook;
+    CSyncDlg* dialog = Start(1);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil(
+        [&] {
+            if (const std::string status = Status(dialog); seen.empty() || seen.back() != status)
+                seen.push_back(status);
+            return !hook.messages.empty();
+        },
+        std::chrono::seconds(90)));
+    EXPECT_EQ(hook.messages[0].text, "同步完成！");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "连接中断，正在重试（第1次）"), seen.end());
+    EXPECT_EQ(Status(dialog), "完成");
+    EXPECT_TRUE(File::ReadWholeFile(local) == file);
+    dialog->Closing(wxID_OK);
+    EXPECT_EQ(dialog->ExitStatus(), 0);
+    dialog->Destroy();
+}
+
+TEST_F(SyncDlgFaultTest, EscWhileTheLinkHasStalledAnUploadEndsTheRunAtOnce)
+{
+    WritePackage(ServerPackage(), "");
+    WritePackage(work / "pkg", Bytes(3 << 20));
+    Tamrovel::Test::CDialogHook hook;
+    CSyncDlg* dialog = Start(0);
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil(
+        [&] { return Status(dialog) == "运行" && dialog->List()->GetItemText(0, 3).utf8_string() != "0%"; },
+        std::chrono::seconds(60)));
+    // From here the server answers nothing: the upload's request stands, and so does the keep-alive
+    // that the session's timer sends meanwhile.
+    server.Server().Misbehave("stall", 1000);
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(1000));
+    const auto stalled = Clock::now();
+    wxTimer timer(dialog, CSyncDlg::RefreshTimer);
+    dialog->GetEventHandler()->QueueEvent(new wxTimerEvent(timer));
+    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(1000));
+    auto* esc = new wxKeyEvent(wxEVT_CHAR_HOOK);
+    esc->m_keyCode = WXK_ESCAPE;
+    dialog->GetEventHandler()->QueueEvent(esc);
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !dialog->IsShown(); }, std::chrono::seconds(120)));
+    // The window took the key at once and the run ended within a second of it (the bound is
+    // generous); before, the keep-alive held the window for the link's whole stall limit.
+    EXPECT_LT(Clock::now() - stalled, std::chrono::seconds(1) + std::chrono::seconds(5));
+    EXPECT_FALSE(dialog->Job()->IsRunning());
+    EXPECT_TRUE(hook.messages.empty());
+    EXPECT_EQ(dialog->ExitStatus(), 2);
+    dialog->Destroy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Tamrovel::Test::RunUiTests(argc, argv);
+}

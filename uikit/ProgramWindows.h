@@ -1,0 +1,21 @@
+#pragma once
+// How the windows of every program of the suite show: each modal dialog measured and centred over
+// its parent (the screen when it has none) as it shows (COpenDialogs); and a program that waits for
+// another it started (SiteComposer, LectureCapture) shows its window greyed out beneath it, the
+// started program's windows kept above the starter's window (transient for it), so that a click on
+// the waiting window cannot bury them.
+
+class wxWindow;
+
+namespace Tamrovel::Ui {
+
+// The starter: the top-level window of window is handed to the programs it starts and waits for.
+// The window must be on the screen (realized).
+void OfferWindowToStartedPrograms(wxWindow* window);
+
+// Once in OnInit, before the first window: dialogs are placed as they show, and when another
+// program started this one and waits for it, each top-level window without a parent window of its
+// own stays above the starter's window.
+void SetUpProgramWindows();
+
+}  // namespace Tamrovel::Ui
