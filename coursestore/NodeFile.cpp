@@ -499,7 +499,7 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
 }
 
 CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFileParam& param,
-                                              Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+                                             Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
     NewContent content;
     switch (param.nCreateType) {
