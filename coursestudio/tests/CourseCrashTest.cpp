@@ -802,7 +802,7 @@ TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
              return save.WriteFailureMessage();
          }},
     };
-    const std::regex noSpace("^磁盘空间不足，无法写入文件夹“(.+)”！请释放磁盘空间后重试。");
+    const std::regex noSpace("磁盘空间不足，无法写入文件夹“(.+?)”！请释放磁盘空间后重试。(.*)");
     for (const auto& [name, run] : cases) {
         SCOPED_TRACE(name);
         const fs::path folder = m_temp / "small" / "course";
@@ -818,12 +818,14 @@ TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
             message = run(course);
         }
         std::smatch match;
-        const bool told = std::regex_search(message, match, noSpace);
+        const bool told = std::regex_match(message, match, noSpace);
         EXPECT_TRUE(told) << message;
         // A folder of the course the teacher finds there, not one the undone operation made.
         if (told) {
             EXPECT_TRUE(match[1].str().starts_with(folder.string())) << match[1].str();
             EXPECT_TRUE(fs::is_directory(match[1].str())) << match[1].str();
+            // A template change goes on to name the template the course keeps.
+            EXPECT_EQ(match[2].str(), std::string(name) == "template change" ? "课程仍使用原模板\"蓝天\"。" : "");
         }
         EXPECT_TRUE(FilesBelow(folder) == before) << "the course changed";
         EXPECT_EQ(disk.FreeBytes(), free) << "the operation's space is not free again";
