@@ -8,7 +8,9 @@
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
+#include "foundation/Text.h"
 #include "foundation/UrlEncoding.h"
 
 #include <libxml/encoding.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <strings.h>
 
 namespace fs = std::filesystem;
@@ -82,26 +85,31 @@ int CountItems(xmlNode* parent)
     return count;
 }
 
-// Why an href cannot name a file inside the copied content; "" when it can.
-std::string RefuseHref(const std::string& href)
+// The file an href names inside the copied content: its path (what comes before a "?" or "#") with
+// its escapes undone, as manifests write addresses. Nothing, with the reason in refusal, when it
+// names none there.
+std::optional<std::string> HrefPath(const std::string& href, std::string& refusal)
 {
-    if (href.empty())
-        return "地址为空";
     const size_t scheme = href.find_first_of(":/?#");
-    if (scheme != std::string::npos && href[scheme] == ':')
-        return "地址 " + href + " 不是相对路径";
-    // The address is read as a URL later, so its decoded form must stay inside too.
-    const auto decoded = Tamrovel::DecodeUrlStrict(href);
-    for (const std::string& form : {href, decoded.value_or(href)}) {
-        if (form.find('\0') != std::string::npos)
-            return "地址 " + href + " 含有空字符";
-        try {
-            Tamrovel::CheckRelativePath(form);
-        } catch (const CRunException& e) {
-            return e.Message();
-        }
+    if (scheme != std::string::npos && href[scheme] == ':') {
+        refusal = "地址 " + href + " 不是相对路径";
+        return std::nullopt;
     }
-    return {};
+    const std::optional<std::string> path = Tamrovel::DecodeUrlStrict(href.substr(0, href.find_first_of("?#")));
+    if (!path)
+        refusal = "地址 " + href + " 中的“%”之后不是两位十六进制数字";
+    else if (path->empty())
+        refusal = "地址为空";
+    else if (!Tamrovel::IsValidUtf8(*path))
+        refusal = "地址 " + href + " 解码后不是 UTF-8 文字";
+    else
+        try {
+            Tamrovel::CheckRelativePath(*path);
+            return path;
+        } catch (const CRunException& e) {
+            refusal = e.Message();
+        }
+    return std::nullopt;
 }
 
 // The organization whose items become sections: the first one with items in the last
@@ -280,13 +288,13 @@ void CWctImport::LinkItemResource(CBookDatabase& database, xmlNode* resources, c
             continue;
         if (GetNodeAttribute(resource, "type") != "webcontent")
             return;
-        const std::string href = GetNodeAttribute(resource, "href");
-        const std::string refusal = RefuseHref(href);
-        if (!refusal.empty()) {
+        std::string refusal;
+        const std::optional<std::string> path = HrefPath(GetNodeAttribute(resource, "href"), refusal);
+        if (!path) {
             m_problems.push_back("项目“" + title + "”的地址不能使用，栏目没有内容：" + refusal);
             return;
         }
-        if (!database.SetNodeContent(sectionId, 1, "WebCT/" + href, 0, "", ""))
+        if (!database.SetNodeContent(sectionId, 1, "WebCT/" + *path, 0, "", ""))
             m_problems.push_back("项目“" + title + "”的内容未能写入：" + database.GetLastError());
         return;
     }
@@ -310,7 +318,10 @@ void CWctImport::CopyWebContent(const fs::path& exportFolder, const fs::path& pr
     std::sort(folders.begin(), folders.end(),
               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     m_strContentFolder = folders.back();
-    CopyFolderContent(exportFolder / m_strContentFolder, WebContentFolder(project) / m_strContentFolder);
+    const fs::path copy = WebContentFolder(project) / m_strContentFolder;
+    CopyFolderContent(exportFolder / m_strContentFolder, copy);
+    // The course's copy of the export's pages reads right wherever the course is shown.
+    Tamrovel::File::MarkUtf8Text(copy);
 }
 
 void CWctImport::Step()

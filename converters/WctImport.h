@@ -5,9 +5,10 @@
 // points into the copy of the export's content folder. Runs without windows.
 //
 // The manifest is untrusted: it is parsed without network access and without entity expansion,
-// only elements named "item" become sections, and an href that could leave the copied content
-// (absolute, "..", a scheme, NUL) gives its item no content. Items that are skipped or left
-// without content are counted and named.
+// only elements named "item" become sections, and an href, read as the address it is (the file
+// its percent escapes spell), that could leave the copied content (absolute, "..", a scheme, NUL)
+// gives its item no content. Items that are skipped or left without content are counted and named.
+// The copied content's pages and text files are marked to read as their bytes say (MarkUtf8Text).
 
 #include "foundation/Progress.h"
 

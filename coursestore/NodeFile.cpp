@@ -18,6 +18,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
@@ -57,6 +58,19 @@ std::string FreeName(std::string_view name, const fs::path& folder, const char* 
     return result;
 }
 
+// The section's copy of a teacher's page or text file, or of every one in a copied folder, reads as
+// its bytes say wherever it is shown (File::MarkUtf8Text); a copy that cannot be marked fails as the
+// copy would.
+void MarkCopyOrFail(const fs::path& copy, const char* failure)
+{
+    try {
+        File::MarkUtf8Text(copy);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, copy.parent_path());
+        throw CRunException(failure);
+    }
+}
+
 // New content is copied into a fresh name of its stage, which is dropped whole when the creation
 // fails, so the copy needs no temporary file of its own.
 void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, const char* failure)
@@ -65,6 +79,7 @@ void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, co
     fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
     if (ec)
         throw CRunException(failure);
+    MarkCopyOrFail(to, failure);
 }
 
 // A new video needs the player and the recorder the program found at its start; without them the
@@ -86,6 +101,7 @@ void CopyFolderOrFail(const fs::path& from, const fs::path& to, const char* fail
     } catch (const std::exception&) {
         throw CRunException(failure);
     }
+    MarkCopyOrFail(to, failure);
 }
 
 CRunException DatabaseFailure(const CBookDatabase& database)
@@ -94,8 +110,23 @@ CRunException DatabaseFailure(const CBookDatabase& database)
     return CRunException("数据库操作失败！" + (reason.empty() ? std::string() : "\n" + reason));
 }
 
+// Writes every byte; false with errno set when a write fails.
+bool WriteAllBytes(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+}
+
 // Copies a regular file to a new file (an existing target fails); the bytes copied, or -1 with no
-// target left behind.
+// target left behind. A page or text file is read once and written as the suite keeps it, with the
+// mark WithUtf8Mark asks for.
 int64_t CopyNewFile(const fs::path& from, const fs::path& to)
 {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,6 +144,17 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
     }
     int64_t copied = 0;
     bool failed = false;
+    if (Tamrovel::IsPageOrTextFile(to)) {
+        std::string bytes;
+        failed = !File::ReadToEnd(in, bytes);
+        if (!failed) {
+            if (std::optional<std::string> marked = Tamrovel::WithUtf8Mark(
+                    bytes, !Tamrovel::EqualsNoCase(to.extension().string(), ".txt")))
+                bytes = std::move(*marked);
+            failed = !WriteAllBytes(out, bytes);
+            copied = static_cast<int64_t>(bytes.size());
+        }
+    }
     // The size read at the start ends the copy without one more call to find the end.
     while (!failed && copied < info.st_size) {
         const ssize_t done = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(info.st_size - copied), 0);
@@ -125,16 +167,10 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
             char buffer[1 << 16];
             ssize_t got;
             while ((got = read(in, buffer, sizeof buffer)) > 0) {
-                for (ssize_t written = 0; written < got;) {
-                    const ssize_t put = write(out, buffer + written, static_cast<size_t>(got - written));
-                    if (put <= 0) {
-                        failed = true;
-                        break;
-                    }
-                    written += put;
-                }
-                if (failed)
+                if (!WriteAllBytes(out, std::string_view(buffer, static_cast<size_t>(got)))) {
+                    failed = true;
                     break;
+                }
                 copied += got;
             }
             failed = failed || got < 0;

@@ -1,5 +1,6 @@
 #include "coursestudio/EditorSave.h"
 
+#include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -16,7 +17,7 @@ std::string EncodePageText(std::string_view utf8)
 std::string ReadPageText(const fs::path& page)
 {
     try {
-        return Tamrovel::FromCp936(Tamrovel::File::FromWindowsLineEnds(Tamrovel::File::ReadWholeFile(page)));
+        return Tamrovel::PageTextToUtf8(Tamrovel::File::FromWindowsLineEnds(Tamrovel::File::ReadWholeFile(page)), true);
     } catch (...) {
         return {};
     }

@@ -240,4 +240,22 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+std::string ToValidUtf8(std::string_view text)
+{
+    if (IsValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8At(text, i, cp);
+        if (cp == 0xFFFD)
+            AppendUtf8(out, cp);
+        else
+            out.append(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace Tamrovel

@@ -33,6 +33,8 @@ std::string CutCp936Bytes(std::string_view cp936, size_t maxBytes);
 
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+// The text with every byte that starts no well-formed UTF-8 sequence replaced by U+FFFD.
+std::string ToValidUtf8(std::string_view text);
 // The code point of the UTF-8 sequence at text[i] and its length. A byte that starts no
 // well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut short) is U+FFFD of length 1.
 size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp);

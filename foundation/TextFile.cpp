@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,29 +19,48 @@ namespace {
 // Reads the whole file; false with errno set when it cannot be opened or read.
 bool ReadAll(const fs::path& path, std::string& out)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    char buffer[65536];
+    const bool read = ReadToEnd(fd, out);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return read;
+}
+
+}  // namespace
+
+bool ReadToEnd(int fd, std::string& out)
+{
+    // The bytes go straight into the text, sized by the file, so that they are copied once; one byte
+    // more than the file holds lets the end show without growing the text.
+    struct stat st {};
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && position >= 0 && st.st_size >= position
+                                ? static_cast<size_t>(st.st_size - position)
+                                : 0;
+    size_t used = out.size();
+    out.resize(used + (expected > 0 ? expected + 1 : 65536));
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == out.size())
+            out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int error = errno;
-            ::close(fd);
+            const int error = errno;
+            out.resize(used);
             errno = error;
             return false;
         }
         if (n == 0)
             break;
-        out.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
-    ::close(fd);
+    out.resize(used);
     return true;
 }
-
-}  // namespace
 
 std::string ReadWholeFile(const fs::path& path)
 {
@@ -71,12 +91,17 @@ std::string ToWindowsLineEnds(std::string_view text)
     return out;
 }
 
-std::string ReadTextFile(const fs::path& path)
+std::string ReadWholeFileOrThrow(const fs::path& path)
 {
     std::string bytes;
     if (!ReadAll(path, bytes))
         throw CFileException("无法打开文件 %s ！", path.c_str());
-    return FromWindowsLineEnds(bytes);
+    return bytes;
+}
+
+std::string ReadTextFile(const fs::path& path)
+{
+    return FromWindowsLineEnds(ReadWholeFileOrThrow(path));
 }
 
 void WriteTextFile(const fs::path& path, std::string_view text)

@@ -12,6 +12,11 @@ namespace Tamrovel::File {
 // Every byte of the file; an empty text when it cannot be opened, what was read so far when a
 // read fails.
 std::string ReadWholeFile(const std::filesystem::path& path);
+// Every byte of the file; throws CFileException "无法打开文件 %s ！" when it cannot be read whole.
+std::string ReadWholeFileOrThrow(const std::filesystem::path& path);
+// Appends the bytes of an open file from its position to its end; false, with errno set and what was
+// read kept, when a read fails.
+bool ReadToEnd(int fd, std::string& out);
 
 // Text-mode read of the bytes as they stand (no encoding change). Throws CFileException
 // "无法打开文件 %s ！" when the file cannot be read.

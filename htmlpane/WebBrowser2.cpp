@@ -5,6 +5,7 @@
 #include "uikit/ProgramModule.h"
 #include "uikit/UiWait.h"
 
+#include "foundation/PageText.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
 
@@ -17,8 +18,8 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ MakeWebEngineViewFunction WebEngineFactory()
         Tamrovel::Ui::FindModuleEntry(kWebEngineModuleName, kMakeWebEngineViewSymbol));
     return factory;
 }
+
+// A page or text file larger than this is left to the engine even when it would misread it.
+constexpr std::uintmax_t kReadItselfLimit = 32u << 20;
 
 std::string Unescaped(const std::string& uri)
 {
@@ -134,29 +138,6 @@ std::string WithScriptsBlocked(std::string html)
     policy += "\">";
     html.insert(at, policy);
     return html;
-}
-
-std::string DeclaredCharset(const std::string& html)
-{
-    // Where a browser looks for it: the start of the page.
-    const std::string lower = Tamrovel::ToLowerAscii(std::string_view(html).substr(0, 4096));
-    for (size_t pos = lower.find("charset"); pos != std::string::npos; pos = lower.find("charset", pos + 1)) {
-        size_t at = pos + 7;
-        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
-            ++at;
-        if (at >= lower.size() || lower[at] != '=')
-            continue;
-        ++at;
-        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '"' || lower[at] == '\''))
-            ++at;
-        size_t end = at;
-        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' ||
-                                      lower[end] == '_' || lower[end] == '.' || lower[end] == ':'))
-            ++end;
-        if (end > at)
-            return lower.substr(at, end - at);
-    }
-    return "";
 }
 
 CWebBrowser2::CWebBrowser2() : m_pEvents(std::make_unique<CEngineEvents>(*this)) {}
@@ -348,14 +329,14 @@ void CWebBrowser2::Navigate(const std::string& url)
             g_free(uri);
         }
     }
-    if (!m_bPageScripts && LoadFileWithoutScripts(address)) {
+    // A jump to an anchor of the shown page scrolls it without a load of WebKit's.
+    const bool jump = m_bDocument && !GetBusy() && IsJumpWithinPage(GetLocationURL(), address);
+    if ((!m_bPageScripts || !jump) && LoadFileItself(address)) {
         AwaitRequest();
         return;
     }
     // Pages from elsewhere lose their script markup when scripts are off.
     SetScriptMarkup(m_bPageScripts);
-    // A jump to an anchor of the shown page scrolls it without a load of WebKit's.
-    const bool jump = m_bDocument && !GetBusy() && IsJumpWithinPage(GetLocationURL(), address);
     m_pEngine->LoadURL(address);
     if (!jump)
         AwaitRequest();
@@ -367,30 +348,41 @@ void CWebBrowser2::SetScriptMarkup(bool on)
         m_pEngine->SetScriptMarkup(on);
 }
 
-bool CWebBrowser2::LoadFileWithoutScripts(const std::string& address)
+bool CWebBrowser2::LoadFileItself(const std::string& address)
 {
     if (!Tamrovel::StartsWithNoCase(address, "file:"))
         return false;
     char* file = g_filename_from_uri(address.substr(0, address.find_first_of("?#")).c_str(), nullptr, nullptr);
     if (!file)
         return false;
+    const std::filesystem::path path = file;
+    g_free(file);
+    // With scripts on the engine loads everything else itself, files too large to hold as well.
+    std::error_code ec;
+    if (m_bPageScripts && (!Tamrovel::IsPageOrTextFile(path) || std::filesystem::file_size(path, ec) > kReadItselfLimit))
+        return false;
     gchar* contents = nullptr;
     gsize length = 0;
-    const bool read = g_file_get_contents(file, &contents, &length, nullptr);
-    g_free(file);
-    if (!read)
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
         return false;
-    const std::string page = WithScriptsBlocked(std::string(contents, length));
+    std::string bytes(contents, length);
     g_free(contents);
-    // WebKit takes bytes handed to it as UTF-8 unless told: the page's own declaration tells,
-    // else the panes' default.
-    std::string charset = DeclaredCharset(page);
-    if (charset.empty())
-        charset = kDefaultPageCharset;
-    // The page keeps its scripts, handlers and script links in the document, so that nothing of
-    // them is lost when it is saved; the policy keeps them from running.
+    const bool text = Tamrovel::EqualsNoCase(path.extension().string(), ".txt");
+    // The engine reads a page with scripts the way the suite does unless only its bytes tell.
+    if (m_bPageScripts && !Tamrovel::WithUtf8Mark(bytes, !text))
+        return false;
+    const std::string charset = Tamrovel::PageCharset(bytes, !text);
+    if (!m_bPageScripts && !text) {
+        // The character set is told, so a mark would only stand behind the policy put in front of a
+        // page without a head.
+        if (bytes.compare(0, Tamrovel::kUtf8Mark.size(), Tamrovel::kUtf8Mark) == 0)
+            bytes.erase(0, Tamrovel::kUtf8Mark.size());
+        bytes = WithScriptsBlocked(std::move(bytes));
+    }
+    // Without page scripts the page keeps its scripts, handlers and script links in the document,
+    // so that nothing of them is lost when it is saved; the policy keeps them from running.
     SetScriptMarkup(true);
-    m_pEngine->LoadBytes(page, charset, address);
+    m_pEngine->LoadBytes(bytes, text ? "text/plain" : "text/html", charset, address);
     return true;
 }
 
@@ -403,9 +395,9 @@ void CWebBrowser2::Refresh2(int level)
 {
     if (!m_pView)
         return;
-    // Without page scripts a file is read again the way Navigate reads it; a plain reload would
-    // run its scripts.
-    if (m_bPageScripts || !LoadFileWithoutScripts(GetLocationURL())) {
+    // A file the pane shows itself is read again the way Navigate reads it: a plain reload would
+    // run a page's blocked scripts, or read it in the engine's default character set.
+    if (!LoadFileItself(GetLocationURL())) {
         SetScriptMarkup(m_bPageScripts);
         m_pEngine->Reload(level >= 3);
     }

@@ -24,11 +24,6 @@ inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
 // The page with a policy at the start of its head that keeps every script of it from running
 // (elements, handlers and script links alike), while the document keeps them.
 std::string WithScriptsBlocked(std::string html);
-// The character set the page declares near its start (lower case), empty when it declares none.
-std::string DeclaredCharset(const std::string& html);
-// The character set of pages and text files that declare none: teachers' files come from Chinese
-// Windows, which read them as CP936.
-inline constexpr const char* kDefaultPageCharset = "GBK";
 // The page a pane shows in place of one that could not be loaded: a short notice naming the address.
 std::string LoadErrorNotice(const std::string& failedAddress);
 
@@ -208,7 +203,11 @@ private:
                   CScriptValue* result);
     void ApplySettings();
     void SetScriptMarkup(bool on);
-    bool LoadFileWithoutScripts(const std::string& address);
+    // Shows a file's page itself, where the engine would not show it as the suite reads it: with
+    // page scripts off (they are blocked), and a page or text file whose character set only its
+    // bytes tell (PageCharset's unmarked UTF-8), which the engine takes for its default. False
+    // when the engine is to load the address.
+    bool LoadFileItself(const std::string& address);
     // The address of the page in the engine's own spelling; empty without a window.
     std::string EngineUri() const;
     struct CEngineEvents;

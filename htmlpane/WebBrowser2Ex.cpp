@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "uikit/DialogTitle.h"
@@ -117,12 +118,6 @@ std::vector<std::string> Texts(const CScriptValue& value)
     for (const auto& item : value.items)
         out.push_back(item.text);
     return out;
-}
-
-bool IsGbCharset(std::string charset)
-{
-    charset = ToLowerAscii(charset);
-    return charset == "gbk" || charset == "gb2312" || charset == "gb18030" || charset == "cp936";
 }
 
 }  // namespace

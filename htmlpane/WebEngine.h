@@ -65,8 +65,9 @@ public:
     virtual void ApplySettings(bool pageScripts, bool fileAccess) = 0;
     virtual void SetScriptMarkup(bool on) = 0;
     virtual void LoadURL(const std::string& address) = 0;
-    // The page's bytes in their character set, shown under the address.
-    virtual void LoadBytes(const std::string& page, const std::string& charset, const std::string& address) = 0;
+    // The bytes of a page or text (mimeType) in their character set, shown under the address.
+    virtual void LoadBytes(const std::string& bytes, const std::string& mimeType, const std::string& charset,
+                           const std::string& address) = 0;
     // A page of ours shown in place of the failed address.
     virtual void LoadAlternateHtml(const std::string& html, const std::string& address) = 0;
     virtual void Reload(bool bypassCache) = 0;

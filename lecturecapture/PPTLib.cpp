@@ -6,6 +6,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -260,14 +261,10 @@ std::string AttributeOf(const GumboNode* node, const char* name)
     return attr ? attr->value : "";
 }
 
-// A page of the show as UTF-8: pages that do not say they are UTF-8 are CP936.
+// A page of the show as UTF-8.
 std::string ReadPage(const fs::path& file)
 {
-    const std::string bytes = File::ReadWholeFile(file);
-    const std::string head = ToLowerAscii(bytes.substr(0, 2048));
-    if (head.find("charset=utf-8") != std::string::npos || head.find("charset=\"utf-8\"") != std::string::npos)
-        return bytes;
-    return FromCp936(bytes);
+    return PageTextToUtf8(File::ReadWholeFile(file), true);
 }
 
 // Text of the elements "PPTL<k>" of the outline page, by their id.
@@ -344,6 +341,9 @@ bool SavePresentationAsHtml(const fs::path& source, const fs::path& target, std:
         if (IsHtmlFile(source)) {
             File::CopyOneFile(source, target, true);
             File::CopyFolder(GetFilesFolder(source), files, true);
+            // The project's copy of the show reads as its bytes say, in the recorder and in the site.
+            File::MarkUtf8Text(target);
+            File::MarkUtf8Text(files);
             return true;
         }
         if (!File::IsFile(source)) {

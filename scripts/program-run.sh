@@ -32,6 +32,22 @@ start_program() {
   sleep 0.5
 }
 
+# focus <window>: the keys go to that window from now on, given by hand in case the window manager
+# is slow.
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.3
+}
+
+# wait_end <seconds>: true once process $pid has ended, also one this shell did not start.
+wait_end() {
+  for _ in $(seq $(($1 * 5))); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # Waits for the program to end and sets status to its exit status.
 ended() {
   for _ in $(seq 1 60); do

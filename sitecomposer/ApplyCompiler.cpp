@@ -11,6 +11,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -287,7 +288,7 @@ std::string CApplyCompiler::SectionContent(const BookNodeInfo& node, const fs::p
         const fs::path resources = file.parent_path() / "res";
         if (File::IsFolder(resources))
             File::MirrorFolder(resources, sectionFolder / "res", this);
-        std::string text = BodyOf(FromCp936(File::ReadWholeFile(file)));
+        std::string text = BodyOf(PageTextToUtf8(File::ReadWholeFile(file), true));
         const std::string rebased = std::string(ResourceFolder) + "/" + id + "/res/";
         text = ReplaceAll(text, "\"res/", "\"" + rebased);
         return ReplaceAll(text, "=res/", "=" + rebased);

@@ -10,6 +10,7 @@
 #include "coursestore/SiteTemplates.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -256,8 +257,13 @@ void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<Fil
         if (IsCancelled())
             return;
         threads.Add([this, &trees, first] {
-            for (size_t i = first; i < std::min(first + kFoldersPerJob, trees.size()); ++i)
-                File::CopyFolderIntoNew(*trees[i], ContentFolder() / trees[i]->Root().filename(), true, this);
+            for (size_t i = first; i < std::min(first + kFoldersPerJob, trees.size()); ++i) {
+                const fs::path copy = ContentFolder() / trees[i]->Root().filename();
+                File::CopyFolderIntoNew(*trees[i], copy, true, this);
+                // Pages and text files changed outside the suite since they came in read right too.
+                if (!IsCancelled())
+                    File::MarkUtf8Text(copy);
+            }
         });
     }
     if (!IsCancelled())

@@ -13,6 +13,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/MD5Digest.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -401,7 +402,10 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
         return;
     const long nodeId = node.GetId();
     const fs::path section = CopiedSectionFolder(row.Id);
-    const double sectionSize = SectionSize(section);
+    // Pages and text files changed outside the suite since they came in read right too; a mark is
+    // part of its file's size.
+    const size_t marked = File::IsFolder(section) ? File::MarkUtf8Text(section) : 0;
+    const double sectionSize = SectionSize(section) + static_cast<double>(marked * kUtf8Mark.size());
     const fs::path resource = PackageResourceFolder(nodeId);
     if (row.Type != NodeContentPage && !File::IsFolderEmpty(section))
         File::MoveFolder(section, resource, true);
@@ -414,7 +418,7 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     };
     switch (row.Type) {
     case NodeContentPage: {
-        const std::string page = FromCp936(ReadTextFileOrEmpty(section / "Content.htm"));
+        const std::string page = PageTextToUtf8(ReadTextFileOrEmpty(section / "Content.htm"), true);
         InnerLinkMap links;
         CollectInnerLinks(page, links);
         if (!links.empty())

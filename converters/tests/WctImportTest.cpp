@@ -6,6 +6,8 @@
 
 #include "coursestore/BookDatabase.h"
 #include "foundation/Exception.h"
+#include "foundation/PageText.h"
+#include "foundation/PathUtil.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/RecordingProgress.h"
 
@@ -109,17 +111,70 @@ TEST_F(WctImportTest, WebCtPackagerExport)
     EXPECT_EQ(Tree().size(), 6u);
 }
 
+// The escaped href names the file it spells; the course's copy of the UTF-8 page without a
+// declaration gets the mark that makes browsers read it as UTF-8, the export keeps its bytes.
 TEST_F(WctImportTest, Utf8ManifestWithChineseTitles)
 {
     Import(Fixtures / "utf8");
-    ExpectTree(Tree(), {
-                           {"第一章 绪论",
-                            1,
-                            "WebCT/内容/第一章.html",
-                            {{"1.1 数据结构的概念", 1, "WebCT/%E5%86%85%E5%AE%B9/a%20b.html", {}}}},
-                           {"第二章 线性表", -1, "", {}},
-                       });
-    EXPECT_EQ(ReadBytes(CWctImport::WebContentFolder(project) / "内容" / "a b.html"), "<html>ab</html>\n");
+    ExpectTree(Tree(),
+               {
+                   {"第一章 绪论", 1, "WebCT/内容/第一章.html", {{"1.1 数据结构的概念", 1, "WebCT/内容/a b.html", {}}}},
+                   {"第二章 线性表", -1, "", {}},
+               });
+    const fs::path web = CWctImport::WebContentFolder(project);
+    EXPECT_EQ(ReadBytes(web / "内容" / "a b.html"), "<html>ab</html>\n");
+    EXPECT_EQ(ReadBytes(web / "内容" / "第一章.html"), std::string(Tamrovel::kUtf8Mark) + "<html>一</html>\n");
+    EXPECT_EQ(ReadBytes(Fixtures / "utf8" / "内容" / "第一章.html"), "<html>一</html>\n");
+}
+
+// An href is an address: its path, escapes undone once, names a file inside the copied content;
+// what cannot name one leaves its section without content, with the reason.
+TEST_F(WctImportTest, EscapedHrefsNameTheFilesTheySpellInsideTheContent)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"%E5%86%85%E5%AE%B9/a%20b.html", "WebCT/内容/a b.html"},
+        {"内容/a%20b.html", "WebCT/内容/a b.html"},
+        {"内容/a%2520b.html", "WebCT/内容/a%20b.html"},
+        {"内容/第一章.html?x=1#sec", "WebCT/内容/第一章.html"},
+        {"100%.html", "十六进制"},
+        {"a%00b.html", "空字符"},
+        {"%2Fetc/passwd", "/etc/passwd"},
+        {"%2E%2E/x.html", "../x.html"},
+        {"%C4%DA%C8%DD/a.html", "UTF-8"},
+        {"#top", "地址为空"},
+    };
+    std::string items, resources;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string id = std::to_string(i);
+        items += "<item identifierref=\"R" + id + "\"><title>" + id + "</title></item>";
+        resources += "<resource identifier=\"R" + id + "\" type=\"webcontent\" href=\"" + cases[i].first + "\"/>";
+    }
+    WriteBytes(root / "escaped" / "imsmanifest.xml", "<manifest><organizations><organization><title>t</title>" + items +
+                                                         "</organization></organizations><resources>" + resources +
+                                                         "</resources></manifest>");
+    WriteBytes(root / "escaped" / "内容" / "a b.html", "<html>ab</html>");
+    Import(root / "escaped");
+    const auto tree = Tree();
+    ASSERT_EQ(tree.size(), cases.size());
+    size_t refused = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [href, expected] = cases[i];
+        SCOPED_TRACE(href);
+        if (expected.rfind("WebCT/", 0) == 0) {
+            EXPECT_EQ(tree[i].type, 1);
+            EXPECT_EQ(tree[i].path, expected);
+            continue;
+        }
+        EXPECT_EQ(tree[i].type, -1);
+        ASSERT_LT(refused, importer->GetProblems().size());
+        const std::string& problem = importer->GetProblems()[refused++];
+        EXPECT_NE(problem.find("“" + std::to_string(i) + "”"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(expected), std::string::npos) << problem;
+    }
+    EXPECT_EQ(refused, importer->GetProblems().size());
+    // The stored path, read as CourseStudio and the composers read it, names the copied file.
+    const fs::path nodeResource = CWctImport::WebContentFolder(project).parent_path();
+    EXPECT_EQ(ReadBytes(nodeResource / Tamrovel::FromStoredPath(tree[0].path)), "<html>ab</html>");
 }
 
 TEST_F(WctImportTest, Gb2312ManifestReadsAsWindowsDid)

@@ -6,6 +6,7 @@
 #include "coursestore/VideoNode.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
+#include "foundation/PageText.h"
 #include "foundation/Text.h"
 #include "support/TestCourse.h"
 #include "foundation/UrlEncoding.h"
@@ -610,6 +611,82 @@ TEST_F(NodeFileTest, SavePageStoresTheSize)
     ASSERT_TRUE(section.SavePage("<p>\n</p>\n"));
     EXPECT_EQ(ReadBytes(section.GetFolder() / "Content.htm"), "<p>\r\n</p>\r\n");
     EXPECT_EQ(ReadRow(course, section.GetId()).size, 11.0);
+}
+
+// A teacher's page or text file reads in the section as its bytes say: the section's copy of one in
+// UTF-8 that does not say so gets the mark browsers read it by (its size counted), every other
+// copy keeps its bytes, and the teacher's file is never changed.
+TEST_F(NodeFileTest, TheCopyOfAnUndeclaredUtf8PageOrTextIsMarkedAndOthersKeepTheirBytes)
+{
+    const std::string text = "课程资料说明";
+    const std::string gbPage = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><p>";
+    const std::string mark(Tamrovel::kUtf8Mark);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"资料说明.txt", text + "\n", true},
+        {"第一章.html", "<html><body><p>" + text + "</p></body></html>", true},
+        {"utf8meta.htm", "<meta charset=\"utf-8\"><p>" + text + "</p>", false},
+        {"gbmeta.htm", Tamrovel::ToCp936(gbPage + text), false},
+        {"gb.htm", Tamrovel::ToCp936("<p>" + text + "</p>"), false},
+        {"gb.txt", Tamrovel::ToCp936(text), false},
+        {"ascii.txt", "notes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = MakeFile(course / "in" / c.name, c.bytes);
+        CNodeFile child = course.Root().AddChild(c.name);
+        child.CreateContent(FileParam(source));
+        const std::string copy = ReadBytes(child.GetContentPath());
+        EXPECT_EQ(copy, c.marked ? mark + c.bytes : c.bytes);
+        EXPECT_EQ(ReadBytes(source), c.bytes);
+        EXPECT_EQ(ReadRow(course, child.GetId()).size, static_cast<double>(copy.size()));
+        EXPECT_EQ(child.GetViewKind(), ViewContent);
+    }
+}
+
+// Pages and text files brought in with a folder (a site, a page's files folder, a folder import) are
+// marked as single files are; other files stay as they are.
+TEST_F(NodeFileTest, PagesAndTextsBroughtInWithAFolderAreMarkedToo)
+{
+    const std::string page = "<p>第一章 绪论</p>";
+    const std::string mark(Tamrovel::kUtf8Mark);
+    MakeFile(course / "in/site/index.htm", page);
+    MakeFile(course / "in/site/sub/notes.TXT", "说明");
+    MakeFile(course / "in/site/sub/gb.htm", Tamrovel::ToCp936(page));
+    MakeFile(course / "in/site/img/a.bin", "图片");
+    NodeFileParam param;
+    param.nCreateType = CreateSite;
+    param.strSiteFolder = (course / "in/site").string();
+    param.strSiteHomePage = (course / "in/site/index.htm").string();
+    section.CreateContent(param);
+    const fs::path site = fs::path(section.GetContentPath()).parent_path();
+    EXPECT_EQ(ReadBytes(site / "index.htm"), mark + page);
+    EXPECT_EQ(ReadBytes(site / "sub/notes.TXT"), mark + "说明");
+    EXPECT_EQ(ReadBytes(site / "sub/gb.htm"), Tamrovel::ToCp936(page));
+    EXPECT_EQ(ReadBytes(site / "img/a.bin"), "图片");
+    EXPECT_EQ(ReadBytes(course / "in/site/index.htm"), page);
+
+    MakeFile(course / "in/lesson.htm", "<frameset><frame src=\"lesson.files/one.htm\"></frameset>");
+    MakeFile(course / "in/lesson.files/one.htm", page);
+    CNodeFile withFiles = course.Root().AddChild("lesson");
+    withFiles.CreateContent(FileParam(course / "in/lesson.htm"));
+    EXPECT_EQ(ReadBytes(withFiles.GetFolder() / "lesson.htm"),
+              "<frameset><frame src=\"lesson.files/one.htm\"></frameset>");
+    EXPECT_EQ(ReadBytes(withFiles.GetFolder() / "lesson.files/one.htm"), mark + page);
+
+    MakeFile(course / "tree/资料说明.txt", "课程资料说明");
+    MakeFile(course / "tree/第二章.html", page);
+    CNodeFile folder = course.Root().AddChild("folder");
+    ASSERT_TRUE(folder.ImportFolder(course / "tree", "*.*", 0));
+    CNodeFileList children;
+    ASSERT_TRUE(folder.GetChildren(children));
+    ASSERT_EQ(children.size(), 2u);
+    for (const auto& child : children)
+        EXPECT_EQ(ReadBytes(child->GetContentPath()).substr(0, mark.size()), mark) << child->GetTitle();
 }
 
 TEST_F(NodeFileTest, CopyFolderToAndImportExportedContent)

@@ -69,6 +69,26 @@ TEST_F(EditorSaveTest, ChineseTextRoundTripsInCp936)
     EXPECT_TRUE(again.Prepare(content + " ", {}, content));
 }
 
+// A page the editor opens reads as its bytes say: CP936 as the editor writes it, UTF-8 with or
+// without the mark; a save writes it in CP936 with character references.
+TEST_F(EditorSaveTest, APageInUtf8OpensAsItsTextAndIsSavedInCp936)
+{
+    const std::string text = "<p>课程资料说明</p>\n<p>second</p>";
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& bytes :
+         {Tamrovel::ToCp936(text), text, mark + text, mark + "<p>课程资料说明</p>\r\n<p>second</p>"}) {
+        m_folder.Write("Data/Courseware/NodeResource/N3/Content.htm", bytes);
+        EXPECT_EQ(ReadPageText(Page()), text);
+    }
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(text + "<p>新</p>", {}, text));
+    save.CopyResources({});
+    ASSERT_TRUE(save.Write(Writer()));
+    EXPECT_EQ(m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm"),
+              Tamrovel::ToCp936("<p>课程资料说明</p>\r\n<p>second</p><p>新</p>"));
+    EXPECT_EQ(ReadPageText(Page()), text + "<p>新</p>");
+}
+
 TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
 {
     const fs::path picture = m_folder.Write("pics/p.gif", "GIF");

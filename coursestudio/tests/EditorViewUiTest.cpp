@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/image.h>
-#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -60,19 +58,6 @@ public:
     std::vector<int> views;
     int changes = 0;
 };
-
-std::string PngBytes(unsigned char red, unsigned char green, unsigned char blue)
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxImage image(60, 40);
-    image.SetRGB(wxRect(0, 0, 60, 40), red, green, blue);
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_PNG);
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
 
 std::set<std::string> ResNames(const fs::path& res)
 {

@@ -10,8 +10,11 @@
 #include "coursestudio/windows/ChildrenNodeListView.h"
 #include "coursestudio/windows/EditorView.h"
 #include "coursestudio/windows/HostedView.h"
+#include "coursestudio/windows/CreateNodeFileWizard.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "coursestudio/windows/NothingView.h"
+#include "coursestudio/windows/SelectCreateTypePropertyPage.h"
+#include "coursestudio/windows/ShowContentView.h"
 #include "uikit/FrameOnScreen.h"
 #include "uikit/PictCtrl.h"
 #include "coursestudio/windows/StartupDlg.h"
@@ -20,7 +23,10 @@
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
 
+#include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
+#include "coursestudio/CreateNodeFileWizardLogic.h"
+#include "foundation/PageText.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -28,6 +34,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
@@ -594,4 +601,77 @@ TEST(StudioFrameUiTest, TheContentViewIsDrawnAgainWhereAClosedDialogStood)
     PumpUntil([] { return false; }, 1500ms);
     EXPECT_EQ(
         Tamrovel::Test::PixelsChangedByADialog(&frame, view->GetScreenRect(), kShots, "coursestudio-content-dialog"), 0);
+}
+
+// A teacher's UTF-8 text file, made a section through the new-section-file wizard, shows its text in
+// the content view (the screenshot); so do the page of a section PackLoader made from an escaped
+// href and a text file an outside editor saved in UTF-8 again, without the mark.
+TEST(StudioFrameUiTest, Utf8TextsAndPagesShowTheirTextInTheContentView)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    CBookTreeLogic& logic = tree.GetLogic();
+    const int root = logic.GetRootItem();
+    Tamrovel::Testing::CTempFolder temp;
+    Tamrovel::Test::WriteFile(temp / "资料说明.txt", "课程资料说明\n");
+    const auto shownText = [&] {
+        std::string text;
+        auto* view = dynamic_cast<CHostedView<CShowContentView>*>(frame.GetCurrentView());
+        if (view)
+            view->Inner().GetBrowser().GetBrowserBodyInnerText(text);
+        return text.substr(0, text.find_last_not_of("\n") + 1);
+    };
+    const auto addSection = [&](const std::string& title) {
+        logic.AddNodesFromText(root, title);
+        const int item = logic.GetChildren(root).back();
+        EXPECT_EQ(logic.GetText(item), title);
+        return item;
+    };
+
+    const int text = addSection("资料说明");
+    ASSERT_TRUE(logic.Navigate(text));
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        auto* wizard = dynamic_cast<CCreateNodeFileWizard*>(dialog);
+        if (!wizard)
+            return static_cast<int>(wxID_OK);
+        wizard->CallAfter([&, wizard] {
+            wizard->TypePage().CheckType(CreateOutsideFile);
+            Tamrovel::Test::Click(wizard, Tamrovel::Dialog::MFC::ID_WIZNEXT);
+            auto* file = dynamic_cast<wxTextCtrl*>(wizard->FindWindow(CCreateNodeFileWizardLogic::IDC_FILE_EDIT));
+            ASSERT_NE(file, nullptr);
+            file->SetValue(wxString::FromUTF8((temp / "资料说明.txt").string()));
+            Tamrovel::Test::Click(wizard, Tamrovel::Dialog::MFC::ID_WIZFINISH);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    tree.CreateNodeFile(-1);
+    for (const auto& message : hook.messages)
+        ADD_FAILURE() << message.text;
+    ASSERT_EQ(logic.GetNode(text)->GetType(), NodeContentFile);
+    const int textId = logic.GetNode(text)->GetId();
+    const std::string textCopy = logic.GetNode(text)->GetContentPath();
+    EXPECT_TRUE(PumpUntil([&] { return shownText() == "课程资料说明"; }, 10s)) << shownText();
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-utf8-text-section.png"));
+
+    // As PackLoader leaves a section whose manifest wrote 内容/a%20b.html: the path names the copy.
+    ICourseContext& course = logic.GetNode(root)->GetCourse();
+    const fs::path webct = course.GetNodeResourceFolder() / "WebCT" / "内容";
+    Tamrovel::Test::WriteFile(webct / "a b.html", "<html><body><p>第一章 网络课程</p></body></html>");
+    Tamrovel::File::MarkUtf8Text(webct);
+    const int page = addSection("WebCT 第一章");
+    ASSERT_TRUE(course.GetDatabase().SetNodeContent(logic.GetNode(page)->GetId(), NodeContentFile,
+                                                    "WebCT/内容/a b.html", 0, "", ""));
+    // The section objects keep the type read with the rows: the tree reads them again.
+    logic.FillChildItems(root);
+    const int webctItem = logic.GetChildren(root).back();
+    ASSERT_TRUE(logic.Navigate(webctItem));
+    EXPECT_TRUE(PumpUntil([&] { return shownText() == "第一章 网络课程"; }, 10s)) << shownText();
+
+    // The copy of the text file, saved again by an outside editor in UTF-8 without the mark.
+    Tamrovel::Test::WriteFile(textCopy, "外部编辑器保存的文字\n");
+    ASSERT_TRUE(logic.Navigate(logic.FindItemById(textId)));
+    EXPECT_TRUE(PumpUntil([&] { return shownText() == "外部编辑器保存的文字"; }, 10s)) << shownText();
 }

@@ -104,19 +104,6 @@ TEST(ScriptsBlocked, ThePolicyGoesFirstIntoTheHead)
     }
 }
 
-TEST(ScriptsBlocked, TheDeclaredCharsetTellsHowToReadThePage)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "gb2312"},
-        {"<meta charset=\"UTF-8\">", "utf-8"},
-        {"<META CHARSET = 'GBK'>", "gbk"},
-        {"<p>charset is a word</p>", ""},
-        {"", ""},
-    };
-    for (const auto& [page, charset] : cases)
-        EXPECT_EQ(DeclaredCharset(page), charset) << page;
-}
-
 TEST(LoadErrorNotice, NamesTheAddressReadablyAndEscaped)
 {
     const std::string file = LoadErrorNotice("file:///home/t/%E8%AF%BE%20%3Cb%3E/ppt.htm");

@@ -298,33 +298,57 @@ TEST_F(HtmlPane, ALoadCutShortByTheNextOneNeitherHoldsNorEndsLaterWaits)
     EXPECT_FALSE(m_pane.GetBusy());
 }
 
-// Pages and text files that declare no character set read as CP936, as on Chinese Windows; a
-// declared one wins, in a browsing and in a design pane.
-TEST_F(HtmlPane, PagesWithoutACharacterSetReadAsCp936)
+// Pages and text files read as their bytes say, in a browsing and in a design pane: a declared
+// character set wins; without one, UTF-8 bytes (marked or not) read as UTF-8 and others as CP936,
+// as on Chinese Windows.
+TEST_F(HtmlPane, PagesAndTextFilesReadInTheCharacterSetTheirBytesTell)
 {
+    const std::string text = "课程简介";
     const std::string cp936 = "\xBF\xCE\xB3\xCC\xBC\xF2\xBD\xE9";  // 课程简介
-    WriteFile(m_folder / "plain.htm", "<html><head><title>t</title></head><body><p>" + cp936 + "</p></body></html>");
-    WriteFile(m_folder / "notes.txt", cp936 + "\r\n");
-    WriteFile(m_folder / "utf8.htm", "<html><head><meta charset=\"utf-8\"></head><body><p>课程简介</p></body></html>");
-    WriteFile(m_folder / "gb.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-                                   "</head><body><p>" +
-                                       cp936 + "</p></body></html>");
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<const char*, std::string> files[] = {
+        {"plain.htm", "<html><head><title>t</title></head><body><p>" + cp936 + "</p></body></html>"},
+        {"notes.txt", cp936 + "\r\n"},
+        {"utf8.htm", "<html><head><meta charset=\"utf-8\"></head><body><p>" + text + "</p></body></html>"},
+        {"gb.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                   "</head><body><p>" +
+                       cp936 + "</p></body></html>"},
+        {"undeclared.htm", "<html><head><title>t</title></head><body><p>" + text + "</p></body></html>"},
+        {"undeclared.txt", text + "\n"},
+        {"marked.htm", mark + "<p>" + text + "</p>"},
+        {"marked.txt", mark + text},
+    };
+    for (const auto& [name, bytes] : files)
+        WriteFile(m_folder / name, bytes);
     for (const bool design : {false, true}) {
         SCOPED_TRACE(design ? "design pane" : "browsing pane");
         m_pane.SetPageScripts(!design);
-        for (const char* page : {"plain.htm", "utf8.htm", "gb.htm"}) {
-            SCOPED_TRACE(page);
-            ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / page))) << m_pane.GetWaitExpired();
-            std::string text;
-            ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
-            EXPECT_EQ(text, "课程简介");
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / name))) << m_pane.GetWaitExpired();
+            std::string shown;
+            ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(shown));
+            EXPECT_EQ(shown.substr(0, shown.find_last_not_of("\r\n") + 1), text);
         }
+        // A reload reads the file again the same way.
+        ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "undeclared.htm")));
+        ASSERT_TRUE(m_pane.SetBrowserBodyInnerHTML("changed"));
+        m_pane.Refresh();
+        std::string shown;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return m_pane.GetReadyState() == CWebBrowser2::READYSTATE_COMPLETE &&
+                       m_pane.GetBrowserBodyInnerText(shown) && shown != "changed";
+            },
+            20s));
+        EXPECT_EQ(shown, text);
+        // A jump within the page keeps it as it was read.
+        m_pane.SetWaitLimit(5s);
+        EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "undeclared.htm") + "#end")) << m_pane.GetWaitExpired();
+        ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(shown));
+        EXPECT_EQ(shown, text);
     }
     m_pane.SetPageScripts(true);
-    ASSERT_TRUE(m_pane.NavigateAndWait(FileUrl(m_folder / "notes.txt"))) << m_pane.GetWaitExpired();
-    std::string text;
-    ASSERT_TRUE(m_pane.GetBrowserBodyInnerText(text));
-    EXPECT_NE(text.find("课程简介"), std::string::npos) << text;
 }
 
 TEST_F(HtmlPane, AJumpToAnAnchorOfThePageCompletes)

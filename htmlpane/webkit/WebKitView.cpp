@@ -3,6 +3,8 @@
 
 #include "htmlpane/WebEngine.h"
 
+#include "foundation/PageText.h"
+
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 #include <wx/webview.h>
@@ -204,7 +206,7 @@ public:
     {
         WebKitSettings* settings = webkit_web_view_get_settings(Native());
         webkit_settings_set_enable_javascript_markup(settings, pageScripts);
-        webkit_settings_set_default_charset(settings, kDefaultPageCharset);
+        webkit_settings_set_default_charset(settings, Tamrovel::kDefaultPageCharset);
         webkit_settings_set_allow_file_access_from_file_urls(settings, fileAccess);
         webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     }
@@ -213,11 +215,12 @@ public:
         webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(Native()), on);
     }
     void LoadURL(const std::string& address) override { m_pView->LoadURL(wxString::FromUTF8(address)); }
-    void LoadBytes(const std::string& page, const std::string& charset, const std::string& address) override
+    void LoadBytes(const std::string& bytes, const std::string& mimeType, const std::string& charset,
+                   const std::string& address) override
     {
-        GBytes* bytes = g_bytes_new(page.data(), page.size());
-        webkit_web_view_load_bytes(Native(), bytes, "text/html", charset.c_str(), address.c_str());
-        g_bytes_unref(bytes);
+        GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+        webkit_web_view_load_bytes(Native(), data, mimeType.c_str(), charset.c_str(), address.c_str());
+        g_bytes_unref(data);
     }
     void LoadAlternateHtml(const std::string& html, const std::string& address) override
     {

@@ -1,4 +1,5 @@
 // ctest-labels: office
+#include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -10,6 +11,8 @@
 #include "support/RecorderFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Recorder;
@@ -56,6 +59,40 @@ TEST(RecorderSlides, TitlesFromTheOutlineAndCustomCaptions)
     std::vector<std::string> none = {"a"};
     CCustomPPTCaption::UpdateList(folder / "missing.pcl", none);
     EXPECT_EQ(none, (std::vector<std::string>{"a"}));
+}
+
+// A show saved in UTF-8 without declarations, as a Linux tool saves it, gives its titles as they
+// are, and the project's copy of its pages is marked to read as UTF-8 wherever it is shown.
+TEST(RecorderSlides, AShowSavedInUtf8WithoutDeclarationsReadsRightAndItsCopyIsMarked)
+{
+    Testing::CTempFolder temp;
+    const fs::path show = Testing::MakeSavedShow(temp.Path(), "s", {"第一章", "绪论"});
+    const auto pages = [](const fs::path& page) {
+        std::vector<fs::path> found = {page};
+        for (const auto& entry : fs::recursive_directory_iterator(PPTLib::GetFilesFolder(page)))
+            if (PPTLib::IsHtmlFile(entry.path()))
+                found.push_back(entry.path());
+        return found;
+    };
+    for (const fs::path& page : pages(show))
+        File::SaveTextFile(page, ReplaceAll(FromCp936(File::ReadWholeFile(page)), "charset=gb2312", ""));
+    const std::vector<std::string> titles = {"1 第一章", "2 绪论"};
+    EXPECT_EQ(PPTLib::ReadSlideTitles(PPTLib::GetFilesFolder(show)), titles);
+
+    const fs::path copy = temp / "project" / "temp.htm";
+    fs::create_directories(copy.parent_path());
+    std::string error;
+    ASSERT_TRUE(PPTLib::SavePresentationAsHtml(show, copy, &error)) << error;
+    size_t marked = 0;
+    for (const fs::path& page : pages(copy)) {
+        const std::string bytes = File::ReadWholeFile(page);
+        const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        EXPECT_EQ(bytes.rfind(kUtf8Mark, 0) == 0, beyondAscii) << page;
+        marked += beyondAscii ? 1 : 0;
+    }
+    EXPECT_GT(marked, 0u);
+    EXPECT_EQ(PPTLib::ReadSlideTitles(PPTLib::GetFilesFolder(copy)), titles);
 }
 
 TEST(RecorderSlides, SettingACaptionChangesThatCaptionAlone)

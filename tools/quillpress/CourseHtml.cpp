@@ -4,6 +4,7 @@
 #include "coursestore/CourseTreeReader.h"
 #include "coursestore/NodeContentType.h"
 #include "coursestore/PageUtil.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -55,19 +56,6 @@ std::string PictureMimeType(const fs::path& file)
     };
     const auto found = types.find(ToLowerAscii(file.extension().string()));
     return found == types.end() ? std::string() : found->second;
-}
-
-// The page's own declaration decides; the suite's pages without one are CP936.
-bool DeclaresUtf8(const std::string& page)
-{
-    const std::string head = ToLowerAscii(std::string_view(page).substr(0, 2048));
-    const size_t charset = head.find("charset=");
-    if (charset == std::string::npos)
-        return false;
-    size_t value = charset + 8;
-    while (value < head.size() && (head[value] == '"' || head[value] == '\''))
-        ++value;
-    return head.compare(value, 5, "utf-8") == 0 || head.compare(value, 4, "utf8") == 0;
 }
 
 void Walk(const GumboNode* node, const std::function<void(const GumboNode*)>& visit)
@@ -198,8 +186,7 @@ std::vector<CourseSection> ReadCourseSections(CCourseTreeReader& reader, std::ve
 
 std::string PageBody(const fs::path& page, const fs::path& nodeResource, std::vector<std::string>& warnings)
 {
-    const std::string bytes = File::ReadWholeFile(page);
-    const std::string text = DeclaresUtf8(bytes) ? bytes : FromCp936(bytes);
+    const std::string text = PageTextToUtf8(File::ReadWholeFile(page), true);
     return BodyWithPictures(text, page.parent_path(), nodeResource, warnings);
 }
 

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,26 @@ fs::path CStudioUiKit::CopySampleCourse(const std::string& folderName)
     fs::create_directories(target.parent_path());
     fs::copy(fs::path(SUITE_PROGRAM_DIR) / "SampleCourse" / "数据结构", target, fs::copy_options::recursive);
     return target / "课程网站" / "数据结构.ktp";
+}
+
+void CStudioUiKit::AddBuildPrograms(const std::vector<std::string>& programs)
+{
+    const fs::path build = SUITE_PROGRAM_DIR;
+    for (const std::string& name : programs) {
+        std::error_code ec;
+        fs::create_hard_link(build / name, m_programFolder / name, ec);
+        if (ec)
+            fs::copy_file(build / name, m_programFolder / name);
+    }
+    // Settings, the recorder's Config.ini and the projects folder are each program folder's own.
+    const std::vector<std::string> own = {"AppInfo.ini", "Config.ini", "Port.txt", "Projects"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(build)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code ec;
+        if (std::find(own.begin(), own.end(), name) == own.end() &&
+            !fs::exists(fs::symlink_status(m_programFolder / name, ec)))
+            fs::create_symlink(entry.path(), m_programFolder / name);
+    }
 }
 
 void CStudioUiKit::WriteCourses()

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CStudioUiKit {
 public:
@@ -23,6 +24,11 @@ public:
 
     // A copy of the sample course under the folder name given; its project file.
     std::filesystem::path CopySampleCourse(const std::string& folderName);
+    // The build's programs named put into the program folder (each finds its folder from its own
+    // file, so they are linked, not pointed at), and the rest of the build's program folder shown
+    // there through links, what a program writes there excepted: the programs CourseStudio starts
+    // (the composer, the recorder) then run from this folder with its settings.
+    void AddBuildPrograms(const std::vector<std::string>& programs);
     const std::filesystem::path& Project() const { return m_project; }
 
     // A key of the sample course in the server's data (Refuse=8 makes every page refuse it).

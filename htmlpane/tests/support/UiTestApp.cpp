@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/mstream.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -41,6 +42,19 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes)
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+std::string PngBytes(unsigned char red, unsigned char green, unsigned char blue)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(60, 40);
+    image.SetRGB(wxRect(0, 0, 60, 40), red, green, blue);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
 }
 
 bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png)

@@ -20,6 +20,8 @@ wxFrame* ShowPaneInFrame(CWebBrowser2& pane, const std::string& title, int id);
 // Lets the UI thread's events flow for the given time.
 void PumpEvents(std::chrono::milliseconds time);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// A picture of one colour, 60 × 40 pixels, as the bytes of a PNG file.
+std::string PngBytes(unsigned char red, unsigned char green, unsigned char blue);
 
 // Saves what the screen shows of the window's top-level frame as a PNG file.
 bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png);

@@ -243,4 +243,24 @@ int CDialogHook::Enter(wxDialog* dialog)
     return messageAnswer;
 }
 
+bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file)
+{
+    GtkWidget* widget = dialog->GetHandle();
+    if (!widget || !GTK_IS_FILE_CHOOSER(widget) ||
+        !PumpUntil([widget] { return gtk_widget_get_mapped(widget); }, std::chrono::seconds(10)))
+        return false;
+    // The chooser takes a file once it has read the file's folder.
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(widget), file.c_str());
+    const bool taken = PumpUntil(
+        [widget, &file] {
+            gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget));
+            const bool same = chosen && file == chosen;
+            g_free(chosen);
+            return same;
+        },
+        std::chrono::seconds(10));
+    gtk_dialog_response(GTK_DIALOG(widget), taken ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+    return taken;
+}
+
 }  // namespace Tamrovel::Test

@@ -115,4 +115,8 @@ private:
     std::function<int(wxDialog*)> m_other;
 };
 
+// In a shown file dialog (wxFileDialog, GTK's own), chooses the file as a user does and presses the
+// dialog's accept button; false when the dialog did not take the file within ten seconds.
+bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file);
+
 }  // namespace Tamrovel::Test

@@ -1,0 +1,171 @@
+#include "foundation/PageText.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/TextFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace Tamrovel {
+
+namespace {
+
+bool HasUtf8Mark(std::string_view bytes)
+{
+    return bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+}
+
+// Eight bytes at a time: most files the suite copies are looked at for this alone.
+bool HasNonAscii(std::string_view bytes)
+{
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            return true;
+    }
+    return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Well-formed UTF-8 that a CP936 reading would change.
+bool ReadsAsUtf8(std::string_view bytes)
+{
+    return HasNonAscii(bytes) && IsValidUtf8(bytes);
+}
+
+// Marks the file (a regular one, as lstat found it) when WithUtf8Mark asks for it.
+bool MarkFile(const fs::path& path, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path))
+        return false;
+    const std::optional<std::string> marked = WithUtf8Mark(File::ReadWholeFileOrThrow(path),
+                                                           !EqualsNoCase(path.extension().string(), ".txt"));
+    if (!marked)
+        return false;
+    // A copy the suite made and can make again: readers see the old bytes or the new ones.
+    File::CAtomicFile file(path, File::CAtomicFile::Flush::No);
+    file.Write(*marked);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(file.Fd(), times) != 0)
+        throw File::CFileException("无法写入文件 %s ！", path.c_str());
+    file.KeepMode(st.st_mode & 07777);
+    file.Commit();
+    return true;
+}
+
+class CMarkVisitor : public File::IPathVisitor {
+public:
+    int Visit(const fs::path& path, const File::FindData* data) override
+    {
+        struct stat st {};
+        if (!data || !data->isRegular || !IsPageOrTextFile(path))
+            return 0;
+        if (::lstat(path.c_str(), &st) != 0)
+            throw File::CFileException("无法打开文件 %s ！", path.c_str());
+        m_nMarked += MarkFile(path, st) ? 1 : 0;
+        return 0;
+    }
+    size_t m_nMarked = 0;
+};
+
+}  // namespace
+
+std::string DeclaredCharset(std::string_view html)
+{
+    // Where a browser looks for it: the start of the page.
+    const std::string lower = ToLowerAscii(html.substr(0, 4096));
+    for (size_t pos = lower.find("charset"); pos != std::string::npos; pos = lower.find("charset", pos + 1)) {
+        size_t at = pos + 7;
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
+            ++at;
+        if (at >= lower.size() || lower[at] != '=')
+            continue;
+        ++at;
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '"' || lower[at] == '\''))
+            ++at;
+        size_t end = at;
+        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' ||
+                                      lower[end] == '_' || lower[end] == '.' || lower[end] == ':'))
+            ++end;
+        if (end > at)
+            return lower.substr(at, end - at);
+    }
+    return "";
+}
+
+bool IsGbCharset(std::string_view charset)
+{
+    const std::string name = ToLowerAscii(charset);
+    return name == "gbk" || name == "gb2312" || name == "gb18030" || name == "cp936" || name == "x-gbk";
+}
+
+bool IsUtf8Charset(std::string_view charset)
+{
+    return EqualsNoCase(charset, "utf-8") || EqualsNoCase(charset, "utf8");
+}
+
+bool IsPageOrTextFile(const fs::path& path)
+{
+    const std::string extension = path.extension().string();
+    return EqualsNoCase(extension, ".htm") || EqualsNoCase(extension, ".html") || EqualsNoCase(extension, ".txt");
+}
+
+std::string PageCharset(std::string_view bytes, bool html)
+{
+    if (HasUtf8Mark(bytes))
+        return "utf-8";
+    if (html) {
+        if (std::string declared = DeclaredCharset(bytes); !declared.empty())
+            return declared;
+    }
+    return ReadsAsUtf8(bytes) ? "utf-8" : kDefaultPageCharset;
+}
+
+std::string PageTextToUtf8(std::string_view bytes, bool html)
+{
+    if (!IsUtf8Charset(PageCharset(bytes, html)))
+        return FromCp936(bytes);
+    if (HasUtf8Mark(bytes))
+        bytes.remove_prefix(kUtf8Mark.size());
+    return ToValidUtf8(bytes);
+}
+
+std::optional<std::string> WithUtf8Mark(std::string_view bytes, bool html)
+{
+    if (HasUtf8Mark(bytes) || !ReadsAsUtf8(bytes) || (html && !DeclaredCharset(bytes).empty()))
+        return std::nullopt;
+    std::string marked;
+    marked.reserve(kUtf8Mark.size() + bytes.size());
+    marked += kUtf8Mark;
+    marked += bytes;
+    return marked;
+}
+
+namespace File {
+
+size_t MarkUtf8Text(const fs::path& fileOrFolder)
+{
+    struct stat st {};
+    if (::lstat(fileOrFolder.c_str(), &st) != 0)
+        throw CFileException("无法打开文件 %s ！", fileOrFolder.c_str());
+    if (!S_ISDIR(st.st_mode))
+        return MarkFile(fileOrFolder, st) ? 1 : 0;
+    CMarkVisitor visitor;
+    WalkFolder(fileOrFolder, &visitor, nullptr, nullptr, true, nullptr, false);
+    return visitor.m_nMarked;
+}
+
+}  // namespace File
+
+}  // namespace Tamrovel

@@ -1,0 +1,52 @@
+#pragma once
+// The character set of the pages and text files teachers bring: the one decision of how their bytes
+// are read, for the panes that show them, the code that reads their text, and the copies the suite
+// keeps of them. A file that says what it is (a byte-order mark, a page's declaration) is read so;
+// one that says nothing is UTF-8 when its bytes are (as a Linux desktop writes them), else CP936
+// (as Chinese Windows wrote them).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Tamrovel {
+
+// The character set of pages and text files that declare none and are not UTF-8.
+inline constexpr const char* kDefaultPageCharset = "GBK";
+// The mark in front of a file that tells every reader its bytes are UTF-8.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The character set the page declares near its start (lower case), empty when it declares none.
+std::string DeclaredCharset(std::string_view html);
+// Whether the character set is one CP936 reads (gb2312, gbk, gb18030, cp936), in any letter case.
+bool IsGbCharset(std::string_view charset);
+bool IsUtf8Charset(std::string_view charset);
+
+// Whether the path names a kind of file a browser shows as a page or as text (.htm, .html, .txt).
+bool IsPageOrTextFile(const std::filesystem::path& path);
+
+// The character set the bytes of a page (html) or a text file are read in: "utf-8" after the
+// byte-order mark; a page's declaration; "utf-8" for well-formed UTF-8 holding a character beyond
+// ASCII; else kDefaultPageCharset.
+std::string PageCharset(std::string_view bytes, bool html);
+// The text of the bytes as UTF-8, read in PageCharset's character set, the byte-order mark dropped.
+// A declared character set other than UTF-8 is read as CP936; bytes that are not of the character
+// set become U+FFFD.
+std::string PageTextToUtf8(std::string_view bytes, bool html);
+// The bytes with the byte-order mark in front when PageCharset reads them as UTF-8 and a browser
+// could not tell (no mark, no declaration): a browser then reads them as UTF-8 whatever its
+// default, the server's header or the parent frame says. Nothing when they need no mark.
+std::optional<std::string> WithUtf8Mark(std::string_view bytes, bool html);
+
+namespace File {
+
+// Gives the suite's own copy of a page or text file (IsPageOrTextFile) the byte-order mark that
+// WithUtf8Mark asks for, keeping its permissions and last-write time; for a folder, every such file
+// below it (links are not followed). How many files were marked. Throws CFileException when a file
+// cannot be read or written; a file that fails keeps its old bytes.
+size_t MarkUtf8Text(const std::filesystem::path& fileOrFolder);
+
+}  // namespace File
+
+}  // namespace Tamrovel

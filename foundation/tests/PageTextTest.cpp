@@ -1,0 +1,131 @@
+#include "foundation/Exception.h"
+#include "foundation/PageText.h"
+#include "foundation/Text.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace Tamrovel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMark(kUtf8Mark);
+
+// The text's CP936 bytes.
+std::string Gb(std::string_view utf8)
+{
+    return ToCp936(utf8);
+}
+
+}  // namespace
+
+TEST(PageText, TheDeclaredCharsetTellsHowToReadThePage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "gb2312"},
+        {"<meta charset=\"UTF-8\">", "utf-8"},
+        {"<META CHARSET = 'GBK'>", "gbk"},
+        {"<p>charset is a word</p>", ""},
+        {"", ""},
+    };
+    for (const auto& [page, charset] : cases)
+        EXPECT_EQ(DeclaredCharset(page), charset) << page;
+}
+
+// What a teacher's file says of itself decides; a file that says nothing is UTF-8 when its bytes
+// are, else CP936 as it always was. Only undeclared UTF-8 gets the mark.
+TEST(PageText, EachKindOfPageAndTextReadsAsItsBytesSayAndOnlyUndeclaredUtf8IsMarked)
+{
+    const std::string text = "课程资料说明";
+    const std::string utf8Page = "<html><head><title>第一章</title></head><body>" + text + "</body></html>";
+    const std::string declaredUtf8 = "<html><head><meta charset=\"utf-8\"></head><body>" + text + "</body></html>";
+    const std::string declaredGb =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool html;
+        const char* charset;
+        std::string utf8;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"UTF-8 text", text + "\r\n", false, "utf-8", text + "\r\n", true},
+        {"UTF-8 page without a declaration", utf8Page, true, "utf-8", utf8Page, true},
+        {"page declaring utf-8", declaredUtf8, true, "utf-8", declaredUtf8, false},
+        {"page declaring gb2312", Gb(declaredGb + text), true, "gb2312", declaredGb + text, false},
+        {"GB2312 page without a declaration", Gb("<p>" + text + "</p>"), true, "GBK", "<p>" + text + "</p>", false},
+        {"GB2312 text", Gb(text), false, "GBK", text, false},
+        {"ASCII page", "<p>plain</p>", true, "GBK", "<p>plain</p>", false},
+        {"UTF-8 text already marked", kMark + text, false, "utf-8", text, false},
+        {"UTF-8 page already marked", kMark + utf8Page, true, "utf-8", utf8Page, false},
+        // A text file's words are no declaration: only a page declares.
+        {"UTF-8 text naming a charset", "charset=gb2312 " + text, false, "utf-8", "charset=gb2312 " + text, true},
+        // The page's own word holds even against its bytes.
+        {"UTF-8 page declaring gb2312", declaredGb + text, true, "gb2312", FromCp936(declaredGb + text), false},
+        // One GB character among UTF-8 makes the whole CP936.
+        {"UTF-8 with a GB character", text + Gb("课"), false, "GBK", FromCp936(text + Gb("课")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PageCharset(c.bytes, c.html), c.charset);
+        EXPECT_EQ(PageTextToUtf8(c.bytes, c.html), c.utf8);
+        const std::optional<std::string> marked = WithUtf8Mark(c.bytes, c.html);
+        EXPECT_EQ(marked.has_value(), c.marked);
+        if (marked) {
+            EXPECT_EQ(*marked, kMark + c.bytes);
+            EXPECT_EQ(PageTextToUtf8(*marked, c.html), c.utf8) << "the mark changes nothing of the text";
+            EXPECT_FALSE(WithUtf8Mark(*marked, c.html)) << "a marked file is marked once";
+        }
+    }
+    EXPECT_EQ(PageTextToUtf8(kMark + "a\xFF" + text, false), "a\xEF\xBF\xBD" + text)
+        << "bytes a marked file cannot hold become the replacement character";
+}
+
+// The suite marks its own copies: pages and text files of a folder tree, each keeping its time and
+// permissions; other files, links and what needs no mark stay as they are.
+TEST(PageText, MarkingACopiedTreeMarksItsUndeclaredUtf8PagesAndTextOnly)
+{
+    Testing::CTempFolder temp;
+    const std::string text = "第一章 课程资料说明";
+    const fs::path tree = temp / "copy";
+    temp.Write("copy/资料说明.txt", text);
+    temp.Write("copy/内容/第一章.HTML", "<p>" + text + "</p>");
+    temp.Write("copy/内容/gb.htm", Gb("<p>" + text + "</p>"));
+    temp.Write("copy/内容/utf8.htm", "<meta charset=utf-8><p>" + text + "</p>");
+    temp.Write("copy/picture.bin", text);
+    const fs::path outside = temp.Write("outside.txt", text);
+    fs::create_symlink(outside, tree / "link.txt");
+    ::chmod((tree / "资料说明.txt").c_str(), 0640);
+    const fs::file_time_type then = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(tree / "资料说明.txt", then);
+
+    EXPECT_EQ(File::MarkUtf8Text(tree), 2u);
+    EXPECT_EQ(temp.Read("copy/资料说明.txt"), kMark + text);
+    EXPECT_EQ(temp.Read("copy/内容/第一章.HTML"), kMark + "<p>" + text + "</p>");
+    EXPECT_EQ(temp.Read("copy/内容/gb.htm"), Gb("<p>" + text + "</p>"));
+    EXPECT_EQ(temp.Read("copy/内容/utf8.htm"), "<meta charset=utf-8><p>" + text + "</p>");
+    EXPECT_EQ(temp.Read("copy/picture.bin"), text);
+    EXPECT_EQ(temp.Read("outside.txt"), text) << "a link is not followed";
+    EXPECT_TRUE(fs::is_symlink(tree / "link.txt"));
+    EXPECT_EQ(fs::last_write_time(tree / "资料说明.txt"), then);
+    EXPECT_EQ(fs::status(tree / "资料说明.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(File::MarkUtf8Text(tree), 0u) << "marked files are not marked again";
+
+    // One file is marked as a folder's are.
+    const fs::path one = temp.Write("one.htm", text);
+    EXPECT_EQ(File::MarkUtf8Text(one), 1u);
+    EXPECT_EQ(temp.Read("one.htm"), kMark + text);
+    EXPECT_THROW(File::MarkUtf8Text(temp / "missing.txt"), File::CFileException);
+}
+
+TEST(Text, ToValidUtf8ReplacesOnlyWhatIsNoUtf8)
+{
+    EXPECT_EQ(ToValidUtf8("课a"), "课a");
+    EXPECT_EQ(ToValidUtf8(std::string("a\xE8\xAF") + "b\xFF"), "a\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                               "b\xEF\xBF\xBD");
+}
