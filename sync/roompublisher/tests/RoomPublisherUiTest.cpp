@@ -139,6 +139,9 @@ TEST(RoomPublisherUiTest, EscWhileTheServerHoldsTheLoginEndsTheRunWithinASecond)
                 timer.Start(50);
                 Click(wizard, ID_WIZNEXT);
                 returned = Clock::now();
+                // A wizard that never saw the key ends here, for the checks below to tell of it.
+                if (pressed == Clock::time_point())
+                    wizard->EndModal(wxID_CANCEL);
             });
         }
         return wxID_NONE;
