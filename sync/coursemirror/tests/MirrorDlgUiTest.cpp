@@ -266,9 +266,18 @@ TEST_F(MirrorDlgUiTest, EscWhileTheServerHoldsTheConnectionOrALargeListingEndsTh
         // status a second into it, shows the window and presses Esc.
         int ticks = 0;
         Clock::time_point pressed;
+        const Clock::time_point opened = Clock::now();
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (pressed != Clock::time_point() || dialog.StatusText() != step.status || ++ticks < 20)
+            if (pressed != Clock::time_point())
+                return;
+            // A window that handled no event until the step was over is closed here, for the
+            // checks below to tell of it.
+            if (Clock::now() - opened > std::chrono::seconds(30)) {
+                dialog.Logic().CancelSteps();
+                return;
+            }
+            if (dialog.StatusText() != step.status || ++ticks < 20)
                 return;
             if (std::string(step.step) == "listing") {
                 EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
