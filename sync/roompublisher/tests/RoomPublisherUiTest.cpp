@@ -36,6 +36,14 @@ void Type(wxWindow* dialog, int id, const std::string& text)
     dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, dialog))->SetValue(wxString::FromUTF8(text));
 }
 
+// The login page's entries for the server's teacher.
+void TypeLogin(wxWindow* wizard, const std::string& server)
+{
+    Type(wizard, CLoginPropertyPage::IDC_SERVER, server);
+    Type(wizard, CLoginPropertyPage::IDC_USERNAME, "teacher");
+    Type(wizard, CLoginPropertyPage::IDC_PASSWORD, "secret1");
+}
+
 // The icon in its three sizes; the side picture left of the folder's edit, reaching down to the
 // separator above the buttons.
 void ExpectIconAndSidePicture(CFormatFolderDlg* dialog)
@@ -79,9 +87,7 @@ TEST(RoomPublisherUiTest, ChoosesAFolderLogsInAndStartsMirrorAgent)
             });
         } else if (auto* wizard = dynamic_cast<CSynchroConnectWizard*>(dialog)) {
             wizard->CallAfter([&, wizard] {
-                Type(wizard, CLoginPropertyPage::IDC_SERVER, server.Url());
-                Type(wizard, CLoginPropertyPage::IDC_USERNAME, "teacher");
-                Type(wizard, CLoginPropertyPage::IDC_PASSWORD, "secret1");
+                TypeLogin(wizard, server.Url());
                 Click(wizard, ID_WIZNEXT);
                 Type(wizard, CGetCourseInfoPropertyPage::IDC_SEARCH, "高等");
                 Click(wizard, ID_WIZFINISH);
@@ -119,9 +125,7 @@ TEST(RoomPublisherUiTest, EscWhileTheServerHoldsTheLoginEndsTheRunWithinASecond)
             });
         } else if (auto* wizard = dynamic_cast<CSynchroConnectWizard*>(dialog)) {
             wizard->CallAfter([&, wizard] {
-                Type(wizard, CLoginPropertyPage::IDC_SERVER, server.Url());
-                Type(wizard, CLoginPropertyPage::IDC_USERNAME, "teacher");
-                Type(wizard, CLoginPropertyPage::IDC_PASSWORD, "secret1");
+                TypeLogin(wizard, server.Url());
                 // The wizard goes on with its events while the log-in stands: a timer presses Esc
                 // a second into it.
                 int ticks = 0;
