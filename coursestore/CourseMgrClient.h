@@ -12,6 +12,7 @@
 #include "foundation/ServerValues.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ public:
     // The settings file whose [ServerValues] the requests use (AppInfo.ini of the running
     // program when none is given). Read at the first request that needs it.
     void SetSettingsFile(std::filesystem::path appInfoIni);
+    // A request under way ends at once when the check says so (CHttpClient::SetCancelCheck).
+    void SetCancelCheck(std::function<bool()> check) { m_HttpClient.SetCancelCheck(std::move(check)); }
 
     // The courses of a school, in the server's order. CRunException "对不起，无法获取课程列表，
     // 请您与系统管理员联系！" for a malformed line; reply failures as SendRequest throws them.

@@ -4,13 +4,19 @@
 
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+#include "foundation/ThreadTask.h"
 
 #include <algorithm>
 
 CLoginPageLogic::CLoginPageLogic(std::string schoolName)
     : m_strSchoolName(std::move(schoolName)),
       m_fetcher([](const std::string& server, const std::string& school, const std::string& userName,
-                   const std::string& password) { return FetchUserCourses(server, school, userName, password); })
+                   const std::string& password) {
+          // On a job's worker the job's cancel (the wizard's Cancel) ends a request under way.
+          const Tamrovel::CThreadTask* job = Tamrovel::CThreadTask::Current();
+          return FetchUserCourses(server, school, userName, password,
+                                  [job] { return job != nullptr && job->IsCancelled(); });
+      })
 {
 }
 

@@ -105,10 +105,13 @@ CLoginSessionCloser::~CLoginSessionCloser()
 }
 
 std::vector<CourseRecord> FetchUserCourses(std::string_view serverUrl, std::string_view schoolName,
-                                           std::string_view userName, std::string_view password)
+                                           std::string_view userName, std::string_view password,
+                                           std::function<bool()> cancelled)
 {
     const std::string digest = CLoginSession::MakePasswordDigest(password);
     CLoginSession session(serverUrl);
+    if (cancelled)
+        session.SetCancelCheck(std::move(cancelled));
     CLoginSessionCloser closer(session);
     session.OpenSession(schoolName);
     return session.Login(userName, digest);

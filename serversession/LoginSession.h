@@ -7,6 +7,7 @@
 #include "serversession/CourseRecord.h"
 #include "serversession/ServerSession.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +67,7 @@ private:
 
 // One whole log-in as the connect wizard makes it: a session for the school, the log-in with the
 // password's digest, and the close, which also runs when the log-in fails. Returns the courses.
+// A request under way ends at once when `cancelled` says so (CHttpClient::SetCancelCheck).
 std::vector<CourseRecord> FetchUserCourses(std::string_view serverUrl, std::string_view schoolName,
-                                           std::string_view userName, std::string_view password);
+                                           std::string_view userName, std::string_view password,
+                                           std::function<bool()> cancelled = {});

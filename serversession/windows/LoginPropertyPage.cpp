@@ -47,6 +47,15 @@ bool CLoginPropertyPage::OnInitDialog()
     column->Add(box, 1, wxEXPAND | wxALL, 10);
     page->SetSizer(WithSidePicture(page, column));
 
+    // Esc and the window's close come as the Cancel button's click.
+    m_sheet.Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& event) {
+            m_runner.Cancel();
+            event.Skip();
+        },
+        wxID_CANCEL);
+
     if (const auto* server = static_cast<const std::string*>(m_sheet.GetParam("InitialServerURL")))
         Edit(IDC_SERVER)->ChangeValue(U8(*server));
     if (const auto* user = static_cast<const std::string*>(m_sheet.GetParam("InitialUserName")))
@@ -88,16 +97,27 @@ bool CLoginPropertyPage::_OnPageNext()
 
 bool CLoginPropertyPage::DoLogin(const std::string& server, const std::string& userName, const std::string& password)
 {
+    // Next pressed again while an attempt runs: that attempt answers.
+    if (m_bLoggingIn)
+        return false;
     for (;;) {
         CShowStatusDlg status(GetWindow());
         status.Initialize(GetWindow(), RGB(212, 208, 200));
         status.ShowStatus(CLoginPageLogic::StatusText);
         std::string error;
-        if (m_logic.DoLogin(server, userName, password, error)) {
-            status.DestroyWindow();
+        bool loggedIn = false;
+        // On a worker: the wizard stays painted, and its Cancel, Esc or close ends a stalled request.
+        m_bLoggingIn = true;
+        m_runner.Run([&](Tamrovel::CThreadTask&) {
+            loggedIn = m_logic.DoLogin(server, userName, password, error);
             return true;
-        }
+        });
+        m_bLoggingIn = false;
         status.DestroyWindow();
+        if (m_runner.IsCancelRequested())
+            return false;
+        if (loggedIn)
+            return true;
         const auto answer = Tamrovel::Ui::ShowMessage(GetWindow(), {error, "错误", Tamrovel::MessageIcon::Error},
                                                       Tamrovel::MessageButtons::RetryCancel);
         if (answer != Tamrovel::MessageAnswer::Retry)

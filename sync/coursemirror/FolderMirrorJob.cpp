@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <limits>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -80,11 +82,15 @@ void FolderMirrorJob::OnTaskAdded(QueuedTask* task)
 void FolderMirrorJob::Plan()
 {
     CCourseMgrSession walkSession(*session);
+    // A stop (the user's Esc) ends a listing under way at once.
+    walkSession.SetCancelCheck([this] { return PlanStopped(); });
     Walk(walkSession, fs::path(siteFolder), "");
 }
 
 void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& localFolder, const std::string& remotePath)
 {
+    if (PlanStopped())
+        return;
     std::vector<fs::directory_entry> found;
     std::error_code error;
     for (fs::directory_iterator it(localFolder, error), end; !error && it != end; it.increment(error))
@@ -118,17 +124,30 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
         local.push_back(entry);
     }
 
+    if (PlanStopped())
+        return;
     std::vector<MirrorFileEntry> server;
     walkSession.GetDirectoryInfo(server, remotePath);
+    if (PlanStopped())
+        return;
+
+    // Names ignoring case, each with its first entry: a folder of many thousand files is matched
+    // in one pass on each side, not each name against the whole listing.
+    std::unordered_map<std::string, const MirrorFileEntry*> serverByName;
+    serverByName.reserve(server.size());
+    for (const MirrorFileEntry& other : server)
+        serverByName.emplace(ToLowerAscii(other.Name), &other);
+    std::unordered_set<std::string> localNames;
+    localNames.reserve(local.size());
+    for (const LocalEntry& item : local)
+        localNames.insert(ToLowerAscii(item.entry.Name));
 
     for (const LocalEntry& item : local) {
         // A folder whose name cannot travel gets a failing task in place of its walk.
         if (item.entry.IsDirectory && item.refusal.empty())
             continue;
-        const auto counterpart = std::find_if(server.begin(), server.end(), [&](const MirrorFileEntry& other) {
-            return EqualsNoCase(other.Name, item.entry.Name);
-        });
-        if (item.refusal.empty() && counterpart != server.end() && item.entry.Compare(*counterpart) != 2)
+        const auto counterpart = serverByName.find(ToLowerAscii(item.entry.Name));
+        if (item.refusal.empty() && counterpart != serverByName.end() && item.entry.Compare(*counterpart->second) != 2)
             continue;
         auto* work = new MirrorFileTask(*session);
         work->localPath = (localFolder / item.entry.Name).string();
@@ -142,9 +161,7 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
         AddTask(work, -1, 0);
     }
     for (const MirrorFileEntry& other : server) {
-        const bool kept = std::any_of(local.begin(), local.end(),
-                                      [&](const LocalEntry& item) { return EqualsNoCase(item.entry.Name, other.Name); });
-        if (kept)
+        if (localNames.contains(ToLowerAscii(other.Name)))
             continue;
         auto* work = new MirrorFileTask(*session);
         work->remotePath = RemoteChild(remotePath, other.Name);

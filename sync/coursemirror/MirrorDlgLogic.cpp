@@ -5,6 +5,7 @@
 #include "foundation/MappedFile.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
+#include "foundation/ThreadTask.h"
 
 using namespace Tamrovel;
 using Tamrovel::Sync::QueuedTask;
@@ -53,10 +54,13 @@ bool CMirrorDlgLogic::OpenCourseSession()
     };
     if (askSession())
         return true;
+    if (m_bStopping)
+        return false;
     // The server hands out a session only after a course check: send the opening check. When the
     // check itself fails, the session's own refusal is the clearer text.
     try {
         CCourseMgrClient client;
+        client.SetCancelCheck([this] { return m_bStopping.load(); });
         client.SetServerURL(m_strServerUrl);
         CourseInfo course = m_commandLine.Course;
         client.CheckCourseInfo(course, CCourseMgrClient::CheckAtOpen, -1, -1, -1.0);
@@ -77,13 +81,25 @@ void CMirrorDlgLogic::Connect()
         ShowCounters();
         m_view.ShowStatus("正在连接服务器...");
         m_pSession = std::make_unique<CCourseMgrSession>(m_strServerUrl);
+        m_pSession->SetCancelCheck([this] { return m_bStopping.load(); });
         m_bPlanFailed = false;
-        if (OpenCourseSession()) {
+        m_bPlanned = false;
+        bool opened = false;
+        // On a worker: the window stays painted and the Cancel steps end a stalled request at once.
+        Tamrovel::CThreadTask().Run(
+            [this, &opened](Tamrovel::CThreadTask&) {
+                opened = OpenCourseSession();
+                return true;
+            },
+            m_view.Waiter());
+        if (m_bCancelled)
+            return;
+        if (opened) {
             m_pJob = std::make_unique<FolderMirrorJob>(this, this, 0, this, m_pSession.get(), m_commandLine.SiteFolder);
             m_pJob->pieceRetryPause = pieceRetryPause;
             // A failed plan is answered here, once Start has returned, so the job outlives its Start.
-            m_pJob->Start();
-            if (!m_bPlanFailed)
+            m_pJob->Start(m_view.Waiter());
+            if (!m_bPlanFailed || m_bCancelled)
                 return;
         }
         m_view.HideStatus();
@@ -100,10 +116,15 @@ void CMirrorDlgLogic::CancelSteps()
     if (m_bCancelled)
         return;
     m_bCancelled = true;
-    if (m_pJob) {
-        const std::string failure = m_pJob->StopAndWriteProgressLog(ProgressLog(), [this] { m_view.PumpEvents(); });
+    m_bStopping = true;
+    const auto pump = [this] { m_view.PumpEvents(); };
+    if (m_pJob && m_bPlanned) {
+        const std::string failure = m_pJob->StopAndWriteProgressLog(ProgressLog(), pump);
         if (!failure.empty())
             m_view.ShowInfo(failure);
+    } else if (m_pJob) {
+        // The plan never read Progress.txt: what it holds is still the last run's.
+        m_pJob->Stop(pump);
     }
     m_view.EndDialog(ResultClosed);
 }
@@ -139,6 +160,7 @@ void CMirrorDlgLogic::OnPlanning()
 
 void CMirrorDlgLogic::OnPlanned()
 {
+    m_bPlanned = true;
     m_view.HideStatus();
     m_pJob->ReadProgressLog(ProgressLog());
 }

@@ -2,11 +2,16 @@
 // The logic of CourseMirror's dialog "同步", without windows: connecting (course session, with
 // the course check when the server wants one first), the mirror job, one row per task and the
 // three counters, the context commands and the Cancel steps. Worker-thread reports reach the
-// rows and counters only through the poster, which runs them on the UI thread.
+// rows and counters only through the poster, which runs them on the UI thread. Connecting and
+// planning run on workers while the window goes on with its events; the Cancel steps end either
+// within a second.
 
 #include "sync/coursemirror/FolderMirrorJob.h"
 #include "sync/coursemirror/MirrorCommandLine.h"
 
+#include "foundation/ThreadCallBackBasic.h"
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +22,9 @@ class IMirrorDlgView {
 public:
     enum Answer { AnswerRetry, AnswerCancel };
 
+    // The window's job runner: connecting and planning wait for their worker through it, with the
+    // window's events going on, so that it stays painted and the Cancel steps can run meanwhile.
+    virtual Tamrovel::Win32::MFC::CThreadCallBackBasic* Waiter() = 0;
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void HideStatus() = 0;
     virtual void ClearRows() = 0;
@@ -47,9 +55,10 @@ public:
     CMirrorDlgLogic(IMirrorDlgView& view, MirrorCommandLine commandLine, std::string serverUrl, Poster poster);
     virtual ~CMirrorDlgLogic();
 
-    // Connection attempts until the job starts or the user gives up.
+    // Connection attempts until the job starts, the user gives up or the Cancel steps ran.
     void Connect();
-    // Button 1000, the close command and Esc.
+    // Button 1000, the close command and Esc. Progress.txt is written only from a job whose plan
+    // was done (and so had read it); a stop while connecting or planning leaves it as it was.
     void CancelSteps();
     // The context commands of a row (the row is the task's id).
     bool CanRun(long row) const;
@@ -99,6 +108,9 @@ private:
     std::string m_strPlanFailure;
     bool m_bPlanFailed = false;
     bool m_bCancelled = false;
+    // The requests of connecting end at once once it is set (read on the worker).
+    std::atomic<bool> m_bStopping{false};
+    bool m_bPlanned = false;
     long m_nTotal = 0;
     long m_nDone = 0;
     long m_nErrors = 0;

@@ -2,7 +2,8 @@
 // CourseMirror's dialog on a virtual display against tools/courseserver: a composed site uploaded
 // with its rows and counters and "同步完成！"; Cancel while a file travels writes Progress.txt and
 // the next run goes on where it stopped; Esc and the window's close run the Cancel steps, Enter does
-// nothing; the ports of Port.txt are held while the dialog is up; the list's context commands.
+// nothing; the ports of Port.txt are held while the dialog is up; the list's context commands; Esc
+// while the server holds the connection or a large listing ends the run within a second.
 #include "sync/coursemirror/windows/MirrorDlg.h"
 
 #include "support/SiteServer.h"
@@ -17,6 +18,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "foundation/Text.h"
@@ -234,6 +236,71 @@ TEST_F(MirrorDlgUiTest, EveryWayOfClosingRunsTheCancelStepsAndFreesThePorts)
         EXPECT_TRUE(PortFree(portFile));
         EXPECT_EQ(0u, site.Read("Progress.txt").find(Tamrovel::ToCp936("\\媒体\\讲座.bin,65536,")));
         EXPECT_TRUE(hook.messages.empty());
+    }
+}
+
+TEST_F(MirrorDlgUiTest, EscWhileTheServerHoldsTheConnectionOrALargeListingEndsTheRunWithinASecond)
+{
+    // The server holds many files the site lacks in the first folder the walk lists.
+    for (int i = 0; i < 3000; ++i)
+        site.Write(server.Site() / "媒体" / ("旧文件" + std::to_string(i) + ".htm"), "old");
+    const std::string saved = Tamrovel::ToCp936("\\媒体\\讲座.bin,65536,150000,1\r\r\n");
+    const struct {
+        const char* step;
+        const char* fault;
+        const char* command;
+        const char* status;
+    } steps[] = {
+        {"connection", "stall", "GetCourseSessionId", "正在连接服务器..."},
+        // Half the listing arrives, then nothing.
+        {"listing", "stall-body", "GetDirectoryInfo", "正在获取传输文件列表，请稍候..."},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        site.Write("Progress.txt", saved);
+        server.Server().Misbehave(step.fault, 1, step.command);
+        CDialogHook hook(wxID_NO);
+        CMirrorDlg dialog(commandLine, server.Url(), portFile);
+        // The window goes on with its events while the request stands: a timer finds the step's
+        // status a second into it, shows the window and presses Esc.
+        int ticks = 0;
+        Clock::time_point pressed;
+        const Clock::time_point opened = Clock::now();
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (pressed != Clock::time_point())
+                return;
+            // A window that handled no event until the step was over is closed here, for the
+            // checks below to tell of it.
+            if (Clock::now() - opened > std::chrono::seconds(30)) {
+                dialog.Logic().CancelSteps();
+                return;
+            }
+            if (dialog.StatusText() != step.status || ++ticks < 20)
+                return;
+            if (std::string(step.step) == "listing") {
+                EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                              "CourseMirrorListingHeld.png"));
+            }
+            pressed = Clock::now();
+            PressKey(dialog, WXK_ESCAPE);
+        });
+        timer.Start(50);
+        const int result = dialog.RunModal();
+        const auto returned = Clock::now();
+        timer.Stop();
+        ASSERT_NE(pressed, Clock::time_point()) << "the window handled no event while the server held the request";
+        // Within a second of the key (the bound is generous, for a loaded machine); before, the
+        // window waited for the link's stall limit of a minute.
+        EXPECT_LT(returned - pressed, std::chrono::seconds(5));
+        EXPECT_EQ(CMirrorDlgLogic::ResultClosed, result);
+        EXPECT_TRUE(PortFree(portFile));
+        EXPECT_TRUE(hook.messages.empty());
+        // No plan read the resume positions, so they stay for the next run.
+        EXPECT_EQ(saved, site.Read("Progress.txt"));
+        EXPECT_FALSE(fs::exists(server.Site() / "Index.htm"));
+        server.Server().Misbehave("none");
     }
 }
 

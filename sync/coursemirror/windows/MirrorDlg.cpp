@@ -148,6 +148,11 @@ void CMirrorDlg::ShowStatus(const std::string& text)
     m_statusBox.ShowStatus(text.c_str());
 }
 
+std::string CMirrorDlg::StatusText() const
+{
+    return m_statusBox.IsWindow() ? m_statusBox.GetStatusText() : std::string();
+}
+
 void CMirrorDlg::HideStatus()
 {
     if (m_statusBox.IsWindow())

@@ -1,10 +1,12 @@
 #pragma once
 // CourseMirror's dialog "同步": the task list, the three counters and the Cancel button over
-// CMirrorDlgLogic. Esc runs the Cancel steps; Enter does nothing.
+// CMirrorDlgLogic. Esc runs the Cancel steps; Enter does nothing. While the logic connects or
+// plans on a worker, the window goes on with its events through its job runner.
 
 #include "sync/coursemirror/MirrorDlgLogic.h"
 
 #include "foundation/PortHolder.h"
+#include "promptkit/JobRunner.h"
 #include "promptkit/ShowStatusDlg.h"
 #include "promptkit/UiChannel.h"
 
@@ -41,11 +43,14 @@ public:
 
     CMirrorDlgLogic& Logic() { return *m_pLogic; }
     wxListCtrl* List() const { return m_pList; }
+    // The status box's text while it is shown; empty when it is not.
+    std::string StatusText() const;
     // The list's context menu for the selected row ("运行(&R)" and "取消(&C)" enabled as the job
     // allows); null without a selected row.
     std::unique_ptr<wxMenu> MakeContextMenu() const;
 
     // IMirrorDlgView
+    Tamrovel::Win32::MFC::CThreadCallBackBasic* Waiter() override { return &m_runner; }
     void ShowStatus(const std::string& text) override;
     void HideStatus() override;
     void ClearRows() override;
@@ -73,6 +78,7 @@ private:
     Tamrovel::Dialog::MFC::CShowStatusDlg m_statusBox;
     Tamrovel::PortHolder m_portHolder;
     Tamrovel::Dialog::MFC::CUiChannel m_channel;
+    Tamrovel::Dialog::MFC::CJobRunner m_runner;
     std::unique_ptr<CMirrorDlgLogic> m_pLogic;
     bool m_bEnded = false;
 };

@@ -2,7 +2,8 @@
 // MirrorAgent's dialog on a virtual display against tools/courseserver answering badly: a
 // download whose answers the client or the page refuses ends failed with the reason in its row,
 // and the program with status 1, where a cut connection is asked again and says so in the row;
-// Esc while the link has stalled an upload and the session's keep-alive ends the run at once.
+// Esc while the link has stalled an upload and the session's keep-alive ends the run at once, and so
+// does Esc while the server holds the login or the template upload, the window painted meanwhile.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
@@ -190,6 +191,64 @@ TEST_F(SyncDlgFaultTest, EscWhileTheLinkHasStalledAnUploadEndsTheRunAtOnce)
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_EQ(dialog->ExitStatus(), 2);
     dialog->Destroy();
+}
+
+TEST_F(SyncDlgFaultTest, EscWhileTheServerHoldsALoginOrTheTemplateUploadEndsTheRunWithinASecond)
+{
+    WritePackage(ServerPackage(), "");
+    const struct {
+        const char* step;
+        const char* command;
+        const char* status;
+    } steps[] = {
+        {"login", "Login", "正在连接服务器..."},
+        {"template upload", "UploadFile", "正在同步模板文件..."},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        fs::remove_all(work / "pkg");
+        WritePackage(work / "pkg", Bytes(1000));
+        WriteAll(work / "pkg" / "KTSkin" / "Book" / "Css" / "Page.css", "body{}");
+        // The server reads the request and answers nothing, for longer than the test waits.
+        server.Server().Misbehave("stall", 1, step.command);
+        Tamrovel::Test::CDialogHook hook;
+        line.direction = 0;
+        auto* dialog = new CSyncDlg(nullptr, line, CLoginServer::School, work / "tmp", portFile);
+        dialog->Show();
+        // The window goes on with its events while the request stands: a timer finds the step's
+        // status a second into it, shows the window and presses Esc.
+        int ticks = 0;
+        Clock::time_point pressed;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (pressed != Clock::time_point() || dialog->StatusText() != step.status || ++ticks < 20)
+                return;
+            if (std::string(step.command) == "Login") {
+                EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                             "mirroragent-login-held.png"));
+            }
+            pressed = Clock::now();
+            auto* esc = new wxKeyEvent(wxEVT_CHAR_HOOK);
+            esc->m_keyCode = WXK_ESCAPE;
+            dialog->GetEventHandler()->QueueEvent(esc);
+        });
+        timer.Start(50);
+        dialog->Connect();
+        const auto returned = Clock::now();
+        timer.Stop();
+        ASSERT_NE(pressed, Clock::time_point()) << "the window handled no event while the server held the request";
+        // Within a second of the key (the bound is generous, for a loaded machine); before, the
+        // window waited for the link's stall limit of a minute.
+        EXPECT_LT(returned - pressed, std::chrono::seconds(5));
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_EQ(dialog->ExitStatus(), 2);
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(hook.messages.empty());
+        // Nothing of the package went to the server.
+        EXPECT_FALSE(fs::exists(ServerPackage() / "Data" / "Courseware" / "Book" / "5"));
+        dialog->Destroy();
+        server.Server().Misbehave("none");
+    }
 }
 
 }  // namespace

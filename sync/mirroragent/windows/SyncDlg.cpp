@@ -111,7 +111,7 @@ CSyncDlg::CSyncDlg(wxWindow* parent, SyncCommandLine commandLine, std::string sc
     Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_RUN);
     Bind(wxEVT_MENU, &CSyncDlg::OnMenu, this, ID_CANCEL_TASK);
     m_session = std::make_unique<CLoginSession>(m_commandLine.serverUrl);
-    m_session->SetCancelCheck([this] { return m_endSessionRequests.load(); });
+    m_session->SetCancelCheck([this] { return m_endSessionRequests.load() || m_stopping.load(); });
 }
 
 CSyncDlg::~CSyncDlg()
@@ -194,19 +194,29 @@ void CSyncDlg::Connect()
         ShowCounters();
         ShowStatus("正在连接服务器...");
         try {
-            m_session->OpenSession(m_schoolName);
-            m_session->Login(m_commandLine.userName, m_commandLine.passwordDigest);
+            // On a worker: the window stays painted and Esc ends a stalled request at once.
+            m_runner.Run([this](CThreadTask&) {
+                m_session->OpenSession(m_schoolName);
+                m_session->Login(m_commandLine.userName, m_commandLine.passwordDigest);
+                m_session->EnterCourse(m_commandLine.courseId);
+                return true;
+            });
+            if (m_closing)
+                return;
+            // Started once the session is no longer used here: a keep-alive never meets the login.
             m_refreshInterval = 60000;
             m_timer.Start(m_refreshInterval, wxTIMER_ONE_SHOT);
-            m_session->EnterCourse(m_commandLine.courseId);
             if (m_job)
                 m_job->Stop();
             m_job = std::make_unique<SyncJob>(
                 this, this, m_commandLine.direction, this, m_session.get(), m_commandLine.courseId,
                 std::filesystem::path(m_commandLine.packageFile).parent_path(), m_temporary);
-            m_job->Start(&m_planner);
+            m_job->Start(&m_runner);
             return;
         } catch (const CRunException& e) {
+            // A request the user's Esc ended is no failure to report.
+            if (m_closing)
+                return;
             if (!AskRetry(e.what())) {
                 Closing(wxID_OK);
                 return;
@@ -226,36 +236,49 @@ void CSyncDlg::OnPlanned()
     if (!fs::is_directory(skin))
         return;
     ShowStatus("正在同步模板文件...");
-    // Keeps the text of a failed transfer for the start's failure box.
-    struct ErrorText : ITaskEvents {
+    // Keeps the text of a failed transfer for the start's failure box, and tells the transfer of
+    // the user's Esc.
+    struct Events : ITaskEvents, ICancelQuery {
+        explicit Events(const std::atomic<bool>& stop) : stopping(stop) {}
         void OnStart() override {}
         void OnProgress(long, long) override {}
         void OnComplete() override {}
         void OnError(const char* text) override { error = text; }
         void OnCancel() override {}
+        bool IsCancelled() const override { return stopping.load(); }
+        // A template file is never tried again: nothing pauses.
+        bool PauseUnlessCancelled(std::chrono::milliseconds) override { return !IsCancelled(); }
+        const std::atomic<bool>& stopping;
         std::string error;
-    } events;
-    FileList files;
-    BuildLocalFileList(files, skin.string(), package.string());
+    } events(m_stopping);
     CCourseDataSession data(*m_session, m_commandLine.courseId);
-    for (const auto& entry : files) {
-        if (entry.isDirectory)
-            continue;
-        FileTransferTask transfer;
-        transfer.data = &data;
-        std::string local = entry.name;
-        std::replace(local.begin(), local.end(), '\\', '/');
-        transfer.localPath = (package / local).string();
-        transfer.rootPathType = RootCourseware;
-        transfer.name = entry.name;
-        transfer.size = static_cast<std::int64_t>(entry.size);
-        transfer.time = entry.time;
-        // No retry here: a failure ends the start, and the user may try again.
-        transfer.maxFailuresAtPosition = 1;
-        transfer.sink = &events;
-        if (!transfer.Run())
-            throw CRunException(events.error);
-    }
+    data.SetCancelCheck([this] { return m_stopping.load(); });
+    // On a worker: the window stays painted and Esc ends a stalled upload at once.
+    m_runner.Run([&](CThreadTask&) {
+        FileList files;
+        BuildLocalFileList(files, skin.string(), package.string());
+        for (const auto& entry : files) {
+            if (entry.isDirectory)
+                continue;
+            FileTransferTask transfer;
+            transfer.data = &data;
+            std::string local = entry.name;
+            std::replace(local.begin(), local.end(), '\\', '/');
+            transfer.localPath = (package / local).string();
+            transfer.rootPathType = RootCourseware;
+            transfer.name = entry.name;
+            transfer.size = static_cast<std::int64_t>(entry.size);
+            transfer.time = entry.time;
+            // No retry here: a failure ends the start, and the user may try again.
+            transfer.maxFailuresAtPosition = 1;
+            transfer.sink = &events;
+            transfer.cancel = &events;
+            if (!transfer.Run())
+                // Stopped by the user: the job's start reports nothing then.
+                throw CRunException(events.IsCancelled() ? "请求已取消" : events.error);
+        }
+        return true;
+    });
 }
 
 void CSyncDlg::OnFailed(const char* text)
@@ -428,6 +451,7 @@ void CSyncDlg::Closing(int result)
     if (m_closing)
         return;
     m_closing = true;
+    m_stopping = true;
     m_closedWith = result;
     m_timer.Stop();
     // No report of a winding-down worker may touch the window once the job is gone.

@@ -1,11 +1,11 @@
 #pragma once
 // MirrorAgent's one window: logs in, enters the course, runs the synchronisation job and lists
-// every node task with its progress. The job plans on a worker while the window goes on with its
-// events, so that it stays painted and Esc ends a long plan. Worker-thread reports reach the list
-// through a CUiChannel; every way of closing stops the job before it goes. While the job runs, the
-// session's keep-alive and close travel on a thread of their own, so a stalled link never holds the
-// window. The list asks for the text of the rows it shows, so that a course of many sections costs
-// no window item per section.
+// every node task with its progress. Logging in, the job's plan and the template upload run on a
+// worker while the window goes on with its events, so that it stays painted and Esc ends any of
+// them within a second. Worker-thread reports reach the list through a CUiChannel; every way of
+// closing stops the job before it goes. While the job runs, the session's keep-alive and close
+// travel on a thread of their own, so a stalled link never holds the window. The list asks for the
+// text of the rows it shows, so that a course of many sections costs no window item per section.
 
 #include <atomic>
 #include <deque>
@@ -129,8 +129,9 @@ private:
     std::unique_ptr<SyncJob> m_job;
     Dialog::MFC::CUiChannel m_channel;
     Dialog::MFC::CShowStatusDlg m_statusBox;
-    // Waits for the job's plan with the window's events going on.
-    Dialog::MFC::CJobRunner m_planner;
+    // Runs the long steps (logging in, the plan, the template upload) on a worker while the window
+    // goes on with its events.
+    Dialog::MFC::CJobRunner m_runner;
     // A deque: rows are added by the thousand and never copied.
     std::deque<Row> m_rows;
     bool m_rowsPending = false;
@@ -144,6 +145,8 @@ private:
     long m_total = 0, m_done = 0, m_errors = 0;
     bool m_complete = false;
     bool m_closing = false;
+    // Set with m_closing, for the workers: their requests and transfers end at once.
+    std::atomic<bool> m_stopping{false};
     int m_closedWith = wxID_CANCEL;
     // Rows whose status tells of a retry; their next progress shows "运行" again.
     std::set<long> m_retryingRows;
