@@ -18,11 +18,12 @@
 
 bool CStudioWxApp::OnInit()
 {
+    // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
+    // before its menus. It sets the environment, so it comes before the font set-up's thread,
+    // which reads the environment as it starts.
+    Tamrovel::Ui::BeginProgramLocale();
     Tamrovel::Ui::BeginFontSetUp();
     SelectVariant();
-    // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
-    // before its menus.
-    Tamrovel::Ui::BeginProgramLocale();
     Tamrovel::Ui::SetUpProgramWindows();
     // The course check at the opening is the first request.
     Tamrovel::Net::CHttpClient::BeginSetUp();

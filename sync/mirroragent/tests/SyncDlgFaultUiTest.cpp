@@ -6,6 +6,8 @@
 // does Esc while the server holds the login or the template upload, the window painted meanwhile.
 #include "sync/mirroragent/windows/SyncDlg.h"
 
+#include "sync/mirroragent/FileTransferTask.h"
+
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "serversession/tests/support/LoginServer.h"
 #include "sync/taskqueue/tests/support/PortProbe.h"
@@ -167,6 +169,9 @@ TEST_F(SyncDlgFaultTest, EscWhileTheLinkHasStalledAnUploadEndsTheRunAtOnce)
 {
     WritePackage(ServerPackage(), "");
     WritePackage(work / "pkg", Bytes(3 << 20));
+    // The upload's piece at 1 MB is held in any case, so that a fast link cannot end the upload
+    // before the test holds every request.
+    server.Server().Misbehave("stall", 1, "UploadFile", 16 * FileTransferTask::PieceSize);
     Tamrovel::Test::CDialogHook hook;
     CSyncDlg* dialog = Start(0);
     ASSERT_TRUE(Tamrovel::Test::PumpUntil(
