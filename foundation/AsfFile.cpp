@@ -29,6 +29,7 @@ const Guid HeaderExtensionObject = Guid::Parse("5FBF03B5-A92E-11CF-8EE3-00C00C20
 const Guid ExtendedStreamPropertiesObject = Guid::Parse("14E6A5CB-C672-4332-8399-A96952065B5A");
 const Guid ScriptCommandObject = Guid::Parse("1EFB1A30-0B62-11D0-A39B-00A0C90348F6");
 const Guid MarkerObject = Guid::Parse("F487CD01-A951-11CF-8EE6-00C00C205365");
+const Guid PaddingObject = Guid::Parse("1806D474-CADF-4509-A4BA-9AABCB96AAE8");
 const Guid ContentDescriptionObject = Guid::Parse("75B22633-668E-11CF-A6D9-00AA0062CE6C");
 const Guid ExtendedContentDescriptionObject = Guid::Parse("D2D0A440-E307-11D2-97F0-00A0C95EA850");
 const Guid ScriptCommandReserved = Guid::Parse("4B1ACBE3-100B-11D0-A39B-00A0C90348F6");
@@ -49,6 +50,10 @@ constexpr uint64_t kFilePropertiesSize = 104;
 // A header larger than this is not something a recorder writes; refusing it keeps a hostile size
 // from making us allocate the file's whole length.
 constexpr uint64_t kMaxHeaderSize = 64ull << 20;
+// A stamped file's packets keep their place in the file modulo this: the page cache holds large
+// files in blocks of up to this size, and a copy between equally placed blocks moves whole blocks
+// and writes them out whole (a copy shifted by a few bytes costs about half as much again).
+constexpr uint64_t kPacketAlignment = 64ull << 10;
 constexpr uint64_t kMsTo100ns = 10000;
 
 void Put16(std::string& out, uint16_t v)
@@ -854,6 +859,8 @@ std::string CAsfFile::BuildHeader() const
         }
     };
     for (const ObjectRange& child : m_children) {
+        if (child.id == Guids::PaddingObject)
+            continue;
         const auto replaced = std::find_if(std::begin(replacements), std::end(replacements),
                                            [&](const Replacement& r) { return r.changed && r.id == child.id; });
         if (replaced != std::end(replacements)) {
@@ -869,6 +876,15 @@ std::string CAsfFile::BuildHeader() const
     for (Replacement& r : replacements)
         if (r.changed && !r.written)
             add(r);
+    const uint64_t unpadded = kHeaderHead + children.size();
+    uint64_t padding = (m_dataOffset % kPacketAlignment + kPacketAlignment - unpadded % kPacketAlignment) %
+                       kPacketAlignment;
+    if (padding != 0 && padding < kObjectHead)
+        padding += kPacketAlignment;
+    if (padding != 0) {
+        children += MakeObject(Guids::PaddingObject, std::string(padding - kObjectHead, '\0'));
+        ++count;
+    }
 
     std::string header;
     PutGuid(header, Guids::HeaderObject);

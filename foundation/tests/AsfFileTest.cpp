@@ -78,6 +78,11 @@ TEST(AsfFile, CommandsAndMarkersRoundTripAndTheRestIsCopiedByteForByte)
     const std::string written = ReadBytes(dir / "out.asf");
     EXPECT_EQ(written.substr(HeaderSize(written)), original.substr(HeaderSize(original)))
         << "data packets and index are copied unchanged";
+    // The packets keep their place modulo 64 KiB (a padding object fills the header up), and a
+    // later stamp replaces the padding rather than adding to it.
+    EXPECT_EQ(HeaderSize(written) % 65536, HeaderSize(original) % 65536);
+    CAsfFile(dir / "out.asf").Save(dir / "same.asf");
+    EXPECT_EQ(ReadBytes(dir / "same.asf"), written);
 
     // Replacing them again drops the old objects instead of adding a second set.
     CAsfFile again(dir / "out.asf");
@@ -232,7 +237,8 @@ TEST(AsfFile, AHeaderWhoseObjectCountDisagreesIsReadByItsSize)
         file.SetScriptCommands({{0, "-1", "30"}});
         file.Save(dir / "out.asf");
         const std::string saved = ReadBytes(dir / "out.asf");
-        EXPECT_EQ(static_cast<uint8_t>(saved[24]), 5u) << "file properties, stream, description, marker, commands";
+        EXPECT_EQ(static_cast<uint8_t>(saved[24]), 6u)
+            << "file properties, stream, description, marker, commands, padding";
         EXPECT_NE(saved.find(Utf16("a\nb\r\nc")), std::string::npos) << "the description is kept";
         CAsfFile back(dir / "out.asf");
         EXPECT_EQ(back.GetScriptCommands().size(), 1u);
@@ -259,7 +265,7 @@ TEST(AsfFile, ContentDescriptionIsReadReplacedAndLeftOutWhenEmpty)
     }
     const std::string again = ReadBytes(dir / "again.asf");
     EXPECT_EQ(CAsfFile(dir / "again.asf").GetContentDescription(), (ContentDescription{"新", "", "", "", ""}));
-    EXPECT_EQ(static_cast<uint8_t>(again[24]), 3u) << "one content description in place of the old";
+    EXPECT_EQ(static_cast<uint8_t>(again[24]), 4u) << "one content description in place of the old, one padding";
     CAsfFile cleared(dir / "again.asf");
     cleared.SetContentDescription({});
     cleared.Save(dir / "cleared.asf");
