@@ -76,13 +76,13 @@ TEST(CourseMgrSessionTable, ListingParser)
 
 TEST(CourseMgrSessionTable, CompareEntries)
 {
-    const MirrorFileEntry server{"a", 100, 5000, false};
+    const MirrorFileEntry server{"a", 100, 5000, false, {}};
     const struct {
         MirrorFileEntry local;
         long expected;
     } rows[] = {
-        {{"a", 100, 5000, false}, 0}, {{"a", 101, 5000, false}, 2}, {{"a", 99, 5000, false}, 2},
-        {{"a", 100, 5001, false}, 2}, {{"a", 100, 5000, true}, 2},  {{"a", 100.5, 5000, false}, 0},
+        {{"a", 100, 5000, false, {}}, 0}, {{"a", 101, 5000, false, {}}, 2}, {{"a", 99, 5000, false, {}}, 2},
+        {{"a", 100, 5001, false, {}}, 2}, {{"a", 100, 5000, true, {}}, 2},  {{"a", 100.5, 5000, false, {}}, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.local.Size);
@@ -145,7 +145,7 @@ TEST_F(CourseMgrSessionServerTest, NoSessionWithoutCourseCheck)
     EXPECT_EQ(-1, session.GetSessionId());
 
     // Without a session nothing is sent and the caller's list stays.
-    std::vector<MirrorFileEntry> entries{{"keep", 1, 1, false}};
+    std::vector<MirrorFileEntry> entries{{"keep", 1, 1, false, {}}};
     session.GetDirectoryInfo(entries, "");
     ASSERT_EQ(1u, entries.size());
     EXPECT_NO_THROW(session.ApplyUploadFile("\\a.htm", 1, 1));
