@@ -565,17 +565,31 @@ long CBookNode::GetTimeLastModified() const
     return GetLongAttribute("TimeLastModified", 0);
 }
 
-std::string CBookNode::GetComparisonTitle() const
+namespace {
+
+// A system node's title without its marker. The marker is one character of the stored text; its
+// UTF-8 form may take several bytes.
+std::string ComparisonTitle(std::string title, bool systemNode)
 {
-    std::string title = GetTitle();
-    if (IsSystemNode() && !title.empty()) {
-        // The marker is one character of the stored text; its UTF-8 form may take several bytes.
+    if (systemNode && !title.empty()) {
         size_t length = 1;
         while (length < title.size() && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80)
             ++length;
         title.erase(0, length);
     }
     return title;
+}
+
+}  // namespace
+
+std::string CBookNode::GetComparisonTitle() const
+{
+    return ComparisonTitle(GetTitle(), IsSystemNode());
+}
+
+std::string ReadComparisonTitle(xmlNodePtr element)
+{
+    return ComparisonTitle(ReadAttributeText(element, "Title", ""), ReadLongAttribute(element, "SystemNode", 0) != 0);
 }
 
 bool CBookNode::FindChildByTitle(CBookNode& out, const char* title) const

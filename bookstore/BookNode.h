@@ -98,6 +98,9 @@ private:
     bool m_bAppended = false;
 };
 
+// GetComparisonTitle of the element's node, read from the element without a node's cache.
+std::string ReadComparisonTitle(xmlNodePtr element);
+
 // A random number in 0 to 0x7FFF7FFF: two 15-bit draws of the C library's generator, seeded once
 // per process.
 long GenerateRandomId();

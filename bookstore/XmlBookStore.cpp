@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -70,8 +71,8 @@ std::string Damaged(const std::string& name, const std::string& reason)
 // A node list is a tree only while every node's Id names that node alone: nodes are found and
 // their children listed by Id, so a repeated Id (as the readers take it: its leading number)
 // would make a node its own descendant. Every element listed as a child is read as a section, so
-// each Id must be a section number.
-void CheckIds(xmlNodePtr root, const std::string& name)
+// each Id must be a section number. Throws for the first fault in document order.
+void ThrowFirstDamagedId(xmlNodePtr root, const std::string& name)
 {
     std::set<long> seen;
     WalkElements(root, [&](xmlNodePtr node) {
@@ -89,6 +90,33 @@ void CheckIds(xmlNodePtr root, const std::string& name)
                                      Damaged(name, "栏目编号 " + std::to_string(id) + " 出现了不止一次"));
         return false;
     });
+}
+
+// Throws as ThrowFirstDamagedId for a damaged list; returns the number of Node elements with an
+// Id. A sound list's Ids are told apart by sorting them, without a tree of them all, which a long
+// list would fill with one allocation per node.
+size_t CheckIds(xmlNodePtr root, const std::string& name)
+{
+    std::vector<long> ids;
+    bool damaged = false;
+    WalkElements(root, [&](xmlNodePtr node) {
+        const char* value = AttributeText(node, "Id");
+        if (!value)
+            return false;
+        long id = 0;
+        std::string text;
+        damaged = !ReadSectionId(value, id, text);
+        if (!damaged && IsNodeElement(node))
+            ids.push_back(id);
+        return damaged;
+    });
+    if (!damaged) {
+        std::sort(ids.begin(), ids.end());
+        damaged = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+    }
+    if (damaged)
+        ThrowFirstDamagedId(root, name);
+    return ids.size();
 }
 
 }  // namespace
@@ -129,7 +157,7 @@ void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFol
     } catch (const CXmlLoadException& failure) {
         throw COM::CCOMException(CDomDocument::LoadFailed, Damaged(name, failure.Reason()));
     }
-    CheckIds(m_Document.GetRoot(), name);
+    m_nIdCount = CheckIds(m_Document.GetRoot(), name);
     UseIdIndex(m_bIndexed);
     m_strSource = dataFolder.string() + ";" + resourceFolder.string();
     m_bChanged = false;
@@ -146,19 +174,28 @@ void CXmlBookStore::UseIdIndex(bool use)
 {
     m_idIndex.clear();
     m_bIndexed = use;
-    if (!use)
+    m_bIndexMade = false;
+}
+
+void CXmlBookStore::MakeIdIndex() const
+{
+    if (m_bIndexMade)
         return;
+    m_idIndex.reserve(m_nIdCount);
     WalkNodes(m_Document.GetRoot(), [&](xmlNodePtr node) {
         if (const char* value = AttributeText(node, "Id"))
             m_idIndex.emplace(value, node);
         return false;
     });
+    m_bIndexMade = true;
 }
 
 void CXmlBookStore::NoteIdChange(xmlNodePtr element, const char* oldId, const std::string& newId)
 {
     if (!m_bIndexed)
         return;
+    // Made from the document as it stands before the change, which then goes into it.
+    MakeIdIndex();
     if (oldId) {
         const auto it = m_idIndex.find(oldId);
         if (it != m_idIndex.end() && it->second == element)
@@ -171,6 +208,7 @@ xmlNodePtr CXmlBookStore::SelectNodeById(long id) const
 {
     const std::string text = std::to_string(id);
     if (m_bIndexed) {
+        MakeIdIndex();
         const auto it = m_idIndex.find(text);
         return it == m_idIndex.end() ? nullptr : it->second;
     }

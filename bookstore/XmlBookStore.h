@@ -50,6 +50,8 @@ public:
     // Finds nodes by Id through a table instead of a walk of the document: for a caller that looks
     // up or appends many nodes (a sync job, the package composer). The table follows every Id the
     // node classes write; a caller that changes Ids or removes elements by other means must not use it.
+    // It is made at the first lookup or change of an Id, so a store whose nodes are never looked up
+    // (the server's list of an upload) costs no table.
     void UseIdIndex(bool use);
     // Told by the node classes when an element's Id attribute changes.
     void NoteIdChange(xmlNodePtr element, const char* oldId, const std::string& newId);
@@ -74,6 +76,9 @@ public:
     std::function<void(long, long)> OnIdChanged;
 
 private:
+    // The table of UseIdIndex from the document as it stands, unless made already.
+    void MakeIdIndex() const;
+
     CDomDocument m_Document;
     std::filesystem::path m_strDataFolder;
     std::filesystem::path m_strResourceFolder;
@@ -83,6 +88,9 @@ private:
     bool m_bChanged = false;
     bool m_bInPlace = false;
     bool m_bIndexed = false;
+    mutable bool m_bIndexMade = false;
     mutable std::unordered_map<std::string, xmlNodePtr> m_idIndex;
+    // Node elements with an Id, counted when the list was opened: the table's size.
+    size_t m_nIdCount = 0;
     Tamrovel::File::CAtomicFile::Flush m_flush = Tamrovel::File::CAtomicFile::Flush::Yes;
 };

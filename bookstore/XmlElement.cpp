@@ -3,6 +3,45 @@
 #include "bookstore/DomDocument.h"
 #include "bookstore/XmlBookStore.h"
 
+#include "foundation/StringUtil.h"
+
+namespace {
+
+// The attribute ReadAttributes lists under the name (the first of that name), or null; `plain`
+// points to its value in place when that value is what GetAttributeText returns (a single text
+// without a namespace).
+xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name, const char*& plain)
+{
+    plain = nullptr;
+    for (xmlAttrPtr attr = element ? element->properties : nullptr; attr; attr = attr->next) {
+        if (xmlStrcmp(attr->name, reinterpret_cast<const xmlChar*>(name)) != 0)
+            continue;
+        const xmlNodePtr text = attr->children;
+        if (!attr->ns && text && !text->next && text->type == XML_TEXT_NODE && text->content)
+            plain = reinterpret_cast<const char*>(text->content);
+        return attr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+long ReadLongAttribute(xmlNodePtr element, const char* name, long def)
+{
+    const char* plain = nullptr;
+    if (!FindAttribute(element, name, plain))
+        return def;
+    return plain ? Tamrovel::LeadingLong(plain) : CXmlValue::Text(GetAttributeText(element, name)).ToLong();
+}
+
+std::string ReadAttributeText(xmlNodePtr element, const char* name, const std::string& def)
+{
+    const char* plain = nullptr;
+    if (!FindAttribute(element, name, plain))
+        return def;
+    return plain ? std::string(plain) : GetAttributeText(element, name);
+}
+
 CXmlValue CXmlElement::GetAttribute(const std::string& name, const CXmlValue& def) const
 {
     const auto it = m_Attributes.find(name);

@@ -55,3 +55,9 @@ protected:
     mutable long m_nIndex = -1;
     xmlNodePtr m_pElement = nullptr;
 };
+
+// An attribute as an element's cache gives it (GetLongAttribute, GetAttribute after ReadAttributes),
+// read from the element itself: for a walk of many nodes that needs a few attributes of each and
+// no copy of them all. def when the element (or its attribute of that name) is missing.
+long ReadLongAttribute(xmlNodePtr element, const char* name, long def);
+std::string ReadAttributeText(xmlNodePtr element, const char* name, const std::string& def);

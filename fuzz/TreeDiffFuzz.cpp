@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::set<long> planned, matched;
     for (const PlanEntry& entry : plan) {
-        const long id = entry.source.GetId();
-        const long parent = entry.source.GetParentId();
+        const long id = entry.sourceId;
+        const long parent = ReadLongAttribute(entry.element->parent, "Id", -1);
         Fuzz::Check(parent == 0 || planned.contains(parent), "a node is planned after its parent");
+        Fuzz::Check(entry.parent == -1 ? parent == 0 : plan[static_cast<size_t>(entry.parent)].sourceId == parent,
+                    "a node's entry names its parent's");
         Fuzz::Check(id == -1 || planned.insert(id).second, "a node is planned once");
         Fuzz::Check(entry.targetId == -1 || matched.insert(entry.targetId).second, "a target node is matched once");
         Fuzz::Check(entry.targetId != -1 || entry.action != ActionOverwrite, "only a matched node is overwritten");

@@ -139,6 +139,10 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatOrLeaveTheRangeIsRefusedNamingTheId)
         {"<Node Id=\"0\"><Node Id=\"-2147483648\"/></Node>", "-2147483648"},
         // Any element below a node is listed as its child.
         {"<Node Id=\"0\"><Item Id=\"176684903429496730@1\"/></Node>", "176684903429496730"},
+        // The first fault in the document is named, not the lowest Id.
+        {"<Node Id=\"0\"><Node Id=\"9\"/><Node Id=\"9\"/><Node Id=\"3\"/><Node Id=\"3\"/></Node>", "9"},
+        {"<Node Id=\"0\"><Node Id=\"6\"/><Node Id=\"6\"/><Node Id=\"-4\"/></Node>", "6"},
+        {"<Node Id=\"0\"><Node Id=\"-4\"/><Node Id=\"6\"/><Node Id=\"6\"/></Node>", "-4"},
     };
     for (const auto& c : cases) {
         CPackageFolder package(std::string("<?xml version=\"1.0\"?><Book>") + c.nodes + "</Book>");

@@ -1,7 +1,5 @@
 #include "sync/mirroragent/SyncJob.h"
 
-#include <unordered_map>
-
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -154,8 +152,7 @@ void SyncJob::Plan()
                              : DiffTrees(localRoot, serverRoot, unfinished, stopped));
     if (PlanStopped())
         return;
-    // The tasks find their nodes by Id. The tables are made here, in the memory the plan's
-    // copies of the nodes gave back, before the first task needs them.
+    // The tasks find their nodes by Id, through each store's table, made at its first lookup.
     std::lock_guard guard(m_lists->lock);
     m_lists->UseIdIndexes();
 }
@@ -165,12 +162,6 @@ void SyncJob::AddPlannedTasks(std::vector<PlanEntry> plan)
     if (PlanStopped())
         return;
 
-    // Each entry's place by its element: a node's parent task is that of its parent element (the
-    // lists' Ids are unique, so this is the task of the parent's Id).
-    std::unordered_map<xmlNodePtr, long> positions;
-    positions.reserve(plan.size());
-    for (size_t i = 0; i < plan.size(); ++i)
-        positions.emplace(plan[i].source.GetElement(), static_cast<long>(i));
     // A download's (userValue is the direction) threads for pieces, made here: in the process
     // that runs the job.
     if (userValue != 0 && !m_fetchHelpers)
@@ -178,20 +169,16 @@ void SyncJob::AddPlannedTasks(std::vector<PlanEntry> plan)
     for (size_t i = 0; i < plan.size(); ++i) {
         if (i % 4096 == 0 && PlanStopped())
             return;
-        PlanEntry& entry = plan[i];
-        const xmlNodePtr element = entry.source.GetElement();
-        const auto parent = positions.find(element ? element->parent : nullptr);
-        const long parentTask = parent == positions.end() ? -1 : parent->second;
-        auto* task = new NodeTask(userValue, *session, courseId, entry.source.GetId(), entry.targetId,
-                                  entry.source.GetComparisonTitle(),
-                                  static_cast<double>(entry.source.GetLongAttribute("ContentSize", 0)), entry.action);
+        const PlanEntry& entry = plan[i];
+        auto* task = new NodeTask(userValue, *session, courseId, entry.sourceId, entry.targetId,
+                                  ReadComparisonTitle(entry.element),
+                                  static_cast<double>(ReadLongAttribute(entry.element, "ContentSize", 0)), entry.action);
         task->transferRetryPause = transferRetryPause;
         task->record = m_record.get();
         task->lists = m_lists.get();
         task->fetchHelpers = m_fetchHelpers.get();
-        AddTask(task, parentTask, entry.action == ActionNothing ? StateCompleted : StateNotStarted);
-        // The entry's copy of its node's attributes goes now: the next tasks take its memory.
-        entry.source.Clear();
+        // A node's parent task is that of its parent's entry, named by its place in the plan.
+        AddTask(task, entry.parent, entry.action == ActionNothing ? StateCompleted : StateNotStarted);
     }
 }
 

@@ -9,50 +9,43 @@
 
 #include "bookstore/DomDocument.h"
 #include "bookstore/XmlBookStore.h"
-#include "sync/mirroragent/ElementNode.h"
 
 namespace Tamrovel::Sync {
 
 namespace {
 
-// The children of one node as its child list gives them: their elements and places, each node
-// read when the walk comes to it, so that a list of many siblings is held once, in the plan.
+// A node of either tree as the walk holds it: its element and its Id, each further attribute read
+// from the element when needed.
+struct CNode {
+    xmlNodePtr element = nullptr;
+    long id = -1;
+};
+
+// The children of one node as its child list gives them, each node read when the walk comes to it,
+// so that a list of many siblings is held once, in the plan.
 class CChildren {
 public:
     // The child nodes not walked yet (by Id), each marked walked. Other elements of a damaged list
     // are left out; nodes without Id have no children to lead anywhere and are always listed.
-    CChildren(const CBookNode& node, std::unordered_set<long>& walked) : m_store(node.GetStore())
+    CChildren(const CNode& node, std::unordered_set<long>& walked)
     {
         // The node's own element: its Id names it alone, so no lookup by Id is needed.
-        const xmlNodePtr element = node.GetElement();
-        if (node.GetId() == -1 || !element)
+        if (node.id == -1 || !node.element)
             return;
-        long position = 0;
-        for (xmlNodePtr child = element->children; child; child = child->next) {
-            if (child->type != XML_ELEMENT_NODE)
-                continue;
-            const long index = position++;
-            if (xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>("Node")) != 0)
+        for (xmlNodePtr child = node.element->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE || xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>("Node")) != 0)
                 continue;
             const char* id = AttributeText(child, "Id");
             if (!id || walked.insert(CXmlValue::Text(id).ToLong()).second)
-                m_children.emplace_back(child, index);
+                m_children.push_back(CNode{child, ReadLongAttribute(child, "Id", -1)});
         }
     }
     size_t Count() const { return m_children.size(); }
-    CElementNode Node(size_t i) const { return CElementNode(m_store, m_children[i].first, m_children[i].second); }
-    // The child's comparison title; only a system node's is read through the node.
-    std::string ComparisonTitle(size_t i) const
-    {
-        const xmlNodePtr element = m_children[i].first;
-        const char* system = AttributeText(element, "SystemNode");
-        return system && CXmlValue::Text(system).ToLong() != 0 ? Node(i).GetComparisonTitle()
-                                                               : GetAttributeText(element, "Title");
-    }
+    const CNode& Node(size_t i) const { return m_children[i]; }
+    std::string ComparisonTitle(size_t i) const { return ReadComparisonTitle(m_children[i].element); }
 
 private:
-    CXmlBookStore* m_store;
-    std::vector<std::pair<xmlNodePtr, long>> m_children;
+    std::vector<CNode> m_children;
 };
 
 class CDiff {
@@ -66,12 +59,15 @@ public:
         m_walkedTarget.reserve(nodes);
     }
 
-    void Walk(const CBookNode& source, const CBookNode* target)
+    // `parent`: the plan's entry of the source node's parent (-1: none).
+    void Walk(const CNode& source, const CNode* target, long parent)
     {
         if (Stopped())
             return;
-        if (source.GetId() != 0)
-            plan.push_back(PlanEntry{source, Action(source, target), target ? target->GetId() : -1});
+        if (source.id != 0) {
+            plan.push_back(PlanEntry{source.element, source.id, Action(source, target), target ? target->id : -1, parent});
+            parent = static_cast<long>(plan.size() - 1);
+        }
         std::optional<CChildren> targets;
         if (target)
             targets.emplace(*target, m_walkedTarget);
@@ -86,8 +82,7 @@ public:
         std::unordered_map<std::string_view, size_t> firstUnmatched;
         const CChildren sources(source, m_walkedSource);
         for (size_t i = 0; i < sources.Count() && !m_stop; ++i) {
-            const CElementNode child = sources.Node(i);
-            const std::string title = child.GetComparisonTitle();
+            const std::string title = sources.ComparisonTitle(i);
             std::optional<size_t> matched;
             if (inStep && i < count && targets->ComparisonTitle(i) == title) {
                 matched = i;
@@ -101,17 +96,14 @@ public:
                     same->second = next[same->second];
                 }
             }
-            std::optional<CElementNode> match;
-            if (matched)
-                match.emplace(targets->Node(*matched));
-            Walk(child, match ? &*match : nullptr);
+            Walk(sources.Node(i), matched ? &targets->Node(*matched) : nullptr, parent);
         }
     }
 
-    void MarkRoots(const CBookNode& source, const CBookNode& target)
+    void MarkRoots(const CNode& source, const CNode& target)
     {
-        m_walkedSource.insert(source.GetId());
-        m_walkedTarget.insert(target.GetId());
+        m_walkedSource.insert(source.id);
+        m_walkedTarget.insert(target.id);
     }
 
     std::vector<PlanEntry> plan;
@@ -134,16 +126,19 @@ private:
         }
     }
 
-    long Action(const CBookNode& source, const CBookNode* target) const
+    static bool IsSystemNode(const CNode& node) { return ReadLongAttribute(node.element, "SystemNode", 0) != 0; }
+    static long TimeLastModified(const CNode& node) { return ReadLongAttribute(node.element, "TimeLastModified", 0); }
+
+    long Action(const CNode& source, const CNode* target) const
     {
         if (!target)
-            return source.IsSystemNode() ? ActionNothing : ActionAdd;
-        if (target->IsSystemNode())
+            return IsSystemNode(source) ? ActionNothing : ActionAdd;
+        if (IsSystemNode(*target))
             return ActionNothing;
-        if (source.GetId() == target->GetId()) {
-            if (m_unfinished && m_unfinished(source.GetId()))
+        if (source.id == target->id) {
+            if (m_unfinished && m_unfinished(source.id))
                 return ActionOverwrite;
-            return target->GetTimeLastModified() < source.GetTimeLastModified() ? ActionOverwrite : ActionNothing;
+            return TimeLastModified(*target) < TimeLastModified(source) ? ActionOverwrite : ActionNothing;
         }
         return ActionOverwrite;
     }
@@ -171,8 +166,10 @@ std::vector<PlanEntry> DiffTrees(const CBookNode& sourceRoot, const CBookNode& t
     // Room for every node of the source's list, so that the plan is not copied as it grows.
     const CXmlBookStore* store = sourceRoot.GetStore();
     CDiff diff(unfinished, stopped, store ? store->SelectNodes([](xmlNodePtr) { return true; }).size() : 0);
-    diff.MarkRoots(sourceRoot, targetRoot);
-    diff.Walk(sourceRoot, &targetRoot);
+    const CNode source{sourceRoot.GetElement(), sourceRoot.GetId()};
+    const CNode target{targetRoot.GetElement(), targetRoot.GetId()};
+    diff.MarkRoots(source, target);
+    diff.Walk(source, &target, -1);
     return std::move(diff.plan);
 }
 

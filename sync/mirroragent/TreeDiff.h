@@ -15,10 +15,15 @@ namespace Tamrovel::Sync {
 
 enum PlanAction : long { ActionNothing = 0, ActionAdd = 1, ActionOverwrite = 2 };
 
+// One source node of the plan: its element and what it needs, without a copy of its attributes
+// (a plan of many nodes would hold every attribute twice).
 struct PlanEntry {
-    CBookNode source;
+    xmlNodePtr element = nullptr;
+    long sourceId = -1;
     long action = ActionNothing;
     long targetId = -1;
+    // The place in the plan of the entry of the node's parent; -1 for a child of the source root.
+    long parent = -1;
 };
 
 // Every node below the source root, parents before children, in document order. A node that

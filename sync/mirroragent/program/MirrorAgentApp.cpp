@@ -12,7 +12,19 @@
 
 #include <wx/app.h>
 
+#include <malloc.h>
+
 #include <iostream>
+
+namespace {
+
+// Planning a long node list allocates some hundreds of MB on the plan's worker thread. A thread's
+// own heap grows a page at a time, a system call each, the main heap in larger steps; the
+// program's other threads allocate little, so every thread takes the main heap. Set before main,
+// ahead of every thread.
+[[maybe_unused]] const int g_oneHeap = mallopt(M_ARENA_MAX, 1);
+
+}  // namespace
 
 class CSyncApp : public wxApp {
 public:

@@ -47,14 +47,28 @@ private:
     CBookNode m_root;
 };
 
-// "id:action:target" per entry.
+// "id:action:target" per entry. Each entry names the entry of its parent element, which comes
+// before it (none for a child of the root): the job makes each node's task under that one's.
 std::vector<std::string> Plan(const Package& source, const Package& target,
                               const std::function<bool(long)>& unfinished = {})
 {
     std::vector<std::string> lines;
-    for (const auto& entry : DiffTrees(source.Root(), target.Root(), unfinished))
-        lines.push_back(std::to_string(entry.source.GetId()) + ":" + std::to_string(entry.action) + ":" +
+    const std::vector<PlanEntry> plan = DiffTrees(source.Root(), target.Root(), unfinished);
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const PlanEntry& entry = plan[i];
+        lines.push_back(std::to_string(entry.sourceId) + ":" + std::to_string(entry.action) + ":" +
                         std::to_string(entry.targetId));
+        const long parentId = ReadLongAttribute(entry.element->parent, "Id", -1);
+        if (entry.parent == -1) {
+            EXPECT_EQ(parentId, 0) << "entry of " << entry.sourceId;
+            continue;
+        }
+        const auto parent = static_cast<size_t>(entry.parent);
+        EXPECT_LT(parent, i) << "entry of " << entry.sourceId;
+        if (parent < i) {
+            EXPECT_EQ(plan[parent].sourceId, parentId) << "entry of " << entry.sourceId;
+        }
+    }
     return lines;
 }
 
