@@ -213,6 +213,20 @@ bool LStat(const fs::path& path, struct stat& st)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// All the bytes into out; false with errno set on failure.
+bool WriteAll(int out, std::string_view bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t w = ::write(out, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
 // Copies the whole content of in to out; false with errno set on failure. Once the size the file
 // had when opened is copied, the copy ends without the call that would only find its end (a
 // file without a size, as in /proc, is read to its end).
@@ -243,15 +257,47 @@ bool CopyData(int in, int out, off_t size)
             return false;
         if (n == 0)
             return true;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return false;
-            done += w;
-        }
+        if (!WriteAll(out, {buffer, static_cast<size_t>(n)}))
+            return false;
     }
+}
+
+// CopyData with the prefix's bytes in front: the file is read whole into the thread's buffer, which
+// serves the next file too unless a large one grew it. As CopyData, the copy ends once the size
+// the file had when opened is read.
+bool CopyPrefixed(int in, int out, off_t size, std::string_view name, const CCopyPrefix& prefix)
+{
+    constexpr size_t kKept = 1 << 20;
+    thread_local std::string buffer;
+    size_t length = 0;
+    for (;;) {
+        if (size > 0 && length >= static_cast<size_t>(size))
+            break;
+        const size_t wanted = length + (size > 0 ? static_cast<size_t>(size) - length : 65536);
+        if (buffer.size() < wanted)
+            buffer.resize(wanted);
+        const ssize_t n = ::read(in, buffer.data() + length, buffer.size() - length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        length += static_cast<size_t>(n);
+    }
+    const std::string_view bytes(buffer.data(), length);
+    const bool ok = WriteAll(out, prefix.Prefix(name, bytes)) && WriteAll(out, bytes);
+    const int error = errno;
+    if (buffer.size() > kKept)
+        std::string().swap(buffer);
+    errno = error;
+    return ok;
+}
+
+// The content of in into out, through the prefix when one is given.
+bool CopyContent(int in, int out, off_t size, std::string_view name, const CCopyPrefix* prefix)
+{
+    return prefix ? CopyPrefixed(in, out, size, name, *prefix) : CopyData(in, out, size);
 }
 
 [[noreturn]] void ThrowCopyFailed(const std::string& src, const std::string& dst, int error)
@@ -562,18 +608,20 @@ int OpenCopySource(const std::string& src, const std::string& dst, struct stat& 
 // The source's content, times and permissions into a temporary beside the target, which takes
 // the target's name when whole: over the file there (replace) or only where none is.
 void CopyThroughTemporary(int in, const struct stat& st, const std::string& src, const std::string& dst, bool replace,
-                          CAtomicFile::Flush flush)
+                          CAtomicFile::Flush flush, std::string_view name = {}, const CCopyPrefix* prefix = nullptr)
 {
     CAtomicFile file(fs::path(dst), flush);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!CopyData(in, file.Fd(), st.st_size) || ::futimens(file.Fd(), times) != 0)
+    if (!CopyContent(in, file.Fd(), st.st_size, name, prefix) || ::futimens(file.Fd(), times) != 0)
         ThrowCopyFailed(src, dst, errno);
     file.KeepMode(st.st_mode & 07777);
     file.Commit(replace);
 }
 
-// CopyOneFile of paths given as text, as a copy of a listing builds them.
-void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite)
+// CopyOneFile of paths given as text, as a copy of a listing builds them; the prefix (if any) is
+// one that takes the file of that name.
+void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite, std::string_view name = {},
+                   const CCopyPrefix* prefix = nullptr)
 {
     struct stat st;
     const CFd in(OpenCopySource(src, dst, st));
@@ -591,7 +639,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
         fd = createNew();
     CFd out(fd);
     if (out.Get() >= 0) {
-        const bool ok = CopyData(in.Get(), out.Get(), st.st_size) && ::futimens(out.Get(), times) == 0 &&
+        const bool ok = CopyContent(in.Get(), out.Get(), st.st_size, name, prefix) && ::futimens(out.Get(), times) == 0 &&
                         (!CreatedModeNeedsSetting(mode) || ::fchmod(out.Get(), mode) == 0);
         const int error = errno;
         if (!ok || ::close(out.Release()) != 0) {
@@ -602,7 +650,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
     }
     if (errno != EEXIST || !overwrite)
         ThrowCopyFailed(src, dst, errno);
-    CopyThroughTemporary(in.Get(), st, src, dst, true, CAtomicFile::Flush::Yes);
+    CopyThroughTemporary(in.Get(), st, src, dst, true, CAtomicFile::Flush::Yes, name, prefix);
 }
 
 // A folder of a copy's target, with every missing level.
@@ -760,7 +808,8 @@ FindData CListedFolder::DataOf(const Entry& entry) const
 // The walk CopyFolder makes, over the listing from entry `first` on: folders created on
 // entering, a cancel checked before each entry after the root, the callback asked for each
 // folder and file.
-void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb, size_t first)
+void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb, size_t first,
+                 const CCopyPrefix* prefix)
 {
     const auto& entries = tree.m_entries;
     // Each folder entered: the index past its entries, its path and its target's.
@@ -788,8 +837,10 @@ void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite,
                 }
                 i = enter ? i + 1 : entry.end;
             } else {
-                if ((!cb || cb->OnFileFound(fs::path(source), tree.DataOf(entry))) && S_ISREG(entry.mode))
-                    CopyNamedFile(source, target, overwrite);
+                if ((!cb || cb->OnFileFound(fs::path(source), tree.DataOf(entry))) && S_ISREG(entry.mode)) {
+                    const std::string_view name = tree.NameOf(entry);
+                    CopyNamedFile(source, target, overwrite, name, prefix && prefix->Takes(name) ? prefix : nullptr);
+                }
                 ++i;
             }
         }
@@ -797,22 +848,24 @@ void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite,
     });
 }
 
-void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb,
+                const CCopyPrefix* prefix)
 {
     PrepareCopy(tree.Root(), dst);
-    CopyListing(tree, dst, overwrite, cb, 0);
+    CopyListing(tree, dst, overwrite, cb, 0, prefix);
 }
 
-void CopyFolderIntoNew(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb)
+void CopyFolderIntoNew(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb,
+                       const CCopyPrefix* prefix)
 {
     if (cb && cb->IsCancelled())
         return;
     if (::mkdir(dst.c_str(), 0777) != 0) {
-        CopyFolder(tree, dst, overwrite, cb);
+        CopyFolder(tree, dst, overwrite, cb, prefix);
         return;
     }
     // The root is the folder just made.
-    CopyListing(tree, dst, overwrite, cb, 1);
+    CopyListing(tree, dst, overwrite, cb, 1, prefix);
 }
 
 void DeleteFolder(const fs::path& path, bool resetAttributes, CFolderWalkCallBack* cb)

@@ -164,6 +164,18 @@ private:
     std::filesystem::path m_from, m_to;
 };
 
+// What a copy writes in front of a file's own bytes, for files whose copies must say more than
+// their source (a page's mark that its bytes are UTF-8). A file it takes is read once, by the
+// copy itself, and needs no second look; the others are copied in the kernel.
+class CCopyPrefix {
+public:
+    virtual ~CCopyPrefix() = default;
+    // Whether the copy of the file of that name reads its bytes for Prefix.
+    virtual bool Takes(std::string_view name) const = 0;
+    // The bytes the copy writes before the file's (empty: none).
+    virtual std::string_view Prefix(std::string_view name, std::string_view bytes) const = 0;
+};
+
 // The content of src into dst (created when missing); hidden entries and links are not copied.
 // Files keep their last-write time. An existing target file is replaced only with overwrite,
 // and only once its new copy is complete. Temporaries killed copies left below dst go first.
@@ -181,7 +193,8 @@ public:
 
 private:
     friend struct ListingBuilder;
-    friend void CopyListing(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*, size_t);
+    friend void CopyListing(const CListedFolder&, const std::filesystem::path&, bool, CFolderWalkCallBack*, size_t,
+                            const CCopyPrefix*);
     // Thousands of listings (one for each section folder) are held at once, and memory a
     // program touches first costs more than its copy: an entry keeps neither a path nor a string
     // of its own, its name lies in the listing's one text of names. A folder's mode is S_IFDIR.
@@ -203,15 +216,16 @@ private:
 };
 
 // CopyFolder of the tree as it was listed: the same checks, callbacks and copies; files gone
-// since the listing fail the copy as they would in a walk.
+// since the listing fail the copy as they would in a walk. The files prefix takes get its bytes in
+// front of theirs.
 void CopyFolder(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
-                CFolderWalkCallBack* cb = nullptr);
+                CFolderWalkCallBack* cb = nullptr, const CCopyPrefix* prefix = nullptr);
 // The same into a folder dst that is made for it: a folder just made needs neither the check
 // that it lies outside the tree nor the clean-up of an earlier copy, which cost a dozen calls to
 // the file system for each of thousands of small folders. A dst that is already there (an earlier
 // copy, a link) gets the checked copy. Nothing is made once cb is cancelled.
 void CopyFolderIntoNew(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
-                       CFolderWalkCallBack* cb = nullptr);
+                       CFolderWalkCallBack* cb = nullptr, const CCopyPrefix* prefix = nullptr);
 // Every file and folder below path, then path itself. A link is removed, never followed.
 void DeleteFolder(const std::filesystem::path& path, bool resetAttributes, CFolderWalkCallBack* cb = nullptr);
 // The same, but path itself stays.

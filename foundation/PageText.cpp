@@ -44,13 +44,47 @@ bool ReadsAsUtf8(std::string_view bytes)
     return HasNonAscii(bytes) && IsValidUtf8(bytes);
 }
 
+// What fs::path::extension gives for a file of that name.
+std::string_view ExtensionOf(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 || name == ".." ? std::string_view() : name.substr(dot);
+}
+
+bool IsPageOrTextName(std::string_view name)
+{
+    const std::string_view extension = ExtensionOf(name);
+    return EqualsNoCase(extension, ".htm") || EqualsNoCase(extension, ".html") || EqualsNoCase(extension, ".txt");
+}
+
+// A text file's words are no declaration: only a page declares.
+bool IsPageName(std::string_view name)
+{
+    return !EqualsNoCase(ExtensionOf(name), ".txt");
+}
+
+// What WithUtf8Mark decides, cheapest test first: most pages are ASCII or marked.
+bool NeedsUtf8Mark(std::string_view bytes, bool html)
+{
+    return !HasUtf8Mark(bytes) && ReadsAsUtf8(bytes) && !(html && !DeclaredCharset(bytes).empty());
+}
+
+class CUtf8MarkPrefix : public File::CCopyPrefix {
+public:
+    bool Takes(std::string_view name) const override { return IsPageOrTextName(name); }
+    std::string_view Prefix(std::string_view name, std::string_view bytes) const override
+    {
+        return NeedsUtf8Mark(bytes, IsPageName(name)) ? kUtf8Mark : std::string_view();
+    }
+};
+
 // Marks the file (a regular one, as lstat found it) when WithUtf8Mark asks for it.
 bool MarkFile(const fs::path& path, const struct stat& st)
 {
     if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path))
         return false;
     const std::optional<std::string> marked = WithUtf8Mark(File::ReadWholeFileOrThrow(path),
-                                                           !EqualsNoCase(path.extension().string(), ".txt"));
+                                                           IsPageName(path.filename().native()));
     if (!marked)
         return false;
     // A copy the suite made and can make again: readers see the old bytes or the new ones.
@@ -117,8 +151,7 @@ bool IsUtf8Charset(std::string_view charset)
 
 bool IsPageOrTextFile(const fs::path& path)
 {
-    const std::string extension = path.extension().string();
-    return EqualsNoCase(extension, ".htm") || EqualsNoCase(extension, ".html") || EqualsNoCase(extension, ".txt");
+    return IsPageOrTextName(path.filename().native());
 }
 
 std::string PageCharset(std::string_view bytes, bool html)
@@ -143,7 +176,7 @@ std::string PageTextToUtf8(std::string_view bytes, bool html)
 
 std::optional<std::string> WithUtf8Mark(std::string_view bytes, bool html)
 {
-    if (HasUtf8Mark(bytes) || !ReadsAsUtf8(bytes) || (html && !DeclaredCharset(bytes).empty()))
+    if (!NeedsUtf8Mark(bytes, html))
         return std::nullopt;
     std::string marked;
     marked.reserve(kUtf8Mark.size() + bytes.size());
@@ -164,6 +197,12 @@ size_t MarkUtf8Text(const fs::path& fileOrFolder)
     CMarkVisitor visitor;
     WalkFolder(fileOrFolder, &visitor, nullptr, nullptr, true, nullptr, false);
     return visitor.m_nMarked;
+}
+
+const CCopyPrefix& Utf8MarkPrefix()
+{
+    static const CUtf8MarkPrefix prefix;
+    return prefix;
 }
 
 }  // namespace File

@@ -5,6 +5,8 @@
 // one that says nothing is UTF-8 when its bytes are (as a Linux desktop writes them), else CP936
 // (as Chinese Windows wrote them).
 
+#include "foundation/FolderOps.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,6 +48,9 @@ namespace File {
 // below it (links are not followed). How many files were marked. Throws CFileException when a file
 // cannot be read or written; a file that fails keeps its old bytes.
 size_t MarkUtf8Text(const std::filesystem::path& fileOrFolder);
+// What a copy (CopyFolder of a listing) puts in front of each page or text file to give it the mark
+// MarkUtf8Text would: the copy reads such a file once, and its tree needs no marking after.
+const CCopyPrefix& Utf8MarkPrefix();
 
 }  // namespace File
 

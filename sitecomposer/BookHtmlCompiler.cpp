@@ -258,11 +258,10 @@ void CBookHtmlCompiler::CopySectionFolders(const std::vector<std::unique_ptr<Fil
             return;
         threads.Add([this, &trees, first] {
             for (size_t i = first; i < std::min(first + kFoldersPerJob, trees.size()); ++i) {
-                const fs::path copy = ContentFolder() / trees[i]->Root().filename();
-                File::CopyFolderIntoNew(*trees[i], copy, true, this);
-                // Pages and text files changed outside the suite since they came in read right too.
-                if (!IsCancelled())
-                    File::MarkUtf8Text(copy);
+                // Pages and text files changed outside the suite since they came in read right too:
+                // the copy marks them as it writes them.
+                File::CopyFolderIntoNew(*trees[i], ContentFolder() / trees[i]->Root().filename(), true, this,
+                                        &File::Utf8MarkPrefix());
             }
         });
     }

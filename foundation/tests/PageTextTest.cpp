@@ -1,4 +1,5 @@
 #include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
 #include "foundation/PageText.h"
 #include "foundation/Text.h"
 
@@ -121,6 +122,64 @@ TEST(PageText, MarkingACopiedTreeMarksItsUndeclaredUtf8PagesAndTextOnly)
     EXPECT_EQ(File::MarkUtf8Text(one), 1u);
     EXPECT_EQ(temp.Read("one.htm"), kMark + text);
     EXPECT_THROW(File::MarkUtf8Text(temp / "missing.txt"), File::CFileException);
+}
+
+// A copy with the mark prefix writes each file as a plain copy marked after would hold it, whether
+// the copy makes its folder or replaces files an earlier copy left; the source stays as it is.
+TEST(PageText, ACopyWithTheMarkPrefixHoldsWhatACopyMarkedAfterHolds)
+{
+    Testing::CTempFolder temp;
+    const std::string text = "第一章 课程资料说明";
+    const std::string page = "<html><body><p>" + text + "</p></body></html>";
+    // Past the head where a declaration counts, and past what a copying thread keeps of its buffer.
+    const std::string late = std::string(5000, ' ') + "<meta charset=gb2312>" + text;
+    const std::string large = "<p>" + std::string(3 << 20, 'x') + text + "</p>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool marked;
+    } cases[] = {
+        {"资料说明.txt", text + "\r\n", true},
+        {"第一章.HTML", page, true},
+        {"a/大页面.htm", large, true},
+        {"a/late.htm", late, true},
+        {"gb.htm", Gb(page), false},
+        {"utf8.htm", "<meta charset=\"utf-8\">" + page, false},
+        {"gbdecl.html", Gb("<meta charset=gb2312>" + page), false},
+        {"marked.txt", kMark + text, false},
+        {"ascii.htm", "<p>plain</p>", false},
+        {"empty.txt", "", false},
+        {"picture.bin", text, false},
+        {"b/charset.txt", "charset=gb2312 " + text, true},
+    };
+    for (const auto& c : cases)
+        temp.Write(fs::path("src") / c.name, c.bytes);
+    ::chmod((temp / "src/资料说明.txt").c_str(), 0640);
+    const fs::file_time_type then = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(temp / "src/资料说明.txt", then);
+
+    File::CopyFolder(temp / "src", temp / "plain", false);
+    File::MarkUtf8Text(temp / "plain");
+    const File::CListedFolder tree(temp / "src");
+    File::CopyFolderIntoNew(tree, temp / "new", false, nullptr, &File::Utf8MarkPrefix());
+    for (const auto& c : cases)
+        temp.Write(fs::path("over") / c.name, "earlier copy");
+    File::CopyFolder(tree, temp / "over", true, nullptr, &File::Utf8MarkPrefix());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(temp.Read(fs::path("src") / c.name), c.bytes) << "the source is never changed";
+        const std::string expected = c.marked ? kMark + c.bytes : c.bytes;
+        EXPECT_EQ(temp.Read(fs::path("plain") / c.name), expected);
+        for (const char* copy : {"new", "over"}) {
+            EXPECT_EQ(temp.Read(fs::path(copy) / c.name), expected) << copy;
+            EXPECT_EQ(fs::last_write_time(temp / copy / c.name), fs::last_write_time(temp / "src" / c.name)) << copy;
+        }
+    }
+    for (const char* copy : {"new", "over"})
+        EXPECT_EQ(fs::status(temp / copy / "资料说明.txt").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << copy;
 }
 
 TEST(Text, ToValidUtf8ReplacesOnlyWhatIsNoUtf8)
