@@ -46,13 +46,18 @@ void SetResString(int id, std::string text)
 std::string ReadTextFileOrEmpty(const fs::path& path)
 {
     try {
-        std::string text = File::ReadTextFile(path);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
+        return TextOfFileBytes(File::ReadWholeFileOrThrow(path));
     } catch (...) {
         return {};
     }
+}
+
+std::string TextOfFileBytes(std::string_view bytes)
+{
+    std::string text = File::FromWindowsLineEnds(bytes);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 bool TryWriteTextFile(const fs::path& path, std::string_view text)

@@ -16,6 +16,8 @@ void SetResString(int id, std::string text);
 // The lines of a text file joined by "\n", CR before LF dropped, without a final "\n"; "" when
 // the file cannot be read.
 std::string ReadTextFileOrEmpty(const std::filesystem::path& path);
+// The text ReadTextFileOrEmpty gives of a file whose bytes were read already.
+std::string TextOfFileBytes(std::string_view bytes);
 // Writes the text with LF as CR LF, replacing the file only when the whole text is written.
 bool TryWriteTextFile(const std::filesystem::path& path, std::string_view text);
 

@@ -792,6 +792,12 @@ CListedFolder::CListedFolder(const fs::path& root) : m_root(WithoutTrailingSlash
     });
 }
 
+bool CListedFolder::CopiesNothing() const
+{
+    return std::none_of(m_entries.begin() + (m_entries.empty() ? 0 : 1), m_entries.end(),
+                        [](const Entry& entry) { return S_ISDIR(entry.mode) || S_ISREG(entry.mode); });
+}
+
 FindData CListedFolder::DataOf(const Entry& entry) const
 {
     FindData data;
@@ -856,11 +862,18 @@ void CopyFolder(const CListedFolder& tree, const fs::path& dst, bool overwrite, 
 }
 
 void CopyFolderIntoNew(const CListedFolder& tree, const fs::path& dst, bool overwrite, CFolderWalkCallBack* cb,
-                       const CCopyPrefix* prefix)
+                       const CCopyPrefix* prefix, ExistingTarget existing)
 {
     if (cb && cb->IsCancelled())
         return;
     if (::mkdir(dst.c_str(), 0777) != 0) {
+        if (errno == EEXIST && existing == ExistingTarget::Replace) {
+            DeleteFolder(dst, true);
+            if (::mkdir(dst.c_str(), 0777) == 0) {
+                CopyListing(tree, dst, overwrite, cb, 1, prefix);
+                return;
+            }
+        }
         CopyFolder(tree, dst, overwrite, cb, prefix);
         return;
     }

@@ -190,6 +190,8 @@ public:
     std::filesystem::path Root() const { return m_root; }
     // What GetFolderSize(Root()) gives.
     uint64_t Bytes() const { return m_bytes; }
+    // No folder or regular file below the root: a copy of the tree is an empty folder.
+    bool CopiesNothing() const;
 
 private:
     friend struct ListingBuilder;
@@ -220,12 +222,21 @@ private:
 // front of theirs.
 void CopyFolder(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr, const CCopyPrefix* prefix = nullptr);
+// What CopyFolderIntoNew does with a dst that is already there.
+enum class ExistingTarget {
+    // The checked copy into it: an earlier copy's files the tree lacks stay.
+    CopyInto,
+    // Deleted first (a link is removed, never followed), so that dst holds the tree's copy alone:
+    // for a folder in a work folder that readers only see once it is whole.
+    Replace,
+};
 // The same into a folder dst that is made for it: a folder just made needs neither the check
 // that it lies outside the tree nor the clean-up of an earlier copy, which cost a dozen calls to
 // the file system for each of thousands of small folders. A dst that is already there (an earlier
-// copy, a link) gets the checked copy. Nothing is made once cb is cancelled.
+// copy, a link) gets what existing says. Nothing is made once cb is cancelled.
 void CopyFolderIntoNew(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
-                       CFolderWalkCallBack* cb = nullptr, const CCopyPrefix* prefix = nullptr);
+                       CFolderWalkCallBack* cb = nullptr, const CCopyPrefix* prefix = nullptr,
+                       ExistingTarget existing = ExistingTarget::CopyInto);
 // Every file and folder below path, then path itself. A link is removed, never followed.
 void DeleteFolder(const std::filesystem::path& path, bool resetAttributes, CFolderWalkCallBack* cb = nullptr);
 // The same, but path itself stays.

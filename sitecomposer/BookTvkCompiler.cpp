@@ -17,9 +17,12 @@
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "foundation/TextFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +30,24 @@ using namespace Tamrovel;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The copy's mark for pages and text files, counting the files it marks: a mark is part of its
+// section's size.
+class CCountedMarks : public File::CCopyPrefix {
+public:
+    bool Takes(std::string_view name) const override { return File::Utf8MarkPrefix().Takes(name); }
+    std::string_view Prefix(std::string_view name, std::string_view bytes) const override
+    {
+        const std::string_view mark = File::Utf8MarkPrefix().Prefix(name, bytes);
+        if (!mark.empty())
+            ++m_marked;
+        return mark;
+    }
+    size_t Marked() const { return m_marked; }
+
+private:
+    mutable std::atomic<size_t> m_marked{0};
+};
 
 constexpr const char* kNodeLinkPrefix = "../../Courseware/Book/";
 
@@ -48,17 +69,11 @@ std::string AfterFirstComponent(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// Where a path of a listed copy lies below the listing's root, read from its text alone (the paths
-// a listing hands its callback are the root's text, "/" and the names below): the name of the
-// root's entry that the path is or lies in (empty when the path is not below the root), and
-// whether it lies deeper than that entry.
-std::pair<std::string_view, bool> EntryBelow(std::string_view path, std::string_view root)
+// A course's section folder: "N" (or "n") and the section's Book Id.
+bool IsSectionFolderName(std::string_view name)
 {
-    if (path.size() <= root.size() + 1 || path.substr(0, root.size()) != root || path[root.size()] != '/')
-        return {{}, false};
-    const std::string_view rest = path.substr(root.size() + 1);
-    const size_t slash = rest.find('/');
-    return {rest.substr(0, slash), slash != std::string_view::npos};
+    return name.size() > 1 && (name[0] == 'N' || name[0] == 'n') &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -171,55 +186,30 @@ void CBookTvkCompiler::CopyEmptyPackage()
     }
     if (File::IsFolder(css))
         copies.emplace_back(File::CListedFolder(css), m_workFolder / "KTSkin" / "Css");
-    // The section folders in one copy beside the package; each moves to its node's resource
-    // folder when the walk reaches its section.
+    // Each section folder is listed here and copied straight into its node's resource folder when
+    // the walk reaches its section: no copy beside the package, no move of each. The bar runs over
+    // the bytes of all of it.
+    m_sectionTrees.clear();
+    m_sectionTreeBytes = 0;
     const fs::path nodeResource = CCourseFolder(m_pParam->BookProject).GetNodeResourceFolder();
-    if (File::IsFolder(nodeResource))
-        copies.emplace_back(File::CListedFolder(nodeResource), CopiedSectionsFolder());
-    m_dwTotalBytes = 0;
+    if (File::IsFolder(nodeResource)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(nodeResource)) {
+            const std::string name = entry.path().filename().string();
+            if (IsSectionFolderName(name) && entry.is_directory() && !entry.is_symlink()) {
+                const auto tree = m_sectionTrees.emplace(name, File::CListedFolder(entry.path())).first;
+                m_sectionTreeBytes += tree->second.Bytes();
+            }
+        }
+    }
+    m_dwTotalBytes = m_sectionTreeBytes;
     for (const auto& copy : copies)
         m_dwTotalBytes += copy.first.Bytes();
     m_dwDoneBytes = 0;
-    m_sectionBytes.clear();
     for (const auto& [tree, to] : copies) {
         if (IsCancelled())
             return;
-        m_copiedSections = tree.Root() == nodeResource ? tree.Root() : fs::path();
         File::CopyFolder(tree, to, true, this);
     }
-    m_copiedSections.clear();
-    m_dwTotalBytes = 0;
-}
-
-bool CBookTvkCompiler::OnFileFound(const fs::path& path, const File::FindData& data)
-{
-    if (m_copiedSections.empty())
-        return CBookCompiler::OnFileFound(path, data);
-    // Only the files of the section folders N<Id>; the bytes of each are its section's size.
-    const auto [section, inside] = EntryBelow(path.native(), m_copiedSections.native());
-    if (!inside) {
-        m_dwDoneBytes += data.size;
-        return false;
-    }
-    auto bytes = m_sectionBytes.find(section);
-    if (bytes == m_sectionBytes.end())
-        bytes = m_sectionBytes.emplace(std::string(section), 0).first;
-    bytes->second += data.size;
-    return CBookCompiler::OnFileFound(path, data);
-}
-
-bool CBookTvkCompiler::OnFolder(const fs::path& path)
-{
-    if (m_copiedSections.empty())
-        return true;
-    const auto [name, inside] = EntryBelow(path.native(), m_copiedSections.native());
-    if (name.empty() || inside)
-        return true;
-    const bool section = name.size() > 1 && (name[0] == 'N' || name[0] == 'n') &&
-                         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!section)
-        m_dwDoneBytes += static_cast<uint64_t>(std::max<int64_t>(File::GetFolderSizeNoThrow(path), 0));
-    return section;
 }
 
 void CBookTvkCompiler::OpenCourseDatabase()
@@ -239,24 +229,26 @@ void CBookTvkCompiler::CloseCourseDatabase()
     m_tree.reset();
 }
 
-fs::path CBookTvkCompiler::CopiedSectionsFolder() const
+const File::CListedFolder* CBookTvkCompiler::SectionTree(int bookId) const
 {
-    return m_workFolder / ".sections";
+    for (const char* prefix : {"N", "n"}) {
+        const auto it = m_sectionTrees.find(prefix + std::to_string(bookId));
+        if (it != m_sectionTrees.end())
+            return &it->second;
+    }
+    return nullptr;
 }
 
-fs::path CBookTvkCompiler::CopiedSectionFolder(int bookId) const
+size_t CBookTvkCompiler::CopySection(const File::CListedFolder& tree, const fs::path& resource, bool page,
+                                     std::optional<std::string>& pageBytes)
 {
-    const std::string name = "N" + std::to_string(bookId);
-    const fs::path found = FindPathIgnoringCase(CopiedSectionsFolder(), name);
-    return found.empty() ? CopiedSectionsFolder() / name : found;
-}
-
-double CBookTvkCompiler::SectionSize(const fs::path& copied) const
-{
-    if (!File::IsFolder(copied))
-        return -1;
-    const auto it = m_sectionBytes.find(copied.filename().string());
-    return it == m_sectionBytes.end() ? 0.0 : static_cast<double>(it->second);
+    // A folder the empty package has for this node gives way to the section's; pages and text
+    // files get their mark as they are copied.
+    CCountedMarks marks;
+    File::CopyFolderIntoNew(tree, resource, true, this, &marks, File::ExistingTarget::Replace);
+    if (page)
+        pageBytes = File::ReadWholeFileIfAny(resource / "Content.htm");
+    return marks.Marked();
 }
 
 fs::path CBookTvkCompiler::PackageResourceFolder(long nodeId) const
@@ -272,7 +264,11 @@ long CBookTvkCompiler::SectionNodeId(long bookId) const
 
 void CBookTvkCompiler::ShowSectionProgress()
 {
-    ShowProgress("", m_nSectionCount > 0 ? static_cast<int>(std::min(m_nSectionsDone * 100 / m_nSectionCount, 100L)) : 0);
+    // The copies of the section folders move the bar by their bytes; sections without any are
+    // counted instead.
+    if (m_sectionTreeBytes == 0)
+        ShowProgress("", m_nSectionCount > 0 ? static_cast<int>(std::min(m_nSectionsDone * 100 / m_nSectionCount, 100L))
+                                             : 0);
     ++m_nSectionsDone;
 }
 
@@ -330,7 +326,7 @@ void CBookTvkCompiler::WriteNodeTree()
         return;
     RewriteInnerLinks(store);
     store.Close();
-    File::DeleteFolder(CopiedSectionsFolder(), true);
+    m_dwTotalBytes = 0;
 }
 
 void CBookTvkCompiler::AppendSections(CXmlBookStore& store, int bookParentId)
@@ -401,14 +397,19 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     if (pathWritten && !row.PathIsNull && !AcceptSectionPath(row))
         return;
     const long nodeId = node.GetId();
-    const fs::path section = CopiedSectionFolder(row.Id);
+    const fs::path resource = PackageResourceFolder(nodeId);
+    // A page's folder is copied even when empty, another section's only when it holds something.
     // Pages and text files changed outside the suite since they came in read right too; a mark is
     // part of its file's size.
-    const size_t marked = File::IsFolder(section) ? File::MarkUtf8Text(section) : 0;
-    const double sectionSize = SectionSize(section) + static_cast<double>(marked * kUtf8Mark.size());
-    const fs::path resource = PackageResourceFolder(nodeId);
-    if (row.Type != NodeContentPage && !File::IsFolderEmpty(section))
-        File::MoveFolder(section, resource, true);
+    const File::CListedFolder* tree = SectionTree(row.Id);
+    std::optional<std::string> pageBytes;
+    size_t marked = 0;
+    if (tree && (row.Type == NodeContentPage || !tree->CopiesNothing())) {
+        marked = CopySection(*tree, resource, row.Type == NodeContentPage, pageBytes);
+        if (IsCancelled())
+            return;
+    }
+    const double sectionSize = tree ? static_cast<double>(tree->Bytes() + marked * kUtf8Mark.size()) : -1.0;
 
     const bool newWindow = row.OpenType != OpenInContentPane;
     const std::string windowSize = row.OpenType == OpenInScreenSizeWindow ? "Maximized" : "";
@@ -418,16 +419,14 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     };
     switch (row.Type) {
     case NodeContentPage: {
-        const std::string page = PageTextToUtf8(ReadTextFileOrEmpty(section / "Content.htm"), true);
+        const std::string page = PageTextToUtf8(pageBytes ? TextOfFileBytes(*pageBytes) : std::string(), true);
         InnerLinkMap links;
         CollectInnerLinks(page, links);
         if (!links.empty())
             m_pageLinks[row.Id] = std::move(links);
-        // The node was just appended: it has no content file or resource folder to remove first,
-        // and its resource folder then holds just the section's files, whose bytes the copy counted.
+        // The node was just appended: it has no content file to remove first, and its resource
+        // folder holds just the section's files, whose bytes the listing counted.
         write(CPageContent(ConvertPageText(page, nodeId), std::max(sectionSize, 0.0)));
-        if (sectionSize >= 0)
-            File::MoveFolder(section, resource, true);
         break;
     }
     case NodeContentFile:

@@ -3,7 +3,7 @@
 // in NodeList.xml with its content (a page's text in its content document, the section's files
 // in the node's resource folder), then a second pass that rewrites the links between sections
 // inside the pages. The course database is only read, never copied. The section folders are
-// copied in one pass with the empty package and each moves into its node's resource folder when
+// listed with the empty package, and each is copied straight into its node's resource folder when
 // the walk reaches its section.
 //
 // The package is made in a hidden folder beside the target and moved into the target only when
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,9 +48,6 @@ public:
 
     // Book Id to node Id of every section the walk made a node for.
     const std::map<long, long>& GetSectionNodeIds() const { return m_SectionNodeIds; }
-    // While the section folders are copied: only the folders N<Id>, and the bytes of each.
-    bool OnFileFound(const std::filesystem::path& path, const Tamrovel::File::FindData& data) override;
-    bool OnFolder(const std::filesystem::path& path) override;
 
 protected:
     void DoWork() override;
@@ -69,10 +67,13 @@ private:
     void WriteNodeXml(CXmlBookStore& store, long nodeId, const InnerLinkMap& links);
     void CommitPackage();
     long SectionNodeId(long bookId) const;
-    std::filesystem::path CopiedSectionsFolder() const;
-    std::filesystem::path CopiedSectionFolder(int bookId) const;
-    // The bytes of the section's files; -1 when the course has no folder for it.
-    double SectionSize(const std::filesystem::path& copied) const;
+    // The listing of the section's folder N<Id> (named in either case); null when the course has none.
+    const Tamrovel::File::CListedFolder* SectionTree(int bookId) const;
+    // Copies the section's folder into the node's resource folder, its pages and text files marked
+    // as File::MarkUtf8Text would mark them; how many it marked. A page's Content.htm as copied goes
+    // into pageBytes (none when the copy has no such file).
+    size_t CopySection(const Tamrovel::File::CListedFolder& tree, const std::filesystem::path& resource, bool page,
+                       std::optional<std::string>& pageBytes);
     std::filesystem::path PackageResourceFolder(long nodeId) const;
     void ShowSectionProgress();
 
@@ -82,10 +83,9 @@ private:
     // The package's resource folder as text ending in a separator: a section's folder is made from
     // it for every section.
     std::string m_resourceFolderText;
-    // The course's section folders while they are copied (empty otherwise), and the bytes each
-    // section folder held, by folder name.
-    std::filesystem::path m_copiedSections;
-    std::map<std::string, uint64_t, std::less<>> m_sectionBytes;
+    // The course's section folders N<Id> as listed, by folder name, and their bytes.
+    std::map<std::string, Tamrovel::File::CListedFolder, std::less<>> m_sectionTrees;
+    uint64_t m_sectionTreeBytes = 0;
     // The in-site links of each page section, as the walk collected them.
     std::map<int, InnerLinkMap> m_pageLinks;
     std::unique_ptr<CCourseTreeReader> m_tree;

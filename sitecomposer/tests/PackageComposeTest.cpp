@@ -1,7 +1,7 @@
 // The classroom package composer: node ids, the page and link rules, a hand-made course with
 // every kind of content and a tree twelve levels deep against its golden NodeList.xml, the
 // sample course, an Id clash, composing twice, and cancelled or failed runs that leave the
-// target as it was.
+// target as it was; pages and their text files as an outside editor left them.
 
 #include "support/ComposeCourse.h"
 
@@ -18,6 +18,7 @@
 #include "coursestore/TitleCipher.h"
 #include "foundation/Des.h"
 #include "foundation/MD5Digest.h"
+#include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
@@ -585,4 +586,56 @@ TEST_F(PackageComposeTest, SectionFoldersBecomeTheirNodesFoldersInTheSiblingsOrd
     ASSERT_NE(at(first), std::string::npos);
     EXPECT_LT(at(first), at(page));
     EXPECT_LT(at(page), at(file));
+}
+
+// A page's Content.htm and the text files beside it that an outside editor saved in UTF-8 without a
+// mark are marked in the package as every copy is, the marks count in the section's size, and the
+// page's text reads as its bytes say, marked or not.
+TEST_F(PackageComposeTest, PagesAndTheTextFilesBesideThemAreMarkedAndReadAsTheirBytesSay)
+{
+    const std::string mark(Tamrovel::kUtf8Mark);
+    struct Page {
+        const char* title;
+        std::string bytes;
+        std::string body;
+        bool marked;  // by this composition
+    };
+    const std::vector<Page> pages = {
+        {"UTF-8", "<p>第一章</p>", "<p>第一章</p>", true},
+        {"UTF-8, CR LF", "<p>第二章</p>\r\n<p>绪论</p>\r\n", "<p>第二章</p>\n<p>绪论</p>", true},
+        {"GB2312", Tamrovel::ToCp936("<p>第三章</p>"), "<p>第三章</p>", false},
+        {"declared", "<meta charset=\"utf-8\"><p>第四章</p>", "<meta charset=\"utf-8\"><p>第四章</p>", false},
+        {"marked already", mark + "<p>第五章</p>", "<p>第五章</p>", false},
+        {"ASCII", "<p>five</p>", "<p>five</p>", false},
+    };
+    CCourseBuilder course(temp.Path(), "Course", {41, "标记", "教师"});
+    std::vector<int> ids;
+    for (const Page& page : pages) {
+        const std::string folder = "N" + std::to_string(4 + ids.size());
+        ids.push_back(course.Add({3, page.title, 0, folder + "\\Content.htm"}));
+        ASSERT_EQ("N" + std::to_string(ids.back()), folder);
+    }
+    course.Close();
+    const std::string notes = "课堂笔记";
+    for (size_t i = 0; i < pages.size(); ++i) {
+        course.AddFile("N" + std::to_string(ids[i]) + "/Content.htm", pages[i].bytes);
+        course.AddFile("N" + std::to_string(ids[i]) + "/res/notes.txt", notes);
+    }
+
+    const fs::path package = temp / "package";
+    const ComposeResult result = ComposePackage(course.ProjectPath(), package);
+    ASSERT_EQ(result.State, 1) << result.Error;
+    CXmlBookStore store;
+    store.Open(package / "Data/DataBase/Book", package / "Data/Courseware/Book");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Page& page = pages[i];
+        SCOPED_TRACE(page.title);
+        const fs::path folder = package / "Data/Courseware/Book" / Id(ids[i]);
+        EXPECT_EQ(ReadBytes(folder / "Content.htm"), (page.marked ? mark : "") + page.bytes);
+        EXPECT_EQ(ReadBytes(folder / "res/notes.txt"), mark + notes);
+        EXPECT_EQ(PageBody(package, CBookTvkCompiler::MakeNodeId(ids[i])), page.body);
+        const size_t size = page.bytes.size() + notes.size() + mark.size() * (page.marked ? 2 : 1);
+        EXPECT_EQ(GetAttributeText(store.SelectNodeById(CBookTvkCompiler::MakeNodeId(ids[i])), "ContentSize"),
+                  std::to_string(size));
+    }
 }
