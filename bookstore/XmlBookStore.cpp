@@ -68,6 +68,22 @@ std::string Damaged(const std::string& name, const std::string& reason)
     return "节点列表 " + name + " 已损坏：" + reason + "。";
 }
 
+// Walks the elements that have an Id, each with its Id read as a section number (ReadSectionId:
+// whether it is one, the number, the text); the walk ends once visit returns true.
+template <class Visit>
+void WalkIds(xmlNodePtr root, Visit visit)
+{
+    WalkElements(root, [&](xmlNodePtr node) {
+        const char* value = AttributeText(node, "Id");
+        if (!value)
+            return false;
+        long id = 0;
+        std::string text;
+        const bool read = ReadSectionId(value, id, text);
+        return visit(node, read, id, text);
+    });
+}
+
 // A node list is a tree only while every node's Id names that node alone: nodes are found and
 // their children listed by Id, so a repeated Id (as the readers take it: its leading number)
 // would make a node its own descendant. Every element listed as a child is read as a section, so
@@ -75,13 +91,8 @@ std::string Damaged(const std::string& name, const std::string& reason)
 void ThrowFirstDamagedId(xmlNodePtr root, const std::string& name)
 {
     std::set<long> seen;
-    WalkElements(root, [&](xmlNodePtr node) {
-        const char* value = AttributeText(node, "Id");
-        if (!value)
-            return false;
-        long id = 0;
-        std::string text;
-        if (!ReadSectionId(value, id, text))
+    WalkIds(root, [&](xmlNodePtr node, bool read, long id, const std::string& text) {
+        if (!read)
             throw COM::CCOMException(
                 CDomDocument::LoadFailed,
                 Damaged(name, "栏目编号 " + text + (id < 0 ? " 不是正的栏目编号" : " 超出了栏目编号的范围")));
@@ -99,13 +110,8 @@ size_t CheckIds(xmlNodePtr root, const std::string& name)
 {
     std::vector<long> ids;
     bool damaged = false;
-    WalkElements(root, [&](xmlNodePtr node) {
-        const char* value = AttributeText(node, "Id");
-        if (!value)
-            return false;
-        long id = 0;
-        std::string text;
-        damaged = !ReadSectionId(value, id, text);
+    WalkIds(root, [&](xmlNodePtr node, bool read, long id, const std::string&) {
+        damaged = !read;
         if (!damaged && IsNodeElement(node))
             ids.push_back(id);
         return damaged;
