@@ -86,7 +86,7 @@ void DirectoryListing(std::string_view body)
 {
     try {
         // A listed entry is compared with the local file of its name.
-        const MirrorFileEntry local{"a.htm", 2048, 1700000000, false};
+        const MirrorFileEntry local{"a.htm", 2048, 1700000000, false, {}};
         for (const MirrorFileEntry& entry : CCourseMgrSession::ParseDirectoryListing(body)) {
             local.Compare(entry);
             entry.Compare(local);
