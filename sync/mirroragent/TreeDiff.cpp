@@ -36,8 +36,9 @@ public:
             if (child->type != XML_ELEMENT_NODE || xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>("Node")) != 0)
                 continue;
             const char* id = AttributeText(child, "Id");
-            if (!id || walked.insert(CXmlValue::Text(id).ToLong()).second)
-                m_children.push_back(CNode{child, ReadLongAttribute(child, "Id", -1)});
+            const long number = id ? CXmlValue::Text(id).ToLong() : ReadLongAttribute(child, "Id", -1);
+            if (!id || walked.insert(number).second)
+                m_children.push_back(CNode{child, number});
         }
     }
     size_t Count() const { return m_children.size(); }
