@@ -117,6 +117,17 @@ protected:
         PumpEvents(std::chrono::milliseconds(30));
     }
     fs::path ContentFile() const { return folder / "Content.htm"; }
+    // The page opened with the text, and the keyboard in the design pane on a new line below its
+    // last line.
+    void OpenOnANewLineBelow(const std::string& text)
+    {
+        ASSERT_TRUE(page->SavePage(Tamrovel::ToCp936(text)));
+        view->ShowNode(page.get());
+        PumpEvents(std::chrono::milliseconds(300));
+        ASSERT_TRUE(FocusDesignPane(*view));
+        ASSERT_TRUE(PressKeys("ctrl+End"));
+        ASSERT_TRUE(PressKeys("Return"));
+    }
 
     CTreeCourse course;
     int pageId = 0;
@@ -532,12 +543,7 @@ int OpenAt(const std::string& html, size_t position, const std::string& tag)
 // the selection. With nothing selected the address goes in as the link's text.
 TEST_F(EditorViewUiTest, AWebLinkWrapsTheSelectedText)
 {
-    ASSERT_TRUE(page->SavePage(Tamrovel::ToCp936("<p>第一节 课程介绍</p>")));
-    view->ShowNode(page.get());
-    PumpEvents(std::chrono::milliseconds(300));
-    ASSERT_TRUE(FocusDesignPane(*view));
-    ASSERT_TRUE(PressKeys("ctrl+End"));
-    ASSERT_TRUE(PressKeys("Return"));
+    ASSERT_NO_FATAL_FAILURE(OpenOnANewLineBelow("<p>第一节 课程介绍</p>"));
     ASSERT_TRUE(TypeInDesignPane(*view, "去课程简介")) << Body();
     ASSERT_TRUE(PressKeys("shift+Home"));
     std::string selected;
@@ -571,12 +577,7 @@ TEST_F(EditorViewUiTest, AWebLinkWrapsTheSelectedText)
 // as plainly as the page's text, and the saved page reads back the same after reopening.
 TEST_F(EditorViewUiTest, ATableBelowAFormattedLineGoesBetweenParagraphsAndReadsBackTheSame)
 {
-    ASSERT_TRUE(page->SavePage(Tamrovel::ToCp936("<p><b><font color=\"#ff0000\" size=\"6\">红色标题</font></b></p>")));
-    view->ShowNode(page.get());
-    PumpEvents(std::chrono::milliseconds(300));
-    ASSERT_TRUE(FocusDesignPane(*view));
-    ASSERT_TRUE(PressKeys("ctrl+End"));
-    ASSERT_TRUE(PressKeys("Return"));
+    ASSERT_NO_FATAL_FAILURE(OpenOnANewLineBelow("<p><b><font color=\"#ff0000\" size=\"6\">红色标题</font></b></p>"));
     const ShownDialog dialog = InsertTableFromDialog(*view, "", "", kScreenshots / "EditorInsertTableDialog.png");
     ASSERT_TRUE(dialog.shown);
     EXPECT_TRUE(dialog.ampersands.empty()) << dialog.ampersands.front();

@@ -155,17 +155,17 @@ bool ClickEditorTool(CEditorView& view, int toolId)
 ShownDialog LinkSelectionToWebAddress(CEditorView& view, const std::string& url, const std::filesystem::path& png)
 {
     using Tamrovel::Control::MFC::CLinkAddressDlg;
-    return AnswerShown<CLinkAddressDlg>(
-        [&] { ClickEditorTool(view, CEditorView::ID_WEB_LINK); },
-        [&](CLinkAddressDlg& dialog) {
-            auto* line = static_cast<wxTextCtrl*>(dialog.FindWindow(CLinkAddressDlg::IDC_URL));
-            PumpUntil([line] { return wxWindow::FindFocus() == line; }, 10s);
-            // Over the preset "http://", as the teacher types it.
-            PressKeys("ctrl+a");
-            TypeKeys(url);
-            PumpUntil([&] { return line->GetValue().utf8_string() == url; }, 10s);
-        },
-        png);
+    return AnswerShown<CLinkAddressDlg>([&] { ClickEditorTool(view, CEditorView::ID_WEB_LINK); },
+                                        [&](CLinkAddressDlg& dialog) {
+                                            auto* line = static_cast<wxTextCtrl*>(
+                                                dialog.FindWindow(CLinkAddressDlg::IDC_URL));
+                                            PumpUntil([line] { return wxWindow::FindFocus() == line; }, 10s);
+                                            // Over the preset "http://", as the teacher types it.
+                                            PressKeys("ctrl+a");
+                                            TypeKeys(url);
+                                            PumpUntil([&] { return line->GetValue().utf8_string() == url; }, 10s);
+                                        },
+                                        png);
 }
 
 ShownDialog InsertTableFromDialog(CEditorView& view, const std::string& borderColour, const std::string& backColour,

@@ -33,8 +33,7 @@ struct ShownDialog {
 
 // 超级链接 on what is selected: clicks the button, types the address over the dialog line's preset
 // text and presses 确定. png: where the dialog's picture goes (none when empty).
-ShownDialog LinkSelectionToWebAddress(CEditorView& view, const std::string& url,
-                                      const std::filesystem::path& png = {});
+ShownDialog LinkSelectionToWebAddress(CEditorView& view, const std::string& url, const std::filesystem::path& png = {});
 // 插入表格 at the caret: clicks the button and takes the dialog's values (2 × 2, 50%, border 1)
 // with 确定, the colours typed into their lines first when given.
 ShownDialog InsertTableFromDialog(CEditorView& view, const std::string& borderColour = "",
