@@ -1,5 +1,7 @@
 #include "htmlpane/WebBrowser2Ex.h"
 
+#include "htmlpane/LinkAddressDlg.h"
+
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/PageText.h"
@@ -8,7 +10,6 @@
 #include "uikit/DialogTitle.h"
 
 #include <wx/filedlg.h>
-#include <wx/textdlg.h>
 #include <wx/toplevel.h>
 
 namespace Tamrovel::Control::MFC {
@@ -107,6 +108,71 @@ const T = window.__tamrovel || (window.__tamrovel = (function () {
     return out;
   };
   t.frames = function () { return Array.from(document.querySelectorAll('frame, iframe')); };
+  // The selection as it was before a dialog, put back after it.
+  t.keep = function () {
+    const s = window.getSelection();
+    t.kept = s && s.rangeCount > 0 ? { range: s.getRangeAt(0).cloneRange(), control: t.currentControl() } : null;
+  };
+  t.restore = function () {
+    const k = t.kept;
+    t.kept = null;
+    if (!k || !k.range.startContainer.isConnected || !k.range.endContainer.isConnected) return false;
+    const s = window.getSelection();
+    s.removeAllRanges();
+    s.addRange(k.range);
+    t.control = k.control && k.control.isConnected ? k.control : null;
+    return true;
+  };
+  // Blocks the parser never leaves inside a paragraph or a run of formatting, and the elements
+  // that hold such runs: a block inserted among them would be drawn with their formatting, and
+  // the saved page read back another way.
+  const blockTags = new Set(['TABLE', 'P', 'DIV', 'UL', 'OL', 'DL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE',
+                             'BLOCKQUOTE', 'HR', 'FORM', 'CENTER', 'ADDRESS', 'FIELDSET', 'SECTION', 'ARTICLE',
+                             'ASIDE', 'HEADER', 'FOOTER', 'NAV', 'MAIN', 'FIGURE', 'DETAILS', 'MENU', 'DIR']);
+  const inlineTags = new Set(['A', 'ABBR', 'ACRONYM', 'B', 'BDI', 'BDO', 'BIG', 'CITE', 'CODE', 'DEL', 'DFN', 'EM',
+                              'FONT', 'I', 'INS', 'KBD', 'LABEL', 'MARK', 'NOBR', 'Q', 'S', 'SAMP', 'SMALL', 'SPAN',
+                              'STRIKE', 'STRONG', 'SUB', 'SUP', 'TT', 'U', 'VAR']);
+  const runHolders = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'ADDRESS']);
+  t.holdsBlock = function (fragment) {
+    return Array.from(fragment.childNodes).some(n => n.nodeType === 1 && blockTags.has(n.tagName));
+  };
+  // Nothing to see between the range's ends: no text, and no element but formatting.
+  t.isEmptyRun = function (r) {
+    const d = document.createElement('div');
+    d.appendChild(r.cloneContents());
+    return d.textContent === '' && Array.from(d.querySelectorAll('*')).every(e => inlineTags.has(e.tagName));
+  };
+  // Puts the fragment at the collapsed range. A fragment with a block goes beside the paragraph or
+  // the formatting the range is in: before or after it when the range is at its start or end,
+  // else between its halves.
+  t.insertAt = function (r, fragment) {
+    let top = null;
+    for (let n = r.startContainer; n && n !== document.body; n = n.parentNode) {
+      if (n.nodeType !== 1) continue;
+      if (!inlineTags.has(n.tagName) && !runHolders.has(n.tagName)) break;
+      top = n;
+    }
+    if (!top || !t.holdsBlock(fragment)) {
+      r.insertNode(fragment);
+      return;
+    }
+    const head = document.createRange(), tail = document.createRange();
+    head.setStart(top, 0);
+    head.setEnd(r.startContainer, r.startOffset);
+    tail.setStart(r.startContainer, r.startOffset);
+    tail.setEnd(top, top.childNodes.length);
+    if (t.isEmptyRun(head)) {
+      top.parentNode.insertBefore(fragment, top);
+    } else if (t.isEmptyRun(tail)) {
+      top.parentNode.insertBefore(fragment, top.nextSibling);
+    } else {
+      const second = top.cloneNode(false);
+      second.removeAttribute('id');
+      second.appendChild(tail.extractContents());
+      top.parentNode.insertBefore(second, top.nextSibling);
+      top.parentNode.insertBefore(fragment, second);
+    }
+  };
   t.install();
   return t;
 })());
@@ -229,8 +295,13 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
                v.IsTrue();
     case DocumentCommandPlan::createLink: {
         std::string url = plan.value;
-        if (showUI && !AskLinkAddress(url))
-            return false;
+        if (showUI) {
+            KeepSelection();
+            const bool asked = AskLinkAddress(url);
+            RestoreSelection();
+            if (!asked)
+                return false;
+        }
         if (url.empty())
             return false;
         return CallHelpers("document.execCommand('createLink', false, url); return true;", {{"url", url}}, &v) &&
@@ -247,12 +318,23 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
 
 bool CWebBrowser2Ex::AskLinkAddress(std::string& url)
 {
-    wxTextEntryDialog dialog(GetWindow(), wxString::FromUTF8("URL(&U):"), wxString::FromUTF8("超级链接"),
-                             wxString::FromUTF8(url.empty() ? "http://" : url));
+    CLinkAddressDlg dialog(GetWindow(), url);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    url = dialog.GetValue().utf8_string();
+    url = dialog.m_strUrl;
     return true;
+}
+
+bool CWebBrowser2Ex::KeepSelection()
+{
+    CScriptValue v;
+    return CallHelpers("T.keep(); return true;", {}, &v) && v.IsTrue();
+}
+
+bool CWebBrowser2Ex::RestoreSelection()
+{
+    CScriptValue v;
+    return CallHelpers("return T.restore();", {}, &v) && v.IsTrue();
 }
 
 bool CWebBrowser2Ex::ExecuteScript(const std::string& code)
@@ -275,17 +357,17 @@ bool CWebBrowser2Ex::InsertBrowserText(const std::string& html)
     return CallHelpers(R"JS(
 const body = document.body;
 const sel = T.range();
+let r = sel && sel.text;
 if (sel && sel.control) {
-  sel.control.outerHTML = html;
+  r = document.createRange();
+  r.selectNode(sel.control);
   T.control = null;
-  return true;
 }
-if (sel && sel.text && body && body.contains(sel.text.commonAncestorContainer)) {
-  const r = sel.text;
+if (r && body && body.contains(r.commonAncestorContainer)) {
   r.deleteContents();
   const fragment = r.createContextualFragment(html);
   const last = fragment.lastChild;
-  r.insertNode(fragment);
+  T.insertAt(r, fragment);
   if (last) {
     const caret = document.createRange();
     caret.setStartAfter(last);

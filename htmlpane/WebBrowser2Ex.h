@@ -82,6 +82,13 @@ public:
     bool GetSlideFrame(CFrameWindowRef& frame);
     bool GetWindowLocation(const CFrameWindowRef& frame, std::string& url);
 
+    // Notes the page's selection, and puts it back. A dialog that shows a text box takes the X
+    // primary selection, which makes WebKit collapse the page's selection to its moving end: a
+    // command that asks before it acts on the selection keeps it across the dialog.
+    bool KeepSelection();
+    // False when nothing was kept or what was kept has left the page.
+    bool RestoreSelection();
+
     // Selects one element of the page as a whole object, as a click on a picture or a table does
     // in design mode; the element is the first that matches the CSS selector.
     bool SelectElement(const std::string& selector);

@@ -2,7 +2,9 @@
 // The HTML editor view on a virtual display with a section page of a test course: a Chinese page
 // shown and its screenshot, formatting and inserting, pasting what another program copied, the save that gathers local and remote
 // resources, the second save that writes nothing, leaving with Yes/No/Cancel, clearing unused
-// resources and switching panes, a save the disk has no room for.
+// resources and switching panes, a save the disk has no room for; a web link made around typed
+// text selected with Shift+Home, and a table inserted below a formatted line, both through the tool
+// bar and their dialogs as the teacher does it.
 
 #include "coursestudio/EditorCommands.h"
 #include "coursestudio/EditorSave.h"
@@ -10,6 +12,7 @@
 #include "coursestudio/windows/InsertVideoDlg.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "support/TreeCourse.h"
+#include "support/ui/EditorSteps.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/ThreadStatusDlg.h"
@@ -114,6 +117,17 @@ protected:
         PumpEvents(std::chrono::milliseconds(30));
     }
     fs::path ContentFile() const { return folder / "Content.htm"; }
+    // The page opened with the text, and the keyboard in the design pane on a new line below its
+    // last line.
+    void OpenOnANewLineBelow(const std::string& text)
+    {
+        ASSERT_TRUE(page->SavePage(Tamrovel::ToCp936(text)));
+        view->ShowNode(page.get());
+        PumpEvents(std::chrono::milliseconds(300));
+        ASSERT_TRUE(FocusDesignPane(*view));
+        ASSERT_TRUE(PressKeys("ctrl+End"));
+        ASSERT_TRUE(PressKeys("Return"));
+    }
 
     CTreeCourse course;
     int pageId = 0;
@@ -494,6 +508,108 @@ TEST_F(EditorViewUiTest, ASaveWhosePictureFindsTheDiskFullKeepsTheTextInTheEdito
     EXPECT_NE(saved.find("新的段落"), std::string::npos);
     EXPECT_EQ(saved.find(picture.string()), std::string::npos);
     EXPECT_EQ(ResNames(folder / "res").size(), resBefore.size() + 1);
+}
+
+// Where the first table of the design pane stands and how its first cell is drawn, beside how the
+// body's text is drawn: "parent|colour weight size of the cell|... of the body".
+std::string TableLook(CEditorView& view)
+{
+    CScriptValue value;
+    if (!view.GetDesignPane().CallScript(
+            "const t = document.querySelector('table'); if (!t) return 'no table';"
+            "const look = el => { const s = getComputedStyle(el); return s.color + ' ' + s.fontWeight + ' ' +"
+            "  s.fontSize; };"
+            "return t.parentElement.tagName + '|' + look(t.querySelector('td')) + '|' + look(document.body);",
+            {}, &value))
+        return "";
+    return value.text;
+}
+
+// How many elements of the tag are open at the position of the saved page's text.
+int OpenAt(const std::string& html, size_t position, const std::string& tag)
+{
+    int open = 0;
+    for (size_t at = html.find('<'); at != std::string::npos && at < position; at = html.find('<', at + 1)) {
+        const bool closing = html.compare(at + 1, 1, "/") == 0;
+        const size_t name = at + (closing ? 2 : 1);
+        const size_t end = html.find_first_of(" >", name);
+        if (end != std::string::npos && Tamrovel::ToLowerAscii(html.substr(name, end - name)) == tag)
+            open += closing ? -1 : 1;
+    }
+    return open;
+}
+
+// The teacher types a line, selects it with Shift+Home and presses 超级链接: the link wraps exactly
+// the selection. With nothing selected the address goes in as the link's text.
+TEST_F(EditorViewUiTest, AWebLinkWrapsTheSelectedText)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnANewLineBelow("<p>第一节 课程介绍</p>"));
+    ASSERT_TRUE(TypeInDesignPane(*view, "去课程简介")) << Body();
+    ASSERT_TRUE(PressKeys("shift+Home"));
+    std::string selected;
+    ASSERT_TRUE(view->GetDesignPane().GetSelectedText(&selected));
+    ASSERT_EQ(selected, "去课程简介");
+
+    const ShownDialog dialog = LinkSelectionToWebAddress(*view, "http://example.org/ds",
+                                                         kScreenshots / "EditorWebLinkDialog.png");
+    EXPECT_TRUE(dialog.shown);
+    EXPECT_TRUE(dialog.shot);
+    EXPECT_EQ(dialog.labels, std::vector<std::string>{"URL(U):"});
+    EXPECT_TRUE(dialog.ampersands.empty()) << dialog.ampersands.front();
+    EXPECT_NE(Body().find("<a href=\"http://example.org/ds\">去课程简介</a>"), std::string::npos) << Body();
+    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorLinkedSelection.png"));
+
+    ASSERT_TRUE(PressKeys("End"));
+    ASSERT_TRUE(PressKeys("Return"));
+    EXPECT_TRUE(LinkSelectionToWebAddress(*view, "http://example.org/kb").shown);
+    {
+        CDialogHook hook(wxID_OK);
+        ASSERT_TRUE(ClickEditorTool(*view, CEditorView::ID_SAVE));
+        EXPECT_TRUE(hook.messages.empty());
+    }
+    const std::string saved = ReadPageText(ContentFile());
+    EXPECT_NE(saved.find("<a href=\"http://example.org/ds\">去课程简介</a>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("http://example.org/ds</a>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<a href=\"http://example.org/kb\">http://example.org/kb</a>"), std::string::npos) << saved;
+}
+
+// A table inserted on a new line below a red, bold 二号 line goes in between the paragraphs, drawn
+// as plainly as the page's text, and the saved page reads back the same after reopening.
+TEST_F(EditorViewUiTest, ATableBelowAFormattedLineGoesBetweenParagraphsAndReadsBackTheSame)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnANewLineBelow("<p><b><font color=\"#ff0000\" size=\"6\">红色标题</font></b></p>"));
+    const ShownDialog dialog = InsertTableFromDialog(*view, "", "", kScreenshots / "EditorInsertTableDialog.png");
+    ASSERT_TRUE(dialog.shown);
+    EXPECT_TRUE(dialog.ampersands.empty()) << dialog.ampersands.front();
+    const std::string look = TableLook(*view);
+    ASSERT_EQ(look.substr(0, 5), "BODY|") << look << "\n" << Body();
+    EXPECT_EQ(look.substr(look.find('|') + 1, look.rfind('|') - look.find('|') - 1), look.substr(look.rfind('|') + 1))
+        << look;
+    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorTableBelowFormattedLine.png"));
+
+    {
+        CDialogHook hook(wxID_OK);
+        ASSERT_TRUE(ClickEditorTool(*view, CEditorView::ID_SAVE));
+        EXPECT_TRUE(hook.messages.empty());
+    }
+    const std::string saved = ReadPageText(ContentFile());
+    const size_t table = saved.find("<table");
+    ASSERT_NE(table, std::string::npos) << saved;
+    for (const char* tag : {"p", "b", "font"})
+        EXPECT_EQ(OpenAt(saved, table, tag), 0) << tag << " around the table: " << saved;
+    EXPECT_NE(saved.find("红色标题"), std::string::npos);
+
+    // Reopened, the page is the one the editor held, drawn the same.
+    const std::string edited = Body();
+    {
+        CDialogHook hook(wxID_CANCEL);
+        ASSERT_TRUE(view->CanLeave(true));
+        EXPECT_TRUE(hook.messages.empty());
+    }
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_EQ(Body(), edited);
+    EXPECT_EQ(TableLook(*view), look);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 class CEditorSave;
 class CNodeFile;
 class wxChoice;
+class wxDialog;
 class wxNotebook;
 class wxTextCtrl;
 class wxToolBar;
@@ -122,6 +123,9 @@ private:
     void OnCommand(wxCommandEvent& event);
     void OnFontBox(wxCommandEvent& event);
     void RunDocumentCommand(const std::string& name);
+    // The dialog of a command that then acts on the design pane's selection, shown with that
+    // selection kept across it.
+    int ShowKeepingSelection(wxDialog& dialog);
     void ChooseColour(bool fore);
     void InsertPicture(bool flash);
     void InsertMedia();

@@ -1,8 +1,7 @@
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "uikit/MessageBox.h"
 
-#include <wx/button.h>
-#include <wx/colordlg.h>
+#include <wx/clrpicker.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -41,10 +40,17 @@ CTablePropertyDlg::CTablePropertyDlg(wxWindow* parent) : wxDialog(parent, 281, w
         grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(field.label)), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxTextCtrl(this, field.id, wxEmptyString, wxDefaultPosition, wxSize(120, -1)));
         if (field.id == IDC_BORDER_COLOR || field.id == IDC_BACK_COLOR) {
-            const int picker = field.id == IDC_BORDER_COLOR ? IDC_PICK_BORDER : IDC_PICK_BACK;
-            grid->Add(new wxButton(this, picker, "...", wxDefaultPosition, wxSize(32, -1)));
-            Bind(
-                wxEVT_BUTTON, [this, field](wxCommandEvent&) { PickColour(Edit(field.id)); }, picker);
+            // The picker shows the colour its line names and writes the colour chosen into it.
+            auto* picker = new wxColourPickerCtrl(this, field.id == IDC_BORDER_COLOR ? IDC_PICK_BORDER : IDC_PICK_BACK,
+                                                  NoColour());
+            grid->Add(picker, 0, wxALIGN_CENTER_VERTICAL);
+            picker->Bind(wxEVT_COLOURPICKER_CHANGED, [this, field](wxColourPickerEvent& event) {
+                Edit(field.id)->ChangeValue(event.GetColour().GetAsString(wxC2S_HTML_SYNTAX));
+            });
+            Edit(field.id)->Bind(wxEVT_TEXT, [this, field](wxCommandEvent& event) {
+                ShowColour(field.id);
+                event.Skip();
+            });
         } else {
             grid->AddSpacer(0);
         }
@@ -70,13 +76,32 @@ wxTextCtrl* CTablePropertyDlg::Edit(int id) const
     return static_cast<wxTextCtrl*>(FindWindow(id));
 }
 
-void CTablePropertyDlg::PickColour(wxTextCtrl* edit)
+wxColourPickerCtrl* CTablePropertyDlg::Picker(int editId) const
 {
-    wxColourData data;
-    data.SetColour(wxColour(edit->GetValue()));
-    wxColourDialog dialog(this, &data);
-    if (dialog.ShowModal() == wxID_OK)
-        edit->ChangeValue(dialog.GetColourData().GetColour().GetAsString(wxC2S_HTML_SYNTAX));
+    return static_cast<wxColourPickerCtrl*>(FindWindow(editId == IDC_BORDER_COLOR ? IDC_PICK_BORDER : IDC_PICK_BACK));
+}
+
+void CTablePropertyDlg::ShowColour(int editId)
+{
+    const wxColour colour = ColourOfText(Edit(editId)->GetValue().utf8_string());
+    Picker(editId)->SetColour(colour.IsOk() ? colour : NoColour());
+}
+
+wxColour CTablePropertyDlg::ColourOfText(const std::string& text)
+{
+    wxString value = wxString::FromUTF8(text).Trim().Trim(false);
+    // A page may name a colour by its six digits alone, as browsers read it.
+    if (value.length() == 6 && value.find_first_not_of("0123456789abcdefABCDEF") == wxString::npos)
+        value = "#" + value;
+    wxColour colour;
+    if (value.empty() || !colour.Set(value))
+        return wxColour();
+    return colour;
+}
+
+wxColour CTablePropertyDlg::NoColour()
+{
+    return wxColour(255, 255, 255, wxALPHA_TRANSPARENT);
 }
 
 bool CTablePropertyDlg::TransferDataToWindow()
@@ -85,6 +110,8 @@ bool CTablePropertyDlg::TransferDataToWindow()
     Edit(IDC_COLUMNS)->ChangeValue(wxString::Format("%d", m_nColumns));
     for (auto [id, value] : TextFields())
         Edit(id)->ChangeValue(wxString::FromUTF8(*value));
+    ShowColour(IDC_BORDER_COLOR);
+    ShowColour(IDC_BACK_COLOR);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The properties of a table to insert or change ("表格属性"). Rows and columns must be whole
-// numbers; the other values are texts the editor puts into the table's attributes.
+// numbers; the other values are texts the editor puts into the table's attributes. Each colour
+// line has a colour button beside it that shows the colour the line names and writes the colour
+// chosen with it into the line.
 
 #include <wx/dialog.h>
 
@@ -8,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class wxColour;
+class wxColourPickerCtrl;
 class wxTextCtrl;
 
 class CTablePropertyDlg : public wxDialog {
@@ -39,8 +43,16 @@ public:
     std::string m_strBorderColor;
     std::string m_strBackColor;
 
+    wxColourPickerCtrl* Picker(int editId) const;
+    // The colour a page's text names ("#ff0000", "ff0000", "red"); not IsOk() when it names none.
+    static wxColour ColourOfText(const std::string& text);
+    // What a picker shows while its line names no colour: a see-through colour, which GTK draws as
+    // a checkerboard.
+    static wxColour NoColour();
+
 private:
-    void PickColour(wxTextCtrl* edit);
+    // The picker of the colour line shows the colour the line names.
+    void ShowColour(int editId);
     wxTextCtrl* Edit(int id) const;
     // The six text values with their edits.
     std::vector<std::pair<int, std::string*>> TextFields();

@@ -1,3 +1,4 @@
+#include "htmlpane/LinkAddressDlg.h"
 #include "htmlpane/WebBrowser2Ex.h"
 
 #include "support/UiTestApp.h"
@@ -5,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
-#include <wx/textdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -467,17 +469,116 @@ TEST_F(HtmlPane, FormFieldCommandsAndUnselect)
 
 TEST_F(HtmlPane, CreateLinkAsksForTheAddressWithItsUserInterface)
 {
-    LoadForEditing("<p id=\"p\">link</p>");
+    LoadForEditing("<p id=\"p\">link</p><p id=\"q\">x</p>");
     Caret("#p", 0, 4);
     std::string caption;
     CDialogHook answer(wxID_OK, [&](wxDialog* dialog) {
         caption = dialog->GetTitle().utf8_string();
-        static_cast<wxTextEntryDialog*>(dialog)->SetValue("http://example.org/");
+        static_cast<CLinkAddressDlg*>(dialog)->m_strUrl = "http://example.org/";
         return static_cast<int>(wxID_OK);
     });
     EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("CreateLink", true));
     EXPECT_EQ(caption, "超级链接");
-    EXPECT_EQ(Body(), "<p id=\"p\"><a href=\"http://example.org/\">link</a></p>");
+    EXPECT_EQ(Body(), "<p id=\"p\"><a href=\"http://example.org/\">link</a></p><p id=\"q\">x</p>");
+
+    // Without a selection the address goes in at the caret as the link's text.
+    Caret("#q", 1);
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("CreateLink", true));
+    EXPECT_EQ(Body(), "<p id=\"p\"><a href=\"http://example.org/\">link</a></p>"
+                      "<p id=\"q\">x<a href=\"http://example.org/\">http://example.org/</a></p>");
+}
+
+// The dialog shown as the teacher sees it: its line takes the X primary selection when it selects
+// its preset text, which makes WebKit collapse the page's selection; the link still wraps what was
+// selected, and the label shows its mnemonic underlined.
+TEST_F(HtmlPane, TheShownLinkDialogLeavesTheSelectionToLink)
+{
+    LoadForEditing("<p id=\"p\">去课程简介</p>");
+    m_frame->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsActive(); }, 10s));
+    // A click right of the line puts the caret at its end; Shift+Home selects the line and leaves
+    // the selection's moving end at its start.
+    CScriptValue line;
+    ASSERT_TRUE(m_pane.CallScript("const r = document.getElementById('p').getBoundingClientRect();"
+                                  "return [String(Math.round(r.right - 10)), String(Math.round(r.top + r.height / 2))];",
+                                  {}, &line));
+    ASSERT_EQ(line.items.size(), 2u);
+    wxUIActionSimulator user;
+    user.MouseMove(
+        m_pane.GetWebView()->ClientToScreen(wxPoint(std::stoi(line.items[0].text), std::stoi(line.items[1].text))));
+    user.MouseClick();
+    PumpEvents(500ms);
+    ASSERT_TRUE(user.Char(WXK_HOME, wxMOD_SHIFT));
+    std::string selected;
+    ASSERT_TRUE(PumpUntil([&] { return m_pane.GetSelectedText(&selected) && selected == "去课程简介"; }, 10s))
+        << selected;
+    std::vector<std::string> ampersands;
+    std::string label;
+    bool shown = false;
+    CDialogHook answer(wxID_OK, [&](wxDialog* dialog) {
+        dialog->CallAfter([&, dialog] {
+            shown = PumpUntilShownOnScreen(dialog, dialog->GetSize());
+            auto* line = dialog->FindWindow(CLinkAddressDlg::IDC_URL);
+            PumpUntil([&] { return line && line->HasFocus(); }, 10s);
+            PumpEvents(500ms);
+            ampersands = ShownAmpersands(dialog);
+            for (wxWindow* child : dialog->GetChildren())
+                if (child->IsKindOf(wxCLASSINFO(wxStaticText)))
+                    label = ShownText(child);
+            SaveWindowScreenshot(dialog,
+                                 std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "HtmlPaneLinkDialog.png");
+            static_cast<wxTextCtrl*>(line)->SetValue("http://example.org/ds");
+            Click(dialog, wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    EXPECT_TRUE(m_pane.ExecuteIHTMLDocumentCmd("CreateLink", true));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(label, "URL(U):");
+    EXPECT_TRUE(ampersands.empty()) << ampersands.front();
+    EXPECT_EQ(Body(), "<p id=\"p\"><a href=\"http://example.org/ds\">去课程简介</a></p>");
+}
+
+// A block goes in between paragraphs: the paragraph and the formatting at the caret are split
+// around it (a half left empty goes), so that the page reads back as it was drawn; what is no block
+// stays in the line.
+TEST_F(HtmlPane, ABlockGoesInBetweenParagraphsOutOfTheLinesFormatting)
+{
+    const std::string line = "<p id=\"t\"><b><font color=\"#ff0000\" size=\"6\">红色标题</font></b></p>";
+    const std::string table = "<table border=\"1\"><tbody><tr><td>&nbsp;</td></tr></tbody></table>";
+    struct Case {
+        const char* what;
+        std::string body;
+        int caret;  // in the first text of #t
+        std::string html;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"at the end of the line", line + "<p>下一行</p>", 4, table, line + table + "<p>下一行</p>"},
+        {"inside the line", line, 2, table,
+         "<p id=\"t\"><b><font color=\"#ff0000\" size=\"6\">红色</font></b></p>" + table +
+             "<p><b><font color=\"#ff0000\" size=\"6\">标题</font></b></p>"},
+        {"at its start", line, 0, table, table + line},
+        {"formatting without a paragraph", "<b id=\"t\">粗体文字</b>", 2, "<p>段落</p>",
+         "<b id=\"t\">粗体</b><p>段落</p><b>文字</b>"},
+        {"a paragraph in a cell", "<table><tbody><tr><td><p id=\"t\">格中</p></td></tr></tbody></table>", 1, table,
+         "<table><tbody><tr><td><p id=\"t\">格</p>" + table + "<p>中</p></td></tr></tbody></table>"},
+        {"no block", line, 2, "<b>插入</b>",
+         "<p id=\"t\"><b><font color=\"#ff0000\" size=\"6\">红色<b>插入</b>标题</font></b></p>"},
+    };
+    for (const Case& c : cases) {
+        LoadForEditing(c.body);
+        Caret("#t", c.caret);
+        ASSERT_TRUE(m_pane.InsertBrowserText(c.html)) << c.what;
+        EXPECT_EQ(Body(), c.expected) << c.what;
+    }
+
+    // A picture selected in the line is replaced by the table outside the line.
+    LoadForEditing("<p id=\"t\"><font color=\"#ff0000\">红<img id=\"i\" src=\"i.png\">色</font></p>");
+    ASSERT_TRUE(m_pane.SelectElement("#i"));
+    ASSERT_TRUE(m_pane.InsertBrowserText(table));
+    EXPECT_EQ(Body(),
+              "<p id=\"t\"><font color=\"#ff0000\">红</font></p>" + table + "<p><font color=\"#ff0000\">色</font></p>");
 }
 
 TEST_F(HtmlPane, InsertBrowserTextAtCaretOverControlAndAtTheEnd)

@@ -91,6 +91,42 @@ void Click(wxWindow* dialog, int buttonId)
     button->GetEventHandler()->ProcessEvent(click);
 }
 
+namespace {
+
+// The GTK tool bar in the widget (wx may wrap it).
+void FindToolbar(GtkWidget* widget, gpointer found)
+{
+    auto* toolbar = static_cast<GtkWidget**>(found);
+    if (*toolbar)
+        return;
+    if (GTK_IS_TOOLBAR(widget))
+        *toolbar = widget;
+    else if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), &FindToolbar, found);
+}
+
+}  // namespace
+
+wxRect ToolScreenRect(wxToolBar* bar, int toolId)
+{
+    const int position = bar ? bar->GetToolPos(toolId) : wxNOT_FOUND;
+    GtkWidget* widget = nullptr;
+    if (bar && bar->GetHandle())
+        FindToolbar(bar->GetHandle(), &widget);
+    if (position == wxNOT_FOUND || !widget)
+        return {};
+    // wx puts each of its tools, controls and separators included, into the GTK bar in its order.
+    GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(widget), position);
+    GtkWidget* top = item ? gtk_widget_get_toplevel(GTK_WIDGET(item)) : nullptr;
+    int x = 0, y = 0, left = 0, upper = 0;
+    if (!top || !gtk_widget_get_mapped(GTK_WIDGET(item)) ||
+        !gtk_widget_translate_coordinates(GTK_WIDGET(item), top, 0, 0, &x, &y))
+        return {};
+    gdk_window_get_origin(gtk_widget_get_window(top), &left, &upper);
+    return wxRect(left + x, upper + y, gtk_widget_get_allocated_width(GTK_WIDGET(item)),
+                  gtk_widget_get_allocated_height(GTK_WIDGET(item)));
+}
+
 wxDialog* ShownJobBox(const std::string& title)
 {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -120,6 +156,17 @@ std::string ShownWidgetText(GtkWidget* widget)
     return text;
 }
 
+void CollectAmpersands(GtkWidget* widget, gpointer list)
+{
+    if (GTK_IS_LABEL(widget)) {
+        const std::string text = gtk_label_get_text(GTK_LABEL(widget));
+        if (text.find('&') != std::string::npos)
+            static_cast<std::vector<std::string>*>(list)->push_back(text);
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), &CollectAmpersands, list);
+}
+
 // The last shown and drawn top-level GTK window that matches; null when none is.
 GtkWidget* ShownTopLevel(const std::function<bool(GtkWidget*)>& match)
 {
@@ -142,6 +189,14 @@ constexpr int kTicksShown = 6;
 std::string ShownText(wxWindow* window)
 {
     return window ? ShownWidgetText(window->GetHandle()) : std::string();
+}
+
+std::vector<std::string> ShownAmpersands(wxWindow* window)
+{
+    std::vector<std::string> texts;
+    if (window && window->GetHandle())
+        CollectAmpersands(window->GetHandle(), &texts);
+    return texts;
 }
 
 CMessageBoxClicker::CMessageBoxClicker(int answer, std::filesystem::path png)

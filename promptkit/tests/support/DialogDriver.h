@@ -6,6 +6,7 @@
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/toolbar.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,12 +34,18 @@ using Testing::MakeTempFolder;
 // Sends a button's click as the user's click would.
 void Click(wxWindow* dialog, int buttonId);
 
+// Where a tool of the tool bar is drawn, in screen coordinates; empty when it is not drawn.
+wxRect ToolScreenRect(wxToolBar* bar, int toolId);
+
 // The status box of a running job (CThreadStatusDlg) shown now with the title; null when none is.
 wxDialog* ShownJobBox(const std::string& title);
 
 // The text a window's GTK widget shows: its own label, or that of the first label inside it (a
 // stock button's). GTK shows a mnemonic underlined, without its "_".
 std::string ShownText(wxWindow* window);
+// The texts of every label GTK draws in the window (and in the windows and widgets inside it) that
+// show an "&": a mnemonic drawn as written instead of as its underlined letter.
+std::vector<std::string> ShownAmpersands(wxWindow* window);
 
 // Answers the next native message box from the main loop as the user's click does: a few ticks
 // after the box is drawn, notes the texts of its buttons, photographs it when png is given, and
