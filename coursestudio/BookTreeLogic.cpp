@@ -331,7 +331,15 @@ std::string CBookTreeLogic::GetUniqueNodeTitle(int parent) const
 
 bool CBookTreeLogic::CanSelect(int item)
 {
-    return !IsFixedItem(item) && m_ui.CanLeaveRightView();
+    return !IsFixedItem(item) && CanLeaveRightView();
+}
+
+bool CBookTreeLogic::CanLeaveRightView()
+{
+    // A view is being shown: its page loads while events flow, and a selection or an edit taken
+    // then (the user's click, or the window choosing an item in place of a removed one) would show
+    // another section under the one this show selects.
+    return m_nShowing == 0 && m_ui.CanLeaveRightView();
 }
 
 void CBookTreeLogic::OnExpanding(int item)
@@ -381,11 +389,23 @@ bool CBookTreeLogic::CanEditNodeFile(int item) const
     return node && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile);
 }
 
+// The one way the tree changes the right pane: the item whose section it shows becomes the tree's
+// selection, so that whatever edit came before, both name the same section.
 bool CBookTreeLogic::Show(int item, ViewKind kind, PromptKind prompt)
 {
-    if (!m_ui.ShowRightView(kind, GetNode(item), prompt))
+    ++m_nShowing;
+    bool shown = false;
+    try {
+        shown = m_ui.ShowRightView(kind, GetNode(item), prompt);
+    } catch (...) {
+        --m_nShowing;
+        throw;
+    }
+    --m_nShowing;
+    if (!shown)
         return false;
     m_nShownItem = item;
+    m_ui.SelectItem(item);
     return true;
 }
 
@@ -410,10 +430,11 @@ bool CBookTreeLogic::Navigate(int item)
     if (IsFixedItem(item))
         return false;
     // The item shown already needs no question: the window only follows (a moved or renamed item).
-    if (item != m_nShownItem && (!m_ui.CanLeaveRightView() || !ShowSelectedNode(item)))
-        return false;
-    m_ui.SelectItem(item);
-    return true;
+    if (item == m_nShownItem) {
+        m_ui.SelectItem(item);
+        return true;
+    }
+    return CanLeaveRightView() && ShowSelectedNode(item);
 }
 
 void CBookTreeLogic::SelectChildById(int selected, int id)
@@ -450,7 +471,7 @@ int CBookTreeLogic::AddChildRow(int parent, const std::string& title)
 void CBookTreeLogic::AddNode(int selected)
 {
     // The new section is selected: the right view is asked before anything is added.
-    if (IsFixedOrRootItem(selected) || !m_ui.CanLeaveRightView())
+    if (IsFixedOrRootItem(selected) || !CanLeaveRightView())
         return;
     const int parent = GetParent(selected);
     const int item = AddChildRow(parent, GetUniqueNodeTitle(parent));
@@ -473,7 +494,7 @@ bool CBookTreeLogic::ConfirmAddUnder(int item)
 
 void CBookTreeLogic::AddChildNode(int selected)
 {
-    if (IsFixedItem(selected) || !m_ui.CanLeaveRightView() || !ConfirmAddUnder(selected))
+    if (IsFixedItem(selected) || !CanLeaveRightView() || !ConfirmAddUnder(selected))
         return;
     const int item = AddChildRow(selected, GetUniqueNodeTitle(selected));
     if (item == NoItem)
@@ -524,7 +545,7 @@ void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
 
 void CBookTreeLogic::AddNodes(int selected)
 {
-    if (IsFixedOrRootItem(selected) || !m_ui.CanLeaveRightView())
+    if (IsFixedOrRootItem(selected) || !CanLeaveRightView())
         return;
     const int parent = GetParent(selected);
     if (AddNodesFromDialog(parent) && HasChildren(parent))
@@ -533,7 +554,7 @@ void CBookTreeLogic::AddNodes(int selected)
 
 void CBookTreeLogic::AddChildNodes(int selected)
 {
-    if (IsFixedItem(selected) || !m_ui.CanLeaveRightView() || !ConfirmAddUnder(selected))
+    if (IsFixedItem(selected) || !CanLeaveRightView() || !ConfirmAddUnder(selected))
         return;
     if (AddNodesFromDialog(selected) && HasChildren(selected))
         Show(selected, ViewChildList);
@@ -567,7 +588,7 @@ int CBookTreeLogic::NextSelectionAfterRemoving(int item) const
 void CBookTreeLogic::DeleteNode(int selected)
 {
     // The editor may show this section: its page is saved or dropped before the section goes.
-    if (IsFixedOrRootItem(selected) || !m_ui.CanLeaveRightView())
+    if (IsFixedOrRootItem(selected) || !CanLeaveRightView())
         return;
     CNodeFile* node = GetNode(selected);
     EnsureLoaded(selected);
@@ -658,7 +679,7 @@ void CBookTreeLogic::EditNodeFile(int selected)
 void CBookTreeLogic::ClearNodeContent(int selected)
 {
     CNodeFile* node = GetNode(selected);
-    if (IsFixedItem(selected) || !node || !m_ui.CanLeaveRightView())
+    if (IsFixedItem(selected) || !node || !CanLeaveRightView())
         return;
     if (!m_ui.AskOkCancel("清空栏目内容后，栏目现有内容将无法恢复，您确定继续吗？", kPrompt))
         return;
@@ -672,7 +693,7 @@ void CBookTreeLogic::ChangeOpenType(int selected)
 {
     CNodeFile* node = GetNode(selected);
     // The section is shown again the new way: the right view is asked before the dialog.
-    if (IsFixedOrRootItem(selected) || !node || !m_ui.CanLeaveRightView())
+    if (IsFixedOrRootItem(selected) || !node || !CanLeaveRightView())
         return;
     CBookDatabase& database = node->GetDatabase();
     int openType = database.GetOpenType(node->GetId());
@@ -687,7 +708,7 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
 {
     CNodeFile* node = GetNode(selected);
     // The new content replaces what the right view may be showing or editing.
-    if (IsFixedItem(selected) || !node || !m_ui.CanLeaveRightView())
+    if (IsFixedItem(selected) || !node || !CanLeaveRightView())
         return;
     EnsureLoaded(selected);
     if (node->GetType() == NodeContentNone) {
@@ -803,7 +824,7 @@ bool CBookTreeLogic::DropOn(int dragged, int target)
     if (!HasChildren(target) && targetNode->GetType() != NodeContentNone && !m_ui.AskOkCancel(kAddUnderContent, kPrompt))
         return false;
     // The moved section is selected: the right view is asked before anything moves.
-    if (dragged != m_nShownItem && !m_ui.CanLeaveRightView())
+    if (dragged != m_nShownItem && !CanLeaveRightView())
         return false;
     if (!node->GetDatabase().MoveTo(node->GetId(), targetNode->GetId())) {
         m_ui.ShowMessage("数据库操作失败!", kError, Tamrovel::MessageIcon::Error);
@@ -842,7 +863,7 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
         return;
     } else if (node->GetType() != NodeContentNone && !m_ui.AskYesNo(kImportOverContent, kPrompt)) {
         return;
-    } else if (!m_ui.CanLeaveRightView()) {
+    } else if (!CanLeaveRightView()) {
         // The editor lets go of the page first: saved later, it would undo the import's page.
         return;
     }

@@ -157,8 +157,10 @@ public:
     // a file; other contents have nothing to edit there.
     bool CanEditNodeFile(int item) const;
 
-    // Shows the item's right view; false when nothing was shown (a fixed item, or the view shown
-    // now refused to be left). The window calls it once the user's selection was allowed.
+    // Shows the item's right view and selects the item; false when nothing was shown (a fixed
+    // item, or the view shown now refused to be left). The window calls it once the user's
+    // selection was allowed. While a view the tree asked for is being shown, no other selection
+    // is allowed (CanSelect).
     bool ShowSelectedNode(int item);
     // The item whose section the right view shows (NoItem before any).
     int GetShownItem() const { return m_nShownItem; }
@@ -241,7 +243,10 @@ private:
     void Open(int item);
     int NextSelectionAfterRemoving(int item) const;
     void Move(int item, int step);
+    // Shows the item's view and selects the item; false when the view shown now refused.
     bool Show(int item, ViewKind kind, PromptKind prompt = PromptNone);
+    // Whether the right view may be left now: never while a show of the tree is under way.
+    bool CanLeaveRightView();
 
     IBookTreeUi& m_ui;
     ICourseContext* m_pCourse = nullptr;
@@ -253,4 +258,6 @@ private:
     int m_nCourseItem = NoItem;
     int m_nRootItem = NoItem;
     int m_nShownItem = NoItem;
+    // Shows under way (Show waits for the view, which lets events flow).
+    int m_nShowing = 0;
 };

@@ -6,6 +6,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FolderOps.h"
 #include "coursestudio/PromptViewText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ThreadTask.h"
@@ -42,7 +43,7 @@ CToolBtnViewLogic::ViewAction CToolBtnViewLogic::ViewButtonAction(int contentTyp
 {
     switch (contentType) {
     case NodeContentFile:
-        return {ViewContent, {}};
+        return {std::nullopt, {}, true};
     case NodeContentVideo:
         // Without the player the frame has no video preview to show.
         if (!hasPlayer)
@@ -51,6 +52,40 @@ CToolBtnViewLogic::ViewAction CToolBtnViewLogic::ViewButtonAction(int contentTyp
     default:
         return {};
     }
+}
+
+std::string CToolBtnViewLogic::CopyName(CNodeFile& node)
+{
+    const std::string name = std::filesystem::path(node.GetDatabase().GetFileName(node.GetId())).filename().string();
+    return name.empty() ? std::filesystem::path(node.GetContentPath()).filename().string() : name;
+}
+
+std::string CToolBtnViewLogic::SaveCopy(CNodeFile& node, const std::filesystem::path& target,
+                                        Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    const std::filesystem::path source = node.GetContentPath();
+    std::string failure;
+    const auto copy = [&] {
+        try {
+            Tamrovel::File::CopyOneFile(source, target, true);
+            return true;
+        } catch (const std::exception& error) {
+            failure = error.what();
+            return false;
+        }
+    };
+    if (!callBack) {
+        copy();
+        return failure;
+    }
+    Tamrovel::CThreadTask task;
+    task.Run(
+        [&](Tamrovel::CThreadTask& job) {
+            job.ShowStatus("正在保存文件...");
+            return copy();
+        },
+        callBack);
+    return failure;
 }
 
 std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)

@@ -36,13 +36,26 @@ public:
     void ShowNode(CNodeFile* node) { m_shown = node ? GetTexts(*node) : Texts{}; }
     const Texts& Shown() const { return m_shown; }
 
-    // What the view button does for the section: the right view to show (none: nothing), or the
-    // message told instead (caption "提示", information icon).
+    // What the view button does for the section: the right view to show (none: nothing), the
+    // message told instead (caption "提示", information icon), or for a file (下载) the offer to
+    // save a copy where the teacher chooses, as a browser offers a download.
     struct ViewAction {
         std::optional<ViewKind> view;
         std::string strMessage;
+        bool bSaveCopy = false;
     };
     static ViewAction ViewButtonAction(int contentType, bool hasPlayer);
+
+    // The name a copy of the file section is offered under: the file's name as the teacher
+    // brought it, else that of the file it holds.
+    static std::string CopyName(CNodeFile& node);
+    // Copies the section's file to the target (replaced only once the copy is whole), as a job of
+    // the callback (a status box) when one is given. "" on success, else the message to show.
+    static std::string SaveCopy(CNodeFile& node, const std::filesystem::path& target,
+                                Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
+    // The folder the last copy went to (empty before the first), where the next is offered.
+    const std::filesystem::path& GetCopyFolder() const { return m_copyFolder; }
+    void SetCopyFolder(const std::filesystem::path& folder) { m_copyFolder = folder; }
 
     // Why a video cannot be recorded again with the program's media flags (the recorder and its
     // encoders, the player); "" when it can.
@@ -56,4 +69,5 @@ public:
 
 private:
     Texts m_shown;
+    std::filesystem::path m_copyFolder;
 };

@@ -38,6 +38,8 @@ MakeWebEngineViewFunction WebEngineFactory()
     return factory;
 }
 
+constexpr const char* kBlankPage = "about:blank";
+
 // A page or text file larger than this is left to the engine even when it would misread it.
 constexpr std::uintmax_t kReadItselfLimit = 32u << 20;
 
@@ -88,6 +90,7 @@ struct CWebBrowser2::CEngineEvents final : CWebEngineClient {
     {
         return m_pane.OnLoadFailed(address, failure == LoadFailure::cancelled, failure == LoadFailure::handedOver);
     }
+    bool OnDocumentNotShown(const std::string& address) override { return m_pane.OnDocumentNotShown(address); }
     void OnNewWindow(const std::string& url) override
     {
         if (m_pane.m_onNewWindow)
@@ -201,6 +204,7 @@ std::string CWebBrowser2::EngineUri() const
 
 void CWebBrowser2::ResetLoads()
 {
+    m_strNotShown.clear();
     m_bDocument = false;
     m_bAwaiting = false;
     m_bNoticeAsked = false;
@@ -246,8 +250,32 @@ void CWebBrowser2::OnLoadFinished()
         m_onNavigateComplete(GetLocationURL());
 }
 
+bool CWebBrowser2::IsAwaitedLoad() const
+{
+    return m_bAwaiting && m_bLoading && !m_bNoticeAsked && m_strLoadUri == m_strAwaitedUri;
+}
+
+bool CWebBrowser2::OnDocumentNotShown(const std::string& address)
+{
+    // Only a document asked for: a link the page follows to a file is the engine's download.
+    if (!IsAwaitedLoad())
+        return false;
+    m_strNotShown = address;
+    return true;
+}
+
 bool CWebBrowser2::OnLoadFailed(const std::string& failedAddress, bool cancelled, bool handedOver)
 {
+    // A document asked for that the engine does not show leaves the pane blank, never on the page
+    // shown before it.
+    if (!m_strNotShown.empty() && IsAwaitedLoad() && m_strLoadUri != kBlankPage) {
+        m_bLoadCancelled = true;
+        m_pEngine->LoadURL(kBlankPage);
+        // Asked for inside the failure, the engine still gives the address shown before.
+        AwaitRequest();
+        m_strAwaitedUri = kBlankPage;
+        return false;
+    }
     if (cancelled) {
         m_bLoadCancelled = true;
         return false;
@@ -321,6 +349,7 @@ void CWebBrowser2::Navigate(const std::string& url)
     if (!m_pView)
         return;
     m_strLoading = url;
+    m_strNotShown.clear();
     // A local path is taken as the file it names, as the control took it.
     std::string address = url;
     if (!url.empty() && url.front() == '/') {
@@ -395,6 +424,7 @@ void CWebBrowser2::Refresh2(int level)
 {
     if (!m_pView)
         return;
+    m_strNotShown.clear();
     // A file the pane shows itself is read again the way Navigate reads it: a plain reload would
     // run a page's blocked scripts, or read it in the engine's default character set.
     if (!LoadFileItself(GetLocationURL())) {

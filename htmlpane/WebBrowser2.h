@@ -105,6 +105,10 @@ public:
     void SetNewWindowHandler(std::function<void(const std::string& url)> handler);
     // What the last wait that ran out of time was waiting for; empty after a wait that ended in time.
     const std::string& GetWaitExpired() const { return m_strWaitExpired; }
+    // The address of the last page asked for (Navigate, Refresh) when it is a file the engine does
+    // not show, where a browser would offer to download it: the pane then shows a blank page and
+    // downloads nothing. Empty when it was shown (or failed, which shows its notice).
+    const std::string& GetNotShownAddress() const { return m_strNotShown; }
 
     void GoBack();
     void GoForward();
@@ -220,6 +224,10 @@ private:
     void OnLoadFinished();
     // Whether the failure was answered (the engine's own error page is then not shown).
     bool OnLoadFailed(const std::string& failedAddress, bool cancelled, bool handedOver);
+    // Whether the pane takes a document the engine does not show (it is then not downloaded).
+    bool OnDocumentNotShown(const std::string& address);
+    // The load under way is the one our last request waits for.
+    bool IsAwaitedLoad() const;
 
     std::unique_ptr<CEngineEvents> m_pEvents;
     std::unique_ptr<CWebEngineView> m_pEngine;
@@ -234,6 +242,7 @@ private:
     std::string m_strDecidedUri;  // WebKit's last navigation decision, not yet started
     std::string m_strLoadUri;     // the address the running (or last) load was started for
     bool m_bNoticeAsked = false;  // the notice of a failed load is on its way
+    std::string m_strNotShown;    // the address our last request asked for, not shown
     bool m_bLoading = false;      // between WebKit's start and end of a load
     bool m_bLoadCancelled = false;
     bool m_bPageScripts = true;

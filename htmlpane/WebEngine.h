@@ -36,6 +36,10 @@ public:
     virtual void OnLoadFinished() = 0;
     // Whether the failure was answered (the engine's own error page is then not shown).
     virtual bool OnLoadFailed(const std::string& address, LoadFailure failure) = 0;
+    // The main document of the load under way is of a type the engine does not show (a browser
+    // would download it): true when the pane takes it, and the engine then neither shows nor
+    // downloads it; false leaves it to the engine's own download.
+    virtual bool OnDocumentNotShown(const std::string& address) = 0;
     virtual void OnNewWindow(const std::string& url) = 0;
     // The parent destroyed the window with it; the view is then to be deleted without touching it.
     virtual void OnViewDestroyed() = 0;

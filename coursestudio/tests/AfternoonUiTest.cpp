@@ -8,6 +8,7 @@
 // site, served on loopback, is opened in headless Chromium. Each step is a test of its own, run in
 // order on the one course. The programs besides CourseStudio (PackLoader, the recorder and
 // SiteComposer) are driven by keys by AfternoonPrograms.sh.
+#include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestore/BookDatabase.h"
@@ -32,7 +33,6 @@
 #include "foundation/IniFile.h"
 #include "foundation/TextFile.h"
 #include "promptkit/QueryYesNoAllDlg.h"
-#include "promptkit/SelectFolderDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/WxLocale.h"
 
@@ -54,6 +54,9 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using StudioSteps::ChooseFolder;
+using StudioSteps::Texts;
+using StudioSteps::Unexpected;
 using Tamrovel::Dialog::MFC::ID_WIZFINISH;
 using Tamrovel::Dialog::MFC::ID_WIZNEXT;
 using Tamrovel::Test::CDialogHook;
@@ -111,24 +114,6 @@ std::string Differences(const Files& wanted, const Files& files)
         if (!names.empty())
             text += (text.empty() ? "" : "; ") + std::string(what) + names;
     return text;
-}
-
-// A dialog no step drives: a job's status box runs, anything else fails the step and is cancelled.
-int Unexpected(wxDialog* dialog)
-{
-    if (dialog->FindWindow(Tamrovel::Dialog::MFC::CThreadStatusDlg::IDC_BUTTON_CANCEL))
-        return wxID_NONE;
-    ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
-    return wxID_CANCEL;
-}
-
-// The texts of the message boxes the hook answered.
-std::vector<std::string> Texts(const CDialogHook& hook)
-{
-    std::vector<std::string> texts;
-    for (const CDialogHook::Message& message : hook.messages)
-        texts.push_back(message.text);
-    return texts;
 }
 
 // The clipboard owned by xclip offering the text only as UTF8_STRING, as a terminal or a plain
@@ -360,17 +345,6 @@ public:
     const fs::path work = kit.ProgramFolder().parent_path() / "afternoon";
 
 private:
-    static int ChooseFolder(wxDialog* dialog, const fs::path& folder)
-    {
-        if (!dynamic_cast<Tamrovel::Dialog::MFC::CSelectFolderDlg*>(dialog))
-            return Unexpected(dialog);
-        dialog->CallAfter([dialog, folder] {
-            static_cast<wxTextCtrl*>(dialog->FindWindow(Tamrovel::Dialog::MFC::CSelectFolderDlg::IDC_PATH))
-                ->ChangeValue(wxString::FromUTF8(folder.string()));
-            Click(dialog, wxID_OK);
-        });
-        return int(wxID_NONE);
-    }
     void Await(Tamrovel::COfficeRun& run, fs::path& made, const fs::path& copy)
     {
         if (!made.empty() || m_awaited.count(&run))

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +68,9 @@ public:
         if (!canLeave)
             return false;
         views.push_back({kind, node ? node->GetId() : -1, prompt});
+        // Once: what the window does while the view waits for its page.
+        if (const std::function<void()> events = std::exchange(whileShowing, nullptr))
+            events();
         return true;
     }
     bool CanLeaveRightView() override { return canLeave; }
@@ -113,6 +117,8 @@ public:
     int changes = 0;
     fs::path transferFolder;
     std::string proposedFolderName;
+    // Run during the next ShowRightView, as the events a view's wait lets through.
+    std::function<void()> whileShowing;
 };
 
 class BookTreeLogicTest : public testing::Test {
@@ -655,6 +661,23 @@ TEST_P(TreeNavigationTest, ViewThatLetsGoFollowsTheSelection)
     const size_t views = ui.views.size();
     GetParam().run(*this, ui.selected);
     EXPECT_EQ(ui.views.size() > views, GetParam().asksTheView);
+    EXPECT_EQ(PaneId(), SelectedId());
+    EXPECT_EQ(tree.GetShownItem(), ui.selected);
+}
+
+// While the view waits for its page, the window chooses another item (the user's click, or the
+// parent the tree control selects in place of a removed item): the choice is refused, and the
+// selection and the right view stay on the one section the command shows.
+TEST_P(TreeNavigationTest, SelectionTakenWhileTheViewShowsIsRefused)
+{
+    if (!GetParam().runsWhenAgreed)
+        GTEST_SKIP() << "would start the file's program";
+    ui.whileShowing = [this] {
+        const int other = tree.GetRootItem();
+        if (tree.CanSelect(other))
+            tree.ShowSelectedNode(other);
+    };
+    GetParam().run(*this, ui.selected);
     EXPECT_EQ(PaneId(), SelectedId());
     EXPECT_EQ(tree.GetShownItem(), ui.selected);
 }

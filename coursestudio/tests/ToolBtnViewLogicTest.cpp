@@ -19,21 +19,23 @@ TEST(ToolBtnViewLogicTest, ViewButtonPreviewsAVideoOnlyWithThePlayer)
         bool hasPlayer;
         std::optional<ViewKind> view;
         std::string message;
+        bool saveCopy;
     } cases[] = {
-        {NodeContentVideo, true, ViewVideoPreview, ""},
-        {NodeContentVideo, false, std::nullopt, noPlayer},
-        // A file is downloaded through the content view whatever the player.
-        {NodeContentFile, true, ViewContent, ""},
-        {NodeContentFile, false, ViewContent, ""},
+        {NodeContentVideo, true, ViewVideoPreview, "", false},
+        {NodeContentVideo, false, std::nullopt, noPlayer, false},
+        // A file is offered for saving, as a browser offers a download, whatever the player.
+        {NodeContentFile, true, std::nullopt, "", true},
+        {NodeContentFile, false, std::nullopt, "", true},
         // Other kinds never show this view: the button does nothing for them.
-        {NodeContentNone, false, std::nullopt, ""},
-        {NodeContentPage, true, std::nullopt, ""},
-        {NodeContentLink, true, std::nullopt, ""},
+        {NodeContentNone, false, std::nullopt, "", false},
+        {NodeContentPage, true, std::nullopt, "", false},
+        {NodeContentLink, true, std::nullopt, "", false},
     };
     for (const auto& c : cases) {
         const CToolBtnViewLogic::ViewAction action = CToolBtnViewLogic::ViewButtonAction(c.type, c.hasPlayer);
         EXPECT_EQ(action.view, c.view) << c.type << " " << c.hasPlayer;
         EXPECT_EQ(action.strMessage, c.message) << c.type << " " << c.hasPlayer;
+        EXPECT_EQ(action.bSaveCopy, c.saveCopy) << c.type << " " << c.hasPlayer;
     }
 }
 

@@ -16,6 +16,14 @@ public:
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_pPanel, 1, wxEXPAND);
         SetSizer(sizer);
+        // The pane shows and hides this window; the panel is told as if it were the view itself
+        // (the content view blanks its page when hidden).
+        Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+            event.Skip();
+            wxShowEvent shown(m_pPanel->GetId(), event.IsShown());
+            shown.SetEventObject(m_pPanel);
+            m_pPanel->HandleWindowEvent(shown);
+        });
     }
 
     bool CanLeave(bool bCanCancel) override

@@ -3,6 +3,8 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NodeFile.h"
 #include "coursestudio/BookTreeLogic.h"
+#include "desktop/DocBridge.h"
+#include "promptkit/ThreadStatusDlg.h"
 #include "uikit/WxText.h"
 #include "foundation/UrlEncoding.h"
 
@@ -64,16 +66,40 @@ void CShowContentView::ShowNode(CNodeFile* node)
 {
     if (!node)
         return;
-    const std::string url = GetContentUrl(*node);
+    std::string url = GetContentUrl(*node);
     const int openType = node->GetDatabase().GetOpenType(node->GetId());
+    if (node->GetType() == NodeContentFile && Tamrovel::IsOfficeFile(node->GetContentPath())) {
+        // An Office document shows as the page LibreOffice makes of it, as it would be brought in.
+        std::filesystem::path page;
+        {
+            Tamrovel::Dialog::MFC::CThreadStatusDlg status(wxGetTopLevelParent(this));
+            status.SetTitle("显示内容");
+            page = m_preview.Make(node->GetContentPath(), &status);
+        }
+        if (page.empty()) {
+            ShowFileView(node);
+            return;
+        }
+        url = Tamrovel::PathToFileUrl(page.string());
+    }
     if (openType == OpenInContentPane) {
         m_wndBrowser.NavigateAndWait(url);
+        // The pane went blank for a file it does not show: the section's file view tells what it is.
+        if (!m_wndBrowser.GetNotShownAddress().empty())
+            ShowFileView(node);
         return;
     }
     m_wndBrowser.NavigateAndWait("about:blank");
     OpenNewWindow(url, openType);
     // Last: the frame may replace this view by the new-window prompt.
     m_host.ShowRightView(ViewPrompt, node, PromptNewWindow);
+}
+
+void CShowContentView::ShowFileView(CNodeFile* node)
+{
+    // Only while this view still shows the section: a click elsewhere during the wait has moved on.
+    if (node->GetType() == NodeContentFile && IsShownOnScreen())
+        m_host.ShowRightView(ViewToolBtn, node);
 }
 
 void CShowContentView::OpenNewWindow(const std::string& url, int openType)
@@ -97,6 +123,9 @@ void CShowContentView::OnSize(wxSizeEvent& event)
 void CShowContentView::OnShow(wxShowEvent& event)
 {
     event.Skip();
+    // Not waited for: this runs while the pane switches views, and events handled in a wait could
+    // switch it again under the switch. The blank page loads while the view is hidden; the next
+    // section shown replaces it, and one the pane cannot show leaves it blank.
     if (!event.IsShown() && m_wndBrowser.IsWindow())
         m_wndBrowser.Navigate("about:blank");
 }

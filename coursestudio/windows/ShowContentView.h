@@ -1,13 +1,16 @@
 #pragma once
 // The right-pane view of ViewKind 0: a section's content in a browser pane, or, when the
 // section's open type asks for a new window, in a browser window of our own sized as the open
-// type says (the pane then shows the new-window prompt through the frame).
+// type says (the pane then shows the new-window prompt through the frame). An Office document
+// shows as the page LibreOffice makes of it; a file the pane cannot show leaves it blank and
+// brings up the section's file view.
 //
 // The frame creates it as the right pane's view for kind 0 and shows a section in it:
 //     auto* view = new CShowContentView(splitter, host);   // host: the frame's IViewHost
 //     view->ShowNode(node);
 // Hiding the view blanks its browser, so a playing medium stops.
 
+#include "coursestudio/OfficePreview.h"
 #include "coursestudio/windows/ViewHost.h"
 #include "htmlpane/WebBrowser2Ex.h"
 
@@ -35,11 +38,14 @@ public:
     wxFrame* GetNewWindow() const { return m_newWindow; }
 
 private:
+    // The file view of a file section the pane cannot show.
+    void ShowFileView(CNodeFile* node);
     void OpenNewWindow(const std::string& url, int openType);
     void OnSize(wxSizeEvent& event);
     void OnShow(wxShowEvent& event);
 
     IViewHost& m_host;
+    COfficePreview m_preview;
     Tamrovel::Control::MFC::CWebBrowser2Ex m_wndBrowser;
     wxWeakRef<wxFrame> m_newWindow;
 };

@@ -5,10 +5,13 @@
 #include "coursestudio/BookTreeLogic.h"
 #include "uikit/WxText.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "uikit/DialogTitle.h"
 #include "uikit/MessageBox.h"
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/sizer.h>
+#include <wx/stdpaths.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -94,8 +97,35 @@ void CToolBtnView::OnView()
     if (!action.strMessage.empty())
         Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this),
                                   {action.strMessage, "提示", Tamrovel::MessageIcon::Information});
+    else if (action.bSaveCopy)
+        SaveCopy();
     else if (action.view)
         m_host.ShowRightView(*action.view, m_pNode);
+}
+
+void CToolBtnView::SaveCopy()
+{
+    CNodeFile* node = m_pNode;
+    if (!node)
+        return;
+    // The pane stays on the file while the teacher chooses; the folder chosen is offered next time.
+    std::filesystem::path folder = m_logic.GetCopyFolder();
+    if (folder.empty())
+        folder = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Downloads).utf8_string();
+    wxFileDialog dialog(wxGetTopLevelParent(this), Tamrovel::Ui::FileDialogTitle("保存", wxFD_SAVE), U8(folder.string()),
+                        U8(CToolBtnViewLogic::CopyName(*node)), U8("所有文件(*.*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::filesystem::path target = dialog.GetPath().utf8_string();
+    m_logic.SetCopyFolder(target.parent_path());
+    std::string error;
+    {
+        Tamrovel::Dialog::MFC::CThreadStatusDlg status(wxGetTopLevelParent(this));
+        status.SetTitle("保存");
+        error = CToolBtnViewLogic::SaveCopy(*node, target, &status);
+    }
+    if (!error.empty())
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {error, "错误", Tamrovel::MessageIcon::Error});
 }
 
 void CToolBtnView::OnEdit()

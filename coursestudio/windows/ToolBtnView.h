@@ -8,8 +8,9 @@
 // The frame creates it as the right pane's view for ViewToolBtn and shows a section in it:
 //     auto* view = new CToolBtnView(splitter, host);   // host: the frame's IViewHost
 //     view->ShowNode(node);
-// Its buttons ask the frame for the other views through host.ShowRightView (ViewContent,
-// ViewVideoPreview, ViewPrompt with PromptOutsideEditor or PromptRecorder).
+// Its buttons ask the frame for the other views through host.ShowRightView (ViewVideoPreview,
+// ViewPrompt with PromptOutsideEditor or PromptRecorder); 下载 offers a copy of the file where the
+// teacher chooses, the pane staying on the file.
 
 #include "coursestudio/ToolBtnViewLogic.h"
 #include "coursestudio/windows/ViewHost.h"
@@ -40,6 +41,8 @@ public:
     void OnView();
     void OnEdit();
     void SaveAsHtml();
+    // 下载 of a file: the save dialog (its folder the one chosen last), then the copy.
+    void SaveCopy();
 
     bool IsOffice() const { return m_logic.Shown().bOffice; }
 

@@ -246,6 +246,25 @@ TEST_F(HtmlPane, AFailedLoadShowsOurNoticeAndEndsTheWait)
     EXPECT_EQ(Body(), "<p>after</p>");
 }
 
+// A file the engine does not show, asked for as a page (where a browser would offer to download
+// it), leaves the pane blank rather than on the page before it and tells its address; the next
+// page loads as ever.
+TEST_F(HtmlPane, AFileTheEngineDoesNotShowLeavesThePaneBlank)
+{
+    Load("<p>before</p>");
+    const auto archive = m_folder / "资料.zip";
+    WriteFile(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    m_pane.SetWaitLimit(20s);
+    EXPECT_TRUE(m_pane.NavigateAndWait(FileUrl(archive))) << m_pane.GetWaitExpired();
+    EXPECT_FALSE(m_pane.GetBusy());
+    EXPECT_NE(m_pane.GetNotShownAddress().find(".zip"), std::string::npos) << m_pane.GetNotShownAddress();
+    EXPECT_EQ(m_pane.GetLocationURL(), "about:blank");
+    EXPECT_EQ(Body(), "");
+    Load("<p>after</p>");
+    EXPECT_TRUE(m_pane.GetNotShownAddress().empty());
+    EXPECT_EQ(Body(), "<p>after</p>");
+}
+
 TEST_F(HtmlPane, APageThatNeverArrivesEndsTheWaitAtItsLimit)
 {
     const CSilentServer server;

@@ -304,8 +304,15 @@ bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file)
     if (!widget || !GTK_IS_FILE_CHOOSER(widget) ||
         !PumpUntil([widget] { return gtk_widget_get_mapped(widget); }, std::chrono::seconds(10)))
         return false;
-    // The chooser takes a file once it has read the file's folder.
-    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(widget), file.c_str());
+    // The chooser takes a file once it has read the file's folder; a save dialog takes a new
+    // file's name typed into its name box.
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+    if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        gtk_file_chooser_set_current_folder(chooser, file.parent_path().c_str());
+        gtk_file_chooser_set_current_name(chooser, file.filename().c_str());
+    } else {
+        gtk_file_chooser_set_filename(chooser, file.c_str());
+    }
     const bool taken = PumpUntil(
         [widget, &file] {
             gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget));
@@ -316,6 +323,38 @@ bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file)
         std::chrono::seconds(10));
     gtk_dialog_response(GTK_DIALOG(widget), taken ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
     return taken;
+}
+
+FileDialogOffer ReadFileDialog(wxDialog* dialog, const std::filesystem::path& png)
+{
+    FileDialogOffer offer;
+    GtkWidget* widget = dialog->GetHandle();
+    if (!widget || !GTK_IS_FILE_CHOOSER(widget) ||
+        !PumpUntil([widget] { return gtk_widget_get_mapped(widget); }, std::chrono::seconds(10)))
+        return offer;
+    offer.shown = true;
+    // Drawn, and its folder read, before it is looked at.
+    PumpUntil([] { return false; }, std::chrono::milliseconds(700));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+    if (const gchar* title = gtk_window_get_title(GTK_WINDOW(widget)))
+        offer.title = title;
+    if (gchar* folder = gtk_file_chooser_get_current_folder(chooser)) {
+        offer.folder = folder;
+        g_free(folder);
+    }
+    if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        if (gchar* name = gtk_file_chooser_get_current_name(chooser)) {
+            offer.name = name;
+            g_free(name);
+        }
+    }
+    if (!png.empty()) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+        offer.photographed = SaveScreenArea(
+            wxRect(x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)), png);
+    }
+    return offer;
 }
 
 }  // namespace Tamrovel::Test

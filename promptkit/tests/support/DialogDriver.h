@@ -122,8 +122,20 @@ private:
     std::function<int(wxDialog*)> m_other;
 };
 
-// In a shown file dialog (wxFileDialog, GTK's own), chooses the file as a user does and presses the
-// dialog's accept button; false when the dialog did not take the file within ten seconds.
+// In a shown file dialog (wxFileDialog, GTK's own), chooses the file as a user does (a save dialog:
+// its folder, and its name typed) and presses the dialog's accept button; false when the dialog did
+// not take the file within ten seconds.
 bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file);
+
+// What a file dialog (wxFileDialog, GTK's own) offers once it is drawn: its title, the folder it
+// shows and, for a save dialog, the name in its name box; photographed into png when given.
+struct FileDialogOffer {
+    bool shown = false;
+    std::string title;
+    std::filesystem::path folder;
+    std::string name;
+    bool photographed = false;
+};
+FileDialogOffer ReadFileDialog(wxDialog* dialog, const std::filesystem::path& png = {});
 
 }  // namespace Tamrovel::Test
