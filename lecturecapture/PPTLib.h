@@ -20,7 +20,8 @@ bool IsHtmlFile(const std::filesystem::path& path);
 std::filesystem::path GetFilesFolder(const std::filesystem::path& path);
 
 // A presentation is rendered by LibreOffice (PDF, then one picture per page with pdftoppm; the
-// titles from an .odp written beside it) into our slide-show folder "<target>.files" with the
+// titles read from the .ppt or .pptx itself, or from an .odp LibreOffice writes beside it when
+// the file is none this reader understands) into our slide-show folder "<target>.files" with the
 // page target; a saved web page is copied with its ".files" folder. False with the reason in
 // error when it fails; nothing is left at the target then. pump keeps the window painting.
 bool SavePresentationAsHtml(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -1,11 +1,16 @@
 #include "lecturecapture/PptTitles.h"
 
+#include "bookstore/DomDocument.h"
+#include "foundation/Exception.h"
+#include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
+#include "foundation/ZipArchive.h"
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace Tamrovel::Recorder {
@@ -226,6 +231,229 @@ std::optional<std::string> FindTitle(std::string_view s, size_t from, size_t to,
     return std::nullopt;
 }
 
+// Office Open XML. Elements and attributes are known by their local names and namespaces, as the
+// prefixes are the writer's choice; both the transitional and the strict namespaces count.
+bool InSpace(const xmlNs* ns, std::string_view kind)
+{
+    if (!ns || !ns->href)
+        return false;
+    const std::string_view href = reinterpret_cast<const char*>(ns->href);
+    return href.find(kind) != std::string_view::npos;
+}
+
+bool IsElement(xmlNodePtr node, const char* local, std::string_view kind)
+{
+    return node && node->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0 && InSpace(node->ns, kind);
+}
+
+constexpr std::string_view kPresentationMl = "/presentationml/";
+constexpr std::string_view kDrawingMl = "/drawingml/";
+constexpr std::string_view kPackageRelationships = "/package/2006/relationships";
+
+xmlNodePtr ChildElement(xmlNodePtr parent, const char* local, std::string_view kind)
+{
+    for (xmlNodePtr child = parent ? parent->children : nullptr; child; child = child->next)
+        if (IsElement(child, local, kind))
+            return child;
+    return nullptr;
+}
+
+// The attribute without a namespace; "" when absent.
+std::string PlainAttribute(xmlNodePtr element, const char* name)
+{
+    const char* text = AttributeText(element, name);
+    return text ? text : "";
+}
+
+// r:id, the relationship an element names.
+std::string RelationshipId(xmlNodePtr element)
+{
+    for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
+        if (std::strcmp(reinterpret_cast<const char*>(attr->name), "id") != 0 || !InSpace(attr->ns, "relationships"))
+            continue;
+        xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
+        std::string id = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return id;
+    }
+    return "";
+}
+
+std::string TextContent(xmlNodePtr element)
+{
+    std::string text;
+    for (xmlNodePtr child = element->children; child; child = child->next)
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+            text += reinterpret_cast<const char*>(child->content);
+    return text;
+}
+
+struct Relationship {
+    std::string type;
+    std::string target;  // the part's name in the package, "" when outside it
+};
+
+// The part a relationship's target names, resolved from the folder of the part that holds the
+// relationship ("/" starts at the package's root); "" when it leads out of the package. The name is
+// only looked up among the archive's entries.
+std::string ResolvePart(std::string_view sourceFolder, std::string_view target)
+{
+    std::vector<std::string> parts;
+    const std::string path = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
+                                                                      : std::string(sourceFolder) + std::string(target);
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty())
+                return "";
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string name;
+    for (const std::string& part : parts)
+        name += (name.empty() ? "" : "/") + part;
+    return name;
+}
+
+std::string PartFolder(std::string_view part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// "ppt/presentation.xml" has its relationships in "ppt/_rels/presentation.xml.rels".
+std::string RelationshipsPart(std::string_view part)
+{
+    const std::string folder = PartFolder(part);
+    return folder + "_rels/" + std::string(part.substr(folder.size())) + ".rels";
+}
+
+// The parts of a presentation package, found by name as the package names them (letter case
+// ignored, as part names are compared) and read within the zip reader's limits.
+class CPresentationPackage {
+public:
+    explicit CPresentationPackage(std::string_view file) : m_zip(file)
+    {
+        for (const std::string& name : m_zip.Names())
+            m_byName.emplace(ToLowerAscii(name), name);
+    }
+
+    // The parts' bytes by part name; throws CException when one is missing.
+    std::map<std::string, std::string> Read(const std::vector<std::string>& parts) const
+    {
+        std::set<std::string> stored;
+        for (const std::string& part : parts)
+            stored.insert(StoredName(part));
+        std::map<std::string, std::string> read = m_zip.Read(stored);
+        std::map<std::string, std::string> bytes;
+        for (const std::string& part : parts) {
+            const auto found = read.find(StoredName(part));
+            if (found == read.end())
+                throw CRunException("演示文稿中缺少 " + part);
+            bytes[part] = found->second;
+        }
+        return bytes;
+    }
+
+    // The part's document; throws CException when it is missing or no document.
+    std::unique_ptr<CDomDocument> Load(const std::string& part) const { return Parse(Read({part}).at(part), part); }
+
+    static std::unique_ptr<CDomDocument> Parse(const std::string& bytes, const std::string& part)
+    {
+        auto document = std::make_unique<CDomDocument>();
+        document->LoadBytes(bytes, part);
+        return document;
+    }
+
+    // The relationships of the part by their Id.
+    std::map<std::string, Relationship> Relationships(const std::string& part) const
+    {
+        std::map<std::string, Relationship> byId;
+        const std::unique_ptr<CDomDocument> rels = Load(RelationshipsPart(part));
+        xmlNodePtr root = rels->GetRoot();
+        if (!IsElement(root, "Relationships", kPackageRelationships))
+            throw CRunException("演示文稿的关系列表无法识别");
+        for (xmlNodePtr child = root->children; child; child = child->next) {
+            if (!IsElement(child, "Relationship", kPackageRelationships))
+                continue;
+            Relationship relationship{PlainAttribute(child, "Type"), ""};
+            if (PlainAttribute(child, "TargetMode") != "External")
+                relationship.target = ResolvePart(PartFolder(part), PlainAttribute(child, "Target"));
+            byId.emplace(PlainAttribute(child, "Id"), std::move(relationship));
+        }
+        return byId;
+    }
+
+private:
+    const std::string& StoredName(const std::string& part) const
+    {
+        const auto found = m_byName.find(ToLowerAscii(part));
+        if (found == m_byName.end())
+            throw CRunException("演示文稿中缺少 " + part);
+        return found->second;
+    }
+
+    File::CZipArchive m_zip;
+    std::map<std::string, std::string> m_byName;
+};
+
+// The text of a shape's paragraphs, a line each; a:br breaks a line.
+std::string ShapeText(xmlNodePtr shape)
+{
+    std::string text;
+    xmlNodePtr body = ChildElement(shape, "txBody", kPresentationMl);
+    bool first = true;
+    for (xmlNodePtr paragraph = body ? body->children : nullptr; paragraph; paragraph = paragraph->next) {
+        if (!IsElement(paragraph, "p", kDrawingMl))
+            continue;
+        if (!first)
+            text += "\n";
+        first = false;
+        for (xmlNodePtr run = paragraph->children; run; run = run->next) {
+            if (IsElement(run, "br", kDrawingMl))
+                text += "\n";
+            else if (IsElement(run, "r", kDrawingMl) || IsElement(run, "fld", kDrawingMl))
+                if (xmlNodePtr t = ChildElement(run, "t", kDrawingMl))
+                    text += TextContent(t);
+        }
+    }
+    return text;
+}
+
+bool IsTitlePlaceholder(xmlNodePtr shape)
+{
+    xmlNodePtr properties = ChildElement(ChildElement(shape, "nvSpPr", kPresentationMl), "nvPr", kPresentationMl);
+    xmlNodePtr placeholder = ChildElement(properties, "ph", kPresentationMl);
+    if (!placeholder)
+        return false;
+    const std::string type = PlainAttribute(placeholder, "type");
+    return type == "title" || type == "ctrTitle";
+}
+
+// The first title placeholder among the shapes below node, groups and alternative content searched.
+xmlNodePtr FindTitleShape(xmlNodePtr node)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (IsElement(child, "sp", kPresentationMl)) {
+            if (IsTitlePlaceholder(child))
+                return child;
+        } else if (xmlNodePtr found = FindTitleShape(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> ParsePptSlideTitles(std::string_view file)
@@ -310,10 +538,64 @@ std::optional<std::vector<std::string>> ParsePptSlideTitles(std::string_view fil
     return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> ParsePptxSlideTitles(std::string_view file)
+{
+    try {
+        const CPresentationPackage package(file);
+        std::string presentationPart;
+        for (const auto& [id, relationship] : package.Relationships(""))
+            if (relationship.type.ends_with("/officeDocument") && !relationship.target.empty())
+                presentationPart = relationship.target;
+        if (presentationPart.empty())
+            return std::nullopt;
+        const std::unique_ptr<CDomDocument> presentation = package.Load(presentationPart);
+        if (!IsElement(presentation->GetRoot(), "presentation", kPresentationMl))
+            return std::nullopt;
+        const std::map<std::string, Relationship> relationships = package.Relationships(presentationPart);
+        // The show's order is the slide list's, whatever the parts are called.
+        std::vector<std::string> slideParts;
+        xmlNodePtr list = ChildElement(presentation->GetRoot(), "sldIdLst", kPresentationMl);
+        for (xmlNodePtr slide = list ? list->children : nullptr; slide; slide = slide->next) {
+            if (!IsElement(slide, "sldId", kPresentationMl))
+                continue;
+            const auto found = relationships.find(RelationshipId(slide));
+            if (found == relationships.end() || !found->second.type.ends_with("/slide") || found->second.target.empty())
+                return std::nullopt;
+            slideParts.push_back(found->second.target);
+        }
+        // Read in one pass over the archive, parsed one at a time.
+        const std::map<std::string, std::string> slides = package.Read(slideParts);
+        std::vector<std::string> titles;
+        for (const std::string& part : slideParts) {
+            const std::unique_ptr<CDomDocument> slide = CPresentationPackage::Parse(slides.at(part), part);
+            xmlNodePtr root = slide->GetRoot();
+            if (!IsElement(root, "sld", kPresentationMl))
+                return std::nullopt;
+            // A hidden slide is left out of the show, as its pages are.
+            const std::string show = PlainAttribute(root, "show");
+            if (show == "0" || show == "false")
+                continue;
+            xmlNodePtr tree = ChildElement(ChildElement(root, "cSld", kPresentationMl), "spTree", kPresentationMl);
+            xmlNodePtr title = tree ? FindTitleShape(tree) : nullptr;
+            titles.push_back(title ? Trim(ShapeText(title)) : std::string());
+        }
+        return titles;
+    } catch (const CException&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::string>> ParseSlideFileTitles(std::string_view file)
+{
+    if (file.substr(0, 4) == std::string_view("PK\x03\x04", 4))
+        return ParsePptxSlideTitles(file);
+    return ParsePptSlideTitles(file);
+}
+
 std::optional<std::vector<std::string>> ReadPptSlideTitles(const std::filesystem::path& path)
 {
     const std::string file = File::ReadWholeFile(path);
-    return ParsePptSlideTitles(file);
+    return ParseSlideFileTitles(file);
 }
 
 }  // namespace Tamrovel::Recorder

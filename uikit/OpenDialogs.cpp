@@ -20,7 +20,8 @@ void ForgetBestSizes(wxWindow* window)
 // learned it, it took the frame from the dialog's own room, squashing its buttons to slivers, and
 // left it at the screen's corner. As it shows, the dialog is measured again, its sizer's size made
 // its least size (a dialog made larger keeps its size), and it is centred over its parent (the
-// screen when it has none). The toolkit's own boxes (no window yet, or no sizer) place themselves.
+// screen when it has none). The toolkit's own boxes (no window yet) and dialogs without a sizer, which
+// size and place themselves, are left as they are.
 void PlaceAsItShows(wxDialog* dialog)
 {
     wxSizer* sizer = dialog->GetSizer();

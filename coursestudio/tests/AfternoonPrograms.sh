@@ -4,11 +4,14 @@
 #   AfternoonPrograms.sh packloader <program folder> <WebCT export> <course project>
 #       PackLoader started, the export imported into the course, its box answered, closed: 0
 #       when it ended with status 0.
-#   AfternoonPrograms.sh record <slide show> <clip>
+#   AfternoonPrograms.sh record <slide show> <clip> [<title>...]
 #       The recorder CourseStudio started for a new video section: its project settings take the
 #       slides and the clip as video and sound (the test display has no camera), the recording
 #       starts from the slide pane's menu, the second slide comes five seconds in, and the end of
-#       the clip ends the recording; its box is answered and the recorder ends.
+#       the clip ends the recording; its box is answered and the recorder ends. With titles (the
+#       slides' own, of a .pptx deck for one), the recording's outline (Outline.js in the
+#       recorder's project folder) names the first slide "1 <first title>" and the second
+#       "2 <second title>".
 #   AfternoonPrograms.sh compose-html <target> | compose-package <target>
 #       The SiteComposer CourseStudio started: its wizard taken to the end, the application
 #       website box cleared (HTML) or the synchronisation box cleared (classroom package).
@@ -114,10 +117,27 @@ click_slide() {
   sleep 0.5
 }
 
+# recorder_project <pid>: the folder of the project the recorder was started on (its whole command
+# line after the program is the project file's path, in double quotes or not).
+recorder_project() {
+  local line
+  line=$(tr '\0' ' ' < "/proc/$1/cmdline" | cut -d' ' -f2- | sed 's/ *$//; s/^"//; s/"$//')
+  dirname "$line"
+}
+
 record() {
-  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished
-  main=$(find_window 120 --class LectureCapture) || fail "the recorder did not show its window"
-  pid=$(xdotool getwindowpid "$main")
+  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished project window
+  shift 2
+  # The recorder's first window may be its splash, gone a moment later: its process is taken from
+  # it, and the main window found by its title once the project is open.
+  pid=""
+  for _ in $(seq 600); do
+    main=$(xdotool search --onlyvisible --class LectureCapture 2>/dev/null | head -1 || true)
+    [ -n "$main" ] && pid=$(xdotool getwindowpid "$main" 2>/dev/null) && break
+    sleep 0.2
+  done
+  [ -n "$pid" ] || fail "the recorder did not show its window"
+  project=$(recorder_project "$pid")
   settings=$(wait_named 120 "$pid" "工程属性") || fail "the recorder asked for no project settings"
   focus "$settings"
   # The slide file's box has the focus; the input page comes next. Each source's list offers
@@ -139,11 +159,15 @@ record() {
   key Return
   # The slides are converted before the project window shows.
   wait_gone 240 "$pid" "$settings" || fail "the project settings stayed"
+  main=""
   for _ in $(seq 300); do
-    [[ "$(xdotool getwindowname "$main" 2>/dev/null)" == "$title - "* ]] && break
+    for window in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == "$title - "* ]] && main=$window
+    done
+    [ -n "$main" ] && break
     sleep 0.2
   done
-  [[ "$(xdotool getwindowname "$main")" == "$title - "* ]] || fail "the recorder opened no project"
+  [ -n "$main" ] || fail "the recorder opened no project"
   # 开始录制, the menu's first item; the question's 是(Y). The slide pane makes its menu once its
   # page has come: on a loaded machine the first click may come before.
   question=""
@@ -168,6 +192,14 @@ record() {
   focus "$finished"
   key Return
   wait_end 120 || fail "the recorder did not end"
+  # The first two slides were shown: the outline (CP936) names them by their titles.
+  local number=1 name outline
+  outline=$(iconv -f CP936 -t UTF-8 "$project/CourseInfo/Outline.js" 2>&1 || true)
+  for name in "${@:1:2}"; do
+    grep -qF "g_arrOutlineName[ g_arrOutlineName.length ] = \"$number $name\";" <<< "$outline" ||
+      fail "the outline does not name slide $number \"$name\": $outline"
+    number=$((number + 1))
+  done
 }
 
 # compose <key...>: SiteComposer's wizard driven by the keys until the target holds the file, then
@@ -196,7 +228,7 @@ compose() {
 
 case "${1:-}" in
 packloader) packloader "$2" "$3" "$4" ;;
-record) record "$2" "$3" ;;
+record) record "${@:2}" ;;
 # The application website box has the focus; Next; 开始合成(S); then Finish.
 compose-html) compose "$2" Index.htm space alt+n alt+s wait Return ;;
 # The target page first; 开始合成(S); the synchronisation box (S) cleared; Finish.

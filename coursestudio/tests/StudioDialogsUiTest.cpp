@@ -14,12 +14,14 @@
 #include "coursestudio/windows/OptionsDlg.h"
 #include "coursestudio/windows/ServerAddressDlg.h"
 #include "coursestudio/windows/SplashWindow.h"
+#include "coursestudio/windows/StudioPictures.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
 #include "../../promptkit/tests/support/ScreenCapture.h"
 
 #include "coursestore/CourseSession.h"
+#include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/EditorCommands.h"
 #include "coursestudio/EditorSave.h"
 #include "foundation/StringUtil.h"
@@ -29,11 +31,13 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
@@ -363,6 +367,39 @@ TEST(StudioDialogsUiTest, TheOpenCourseFileDialogHasItsChineseTitle)
     EXPECT_TRUE(ChooseCourseFile(nullptr, kit.ProgramFolder()).empty());
     EXPECT_EQ(title, "打开课程");
     EXPECT_TRUE(shot);
+}
+
+// The start goes on without events once the splash is up (the frame is made, the course opened):
+// the splash is on the screen, painted, when ShowSplash returns, and it goes after its time.
+TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenWhenShowSplashReturns)
+{
+    CStudioUiKit kit;
+    // Shown as the frame is being made: its parent is not on the screen yet.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "CourseStudio");
+    CSplashWindow::EnableSplashScreen(true);
+    CSplashWindow::ShowSplash(frame);
+    ASSERT_NE(CSplashWindow::Current(), nullptr);
+    const wxRect area = CSplashWindow::Current()->GetScreenRect();
+    // What the display shows now, no event dispatched since: the splash's picture.
+    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "StudioSplash.png";
+    ASSERT_TRUE(Tamrovel::Test::SaveScreenArea(area, png));
+    const wxImage shown(wxString(png.string()), wxBITMAP_TYPE_PNG);
+    const wxImage picture = LoadStudioPicture(static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture))
+                                .ConvertToImage();
+    ASSERT_TRUE(shown.IsOk());
+    ASSERT_EQ(shown.GetSize(), picture.GetSize());
+    long same = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            same += std::abs(shown.GetRed(x, y) - picture.GetRed(x, y)) +
+                        std::abs(shown.GetGreen(x, y) - picture.GetGreen(x, y)) +
+                        std::abs(shown.GetBlue(x, y) - picture.GetBlue(x, y)) <
+                    24;
+    EXPECT_GT(same * 10, static_cast<long>(picture.GetWidth()) * picture.GetHeight() * 9)
+        << same << " of " << picture.GetWidth() * picture.GetHeight() << " pixels show the splash";
+    EXPECT_TRUE(PumpUntil([] { return CSplashWindow::Current() == nullptr; }, 5s));
+    CSplashWindow::EnableSplashScreen(false);
+    frame->Destroy();
 }
 
 TEST(StudioDialogsUiTest, SplashGoesAtTheFirstKeyWhichDoesNothingElseAndAboutShowsTheBuild)

@@ -4,6 +4,8 @@
 
 #include "coursestudio/windows/StudioPictures.h"
 
+#include "uikit/UiWait.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/event.h>
 
@@ -22,12 +24,17 @@ void CSplashWindow::ShowSplash(wxWindow* parent)
     const wxBitmap picture = LoadStudioPicture(static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture));
     if (!picture.IsOk())
         return;
-    c_pSplashWnd = new CSplashWindow(parent, picture);
-    c_pSplashWnd->Show();
-    // GTK sizes a frame without decorations only once it is shown.
-    c_pSplashWnd->SetClientSize(picture.GetSize());
-    c_pSplashWnd->CentreOnScreen();
-    c_pSplashWnd->Update();
+    CSplashWindow* splash = new CSplashWindow(parent, picture);
+    c_pSplashWnd = splash;
+    // Placed before it shows: moved once shown, a frame without decorations is given a size of
+    // one pixel by the toolkit as soon as events run.
+    splash->CentreOnScreen();
+    splash->Show();
+    // The start goes on without events (the frame is made, the course opened): the splash is
+    // painted on the screen first, and its time counts from then.
+    Tamrovel::Ui::PaintOnScreen(splash, PaintLimit);
+    if (c_pSplashWnd == splash)
+        splash->m_timer.StartOnce(ShowMilliseconds);
 }
 
 CSplashWindow::CSplashWindow(wxWindow* parent, const wxBitmap& picture)
@@ -39,7 +46,6 @@ CSplashWindow::CSplashWindow(wxWindow* parent, const wxBitmap& picture)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CSplashWindow::OnPaint, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideSplashScreen(); });
-    m_timer.StartOnce(ShowMilliseconds);
 }
 
 CSplashWindow::~CSplashWindow()

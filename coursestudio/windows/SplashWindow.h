@@ -6,15 +6,21 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <chrono>
+
 class wxEvent;
 
 class CSplashWindow : public wxFrame {
 public:
     enum { IDB_SPLASH = 373 };
     static constexpr int ShowMilliseconds = 750;
+    // How long ShowSplash waits for the window manager to show the splash.
+    static constexpr std::chrono::milliseconds PaintLimit{5000};
 
     static void EnableSplashScreen(bool enable);
-    // Shows the splash over parent when enabled and none shows.
+    // Shows the splash over parent when enabled and none shows, painted on the screen when this
+    // returns (unless the window manager took longer than PaintLimit); it goes ShowMilliseconds
+    // after that, at the first events dispatched from then on.
     static void ShowSplash(wxWindow* parent);
     // The application's event filter asks first: true when the event closed the splash and must
     // go no further.

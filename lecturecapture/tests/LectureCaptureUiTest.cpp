@@ -2,12 +2,15 @@
 // a deck is imported, a lecture is recorded from the test sources with slide changes and pointer
 // moves through the slide pane, and the stop writes the stamped stream and ends the program. Bad
 // input (helper files missing, no pointers, no project file, a file input that does not exist)
-// gives the messages of the start-up and of the encoder set-up. The toolbar's pointer picker and
-// full-screen recording, and an encoder error in the middle of a recording.
+// gives the messages of the start-up, above its splash, and of the encoder set-up. The toolbar's
+// pointer picker, also where the program's dialogs are placed as it places them, and full-screen
+// recording; an encoder error in the middle of a recording; a .pptx deck's titles in the slide
+// list, the outline and the markers.
 // ctest-labels: office asf
 #include "foundation/AsfFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/StringUtil.h"
+#include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/ControlPaneLogic.h"
@@ -28,6 +31,7 @@
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "support/RecorderFixtures.h"
 #include "support/SlideFrame.h"
+#include "uikit/OpenDialogs.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 
@@ -37,11 +41,14 @@
 #include <wx/listctrl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+// After msgdlg.h, which declares the generic box's base.
+#include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <array>
@@ -317,6 +324,16 @@ private:
     int m_saved = -1;
 };
 
+// Once the settings dialog shows, its slides page takes the deck and the dialog is confirmed.
+void TakeSlides(dlgProjectSettings* settings, const fs::path& deck)
+{
+    settings->CallAfter([settings, deck] {
+        auto* sheet = static_cast<sheetPPTPath*>(settings->GetSheet(dlgProjectSettings::tabPPTPath));
+        sheet->txtPPTFile->SetValue(wxString::FromUTF8(deck.string()));
+        Click(settings, settings->cmdOK->GetId());
+    });
+}
+
 wxListCtrl* SlideList(frmProject* project)
 {
     for (wxWindow* child : project->SlideListPane()->GetChildren())
@@ -343,11 +360,7 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
             askedTabs.push_back(settings->tabSettings->GetSelection());
         if (!settings || askedTabs.size() > 1)
             return wxID_CANCEL;
-        settings->CallAfter([settings, deck] {
-            auto* sheet = static_cast<sheetPPTPath*>(settings->GetSheet(dlgProjectSettings::tabPPTPath));
-            sheet->txtPPTFile->SetValue(wxString::FromUTF8(deck.string()));
-            Click(settings, settings->cmdOK->GetId());
-        });
+        TakeSlides(settings, deck);
         return wxID_NONE;
     });
 
@@ -905,4 +918,253 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
 
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
+}
+
+namespace {
+
+// The X windows of the display's top-level windows, lowest first, as the window manager stacks them.
+std::vector<unsigned long> WindowStack()
+{
+    std::vector<unsigned long> stack;
+    GList* windows = gdk_screen_get_window_stack(gdk_screen_get_default());
+    for (GList* item = windows; item; item = item->next) {
+        stack.push_back(GDK_WINDOW_XID(static_cast<GdkWindow*>(item->data)));
+        g_object_unref(item->data);
+    }
+    g_list_free(windows);
+    return stack;
+}
+
+unsigned long XWindowOf(wxWindow* window)
+{
+    GdkWindow* own = window ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+    return own ? GDK_WINDOW_XID(own) : 0;
+}
+
+// Lets each message box of the start show as it does for the teacher. A box owned by the splash
+// is photographed with the splash once the window manager has stacked them both, and whether it
+// stands above the splash is noted; every box is then answered OK.
+class CStartMessages : public wxModalDialogHook {
+public:
+    explicit CStartMessages(std::string png) : m_png(std::move(png)) { Register(); }
+    ~CStartMessages() override { Unregister(); }
+
+    std::vector<std::string> texts;
+    // For each box owned by the splash: it stood above it.
+    std::vector<bool> aboveSplash;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxGenericMessageDialog*>(dialog);
+        if (!box)
+            return wxID_CANCEL;
+        // The generic box passes the hook twice as it shows: once as a message box, once as a dialog.
+        if (std::exchange(m_current, box) == box)
+            return wxID_NONE;
+        texts.push_back(box->GetMessage().utf8_string());
+        wxWindow* owner = box->GetParent();
+        const bool fromSplash = owner && !dynamic_cast<frmMain*>(owner);
+        box->CallAfter([this, box, owner, fromSplash] {
+            if (fromSplash) {
+                const auto index = [](unsigned long window) {
+                    const std::vector<unsigned long> stack = WindowStack();
+                    return std::find(stack.begin(), stack.end(), window) - stack.begin();
+                };
+                const auto stacked = [&] {
+                    const std::vector<unsigned long> stack = WindowStack();
+                    return box->IsShownOnScreen() && index(XWindowOf(box)) < static_cast<long>(stack.size()) &&
+                           index(XWindowOf(owner)) < static_cast<long>(stack.size());
+                };
+                EXPECT_TRUE(PumpUntilShownOnScreen(box, box->GetSize()));
+                EXPECT_TRUE(PumpUntil(stacked, 20s));
+                aboveSplash.push_back(index(XWindowOf(box)) > index(XWindowOf(owner)));
+                EXPECT_TRUE(SaveScreenArea(owner->GetScreenRect().Union(box->GetScreenRect()).Inflate(20),
+                                           m_png + std::to_string(aboveSplash.size()) + ".png"));
+            }
+            box->EndModal(wxID_OK);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { m_current = nullptr; }
+
+private:
+    std::string m_png;
+    // The box shown now.
+    wxDialog* m_current = nullptr;
+};
+
+}  // namespace
+
+// The start's messages (a helper file missing, a picture missing) stand above the splash that
+// owns them, where the teacher reads them before answering.
+TEST(LectureCapture, TheStartsMessagesStandAboveItsSplash)
+{
+    const fs::path folder = MakeTempFolder("recorder-start-messages");
+    struct Case {
+        std::string name;
+        std::vector<std::string> leaveOut;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"no-asfstamp", {"AsfStamp"}, {"对不起，没有找到文件 AsfStamp，程序启动失败！"}},
+        {"no-recording-gif",
+         {"Recording.gif"},
+         {"警告！加载 Recording.gif时出错，程序将不能完全正常显示！", kInvalidProjectFileMessage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRecorderProgramFolder(MakeProgramFolder(folder / c.name, c.leaveOut));
+        CStartMessages messages("LectureCaptureStartMessage-" + c.name + "-");
+        int code = -1;
+        frmMain* main = StartMain((folder / "none" / "Template.prj").string(), code);
+        if (main) {
+            MainWatch watch(main);
+            ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
+        }
+        EXPECT_EQ(messages.texts, c.messages);
+        EXPECT_EQ(messages.aboveSplash, std::vector<bool>{true});
+    }
+    PumpEvents(200ms);
+}
+
+// A .pptx deck, as LibreOffice and current Office write it, imported for a new lecture: the slide
+// list names the slides by their titles, and so do the outline and the markers of the recording.
+TEST(LectureCapture, APptxDecksTitlesNameItsSlidesOutlineAndMarkers)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path folder = MakeTempFolder("recorder-pptx");
+    const fs::path deck = folder / "课件.pptx";
+    fs::copy_file(Testing::LecturePptx(), deck);
+    const fs::path projectFile = WriteTemplateProject(folder / "视频");
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < Testing::kLecturePptxTitles.size(); ++i)
+        titles.push_back(std::to_string(i + 1) + " " + Testing::kLecturePptxTitles[i]);
+
+    // The settings dialog takes the deck; a later one (a failed set-up) is cancelled.
+    int settingsShown = 0;
+    Answers answers([&](wxDialog* dialog) {
+        auto* settings = dynamic_cast<dlgProjectSettings*>(dialog);
+        if (!settings || ++settingsShown > 1)
+            return wxID_CANCEL;
+        TakeSlides(settings, deck);
+        return wxID_NONE;
+    });
+    int startCode = -1;
+    frmMain* main = StartMain(projectFile.string(), startCode);
+    ASSERT_NE(main, nullptr) << startCode;
+    MainWatch watch(main);
+    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 300s));
+    frmProject* project = main->ActiveProjectWindow();
+    main->SetSize(0, 0, 1280, 720);
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+
+    wxListCtrl* list = SlideList(project);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> listed;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        listed.push_back(list->GetItemText(row).utf8_string());
+    EXPECT_EQ(listed, titles);
+    // The picture once the slide pane has its new size and the show has fitted the slide to it.
+    wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
+    PumpUntil([&] { return browser->GetRect() == project->SlidePane()->GetContentRect(); }, 10s);
+    PumpEvents(1000ms);
+    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCapturePptxSlides.png"));
+
+    // A lecture over the three slides; the start question is answered Yes.
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+    for (int slide = 1; slide < 3; ++slide) {
+        PumpEvents(1000ms);
+        project->NavigateToSlide(slide);
+        ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == slide; }, 30s));
+    }
+    PumpEvents(1000ms);
+    const CProjectSetting setting = project->ProjectSetting();
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnStop);
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
+    EXPECT_EQ(watch.exitCode, 0);
+
+    const std::string outline = FromCp936(File::ReadWholeFile(setting.GetOutputOutlineJsFile()));
+    for (const std::string& title : titles)
+        EXPECT_NE(outline.find("g_arrOutlineName[ g_arrOutlineName.length ] = \"" + title + "\";"), std::string::npos)
+            << title << " is not in " << outline;
+    const Asf::CAsfFile stream(setting.GetOutputStreamFile());
+    std::vector<std::string> markers;
+    for (const Asf::Marker& marker : stream.GetMarkers())
+        markers.push_back(marker.name);
+    EXPECT_EQ(markers, titles);
+}
+
+// As the program runs: its dialogs are measured and centred as they show, and the main window fills
+// the screen. The pointer picker still opens with its bottom edge at the toolbar's top and its left
+// edge at the pointer button, over neither the toolbar nor its buttons; near the screen's edge it is
+// kept on the screen.
+TEST(LectureCapture, ThePointerPickerOpensAboveTheToolbarAtThePointerButton)
+{
+    Testing::UseBuildProgramFolder();
+    Ui::COpenDialogs::Get();
+    const fs::path folder = MakeTempFolder("recorder-picker");
+    const CProjectSetting ps = SavedProject(folder);
+
+    frmProject* project = nullptr;
+    // Where the picker is asked to stand: once the window manager shows it there (or after the
+    // wait, wherever it is), its place is noted and a picture taken.
+    std::function<bool(const wxRect&)> inPlace;
+    std::vector<wxRect> shown;
+    Answers answers([&](wxDialog* dialog) {
+        auto* picker = dynamic_cast<dlgChooseCursor*>(dialog);
+        if (!picker)
+            return wxID_CANCEL;
+        picker->CallAfter([&, picker] {
+            wxRect rect;
+            PumpUntil(
+                [&] {
+                    rect = picker->GetScreenRect();
+                    return picker->IsShownOnScreen() && inPlace(rect);
+                },
+                10s);
+            shown.push_back(rect);
+            EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(project)->GetScreenRect(),
+                                       "LectureCapturePointerPickerPlaced" + std::to_string(shown.size()) + ".png"));
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            picker->GetEventHandler()->ProcessEvent(escape);
+        });
+        return wxID_NONE;
+    });
+    ProgramOnProject program(ps);
+    ASSERT_NE(program.project, nullptr);
+    project = program.project;
+    frmMain* main = program.main;
+    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    ASSERT_TRUE(PumpUntil([&] { return main->IsShownOnScreen() && project->ToolbarPane()->IsShownOnScreen(); }, 30s));
+
+    wControl* toolbar = project->ToolbarPane();
+    const wxRect button = toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenRect();
+    const int top = toolbar->GetScreenPosition().y;
+    inPlace = [&](const wxRect& rect) { return rect.x == button.x && rect.GetBottom() + 1 == top; };
+    toolbar->RunButton(CControlPaneLogic::btnFerule);
+    ASSERT_EQ(shown.size(), 1u);
+    const wxRect picker = shown[0];
+    EXPECT_EQ(picker.x, button.x);
+    EXPECT_EQ(picker.GetBottom() + 1, top);
+    EXPECT_FALSE(picker.Intersects(toolbar->GetScreenRect()));
+    EXPECT_TRUE(screen.Contains(picker)) << picker.x << "," << picker.y << " " << picker.width << "x" << picker.height;
+
+    // Asked for at the screen's right edge and above its top, a picker is kept on the screen.
+    auto* edge = new dlgChooseCursor(toolbar);
+    edge->AddItem("Pen", -1);
+    inPlace = [&](const wxRect& rect) { return rect.GetRight() == screen.GetRight() && rect.y == screen.y; };
+    EXPECT_EQ(edge->ShowInPosition(toolbar, screen.GetRight() - 10, 20), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].GetRight(), screen.GetRight());
+    EXPECT_EQ(shown[1].y, screen.y);
+    EXPECT_GT(shown[1].height, 20);
+    edge->Destroy();
+
+    main->Close();
+    ASSERT_TRUE(PumpUntil([&] { return program.watch.window == nullptr; }, 30s));
 }

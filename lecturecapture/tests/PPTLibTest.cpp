@@ -8,11 +8,13 @@
 #include "lecturecapture/PPTLib.h"
 #include "lecturecapture/PptTitles.h"
 #include "lecturecapture/ProjectSetting.h"
+#include "foundation/tests/support/ZipFixtures.h"
 #include "support/RecorderFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Recorder;
@@ -148,14 +150,190 @@ TEST(RecorderSlides, TitlesOfDecksTheTitleReaderDoesNotUnderstandComeFromLibreOf
 {
     Testing::UseBuildProgramFolder();
     Testing::CTempFolder temp;
-    const fs::path pptx = Testing::MakeDeck(temp.Path(), "newer", {"新格式", "第二页"}, "pptx");
-    ASSERT_FALSE(pptx.empty());
-    // A newer deck saved under the old extension: LibreOffice still opens it.
-    const fs::path deck = temp / "newer.ppt";
-    fs::rename(pptx, deck);
+    const fs::path odp = Testing::MakeDeck(temp.Path(), "other", {"新格式", "第二页"}, "odp");
+    ASSERT_FALSE(odp.empty());
+    // Another program's deck saved under PowerPoint's extension: LibreOffice still opens it.
+    const fs::path deck = temp / "other.ppt";
+    fs::rename(odp, deck);
     EXPECT_FALSE(ReadPptSlideTitles(deck));
     ASSERT_TRUE(PPTLib::SavePresentationAsHtml(deck, temp / "out/temp.htm"));
     EXPECT_EQ(PPTLib::ReadSlideTitles(temp / "out/temp.files"), (std::vector<std::string>{"1 新格式", "2 第二页"}));
+}
+
+namespace {
+
+const char* const kPml = "http://schemas.openxmlformats.org/presentationml/2006/main";
+const char* const kDml = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A shape of the slide: a placeholder of the type ("" for a placeholder without one, "none" for a
+// shape that is no placeholder) with the paragraphs' inner XML.
+std::string Shape(const std::string& type, const std::vector<std::string>& paragraphs)
+{
+    std::string ph = type == "none" ? "" : type.empty() ? "<p:ph/>" : "<p:ph type=\"" + type + "\"/>";
+    std::string xml = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr>" + ph +
+                      "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/>";
+    for (const std::string& paragraph : paragraphs)
+        xml += "<a:p>" + paragraph + "</a:p>";
+    return xml + "</p:txBody></p:sp>";
+}
+
+std::string TextRun(const std::string& text)
+{
+    return "<a:r><a:rPr lang=\"zh-CN\"/><a:t>" + text + "</a:t></a:r>";
+}
+
+std::string Slide(const std::string& shapes, const std::string& attributes = "")
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:sld xmlns:a=\"") + kDml +
+           "\" xmlns:p=\"" + kPml + "\" xmlns:r=\"" + kRel + "\"" + attributes +
+           "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+           "<p:grpSpPr/>" +
+           shapes + "</p:spTree></p:cSld></p:sld>";
+}
+
+// The slide with a document type declaring the entity t after its XML declaration.
+std::string WithDocumentType(std::string slide)
+{
+    return slide.insert(slide.find('\n') + 1, "<!DOCTYPE p:sld [<!ENTITY t \"标题\">]>\n");
+}
+
+struct PptxSlide {
+    std::string target;  // as presentation.xml.rels names it
+    std::string xml;     // "" for a part that is missing
+};
+
+// A package as PowerPoint lays it out: the slide list names the slides in order through rId2, rId3...
+// The parts are stored under the targets resolved from ppt/, in lower case.
+std::string Pptx(const std::vector<PptxSlide>& slides, const std::function<void(std::string&)>& changeList = nullptr)
+{
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"ppt/presentation.xml\"/></Relationships>"}};
+    std::string list, rels;
+    for (size_t i = 0; i < slides.size(); ++i) {
+        const std::string id = "rId" + std::to_string(i + 2);
+        list += "<p:sldId id=\"" + std::to_string(256 + i) + "\" r:id=\"" + id + "\"/>";
+        rels += "<Relationship Id=\"" + id +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" Target=\"" +
+                slides[i].target + "\"/>";
+    }
+    if (changeList)
+        changeList(list);
+    entries.push_back({"ppt/presentation.xml", std::string("<?xml version=\"1.0\"?><p:presentation xmlns:p=\"") + kPml +
+                                                   "\" xmlns:r=\"" + kRel + "\"><p:sldIdLst>" + list +
+                                                   "</p:sldIdLst></p:presentation>"});
+    entries.push_back({"ppt/_rels/presentation.xml.rels",
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
+                           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/theme\" Target=\"theme/theme1.xml\"/></Relationships>"});
+    for (const PptxSlide& slide : slides)
+        if (!slide.xml.empty() && slide.target.find("..") == std::string::npos)
+            entries.push_back(
+                {"ppt/" + ToLowerAscii(slide.target.front() == '/' ? slide.target.substr(5) : slide.target), slide.xml});
+    return Testing::MakeZip(entries);
+}
+
+using Titles = std::optional<std::vector<std::string>>;
+
+}  // namespace
+
+TEST(RecorderSlides, TitlesOfAPptxAreItsTitlePlaceholdersInTheSlideListsOrder)
+{
+    const std::string title = Shape("title", {TextRun("标题")});
+    const std::string body = Shape("", {TextRun("正文")});
+    struct Case {
+        const char* name;
+        std::string pptx;
+        Titles titles;
+    };
+    const Case cases[] = {
+        {"LibreOffice's deck", File::ReadWholeFile(Testing::LecturePptx()), Testing::kLecturePptxTitles},
+        {"the slide list's order, not the parts' names",
+         Pptx({{"slides/slide3.xml", Slide(Shape("title", {TextRun("一")}))},
+               {"slides/slide1.xml", Slide(Shape("title", {TextRun("二")}))},
+               {"slides/slide2.xml", Slide(Shape("title", {TextRun("三")}))}}),
+         std::vector<std::string>{"一", "二", "三"}},
+        {"a centred title and a slide without one",
+         Pptx({{"slides/slide1.xml", Slide(body + Shape("ctrTitle", {TextRun("课程")}))},
+               {"slides/slide2.xml", Slide(body + Shape("none", {TextRun("不是标题")}))},
+               {"slides/slide3.xml", Slide("")}}),
+         std::vector<std::string>{"课程", "", ""}},
+        {"runs, a field, a line break and paragraphs, trimmed",
+         Pptx({{"slides/slide1.xml", Slide(Shape("title", {TextRun(" 第一章") + "<a:br/>" + TextRun("绪") + TextRun("论"),
+                                                           "<a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld>" +
+                                                               TextRun(" &amp; 序 ")}))}}),
+         std::vector<std::string>{"第一章\n绪论\n1 & 序"}},
+        {"a title in a group",
+         Pptx({{"slides/slide1.xml", Slide("<p:grpSp><p:nvGrpSpPr/><p:grpSpPr/>" + title + "</p:grpSp>")}}),
+         std::vector<std::string>{"标题"}},
+        {"a hidden slide is left out, as the show leaves it out",
+         Pptx({{"slides/slide1.xml", Slide(Shape("title", {TextRun("甲")}))},
+               {"slides/slide2.xml", Slide(Shape("title", {TextRun("乙")}), " show=\"0\"")},
+               {"slides/slide3.xml", Slide(Shape("title", {TextRun("丙")}))}}),
+         std::vector<std::string>{"甲", "丙"}},
+        {"targets from the root, and part names in another letter case",
+         Pptx({{"/ppt/slides/slide1.xml", Slide(title)}, {"Slides/Slide2.XML", Slide(title)}}),
+         std::vector<std::string>{"标题", "标题"}},
+        {"prefixes of the writer's choice",
+         Pptx({{"slides/slide1.xml",
+                "<pml:sld xmlns:pml=\"" + std::string(kPml) + "\" xmlns:d=\"" + kDml +
+                    "\"><pml:cSld><pml:spTree><pml:sp><pml:nvSpPr><pml:nvPr><pml:ph type=\"title\"/></pml:nvPr>"
+                    "</pml:nvSpPr><pml:txBody><d:p><d:r><d:t>前缀</d:t></d:r></d:p></pml:txBody></pml:sp>"
+                    "</pml:spTree></pml:cSld></pml:sld>"}}),
+         std::vector<std::string>{"前缀"}},
+        {"an empty slide list", Pptx({}), std::vector<std::string>{}},
+        // Damaged packages: LibreOffice reads the titles then, as for a .ppt this reader does not understand.
+        {"a slide that leads out of the package", Pptx({{"../../slide1.xml", Slide(title)}}), std::nullopt},
+        {"a slide part missing", Pptx({{"slides/slide1.xml", Slide(title)}, {"slides/slide2.xml", ""}}), std::nullopt},
+        {"a slide id without its relationship",
+         Pptx({{"slides/slide1.xml", Slide(title)}},
+              [](std::string& list) { list += "<p:sldId id=\"300\" r:id=\"rId9\"/>"; }),
+         std::nullopt},
+        {"a slide that is not XML", Pptx({{"slides/slide1.xml", "<p:sld><p:cSld>"}}), std::nullopt},
+        {"a slide that declares entities",
+         Pptx({{"slides/slide1.xml", WithDocumentType(Slide(Shape("title", {TextRun("&t;")})))}}), std::nullopt},
+        {"a .ppt", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1024, '\0'), std::nullopt},
+        {"a zip cut short", File::ReadWholeFile(Testing::LecturePptx()).substr(0, 5000), std::nullopt},
+        {"a zip of something else", Testing::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"}}),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParsePptxSlideTitles(c.pptx), c.titles) << c.name;
+        // The reader of slide files knows the package by its bytes.
+        if (c.pptx.rfind("PK", 0) == 0) {
+            EXPECT_EQ(ParseSlideFileTitles(c.pptx), c.titles) << c.name;
+        }
+    }
+}
+
+TEST(RecorderSlides, ImportsAPptxWithItsTitlesAndAnUntitledSlideAsBefore)
+{
+    Testing::UseBuildProgramFolder();
+    Testing::CTempFolder temp;
+    // A deck whose second slide has an empty title, as LibreOffice writes it from a presentation.
+    const fs::path untitled = Testing::MakeDeck(temp.Path(), "untitled", {"树", "", "图"}, "pptx");
+    ASSERT_FALSE(untitled.empty());
+    EXPECT_EQ(ReadPptSlideTitles(untitled), (std::vector<std::string>{"树", "", "图"}));
+    struct Case {
+        fs::path deck;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {Testing::LecturePptx(), {"1 第一张：线性表", "2 第二张：栈和队列", "3 第三张：二叉树"}},
+        {untitled, {"1 树", "2 幻灯片2", "3 图"}},
+    };
+    for (const Case& c : cases) {
+        CProjectSetting ps;
+        ps.ProjectFolder = (temp / "project" / c.deck.stem()).string();
+        ps.PPTFile = c.deck.string();
+        fs::create_directories(ps.ProjectFolder);
+        ps.ConvertPPTToHtm();
+        EXPECT_EQ(PPTLib::ReadSlideTitles(ps.GetPPTHtmFolder()), c.titles) << c.deck;
+    }
 }
 
 TEST(RecorderSlides, TheTitleReaderSurvivesDamagedFiles)

@@ -4,7 +4,6 @@
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
-#include <wx/sizer.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -17,9 +16,12 @@ dlgChooseCursor::dlgChooseCursor(wxWindow* parent)
     lvCursors = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_NONE);
     lvCursors->AppendColumn(wxString());
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(lvCursors, 1, wxEXPAND);
-    SetSizer(column);
+    // The list fills the picker, which ShowInPosition sizes and places itself: without a sizer,
+    // the program's dialogs are not measured again and centred as they show.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        lvCursors->SetSize(GetClientSize());
+        event.Skip();
+    });
 
     lvCursors->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
         int flags = 0;

@@ -8,6 +8,7 @@
 #include "lecturecapture/windows/ProjectForm.h"
 #include "lecturecapture/windows/MsgBoxEx.h"
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
+#include "uikit/UiWait.h"
 #include "uikit/WxText.h"
 
 #include <wx/display.h>
@@ -18,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdio>
 
 using Tamrovel::Ui::U8;
@@ -28,11 +30,16 @@ namespace Tamrovel::Recorder {
 
 namespace {
 
-// frmSplash: a borderless box with the recorder's title in the middle of the screen.
+// How long the start waits for the window manager to show the splash before it goes on.
+constexpr auto kSplashPaintLimit = std::chrono::seconds(2);
+
+// frmSplash: a borderless box with the recorder's title in the middle of the screen, painted
+// before the start goes on. It is not kept above other windows: the start's messages are owned by
+// it and must stand above it.
 wxFrame* ShowSplash()
 {
     auto* splash = new wxFrame(nullptr, wxID_ANY, U8(kRecorderTitle), wxDefaultPosition, wxSize(420, 140),
-                               wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+                               wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR);
     splash->SetBackgroundColour(*wxWHITE);
     auto* text = new wxStaticText(splash, wxID_ANY, U8(kRecorderTitle));
     text->SetFont(text->GetFont().Scaled(1.4f));
@@ -44,7 +51,7 @@ wxFrame* ShowSplash()
     splash->Centre(wxBOTH);
     splash->SetCursor(*wxHOURGLASS_CURSOR);
     splash->Show();
-    splash->Update();
+    Ui::PaintOnScreen(splash, kSplashPaintLimit);
     return splash;
 }
 

@@ -88,6 +88,11 @@ fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::ve
     return made.Succeeded() && !error ? deck : fs::path();
 }
 
+fs::path LecturePptx()
+{
+    return fs::path(SUITE_SOURCE_DIR) / "lecturecapture" / "tests" / "fixtures" / "lecture.pptx";
+}
+
 void UseBuildProgramFolder()
 {
     Recorder::SetRecorderProgramFolder(SUITE_PROGRAM_DIR);

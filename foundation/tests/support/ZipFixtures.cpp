@@ -1,0 +1,46 @@
+#include "ZipFixtures.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Tamrovel::Testing {
+
+namespace {
+
+la_ssize_t Append(archive*, void* target, const void* bytes, size_t size)
+{
+    static_cast<std::string*>(target)->append(static_cast<const char*>(bytes), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+}  // namespace
+
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string zip;
+    const std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
+    archive_write_set_format_zip(writer.get());
+    archive_write_zip_set_compression_deflate(writer.get());
+    archive_write_set_bytes_per_block(writer.get(), 0);
+    if (archive_write_open(writer.get(), &zip, nullptr, Append, nullptr) != ARCHIVE_OK)
+        throw std::runtime_error("cannot write a zip archive");
+    for (const auto& [name, bytes] : entries) {
+        const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                                 archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
+        if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK ||
+            archive_write_data(writer.get(), bytes.data(), bytes.size()) != static_cast<la_ssize_t>(bytes.size()))
+            throw std::runtime_error(std::string("cannot write zip entry ") + name);
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+        throw std::runtime_error("cannot finish a zip archive");
+    return zip;
+}
+
+}  // namespace Tamrovel::Testing
