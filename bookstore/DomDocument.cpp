@@ -15,7 +15,9 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,30 +65,53 @@ void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, con
 }
 
 // What went wrong in a parse, told by libxml2 while it reads: the first error of the parser, and
-// whether the text could not be decoded at all.
+// whether the text could not be decoded at all. Only its facts are kept (line, names, numbers,
+// bytes): the messages say why in words of their own, never in libxml2's English.
 struct CParseErrors {
     bool any = false;
     int code = 0;
     int line = 0;
-    std::string message;
+    // The error's number (the depth limit, the line of an unmatched start tag) and names (the
+    // start and the end tag of a mismatch), as libxml2 gives them.
+    int number = 0;
+    std::string first, second;
+    // The bytes libxml2 names in a decoding error ("0xFF 0xFE"), empty when it names none.
+    std::string bytes;
+    // The parser stopped at its limit of nested elements (number).
+    bool tooDeep = false;
     // Every parser error came at the end of the bytes, none of them a mismatched end tag.
     bool allAtEnd = true;
     bool encoderInUse = false;
-    // libxml2's text of a failed conversion from the declared encoding; empty when none failed.
-    std::string conversion;
+    // A conversion from the declared encoding failed, and the bytes it names.
+    bool conversionFailed = false;
+    std::string conversionBytes;
 };
 
-std::string FirstLine(const char* message)
+// The bytes a libxml2 message names as "0x" and two hexadecimal digits, one space between.
+std::string NamedBytes(const char* message)
 {
-    return message ? Trim(SplitLines(message).front()) : std::string();
+    std::string bytes;
+    for (const char* at = message ? std::strstr(message, "0x") : nullptr; at; at = std::strstr(at + 2, "0x")) {
+        if (!std::isxdigit(static_cast<unsigned char>(at[2])) || !std::isxdigit(static_cast<unsigned char>(at[3])) ||
+            std::isxdigit(static_cast<unsigned char>(at[4])))
+            continue;
+        bytes += (bytes.empty() ? "" : " ") + std::string(at, 4);
+    }
+    return bytes;
+}
+
+std::string TextOf(const char* text)
+{
+    return text ? text : "";
 }
 
 void NoteParseError(void* context, xmlErrorPtr error)
 {
     auto& errors = *static_cast<CParseErrors*>(context);
     if (error->domain == XML_FROM_I18N || (error->domain == XML_FROM_IO && error->code == XML_IO_ENCODER)) {
-        if (errors.conversion.empty())
-            errors.conversion = FirstLine(error->message);
+        if (!errors.conversionFailed)
+            errors.conversionBytes = NamedBytes(error->message);
+        errors.conversionFailed = true;
         return;
     }
     if (error->domain != XML_FROM_PARSER)
@@ -101,7 +126,11 @@ void NoteParseError(void* context, xmlErrorPtr error)
     errors.any = true;
     errors.code = error->code;
     errors.line = error->line;
-    errors.message = FirstLine(error->message);
+    errors.number = error->int1;
+    errors.first = TextOf(error->str1);
+    errors.second = TextOf(error->str2);
+    errors.bytes = NamedBytes(error->message);
+    errors.tooDeep = error->code == XML_ERR_INTERNAL_ERROR && error->message && std::strstr(error->message, "depth");
     errors.encoderInUse = input && input->buf && input->buf->encoder;
 }
 
@@ -122,7 +151,7 @@ std::string DeclaredEncoding(std::string_view bytes)
     return std::string(start.substr(open + 1, close - open - 1));
 }
 
-// Why the bytes are no document, in words, then libxml2's own text.
+// Why the bytes are no document, in words, with the line and the bytes or names that show where.
 std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
 {
     const std::string declared = DeclaredEncoding(bytes);
@@ -131,31 +160,42 @@ std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
     };
     const bool notUtf8 = (errors.code == XML_ERR_INVALID_CHAR || errors.code == XML_ERR_INVALID_ENCODING) &&
                          !errors.encoderInUse && !IsValidUtf8(bytes);
-    if (!errors.conversion.empty() || notUtf8) {
+    if (errors.conversionFailed || notUtf8) {
         const std::string reason = declared.empty() ? "文字不是 UTF-8 编码，而文件没有声明别的编码"
                                                     : "文字不是所声明的 " + declared + " 编码";
-        return withDetail(reason, errors.conversion.empty() ? errors.message : errors.conversion);
+        const std::string named = errors.conversionFailed ? errors.conversionBytes : errors.bytes;
+        std::string detail = errors.any ? FormatText("在第%d行", errors.line) : "";
+        if (!named.empty())
+            detail += (detail.empty() ? "" : "，") + std::string("字节 ") + named;
+        return withDetail(reason, detail);
     }
     if (!errors.any)
         return "文档格式错误";
     switch (errors.code) {
     case XML_ERR_UNSUPPORTED_ENCODING:
     case XML_ERR_UNKNOWN_ENCODING:
-        return withDetail("所声明的编码 " + declared + " 无法识别", errors.message);
+        return "所声明的编码 " + declared + " 无法识别";
     case XML_ERR_DOCUMENT_EMPTY:
         if (errors.allAtEnd)
             return "没有文档元素";
         break;
     case XML_ERR_INTERNAL_ERROR:
-        if (errors.message.find("depth") != std::string::npos)
-            return withDetail("层次太深，超过了 256 层", errors.message);
+        if (errors.tooDeep)
+            return errors.number > 0 ? FormatText("层次太深，超过了 %d 层", errors.number) : "层次太深";
         break;
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return withDetail(FormatText("第%d行格式错误", errors.line),
+                          "结束标记 </" + errors.second + "> 与" +
+                              (errors.number > 0 ? FormatText("第%d行的", errors.number) : std::string()) +
+                              "开始标记 <" + errors.first + "> 不配对");
+    case XML_ERR_INVALID_CHAR:
+        return FormatText("第%d行含有 XML 文档中不允许的字符", errors.line);
     default:
         break;
     }
     if (errors.allAtEnd)
-        return withDetail(FormatText("文件不完整，在第%d行中断", errors.line), errors.message);
-    return withDetail(FormatText("第%d行格式错误", errors.line), errors.message);
+        return FormatText("文件不完整，在第%d行中断", errors.line);
+    return FormatText("第%d行格式错误", errors.line);
 }
 
 // Parses the bytes; null with error set when they are no document the store accepts.

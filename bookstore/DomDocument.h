@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-// Bytes that are no document the store accepts; Reason says why in words (libxml2's own text
-// after them, in brackets).
+// Bytes that are no document the store accepts; Reason says why in words, with the line and the
+// bytes or tags that show where (never libxml2's English text).
 class CXmlLoadException : public Tamrovel::COM::CCOMException {
 public:
     CXmlLoadException(const std::string& name, std::string reason);

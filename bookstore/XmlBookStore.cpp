@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -48,57 +47,126 @@ void WalkNodes(xmlNodePtr root, Visit&& visit)
     WalkElements(root, [&](xmlNodePtr node) { return IsNodeElement(node) && visit(node); });
 }
 
-// The leading number of an Id as the readers take it, with its text; false when that number is no
-// section number: below 0 (0 is the root's) or beyond 32 bits, which a reader would cut to another
-// section's Id.
-bool ReadSectionId(const char* value, long& id, std::string& text)
+// Why an element's Id is no section number; None when it is one.
+enum class IdFault { None, Missing, NotPlain, Negative, OutOfRange };
+
+// The Id as a section number: plain decimal digits as the store writes them (no sign, blank,
+// leading zero, point or other letter), 0 (the root's) to the largest 32-bit number. Nodes are
+// found by the text of their Id, so any other spelling would name no node a reader asks for, or
+// be cut by a reader to another node's number.
+IdFault ReadSectionId(const char* value, long& id)
 {
-    char* end = nullptr;
-    errno = 0;
-    id = std::strtol(value, &end, 10);
-    const char* begin = value;
-    while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
-        ++begin;
-    text.assign(begin, static_cast<size_t>(end - begin));
-    return errno != ERANGE && id >= 0 && id <= std::numeric_limits<int32_t>::max();
+    id = 0;
+    if (!value)
+        return IdFault::Missing;
+    const bool negative = *value == '-';
+    const char* digits = negative ? value + 1 : value;
+    const size_t count = std::strlen(digits);
+    const bool plain = count > 0 && std::strspn(digits, "0123456789") == count && (digits[0] != '0' || count == 1);
+    if (!plain || (negative && digits[0] == '0'))
+        return IdFault::NotPlain;
+    if (negative)
+        return IdFault::Negative;
+    constexpr long largest = std::numeric_limits<int32_t>::max();
+    for (const char* c = digits; *c; ++c) {
+        id = id * 10 + (*c - '0');
+        if (id > largest)
+            return IdFault::OutOfRange;
+    }
+    return IdFault::None;
 }
 
-std::string Damaged(const std::string& name, const std::string& reason)
+std::string DamagedListText(const std::string& name, const std::string& reason)
 {
     return "节点列表 " + name + " 已损坏：" + reason + "。";
 }
 
-// Walks the elements that have an Id, each with its Id read as a section number (ReadSectionId:
-// whether it is one, the number, the text); the walk ends once visit returns true.
+// The elements read as sections: every Node, and every element listed as a Node's child.
+bool IsReadAsSection(xmlNodePtr element)
+{
+    return IsNodeElement(element) || (element->parent && IsNodeElement(element->parent));
+}
+
+// Walks the elements that have an Id or are read as sections, each with its Id read as a section
+// number (ReadSectionId: the fault, the number); the walk ends once visit returns true.
 template <class Visit>
 void WalkIds(xmlNodePtr root, Visit visit)
 {
     WalkElements(root, [&](xmlNodePtr node) {
         const char* value = AttributeText(node, "Id");
-        if (!value)
+        if (!value && !IsReadAsSection(node))
             return false;
         long id = 0;
-        std::string text;
-        const bool read = ReadSectionId(value, id, text);
-        return visit(node, read, id, text);
+        const IdFault fault = ReadSectionId(value, id);
+        return visit(node, fault, id);
     });
 }
 
+// The two texts as one, with a space where a number or a Latin name meets Chinese words.
+std::string JoinWords(const std::string& first, const std::string& second)
+{
+    const auto latin = [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c));
+    };
+    const bool space = !first.empty() && !second.empty() && (latin(first.back()) || latin(second.front()));
+    return first + (space ? " " : "") + second;
+}
+
+// Where an element without a section number stands: its parent's Id (or name) and its place among
+// the parent's child elements, with its title when it has one.
+std::string DescribePlace(xmlNodePtr element)
+{
+    xmlNodePtr parent = element->parent;
+    long place = 1;
+    for (xmlNodePtr sibling = parent ? parent->children : nullptr; sibling && sibling != element; sibling = sibling->next)
+        place += sibling->type == XML_ELEMENT_NODE ? 1 : 0;
+    const char* parentId = parent && parent->type == XML_ELEMENT_NODE ? AttributeText(parent, "Id") : nullptr;
+    std::string text;
+    if (parent && parent->type == XML_ELEMENT_NODE)
+        text = parentId && IsNodeElement(parent) ? "栏目 " + std::string(parentId)
+                                                 : "元素 " + std::string(reinterpret_cast<const char*>(parent->name));
+    else
+        text = "文档";
+    text = JoinWords(text, FormatText("的第 %ld 个子", place));
+    text += IsNodeElement(element) ? "节点" : "元素 " + std::string(reinterpret_cast<const char*>(element->name));
+    if (const char* title = AttributeText(element, "Title"); title && *title)
+        text += "“" + std::string(title) + "”";
+    return text;
+}
+
+std::string DescribeIdFault(xmlNodePtr element, IdFault fault)
+{
+    const char* value = AttributeText(element, "Id");
+    const std::string written = value ? value : "";
+    switch (fault) {
+    case IdFault::Missing:
+        return JoinWords(DescribePlace(element), "没有栏目编号");
+    case IdFault::NotPlain:
+        return "栏目编号 “" + written + "” 不是十进制整数的规范写法（" + DescribePlace(element) + "）";
+    case IdFault::Negative:
+        return "栏目编号 " + written + " 不是正的栏目编号";
+    case IdFault::OutOfRange:
+        return "栏目编号 " + written + " 超出了栏目编号的范围";
+    case IdFault::None:
+        break;
+    }
+    return {};
+}
+
 // A node list is a tree only while every node's Id names that node alone: nodes are found and
-// their children listed by Id, so a repeated Id (as the readers take it: its leading number)
-// would make a node its own descendant. Every element listed as a child is read as a section, so
-// each Id must be a section number. Throws for the first fault in document order.
+// their children listed by Id, so a repeated Id would make a node its own descendant. Every
+// element listed as a child is read as a section, so each must carry a section number.
+// Throws for the first fault in document order.
 void ThrowFirstDamagedId(xmlNodePtr root, const std::string& name)
 {
     std::set<long> seen;
-    WalkIds(root, [&](xmlNodePtr node, bool read, long id, const std::string& text) {
-        if (!read)
+    WalkIds(root, [&](xmlNodePtr node, IdFault fault, long id) {
+        if (fault != IdFault::None)
+            throw COM::CCOMException(CDomDocument::LoadFailed, DamagedListText(name, DescribeIdFault(node, fault)));
+        if (IsNodeElement(node) && !seen.insert(id).second)
             throw COM::CCOMException(
                 CDomDocument::LoadFailed,
-                Damaged(name, "栏目编号 " + text + (id < 0 ? " 不是正的栏目编号" : " 超出了栏目编号的范围")));
-        if (IsNodeElement(node) && !seen.insert(id).second)
-            throw COM::CCOMException(CDomDocument::LoadFailed,
-                                     Damaged(name, "栏目编号 " + std::to_string(id) + " 出现了不止一次"));
+                DamagedListText(name, "栏目编号 " + std::string(AttributeText(node, "Id")) + " 出现了不止一次"));
         return false;
     });
 }
@@ -110,8 +178,8 @@ size_t CheckIds(xmlNodePtr root, const std::string& name)
 {
     std::vector<long> ids;
     bool damaged = false;
-    WalkIds(root, [&](xmlNodePtr node, bool read, long id, const std::string&) {
-        damaged = !read;
+    WalkIds(root, [&](xmlNodePtr node, IdFault fault, long id) {
+        damaged = fault != IdFault::None;
         if (!damaged && IsNodeElement(node))
             ids.push_back(id);
         return damaged;
@@ -152,6 +220,11 @@ void CXmlBookStore::Open(const std::string& source)
     m_strSource = source;
 }
 
+std::string CXmlBookStore::Damaged(const std::string& why) const
+{
+    return DamagedListText(m_strListName.empty() ? m_strNodeListPath.string() : m_strListName, why);
+}
+
 void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFolder)
 {
     m_strDataFolder = dataFolder / "";
@@ -161,7 +234,7 @@ void CXmlBookStore::Open(const fs::path& dataFolder, const fs::path& resourceFol
     try {
         m_Document.Load(m_strNodeListPath);
     } catch (const CXmlLoadException& failure) {
-        throw COM::CCOMException(CDomDocument::LoadFailed, Damaged(name, failure.Reason()));
+        throw COM::CCOMException(CDomDocument::LoadFailed, DamagedListText(name, failure.Reason()));
     }
     m_nIdCount = CheckIds(m_Document.GetRoot(), name);
     UseIdIndex(m_bIndexed);

@@ -27,8 +27,9 @@ public:
     ~CXmlBookStore() override;
 
     // "<data folder>;<resource folder>"; further parts are ignored. Loads NodeList.xml; a damaged
-    // list, or one in which two nodes carry the same Id (and so is no tree) or an Id is no section
-    // number, is refused with CCOMException "节点列表 <name> 已损坏：<why>".
+    // list, or one in which two nodes carry the same Id (and so is no tree), a node lacks its Id or
+    // an Id is no section number written in plain decimal digits, is refused with CCOMException
+    // Damaged(<why>), which names the Id as the file writes it.
     void Open(const std::string& source) override;
     // The same with the two folders apart (a folder whose name holds ";" cannot be named in a source text).
     void Open(const std::filesystem::path& dataFolder, const std::filesystem::path& resourceFolder);
@@ -37,6 +38,8 @@ public:
 
     // The name the messages give the node list: its path unless set (a copy of another's list).
     void SetListName(std::string name) { m_strListName = std::move(name); }
+    // The refusal of this list as damaged: "节点列表 <name> 已损坏：<why>。".
+    std::string Damaged(const std::string& why) const;
     // Asked now and then while the list loads (CDomDocument::SetCancelCheck).
     void SetCancelCheck(std::function<bool()> cancelled) { m_Document.SetCancelCheck(std::move(cancelled)); }
 

@@ -11,6 +11,7 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
+#include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Text.h"
@@ -88,8 +89,7 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
     // The course is made in a scratch folder beside the target and takes the target's name only
     // when whole: a killed or failed run leaves no target, and the next start clears its scratch.
     Tamrovel::File::CreateFolderPath(finalTarget.parent_path());
-    NoteScratchFolder(m_programFolder, finalTarget.parent_path());
-    Tamrovel::File::CTemporaryFolder work(finalTarget);
+    Tamrovel::File::CTemporaryFolder work = MakeNotedScratch(m_programFolder, finalTarget);
     m_target = work.Path();
     try {
         Convert(oldProject);
@@ -137,7 +137,33 @@ bool HoldsTemporaries(const fs::path& folder)
     return false;
 }
 
+// How long an upgrade waits for another copy's change of the list.
+constexpr std::chrono::seconds kListLockLimit{10};
+
+// The lock on the program folder that every change of the list holds. The folder itself, named
+// so that a program folder reached through a link is locked as well.
+fs::path ListLock(const fs::path& programFolder)
+{
+    return programFolder / ".";
+}
+
 }  // namespace
+
+Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::path& programFolder, const fs::path& target)
+{
+    // What killed runs left beside the target goes first, outside the lock: a large scratch takes
+    // its time (the scratch's making looks again, and then finds nothing).
+    Tamrovel::File::RemoveOrphanedTempFiles(target.parent_path(), false);
+    // A start's clean-up drops a listed folder only while it holds the lock and finds no scratch
+    // there: the folder is noted and the scratch made in one hold, so no clean-up sees the note
+    // without the scratch. Another upgrade holds the lock as briefly; one that holds it beyond the
+    // limit (stopped) is not written over: this scratch then goes unnoted, and a kill leaves it to
+    // the next upgrade into the same target.
+    const Tamrovel::File::CFileHandle lock(Tamrovel::File::LockPathWithin(ListLock(programFolder), kListLockLimit));
+    if (lock.IsOpen())
+        NoteScratchFolder(programFolder, target.parent_path());
+    return Tamrovel::File::CTemporaryFolder(target);
+}
 
 void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs::path& folder)
 {
@@ -157,13 +183,19 @@ void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs:
 size_t CProjectUpgrade::RemoveKilledScratches(const fs::path& programFolder)
 {
     const fs::path list = programFolder / ScratchFolderList;
+    const std::vector<fs::path> looked = ReadScratchFolders(list);
     size_t removed = 0;
-    std::vector<fs::path> kept;
-    for (const fs::path& folder : ReadScratchFolders(list)) {
+    for (const fs::path& folder : looked)
         removed += Tamrovel::File::RemoveOrphanedTempFiles(folder, false);
-        if (HoldsTemporaries(folder))
+    // Without waiting: while an upgrade notes its folder the list stays as it is, for the next start.
+    const Tamrovel::File::CFileHandle lock(Tamrovel::File::TryLockPath(ListLock(programFolder)));
+    if (!lock.IsOpen())
+        return removed;
+    // The list as it stands now: folders noted since it was read stay unlooked at.
+    std::vector<fs::path> kept;
+    for (const fs::path& folder : ReadScratchFolders(list))
+        if (std::find(looked.begin(), looked.end(), folder) == looked.end() || HoldsTemporaries(folder))
             kept.push_back(folder);
-    }
     try {
         if (kept.empty())
             fs::remove(list);

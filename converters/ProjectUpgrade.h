@@ -8,6 +8,7 @@
 
 #include "converters/TextBookRow.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Progress.h"
 
 #include <filesystem>
@@ -39,8 +40,9 @@ public:
     static std::string ExistingTargetText(const std::filesystem::path& target);
     // Removes the scratch folders killed upgrades left, beside whatever targets they were given:
     // each upgrade notes the folder it makes its scratch in (in the program folder's
-    // ScratchFolderList) before it begins. Scratches of upgrades still running stay. Never
-    // throws; how many were removed.
+    // ScratchFolderList) before it begins. Scratches of upgrades still running stay, and so does
+    // their folder in the list, whichever copies of the program run at once. Never throws; how
+    // many were removed.
     static size_t RemoveKilledScratches(const std::filesystem::path& programFolder);
     static constexpr const char* ScratchFolderList = "UpgradeScratchFolders.txt";
 
@@ -56,6 +58,9 @@ public:
     static std::filesystem::path NewDatabasePath(const std::filesystem::path& target);
 
 private:
+    // The scratch folder of an upgrade into target, made once its folder is in the list.
+    static Tamrovel::File::CTemporaryFolder MakeNotedScratch(const std::filesystem::path& programFolder,
+                                                             const std::filesystem::path& target);
     static void NoteScratchFolder(const std::filesystem::path& programFolder, const std::filesystem::path& folder);
     // The upgrade into m_target, the scratch folder.
     void Convert(const std::filesystem::path& oldProject);

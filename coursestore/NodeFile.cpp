@@ -123,7 +123,7 @@ bool WriteAllBytes(int fd, std::string_view bytes)
 
 // Copies a regular file to a new file (an existing target fails); the bytes copied, or -1 with no
 // target left behind. A page or text file is read once and written as the suite keeps it, with the
-// mark WithUtf8Mark asks for.
+// mark a folder's copy gives it (Utf8MarkPrefix).
 int64_t CopyNewFile(const fs::path& from, const fs::path& to)
 {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -142,15 +142,14 @@ int64_t CopyNewFile(const fs::path& from, const fs::path& to)
     }
     int64_t copied = 0;
     bool failed = false;
-    if (Tamrovel::IsPageOrTextFile(to)) {
+    const File::CCopyPrefix& marking = File::Utf8MarkPrefix();
+    if (const std::string name = to.filename().string(); marking.Takes(name)) {
         std::string bytes;
         failed = !File::ReadToEnd(in, bytes);
         if (!failed) {
-            if (std::optional<std::string> marked = Tamrovel::WithUtf8Mark(
-                    bytes, !Tamrovel::EqualsNoCase(to.extension().string(), ".txt")))
-                bytes = std::move(*marked);
-            failed = !WriteAllBytes(out, bytes);
-            copied = static_cast<int64_t>(bytes.size());
+            const std::string_view mark = marking.Prefix(name, bytes);
+            failed = !WriteAllBytes(out, mark) || !WriteAllBytes(out, bytes);
+            copied = static_cast<int64_t>(mark.size() + bytes.size());
         }
     }
     // The size read at the start ends the copy without one more call to find the end.

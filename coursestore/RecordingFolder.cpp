@@ -6,6 +6,7 @@
 #include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/IniFile.h"
+#include "foundation/StringUtil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,14 +21,17 @@ namespace {
 constexpr const char* kNoteName = "Recording.ini";
 constexpr const char* kNoteSection = "Recording";
 
+// One write: the note appears whole or not at all.
 void WriteNote(const fs::path& file, const CRecordingFolder::Note& note)
 {
-    const Tamrovel::CIniFile ini(file);
-    ini.WriteIniInt(kNoteSection, "Section", note.sectionId);
-    ini.WriteIniInt(kNoteSection, "Type", note.type);
-    ini.WriteIniValue(kNoteSection, "Path", note.path);
-    ini.WriteIniInt(kNoteSection, "OpenType", note.openType);
-    ini.WriteIniValue(kNoteSection, "Video", note.videoName);
+    const std::string section = Tamrovel::LongToString(note.sectionId);
+    const std::string type = Tamrovel::LongToString(note.type);
+    const std::string openType = Tamrovel::LongToString(note.openType);
+    Tamrovel::CIniFile(file).WriteIniValues({{kNoteSection, "Section", section},
+                                             {kNoteSection, "Type", type},
+                                             {kNoteSection, "Path", note.path},
+                                             {kNoteSection, "OpenType", openType},
+                                             {kNoteSection, "Video", note.videoName}});
 }
 
 // A note whose section or video folder is missing or unsafe reads as none (section -1).

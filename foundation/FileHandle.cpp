@@ -1,6 +1,8 @@
 #include "foundation/FileHandle.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,6 +25,20 @@ int TryLockPath(const std::filesystem::path& path)
         return -1;
     }
     return fd;
+}
+
+int LockPathWithin(const std::filesystem::path& path, std::chrono::milliseconds limit)
+{
+    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.IsOpen())
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return file.Release();
 }
 
 }  // namespace Tamrovel::File

@@ -1,6 +1,7 @@
 #pragma once
 // An owned file descriptor, closed when the holder goes.
 
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -41,5 +42,8 @@ private:
 // taken without waiting: the descriptor, which holds the lock until it is closed; -1 when another
 // holds the lock or the path cannot be opened.
 int TryLockPath(const std::filesystem::path& path);
+// The same, waiting for another holder to let go, at most for the time limit: for a lock held
+// only briefly. -1 when the limit passed or the path cannot be opened.
+int LockPathWithin(const std::filesystem::path& path, std::chrono::milliseconds limit);
 
 }  // namespace Tamrovel::File

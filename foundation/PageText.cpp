@@ -63,12 +63,6 @@ bool IsPageName(std::string_view name)
     return !EqualsNoCase(ExtensionOf(name), ".txt");
 }
 
-// What WithUtf8Mark decides, cheapest test first: most pages are ASCII or marked.
-bool NeedsUtf8Mark(std::string_view bytes, bool html)
-{
-    return !HasUtf8Mark(bytes) && ReadsAsUtf8(bytes) && !(html && !DeclaredCharset(bytes).empty());
-}
-
 class CUtf8MarkPrefix : public File::CCopyPrefix {
 public:
     bool Takes(std::string_view name) const override { return IsPageOrTextName(name); }
@@ -83,8 +77,7 @@ bool MarkFile(const fs::path& path, const struct stat& st)
 {
     if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path))
         return false;
-    const std::optional<std::string> marked = WithUtf8Mark(File::ReadWholeFileOrThrow(path),
-                                                           IsPageName(path.filename().native()));
+    const std::optional<std::string> marked = WithUtf8Mark(File::ReadWholeFileOrThrow(path), !IsTextFile(path));
     if (!marked)
         return false;
     // A copy the suite made and can make again: readers see the old bytes or the new ones.
@@ -152,6 +145,17 @@ bool IsUtf8Charset(std::string_view charset)
 bool IsPageOrTextFile(const fs::path& path)
 {
     return IsPageOrTextName(path.filename().native());
+}
+
+bool IsTextFile(const fs::path& path)
+{
+    return !IsPageName(path.filename().native());
+}
+
+// Cheapest test first: most pages are ASCII or marked.
+bool NeedsUtf8Mark(std::string_view bytes, bool html)
+{
+    return !HasUtf8Mark(bytes) && ReadsAsUtf8(bytes) && !(html && !DeclaredCharset(bytes).empty());
 }
 
 std::string PageCharset(std::string_view bytes, bool html)

@@ -27,6 +27,10 @@ bool IsUtf8Charset(std::string_view charset);
 
 // Whether the path names a kind of file a browser shows as a page or as text (.htm, .html, .txt).
 bool IsPageOrTextFile(const std::filesystem::path& path);
+// Whether the file is read as plain text (.txt, in any letter case), whose words declare nothing,
+// rather than as a page, whose declaration names its character set: the html of the functions
+// below is its negation.
+bool IsTextFile(const std::filesystem::path& path);
 
 // The character set the bytes of a page (html) or a text file are read in: "utf-8" after the
 // byte-order mark; a page's declaration; "utf-8" for well-formed UTF-8 holding a character beyond
@@ -36,9 +40,12 @@ std::string PageCharset(std::string_view bytes, bool html);
 // A declared character set other than UTF-8 is read as CP936; bytes that are not of the character
 // set become U+FFFD.
 std::string PageTextToUtf8(std::string_view bytes, bool html);
-// The bytes with the byte-order mark in front when PageCharset reads them as UTF-8 and a browser
-// could not tell (no mark, no declaration): a browser then reads them as UTF-8 whatever its
-// default, the server's header or the parent frame says. Nothing when they need no mark.
+// Whether the bytes need the byte-order mark: PageCharset reads them as UTF-8 and a browser could
+// not tell (no mark, no declaration).
+bool NeedsUtf8Mark(std::string_view bytes, bool html);
+// The bytes with the byte-order mark in front when NeedsUtf8Mark asks for it: a browser then reads
+// them as UTF-8 whatever its default, the server's header or the parent frame says. Nothing when
+// they need no mark.
 std::optional<std::string> WithUtf8Mark(std::string_view bytes, bool html);
 
 namespace File {

@@ -396,9 +396,9 @@ bool CWebBrowser2::LoadFileItself(const std::string& address)
         return false;
     std::string bytes(contents, length);
     g_free(contents);
-    const bool text = Tamrovel::EqualsNoCase(path.extension().string(), ".txt");
+    const bool text = Tamrovel::IsTextFile(path);
     // The engine reads a page with scripts the way the suite does unless only its bytes tell.
-    if (m_bPageScripts && !Tamrovel::WithUtf8Mark(bytes, !text))
+    if (m_bPageScripts && !Tamrovel::NeedsUtf8Mark(bytes, !text))
         return false;
     const std::string charset = Tamrovel::PageCharset(bytes, !text);
     if (!m_bPageScripts && !text) {

@@ -125,20 +125,20 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatOrLeaveTheRangeIsRefusedNamingTheId)
         {"<Node Id=\"0\" Title=\"r\"><Node Id=\"0\" Title=\"c\"/></Node>", "0"},
         {"<Node Id=\"0\"><Node Id=\"7\"><Node Id=\"8\"><Node Id=\"7\"/></Node></Node></Node>", "7"},
         {"<Node Id=\"0\"><Node Id=\"5\"/><Node Id=\"5\"/></Node>", "5"},
-        // Read as the readers take an Id: its leading number.
-        {"<Node Id=\"0\"><Node Id=\"5\"><Node Id=\"05\"/></Node></Node>", "5"},
-        {"<Node Id=\"0\"><Node Id=\"x\"/></Node>", "0"},
+        // Nodes are found by the text of their Id: one the store does not write names no node.
+        {"<Node Id=\"0\"><Node Id=\"5\"><Node Id=\"05\"/></Node></Node>", "“05”"},
+        {"<Node Id=\"0\"><Node Id=\"x\"/></Node>", "“x”"},
         // Beyond 32 bits an Id would be cut to another one (4294967301 to 5) or to the largest.
         {"<Node Id=\"0\"><Node Id=\"4294967301\"/></Node>", "4294967301"},
         {"<Node Id=\"0\"><Node Id=\"99999999999999999999\"/></Node>", "99999999999999999999"},
-        {"<Node Id=\"0\"><Node Id=\" 2147483648x\"/></Node>", "2147483648"},
+        {"<Node Id=\"0\"><Node Id=\" 2147483648x\"/></Node>", "“ 2147483648x”"},
         {"<Node Id=\"0\"><Node Id=\"-2147483649\"/></Node>", "-2147483649"},
         // Below 0 an Id is no section of the course: the root alone is 0.
         {"<Node Id=\"0\"><Node Id=\"-5\"/></Node>", "-5"},
         {"<Node Id=\"0\"><Node Id=\"-1\"/></Node>", "-1"},
         {"<Node Id=\"0\"><Node Id=\"-2147483648\"/></Node>", "-2147483648"},
         // Any element below a node is listed as its child.
-        {"<Node Id=\"0\"><Item Id=\"176684903429496730@1\"/></Node>", "176684903429496730"},
+        {"<Node Id=\"0\"><Item Id=\"176684903429496730@1\"/></Node>", "“176684903429496730@1”"},
         // The first fault in the document is named, not the lowest Id.
         {"<Node Id=\"0\"><Node Id=\"9\"/><Node Id=\"9\"/><Node Id=\"3\"/><Node Id=\"3\"/></Node>", "9"},
         {"<Node Id=\"0\"><Node Id=\"6\"/><Node Id=\"6\"/><Node Id=\"-4\"/></Node>", "6"},
@@ -156,12 +156,57 @@ TEST(XmlStore, ANodeListWhoseIdsRepeatOrLeaveTheRangeIsRefusedNamingTheId)
             EXPECT_FALSE(store.IsOpen());
         }
     }
-    // Nodes without an Id, other elements carrying one and the end of the range are fine.
-    CPackageFolder fine("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node/><Node/><Node Id=\"4\"><Item Id=\"4\"/></Node>"
+    // Other elements carrying a node's Id, the root's 0 and the end of the range are fine.
+    CPackageFolder fine("<?xml version=\"1.0\"?><Book><Node Id=\"0\"><Node Id=\"4\"><Item Id=\"4\"/></Node>"
                         "<Node Id=\"2147483647\"/></Node></Book>");
     CXmlBookStore store;
     fine.OpenStore(store);
     EXPECT_TRUE(store.IsOpen());
+}
+
+// An Id is read only as the store writes it, plain decimal digits: any other spelling, and a node
+// without one, is refused naming the Id as the file writes it and where the node stands, instead
+// of being read as the number it starts with (or as 0, a second root).
+TEST(XmlStore, AnIdNotWrittenAsAPlainSectionNumberIsRefusedAsTheFileWritesIt)
+{
+    // The text the opening of a list of these nodes throws; "opened" when it opens.
+    const auto refusal = [](const std::string& nodes) -> std::string {
+        CPackageFolder package("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>" + Tamrovel::ToCp936(nodes) +
+                               "</Book>");
+        CXmlBookStore store;
+        try {
+            package.OpenStore(store);
+            return "opened";
+        } catch (const CCOMException& e) {
+            EXPECT_EQ(e.Error(), CDomDocument::LoadFailed);
+            EXPECT_FALSE(store.IsOpen());
+            const std::string start = "节点列表 " + package.NodeList().string() + " 已损坏：";
+            const std::string text = e.what();
+            return text.rfind(start, 0) == 0 ? text.substr(start.size()) : text;
+        }
+    };
+    const struct {
+        const char* node;    // the root's second child, after node 7
+        const char* reason;  // the words after "已损坏："
+    } cases[] = {
+        {"<Node Id=\"0x10\" Title=\"甲\"/>", "栏目编号 “0x10” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点“甲”）。"},
+        {"<Node Id=\"12abc\"/>", "栏目编号 “12abc” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点）。"},
+        {"<Node Id=\"5.0\"/>", "栏目编号 “5.0” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点）。"},
+        {"<Node Id=\"\" Title=\"乙\"/>", "栏目编号 “” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点“乙”）。"},
+        {"<Node Title=\"丙\"/>", "栏目 0 的第 2 个子节点“丙”没有栏目编号。"},
+        {"<Node/>", "栏目 0 的第 2 个子节点没有栏目编号。"},
+        {"<Item/>", "栏目 0 的第 2 个子元素 Item 没有栏目编号。"},
+        {"<Node Id=\"+5\"/>", "栏目编号 “+5” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点）。"},
+        {"<Node Id=\" 5\"/>", "栏目编号 “ 5” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点）。"},
+        {"<Node Id=\"-0\"/>", "栏目编号 “-0” 不是十进制整数的规范写法（栏目 0 的第 2 个子节点）。"},
+        {"<Node Id=\"-5\"/>", "栏目编号 -5 不是正的栏目编号。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(std::string("<Node Id=\"0\"><Node Id=\"7\"/>") + c.node + "</Node>"), c.reason) << c.node;
+    // Beside the root, below the document element.
+    EXPECT_EQ(refusal("<Node Id=\"0\"/><Node/>"), "元素 Book 的第 2 个子节点没有栏目编号。");
+    // The root's own 0 is read.
+    EXPECT_EQ(refusal("<Node Id=\"0\"><Node Id=\"7\"/></Node>"), "opened");
 }
 
 TEST(XmlStore, ADamagedNodeListIsRefusedSayingWhyInWords)
@@ -177,28 +222,30 @@ TEST(XmlStore, ADamagedNodeListIsRefusedSayingWhyInWords)
         wide += "<Node Id=\"" + std::to_string(i) + "\" Title=\"第" + std::to_string(i) + "节\"/>\n";
     wide = Tamrovel::ToCp936(wide + "</Node></Book>\n");
     const std::string gbHead = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Book>\n<Node Id=\"0\">\n";
+    // The words say why, with the line and the bytes or tags that show where; libxml2's own
+    // English never follows them.
     const struct {
         const char* name;
         std::string list;
         std::string reason;  // the words after "已损坏："
-        const char* detail;  // libxml2's own text, after them
     } cases[] = {
-        {"too deep", deep, "层次太深，超过了 256 层", "Excessive depth"},
-        {"cut short", wide.substr(0, wide.size() / 2), "文件不完整，在第1533行中断", ""},
-        {"cut after a tag", wide.substr(0, wide.size() - 8), "文件不完整，在第3003行中断", "Premature end of data"},
+        {"too deep", deep, "层次太深，超过了 256 层"},
+        {"cut short", wide.substr(0, wide.size() / 2), "文件不完整，在第1533行中断"},
+        {"cut after a tag", wide.substr(0, wide.size() - 8), "文件不完整，在第3003行中断"},
         {"GB2312 bytes without a declaration",
          Tamrovel::ToCp936("<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\" Title=\"你好\"/></Book>"),
-         "文字不是 UTF-8 编码，而文件没有声明别的编码", "Input is not proper UTF-8"},
+         "文字不是 UTF-8 编码，而文件没有声明别的编码（在第2行，字节 0xC4 0xE3 0xBA 0xC3）"},
         {"bytes that are no GB2312", gbHead + "<Node Id=\"1\" Title=\"\xFF\xFE\x80\xA1\"/></Node></Book>",
-         "文字不是所声明的 GB2312 编码", "0xFF 0xFE 0x80 0xA1"},
+         "文字不是所声明的 GB2312 编码（在第4行，字节 0xFF 0xFE 0x80 0xA1）"},
         {"a wrong byte far into a long list", wide.substr(0, wide.size() / 2) + "\xFF" + wide.substr(wide.size() / 2 + 1),
-         "文字不是所声明的 GB2312 编码", "0xFF"},
-        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"FOO-9\"?>\n<Book/>",
-         "所声明的编码 FOO-9 无法识别", "Unsupported encoding"},
-        {"an end tag that does not match", "<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\"></Book>", "第2行格式错误",
-         "Opening and ending tag mismatch"},
-        {"nothing but spaces", "  \n ", "没有文档元素", ""},
-        {"an Id below 0", gbHead + "<Node Id=\"-5\"/></Node></Book>", "栏目编号 -5 不是正的栏目编号", ""},
+         "文字不是所声明的 GB2312 编码（在第1533行，字节 0xFF 0x3C 0x4E 0x6F）"},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"FOO-9\"?>\n<Book/>", "所声明的编码 FOO-9 无法识别"},
+        {"an end tag that does not match", "<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\"></Book>",
+         "第2行格式错误（结束标记 </Book> 与第2行的开始标记 <Node> 不配对）"},
+        {"a character XML does not allow", "<?xml version=\"1.0\"?>\n<Book>\n<Node Id=\"0\" Title=\"\x01\"/></Book>",
+         "第3行含有 XML 文档中不允许的字符"},
+        {"nothing but spaces", "  \n ", "没有文档元素"},
+        {"an Id below 0", gbHead + "<Node Id=\"-5\"/></Node></Book>", "栏目编号 -5 不是正的栏目编号"},
     };
     for (const auto& c : cases) {
         CPackageFolder package(c.list);
@@ -207,16 +254,9 @@ TEST(XmlStore, ADamagedNodeListIsRefusedSayingWhyInWords)
             package.OpenStore(store);
             ADD_FAILURE() << "opened: " << c.name;
         } catch (const CCOMException& e) {
-            const std::string text = e.what();
             EXPECT_EQ(e.Error(), CDomDocument::LoadFailed) << c.name;
-            const std::string start = "节点列表 " + package.NodeList().string() + " 已损坏：";
-            EXPECT_EQ(text.rfind(start + c.reason, 0), 0u) << c.name << ": " << text;
-            // libxml2's text comes after the words, never in their place.
-            const size_t detail = text.find(c.detail);
-            EXPECT_NE(detail, std::string::npos) << c.name << ": " << text;
-            if (*c.detail) {
-                EXPECT_GE(detail, start.size() + c.reason.size()) << c.name << ": " << text;
-            }
+            EXPECT_EQ(std::string(e.what()), "节点列表 " + package.NodeList().string() + " 已损坏：" + c.reason + "。")
+                << c.name;
         }
     }
     // A copy of another's list is named as the list it copies.

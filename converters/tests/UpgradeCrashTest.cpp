@@ -1,6 +1,7 @@
 // ctest-labels: crash
 // An upgrade killed (SIGKILL) at several moments leaves no target or a whole one, and the next
-// run into the same target succeeds and clears what the killed run left beside it.
+// run into the same target succeeds and clears what the killed run left beside it; so does the next
+// start of LegacyMigrator, whatever other copies ran at once.
 #include "converters/ProjectUpgrade.h"
 #include "converters/UpgradeDlgLogic.h"
 
@@ -8,12 +9,17 @@
 #include "support/LegacyFixture.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/Progress.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <map>
+#include <memory>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +62,28 @@ public:
 private:
     int m_position;
     int m_pipe;
+};
+
+// Holds the process at the step-th step (1 for the first) of its file-system work: tells the
+// parent through the pipe and waits until it is told to go on.
+class PauseAtStep : public Tamrovel::Fault::IRecorder {
+public:
+    PauseAtStep(std::int64_t step, int report, int resume) : m_step(step), m_report(report), m_resume(resume) {}
+    void Record(Tamrovel::Fault::Op, std::string_view, std::string_view) override
+    {
+        if (++m_count != m_step)
+            return;
+        char byte = 'p';
+        if (::write(m_report, &byte, 1) == 1)
+            while (::read(m_resume, &byte, 1) < 0 && errno == EINTR)
+                ;
+    }
+
+private:
+    std::int64_t m_step;
+    std::int64_t m_count = 0;
+    int m_report;
+    int m_resume;
 };
 
 class UpgradeCrashTest : public ::testing::Test {
@@ -117,6 +145,83 @@ protected:
         return stopped;
     }
 
+    // Work in a child process that holds at its step-th file-system step until resumed (0: never);
+    // the work gets the pipe to report on. Killed when the object goes.
+    class Child {
+    public:
+        Child(std::int64_t step, const std::function<void(int report)>& work)
+        {
+            int report[2], resume[2];
+            if (::pipe(report) != 0 || ::pipe(resume) != 0)
+                return;
+            m_child = ::fork();
+            if (m_child == 0) {
+                ::close(report[0]);
+                ::close(resume[1]);
+                try {
+                    PauseAtStep pause(step, report[1], resume[0]);
+                    Tamrovel::Fault::SetRecorder(&pause);
+                    work(report[1]);
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            ::close(report[1]);
+            ::close(resume[0]);
+            m_report = report[0];
+            m_resume = resume[1];
+        }
+        ~Child()
+        {
+            if (m_child > 0) {
+                ::kill(m_child, SIGKILL);
+                ::waitpid(m_child, nullptr, 0);
+            }
+            ::close(m_report);
+            ::close(m_resume);
+        }
+        // What the child tells next: 'p' held at its step, 's' at an upgrade's progress report; 0
+        // when it ended, or when nothing came within the wait (in milliseconds, -1: no limit).
+        char Next(int wait = -1) const
+        {
+            pollfd ready{m_report, POLLIN, 0};
+            char byte = 0;
+            if (::poll(&ready, 1, wait) != 1 || ::read(m_report, &byte, 1) != 1)
+                return 0;
+            return byte;
+        }
+        void Resume() const
+        {
+            const char go = 'g';
+            EXPECT_EQ(::write(m_resume, &go, 1), 1);
+        }
+
+    private:
+        pid_t m_child = -1;
+        int m_report = -1;
+        int m_resume = -1;
+    };
+
+    // An upgrade into the target in a child, held at its step (0: never), then at its first
+    // progress report until its kill.
+    std::unique_ptr<Child> ChildUpgrade(const fs::path& target, std::int64_t step) const
+    {
+        return std::make_unique<Child>(step, [this, target](int report) {
+            StopAt stop(1, report);
+            Upgrade(target, &stop);
+        });
+    }
+
+    // A program folder of the test's own, which keeps the list of folders that hold scratches.
+    void UseProgramFolderOfItsOwn()
+    {
+        programFolder = root / "program";
+        fs::create_directories(programFolder);
+        fs::create_directory_symlink(fs::path(SUITE_PROGRAM_DIR) / "SysData", programFolder / "SysData");
+        if (fs::exists(fs::path(SUITE_PROGRAM_DIR) / "AppInfo.ini"))
+            fs::copy_file(fs::path(SUITE_PROGRAM_DIR) / "AppInfo.ini", programFolder / "AppInfo.ini");
+    }
+
     void ExpectWhole(const fs::path& target) const
     {
         const auto listing = Listing(target);
@@ -154,12 +259,7 @@ TEST_F(UpgradeCrashTest, AKilledUpgradeLeavesNoTargetOrAWholeOneAndTheNextRunSuc
 // that start is given; the scratch of an upgrade still running stays.
 TEST_F(UpgradeCrashTest, AKilledUpgradesScratchGoesAtTheNextStartWhateverTheTarget)
 {
-    // A program folder of the test's own, which keeps the list of folders that hold scratches.
-    programFolder = root / "program";
-    fs::create_directories(programFolder);
-    fs::create_directory_symlink(fs::path(SUITE_PROGRAM_DIR) / "SysData", programFolder / "SysData");
-    if (fs::exists(fs::path(SUITE_PROGRAM_DIR) / "AppInfo.ini"))
-        fs::copy_file(fs::path(SUITE_PROGRAM_DIR) / "AppInfo.ini", programFolder / "AppInfo.ini");
+    UseProgramFolderOfItsOwn();
     const fs::path parent = root / "killed elsewhere";
     fs::create_directories(parent);
     const Tamrovel::File::CTemporaryFolder running(parent / "课程");
@@ -170,6 +270,91 @@ TEST_F(UpgradeCrashTest, AKilledUpgradesScratchGoesAtTheNextStartWhateverTheTarg
     for (const auto& entry : fs::directory_iterator(parent))
         left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<fs::path>{running.Path()}) << "the killed upgrade's scratch stays";
+}
+
+// Two copies of LegacyMigrator at once: while an upgrade runs, held at any step of its file-system
+// work, another copy starts (and clears what killed upgrades left) or upgrades into another folder;
+// then both are killed. The next start finds each killed upgrade's folder in the list and clears
+// its scratch: the list never loses the folder of an upgrade still running.
+TEST_F(UpgradeCrashTest, TheScratchListKeepsTheFolderOfEveryRunningUpgrade)
+{
+    UseProgramFolderOfItsOwn();
+    const auto entries = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    // An upgrade held at each step until it reports its progress, beside a start or an upgrade.
+    bool reachedProgress = false;
+    for (std::int64_t step = 1; !reachedProgress && step < 400; ++step) {
+        for (const bool secondUpgrade : {false, true}) {
+            SCOPED_TRACE((secondUpgrade ? "an upgrade beside step " : "a start at step ") + std::to_string(step));
+            const fs::path running = root / ("running" + std::to_string(step) + (secondUpgrade ? "u" : "s"));
+            const fs::path other = root / ("other" + std::to_string(step));
+            fs::create_directories(running);
+            fs::create_directories(other);
+            {
+                const auto upgrade = ChildUpgrade(running / "数据结构", step);
+                const char held = upgrade->Next();
+                ASSERT_NE(held, 0) << "the upgrade ended before its first progress report";
+                reachedProgress = held == 's';
+                if (!reachedProgress && !secondUpgrade) {
+                    const CUpgradeDlgLogic start(programFolder);
+                    upgrade->Resume();
+                    ASSERT_EQ(upgrade->Next(), 's');
+                } else if (!reachedProgress) {
+                    const auto beside = ChildUpgrade(other / "数据结构", 0);
+                    // The second one goes as far as it can while the first is held, and waits
+                    // where the first holds the list.
+                    char besideAt = beside->Next(2000);
+                    upgrade->Resume();
+                    ASSERT_EQ(upgrade->Next(), 's');
+                    if (besideAt == 0)
+                        besideAt = beside->Next();
+                    ASSERT_EQ(besideAt, 's');
+                }
+            }
+            const CUpgradeDlgLogic next(programFolder);
+            EXPECT_EQ(entries(running), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+            EXPECT_EQ(entries(other), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+            if (reachedProgress)
+                break;
+        }
+    }
+    EXPECT_TRUE(reachedProgress) << "the upgrade never reached its first progress report";
+
+    // A start held at each step while it rewrites the list (one folder of it is done with, the
+    // other holds a scratch still running), beside an upgrade.
+    const fs::path done = root / "done";
+    const fs::path busy = root / "busy";
+    fs::create_directories(done);
+    fs::create_directories(busy);
+    const Tamrovel::File::CTemporaryFolder runningHere(busy / "课程");
+    bool startEnded = false;
+    for (std::int64_t step = 1; !startEnded && step < 400; ++step) {
+        SCOPED_TRACE("an upgrade beside a start at step " + std::to_string(step));
+        WriteBytes(programFolder / CProjectUpgrade::ScratchFolderList, done.string() + "\n" + busy.string() + "\n");
+        const fs::path running = root / ("beside" + std::to_string(step));
+        fs::create_directories(running);
+        {
+            const Child start(step, [this](int) { const CUpgradeDlgLogic logic(programFolder); });
+            startEnded = start.Next() == 0;
+            const auto upgrade = ChildUpgrade(running / "数据结构", 0);
+            char upgradeAt = upgrade->Next(startEnded ? -1 : 2000);
+            if (!startEnded) {
+                start.Resume();
+                EXPECT_EQ(start.Next(), 0);
+            }
+            if (upgradeAt == 0)
+                upgradeAt = upgrade->Next();
+            ASSERT_EQ(upgradeAt, 's');
+        }
+        const CUpgradeDlgLogic next(programFolder);
+        EXPECT_EQ(entries(running), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+        EXPECT_EQ(entries(busy), std::vector<std::string>{runningHere.Path().filename().string()});
+    }
+    EXPECT_TRUE(startEnded) << "the start never ended";
 }
 
 // The files below the folder now; entries that go while they are counted are passed over.

@@ -634,6 +634,9 @@ TEST_F(NodeFileTest, TheCopyOfAnUndeclaredUtf8PageOrTextIsMarkedAndOthersKeepThe
         {"gb.htm", Tamrovel::ToCp936("<p>" + text + "</p>"), false},
         {"gb.txt", Tamrovel::ToCp936(text), false},
         {"ascii.txt", "notes", false},
+        // A text file's words are no declaration, whatever the letter case of its name; a page's are.
+        {"说明.TXT", "charset=gbk " + text, true},
+        {"第二章.HTM", "<meta charset=\"gbk\"><p>" + text + "</p>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "foundation/FolderOps.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/FileHandle.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/KilledWriter.h"
@@ -778,6 +779,22 @@ TEST(FolderOps, ALockedTempFileStaysThoughItsProcessIdIsGone)
     EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "released once committed";
     ::close(probe);
     EXPECT_EQ(temp.Read("b.htm"), "b");
+}
+
+// A wait for a lock another holds ends at its limit without it, and takes it once let go; a path
+// that cannot be opened ends the wait at once.
+TEST(FolderOps, ALockWaitEndsAtItsLimitOrTakesTheLockLetGo)
+{
+    CTempFolder temp;
+    const int held = TryLockPath(temp.Path() / ".");
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(LockPathWithin(temp.Path(), std::chrono::milliseconds(50)), -1);
+    ::close(held);
+    CFileHandle taken(LockPathWithin(temp.Path(), std::chrono::milliseconds(50)));
+    EXPECT_TRUE(taken.IsOpen());
+    EXPECT_EQ(TryLockPath(temp.Path()), -1) << "the wait's lock is held";
+    taken.Close();
+    EXPECT_EQ(LockPathWithin(temp / "missing", std::chrono::seconds(60)), -1);
 }
 
 TEST(FolderOps, ATemporaryFolderOfAGoneWriterGoesWholeAndALiveOneStays)

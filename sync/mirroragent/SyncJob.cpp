@@ -9,6 +9,11 @@ namespace Tamrovel::Sync {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Why a node list without its root node (Id 0) is damaged: nothing of it can be matched.
+constexpr const char* kNoRootText = "没有根栏目（栏目编号 0）";
+}  // namespace
+
 SyncJob::SyncJob(IJobView* jobView, ITaskListener* taskListener, long direction, ITaskTable* taskTable,
                  CLoginSession* loginSession, long course, fs::path packageFolder, fs::path temporaryFolder)
     : TaskQueue(jobView, taskListener, direction, false),
@@ -143,8 +148,10 @@ void SyncJob::Plan()
         return;
     const long rootId = 0;
     CBookNode localRoot, serverRoot;
-    if (!localRoot.Open(&m_lists->local, &rootId) || !serverRoot.Open(&m_lists->server, &rootId))
-        throw CRunException("课件的栏目列表没有根栏目！");
+    if (!localRoot.Open(&m_lists->local, &rootId))
+        throw CRunException(m_lists->local.Damaged(kNoRootText));
+    if (!serverRoot.Open(&m_lists->server, &rootId))
+        throw CRunException(m_lists->server.Damaged(kNoRootText));
     const bool download = userValue != 0;
     const auto unfinished = [this](long id) { return m_record->IsNodeUnfinished(userValue, id); };
     const auto stopped = [this] { return PlanStopped(); };

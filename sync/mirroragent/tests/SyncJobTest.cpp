@@ -42,6 +42,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         failures.push_back(text);
+        m_changed.notify_all();
     }
     void TaskStarted(QueuedTask*) override {}
     void TaskProgress(QueuedTask*, long, long) override {}
@@ -314,6 +315,40 @@ TEST_F(SyncJobTest, WhatKilledRunsLeftIsClearedWhenAJobPlans)
     fs::remove_all(work / "tmp");
     ASSERT_TRUE(RunJob(1, work / "copy", again)) << (again.failures.empty() ? "" : again.failures[0]);
     EXPECT_TRUE(fs::is_directory(work / "tmp"));
+}
+
+// A list that lacks its root (the node with Id 0), or whose Id is no section number, is refused
+// in the words of every damaged list, naming the package's file or the server's list it is.
+TEST_F(SyncJobTest, ADamagedListIsRefusedNamingThePackagesFileOrTheServersList)
+{
+    MakePackage(work / "local");
+    const std::string localList = (work / "local" / "Data" / "DataBase" / "Book" / "NodeList.xml").string();
+    const std::string serverList = login.GetServerUrl() + CCourseDataSession::Page + "GetNodeXml（课程 101）";
+    const std::string noRoot = "<?xml version=\"1.0\"?>\n<Book><Node Id=\"5\" Title=\"a\"/></Book>";
+    const struct {
+        const char* name;
+        std::string local, server;  // the lists; empty: as they are
+        std::string failure;
+    } cases[] = {
+        {"no root in the package", noRoot, "", "节点列表 " + localList + " 已损坏：没有根栏目（栏目编号 0）。"},
+        {"no root on the server", "", noRoot, "节点列表 " + serverList + " 已损坏：没有根栏目（栏目编号 0）。"},
+        {"an Id in hexadecimal on the server", "",
+         "<?xml version=\"1.0\"?>\n<Book><Node Id=\"0\"><Node Id=\"0x10\"/></Node></Book>",
+         "节点列表 " + serverList + " 已损坏：栏目编号 “0x10” 不是十进制整数的规范写法（栏目 0 的第 1 个子节点）。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePackage(work / "local");
+        WriteAll(ServerCourse() / "Data" / "DataBase" / "Book" / "NodeList.xml", kEmptyList);
+        if (!c.local.empty())
+            WriteAll(localList, c.local);
+        if (!c.server.empty())
+            WriteAll(ServerCourse() / "Data" / "DataBase" / "Book" / "NodeList.xml", c.server);
+        JobRecorder recorder;
+        EXPECT_FALSE(RunJob(0, work / "local", recorder));
+        ASSERT_EQ(recorder.failures.size(), 1u);
+        EXPECT_EQ(recorder.failures[0], c.failure);
+    }
 }
 
 }  // namespace
