@@ -122,9 +122,9 @@ void CCourseDataSession::BeginFields()
     m_httpClient.AddField("SessionId", SessionId);
 }
 
-std::string CCourseDataSession::Send(const char* page, Net::CHttpClient::RequestType type)
+std::string CCourseDataSession::Send(const char* page, Net::CHttpClient::RequestType type, std::uint64_t maxReplyBytes)
 {
-    return SendRequest(m_strServerUrl + Page + page, type);
+    return SendRequest(m_strServerUrl + Page + page, type, maxReplyBytes);
 }
 
 std::string CCourseDataSession::GetNodeXml(long nodeId)
@@ -133,7 +133,7 @@ std::string CCourseDataSession::GetNodeXml(long nodeId)
         return {};
     BeginFields();
     m_httpClient.AddField("NodeId", nodeId);
-    return Send("GetNodeXml", Net::CHttpClient::requestPostForm);
+    return Send("GetNodeXml", Net::CHttpClient::requestPostForm, NodeListReplyBytes);
 }
 
 void CCourseDataSession::SetNodeInfo(long nodeId, const std::string& blob)
@@ -184,7 +184,7 @@ void CCourseDataSession::GetFileList(FileList& list, long rootPathType, const st
     BeginFields();
     m_httpClient.AddField("RootPathType", rootPathType);
     m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
-    const std::string body = Send("GetFileList", Net::CHttpClient::requestPostForm);
+    const std::string body = Send("GetFileList", Net::CHttpClient::requestPostForm, ListingReplyBytes);
     if (body.empty())
         return;
     std::vector<FolderListingEntry> entries;
@@ -218,6 +218,10 @@ std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std:
     m_httpClient.AddField("BufferSize", bufferSize);
     const std::string url = m_strServerUrl + Page + "DownloadFile";
     CheckUrlLength(url);
+    // The piece itself, or a failure's text: an answer that goes on beyond that is refused as it
+    // passes, so that the connections of one download hold no more than their pieces.
+    m_httpClient.SetMaxBodyBytes(
+        std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(bufferSize, 0L)), StatusReplyBytes));
     m_httpClient.Request(url.c_str(), Net::CHttpClient::requestPostForm, UserAgent);
     const std::string headers = m_httpClient.GetResponseHeaders();
     std::string operation;

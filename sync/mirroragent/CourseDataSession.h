@@ -63,7 +63,8 @@ private:
     CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId);
     bool Usable() const { return CourseId > 0 && SessionId > 0; }
     void BeginFields();
-    std::string Send(const char* page, Net::CHttpClient::RequestType type);
+    std::string Send(const char* page, Net::CHttpClient::RequestType type,
+                     std::uint64_t maxReplyBytes = StatusReplyBytes);
 };
 
 }  // namespace Tamrovel::Sync
