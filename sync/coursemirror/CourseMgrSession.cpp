@@ -74,7 +74,7 @@ std::vector<MirrorFileEntry> CCourseMgrSession::ParseDirectoryListing(std::strin
     std::vector<MirrorFileEntry> entries;
     for (const auto& line : read) {
         MirrorFileEntry entry;
-        entry.Name = IsCp936Text(line.listedName) ? line.name : FromCp936Shown(line.listedName);
+        entry.Name = line.ShownName();
         entry.ListedName = line.listedName;
         entry.IsDirectory = line.isDirectory;
         // The course site counts sizes in whole bytes.

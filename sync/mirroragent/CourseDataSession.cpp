@@ -59,6 +59,8 @@ void AppendEntries(FileList& list, const std::vector<FolderListingEntry>& entrie
     for (const auto& read : entries) {
         FileListEntry entry;
         entry.name = read.name;
+        if (read.Undecodable())
+            entry.listedName = read.listedName;
         entry.isDirectory = read.isDirectory;
         entry.size = read.size;
         entry.time = read.time;
@@ -270,24 +272,29 @@ void CCourseDataSession::UploadFile(long rootPathType, const std::string& relati
 
 void CCourseDataSession::DeleteDirectory(long rootPathType, const std::string& relativePath)
 {
-    if (!Usable())
-        return;
-    m_httpClient.ClearFields();
-    m_httpClient.AddField("CourseId", CourseId);
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("SessionId", SessionId);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
-    Send("DeleteDirectory", Net::CHttpClient::requestPostForm);
+    DeleteListed(rootPathType, WireText(relativePath, "RelativePath"), true);
 }
 
 void CCourseDataSession::DeleteFile(long rootPathType, const std::string& relativePath)
 {
+    DeleteListed(rootPathType, WireText(relativePath, "RelativePath"), false);
+}
+
+void CCourseDataSession::DeleteListed(long rootPathType, const std::string& relativePathBytes, bool directory)
+{
     if (!Usable())
         return;
-    BeginFields();
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
-    Send("DeleteFile", Net::CHttpClient::requestPostForm);
+    if (directory) {
+        m_httpClient.ClearFields();
+        m_httpClient.AddField("CourseId", CourseId);
+        m_httpClient.AddField("RootPathType", rootPathType);
+        m_httpClient.AddField("SessionId", SessionId);
+    } else {
+        BeginFields();
+        m_httpClient.AddField("RootPathType", rootPathType);
+    }
+    m_httpClient.AddField("RelativePath", relativePathBytes);
+    Send(directory ? "DeleteDirectory" : "DeleteFile", Net::CHttpClient::requestPostForm);
 }
 
 }  // namespace Tamrovel::Sync

@@ -55,6 +55,9 @@ public:
                     long filePos, long timeLastWrite);
     void DeleteDirectory(long rootPathType, const std::string& relativePath);
     void DeleteFile(long rootPathType, const std::string& relativePath);
+    // DeleteDirectory or DeleteFile with the RelativePath's bytes as they travel (CP936): for a
+    // name the server listed that is no CP936 text, sent back as the server listed it.
+    void DeleteListed(long rootPathType, const std::string& relativePathBytes, bool directory);
 
     // The fields of the last request, for tests of the request bodies.
     const Net::CHttpClient& Client() const { return m_httpClient; }
