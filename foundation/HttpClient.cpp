@@ -919,7 +919,11 @@ std::uint64_t CHttpClient::Send(const std::string& url, RequestType type, const 
                                 int rangeLength, const ProxyCredentials* proxy, File::CAtomicFile* file)
 {
     m_headers.clear();
-    m_body.Clear();
+    // Storage an earlier, longer reply left is not kept beyond what this request may take.
+    if (m_body.Capacity() > m_maxBodyBytes)
+        m_body = CByteBuffer();
+    else
+        m_body.Clear();
     if (file)
         Rewind(*file);
     Transfer transfer(*this, url, file);

@@ -101,7 +101,7 @@ public:
     // gets the body's length at the upload floor rate on top.
     void SetTotalTimeLimit(int seconds);
     void SetUploadFloorRate(std::uint64_t bytesPerSecond);
-    // The longest body Request keeps in memory.
+    // The longest body Request keeps in memory; the next request lets go of a body held beyond it.
     void SetMaxBodyBytes(std::uint64_t bytes) { m_maxBodyBytes = bytes; }
     void SetProxyPrompt(ProxyPrompt prompt) { m_proxyPrompt = std::move(prompt); }
     // Asked on the requesting thread while a request runs (at least once a second, stalled or

@@ -1,5 +1,6 @@
 #pragma once
-// A caption-less box with one line of text, shown around a long call on the UI thread.
+// A caption-less box with one line of text, shown around a long call on the UI thread. Closing it
+// or Esc on it reach the window it stands over, as if that had the focus.
 
 #include "promptkit/DialogResult.h"
 

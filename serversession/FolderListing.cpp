@@ -13,6 +13,16 @@ constexpr double kMaxListedSize = 9007199254740992.0;
 
 }  // namespace
 
+bool FolderListingEntry::Undecodable() const
+{
+    return !IsCp936Text(listedName);
+}
+
+std::string FolderListingEntry::ShownName() const
+{
+    return Undecodable() ? FromCp936Shown(listedName) : name;
+}
+
 void ParseFolderListing(std::string_view body, const char* refusal, std::vector<FolderListingEntry>& entries)
 {
     for (const std::string& line : SplitLines(body)) {

@@ -13,6 +13,12 @@ struct FolderListingEntry {
     bool isDirectory = false;
     double size = 0;  // may carry a fraction
     long time = 0;    // seconds since 1970
+
+    // The listed bytes are no CP936 text: `name` cannot tell them, so a request that names this
+    // entry sends `listedName` as it stands.
+    bool Undecodable() const;
+    // The name as the teacher reads it: `name`, or for undecodable bytes each stray byte as \xHH.
+    std::string ShownName() const;
 };
 
 // Appends the entries of the body in the order of its lines; empty lines are skipped. A line with

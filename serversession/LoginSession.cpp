@@ -61,7 +61,7 @@ std::vector<CourseRecord> CLoginSession::Login(std::string_view userName, std::s
     const std::string url = PageUrl("Login") + FormatText("SessionId=%ld", m_nSessionId) +
                             "&UserName=" + QueryValue(userName, "用户名") +
                             "&MD5Password=" + MakeLoginDigest(passwordDigest, m_nChallenge, m_strSchoolName);
-    return ParseCourseList(SendRequest(url));
+    return ParseCourseList(SendRequest(url, Net::CHttpClient::requestGet, ListingReplyBytes));
 }
 
 std::vector<CourseRecord> CLoginSession::ParseCourseList(std::string_view body)

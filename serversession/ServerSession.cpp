@@ -88,9 +88,11 @@ void CServerSession::ThrowReplyError(std::string_view operation, long errorCode,
     throw CServerReplyException(errorCode, ErrorText(errorCode, body));
 }
 
-std::string CServerSession::SendRequest(const std::string& url, Net::CHttpClient::RequestType type)
+std::string CServerSession::SendRequest(const std::string& url, Net::CHttpClient::RequestType type,
+                                        std::uint64_t maxReplyBytes)
 {
     CheckUrlLength(url);
+    m_httpClient.SetMaxBodyBytes(maxReplyBytes);
     m_httpClient.Request(url.c_str(), type, UserAgent);
     const std::string headers = m_httpClient.GetResponseHeaders();
     std::string body = m_httpClient.GetResponseText();

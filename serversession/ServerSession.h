@@ -7,6 +7,7 @@
 #include "foundation/Exception.h"
 #include "foundation/HttpClient.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,11 +40,21 @@ public:
     // A request under way ends at once when the check says so (CHttpClient::SetCancelCheck).
     void SetCancelCheck(std::function<bool()> check);
 
+    // The longest reply a request takes, by what the reply carries: the page's status with at most
+    // a short text of its own; a listing (of courses, of a folder's files); a course's whole node
+    // list, which holds to the HTTP client's own limit. A longer reply fails the request at that
+    // length, so that a server that never ends a reply costs no more memory than this.
+    static constexpr std::uint64_t StatusReplyBytes = 64 * 1024;
+    static constexpr std::uint64_t ListingReplyBytes = 16 << 20;
+    static constexpr std::uint64_t NodeListReplyBytes = Tamrovel::Net::CHttpClient::kDefaultMaxBodyBytes;
+
     // One request and its check; returns the body (CP936). A reply counts as successful only
     // when it names its operation and says "Successful: 1"; any other reply throws CRunException
-    // with the text of its error code. Transport failures come from CHttpClient unchanged.
+    // with the text of its error code. Transport failures (a reply longer than maxReplyBytes
+    // among them) come from CHttpClient unchanged.
     std::string SendRequest(const std::string& url,
-                            Tamrovel::Net::CHttpClient::RequestType type = Tamrovel::Net::CHttpClient::requestGet);
+                            Tamrovel::Net::CHttpClient::RequestType type = Tamrovel::Net::CHttpClient::requestGet,
+                            std::uint64_t maxReplyBytes = StatusReplyBytes);
 
     // Reads the status lines; successful and errorCode keep the caller's values until a line sets
     // them. True when an operation name was found.

@@ -36,6 +36,13 @@ gboolean PlaceAboveStarter(GSignalInvocationHint*, guint, const GValue* values, 
 
 }  // namespace
 
+void KeepOutOfModalGrab(wxTopLevelWindow* window)
+{
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(window->GetHandle()));
+    g_object_unref(group);
+}
+
 void OfferWindowToStartedPrograms(wxWindow* window)
 {
     wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;

@@ -5,6 +5,7 @@
 // started program's windows kept above the starter's window (transient for it), so that a click on
 // the waiting window cannot bury them.
 
+class wxTopLevelWindow;
 class wxWindow;
 
 namespace Tamrovel::Ui {
@@ -17,5 +18,10 @@ void OfferWindowToStartedPrograms(wxWindow* window);
 // program started this one and waits for it, each top-level window without a parent window of its
 // own stays above the starter's window.
 void SetUpProgramWindows();
+
+// The window in a window group of its own, before it shows: a modal dialog's grab holds every
+// window of its group (their keys, clicks and the desktop's close go to the dialog or nowhere), so
+// that a window shown beside or over a modal dialog stays usable.
+void KeepOutOfModalGrab(wxTopLevelWindow* window);
 
 }  // namespace Tamrovel::Ui

@@ -354,6 +354,7 @@ TEST_F(CourseServerTest, AFailureTellsALostConnectionFromARefusedReply)
         {"server error", "server-error", "f.bin", false, "Http 500 错误"},
         {"10 GiB announced", "too-large", "f.bin", false, "服务器应答超过1048576字节"},
         {"endless", "endless", "f.bin", false, "服务器应答超过1048576字节"},
+        {"endless chunks", "chunked", "f.bin", false, "服务器应答超过1048576字节"},
         {"unreadable length", nullptr, "test/huge-length", false, "无法处理"},
     };
     for (const auto& c : cases) {
@@ -430,6 +431,14 @@ TEST_F(CourseServerTest, BodyInMemoryStopsAtTheLimit)
     ExpectHttpFailure(client, server.Url("k.bin"), CHttpClient::requestGet);
     client.SetMaxBodyBytes(2000);
     EXPECT_EQ(client.Request(server.Url("k.bin").c_str(), CHttpClient::requestGet, kAgent), 2000u);
+
+    // A request with a smaller limit lets go of what the endless body held.
+    client.SetMaxBodyBytes(1 << 20);
+    ExpectHttpFailure(client, server.Url("test/endless"), CHttpClient::requestGet);
+    EXPECT_GT(client.GetResponseBody().Capacity(), std::size_t{4096});
+    client.SetMaxBodyBytes(4096);
+    EXPECT_EQ(client.Request(server.Url("k.bin").c_str(), CHttpClient::requestGet, kAgent), 2000u);
+    EXPECT_LE(client.GetResponseBody().Capacity(), std::size_t{4096});
 }
 
 TEST_F(CourseServerTest, ContentLengthTooLargeToHoldFails)

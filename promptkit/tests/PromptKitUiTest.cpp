@@ -24,6 +24,7 @@
 #include <wx/textctrl.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -115,8 +116,22 @@ TEST_F(PromptWindow, ShowStatusBoxShowsItsTextOverTheParent)
         // A report that only moves the position keeps the text: this box has no bar to move.
         box.OnStatus("", 40);
         EXPECT_EQ(box.GetStatusText(), "正在打开课程……");
-        // Only the work ends the box.
+        // Closing the box and Esc on it reach the window it stands over, as if that had the focus;
+        // only the work ends the box.
+        auto closed = std::make_shared<int>(0), escaped = std::make_shared<int>(0);
+        m_frame->Bind(wxEVT_CLOSE_WINDOW, [closed](wxCloseEvent& event) {
+            ++*closed;
+            event.Veto();
+        });
+        m_frame->Bind(wxEVT_CHAR_HOOK, [escaped](wxKeyEvent& event) {
+            *escaped += event.GetKeyCode() == WXK_ESCAPE ? 1 : 0;
+            event.Skip();
+        });
         box.GetWindow()->Close();
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
+        esc.m_keyCode = WXK_ESCAPE;
+        box.GetWindow()->GetEventHandler()->ProcessEvent(esc);
+        EXPECT_TRUE(PumpUntil([&] { return *closed == 1 && *escaped == 1; }, 5s)) << *closed << " " << *escaped;
         EXPECT_TRUE(box.GetWindow()->IsShown());
         box.ShowWindow(false);
         EXPECT_FALSE(box.GetWindow()->IsShown());

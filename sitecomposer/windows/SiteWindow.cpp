@@ -1,6 +1,7 @@
 #include "sitecomposer/windows/SiteWindow.h"
 
 #include "desktop/FileType.h"
+#include "uikit/ProgramWindows.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -127,11 +128,8 @@ bool CSiteWindow::OpenIndex()
 
 void CSiteWindow::ShowModeless()
 {
-    // A modal dialog's grab holds every window of its group; a group of its own keeps this one
-    // usable beside the wizard.
-    GtkWindowGroup* group = gtk_window_group_new();
-    gtk_window_group_add_window(group, GTK_WINDOW(GetHandle()));
-    g_object_unref(group);
+    // Usable beside the wizard.
+    Tamrovel::Ui::KeepOutOfModalGrab(this);
     Show();
     Raise();
 }

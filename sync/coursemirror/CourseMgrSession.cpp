@@ -53,11 +53,12 @@ void CCourseMgrSession::ThrowReplyError(std::string_view, long errorCode, std::s
     throw CServerReplyException(errorCode, ErrorText(errorCode, body));
 }
 
-std::string CCourseMgrSession::SendRequest(const std::string& url, Net::CHttpClient::RequestType type)
+std::string CCourseMgrSession::SendRequest(const std::string& url, Net::CHttpClient::RequestType type,
+                                           std::uint64_t maxReplyBytes)
 {
     // The base check decides success and the code; only the texts differ.
     try {
-        return CServerSession::SendRequest(url, type);
+        return CServerSession::SendRequest(url, type, maxReplyBytes);
     } catch (const CServerReplyException& failure) {
         if (failure.Code() == 64)
             throw;
@@ -73,7 +74,7 @@ std::vector<MirrorFileEntry> CCourseMgrSession::ParseDirectoryListing(std::strin
     std::vector<MirrorFileEntry> entries;
     for (const auto& line : read) {
         MirrorFileEntry entry;
-        entry.Name = IsCp936Text(line.listedName) ? line.name : FromCp936Shown(line.listedName);
+        entry.Name = line.ShownName();
         entry.ListedName = line.listedName;
         entry.IsDirectory = line.isDirectory;
         // The course site counts sizes in whole bytes.
@@ -121,7 +122,8 @@ void CCourseMgrSession::GetDirectoryInfo(std::vector<MirrorFileEntry>& entries, 
         return;
     entries.clear();
     StartForm(relativePath);
-    entries = ParseDirectoryListing(SendRequest(PageUrl("GetDirectoryInfo"), Net::CHttpClient::requestPostForm));
+    entries = ParseDirectoryListing(
+        SendRequest(PageUrl("GetDirectoryInfo"), Net::CHttpClient::requestPostForm, ListingReplyBytes));
 }
 
 void CCourseMgrSession::ApplyUploadFile(const std::string& relativePath, long fileSize, long lastWriteTime)

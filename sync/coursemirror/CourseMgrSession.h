@@ -39,7 +39,8 @@ public:
     void DeleteListed(const std::string& relativePathBytes, bool directory);
 
     // The request with the course-site error table in place of the login table.
-    std::string SendRequest(const std::string& url, Tamrovel::Net::CHttpClient::RequestType type);
+    std::string SendRequest(const std::string& url, Tamrovel::Net::CHttpClient::RequestType type,
+                            std::uint64_t maxReplyBytes = StatusReplyBytes);
     // Throws the CServerReplyException of the course-site table; returns only for code 0.
     static void ThrowReplyError(std::string_view operation, long errorCode, std::string_view body);
     static std::string ErrorText(long errorCode, std::string_view body);

@@ -179,13 +179,7 @@ void CMirrorDlgLogic::OnAllDone()
             m_view.ShowInfo("同步完成！");
             return;
         }
-        constexpr size_t kNamed = 10;
-        std::string text = FormatText("同步结束，有 %zu 个文件未能同步：", failed.size());
-        for (size_t i = 0; i < failed.size() && i < kNamed; ++i)
-            text += "\n" + failed[i];
-        if (failed.size() > kNamed)
-            text += "\n……";
-        m_view.ShowWarning(text);
+        m_view.ShowWarning(Tamrovel::Sync::GivenUpText(failed, "文件"));
     });
 }
 

@@ -59,6 +59,8 @@ void AppendEntries(FileList& list, const std::vector<FolderListingEntry>& entrie
     for (const auto& read : entries) {
         FileListEntry entry;
         entry.name = read.name;
+        if (read.Undecodable())
+            entry.listedName = read.listedName;
         entry.isDirectory = read.isDirectory;
         entry.size = read.size;
         entry.time = read.time;
@@ -122,9 +124,9 @@ void CCourseDataSession::BeginFields()
     m_httpClient.AddField("SessionId", SessionId);
 }
 
-std::string CCourseDataSession::Send(const char* page, Net::CHttpClient::RequestType type)
+std::string CCourseDataSession::Send(const char* page, Net::CHttpClient::RequestType type, std::uint64_t maxReplyBytes)
 {
-    return SendRequest(m_strServerUrl + Page + page, type);
+    return SendRequest(m_strServerUrl + Page + page, type, maxReplyBytes);
 }
 
 std::string CCourseDataSession::GetNodeXml(long nodeId)
@@ -133,7 +135,7 @@ std::string CCourseDataSession::GetNodeXml(long nodeId)
         return {};
     BeginFields();
     m_httpClient.AddField("NodeId", nodeId);
-    return Send("GetNodeXml", Net::CHttpClient::requestPostForm);
+    return Send("GetNodeXml", Net::CHttpClient::requestPostForm, NodeListReplyBytes);
 }
 
 void CCourseDataSession::SetNodeInfo(long nodeId, const std::string& blob)
@@ -184,7 +186,7 @@ void CCourseDataSession::GetFileList(FileList& list, long rootPathType, const st
     BeginFields();
     m_httpClient.AddField("RootPathType", rootPathType);
     m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
-    const std::string body = Send("GetFileList", Net::CHttpClient::requestPostForm);
+    const std::string body = Send("GetFileList", Net::CHttpClient::requestPostForm, ListingReplyBytes);
     if (body.empty())
         return;
     std::vector<FolderListingEntry> entries;
@@ -218,6 +220,10 @@ std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std:
     m_httpClient.AddField("BufferSize", bufferSize);
     const std::string url = m_strServerUrl + Page + "DownloadFile";
     CheckUrlLength(url);
+    // The piece itself, or a failure's text: an answer that goes on beyond that is refused as it
+    // passes, so that the connections of one download hold no more than their pieces.
+    m_httpClient.SetMaxBodyBytes(
+        std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(bufferSize, 0L)), StatusReplyBytes));
     m_httpClient.Request(url.c_str(), Net::CHttpClient::requestPostForm, UserAgent);
     const std::string headers = m_httpClient.GetResponseHeaders();
     std::string operation;
@@ -266,24 +272,29 @@ void CCourseDataSession::UploadFile(long rootPathType, const std::string& relati
 
 void CCourseDataSession::DeleteDirectory(long rootPathType, const std::string& relativePath)
 {
-    if (!Usable())
-        return;
-    m_httpClient.ClearFields();
-    m_httpClient.AddField("CourseId", CourseId);
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("SessionId", SessionId);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
-    Send("DeleteDirectory", Net::CHttpClient::requestPostForm);
+    DeleteListed(rootPathType, WireText(relativePath, "RelativePath"), true);
 }
 
 void CCourseDataSession::DeleteFile(long rootPathType, const std::string& relativePath)
 {
+    DeleteListed(rootPathType, WireText(relativePath, "RelativePath"), false);
+}
+
+void CCourseDataSession::DeleteListed(long rootPathType, const std::string& relativePathBytes, bool directory)
+{
     if (!Usable())
         return;
-    BeginFields();
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
-    Send("DeleteFile", Net::CHttpClient::requestPostForm);
+    if (directory) {
+        m_httpClient.ClearFields();
+        m_httpClient.AddField("CourseId", CourseId);
+        m_httpClient.AddField("RootPathType", rootPathType);
+        m_httpClient.AddField("SessionId", SessionId);
+    } else {
+        BeginFields();
+        m_httpClient.AddField("RootPathType", rootPathType);
+    }
+    m_httpClient.AddField("RelativePath", relativePathBytes);
+    Send(directory ? "DeleteDirectory" : "DeleteFile", Net::CHttpClient::requestPostForm);
 }
 
 }  // namespace Tamrovel::Sync

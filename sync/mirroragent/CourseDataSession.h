@@ -55,6 +55,9 @@ public:
                     long filePos, long timeLastWrite);
     void DeleteDirectory(long rootPathType, const std::string& relativePath);
     void DeleteFile(long rootPathType, const std::string& relativePath);
+    // DeleteDirectory or DeleteFile with the RelativePath's bytes as they travel (CP936): for a
+    // name the server listed that is no CP936 text, sent back as the server listed it.
+    void DeleteListed(long rootPathType, const std::string& relativePathBytes, bool directory);
 
     // The fields of the last request, for tests of the request bodies.
     const Net::CHttpClient& Client() const { return m_httpClient; }
@@ -63,7 +66,8 @@ private:
     CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId);
     bool Usable() const { return CourseId > 0 && SessionId > 0; }
     void BeginFields();
-    std::string Send(const char* page, Net::CHttpClient::RequestType type);
+    std::string Send(const char* page, Net::CHttpClient::RequestType type,
+                     std::uint64_t maxReplyBytes = StatusReplyBytes);
 };
 
 }  // namespace Tamrovel::Sync

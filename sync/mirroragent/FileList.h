@@ -19,6 +19,9 @@ struct FileListEntry {
     bool isDirectory = false;
     // UTF-8 here; never cut, so two long names cannot collide.
     std::string name;
+    // A server's name whose bytes are no CP936 text: those bytes as listed, by which a request
+    // names that very file (`name` shows them as U+FFFD). Empty otherwise.
+    std::string listedName;
 };
 
 using FileList = std::vector<FileListEntry>;

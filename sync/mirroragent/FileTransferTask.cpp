@@ -17,6 +17,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/MappedFile.h"
+#include "foundation/Text.h"
 #include "serversession/ServerSession.h"
 
 namespace Tamrovel::Sync {
@@ -57,6 +58,25 @@ private:
 bool FileTransferTask::Run()
 {
     NotifyStart();
+    if (!refusal.empty()) {
+        NotifyRefused(refusal);
+        return false;
+    }
+    if (kind == TransferDelete && direction == 0 && !listedName.empty()) {
+        // Sent as it was listed, the name cannot come out otherwise another time: a failure is final.
+        try {
+            data->DeleteListed(rootPathType, listedName, isDirectory);
+        } catch (const std::exception& failure) {
+            if (IsCancelled())
+                NotifyCancel();
+            else
+                NotifyRefused("无法删除服务器上的 " + FromCp936Shown(listedName) + "：" + failure.what());
+            return false;
+        }
+        done = true;
+        NotifyComplete();
+        return true;
+    }
     try {
         bool finished = true;
         if (kind == TransferCopy && !isDirectory) {

@@ -42,6 +42,12 @@ public:
     std::string localPath;
     long rootPathType = RootCourseware;
     std::string name;
+    // A delete of a server's name that is no CP936 text: the name's bytes as the server listed
+    // them (FileListEntry::listedName). Empty otherwise.
+    std::string listedName;
+    // When not empty the transfer cannot be done and fails for good with this text, before
+    // anything is sent (a name one side cannot hold).
+    std::string refusal;
     bool isDirectory = false;
     std::int64_t size = 0;
     long time = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
 #include "sync/mirroragent/ElementNode.h"
@@ -21,12 +22,29 @@ std::string Folder(const std::string& source, bool second)
     return second ? source.substr(split + 1) : source.substr(0, split);
 }
 
-const FileListEntry* FindByName(const FileList& list, const std::string& name)
+// The entry of the list that names the same file as the other side's entry; a server's name that
+// is no CP936 text names no file of this side.
+const FileListEntry* FindByName(const FileList& list, const FileListEntry& other)
 {
+    if (!other.listedName.empty())
+        return nullptr;
     for (const auto& entry : list)
-        if (SameFileName(entry.name, name))
+        if (entry.listedName.empty() && SameFileName(entry.name, other.name))
             return &entry;
     return nullptr;
+}
+
+// Why the entry cannot travel from its side ("" when it can): a server's name that is no CP936
+// text has no local form, a local name that CP936 cannot hold no form on the server. The name is
+// shown with its stray bytes as \xHH.
+std::string NameRefusal(const FileListEntry& entry, long direction)
+{
+    if (direction != 0 && !entry.listedName.empty())
+        return "服务器上的文件名 " + FromCp936Shown(entry.listedName) +
+               " 含有 GB2312 以外的字符，无法下载，请您在服务器上改名后再同步！";
+    if (direction == 0 && !FitsCp936(entry.name))
+        return "文件名 " + ShowableText(entry.name) + " 含有不能同步的字符（GB2312 以外的字符），请您改名后再同步！";
+    return {};
 }
 
 fs::path LocalPathOf(const std::string& base, const std::string& name)
@@ -151,9 +169,6 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
     for (const auto& entry : server)
         if (!IsNodeFileName(entry.name, sourceId))
             throw CRunException("服务器返回的文件名 \"" + entry.name + "\" 不属于栏目 " + std::to_string(sourceId) + "！");
-    for (const auto& entry : local)
-        if (!FitsCp936(entry.name))
-            throw CRunException("文件名 \"" + entry.name + "\" 含有不能使用的字符！");
     const FileList& sourceList = direction != 0 ? server : local;
     const FileList& targetList = direction != 0 ? local : server;
     std::vector<FileTransferTask> transfers;
@@ -165,6 +180,7 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
         transfer.localPath = LocalPathOf(base, entry.name).string();
         transfer.rootPathType = rootPathType;
         transfer.name = entry.name;
+        transfer.listedName = entry.listedName;
         transfer.isDirectory = entry.isDirectory;
         transfer.size = static_cast<std::int64_t>(std::trunc(entry.size));
         transfer.time = entry.time;
@@ -174,14 +190,20 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
     for (const auto& entry : sourceList) {
         if (entry.isDirectory)
             continue;
-        const FileListEntry* target = FindByName(targetList, entry.name);
+        // Refused by itself: the node's other files go on.
+        if (std::string refusal = NameRefusal(entry, direction); !refusal.empty()) {
+            make(entry, TransferCopy);
+            transfers.back().refusal = std::move(refusal);
+            continue;
+        }
+        const FileListEntry* target = FindByName(targetList, entry);
         // An upload this side never saw confirmed whole is sent again, whatever the server lists.
         const bool unfinished = direction == 0 && record && record->HasUpload(rootPathType, entry.name);
         if (!target || entry.Compare(*target) != 0 || unfinished)
             make(entry, TransferCopy);
     }
     for (const auto& entry : targetList)
-        if (!FindByName(sourceList, entry.name))
+        if (!FindByName(sourceList, entry))
             make(entry, TransferDelete);
     return transfers;
 }

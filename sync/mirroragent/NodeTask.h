@@ -76,6 +76,8 @@ private:
     void OnError(const char* text) override { NotifyError(text); }
     void OnCancel() override { NotifyCancel(); }
     void OnRetrying(const char* text) override { NotifyRetrying(text); }
+    // A file no retry can send fails the node for good, once its other files went.
+    void OnRefused(const char* text) override { NotifyRefused(text); }
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
     bool PauseUnlessCancelled(std::chrono::milliseconds pause) override
     {

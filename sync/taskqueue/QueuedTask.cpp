@@ -53,7 +53,9 @@ void QueuedTask::OnError(const char* text)
 {
     std::lock_guard guard(lock);
     m_errorReported = true;
-    m_lastError = text ? text : "";
+    // The refusal is what fails the run for good: its text is the one the failure shows.
+    if (!m_refusalReported)
+        m_lastError = text ? text : "";
 }
 
 void QueuedTask::OnRetrying(const char* text)

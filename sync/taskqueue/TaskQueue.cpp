@@ -17,6 +17,17 @@ long long NowNs()
 
 }  // namespace
 
+std::string GivenUpText(const std::vector<std::string>& names, const char* what)
+{
+    constexpr size_t kNamed = 10;
+    std::string text = "同步结束，有 " + std::to_string(names.size()) + " 个" + what + "未能同步：";
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+        text += "\n" + names[i];
+    if (names.size() > kNamed)
+        text += "\n……";
+    return text;
+}
+
 TaskQueue::TaskQueue(IJobView* jobView, ITaskListener* taskListener, long value, bool waitForMore)
     : listener(taskListener),
       view(jobView),
@@ -359,8 +370,11 @@ QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
             if (task->State() != wanted)
                 continue;
             if (task->parentId >= 0) {
+                // A parent that failed for good has done what it could: its children go on
+                // (MirrorAgent's node was made; only a file of it was refused).
                 auto parent = tasks.find(task->parentId);
-                if (parent == tasks.end() || parent->second->State() != StateCompleted)
+                if (parent == tasks.end() || (parent->second->State() != StateCompleted &&
+                                              !(parent->second->State() == StateFailed && parent->second->IsGivenUp())))
                     continue;
             }
             if (wanted == StateFailed) {

@@ -6,7 +6,8 @@
 // and the view's OnAllDone (or OnFailed, when the job's own end fails) comes from the dispatcher
 // thread; a window marshals them to its own thread. A derived job must call Stop in its destructor.
 // A failed task is dispatched again later, unless its work refused it (a failure no retry mends):
-// such a task stays failed, and the job ends once every other task completed.
+// such a task stays failed, its children are dispatched as after a completed parent, and the job
+// ends once every other task completed.
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,10 @@
 #include "sync/taskqueue/QueuedTask.h"
 
 namespace Tamrovel::Sync {
+
+// What a job's end says when tasks failed for good: "同步结束，有 N 个<what>未能同步：" and the
+// first ten names, one a line ("……" after them when there are more).
+std::string GivenUpText(const std::vector<std::string>& names, const char* what);
 
 class ITaskListener {
 public:

@@ -80,14 +80,15 @@ fs::path RootFolder(const HttpRequest& request, const fs::path& course)
     }
 }
 
-// RelativePath in UTF-8, without the trailing separators.
+// RelativePath in UTF-8 (a name that is no CP936 text as the bytes listed), without the trailing
+// separators.
 std::string RelativeName(const HttpRequest& request)
 {
     const auto relative = request.Param("RelativePath");
     if (!relative)
         throw ReplyFailure{kParameterError};
-    std::string name = FromCp936(*relative);
-    while (!name.empty() && name.back() == '\\')
+    std::string name = RelativeText(*relative);
+    while (!name.empty() && (name.back() == '\\' || name.back() == '/'))
         name.pop_back();
     return name;
 }
@@ -123,11 +124,10 @@ std::shared_ptr<OpenedFile> OpenInside(const DataFolder& data, const fs::path& r
 
 std::string WireName(const fs::path& path, const fs::path& root)
 {
-    std::string name = path.lexically_relative(root).generic_string();
-    for (char& c : name)
-        if (c == '/')
-            c = '\\';
-    return ToCp936(name);
+    std::string name;
+    for (const fs::path& part : path.lexically_relative(root))
+        name += (name.empty() ? "" : "\\") + ListedName(part.string());
+    return name;
 }
 
 std::string ListLine(const fs::path& path, const fs::path& root)

@@ -74,36 +74,13 @@ fs::path CheckedSite(const HttpRequest& request, const DataFolder& data)
     return SiteFolder(data, courseId);
 }
 
-// A RelativePath that is no CP936 text throughout, in UTF-8 where its names are CP936 text: a name
-// that is not is kept as its bytes, as a listing gave the name the disk holds in no UTF-8.
-std::string NamesAsListed(std::string_view path)
-{
-    std::string relative;
-    size_t start = 0;
-    for (size_t i = 0; i <= path.size();) {
-        const auto byte = i < path.size() ? static_cast<unsigned char>(path[i]) : '\\';
-        // A separator's byte may be the second of a two-byte character.
-        if (byte >= 0x81 && byte <= 0xFE && i + 1 < path.size() && IsCp936Text(path.substr(i, 2))) {
-            i += 2;
-            continue;
-        }
-        if (byte == '\\' || byte == '/') {
-            const std::string_view name = path.substr(start, i - start);
-            relative += (IsCp936Text(name) ? FromCp936(name) : std::string(name)) + (i < path.size() ? "/" : "");
-            start = i + 1;
-        }
-        ++i;
-    }
-    return relative;
-}
-
 // The RelativePath in UTF-8 without its leading separators ("" for the top folder).
 std::string RelativeParam(const HttpRequest& request)
 {
     const auto text = request.Param("RelativePath");
     if (!text)
         throw ReplyFailure{kParameterError};
-    std::string relative = IsCp936Text(*text) ? FromCp936(*text) : NamesAsListed(*text);
+    std::string relative = RelativeText(*text);
     relative.erase(0, relative.find_first_not_of("\\/"));
     return relative;
 }
@@ -153,10 +130,7 @@ HttpResponse GetDirectoryInfo(const HttpRequest& request, ServerContext& context
         if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode) ||
             File::TempFileWriter(entry.path().filename().string()))
             continue;
-        // A name the disk holds in no UTF-8 (put there by other means than this server) is listed
-        // as its bytes.
-        const std::string name = entry.path().filename().string();
-        body += ListingLine(IsValidUtf8(name) ? ToCp936CharRefs(name) : name, info);
+        body += ListingLine(ListedName(entry.path().filename().string()), info);
     }
     return Reply("GetDirectoryInfo", true, 0, body);
 }

@@ -55,6 +55,8 @@ struct HttpResponse {
     std::function<void(const Sender&)> writer;
     // The Content-Length value to announce instead of the body's length; empty: no such line.
     std::optional<std::string> announcedLength;
+    // The writer sends the body in chunks: the reply says HTTP/1.1 and "Transfer-Encoding: chunked".
+    bool chunked = false;
 
     // The course-server status lines "Operation Type: ", "Successful: ", "Error Code: ".
     void SetReplyStatus(const std::string& operation, bool successful, int errorCode);

@@ -16,6 +16,7 @@ constexpr std::pair<const char*, Fault> kModes[] = {
     {"bad-length", Fault::badLength},
     {"too-large", Fault::tooLarge},
     {"endless", Fault::endless},
+    {"chunked", Fault::chunked},
     {"redirect", Fault::redirect},
     {"refused", Fault::refused},
     {"server-error", Fault::serverError},
@@ -62,6 +63,9 @@ void Misbehaviour::Apply(Fault fault, const HttpRequest& request, HttpResponse& 
     case Fault::endless:
         SendEndlessBody(response);
         break;
+    case Fault::chunked:
+        SendEndlessBody(response, true);
+        break;
     case Fault::redirect:
         response = HttpResponse::Text(302, "moved");
         response.headerLines.push_back("Location: http://" + request.Header("Host") + "/moved/" + request.path);
@@ -78,14 +82,16 @@ void Misbehaviour::Apply(Fault fault, const HttpRequest& request, HttpResponse& 
     }
 }
 
-void SendEndlessBody(HttpResponse& response)
+void SendEndlessBody(HttpResponse& response, bool chunked)
 {
     response.body.clear();
     response.file.reset();
     response.contentType = "application/octet-stream";
     response.announcedLength = "";
-    response.writer = [](const HttpResponse::Sender& send) {
-        const std::string block(64 * 1024, 'e');
+    response.chunked = chunked;
+    response.writer = [chunked](const HttpResponse::Sender& send) {
+        const std::string bytes(64 * 1024, 'e');
+        const std::string block = chunked ? "10000\r\n" + bytes + "\r\n" : bytes;
         for (int i = 0; i < 65536 && send(block); ++i) {
         }
     };

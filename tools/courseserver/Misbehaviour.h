@@ -17,6 +17,7 @@ enum class Fault {
     badLength,    // announce more bytes than the body holds, send the body, close
     tooLarge,     // announce 10 GiB and send bytes until the client leaves
     endless,      // announce no length and send bytes until the client leaves
+    chunked,      // answer in chunks (HTTP/1.1) and send chunks until the client leaves
     redirect,     // answer 302 to another address of this server, without the reply's status lines
     refused,      // the page's own failure: "Successful: 0" with error code 512
     serverError,  // HTTP 500
@@ -30,8 +31,8 @@ struct FaultTarget {
 
 class Misbehaviour {
 public:
-    // Parses "stall", "stall-body", "short", "bad-length", "too-large", "endless", "redirect",
-    // "refused", "server-error" or "none"; false for other names. The fault is for the next count
+    // Parses "stall", "stall-body", "short", "bad-length", "too-large", "endless", "chunked",
+    // "redirect", "refused", "server-error" or "none"; false for other names. The fault is for the next count
     // requests the target matches.
     bool Set(const std::string& mode, int count, FaultTarget target = {});
     // The fault for the reply to this request (counting it down when it is the fault's).
@@ -46,7 +47,8 @@ private:
     FaultTarget m_target;
 };
 
-// A writer of 64 KiB blocks until the client leaves (at most 4 GiB).
-void SendEndlessBody(HttpResponse& response);
+// A writer of 64 KiB blocks until the client leaves (at most 4 GiB), each block a chunk of its own
+// when chunked.
+void SendEndlessBody(HttpResponse& response, bool chunked = false);
 
 }  // namespace Tamrovel::CourseServer

@@ -110,9 +110,12 @@ bool HasToken(std::string value, std::string_view token)
 
 std::string ReplyHead(const HttpResponse& response, unsigned long long contentLength, bool keepAlive = false)
 {
-    std::string head = "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
+    std::string head = std::string(response.chunked ? "HTTP/1.1 " : "HTTP/1.0 ") + std::to_string(response.status) +
+                       " " + ReasonPhrase(response.status) + "\r\n";
     head += "Server: courseserver\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
+    if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
     const std::string length = response.announcedLength.value_or(std::to_string(contentLength));
     if (!length.empty())
         head += "Content-Length: " + length + "\r\n";

@@ -37,7 +37,7 @@ public:
     // What the echo page stored for an uploaded file field.
     std::string ReceivedFile(const std::string& fieldName) const;
     // Asks the server to misbehave on the next count replies: "stall", "stall-body", "short",
-    // "bad-length", "too-large", "endless", "redirect", "refused", "server-error" or "none"
+    // "bad-length", "too-large", "endless", "chunked", "redirect", "refused", "server-error" or "none"
     // (tools/courseserver/Misbehaviour.h); with a command, only on the replies to that ISAPI
     // command, and with a filePos only on those asking for that FilePos.
     void Misbehave(const std::string& mode, int count = 1, const std::string& command = "",

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -125,6 +126,32 @@ TEST_F(CourseDataSessionTest, FilesTravelPieceByPieceAndComeBackByteIdentical)
     EXPECT_TRUE(nothing.empty());
     session.DeleteDirectory(RootCourseware, "7\\资料");
     EXPECT_FALSE(fs::exists(ServerFile("7/资料")));
+}
+
+// The name of the finding: "1\" and bytes that no GB2312 text holds. The listing keeps them, and
+// the delete sends them back as they were listed, so that it names that very file.
+TEST_F(CourseDataSessionTest, ANameThatIsNoGb2312TextIsListedAndDeletedByItsBytes)
+{
+    const std::string listed = "\xFF\xFE\x80\xA1"
+                               "bad.bin";
+    fs::create_directories(ServerFile("1"));
+    std::ofstream(ServerFile("1") / listed) << "on the server";
+    std::ofstream(ServerFile("1") / "good.bin") << "good";
+    CCourseDataSession session(login, 101);
+    FileList list;
+    session.GetFileList(list, RootCourseware, "1\\");
+    ASSERT_EQ(list.size(), 2u);
+    const auto bad = std::find_if(list.begin(), list.end(), [](const FileListEntry& e) { return !e.listedName.empty(); });
+    ASSERT_NE(bad, list.end());
+    EXPECT_EQ(bad->listedName, "1\\" + listed);
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const FileListEntry& e) { return e.listedName.empty(); }), 1);
+
+    session.DeleteListed(RootCourseware, bad->listedName, false);
+    ASSERT_EQ(session.Client().GetFields().size(), 4u);
+    EXPECT_EQ(session.Client().GetFields()[3].name, "RelativePath");
+    EXPECT_EQ(session.Client().GetFields()[3].value, "1\\" + listed);
+    EXPECT_FALSE(fs::exists(ServerFile("1") / listed));
+    EXPECT_TRUE(fs::exists(ServerFile("1/good.bin")));
 }
 
 TEST_F(CourseDataSessionTest, ACourseWithoutAPackageStartsAnEmptyOne)

@@ -322,8 +322,10 @@ TEST_F(FileTransferTaskTest, ADownloadAnswerRefusedForWhatItIsEndsTheTransferAtO
         const char* fault;
         const char* text;
     } cases[] = {
-        {"too-large", "服务器应答超过67108864字节，请求已中止"},
-        {"endless", "服务器应答超过67108864字节，请求已中止"},
+        // A piece's answer is held to the piece.
+        {"too-large", "服务器应答超过65536字节，请求已中止"},
+        {"endless", "服务器应答超过65536字节，请求已中止"},
+        {"chunked", "服务器应答超过65536字节，请求已中止"},
         {"redirect", "对不起，服务器出错，请您与系统管理员联系！"},
         {"refused", "对不起，您无权进行此操作，请您与系统管理员联系！"},
         {"server-error", "Http 500 错误"},

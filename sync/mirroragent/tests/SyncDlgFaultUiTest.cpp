@@ -1,7 +1,8 @@
 // ctest-labels: courseserver
 // MirrorAgent's dialog on a virtual display against tools/courseserver answering badly: a
 // download whose answers the client or the page refuses ends failed with the reason in its row,
-// and the program with status 1, where a cut connection is asked again and says so in the row;
+// and the program with status 1, where a cut connection is asked again and says so in the row; a
+// server's name the package cannot hold fails its section alone, and the run ends naming it;
 // Esc while the link has stalled an upload and the session's keep-alive ends the run at once, and so
 // does Esc while the server holds the login or the template upload, the window painted meanwhile.
 #include "sync/mirroragent/windows/SyncDlg.h"
@@ -101,8 +102,10 @@ TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACut
         const char* fault;
         const char* reason;
     } refused[] = {
-        {"too-large", "服务器应答超过67108864字节，请求已中止"},
-        {"endless", "服务器应答超过67108864字节，请求已中止"},
+        // A piece's answer is held to the piece.
+        {"too-large", "服务器应答超过65536字节，请求已中止"},
+        {"endless", "服务器应答超过65536字节，请求已中止"},
+        {"chunked", "服务器应答超过65536字节，请求已中止"},
         {"redirect", "对不起，服务器出错，请您与系统管理员联系！"},
         {"refused", "对不起，您无权进行此操作，请您与系统管理员联系！"},
         {"server-error", "Http 500 错误"},
@@ -162,6 +165,30 @@ TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACut
     EXPECT_TRUE(File::ReadWholeFile(local) == file);
     dialog->Closing(wxID_OK);
     EXPECT_EQ(dialog->ExitStatus(), 0);
+    dialog->Destroy();
+}
+
+// A server's name the package cannot hold is refused alone: the section's other file arrives, the
+// row says why, and the run ends naming the section instead of "同步完成！", with status 1.
+TEST_F(SyncDlgFaultTest, ADownloadWithANameThePackageCannotHoldEndsNamingTheSection)
+{
+    const std::string file = Bytes(1000);
+    WritePackage(ServerPackage(), file);
+    WriteAll(ServerPackage() / "Data" / "Courseware" / "Book" / "5" /
+                 "\xFF\xFE\x80\xA1"
+                 "bad.bin",
+             "on the server");
+    WritePackage(work / "pkg", "");
+    Tamrovel::Test::CDialogHook hook;
+    CSyncDlg* dialog = Start(1);
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(60)))
+        << Status(dialog);
+    EXPECT_EQ(hook.messages[0].text, "同步结束，有 1 个栏目未能同步：\n第一章");
+    EXPECT_EQ(Status(dialog).rfind("错误:服务器上的文件名 5\\\\xFF\\xFE€\\xA1bad.bin", 0), 0u) << Status(dialog);
+    EXPECT_TRUE(File::ReadWholeFile(work / "pkg" / "Data" / "Courseware" / "Book" / "5" / "讲义.bin") == file);
+    EXPECT_FALSE(dialog->IsComplete());
+    dialog->Closing(wxID_OK);
+    EXPECT_EQ(dialog->ExitStatus(), 1);
     dialog->Destroy();
 }
 

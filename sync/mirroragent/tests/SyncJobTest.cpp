@@ -56,6 +56,13 @@ public:
     void TaskCancelled(QueuedTask*) override {}
     void TaskAdded(QueuedTask*) override { ++added; }
 
+    // The job's end, also one with tasks that failed for good.
+    bool WaitSettled()
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return allDone > 0; });
+    }
+
     bool WaitAllDone()
     {
         std::unique_lock lock(m_lock);
@@ -133,6 +140,19 @@ protected:
         const bool done = recorder.WaitAllDone();
         job.Stop();
         return done;
+    }
+
+    // A job run to its end, also one with tasks that failed for good: their count, -1 when the
+    // job did not end.
+    long RunToEnd(long direction, const fs::path& package, JobRecorder& recorder)
+    {
+        SyncJob job(&recorder, &recorder, direction, &recorder, &login, 101, package, work / "tmp");
+        job.transferRetryPause = std::chrono::milliseconds(0);
+        job.SetRetryPause(std::chrono::milliseconds(0), std::chrono::milliseconds(10));
+        job.Start();
+        const long givenUp = recorder.WaitSettled() ? job.GivenUpCount() : -1;
+        job.Stop();
+        return givenUp;
     }
 
     CLoginServer server;
@@ -236,6 +256,55 @@ TEST_F(SyncJobTest, AnUploadCutMidFileNeverEndsDoneAndTheNextJobFinishesItWhatev
     EXPECT_TRUE(ReadAll(serverFile) == bytes);
     EXPECT_NE(FromCp936(ReadAll(serverList)).find("TimeLastModified=\"50\""), std::string::npos);
     EXPECT_EQ(ReadAll(SyncJob::RecordPath(work / "local")), "");
+}
+
+// The name of the finding in a section's folder on the server: "5\" and bytes that no GB2312 text
+// holds. An upload deletes that file by the bytes the server listed; a download has no name for it
+// here and refuses it alone, shown escaped, while the section's other files arrive; a local name
+// the server cannot hold is refused alone the same way. A section so refused fails for good: the
+// job ends rather than trying it again.
+TEST_F(SyncJobTest, NamesOneSideCannotHoldAreDeletedByTheBytesListedOrRefusedAlone)
+{
+    const std::string listed = "\xFF\xFE\x80\xA1"
+                               "bad.bin";
+    const fs::path serverRes = ServerCourse() / "Data" / "Courseware" / "Book";
+    const fs::path localRes = work / "local" / "Data" / "Courseware" / "Book";
+    MakePackage(work / "local");
+    JobRecorder first;
+    ASSERT_TRUE(RunJob(0, work / "local", first)) << (first.failures.empty() ? "" : first.failures[0]);
+
+    WriteAll(serverRes / "5" / listed, "on the server");
+    const fs::path localList = work / "local" / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    std::string nodes = ReadAll(localList);
+    const std::string older = "TimeLastModified=\"50\"";
+    const size_t time = nodes.find(older);
+    ASSERT_NE(time, std::string::npos);
+    nodes.replace(time, older.size(), "TimeLastModified=\"60\"");
+    WriteAll(localList, nodes);
+    WriteAll(localRes / "5" / "新.txt", "new");
+    WriteAll(localRes / "5" / "笑😀.txt", "emoji");
+    JobRecorder up;
+    ASSERT_EQ(RunToEnd(0, work / "local", up), 1) << (up.failures.empty() ? "" : up.failures[0]);
+    EXPECT_FALSE(fs::exists(serverRes / "5" / listed));
+    EXPECT_EQ(ReadAll(serverRes / "5" / "新.txt"), "new");
+    EXPECT_FALSE(fs::exists(serverRes / "5" / "笑😀.txt"));
+    ASSERT_EQ(up.failures.size(), 1u);
+    EXPECT_NE(up.failures[0].find("5\\笑😀.txt"), std::string::npos) << up.failures[0];
+
+    WriteAll(serverRes / "5" / listed, "on the server");
+    WriteAll(work / "copy" / "Data" / "DataBase" / "Book" / "NodeList.xml", kEmptyList);
+    JobRecorder down;
+    ASSERT_EQ(RunToEnd(1, work / "copy", down), 1) << (down.failures.empty() ? "" : down.failures[0]);
+    ASSERT_EQ(down.failures.size(), 1u);
+    EXPECT_NE(down.failures[0].find("5\\\\xFF\\xFE€\\xA1bad.bin"), std::string::npos) << down.failures[0];
+    const fs::path copyRes = work / "copy" / "Data" / "Courseware" / "Book";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(copyRes / "5"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"新.txt", "空.txt", "讲义 全文.bin"}));
+    EXPECT_EQ(ReadAll(copyRes / "5" / "讲义 全文.bin"), big);
+    EXPECT_EQ(ReadAll(copyRes / "6" / "图片" / "图一.png"), "png");
 }
 
 // Ends its process as a kill does once the job completed its first task.

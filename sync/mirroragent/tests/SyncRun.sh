@@ -20,14 +20,15 @@ begin_run() {
   trap 'for p in $pid $proxy $started $server; do { kill -9 "$p"; wait "$p"; } 2>/dev/null || true; done; rm -rf "$work"' EXIT
 }
 
-# start_course_server: the course server on a free port with its data in $work/server: course 101
-# and the user "teacher" (password "secret1") of an installation without a school name. Sets port.
+# start_course_server [options...]: the course server on a free port with its data in $work/server:
+# course 101 and the user "teacher" (password "secret1") of an installation without a school name;
+# the options go to the server. Sets port.
 start_course_server() {
   mkdir -p "$work/server/CourseMgr" "$work/server/Login"
   printf '[101]\r\nProvince=0\r\nSchool=\r\nName=大学物理\r\nTeacher=王老师\r\n' |
     iconv -f UTF-8 -t CP936 > "$work/server/CourseMgr/Courses.ini"
   printf '[teacher]\r\nSchool=\r\nPassword=%s\r\nCourses=101\r\n' "$digest" > "$work/server/Login/Users.ini"
-  run_course_server "$program/courseserver" "$work/server" "$work/server.out"
+  run_course_server "$program/courseserver" "$work/server" "$work/server.out" "$@"
 }
 
 # first_line <file> <seconds>: the first line a starting program printed there.

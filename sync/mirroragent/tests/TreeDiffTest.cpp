@@ -1,6 +1,7 @@
 // The plan of a synchronisation on small pairs of node lists: same titles, system nodes, moved
 // Ids, twin siblings, nodes an earlier run left unfinished, and elements that lead back up the tree;
-// and on a list of 20,000 sections under one parent and a chain of sections 200 deep.
+// on a list of 20,000 sections under one parent and a chain of sections 200 deep; and a plan
+// stopped part-way.
 #include "sync/mirroragent/TreeDiff.h"
 
 #include "bookstore/XmlBookStore.h"
@@ -50,10 +51,10 @@ private:
 // "id:action:target" per entry. Each entry names the entry of its parent element, which comes
 // before it (none for a child of the root): the job makes each node's task under that one's.
 std::vector<std::string> Plan(const Package& source, const Package& target,
-                              const std::function<bool(long)>& unfinished = {})
+                              const std::function<bool(long)>& unfinished = {}, const std::function<bool()>& stopped = {})
 {
     std::vector<std::string> lines;
-    const std::vector<PlanEntry> plan = DiffTrees(source.Root(), target.Root(), unfinished);
+    const std::vector<PlanEntry> plan = DiffTrees(source.Root(), target.Root(), unfinished, stopped);
     for (size_t i = 0; i < plan.size(); ++i) {
         const PlanEntry& entry = plan[i];
         lines.push_back(std::to_string(entry.sourceId) + ":" + std::to_string(entry.action) + ":" +
@@ -196,6 +197,32 @@ TEST(TreeDiffLarge, ADeepChainIsPlannedParentsFirst)
     Package sourcePackage("s", source);
     Package targetPackage("t", target);
     EXPECT_EQ(Plan(sourcePackage, targetPackage), expected);
+}
+
+// A stop that comes while the walk is under way (the user's Esc) ends the plan where it got: the
+// sections walked so far, parents first, as the whole plan begins, and the stop is not asked again.
+TEST(TreeDiffStop, AStopPartWayEndsThePlanWhereItGot)
+{
+    std::string source, target;
+    for (long chapter = 1; chapter <= 100; ++chapter) {
+        std::string sections;
+        for (long k = 1; k <= 10; ++k)
+            sections += Section(chapter * 100 + k, "第" + std::to_string(k) + "节", 20);
+        source += Section(chapter, "第" + std::to_string(chapter) + "章", 20, sections);
+        if (chapter % 2 == 0)
+            target += Section(chapter, "第" + std::to_string(chapter) + "章", 10);
+    }
+    Package sourcePackage("s", source);
+    Package targetPackage("t", target);
+    const std::vector<std::string> whole = Plan(sourcePackage, targetPackage);
+    ASSERT_EQ(whole.size(), 1100u);
+
+    int asked = 0;
+    const std::vector<std::string> cut = Plan(sourcePackage, targetPackage, {}, [&] { return ++asked >= 2; });
+    EXPECT_EQ(asked, 2);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_EQ(cut, std::vector<std::string>(whole.begin(), whole.begin() + static_cast<long>(cut.size())));
 }
 
 TEST(TreeDiffText, ActionTexts)

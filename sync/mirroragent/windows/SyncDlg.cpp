@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using Tamrovel::Ui::U8;
 
@@ -298,8 +300,14 @@ void CSyncDlg::OnFailed(const char* text)
 
 void CSyncDlg::OnAllDone()
 {
-    m_channel.Post([this] {
-        m_complete = true;
+    // Every node completed, or failed for good (a file no retry can send): those are named, and
+    // the run did not end well.
+    std::vector<std::string> failed;
+    for (long id = 0; id < m_job->TaskCount(); ++id)
+        if (QueuedTask* task = m_job->GetTask(id); task && task->IsGivenUp())
+            failed.push_back(NodeOf(task)->title);
+    m_channel.Post([this, failed] {
+        m_complete = failed.empty();
         m_closeButton->SetLabel(U8("确定(&O)"));
         m_timer.Stop();
         SessionRequests().Add([this] {
@@ -309,6 +317,10 @@ void CSyncDlg::OnAllDone()
                 // The server ends an idle session by itself.
             }
         });
+        if (!failed.empty()) {
+            Ui::ShowMessage(this, {GivenUpText(failed, "栏目"), "提示", MessageIcon::Warning});
+            return;
+        }
         Ui::ShowMessage(this, {"同步完成！", "提示", MessageIcon::Information});
     });
 }

@@ -84,7 +84,8 @@ private:
 // A work whose runs follow a script, one letter a run (the last letter repeats):
 // c completes, e reports an error, E reports an error and then completes, d completes twice,
 // x throws, n returns without a result, w waits until cancelled and reports the cancellation,
-// p pauses an hour unless cancelled first and reports how the pause ended.
+// p pauses an hour unless cancelled first and reports how the pause ended, r refuses the work and
+// then reports an error of its other steps.
 class ScriptedWork : public TaskWork {
 public:
     ScriptedWork(Recorder& recorder, long id, std::string script)
@@ -114,6 +115,10 @@ public:
             return false;
         case 'x':
             throw CRunException("thrown");
+        case 'r':
+            NotifyRefused("refused");
+            NotifyError("later");
+            return false;
         case 'n':
             return false;
         case 'w':
@@ -281,6 +286,22 @@ INSTANTIATE_TEST_SUITE_P(
             {{-1, 0, "c"}, {0, 0, "ec"}, {0, 0, "c"}, {1, 0, "c"}, {1, 0, "c"}, {2, 0, "eeec"}, {5, 0, "c"}, {-1, 0, "c"}},
             {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal fails the task for good at once, with the refusal's text: no retry mends it. Its
+// children go on as after a completed parent, and the job ends.
+TEST(TaskQueue, ARefusedTaskFailsForGoodAndItsChildrenGoOn)
+{
+    Recorder recorder;
+    ScriptedJob job(recorder, {{-1, 0, "r"}, {0, 0, "c"}, {1, 0, "c"}}, 1);
+    job.Start();
+    ASSERT_TRUE(recorder.WaitFor("all done"));
+    EXPECT_EQ(job.GivenUpCount(), 1);
+    job.Stop();
+    EXPECT_EQ(Runs(recorder.Log()), (std::vector<std::string>{"run 0", "run 1", "run 2"}));
+    EXPECT_EQ(recorder.Count("failed 0 refused"), 1);
+    EXPECT_EQ(recorder.Count("done 1"), 1);
+    EXPECT_EQ(recorder.Count("done 2"), 1);
+}
 
 TEST(TaskQueue, FailureAfterRetriesIsReportedOnceAndNeverCompletes)
 {
