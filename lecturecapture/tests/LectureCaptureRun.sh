@@ -39,7 +39,7 @@ answer_box() {
   done
   grep -qF "LectureCapture: $expected" "$err" || { echo "FAIL not the message \"$expected\""; cat "$err"; return 1; }
   for _ in $(seq 1 60); do
-    box=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | tail -1 || true)
+    box=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | tail -1 || true)
     [ -n "$box" ] && break
     sleep 0.5
   done
