@@ -588,11 +588,12 @@ TEST_F(CourseSessionTest, OpeningSetsAsideTheSectionFoldersThatNoRowOwns)
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(aside.begin()->second, (std::set<std::string>{"N900", "n901"}));
     EXPECT_EQ(ReadBytes(folder.GetUnownedSectionsFolder() / aside.begin()->first / "N900" / "copied.doc"), "copied");
-    // The teacher is told once where they went and what room they take.
+    // The teacher is told once which folders went where and what room they take.
     const auto toldOfAside = [&] {
         return std::count_if(prompt.messages.begin(), prompt.messages.end(), [&](const auto& message) {
             return message.text.find((folder.GetUnownedSectionsFolder() / aside.begin()->first).string()) !=
                        std::string::npos &&
+                   message.text.find("N900") != std::string::npos && message.text.find("n901") != std::string::npos &&
                    message.text.find("MB") != std::string::npos;
         });
     };
