@@ -3,6 +3,7 @@
 #include "coursestore/CourseSession.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "coursestore/SqliteConnection.h"
 #include "foundation/StringUtil.h"
 #include "foundation/ThreadCallBackBasic.h"
@@ -239,6 +240,26 @@ TEST_F(CourseSessionTest, ATemplateWithoutPageFoldersStillMakesACourse)
     EXPECT_TRUE(fs::is_empty(CCourseFolder(ProjectPath()).GetNodeResourceFolder()));
     EXPECT_TRUE(fs::exists(CCourseFolder(ProjectPath()).GetDataFolder() / "Courseware" / "Css" / "Site.css"));
     EXPECT_EQ(std::count(prompt.statusTexts.begin(), prompt.statusTexts.end(), "正在建立初始栏目..."), 0);
+}
+
+// A template name the disk has no room for is told as the full disk, with the course's folder;
+// the project file and the session keep the old name.
+TEST_F(CourseSessionTest, ATemplateNameTheDiskHasNoRoomForIsToldAsAFullDisk)
+{
+    CreateCourse();
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    const std::string before = ReadBytes(ProjectPath());
+    Tamrovel::Fault::Arm(1, Tamrovel::Fault::Action::NoSpace);
+    try {
+        session->SetTemplateName("新模板");
+        ADD_FAILURE() << "the name was stored on a full disk";
+    } catch (const CNoSpaceException& error) {
+        EXPECT_EQ(error.Message(), CNoSpaceException(ProjectPath().parent_path()).Message());
+    }
+    Tamrovel::Fault::Disarm();
+    EXPECT_EQ(session->GetTemplateName(), CSessionKit::Template);
+    EXPECT_EQ(ReadBytes(ProjectPath()), before);
 }
 
 TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
