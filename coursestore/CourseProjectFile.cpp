@@ -1,4 +1,5 @@
 #include "coursestore/CourseProjectFile.h"
+#include "coursestore/NoSpaceException.h"
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
@@ -118,9 +119,11 @@ bool CCourseProjectFile::Write()
                              {"TvkSynchro", "UserName", m_strSynchroUserName},
                              {"Compile", "LastDir", m_strLastDir}});
         m_strLastError.clear();
+        m_bLastNoSpace = false;
         return true;
     } catch (const std::exception& e) {
         m_strLastError = e.what();
+        m_bLastNoSpace = IsNoSpace(e);
         return false;
     }
 }

@@ -39,6 +39,8 @@ public:
     // file while the kept course is not valid (after a failed Read).
     bool Write();
     const std::string& GetLastError() const { return m_strLastError; }
+    // Whether the last Write failed for lack of space (IsNoSpace).
+    bool LastFailedForSpace() const { return m_bLastNoSpace; }
 
     // Removes what killed writes of the project file left beside it: its temporaries whose writer
     // is gone, and the scratch copy ("." + name + ".writing") older versions wrote the keys into,
@@ -53,4 +55,5 @@ private:
     std::string m_strSynchroUserName;
     std::string m_strLastDir;
     std::string m_strLastError;
+    bool m_bLastNoSpace = false;
 };

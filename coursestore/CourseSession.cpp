@@ -220,15 +220,24 @@ size_t CCourseSession::SetAsideUnownedFolders(const std::vector<fs::path>& unown
         return 0;
     std::error_code ec;
     size_t moved = 0;
+    std::string names;
+    // A long list names its first folders; the folder they went to holds them all.
+    constexpr size_t NamedAtMost = 20;
     for (const fs::path& folder : unowned) {
         fs::rename(folder, aside / folder.filename(), ec);
-        moved += ec ? 0 : 1;
+        if (ec)
+            continue;
+        if (++moved <= NamedAtMost)
+            names += (names.empty() ? "" : "、") + folder.filename().string();
+        else if (moved == NamedAtMost + 1)
+            names += "等";
     }
-    // The teacher learns once where the folders went and what room they take.
+    // The teacher learns once which folders went where and what room they take.
     if (moved > 0)
-        ShowMessage(FormatText("课程中有%zu个栏目文件夹不属于任何栏目，已移至“%s”，共占用%.1f MB磁盘空间。\n"
+        ShowMessage(FormatText("课程中有%zu个栏目文件夹不属于任何栏目（%s），已移至“%s”，共占用%.1f MB磁盘空间。\n"
                                "确认其中没有需要的文件后，您可以删除该文件夹。",
-                               moved, aside.c_str(), static_cast<double>(File::GetFolderSizeNoThrow(aside)) / 1048576.0),
+                               moved, names.c_str(), aside.c_str(),
+                               static_cast<double>(File::GetFolderSizeNoThrow(aside)) / 1048576.0),
                     CaptionNotice, MessageIcon::Information);
     return moved;
 }
@@ -367,7 +376,11 @@ bool CCourseSession::CheckTemplate()
     std::string chosen = m_strTemplateName;
     if (!m_pPrompt || !m_pPrompt->ChooseTemplate(chosen))
         return false;
-    SetTemplateName(chosen);
+    // A name that cannot be stored is asked for again at the next opening.
+    try {
+        SetTemplateName(chosen);
+    } catch (const CNoSpaceException&) {
+    }
     return true;
 }
 
@@ -377,22 +390,28 @@ bool CCourseSession::SetTemplateName(const std::string& name)
         return true;
     const std::string old = m_strTemplateName;
     m_strTemplateName = name;
-    if (SaveProjectFile())
+    bool noSpace = false;
+    if (SaveProjectFile(&noSpace))
         return true;
     // The course keeps naming the template it has on disk.
     m_strTemplateName = old;
+    if (noSpace)
+        throw CNoSpaceException(m_projectPath.parent_path());
     return false;
 }
 
-bool CCourseSession::SaveProjectFile()
+bool CCourseSession::SaveProjectFile(bool* noSpace)
 {
+    CCourseProjectFile file;
     try {
-        CCourseProjectFile file;
-        return file.SetFileName(m_projectPath) && file.Read() && file.SetCourseInfo(m_CourseInfo) &&
-               file.SetTemplateName(m_strTemplateName) && file.Write();
+        if (file.SetFileName(m_projectPath) && file.Read() && file.SetCourseInfo(m_CourseInfo) &&
+            file.SetTemplateName(m_strTemplateName) && file.Write())
+            return true;
     } catch (const CException&) {
-        return false;
     }
+    if (noSpace)
+        *noSpace = file.LastFailedForSpace();
+    return false;
 }
 
 bool CCourseSession::UpdateFixedTitles(const CourseInfo& info)

@@ -86,8 +86,11 @@ public:
     bool AddInitialNodes(const std::vector<InitialNode>& nodes, const std::string& templateName);
 
     void ReadProjectFile();
+    // Stores the name in the project file; false when it could not, CNoSpaceException when the
+    // disk had no room for it. The name stays the old one then.
     bool SetTemplateName(const std::string& name);
-    bool SaveProjectFile();
+    // noSpace, when given, tells whether a failed write lacked space.
+    bool SaveProjectFile(bool* noSpace = nullptr);
     bool UpdateFixedTitles(const CourseInfo& info);
     void MarkChanged() { ++m_nChanged; }
 

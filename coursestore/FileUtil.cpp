@@ -79,7 +79,6 @@ bool ChooseUniqueFileName(std::string_view name, const fs::path& folder, std::st
         const size_t dot = last.rfind('.');
         const std::string ext = dot == std::string_view::npos ? std::string() : std::string(last.substr(dot));
         std::error_code ec;
-        folderIsEmpty = folderIsEmpty && !takenNames;
         if (!folderIsEmpty && !fs::is_directory(folder, ec))
             return false;
         const std::string candidate = File::MakeUniqueFileName(ext, folder, folderIsEmpty);

@@ -25,7 +25,7 @@ bool TryWriteTextFile(const std::filesystem::path& path, std::string_view text);
 // time as yyyymmddhhmm plus the extension, with "[n]" before the extension while the folder holds
 // that name. With a list of taken names the result always carries a "[n]" part that is not in the
 // list (compared ignoring case). False when the folder cannot be read. A folder known to be empty
-// (folderIsEmpty, without a list) is not looked at.
+// (folderIsEmpty: just made, or not made yet) is not looked at.
 bool ChooseUniqueFileName(std::string_view name, const std::filesystem::path& folder, std::string& result,
                           const std::vector<std::string>* takenNames = nullptr, bool folderIsEmpty = false);
 

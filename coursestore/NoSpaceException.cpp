@@ -27,7 +27,7 @@ bool IsNoSpace(const std::exception& error)
     if (dynamic_cast<const CNoSpaceException*>(&error))
         return true;
     const auto* file = dynamic_cast<const Tamrovel::File::CFileException*>(&error);
-    return file && (file->Error() == ENOSPC || file->Error() == EDQUOT);
+    return file && Tamrovel::File::IsNoSpace(file->Error());
 }
 
 void RethrowIfNoSpace(const std::exception& error, const fs::path& folder)

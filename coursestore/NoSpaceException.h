@@ -13,7 +13,8 @@ public:
     explicit CNoSpaceException(const std::filesystem::path& folder);
 };
 
-// Whether the failure is one of a full disk: a CNoSpaceException, or a file failure with ENOSPC or EDQUOT.
+// Whether the failure is one of a full disk: a CNoSpaceException, or a file failure whose cause
+// Tamrovel::File::IsNoSpace names.
 bool IsNoSpace(const std::exception& error);
 // Throws CNoSpaceException for the folder when the failure is one of a full disk.
 void RethrowIfNoSpace(const std::exception& error, const std::filesystem::path& folder);

@@ -77,7 +77,7 @@ void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, co
 {
     std::error_code ec;
     fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-    if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+    if (File::IsNoSpace(ec))
         throw CNoSpaceException(to.parent_path());
     if (ec)
         throw CRunException(failure);
@@ -248,7 +248,7 @@ public:
         fs::create_directories(m_build, ec);
         if (ec) {
             Settle();
-            if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+            if (File::IsNoSpace(ec))
                 throw CNoSpaceException(journal.GetNodeResourceFolder());
             throw CRunException("创建文件夹失败！");
         }
@@ -380,7 +380,7 @@ CNodeFile CNodeFile::AddChild(std::string_view title)
     if (!made) {
         const int error = errno;
         database.DeleteNode(id);
-        if (error == ENOSPC || error == EDQUOT)
+        if (File::IsNoSpace(error))
             throw CNoSpaceException(GetFolder().parent_path());
         throw CRunException("创建文件夹失败！");
     }
@@ -401,7 +401,7 @@ bool CNodeFile::MakeEmptyFolderAt(const fs::path& folder)
         return true;
     if (ec) {
         fs::create_directories(folder, ec);
-        if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+        if (File::IsNoSpace(ec))
             throw CNoSpaceException(folder.parent_path());
         return !ec;
     }
@@ -703,7 +703,7 @@ CNodeFile::CopiedFile CNodeFile::CopyUnderFreeName(const fs::path& stage, const 
         copied.size = CopyNewFile(source, stage / copied.name);
         error = errno;
     }
-    if (copied.size < 0 && (error == ENOSPC || error == EDQUOT))
+    if (copied.size < 0 && File::IsNoSpace(error))
         throw CNoSpaceException(stage);
     if (copied.size < 0)
         throw CRunException(failure);

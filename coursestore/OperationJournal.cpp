@@ -98,6 +98,8 @@ std::string Serialize(const fs::path& dataFolder, const COperationJournal::Inten
     out << "inode\t" << intent.pageInode << "\n";
     for (const fs::path& file : intent.files)
         out << "file\t" << Escape(StoredPath(dataFolder, file)) << "\n";
+    for (const fs::path& folder : intent.folders)
+        out << "folder\t" << Escape(StoredPath(dataFolder, folder)) << "\n";
     out << "end\n";
     return out.str();
 }
@@ -154,6 +156,8 @@ bool Parse(const fs::path& dataFolder, const std::string& text, COperationJourna
                 intent.pageInode = std::stoull(value);
             } else if (key == "file") {
                 intent.files.push_back(ReadPath(dataFolder, value));
+            } else if (key == "folder") {
+                intent.folders.push_back(ReadPath(dataFolder, value));
             }
         } catch (const std::exception&) {
             return false;
@@ -188,6 +192,50 @@ bool RemoveNoThrow(const fs::path& path)
         return false;
     }
 }
+
+// What a settling removes, put on the disk before its entry goes: a power cut must not keep the
+// entry's removal and lose these, which would bring back what the operation took away or never
+// kept. The folders they were removed from are flushed (their file system, for many).
+class CRemovals {
+public:
+    // RemoveNoThrow, noting the folder of what was there.
+    bool Remove(const fs::path& path)
+    {
+        const bool there = Exists(path);
+        const bool gone = RemoveNoThrow(path);
+        if (there)
+            m_flush.AddFolder(path.parent_path());
+        return gone;
+    }
+    // A folder the operation made, once nothing is left in it: what another hand put there stays.
+    void RemoveFolderIfEmpty(const fs::path& folder)
+    {
+        if (!Exists(folder))
+            return;
+        Tamrovel::Fault::Step(Tamrovel::Fault::Op::Remove, folder.native());
+        if (::rmdir(folder.c_str()) == 0)
+            m_flush.AddFolder(folder.parent_path());
+    }
+    // Temporaries killed writes left in the folder.
+    void RemoveOrphans(const fs::path& folder)
+    {
+        if (File::RemoveOrphanedTempFiles(folder, false) > 0)
+            m_flush.AddFolder(folder);
+    }
+    // False when the flush failed; the entry then waits for a later settling.
+    bool Flush()
+    {
+        try {
+            m_flush.Flush();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+private:
+    File::CDiskFlush m_flush;
+};
 
 fs::path SectionFolder(const fs::path& nodeResource, int id)
 {
@@ -306,20 +354,20 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
         if (!FlushedNoThrow(commit))
             return false;
     }
+    CRemovals removals;
     // The folders the settling renamed things in or out of, flushed before the entry may go.
     File::CDiskFlush renamed;
     switch (intent.kind) {
-    case Kind::DeleteSections:
+    case Kind::DeleteSections: {
         // Nothing is touched before the rows go, so only a finish has work.
-        if (committed) {
-            bool removed = true;
+        bool removed = true;
+        if (committed)
             for (int id : intent.ids) {
-                removed = RemoveNoThrow(SectionFolder(nodeResource, id)) && removed;
-                removed = RemoveNoThrow(DeletingName(nodeResource, id)) && removed;
+                removed = removals.Remove(SectionFolder(nodeResource, id)) && removed;
+                removed = removals.Remove(DeletingName(nodeResource, id)) && removed;
             }
-            return removed;
-        }
-        return true;
+        return removals.Flush() && removed;
+    }
     case Kind::NewSections: {
         // A content stage adds no section (its first Id is none): no folder to look for.
         if (intent.firstId != std::numeric_limits<int>::max()) {
@@ -330,7 +378,7 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
             for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
                 const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
                 if (id >= intent.firstId && !owned.count(id))
-                    RemoveNoThrow(it->path());
+                    removals.Remove(it->path());
             }
         }
         if (!intent.stage.empty()) {
@@ -341,41 +389,45 @@ bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent
                 if (!FlushedNoThrow(renamed))
                     return false;
             }
-            RemoveNoThrow(intent.stage);
+            removals.Remove(intent.stage);
         }
-        return true;
+        return removals.Flush();
     }
     case Kind::Template: {
         for (size_t i = 0; i < intent.replacements.size(); ++i) {
             const auto& replacement = intent.replacements[i];
             const fs::path saved = intent.backup / std::to_string(i);
-            RemoveNoThrow(replacement.staged);
+            removals.Remove(replacement.staged);
             if (committed)
                 continue;
             // Undone: the old folder comes back, or a folder that was not there goes.
             if (Exists(saved)) {
-                RemoveNoThrow(replacement.target);
+                removals.Remove(replacement.target);
                 if (!File::TryRename(saved, replacement.target))
                     return false;
                 renamed.AddFolder(replacement.target.parent_path());
             } else if (!replacement.existed) {
-                RemoveNoThrow(replacement.target);
+                removals.Remove(replacement.target);
             }
         }
         if (!FlushedNoThrow(renamed))
             return false;
-        RemoveNoThrow(intent.backup);
-        return true;
+        removals.Remove(intent.backup);
+        return removals.Flush();
     }
     case Kind::PageSave:
         if (!committed)
             for (const fs::path& file : intent.files)
-                RemoveNoThrow(file);
+                removals.Remove(file);
         // Copies and a page write killed before their rename leave temporaries beside their place.
         if (!intent.files.empty())
-            File::RemoveOrphanedTempFiles(intent.files.front().parent_path(), false);
-        File::RemoveOrphanedTempFiles(intent.page.parent_path(), false);
-        return true;
+            removals.RemoveOrphans(intent.files.front().parent_path());
+        removals.RemoveOrphans(intent.page.parent_path());
+        // Undone, the save leaves no folder it made: the last made goes first.
+        if (!committed)
+            for (auto folder = intent.folders.rbegin(); folder != intent.folders.rend(); ++folder)
+                removals.RemoveFolderIfEmpty(*folder);
+        return removals.Flush();
     }
     return false;
 }

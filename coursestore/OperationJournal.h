@@ -10,8 +10,8 @@
 // transaction as the rows, CBookDatabase::SetOperationMark); for a template change, the name the
 // project file stores; for a page save, the page file replaced. An operation commits through its
 // entry (CEntry::Commit), which first puts on the disk what the commit makes reachable, and the
-// settling puts the commit itself on the disk before it removes anything: a power cut at any
-// moment leaves the old or the new course too.
+// settling puts the commit itself on the disk before it removes anything, and what it removed
+// before the entry goes: a power cut at any moment leaves the old or the new course too.
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NoSpaceException.h"
@@ -52,10 +52,13 @@ public:
         std::string templateName;
         std::filesystem::path backup;
         std::vector<Replacement> replacements;
-        // PageSave: the page, its file's inode before the save (0: no file) and the files made for it.
+        // PageSave: the page, its file's inode before the save (0: no file), the files made for it
+        // and the folders it makes for them (each made only once the entry names it); an undone
+        // save removes the folders with the files.
         std::filesystem::path page;
         std::uint64_t pageInode = 0;
         std::vector<std::filesystem::path> files;
+        std::vector<std::filesystem::path> folders;
     };
 
     // What entries are judged by: the course as it stands.

@@ -151,6 +151,7 @@ CSqliteStatement& CSqliteStatement::BindNull(int index)
 bool CSqliteStatement::Step()
 {
     const int rc = sqlite3_step(m_pStatement);
+    m_pConnection->FlushCommit(rc == SQLITE_ROW || rc == SQLITE_DONE);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -228,9 +229,12 @@ void CSqliteConnection::Connect(const std::filesystem::path& path, int flags, co
     }
     sqlite3_extended_result_codes(m_pDatabase, 1);
     sqlite3_busy_timeout(m_pDatabase, BusyTimeoutMs);
+    sqlite3_commit_hook(m_pDatabase, &CSqliteConnection::OnCommit, this);
     try {
+        // The commit is the journal's removal; FlushCommit puts it on the disk, as synchronous
+        // EXTRA would inside SQLite, but where the fault seam sees it.
         if (flags & SQLITE_OPEN_READWRITE)
-            ExecuteScript("PRAGMA journal_mode=DELETE;");
+            ExecuteScript("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
         // Reading the schema touches the file: a file that is no database or is locked fails here.
         // It also rolls back what a killed writer left in a hot journal.
         ExecuteScript("PRAGMA schema_version;");
@@ -326,10 +330,42 @@ void CSqliteConnection::ExecuteScript(const char* sql)
         throw CCOMException(SQLITE_MISUSE, "数据库没有打开。");
     char* error = nullptr;
     int rc = sqlite3_exec(m_pDatabase, sql, nullptr, nullptr, &error);
+    try {
+        FlushCommit(rc == SQLITE_OK);
+    } catch (...) {
+        sqlite3_free(error);
+        throw;
+    }
     if (rc != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
         Fail(rc, message);
+    }
+}
+
+int CSqliteConnection::OnCommit(void* connection)
+{
+    auto* self = static_cast<CSqliteConnection*>(connection);
+    self->m_bCommitting = true;
+    Tamrovel::Fault::Step(Tamrovel::Fault::Op::Commit, self->m_path.native());
+    return 0;
+}
+
+void CSqliteConnection::FlushCommit(bool succeeded)
+{
+    if (!m_bCommitting)
+        return;
+    m_bCommitting = false;
+    // A commit that failed leaves its transaction open or rolled back: nothing new to flush.
+    if (!succeeded || !sqlite3_get_autocommit(m_pDatabase))
+        return;
+    Tamrovel::Fault::Step(Tamrovel::Fault::Op::Committed, m_path.native());
+    try {
+        Tamrovel::File::FlushPath(m_path.parent_path());
+    } catch (const Tamrovel::File::CFileException& error) {
+        if (Tamrovel::File::IsNoSpace(error.Error()))
+            throw CCOMException(SQLITE_FULL, CNoSpaceException(m_path.parent_path()).Message());
+        throw CCOMException(SQLITE_IOERR_DIR_FSYNC, "数据库“" + m_path.string() + "”操作失败：" + error.what());
     }
 }
 
@@ -354,7 +390,7 @@ void CSqliteConnection::Fail(int code, const std::string& message) const
     // SQLite's own words name neither. Its code is SQLITE_FULL, however SQLite saw it.
     const int primary = code & 0xff;
     const int system = m_pDatabase && primary == SQLITE_IOERR ? sqlite3_system_errno(m_pDatabase) : 0;
-    if (primary == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
+    if (primary == SQLITE_FULL || Tamrovel::File::IsNoSpace(system))
         throw CCOMException(SQLITE_FULL, CNoSpaceException(m_path.parent_path()).Message());
     throw CCOMException(code, "数据库“" + m_path.string() + "”操作失败：" + message);
 }
@@ -400,11 +436,9 @@ void CSqliteTransaction::Commit()
         return;
     if (m_nGeneration != m_connection.m_nGeneration)
         throw CCOMException(SQLITE_ABORT, "数据库在事务结束前已关闭，事务中的修改没有保存。");
-    if (m_scope == Scope::Transaction)
-        Tamrovel::Fault::Step(Tamrovel::Fault::Op::Commit, m_connection.m_path.native());
+    // The connection's commit hook and FlushCommit mark the commit for the fault seam and put it
+    // on the disk.
     if (m_scope != Scope::None)
         m_connection.Prepare(m_scope == Scope::Savepoint ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
-    if (m_scope == Scope::Transaction)
-        Tamrovel::Fault::Step(Tamrovel::Fault::Op::Committed, m_connection.m_path.native());
 }

@@ -87,7 +87,10 @@ public:
     CSqliteConnection& operator=(const CSqliteConnection&) = delete;
 
     // Opens an existing database file (never creates one) with rollback journal (DELETE mode) and
-    // a short wait for locks held by other processes.
+    // a short wait for locks held by other processes. Every commit of a writing connection is on
+    // the disk when the call that made it returns: SQLite (synchronous FULL) has flushed the
+    // database file before it commits by removing the journal, and the connection then flushes
+    // the database's folder, which holds that removal. A flush that fails is the call's failure.
     void Open(const std::filesystem::path& path, bool readOnly = false);
     // Creates or opens a file for writing (tools that build databases).
     void Create(const std::filesystem::path& path);
@@ -115,6 +118,11 @@ private:
     friend class CSqliteStatement;
     friend class CSqliteTransaction;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
+    // SQLite's commit hook: a transaction that wrote is about to commit (a step of the fault seam).
+    static int OnCommit(void* connection);
+    // After each call into SQLite: a commit it made is put on the disk (the seam's Committed step,
+    // then the flush of the folder).
+    void FlushCommit(bool succeeded);
     void RemoveDeadJournal();
     void GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept;
     // The one way a failure is raised: SQLite's message for it, or the full disk's text.
@@ -127,6 +135,8 @@ private:
 
     sqlite3* m_pDatabase = nullptr;
     std::filesystem::path m_path;
+    // Set by OnCommit until the call that commits returns.
+    bool m_bCommitting = false;
     // One lookup per Prepare; map nodes stay in place, so a statement keeps its flag's address.
     std::map<std::string, CachedStatement, std::less<>> m_statements;
     // Counts Close calls, so a statement handed out before one is never given back after it.

@@ -1,5 +1,6 @@
 #include "coursestudio/EditorSave.h"
 
+#include "foundation/FolderOps.h"
 #include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -72,7 +73,7 @@ size_t CEditorSave::CopyCount() const
     return count;
 }
 
-void CEditorSave::BeginEntry(std::vector<fs::path> files)
+void CEditorSave::BeginEntry(std::vector<fs::path> files, std::vector<fs::path> folders)
 {
     COperationJournal::Intent intent;
     intent.kind = COperationJournal::Kind::PageSave;
@@ -80,6 +81,7 @@ void CEditorSave::BeginEntry(std::vector<fs::path> files)
     struct stat page {};
     intent.pageInode = ::stat(m_pagePath.c_str(), &page) == 0 ? static_cast<std::uint64_t>(page.st_ino) : 0;
     intent.files = std::move(files);
+    intent.folders = std::move(folders);
     m_copies.emplace(COperationJournal::OfNodeResource(m_nodeResourceFolder).Begin(intent));
 }
 
@@ -94,10 +96,24 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
             files.emplace_back(record.strTarget);
     std::vector<size_t> failed;
     try {
-        if (!files.empty())
-            BeginEntry(std::move(files));
+        if (!files.empty()) {
+            // The resource folder a page without one gets is made only once the entry names it,
+            // so that an undone save takes it along.
+            std::string res = m_gathering.GetResFolder();
+            while (res.size() > 1 && res.back() == '/')
+                res.pop_back();
+            std::error_code ec;
+            std::vector<fs::path> folders;
+            if (!fs::exists(fs::symlink_status(res, ec)))
+                folders.emplace_back(res);
+            BeginEntry(std::move(files), folders);
+            for (const fs::path& folder : folders)
+                Tamrovel::File::MakeFolder(folder);
+        }
         failed = ::CopyResources(m_resources, limits, progress, &m_bNoSpace, m_copies.has_value());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Without room for the entry or the folder, the page is not saved without its pictures.
+        m_bNoSpace = m_bNoSpace || IsNoSpace(error);
         for (size_t i = 0; i < m_resources.size(); ++i)
             if (m_resources[i].bCopy)
                 failed.push_back(i);
@@ -114,16 +130,17 @@ bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
     // A page whose pictures the disk had no room for is not saved with them missing: nothing is
     // written, the copies made go, and the teacher's text stays in the editor.
     if (m_bNoSpace) {
-        m_strWriteFailure = CNoSpaceException(m_gathering.GetResFolder()).Message();
         SettleCopies();
+        m_strWriteFailure = NoSpaceMessage();
         return false;
     }
     bool written = false;
+    bool noSpace = false;
     try {
         // A page written without copies is named in the journal too, so that what a kill leaves
         // of its write goes.
         if (!m_copies)
-            BeginEntry({});
+            BeginEntry({}, {});
         // SavePage writes CR LF itself; it gets the CP936 text with LF line ends. The copies are
         // on the disk before the page that names them replaces the old one.
         written = m_copies->Commit(
@@ -132,11 +149,20 @@ bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
         m_strWriteFailure = error.Message();
     } catch (const std::exception& error) {
         // Any other cause is told as the plain failure to save.
-        if (IsNoSpace(error))
-            m_strWriteFailure = CNoSpaceException(m_gathering.GetResFolder()).Message();
+        noSpace = IsNoSpace(error);
     }
     SettleCopies();
+    if (noSpace)
+        m_strWriteFailure = NoSpaceMessage();
     return written;
+}
+
+std::string CEditorSave::NoSpaceMessage() const
+{
+    // The resource folder, or the page's when the undone save took the one it made along.
+    const fs::path res = m_gathering.GetResFolder();
+    std::error_code ec;
+    return CNoSpaceException(fs::is_directory(res, ec) ? res : m_pagePath.parent_path()).Message();
 }
 
 std::string CEditorSave::WriteFailureMessage() const

@@ -35,8 +35,9 @@ public:
     // exactly the rewritten text.
     bool Prepare(std::string content, const PageAddresses& addresses, std::string_view unedited);
     // Copies and downloads the resources; those that fail get their old address back in Content().
-    // The course's operation journal names the copies first: they stay only once the page that
-    // uses them is written (Write), also after a kill.
+    // The course's operation journal names the copies first, and the resource folder when the
+    // save makes it: they stay only once the page that uses them is written (Write), also after a
+    // kill; a save that is not leaves the section's folder as it was.
     void CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress = nullptr);
     // Hands the encoded text to the writer (CNodeFile::SavePage) once the copies are on the disk;
     // its answer, false also when it throws. Nothing is written when a copy failed for lack of
@@ -56,9 +57,11 @@ public:
     std::string FailureMessage() const;
 
 private:
-    // The journal entry of this save, naming the copies it makes.
-    void BeginEntry(std::vector<std::filesystem::path> files);
+    // The journal entry of this save, naming the copies it makes and the folders it makes for them.
+    void BeginEntry(std::vector<std::filesystem::path> files, std::vector<std::filesystem::path> folders);
     void SettleCopies();
+    // The full disk's text with a folder of the section the teacher finds there.
+    std::string NoSpaceMessage() const;
 
     std::filesystem::path m_pagePath;
     std::filesystem::path m_nodeResourceFolder;

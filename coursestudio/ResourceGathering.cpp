@@ -164,10 +164,12 @@ bool CResourceGathering::ResolveResource(std::string_view address, ResourceCopy&
         }
     }
     name = name.substr(name.find_last_of('/') + 1);
+    // The folder is not made here: a save makes it with its copies, the file link with its copy.
+    // Until then it holds no name.
     std::error_code ec;
-    fs::create_directories(m_strResFolder, ec);
+    const bool resMissing = fs::symlink_status(m_strResFolder, ec).type() == fs::file_type::not_found;
     std::string newName;
-    if (!ChooseUniqueFileName(name, m_strResFolder, newName, takenNames))
+    if (!ChooseUniqueFileName(name, m_strResFolder, newName, takenNames, resMissing))
         return false;
     record.bCopy = true;
     record.strName = newName;
@@ -258,9 +260,17 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
         stop = stop || full || (progress && progress->IsCancelRequested());
         bool done = false;
         int error = 0;
-        if (!stop && record.bRemote) {
+        // Without a journal entry the copy makes its folder itself.
+        if (!stop && !journaled) {
+            try {
+                File::CreateFolderPath(fs::path(record.strTarget).parent_path());
+            } catch (const File::CFileException& folderError) {
+                error = folderError.Error();
+            }
+        }
+        if (!stop && error == 0 && record.bRemote) {
             done = DownloadUrlToFile(record.strSource, record.strTarget, limits, &error);
-        } else if (!stop && IsGatherableFile(record.strSource)) {
+        } else if (!stop && error == 0 && IsGatherableFile(record.strSource)) {
             try {
                 if (journaled)
                     File::CopyOneFile(record.strSource, record.strTarget, false);
@@ -272,7 +282,7 @@ std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const D
             } catch (const std::exception&) {
             }
         }
-        full = full || error == ENOSPC || error == EDQUOT;
+        full = full || File::IsNoSpace(error);
         if (!done)
             failed.push_back(i);
         if (progress)

@@ -88,7 +88,8 @@ private:
 // given, tells whether a copy or a download failed for lack of space; the records after it are
 // then not tried. A copy is made under a temporary name and takes the target's only when whole,
 // unless journaled: the caller's journal entry names the targets and removes whatever a failed or
-// killed copy left of them, so each copy is written at its place at once.
+// killed copy left of them, so each copy is written at its place at once. The targets' folder is
+// made here, unless journaled: the caller made it once its entry named it.
 std::vector<size_t> CopyResources(const std::vector<ResourceCopy>& list, const Tamrovel::DownloadLimits& limits,
                                   Tamrovel::IProgress* progress = nullptr, bool* noSpace = nullptr,
                                   bool journaled = false);

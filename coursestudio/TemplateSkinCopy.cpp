@@ -62,7 +62,7 @@ bool ReplaceFolders(const std::vector<FolderCopy>& copies, std::string_view name
     }
     std::error_code error;
     if (!fs::create_directory(intent.backup, error)) {
-        noSpace = error.value() == ENOSPC || error.value() == EDQUOT;
+        noSpace = File::IsNoSpace(error);
         entry->Undo({});
         return false;
     }
@@ -181,13 +181,23 @@ TemplateChange StoreAndCopyTemplate(const std::string& current, const std::strin
     // The stored name is the change's commit point: once it names the new template the folders
     // set aside go; when it cannot be stored they come back.
     bool stored = false;
+    std::string noSpace;
     try {
         stored = pending ? pending->Commit([&] { return storeName(chosen); }) : storeName(chosen);
-    } catch (const std::exception&) {
-        // What the commit would make reachable could not be put on the disk: nothing is stored.
+    } catch (const std::exception& error) {
+        // What the commit would make reachable could not be put on the disk, or the name could
+        // not be written: nothing is stored. A full disk is told as such.
+        if (dynamic_cast<const CNoSpaceException*>(&error))
+            noSpace = error.what();
     }
     if (pending)
         pending->Settle({nullptr, stored ? chosen : current});
+    if (!stored && !noSpace.empty()) {
+        change.result = TemplateChange::Failed;
+        change.caption = failureCaption;
+        change.message = noSpace + "课程仍使用原模板\"" + current + "\"。";
+        return change;
+    }
     if (!stored) {
         // The teacher learns that the course file kept its template, and so did its files.
         change.caption = "错误";

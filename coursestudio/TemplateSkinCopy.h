@@ -53,7 +53,8 @@ using TemplateFileCopy = std::function<std::string(std::optional<COperationJourn
 // The set-template steps every variant shares once its own rules allowed the chosen template:
 // copyFiles puts the files in place (a failure changes nothing and is shown with failureCaption),
 // then the name is stored, which makes the change count; a name that cannot be stored puts the
-// old files back.
+// old files back. storeName answers whether it stored the name, and throws CNoSpaceException when
+// the disk had no room for it, which is told as the copies' lack of space is.
 TemplateChange StoreAndCopyTemplate(const std::string& current, const std::string& chosen,
                                     const std::function<bool(const std::string&)>& storeName,
                                     const TemplateFileCopy& copyFiles, const std::string& failureCaption);

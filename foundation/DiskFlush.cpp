@@ -31,20 +31,35 @@ CFileHandle OpenForFlush(const fs::path& path)
     return handle;
 }
 
+// A list of paths, each once.
+class CPathList {
+public:
+    void Add(const fs::path& path)
+    {
+        if (m_seen.insert(path.lexically_normal()).second)
+            m_paths.push_back(path);
+    }
+    const std::vector<fs::path>& Paths() const { return m_paths; }
+
+private:
+    std::vector<fs::path> m_paths;
+    std::set<fs::path> m_seen;
+};
+
 // Collects the folders and regular files of trees, up to one more than a limit.
 class CTreePaths : public IPathVisitor, public CFolderWalkCallBack {
 public:
-    CTreePaths(std::vector<fs::path>& paths, size_t limit) : m_paths(paths), m_limit(limit) {}
+    CTreePaths(CPathList& paths, size_t limit) : m_paths(paths), m_limit(limit) {}
     int Visit(const fs::path& path, const FindData* data) override
     {
         if (!data || data->isRegular)
-            m_paths.push_back(path);
+            m_paths.Add(path);
         return 0;
     }
-    bool IsCancelled() override { return m_paths.size() > m_limit; }
+    bool IsCancelled() override { return m_paths.Paths().size() > m_limit; }
 
 private:
-    std::vector<fs::path>& m_paths;
+    CPathList& m_paths;
     size_t m_limit;
 };
 
@@ -81,25 +96,31 @@ bool FlushFileData(int fd, const fs::path& path)
 
 void CDiskFlush::Flush()
 {
-    std::vector<fs::path> paths = std::move(m_paths);
+    const std::vector<fs::path> added = std::move(m_paths);
     const std::vector<fs::path> trees = std::move(m_trees);
     m_paths.clear();
     m_trees.clear();
+    // A path added again (the one parent of many removed folders, a folder also below a tree) is
+    // flushed once.
+    CPathList list;
+    for (const fs::path& path : added)
+        list.Add(path);
     for (const fs::path& tree : trees) {
-        if (paths.size() > MostSingleFlushes)
+        if (list.Paths().size() > MostSingleFlushes)
             break;
-        CTreePaths collect(paths, MostSingleFlushes);
+        CTreePaths collect(list, MostSingleFlushes);
         std::error_code error;
         if (fs::is_directory(fs::symlink_status(tree, error)))
             WalkFolder(tree, &collect, &collect, nullptr, true, &collect, false);
     }
-    if (paths.size() <= MostSingleFlushes) {
-        for (const fs::path& path : paths)
+    if (list.Paths().size() <= MostSingleFlushes) {
+        for (const fs::path& path : list.Paths())
             FlushPath(path);
         return;
     }
     // Once for each file system: the first path found there stands for it.
     std::set<dev_t> devices;
+    std::vector<fs::path> paths = list.Paths();
     paths.insert(paths.end(), trees.begin(), trees.end());
     for (const fs::path& path : paths) {
         struct stat info {};

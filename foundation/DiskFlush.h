@@ -19,9 +19,10 @@ void FlushFileSystem(const std::filesystem::path& path);
 // appended to in place; false with errno set when it fails.
 bool FlushFileData(int fd, const std::filesystem::path& path);
 
-// A list of what is to be flushed, flushed at once. A few paths are flushed one by one; where
-// there are more than MostSingleFlushes, one syncfs of each file system they lie on costs less:
-// each single flush waits for the file system's journal, as the flush of all does once.
+// A list of what is to be flushed, flushed at once, each path once however often it was added. A
+// few paths are flushed one by one; where there are more than MostSingleFlushes, one syncfs of
+// each file system they lie on costs less: each single flush waits for the file system's journal,
+// as the flush of all does once.
 class CDiskFlush {
 public:
     static constexpr size_t MostSingleFlushes = 16;

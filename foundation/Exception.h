@@ -2,6 +2,7 @@
 // The suite's exception family: every failure carries a ready-made text that a command handler
 // can show as it stands.
 
+#include <cerrno>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -37,6 +38,18 @@ namespace File {
 inline std::error_code Errno(int error)
 {
     return std::error_code(error, std::generic_category());
+}
+
+// Whether a system cause (an errno value) is a full disk: no space left, or the user's quota used up.
+constexpr bool IsNoSpace(int error) noexcept
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+// The same for an error code of the system's causes (what file functions give).
+inline bool IsNoSpace(const std::error_code& error) noexcept
+{
+    return (error.category() == std::generic_category() || error.category() == std::system_category()) &&
+           IsNoSpace(error.value());
 }
 
 class CFileException : public CRunException {

@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<std::int64_t> g_armedStep{0};
 std::atomic<std::int64_t> g_count{0};
+std::atomic<std::int64_t> g_failed{0};
 std::atomic<Action> g_action{Action::Exit};
 std::atomic<IRecorder*> g_recorder{nullptr};
 std::mutex g_recording;
@@ -29,6 +30,7 @@ void Arm(std::int64_t step, Action action)
 {
     g_action.store(action);
     g_count.store(0);
+    g_failed.store(0);
     g_armedStep.store(step);
 }
 
@@ -36,11 +38,17 @@ void Disarm()
 {
     g_armedStep.store(0);
     g_count.store(0);
+    g_failed.store(0);
 }
 
 std::int64_t Count()
 {
     return g_count.load();
+}
+
+std::int64_t FailedSteps()
+{
+    return g_failed.load();
 }
 
 int Step(Op op, std::string_view path, std::string_view to)
@@ -56,6 +64,7 @@ int Step(Op op, std::string_view path, std::string_view to)
         return 0;
     }
     if (IsWriting(op) && step >= armed) {
+        g_failed.fetch_add(1);
         errno = ENOSPC;
         return ENOSPC;
     }

@@ -44,6 +44,8 @@ void Arm(std::int64_t step, Action action);
 void Disarm();
 // Steps since the last Arm or Disarm.
 std::int64_t Count();
+// The steps since then that failed for lack of space.
+std::int64_t FailedSteps();
 
 // One step of file-system work, just before it is done. Returns 0, or ENOSPC for a writing step
 // once the disk is "full"; the caller then fails as that write would (errno set to it). Never

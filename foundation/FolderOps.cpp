@@ -657,10 +657,13 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
 void MakeCopyFolder(const std::string& folder)
 {
     // A folder the copy makes is empty; one that was there may hold what a killed copy left.
-    if (const int full = Fault::Step(Fault::Op::MakeFolder, folder))
-        throw CFileException(Errno(full), "无法创建目录 %s ！", folder.c_str());
-    if (::mkdir(folder.c_str(), 0777) == 0)
-        return;
+    try {
+        if (MakeFolder(folder))
+            return;
+    } catch (const CFileException& error) {
+        if (error.Error() != ENOENT)
+            throw;
+    }
     CreateFolderPath(fs::absolute(folder));
     RemoveOrphanedTempFiles(folder, false);
 }
@@ -923,6 +926,17 @@ void CreateFolderPath(const fs::path& path)
         if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
             throw CFileException("无法创建目录 %s ！", prefix.c_str());
     }
+}
+
+bool MakeFolder(const fs::path& folder)
+{
+    if (const int full = Fault::Step(Fault::Op::MakeFolder, folder.native()))
+        throw CFileException(Errno(full), "无法创建目录 %s ！", folder.c_str());
+    if (::mkdir(folder.c_str(), 0777) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throw CFileException(Errno(errno), "无法创建目录 %s ！", folder.c_str());
 }
 
 void CopyOneFile(const fs::path& src, const fs::path& dst, bool overwrite)

@@ -246,6 +246,10 @@ int64_t GetFolderSize(const std::filesystem::path& path);
 // Creates every missing level; nothing happens when the path exists. A path without any "/"
 // throws "路径 %s 无效！".
 void CreateFolderPath(const std::filesystem::path& path);
+// One new folder in an existing parent, a step of the fault seam (a full disk fails it). True
+// when made, false when something is there already; CFileException "无法创建目录 %s ！" with the
+// system's cause otherwise.
+bool MakeFolder(const std::filesystem::path& folder);
 
 // One file; the target keeps the source's permissions and last-write time. Without overwrite an
 // existing target fails; with it the target is replaced once the copy is complete (a link at

@@ -2,6 +2,7 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NoSpaceException.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/tests/support/FlushOrderRecorder.h"
 #include "support/TempCourse.h"
 
 #include <gtest/gtest.h>
@@ -504,6 +505,45 @@ TEST_F(BookDatabaseTest, ABatchKeepsItsEditsWhenCommittedAndAFailedEditInsideRol
     EXPECT_EQ(after.Text("SELECT COUNT(*) FROM Book"), "7");
     EXPECT_EQ(Children(3), (Rows{{"A", 1}, {"B", 2}, {"C", 3}}));
     EXPECT_EQ(Children(b), (Rows{{"B1", 1}}));
+}
+
+// A power cut after a call returns keeps what it committed: the commit (the journal's removal) is
+// followed by the flush of the database's folder, for a write on its own as for a batch. A batch
+// that only reads commits nothing and flushes nothing.
+TEST_F(BookDatabaseTest, EveryCommitIsOnTheDiskWhenTheCallReturns)
+{
+    using Recorder = Tamrovel::Testing::CFlushOrderRecorder;
+    const int a = Add(3, "A");
+    const int b = Add(3, "B");
+    const struct Case {
+        const char* name;
+        std::function<bool()> call;
+        size_t commits;
+    } cases[] = {
+        {"a size on its own", [&] { return m_db->SetSize(a, 4096.0); }, 1},
+        {"a move", [&] { return m_db->MoveUp(b); }, 1},
+        {"a batch",
+         [&] {
+             CBookDatabase::CBatch batch(*m_db);
+             return m_db->SetTitle(a, "甲") && m_db->AddNode(b, "B1") > 3 && batch.Commit();
+         },
+         1},
+        {"a batch that reads",
+         [&] {
+             CBookDatabase::CBatch batch(*m_db, CBookDatabase::CBatch::Kind::Read);
+             return m_db->GetChildCount(3) == 2 && batch.Commit();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder(m_folder.Path(), Recorder::IsDatabaseCommit);
+        EXPECT_TRUE(c.call()) << m_db->GetLastError();
+        EXPECT_EQ(recorder.DatabaseCommits(), c.commits);
+        const std::vector<std::string> faults = recorder.Faults();
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        EXPECT_EQ(recorder.Flushes().size(), c.commits);
+    }
 }
 
 TEST_F(BookDatabaseTest, AFailedBatchLeavesTheDatabaseAsItWasBeforeIt)

@@ -3,6 +3,7 @@
 #include "coursestore/CourseSession.h"
 #include "coursestore/SiteTemplates.h"
 #include "foundation/Exception.h"
+#include "foundation/FaultPoint.h"
 #include "coursestore/SqliteConnection.h"
 #include "foundation/StringUtil.h"
 #include "foundation/ThreadCallBackBasic.h"
@@ -239,6 +240,26 @@ TEST_F(CourseSessionTest, ATemplateWithoutPageFoldersStillMakesACourse)
     EXPECT_TRUE(fs::is_empty(CCourseFolder(ProjectPath()).GetNodeResourceFolder()));
     EXPECT_TRUE(fs::exists(CCourseFolder(ProjectPath()).GetDataFolder() / "Courseware" / "Css" / "Site.css"));
     EXPECT_EQ(std::count(prompt.statusTexts.begin(), prompt.statusTexts.end(), "正在建立初始栏目..."), 0);
+}
+
+// A template name the disk has no room for is told as the full disk, with the course's folder;
+// the project file and the session keep the old name.
+TEST_F(CourseSessionTest, ATemplateNameTheDiskHasNoRoomForIsToldAsAFullDisk)
+{
+    CreateCourse();
+    auto session = OpenSession();
+    ASSERT_TRUE(opened);
+    const std::string before = ReadBytes(ProjectPath());
+    Tamrovel::Fault::Arm(1, Tamrovel::Fault::Action::NoSpace);
+    try {
+        session->SetTemplateName("新模板");
+        ADD_FAILURE() << "the name was stored on a full disk";
+    } catch (const CNoSpaceException& error) {
+        EXPECT_EQ(error.Message(), CNoSpaceException(ProjectPath().parent_path()).Message());
+    }
+    Tamrovel::Fault::Disarm();
+    EXPECT_EQ(session->GetTemplateName(), CSessionKit::Template);
+    EXPECT_EQ(ReadBytes(ProjectPath()), before);
 }
 
 TEST_F(CourseSessionTest, AnInitialPasswordIsOfferedForChange)
@@ -588,11 +609,12 @@ TEST_F(CourseSessionTest, OpeningSetsAsideTheSectionFoldersThatNoRowOwns)
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(aside.begin()->second, (std::set<std::string>{"N900", "n901"}));
     EXPECT_EQ(ReadBytes(folder.GetUnownedSectionsFolder() / aside.begin()->first / "N900" / "copied.doc"), "copied");
-    // The teacher is told once where they went and what room they take.
+    // The teacher is told once which folders went where and what room they take.
     const auto toldOfAside = [&] {
         return std::count_if(prompt.messages.begin(), prompt.messages.end(), [&](const auto& message) {
             return message.text.find((folder.GetUnownedSectionsFolder() / aside.begin()->first).string()) !=
                        std::string::npos &&
+                   message.text.find("N900") != std::string::npos && message.text.find("n901") != std::string::npos &&
                    message.text.find("MB") != std::string::npos;
         });
     };

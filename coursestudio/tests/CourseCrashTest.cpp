@@ -79,7 +79,7 @@ std::string Picture(const std::string& name, size_t size = 20000)
 // The course as the checks see it.
 struct Snapshot {
     std::map<int, std::string> rows;           // Id: the columns an operation changes
-    std::map<std::string, std::string> files;  // below Data/Courseware: the bytes
+    std::map<std::string, std::string> files;  // below Data/Courseware: the bytes; a folder ends with "/"
     std::string templateName;
     bool operator==(const Snapshot&) const = default;
 };
@@ -143,11 +143,16 @@ public:
     void SetPrompt(IUserPrompt* prompt) { m_prompt = prompt; }
     void PostNodeFolderChanged(int) override {}
 
+    // As the course session stores it: a full disk is told as such.
     bool StoreTemplateName(const std::string& name) const
     {
         CCourseProjectFile file;
-        return file.SetFileName(m_folder.GetProjectPath()) && file.SetCourseInfo(kCourse) &&
-               file.SetTemplateName(name) && file.Write();
+        if (file.SetFileName(m_folder.GetProjectPath()) && file.SetCourseInfo(kCourse) && file.SetTemplateName(name) &&
+            file.Write())
+            return true;
+        if (file.LastFailedForSpace())
+            throw CNoSpaceException(m_folder.GetFolder());
+        return false;
     }
     CNodeFile Section(int id)
     {
@@ -322,6 +327,10 @@ protected:
         MakePage(course, edited, "丙", 1);
         m_importParent = root.AddChild("丁").GetId();
         m_empty = root.AddChild("戊").GetId();
+        // A page without pictures has no resource folder yet.
+        CNodeFile bare = root.AddChild("己");
+        m_bare = bare.GetId();
+        MakePage(course, bare, "己", 0);
 
         CNodeTransferTask exporter;
         fs::create_directories(m_export);
@@ -358,9 +367,13 @@ protected:
                                                rows.ColumnText(3) + "|" + rows.ColumnText(4) + "|" +
                                                rows.ColumnText(5) + "|" + rows.ColumnText(6);
         const fs::path courseware = course.Folder().GetDataFolder() / "Courseware";
-        for (auto it = fs::recursive_directory_iterator(courseware); it != fs::recursive_directory_iterator(); ++it)
+        for (auto it = fs::recursive_directory_iterator(courseware); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string path = it->path().lexically_relative(courseware).string();
             if (it->is_regular_file())
-                snapshot.files[it->path().lexically_relative(courseware).string()] = Get(it->path());
+                snapshot.files[path] = Get(it->path());
+            else if (it->is_directory())
+                snapshot.files[path + "/"] = "";
+        }
         snapshot.templateName = course.GetTemplateName();
         return snapshot;
     }
@@ -588,29 +601,126 @@ protected:
                 throw std::runtime_error("template change failed: " + change.message);
         };
     }
-    // The edited section's page saved with a picture of each in the picture folder.
-    Operation SavePage() const
+    // The section's page saved with a picture of each in the picture folder, as the editor saves
+    // it; the text the teacher reads when it failed, "saved" when it did not.
+    std::string SavePageTold(CCrashCourse& course, int id) const
     {
-        return [this](CCrashCourse& course) {
-            CNodeFile section = course.Section(m_edited);
-            const fs::path page = section.GetFolder() / "Content.htm";
-            std::string content = "<p>丙 new</p>";
-            PageAddresses addresses;
-            for (const auto& entry : fs::directory_iterator(m_pictures)) {
-                const std::string path = entry.path().string();
-                content += "<img src=\"" + path + "\">";
-                addresses.images.push_back({path, "file://" + path});
-            }
-            CEditorSave editorSave(page, course.GetNodeResourceFolder());
-            if (!editorSave.Prepare(content, addresses, "<p>丙</p>"))
-                throw std::runtime_error("nothing to save");
-            editorSave.CopyResources({});
-            if (!editorSave.Write([&](std::string_view text) { return section.SavePage(text); }) ||
-                !editorSave.FailedSources().empty())
-                throw std::runtime_error("save failed");
+        CNodeFile section = course.Section(id);
+        std::string content = "<p>new</p>";
+        PageAddresses addresses;
+        for (const auto& entry : fs::directory_iterator(m_pictures)) {
+            const std::string path = entry.path().string();
+            content += "<img src=\"" + path + "\">";
+            addresses.images.push_back({path, "file://" + path});
+        }
+        CEditorSave editorSave(PagePath(course, id), course.GetNodeResourceFolder());
+        if (!editorSave.Prepare(content, addresses, "<p>old</p>"))
+            return "nothing to save";
+        editorSave.CopyResources({});
+        if (!editorSave.Write([&](std::string_view text) { return section.SavePage(text); }))
+            return editorSave.WriteFailureMessage();
+        return editorSave.FailedSources().empty() ? "saved" : editorSave.FailureMessage();
+    }
+    Operation SavePage(int id) const
+    {
+        return [this, id](CCrashCourse& course) {
+            if (const std::string told = SavePageTold(course, id); told != "saved")
+                throw std::runtime_error("save failed: " + told);
         };
     }
-    fs::path EditedPage(CCrashCourse& course) const { return course.Section(m_edited).GetFolder() / "Content.htm"; }
+    static fs::path PagePath(CCrashCourse& course, int id) { return course.Section(id).GetFolder() / "Content.htm"; }
+    // The operation meeting a full disk (the seam) from the middle of its steps on, so that it
+    // undoes what it made; the middle is counted on a fresh course of its own.
+    Operation FullDiskMidway(const Operation& operation)
+    {
+        return [this, operation](CCrashCourse& course) {
+            std::int64_t steps = 0;
+            {
+                CCrashCourse trial(Fresh("steps"), *m_appInfo);
+                Fault::Disarm();
+                operation(trial);
+                steps = Fault::Count();
+            }
+            Fault::Arm(steps / 2, Fault::Action::NoSpace);
+            try {
+                operation(course);
+            } catch (const std::exception&) {
+            }
+            const bool full = Fault::FailedSteps() > 0;
+            Fault::Disarm();
+            if (!full)
+                throw std::runtime_error("the operation met no full disk");
+        };
+    }
+
+    // One operation as the teacher meets it: the text it ends with.
+    using Run = std::function<std::string(CCrashCourse&)>;
+
+    std::vector<std::pair<const char*, Run>> FullDiskCases(const fs::path& big)
+    {
+        const auto thrown = [](const Operation& operation) -> Run {
+            return [operation](CCrashCourse& course) -> std::string {
+                try {
+                    operation(course);
+                } catch (const std::exception& error) {
+                    return error.what();
+                }
+                return "no failure";
+            };
+        };
+        return {
+            {"folder import",
+             [this](CCrashCourse& course) -> std::string {
+                 CKeptMessages prompt;
+                 course.SetPrompt(&prompt);
+                 ImportFolder()(course);
+                 course.SetPrompt(nullptr);
+                 return prompt.messages.empty() ? "no message" : prompt.messages.back();
+             }},
+            {"template change",
+             [this](CCrashCourse& course) {
+                 return ChangeCourseTemplate(course.GetTemplateName(), "新", CSiteTemplates(m_templates),
+                                             course.GetNodeResourceFolder(),
+                                             [&](const std::string& name) { return course.StoreTemplateName(name); })
+                     .message;
+             }},
+            {"new content from a site", thrown(NewContentFromSite(m_target))},
+            {"new content from a file", thrown(NewContentFromFile(m_empty, big))},
+            {"editor save with pictures", [this](CCrashCourse& course) { return SavePageTold(course, m_edited); }},
+            {"editor save, no res before", [this](CCrashCourse& course) { return SavePageTold(course, m_bare); }},
+        };
+    }
+
+    // The text told and the course's folder after a failed run: the full disk named with a folder of
+    // the course the teacher finds there, and every file and folder as before.
+    void CheckToldAndUnchanged(const std::string& name, const fs::path& folder, const std::string& message,
+                               const std::map<std::string, std::string>& before)
+    {
+        static const std::regex noSpace("磁盘空间不足，无法写入文件夹“(.+?)”！请释放磁盘空间后重试。(.*)");
+        std::smatch match;
+        const bool told = std::regex_match(message, match, noSpace);
+        EXPECT_TRUE(told) << message;
+        // A folder of the course the teacher finds there, not one the undone operation made.
+        if (told) {
+            EXPECT_TRUE(match[1].str().starts_with(folder.string())) << match[1].str();
+            EXPECT_TRUE(fs::is_directory(match[1].str())) << match[1].str();
+            // A template change goes on to name the template the course keeps.
+            EXPECT_EQ(match[2].str(), name == "template change" ? "课程仍使用原模板\"蓝天\"。" : "");
+        }
+        const auto after = FilesBelow(folder);
+        if (after != before) {
+            for (const auto& [path, bytes] : after)
+                if (!before.count(path) || before.at(path) != bytes) {
+                    ADD_FAILURE() << "the course changed: " << path << (before.count(path) ? " differs" : " is new");
+                    return;
+                }
+            for (const auto& [path, bytes] : before)
+                if (!after.count(path)) {
+                    ADD_FAILURE() << "the course changed: " << path << " is gone";
+                    return;
+                }
+        }
+    }
 
     Tamrovel::Testing::CTempFolder m_temp;
     fs::path m_templates = m_temp / "Templates";
@@ -622,7 +732,7 @@ protected:
     fs::path m_pictures = s_pictureFolder->Path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::unique_ptr<CAppInfo> m_appInfo;
     Snapshot m_after;
-    int m_branch = 0, m_target = 0, m_edited = 0, m_importParent = 0, m_empty = 0;
+    int m_branch = 0, m_target = 0, m_edited = 0, m_importParent = 0, m_empty = 0, m_bare = 0;
 };
 
 TEST_F(CourseCrashTest, FolderImport)
@@ -676,38 +786,50 @@ TEST_F(CourseCrashTest, TemplateChange)
     KillAtEveryStep("template", ChangeTemplate());
 }
 
+// Into a page whose resource folder holds pictures, and into one without a resource folder: a
+// kill before the page is written leaves the section's folder exactly as it was, no resource
+// folder included.
 TEST_F(CourseCrashTest, EditorSaveWithPictures)
 {
-    // The new copies carry names of their own: the page after the save names each new picture,
-    // each holds the bytes of its source, and nothing else is new.
-    const std::string pageKey = "NodeResource/N" + std::to_string(m_edited) + "/Content.htm";
-    const auto isAfter = [&](const Snapshot& before, const Snapshot&, const Snapshot& now) {
-        if (now.rows != before.rows || now.templateName != before.templateName || !now.files.count(pageKey) ||
-            now.files.at(pageKey) == before.files.at(pageKey))
-            return false;
-        std::multiset<std::string> copied, sources;
-        for (const auto& [path, bytes] : now.files) {
-            if (before.files.count(path)) {
-                if (path != pageKey && before.files.at(path) != bytes)
-                    return false;
-                continue;
-            }
-            if (now.files.at(pageKey).find(fs::path(path).filename().string()) == std::string::npos)
+    for (const auto& [name, id] : {std::pair{"save", m_edited}, std::pair{"save, no res before", m_bare}}) {
+        // The new copies carry names of their own: the page after the save names each new picture,
+        // each holds the bytes of its source, and nothing else is new but the resource folder.
+        const std::string folder = "NodeResource/N" + std::to_string(id) + "/";
+        const std::string pageKey = folder + "Content.htm";
+        const auto isAfter = [&](const Snapshot& before, const Snapshot&, const Snapshot& now) {
+            if (now.rows != before.rows || now.templateName != before.templateName || !now.files.count(pageKey) ||
+                now.files.at(pageKey) == before.files.at(pageKey))
                 return false;
-            copied.insert(bytes);
-        }
-        for (const auto& entry : fs::directory_iterator(m_pictures))
-            sources.insert(Get(entry.path()));
-        return copied == sources;
-    };
-    KillAtEveryStep("save", SavePage(), isAfter);
+            std::multiset<std::string> copied, sources;
+            for (const auto& [path, bytes] : now.files) {
+                if (before.files.count(path)) {
+                    if (path != pageKey && before.files.at(path) != bytes)
+                        return false;
+                    continue;
+                }
+                if (path == folder + "res/")
+                    continue;
+                if (now.files.at(pageKey).find(fs::path(path).filename().string()) == std::string::npos)
+                    return false;
+                copied.insert(bytes);
+            }
+            for (const auto& entry : fs::directory_iterator(m_pictures))
+                sources.insert(Get(entry.path()));
+            return copied == sources;
+        };
+        KillAtEveryStep(name, SavePage(id), isAfter);
+        if (HasFailure())
+            return;
+    }
 }
 
 // A power cut keeps what reached the disk: every operation commits only once what the commit makes
 // reachable is there (copies, new folders, folders renamed into place, the names of all of them),
-// its journal entry is on the disk before anything it undoes happens, and nothing is removed or
-// moved after the commit before the commit itself is on the disk. Both ways of flushing are met:
-// a few paths one by one (a file, a save of eight pictures), many with one flush of the file system.
+// its journal entry is on the disk before anything it undoes happens, nothing is removed or moved
+// after the commit before the commit itself is on the disk, and what a finish or an undo removed
+// is on the disk before its entry goes. Every database commit is on the disk, an editor save's
+// size update too. Both ways of flushing are met: a few paths one by one (a file, a save of eight
+// pictures), many with one flush of the file system.
 TEST_F(CourseCrashTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
 {
     using Recorder = Tamrovel::Testing::CFlushOrderRecorder;
@@ -715,39 +837,52 @@ TEST_F(CourseCrashTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
         const char* name;
         Operation operation;
         std::function<Recorder::CommitTest(CCrashCourse&)> commit;
+        bool commits = true;         // the commit point is reached (not for an undone operation)
+        size_t databaseCommits = 0;  // at least so many database commits are seen
     };
     const auto database = [](CCrashCourse&) -> Recorder::CommitTest { return Recorder::IsDatabaseCommit; };
+    const auto page = [this](int id) {
+        return [id](CCrashCourse& course) { return Recorder::RenameOnto(PagePath(course, id)); };
+    };
     const std::vector<Case> cases = {
         {"folder import", ImportFolder(), database},
         {"section import", ImportSections(), database},
         {"template change", ChangeTemplate(),
          [](CCrashCourse& course) { return Recorder::RenameOnto(course.Folder().GetProjectPath()); }},
-        {"editor save", SavePage(), [this](CCrashCourse& course) { return Recorder::RenameOnto(EditedPage(course)); }},
+        {"editor save", SavePage(m_edited), page(m_edited), true, 1},
+        {"editor save, no res before", SavePage(m_bare), page(m_bare), true, 1},
         {"new content from a site", NewContentFromSite(m_target), database},
         {"new content from a file", NewContentFromFile(m_empty, m_source / "第3课.txt"), database},
         {"clear content", ClearContent(), database},
         {"delete", DeleteBranch(), database},
+        {"folder import undone on a full disk", FullDiskMidway(ImportFolder()), database, false},
+        {"editor save undone on a full disk", FullDiskMidway(SavePage(m_bare)), page(m_bare), false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         CCrashCourse course(Fresh("flush order"), *m_appInfo);
         std::vector<std::string> faults;
-        size_t commits = 0;
+        size_t commits = 0, databaseCommits = 0;
         {
             Recorder recorder(course.Folder().GetFolder(), test.commit(course));
             test.operation(course);
             faults = recorder.Faults();
             commits = recorder.Commits();
+            databaseCommits = recorder.DatabaseCommits();
         }
-        EXPECT_GE(commits, 1u) << "the commit point was not seen";
+        if (test.commits) {
+            EXPECT_GE(commits, 1u) << "the commit point was not seen";
+        }
+        EXPECT_GE(databaseCommits, test.databaseCommits) << "a database commit was not seen";
         EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the order, the first: " << faults.front();
     }
 }
 
 // A full disk met anywhere in an operation (a copy on a worker thread, a folder made, the
 // database, the journal) ends it with the text that names the folder, and leaves the course
-// exactly as it was, with the space the operation took free again. A save whose pictures cannot
-// be copied for lack of space saves nothing.
+// exactly as it was, folders included, with the space the operation took free again. A save whose
+// pictures cannot be copied for lack of space saves nothing. On a small file system of its own
+// (root only), and through the file-system seam at every writing step of each operation.
 TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
 {
     CSmallDisk disk(m_temp / "small", 24 << 20);
@@ -755,55 +890,7 @@ TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
         GTEST_SKIP() << disk.Reason();
     const fs::path big = m_temp / "大文件.bin";
     Put(big, Picture("big", 400000));
-    // Each case answers the text the teacher reads.
-    using Run = std::function<std::string(CCrashCourse&)>;
-    const auto thrown = [](const Operation& operation) -> Run {
-        return [operation](CCrashCourse& course) -> std::string {
-            try {
-                operation(course);
-            } catch (const std::exception& error) {
-                return error.what();
-            }
-            return "no failure";
-        };
-    };
-    const std::vector<std::pair<const char*, Run>> cases = {
-        {"folder import",
-         [this](CCrashCourse& course) -> std::string {
-             CKeptMessages prompt;
-             course.SetPrompt(&prompt);
-             ImportFolder()(course);
-             course.SetPrompt(nullptr);
-             return prompt.messages.empty() ? "no message" : prompt.messages.back();
-         }},
-        {"template change",
-         [this](CCrashCourse& course) {
-             return ChangeCourseTemplate(course.GetTemplateName(), "新", CSiteTemplates(m_templates),
-                                         course.GetNodeResourceFolder(),
-                                         [&](const std::string& name) { return course.StoreTemplateName(name); })
-                 .message;
-         }},
-        {"new content from a site", thrown(NewContentFromSite(m_target))},
-        {"new content from a file", thrown(NewContentFromFile(m_empty, big))},
-        {"editor save with pictures",
-         [this](CCrashCourse& course) -> std::string {
-             CNodeFile section = course.Section(m_edited);
-             std::string content = "<p>丙 new</p>";
-             PageAddresses addresses;
-             for (const auto& entry : fs::directory_iterator(m_pictures)) {
-                 content += "<img src=\"" + entry.path().string() + "\">";
-                 addresses.images.push_back({entry.path().string(), "file://" + entry.path().string()});
-             }
-             CEditorSave save(EditedPage(course), course.GetNodeResourceFolder());
-             save.Prepare(content, addresses, "<p>丙</p>");
-             save.CopyResources({});
-             if (save.Write([&](std::string_view text) { return section.SavePage(text); }))
-                 return "saved";
-             return save.WriteFailureMessage();
-         }},
-    };
-    const std::regex noSpace("磁盘空间不足，无法写入文件夹“(.+?)”！请释放磁盘空间后重试。(.*)");
-    for (const auto& [name, run] : cases) {
+    for (const auto& [name, run] : FullDiskCases(big)) {
         SCOPED_TRACE(name);
         const fs::path folder = m_temp / "small" / "course";
         fs::remove_all(folder);
@@ -817,19 +904,45 @@ TEST_F(CourseCrashTest, AFullDiskLeavesTheCourseAsItWasWithItsSpaceFree)
             CCrashCourse course(folder, *m_appInfo);
             message = run(course);
         }
-        std::smatch match;
-        const bool told = std::regex_match(message, match, noSpace);
-        EXPECT_TRUE(told) << message;
-        // A folder of the course the teacher finds there, not one the undone operation made.
-        if (told) {
-            EXPECT_TRUE(match[1].str().starts_with(folder.string())) << match[1].str();
-            EXPECT_TRUE(fs::is_directory(match[1].str())) << match[1].str();
-            // A template change goes on to name the template the course keeps.
-            EXPECT_EQ(match[2].str(), std::string(name) == "template change" ? "课程仍使用原模板\"蓝天\"。" : "");
-        }
-        EXPECT_TRUE(FilesBelow(folder) == before) << "the course changed";
+        CheckToldAndUnchanged(name, folder, message, before);
         EXPECT_EQ(disk.FreeBytes(), free) << "the operation's space is not free again";
     }
 }
 
+// The same without root: the seam fails every writing step from the n-th on with ENOSPC, for
+// every n until the operation no longer meets it. CRASH_STEP_STRIDE=n tries every n-th only.
+TEST_F(CourseCrashTest, AFullDiskMetAtAnyWritingStepLeavesTheCourseAsItWas)
+{
+    const fs::path big = m_temp / "大文件.bin";
+    Put(big, Picture("big", 400000));
+    const char* strideText = std::getenv("CRASH_STEP_STRIDE");
+    const int stride = strideText ? std::max(1, std::atoi(strideText)) : 1;
+    for (const auto& [name, run] : FullDiskCases(big)) {
+        int failed = 0;
+        for (int step = 1;; step += stride) {
+            SCOPED_TRACE(std::string(name) + ", full from step " + std::to_string(step));
+            const fs::path folder = Fresh("seam");
+            const auto before = FilesBelow(folder);
+            std::string message;
+            bool reached = false, full = false;
+            {
+                CCrashCourse course(folder, *m_appInfo);
+                Fault::Arm(step, Fault::Action::NoSpace);
+                message = run(course);
+                reached = Fault::Count() >= step;
+                full = Fault::FailedSteps() > 0;
+                Fault::Disarm();
+            }
+            if (!reached)
+                break;
+            if (!full)
+                continue;
+            ++failed;
+            CheckToldAndUnchanged(name, folder, message, before);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(failed, 2) << name << " met the full disk too seldom to test";
+    }
+}
 }  // namespace

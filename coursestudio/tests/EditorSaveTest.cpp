@@ -150,8 +150,8 @@ TEST_F(EditorSaveTest, CopiesOfAPageThatWasNotWrittenGo)
 }
 
 // Pictures that the disk has no room for save nothing: the page stays the old one, the message
-// names the full disk and the folder, and no copy, whole or cut, stays in res (the editor keeps
-// the teacher's text).
+// names the full disk and the folder, and no copy, whole or cut, stays, nor the res folder the
+// save made for them (the editor keeps the teacher's text).
 TEST_F(EditorSaveTest, AFullDiskSavesNothingAndSaysSo)
 {
     const fs::path first = m_folder.Write("pics/a.gif", std::string(5000, 'a'));
@@ -161,16 +161,19 @@ TEST_F(EditorSaveTest, AFullDiskSavesNothingAndSaysSo)
     const std::string content = "<img src=\"" + first.string() + "\"><img src=\"" + second.string() + "\">";
     CEditorSave save(Page(), NodeResource());
     ASSERT_TRUE(save.Prepare(content, addresses, "<p>old</p>"));
-    // The journal's entry (its write and its rename) and the first copy go through; the second
-    // finds the disk full.
-    Tamrovel::Fault::Arm(4, Tamrovel::Fault::Action::NoSpace);
+    // The journal's entry (its write and its rename), the res folder and the first copy go
+    // through; the second finds the disk full.
+    Tamrovel::Fault::Arm(5, Tamrovel::Fault::Action::NoSpace);
     save.CopyResources({});
+    EXPECT_EQ(Tamrovel::Fault::FailedSteps(), 1);
     Tamrovel::Fault::Disarm();
     EXPECT_FALSE(save.Write(Writer()));
     EXPECT_EQ(m_writes, 0);
     EXPECT_EQ(ResCount(), 0u);
+    EXPECT_FALSE(fs::exists(NodeResource() / "N3" / "res"));
+    // The folder the teacher finds: the section's, the res folder having gone with the save.
     EXPECT_EQ(save.WriteFailureMessage(),
-              "磁盘空间不足，无法写入文件夹“" + (NodeResource() / "N3" / "res").string() + "”！请释放磁盘空间后重试。");
+              "磁盘空间不足，无法写入文件夹“" + (NodeResource() / "N3").string() + "”！请释放磁盘空间后重试。");
 }
 
 // A page the disk has no room for stays the old one, its copies go, and the teacher is told that

@@ -53,8 +53,10 @@ TEST(FaultPointTest, NoSpaceFailsEveryWriteFromTheArmedStepButNoRemoval)
     EXPECT_EQ(Fault::Step(Fault::Op::Rename, "/x", "/y"), 0);
     EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), ENOSPC);
     EXPECT_EQ(Fault::Count(), 5);
+    EXPECT_EQ(Fault::FailedSteps(), 2);
     Fault::Disarm();
     EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), 0);
+    EXPECT_EQ(Fault::FailedSteps(), 0);
 
     Tamrovel::Testing::CTempFolder folder;
     const auto source = folder.Path() / "from";

@@ -1,5 +1,7 @@
 #include "foundation/tests/support/FlushOrderRecorder.h"
 
+#include "foundation/AtomicFile.h"
+
 namespace fs = std::filesystem;
 using Tamrovel::Fault::Op;
 
@@ -51,6 +53,13 @@ const char* OpName(Op op)
     return "?";
 }
 
+// A temporary file of ours (AtomicFile.h's naming) is no part of the old state or the new: its
+// removal lost or kept early leaves one of the two.
+bool IsOurTemporary(const std::string& path)
+{
+    return File::TempFileWriter(fs::path(path).filename().string()).has_value();
+}
+
 bool IsJournalEntry(const std::string& path)
 {
     const std::string name = fs::path(path).filename().string();
@@ -79,7 +88,7 @@ bool CFlushOrderRecorder::IsDatabaseCommit(Op op, std::string_view, std::string_
 CFlushOrderRecorder::CommitTest CFlushOrderRecorder::RenameOnto(const fs::path& file)
 {
     return [target = Plain(fs::absolute(file).string())](Op op, std::string_view, std::string_view to) {
-        return op == Op::Rename && Plain(to) == target;
+        return (op == Op::Rename || op == Op::Link) && Plain(to) == target;
     };
 }
 
@@ -129,11 +138,11 @@ void CFlushOrderRecorder::Record(Op op, std::string_view pathText, std::string_v
         ++m_commits;
         for (const std::string& file : m_dataUnflushed)
             Fault("commit " + step + " before the data of " + file + " is on the disk");
-        // The name a committing rename takes away needs no flush.
+        // The name a committing rename takes away, or a link gives again, needs no flush.
         for (const std::string& name : m_namesUnflushed)
-            if (!(op == Op::Rename && name == path))
+            if (!((op == Op::Rename || op == Op::Link) && name == path))
                 Fault("commit " + step + " before the name " + name + " is on the disk");
-    } else if ((op == Op::Rename || op == Op::Remove) && !m_commitFolder.empty()) {
+    } else if ((op == Op::Rename || (op == Op::Remove && !IsOurTemporary(path))) && !m_commitFolder.empty()) {
         Fault(step + ": before the commit in " + m_commitFolder + " is on the disk");
     }
 
@@ -163,21 +172,38 @@ void CFlushOrderRecorder::Record(Op op, std::string_view pathText, std::string_v
     case Op::Remove:
         DropBelow(m_dataUnflushed, path);
         DropBelow(m_namesUnflushed, path);
+        DropBelow(m_removalsUnflushed, path);
+        if (IsJournalEntry(path)) {
+            for (const std::string& removed : m_removalsUnflushed)
+                Fault(step + ": the journal entry goes before the removal of " + removed + " is on the disk");
+            m_removalsUnflushed.clear();
+        } else if (!IsOurTemporary(path)) {
+            m_removalsUnflushed.insert(path);
+        }
         break;
     case Op::Commit:
+        ++m_databaseCommits;
+        m_databaseCommitsUnflushed.insert(Parent(path));
+        break;
     case Op::Committed:
         break;
     case Op::Flush:
+        m_flushes.push_back({op, path});
         m_dataUnflushed.erase(path);
         std::erase_if(m_namesUnflushed, [&](const std::string& name) { return Parent(name) == path; });
+        std::erase_if(m_removalsUnflushed, [&](const std::string& removed) { return Parent(removed) == path; });
+        m_databaseCommitsUnflushed.erase(path);
         if (path == m_entryFolder)
             m_entryFolder.clear();
         if (path == m_commitFolder)
             m_commitFolder.clear();
         break;
     case Op::FlushAll:
+        m_flushes.push_back({op, path});
         m_dataUnflushed.clear();
         m_namesUnflushed.clear();
+        m_removalsUnflushed.clear();
+        m_databaseCommitsUnflushed.clear();
         m_entryFolder.clear();
         m_commitFolder.clear();
         break;
@@ -189,7 +215,10 @@ void CFlushOrderRecorder::Record(Op op, std::string_view pathText, std::string_v
 std::vector<std::string> CFlushOrderRecorder::Faults() const
 {
     std::lock_guard guard(m_lock);
-    return m_faults;
+    std::vector<std::string> faults = m_faults;
+    for (const std::string& folder : m_databaseCommitsUnflushed)
+        faults.push_back("the database commit in " + folder + " is not on the disk");
+    return faults;
 }
 
 size_t CFlushOrderRecorder::Commits() const
@@ -198,10 +227,22 @@ size_t CFlushOrderRecorder::Commits() const
     return m_commits;
 }
 
+size_t CFlushOrderRecorder::DatabaseCommits() const
+{
+    std::lock_guard guard(m_lock);
+    return m_databaseCommits;
+}
+
 std::vector<std::string> CFlushOrderRecorder::UnflushedData() const
 {
     std::lock_guard guard(m_lock);
     return {m_dataUnflushed.begin(), m_dataUnflushed.end()};
+}
+
+std::vector<CFlushOrderRecorder::Flushed> CFlushOrderRecorder::Flushes() const
+{
+    std::lock_guard guard(m_lock);
+    return m_flushes;
 }
 
 }  // namespace Tamrovel::Testing
