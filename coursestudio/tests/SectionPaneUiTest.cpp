@@ -27,8 +27,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace StudioSteps;
-using Tamrovel::Test::CDialogHook;
 using Tamrovel::Control::MFC::CWebBrowser2Ex;
+using Tamrovel::Test::CDialogHook;
 using Tamrovel::Test::PumpEvents;
 
 namespace {
@@ -93,11 +93,11 @@ TEST_F(SectionPaneUiTest, DownloadOffersTheFileWhileThePaneStaysOnIt)
     ASSERT_TRUE(SelectSection(*frame, calendar));
     ASSERT_TRUE(PaneShows(*frame, ViewToolBtn));
     // The page's view, hidden now, holds a blank page.
-    auto* pages = dynamic_cast<CHostedView<CShowContentView>*>(frame->Splitter().GetView(frame->GetViewIndex(ViewContent)));
+    auto* pages = dynamic_cast<CHostedView<CShowContentView>*>(
+        frame->Splitter().GetView(frame->GetViewIndex(ViewContent)));
     ASSERT_NE(pages, nullptr);
     CWebBrowser2Ex& hidden = pages->Inner().GetBrowser();
-    EXPECT_TRUE(Tamrovel::Test::PumpUntil(
-        [&] { return !hidden.GetBusy() && hidden.GetLocationURL() == "about:blank"; }, 5s))
+    EXPECT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hidden.GetBusy() && hidden.GetLocationURL() == "about:blank"; }, 5s))
         << hidden.GetLocationURL();
     const fs::path file = frame->GetBookTreeView()->GetSelectedNode()->GetContentPath();
     const fs::path target = work / "下载" / "日历.xls";

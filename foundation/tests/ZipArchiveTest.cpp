@@ -18,11 +18,10 @@ TEST(ZipArchive, ReadsTheEntriesAskedForByTheirNames)
     const CZipArchive archive(zip);
     EXPECT_EQ(archive.Names(), (std::vector<std::string>{"[Content_Types].xml", "ppt/slides/slide1.xml",
                                                          "../outside.txt", "ppt/slides/slide1.xml", "empty"}));
-    const std::map<std::string, std::string> read =
-        archive.Read({"ppt/slides/slide1.xml", "../outside.txt", "empty", "PPT/SLIDES/SLIDE1.XML", "missing"});
-    EXPECT_EQ(read, (std::map<std::string, std::string>{{"../outside.txt", "a name, never a path"},
-                                                        {"empty", ""},
-                                                        {"ppt/slides/slide1.xml", "第一张"}}));
+    const std::map<std::string, std::string> read = archive.Read(
+        {"ppt/slides/slide1.xml", "../outside.txt", "empty", "PPT/SLIDES/SLIDE1.XML", "missing"});
+    EXPECT_EQ(read, (std::map<std::string, std::string>{
+                        {"../outside.txt", "a name, never a path"}, {"empty", ""}, {"ppt/slides/slide1.xml", "第一张"}}));
     EXPECT_TRUE(archive.Read({}).empty());
 }
 
@@ -70,8 +69,8 @@ TEST(ZipArchive, AnEntryOrAllEntriesBeyondTheLimitsAreNotUnpacked)
     }
 
     // Entries each within the limit, together beyond it; and more entries than allowed.
-    const std::string three =
-        Testing::MakeZip({{"1.xml", std::string(600, '1')}, {"2.xml", std::string(600, '2')}, {"3.xml", "3"}});
+    const std::string three = Testing::MakeZip(
+        {{"1.xml", std::string(600, '1')}, {"2.xml", std::string(600, '2')}, {"3.xml", "3"}});
     const CZipArchive limited(three, ZipLimits{10, 1000, 1000});
     EXPECT_EQ(limited.Read({"1.xml"}).size(), 1u);
     EXPECT_THROW(limited.Read({"2.xml"}), CRunException);

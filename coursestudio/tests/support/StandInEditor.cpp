@@ -42,10 +42,10 @@ CStandInEditor::CStandInEditor()
     const fs::path next = m_folder / "next";
     const fs::path opened = m_folder / "opened";
     // The note is written whole once the file is: a reader never sees it before the edit.
-    const fs::path script = m_folder.Write("editor.sh", "#!/bin/sh\ncp " + Quoted(next) + " \"$1\" && printf '%s' \"$1\" > " +
-                                                            Quoted(m_folder / "opened.part") + " && mv " +
-                                                            Quoted(m_folder / "opened.part") + " " + Quoted(opened) +
-                                                            "\n");
+    const fs::path script = m_folder.Write("editor.sh",
+                                           "#!/bin/sh\ncp " + Quoted(next) + " \"$1\" && printf '%s' \"$1\" > " +
+                                               Quoted(m_folder / "opened.part") + " && mv " +
+                                               Quoted(m_folder / "opened.part") + " " + Quoted(opened) + "\n");
     fs::permissions(script, fs::perms::owner_all);
     std::string types;
     std::string defaults = "[Default Applications]\n";

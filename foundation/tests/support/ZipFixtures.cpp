@@ -29,7 +29,7 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entr
         throw std::runtime_error("cannot write a zip archive");
     for (const auto& [name, bytes] : entries) {
         const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                                 archive_entry_free);
+                                                                                  archive_entry_free);
         archive_entry_set_pathname_utf8(entry.get(), name.c_str());
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);
