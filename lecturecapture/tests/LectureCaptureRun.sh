@@ -28,8 +28,8 @@ make_program() {
   done
 }
 
-# answer_box <stderr file> <expected message>: once the program has said the message, the newest
-# window of the recorder's title (the main window has that title too) is its box; Return answers it.
+# answer_box <stderr file> <expected message>: once the program has said the message, the dialog
+# window of the recorder's title (its splash has that title too) is its box; Return answers it.
 answer_box() {
   local err=$1 expected=$2 box=""
   for _ in $(seq 1 120); do
@@ -39,7 +39,10 @@ answer_box() {
   done
   grep -qF "LectureCapture: $expected" "$err" || { echo "FAIL not the message \"$expected\""; cat "$err"; return 1; }
   for _ in $(seq 1 60); do
-    box=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | tail -1 || true)
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] || continue
+      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && box=$w
+    done
     [ -n "$box" ] && break
     sleep 0.5
   done
