@@ -1,1 +1,0 @@
-var g_sOutputStreamName = "Lecture.asf";
