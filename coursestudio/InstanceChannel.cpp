@@ -1,5 +1,7 @@
 #include "coursestudio/InstanceChannel.h"
 
+#include "desktop/SingleInstanceLock.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,13 +19,6 @@ constexpr const char* OpenPrefix = "open\n";
 constexpr const char* RaiseText = "raise\n";
 constexpr const char* Answer = "ok\n";
 
-bool IsOwnPrivateFolder(const std::filesystem::path& folder)
-{
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 077) == 0;
-}
-
 bool FillAddress(const std::filesystem::path& path, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof address);
@@ -33,12 +28,6 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& address)
         return false;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return true;
-}
-
-// The folder of the user's own under /tmp that holds the socket when there is no runtime folder.
-std::filesystem::path FallbackFolder(const std::string& name)
-{
-    return "/tmp/" + name + "-" + std::to_string(::getuid());
 }
 
 using Clock = std::chrono::steady_clock;
@@ -113,15 +102,9 @@ std::optional<InstanceMessage> InstanceMessage::Decode(const std::string& text)
 
 std::filesystem::path CInstanceListener::SocketPath(const std::string& name)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && std::filesystem::path(runtime).is_absolute() && IsOwnPrivateFolder(runtime))
-        return std::filesystem::path(runtime) / (name + ".socket");
-    const std::filesystem::path folder = FallbackFolder(name);
-    ::mkdir(folder.c_str(), 0700);
-    // A folder someone else made or opened to others is not used: the socket then goes nowhere.
-    if (!IsOwnPrivateFolder(folder))
-        return {};
-    return folder / (name + ".socket");
+    // Without a folder of the user's own the socket goes nowhere.
+    const std::filesystem::path folder = Tamrovel::CSingleInstanceLock::RuntimeFolder(name);
+    return folder.empty() ? folder : folder / (name + ".socket");
 }
 
 bool CInstanceListener::Listen(const std::filesystem::path& socketPath, std::function<void(InstanceMessage)> onMessage)
@@ -165,9 +148,8 @@ void CInstanceListener::Stop()
         ::close(m_socket);
         ::unlink(m_path.c_str());
         m_socket = -1;
-        // The folder under /tmp made for the socket goes with it (rmdir leaves one not empty).
-        if (m_path.parent_path() == FallbackFolder(m_path.stem().string()))
-            ::rmdir(m_path.parent_path().c_str());
+        // The folder under /tmp made for the socket goes with it once the lock left it too.
+        Tamrovel::CSingleInstanceLock::LeaveRuntimeFolder(m_path.parent_path(), m_path.stem().string());
     }
 }
 

@@ -26,9 +26,9 @@ public:
     // Longest message taken; a longer one is dropped.
     static constexpr size_t MaxMessageBytes = 64 * 1024;
 
-    // $XDG_RUNTIME_DIR/<name>.socket when that folder is the user's, else
-    // /tmp/<name>-<uid>/<name>.socket (the folder made with mode 0700 and checked to be ours;
-    // the listener removes it when it stops).
+    // <name>.socket in the user's runtime folder of the name (CSingleInstanceLock::RuntimeFolder,
+    // beside the one-copy lock; a folder made for it under /tmp goes when the listener and the lock
+    // have left it); empty when there is none.
     static std::filesystem::path SocketPath(const std::string& name);
 
     CInstanceListener() = default;

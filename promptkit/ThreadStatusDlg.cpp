@@ -1,13 +1,12 @@
 #include "promptkit/ThreadStatusDlg.h"
 
+#include "uikit/MessageBox.h"
 #include "uikit/UiWait.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
-#include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -169,17 +168,16 @@ void CThreadStatusDlg::OnButtonCancel()
 {
     if (!m_pWnd || m_pQuestion)
         return;
-    wxGenericMessageDialog question(m_pWnd, wxString::FromUTF8("您确定终止操作吗？"), wxString::FromUTF8("提示"),
-                                    wxOK | wxCANCEL | wxICON_QUESTION);
-    question.SetOKCancelLabels(wxString::FromUTF8("确定"), wxString::FromUTF8("取消"));
+    Ui::CMessageBox question(m_pWnd, {"您确定终止操作吗？", "提示", MessageIcon::Question}, MessageButtons::OkCancel);
+    question.SetButtonTexts({"确定", "取消"});
     m_pQuestion = &question;
-    const int answer = question.ShowModal();
+    const MessageAnswer answer = question.Ask();
     m_pQuestion = nullptr;
     if (m_bDestroyPending) {
         DoDestroyWindow();
         return;
     }
-    if (answer == wxID_OK)
+    if (answer == MessageAnswer::Ok)
         Cancel();
 }
 

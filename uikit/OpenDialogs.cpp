@@ -20,19 +20,20 @@ void ForgetBestSizes(wxWindow* window)
 // learned it, it took the frame from the dialog's own room, squashing its buttons to slivers, and
 // left it at the screen's corner. As it shows, the dialog is measured again, its sizer's size made
 // its least size (a dialog made larger keeps its size), and it is centred over its parent (the
-// screen when it has none). The toolkit's own boxes (no window yet) and dialogs without a sizer, which
-// size and place themselves, are left as they are.
+// screen when it has none). The size is given as the client's: a whole size given then, the frame
+// still unknown, put a dialog without parent at the screen's corner whatever its centring. The
+// toolkit's own boxes (no window yet) and dialogs without a sizer, which size and place themselves,
+// are left as they are.
 void PlaceAsItShows(wxDialog* dialog)
 {
     wxSizer* sizer = dialog->GetSizer();
     if (!dialog->GetHandle() || !sizer)
         return;
     ForgetBestSizes(dialog);
-    const wxSize made = dialog->GetSize();
+    const wxSize made = dialog->GetClientSize();
     sizer->SetSizeHints(dialog);
-    const wxSize least = dialog->GetSize();
-    if (made.x > least.x || made.y > least.y)
-        dialog->SetSize(wxSize(std::max(made.x, least.x), std::max(made.y, least.y)));
+    const wxSize least = dialog->GetClientSize();
+    dialog->SetClientSize(wxSize(std::max(made.x, least.x), std::max(made.y, least.y)));
     dialog->CentreOnParent();
 }
 

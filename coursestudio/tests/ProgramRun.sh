@@ -29,16 +29,6 @@ mkdir -p "$work/courses"
 cp -r "$program/SampleCourse/数据结构" "$work/courses/A"
 cp -r "$program/SampleCourse/数据结构" "$work/courses/B"
 
-recent0() { iconv -f CP936 -t UTF-8 "$work/program/AppInfo.ini" | tr -d '\r' | sed -n 's/^Recent0=//p'; }
-# Waits until Recent0 names the course of the folder given.
-opened() {
-  for _ in $(seq 100); do
-    [ "$(recent0)" = "$work/courses/$1/课程网站/数据结构.ktp" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 "$work/program/CourseStudio" -nologo "$work/courses/A/课程网站/数据结构.ktp" &
 first=$!
 window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)

@@ -13,3 +13,14 @@ start_course_server() {
   run_course_server "$program/courseserver" "$work/server" "$work/server.out" || return 1
   printf '[SysInfo]\r\nServerURL=http://127.0.0.1:%s/\r\nShowStartupDlg=0\r\n' "$port" > "$work/program/AppInfo.ini"
 }
+
+# The course CourseStudio opened last (Recent0 of <work>/program/AppInfo.ini).
+recent0() { iconv -f CP936 -t UTF-8 "$work/program/AppInfo.ini" | tr -d '\r' | sed -n 's/^Recent0=//p'; }
+# opened <name>: waits until Recent0 names the copy of the sample course in <work>/courses/<name>.
+opened() {
+  for _ in $(seq 100); do
+    [ "$(recent0)" = "$work/courses/$1/课程网站/数据结构.ktp" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}

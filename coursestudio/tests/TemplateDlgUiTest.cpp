@@ -16,6 +16,7 @@
 
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 
@@ -158,6 +159,29 @@ TEST_F(TemplateDlgUiTest, TheSetTemplateAndPreviewDialogs)
     }
     CTemplatePreviewDlg preview(nullptr, CSiteTemplates(templates).GetPreviewPath(CSessionKit::Template));
     EXPECT_TRUE(preview.Picture().HasPicture());
+}
+
+// The preview has nothing but its picture: Esc closes it, as it closes every dialog.
+TEST_F(TemplateDlgUiTest, EscClosesThePreview)
+{
+    bool pressed = false;
+    Tamrovel::Test::CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        dialog->CallAfter([dialog, &pressed] {
+            // The key goes to the window that has the focus, which the window manager gives the
+            // dialog once it is shown.
+            Tamrovel::Test::PumpUntilShownOnScreen(dialog, dialog->GetSize());
+            Tamrovel::Test::PumpUntil([dialog] { return dialog->IsActive(); }, std::chrono::seconds(10));
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+            pressed = true;
+            if (!Tamrovel::Test::PumpUntil([dialog] { return !dialog->IsModal(); }, std::chrono::seconds(5)))
+                dialog->EndModal(wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    CTemplatePreviewDlg preview(nullptr,
+                                CSiteTemplates(kit.SysData() / "Templates").GetPreviewPath(CSessionKit::Template));
+    EXPECT_EQ(preview.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(pressed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // its slides: the slide pane turns to the second slide when the play passes its change, and the
 // outline follows the markers.
 // ctest-labels: asf office
+#include "support/SlidePane.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestore/BookDatabase.h"
@@ -197,18 +198,6 @@ protected:
         return value.text;
     }
 
-    // The page the slide show's frame shows ("" when the slide pane cannot reach it).
-    static std::string SlidePage(CVideoView& view)
-    {
-        CScriptValue value;
-        if (!view.GetSlides().RunPageScript("(function () { try { var p = document.getElementById('slides')"
-                                            ".contentWindow.frames['PPTSld'].location.pathname;"
-                                            " return p.substring(p.lastIndexOf('/') + 1); } catch (e) { return ''; } })()",
-                                            &value))
-            return "";
-        return value.text;
-    }
-
     CStudioUiKit kit{"ShowStartupDlg=0\r\n"};
     CMainFrame* frame = nullptr;
 };
@@ -346,12 +335,12 @@ TEST_F(VideoViewUiTest, ThePreviewShowsTheRecordedSlidesAndFollowsTheirChanges)
     // The first slide with the first outline entry at the start; the second of each once the play
     // passed the change.
     CMediaPlayer& player = *view->GetPlayer();
-    ASSERT_TRUE(PumpUntil([&] { return SlidePage(*view) == "slide0001.htm" && player.Tell() > 1000; }, 30s))
-        << SlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
+    ASSERT_TRUE(PumpUntil([&] { return ShownSlidePage(*view) == "slide0001.htm" && player.Tell() > 1000; }, 30s))
+        << ShownSlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
     EXPECT_EQ(view->GetOutlineList()->GetSelection(), 0);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-lecture-preview-first.png"));
-    ASSERT_TRUE(PumpUntil([&] { return SlidePage(*view) == "slide0002.htm"; }, 30s))
-        << SlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
+    ASSERT_TRUE(PumpUntil([&] { return ShownSlidePage(*view) == "slide0002.htm"; }, 30s))
+        << ShownSlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
     EXPECT_GE(player.Tell(), 4500);
     EXPECT_TRUE(PumpUntil([&] { return view->GetOutlineList()->GetSelection() == 1; }, 5s));
     Pump(500ms);
@@ -360,8 +349,8 @@ TEST_F(VideoViewUiTest, ThePreviewShowsTheRecordedSlidesAndFollowsTheirChanges)
     // Back to the start: the first slide and the first entry again.
     player.Seek(500);
     EXPECT_TRUE(PumpUntil(
-        [&] { return SlidePage(*view) == "slide0001.htm" && view->GetOutlineList()->GetSelection() == 0; }, 10s))
-        << SlidePage(*view) << " at " << player.Tell();
+        [&] { return ShownSlidePage(*view) == "slide0001.htm" && view->GetOutlineList()->GetSelection() == 0; }, 10s))
+        << ShownSlidePage(*view) << " at " << player.Tell();
     view->CanLeave(false);
 }
 

@@ -18,6 +18,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseSession.h"
+#include "desktop/SingleInstanceLock.h"
 #include "foundation/Exception.h"
 #include "promptkit/UiChannel.h"
 #include "uikit/MessageBox.h"
@@ -31,7 +32,6 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
-#include <wx/snglinst.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -145,15 +145,17 @@ bool CCourseStudioApp::HandToRunningCopy(const std::filesystem::path& coursePath
     if (m_options.InstanceName.empty())
         return false;
     const std::string name = m_options.InstanceName + "-" + wxGetUserId().utf8_string();
-    m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    m_pInstanceLock = std::make_unique<Tamrovel::CSingleInstanceLock>(name);
     const std::filesystem::path socket = CInstanceListener::SocketPath(name);
-    if (m_pInstanceChecker->Create(U8(name)) && m_pInstanceChecker->IsAnotherRunning()) {
+    if (m_pInstanceLock->GetState() == Tamrovel::CSingleInstanceLock::State::HeldByAnother) {
         // When the running copy does not answer, this one starts on its own.
         m_bHandedOver = !socket.empty() && SendToRunningInstance(socket, InstanceMessage{coursePath});
         return m_bHandedOver;
     }
+    // A lock that could not be had is no reason to stop: this copy runs on its own, and listens
+    // only while it holds the lock (the socket file of a copy that runs is never replaced).
     m_pChannel = std::make_unique<Tamrovel::Dialog::MFC::CUiChannel>();
-    if (!socket.empty()) {
+    if (!socket.empty() && m_pInstanceLock->GetState() == Tamrovel::CSingleInstanceLock::State::Taken) {
         m_instanceListener.Listen(socket, [this](InstanceMessage message) {
             m_pChannel->Post([this, message = std::move(message)] { OnInstanceMessage(message); });
         });

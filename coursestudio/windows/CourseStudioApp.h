@@ -21,8 +21,10 @@ class CAppInfo;
 class CCourseSession;
 class CMainFrame;
 class CStudioPrompt;
-class wxSingleInstanceChecker;
 
+namespace Tamrovel {
+class CSingleInstanceLock;
+}
 namespace Tamrovel::Dialog::MFC {
 class CUiChannel;
 }
@@ -105,7 +107,7 @@ private:
     std::unique_ptr<CStudioPrompt> m_pPrompt;
     CMainFrame* m_pMainFrame = nullptr;
     CRecentCourseList m_recent;
-    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    std::unique_ptr<Tamrovel::CSingleInstanceLock> m_pInstanceLock;
     CInstanceListener m_instanceListener;
     std::unique_ptr<Tamrovel::Dialog::MFC::CUiChannel> m_pChannel;
     std::vector<std::filesystem::path> m_handedOver;

@@ -68,6 +68,45 @@ const std::array<ToolButton, 15> ToolButtons{{
     {CBookTreeView::ID_MOVE_DOWN, "下移"},
 }};
 
+// The prompt each command shows in the status bar while its menu item is highlighted or its
+// tool-bar button is pointed at.
+const std::array<std::pair<int, const char*>, 24> CommandPrompts{{
+    {CMainFrame::ID_NEW_COURSE, "新建一个课程"},
+    {CMainFrame::ID_OPEN_COURSE, "打开一个已有的课程"},
+    {CMainFrame::ID_SET_TEMPLATE, "为课程选择已安装的网站模板"},
+    {CMainFrame::ID_DOWNLOAD_TEMPLATE, "从课程服务器下载网站模板"},
+    {CMainFrame::ID_COMPOSE, "把课程合成为课程网站或翠岭课堂格式"},
+    {CMainFrame::ID_COMPOSE_HTML, "把课程合成为HTML格式的课程网站"},
+    {CMainFrame::ID_COMPOSE_CLASSROOM, "把课程合成为翠岭课堂格式"},
+    {CMainFrame::ID_APP_EXIT, "退出程序"},
+    {CBookTreeView::ID_ADD_NODES, "添加单个（或多个）栏目"},
+    {CBookTreeView::ID_ADD_CHILD_NODES, "为选中的栏目添加子栏目"},
+    {CBookTreeView::ID_DELETE_NODE, "删除选中的栏目及其下级栏目"},
+    {CBookTreeView::ID_EDIT_NODE_TITLE, "编辑选中栏目的标题"},
+    {CBookTreeView::ID_CREATE_NODE_FILE, "为选中的栏目创建内容"},
+    {CBookTreeView::ID_EDIT_NODE_FILE, "编辑选中栏目的内容"},
+    {CBookTreeView::ID_CLEAR_CONTENT, "清空选中栏目的内容"},
+    {CBookTreeView::ID_MOVE_UP, "把选中的栏目上移一位"},
+    {CBookTreeView::ID_MOVE_DOWN, "把选中的栏目下移一位"},
+    {CMainFrame::ID_VIEW_TOOLBAR, "显示或隐藏工具栏"},
+    {CMainFrame::ID_VIEW_STATUS_BAR, "显示或隐藏状态栏"},
+    {CMainFrame::ID_PREVIEW_TEMPLATE, "总体效果预览"},
+    {CMainFrame::ID_CHANGE_PASSWORD, "修改课程的密码"},
+    {CMainFrame::ID_SERVER_SETTINGS, "设置课程服务器的地址"},
+    {CMainFrame::ID_OPTIONS, "设置程序启动时的选择和Office文档的保存方式"},
+    {CMainFrame::ID_APP_ABOUT, "显示程序的版本和版权信息"},
+}};
+
+void GiveMenuPrompts(wxMenu& menu)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu())
+            GiveMenuPrompts(*item->GetSubMenu());
+        else if (item->GetHelp().empty())
+            item->SetHelp(CMainFrame::CommandPrompt(item->GetId()));
+    }
+}
+
 // The section commands of menu 128, the tool bar and menu 301, and what each asks of the selection.
 // The tree's own commands go to the tree's handler, the one its context menu reaches; menu 301 runs
 // the new-section-file wizard on a kind of content.
@@ -195,6 +234,7 @@ CMainFrame::CMainFrame(IFrameOwner& app, const wxRect& workArea)
     CreateMenus();
     CreateToolBar128();
     CreateStatusBar4();
+    GiveCommandPrompts();
     OnCreateClient();
     BindCommands();
     ShowRightView(ViewEmpty);
@@ -243,7 +283,7 @@ void CMainFrame::CreateMenus()
     file->Append(ID_APP_EXIT, U8("退出(&X)"));
 
     auto* edit = new wxMenu;
-    edit->Append(CBookTreeView::ID_ADD_NODES, U8("添加栏目(&N)"), U8("添加单个（或多个）栏目"));
+    edit->Append(CBookTreeView::ID_ADD_NODES, U8("添加栏目(&N)"));
     edit->Append(CBookTreeView::ID_ADD_CHILD_NODES, U8("添加子栏目(&R)"));
     edit->Append(CBookTreeView::ID_DELETE_NODE, U8("删除栏目(&D)"));
     edit->AppendSeparator();
@@ -260,7 +300,7 @@ void CMainFrame::CreateMenus()
     view->AppendCheckItem(ID_VIEW_TOOLBAR, U8("工具栏(&T)"));
     view->AppendCheckItem(ID_VIEW_STATUS_BAR, U8("状态栏(&S)"));
     view->AppendSeparator();
-    view->Append(ID_PREVIEW_TEMPLATE, U8("预览(&P)"), U8("总体效果预览"));
+    view->Append(ID_PREVIEW_TEMPLATE, U8("预览(&P)"));
 
     auto* tools = new wxMenu;
     tools->Append(ID_CHANGE_PASSWORD, U8("修改密码(&P)..."));
@@ -285,6 +325,33 @@ void CMainFrame::CreateMenus()
         {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+}
+
+wxString CMainFrame::CommandPrompt(int id)
+{
+    for (const auto& [command, prompt] : CommandPrompts)
+        if (command == id)
+            return U8(prompt);
+    return {};
+}
+
+void CMainFrame::GiveCommandPrompts()
+{
+    if (wxMenuBar* menus = GetMenuBar())
+        for (size_t i = 0; i < menus->GetMenuCount(); ++i)
+            GiveMenuPrompts(*menus->GetMenu(i));
+    wxToolBar* bar = GetToolBar();
+    if (!bar)
+        return;
+    // A button says what its menu item says; a command of the tool bar only has its own prompt.
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        if (!tool || tool->IsSeparator() || !tool->GetLongHelp().empty())
+            continue;
+        const wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(tool->GetId()) : nullptr;
+        bar->SetToolLongHelp(tool->GetId(),
+                             item && !item->GetHelp().empty() ? item->GetHelp() : CommandPrompt(tool->GetId()));
+    }
 }
 
 void CMainFrame::CreateToolBar128()

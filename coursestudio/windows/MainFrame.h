@@ -148,6 +148,8 @@ public:
     static wxBitmap ToolImage(const wxImage& strip, int index);
     // Gives the tool bar's buttons their texts and lays the frame out again.
     void SetToolBarTexts(bool withText);
+    // The status-bar prompt of a command ("" for a command without one).
+    static wxString CommandPrompt(int id);
     // Runs a command on the open course, the heartbeat held meanwhile.
     void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
 
@@ -161,6 +163,9 @@ private:
     void CreateMenus();
     void CreateToolBar128();
     void CreateStatusBar4();
+    // Every menu item and tool-bar button of the variant's menus and tool bar gets its command's
+    // status-bar prompt.
+    void GiveCommandPrompts();
     void OnCreateClient();
     // Makes the view of that kind unless it is made; its index, -1 for a view this program lacks.
     int MakeView(ViewKind kind);

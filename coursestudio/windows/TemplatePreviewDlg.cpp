@@ -13,4 +13,11 @@ CTemplatePreviewDlg::CTemplatePreviewDlg(wxWindow* parent, const std::filesystem
     sizer->Add(m_pPicture, 1, wxEXPAND);
     SetSizerAndFit(sizer);
     m_pPicture->Load(picture);
+    // The dialog has no button for Esc to stand for: Esc closes it as a dialog's Cancel does.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (IsEscapeKey(event))
+            EndDialog(wxID_CANCEL);
+        else
+            event.Skip();
+    });
 }

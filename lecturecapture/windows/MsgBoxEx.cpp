@@ -1,10 +1,8 @@
 #include "lecturecapture/windows/MsgBoxEx.h"
 
+#include "uikit/MessageBox.h"
+
 #include <wx/display.h>
-#include <wx/msgdlg.h>
-#include <wx/toplevel.h>
-// After msgdlg.h, which declares the generic box's base.
-#include <wx/generic/msgdlgg.h>
 
 namespace Tamrovel::Recorder {
 
@@ -15,65 +13,32 @@ ScreenRect ToScreenRect(const wxRect& rect)
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
-// The generic box, because it can be placed: GTK's own box only centres on its top-level parent.
-class CCentredMessageBox : public wxGenericMessageDialog {
-public:
-    CCentredMessageBox(wxWindow* owner, const wxString& prompt, const wxString& title, long style)
-        : wxGenericMessageDialog(owner ? wxGetTopLevelParent(owner) : nullptr, prompt, title, style),
-          m_owner(owner)
-    {
-    }
-
-protected:
-    void DoCentre(int direction) override
-    {
-        if (!m_owner) {
-            wxGenericMessageDialog::DoCentre(direction);
-            return;
-        }
-        const int index = wxDisplay::GetFromWindow(m_owner);
-        const wxRect display = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
-        const wxSize size = GetSize();
-        const ScreenRect box = CMsgBoxExLogic::CentreOver(ToScreenRect(m_owner->GetScreenRect()), size.x, size.y,
-                                                          ToScreenRect(display));
-        Move(box.x, box.y);
-    }
-
-private:
-    wxWindow* m_owner;
-};
-
-long StyleOf(int buttons)
+MessageButtons ButtonsOf(int buttons)
 {
-    long style = wxCENTRE;
     switch (buttons & 7) {
     case vbOKCancel:
-        style |= wxOK | wxCANCEL;
-        break;
+        return MessageButtons::OkCancel;
     case vbYesNo:
-        style |= wxYES_NO;
-        break;
+        return MessageButtons::YesNo;
     default:
-        style |= wxOK;
-        break;
+        return MessageButtons::Ok;
     }
+}
+
+MessageIcon IconOf(int buttons)
+{
     switch (buttons & 0x70) {
     case vbCritical:
-        style |= wxICON_ERROR;
-        break;
+        return MessageIcon::Error;
     case vbQuestion:
-        style |= wxICON_QUESTION;
-        break;
+        return MessageIcon::Question;
     case vbExclamation:
-        style |= wxICON_WARNING;
-        break;
+        return MessageIcon::Warning;
     case vbInformation:
-        style |= wxICON_INFORMATION;
-        break;
+        return MessageIcon::Information;
     default:
-        break;
+        return MessageIcon::None;
     }
-    return style;
 }
 
 }  // namespace
@@ -81,24 +46,27 @@ long StyleOf(int buttons)
 int MsgBoxEx(wxWindow* owner, const std::string& prompt, int buttons, const std::string& title,
              const std::vector<std::string>& captions)
 {
-    const long style = StyleOf(buttons);
-    CCentredMessageBox box(owner, wxString::FromUTF8(prompt), wxString::FromUTF8(title), style);
-    auto caption = [&](size_t i) { return wxString::FromUTF8(captions[i]); };
-    if ((style & wxYES_NO) && !captions.empty())
-        box.SetYesNoLabels(caption(0), captions.size() > 1 ? caption(1) : wxString(_("No")));
-    else if ((style & wxCANCEL) && !captions.empty())
-        box.SetOKCancelLabels(caption(0), captions.size() > 1 ? caption(1) : wxString(_("Cancel")));
-    else if (!captions.empty())
-        box.SetOKLabel(caption(0));
-    switch (box.ShowModal()) {
-    case wxID_YES:
+    Ui::CMessageBox box(owner, {prompt, title, IconOf(buttons)}, ButtonsOf(buttons));
+    box.SetButtonTexts(captions);
+    if (owner) {
+        // Centred over the owner itself (a pane, the slide show), not over its top-level window.
+        box.SetPlacement([owner](const wxSize& size) {
+            const int index = wxDisplay::GetFromWindow(owner);
+            const wxRect display = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
+            const ScreenRect place = CMsgBoxExLogic::CentreOver(ToScreenRect(owner->GetScreenRect()), size.x, size.y,
+                                                                ToScreenRect(display));
+            return wxPoint(place.x, place.y);
+        });
+    }
+    switch (box.Ask()) {
+    case MessageAnswer::Yes:
         return vbYes;
-    case wxID_NO:
+    case MessageAnswer::No:
         return vbNo;
-    case wxID_OK:
+    case MessageAnswer::Ok:
         return vbOK;
     default:
-        return (style & wxYES_NO) ? vbNo : vbCancel;
+        return (buttons & 7) == vbYesNo ? vbNo : vbCancel;
     }
 }
 

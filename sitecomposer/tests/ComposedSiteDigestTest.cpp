@@ -159,7 +159,7 @@ TEST(ComposedSiteDigestTest, TheSampleCourse)
         {project, site, settings.GetProvince(), settings.GetSchoolName(), settings.GetTemplatesFolder()}, &callback);
     ASSERT_EQ(result.State, 1) << result.ErrorText;
     const std::string listing = ListSite(site);
-    EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "e9d2b920083a7fc422942ddec2a7575a") << listing;
+    EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "cc53dbbf813ea86998b45c6a9b403b8c") << listing;
 }
 
 }  // namespace

@@ -47,3 +47,32 @@ TEST(MessageBoxUiTest, IconsAndButtonsBecomeTheBoxAndItsAnswer)
         EXPECT_EQ(shown, c.style);
     }
 }
+
+// Each kind of message shows its icon beside the text, and the buttons keep their own size at the
+// bottom of the box rather than stretching across it.
+TEST(MessageBoxUiTest, EachKindShowsItsIconAndButtonsOfTheirOwnSize)
+{
+    const std::filesystem::path shots = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots";
+    const struct {
+        MessageIcon icon;
+        MessageButtons buttons;
+        const char* name;
+    } kinds[] = {
+        {MessageIcon::Error, MessageButtons::Ok, "Error"},
+        {MessageIcon::Warning, MessageButtons::Ok, "Warning"},
+        {MessageIcon::Information, MessageButtons::Ok, "Information"},
+        {MessageIcon::Question, MessageButtons::YesNo, "Question"},
+    };
+    for (const auto& kind : kinds) {
+        const int answer = kind.buttons == MessageButtons::Ok ? wxID_OK : wxID_YES;
+        Tamrovel::Test::CMessageBoxClicker clicker(answer, shots / (std::string("MessageBox") + kind.name + ".png"));
+        Ui::ShowMessage(nullptr, {"对不起，无法打开课程文件！", "提示", kind.icon}, kind.buttons);
+        ASSERT_TRUE(clicker.Answered()) << kind.name;
+        EXPECT_TRUE(clicker.Shot()) << kind.name;
+        EXPECT_GE(clicker.IconSize().x, 32) << kind.name;
+        EXPECT_GE(clicker.IconSize().y, 32) << kind.name;
+        const int button = clicker.ButtonWidth(answer);
+        EXPECT_GT(button, 0) << kind.name;
+        EXPECT_LT(button * 2, clicker.BoxWidth()) << kind.name << " button " << button << " box " << clicker.BoxWidth();
+    }
+}

@@ -101,7 +101,7 @@ bool CVoduzadorozWindows::CreateMenus(CMainFrame& frame)
     view->AppendCheckItem(CMainFrame::ID_VIEW_TOOLBAR, U8("工具栏(&T)"));
     view->AppendCheckItem(CMainFrame::ID_VIEW_STATUS_BAR, U8("状态栏(&S)"));
     view->AppendSeparator();
-    view->Append(CMainFrame::ID_PREVIEW_TEMPLATE, U8("预览(&P)"), U8("总体效果预览"));
+    view->Append(CMainFrame::ID_PREVIEW_TEMPLATE, U8("预览(&P)"));
 
     auto* tools = new wxMenu;
     tools->Append(CMainFrame::ID_CHANGE_PASSWORD, U8("修改密码(&P)..."));

@@ -8,10 +8,15 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/statbmp.h>
 #include <wx/msgdlg.h>
+// After msgdlg.h, which declares the generic box's base.
+#include <wx/generic/msgdlgg.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace Tamrovel::Test {
@@ -184,6 +189,42 @@ GtkWidget* ShownTopLevel(const std::function<bool(GtkWidget*)>& match)
 // Ticks of 50 ms a window waits after it is drawn, so that a loaded machine has painted it.
 constexpr int kTicksShown = 6;
 
+// The first drawn picture inside the widget (a GTK box's icon); null when there is none.
+GtkWidget* ShownImage(GtkWidget* widget)
+{
+    if (GTK_IS_IMAGE(widget))
+        return gtk_widget_get_mapped(widget) && gtk_image_get_storage_type(GTK_IMAGE(widget)) != GTK_IMAGE_EMPTY
+                   ? widget
+                   : nullptr;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && !found; child = child->next)
+            found = ShownImage(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// Where a shown window's drawing is on the screen, its frame left out.
+wxRect ShownArea(GtkWidget* window)
+{
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+    return wxRect(x, y, gtk_widget_get_allocated_width(window), gtk_widget_get_allocated_height(window));
+}
+
+// The suite's message box (the generic wx box) shown and drawn now; null when none is.
+wxDialog* ShownGenericBox()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* box = dynamic_cast<wxGenericMessageDialog*>(window);
+        if (box && box->IsShown() && box->GetHandle() && gtk_widget_get_mapped(box->GetHandle()))
+            return box;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string ShownText(wxWindow* window)
@@ -223,6 +264,12 @@ std::string CMessageBoxClicker::ButtonText(int id) const
 int CMessageBoxClicker::Tick(void* data)
 {
     auto* self = static_cast<CMessageBoxClicker*>(data);
+    if (wxDialog* generic = ShownGenericBox()) {
+        if (++self->m_ticks < kTicksShown)
+            return G_SOURCE_CONTINUE;
+        self->AnswerGenericBox(*generic);
+        return G_SOURCE_REMOVE;
+    }
     GtkWidget* box = ShownTopLevel([](GtkWidget* widget) { return GTK_IS_MESSAGE_DIALOG(widget); });
     if (!box || ++self->m_ticks < kTicksShown)
         return G_SOURCE_CONTINUE;
@@ -233,23 +280,60 @@ int CMessageBoxClicker::Tick(void* data)
     GtkWidget* pressed = nullptr;
     for (const auto& [id, response] : responses) {
         GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
-        if (button)
+        if (button) {
             self->m_buttons.emplace_back(id, ShownWidgetText(button));
+            self->m_buttonWidths.emplace_back(id, gtk_widget_get_allocated_width(button));
+        }
         if (id == self->m_answer)
             pressed = button;
     }
-    if (!self->m_png.empty()) {
-        int x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
-        self->m_shot = SaveScreenArea(
-            wxRect(x, y, gtk_widget_get_allocated_width(box), gtk_widget_get_allocated_height(box)), self->m_png);
-    }
+    if (GtkWidget* image = ShownImage(box))
+        self->m_iconSize = wxSize(gtk_widget_get_allocated_width(image), gtk_widget_get_allocated_height(image));
+    self->m_boxWidth = gtk_widget_get_allocated_width(box);
+    if (!self->m_png.empty())
+        self->m_shot = SaveScreenArea(ShownArea(box), self->m_png);
     if (pressed)
         gtk_button_clicked(GTK_BUTTON(pressed));
     else
         gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
     self->m_answered = true;
     return G_SOURCE_REMOVE;
+}
+
+int CMessageBoxClicker::ButtonWidth(int id) const
+{
+    for (const auto& [button, width] : m_buttonWidths)
+        if (button == id)
+            return width;
+    return 0;
+}
+
+void CMessageBoxClicker::AnswerGenericBox(wxDialog& box)
+{
+    wxWindow* pressed = nullptr;
+    for (const int id : {wxID_OK, wxID_CANCEL, wxID_YES, wxID_NO}) {
+        wxWindow* button = box.FindWindow(id);
+        if (button) {
+            m_buttons.emplace_back(id, ShownText(button));
+            m_buttonWidths.emplace_back(id, button->GetSize().x);
+        }
+        if (id == m_answer)
+            pressed = button;
+    }
+    for (wxWindow* child : box.GetChildren())
+        if (auto* picture = dynamic_cast<wxStaticBitmap*>(child); picture && picture->IsShown())
+            m_iconSize = picture->GetBitmap().IsOk() ? picture->GetBitmap().GetSize() : wxSize();
+    m_boxWidth = box.GetClientSize().x;
+    if (!m_png.empty())
+        m_shot = SaveScreenArea(ShownArea(box.GetHandle()), m_png);
+    m_answered = true;
+    if (pressed) {
+        wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
+        click.SetEventObject(pressed);
+        pressed->GetEventHandler()->ProcessEvent(click);
+    } else {
+        box.EndModal(wxID_CANCEL);
+    }
 }
 
 CPopupMenuKey::CPopupMenuKey(char key) : m_key(key), m_source(g_timeout_add(50, &CPopupMenuKey::Tick, this)) {}
@@ -292,10 +376,23 @@ int CDialogHook::Enter(wxDialog* dialog)
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     if (!box)
         return m_other ? m_other(dialog) : wxID_NONE;
-    messages.push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(), box->GetMessageDialogStyle()});
-    if (onMessage)
-        onMessage();
+    const bool again = std::find(m_shownBoxes.begin(), m_shownBoxes.end(), dialog) != m_shownBoxes.end();
+    if (!again) {
+        messages.push_back(
+            {box->GetMessage().utf8_string(), box->GetCaption().utf8_string(), box->GetMessageDialogStyle()});
+        if (onMessage)
+            onMessage();
+    }
+    if (messageAnswer == wxID_NONE)
+        m_shownBoxes.push_back(dialog);
     return messageAnswer;
+}
+
+void CDialogHook::Exit(wxDialog* dialog)
+{
+    const auto shown = std::find(m_shownBoxes.rbegin(), m_shownBoxes.rend(), dialog);
+    if (shown != m_shownBoxes.rend())
+        m_shownBoxes.erase(std::next(shown).base());
 }
 
 bool ChooseInFileDialog(wxDialog* dialog, const std::filesystem::path& file)

@@ -47,10 +47,10 @@ std::string ShownText(wxWindow* window);
 // show an "&": a mnemonic drawn as written instead of as its underlined letter.
 std::vector<std::string> ShownAmpersands(wxWindow* window);
 
-// Answers the next native message box from the main loop as the user's click does: a few ticks
-// after the box is drawn, notes the texts of its buttons, photographs it when png is given, and
-// presses the button of the answer (wxID_OK, wxID_CANCEL, wxID_YES or wxID_NO). A box reaches the
-// screen past a CDialogHook only when the hook's messageAnswer is wxID_NONE.
+// Answers the next message box (the suite's, or GTK's own) from the main loop as the user's click
+// does: a few ticks after the box is drawn, notes the texts of its buttons, photographs it when png
+// is given, and presses the button of the answer (wxID_OK, wxID_CANCEL, wxID_YES or wxID_NO). A
+// box reaches the screen past a CDialogHook only when the hook's messageAnswer is wxID_NONE.
 class CMessageBoxClicker {
 public:
     explicit CMessageBoxClicker(int answer, std::filesystem::path png = {});
@@ -62,9 +62,15 @@ public:
     bool Shot() const { return m_shot; }
     // What the button of the wx id showed; "" when the box had none.
     std::string ButtonText(int id) const;
+    // The size of the icon beside the box's text (empty when it showed none), the width of the
+    // button of the wx id (0 when it had none) and the box's own width.
+    wxSize IconSize() const { return m_iconSize; }
+    int ButtonWidth(int id) const;
+    int BoxWidth() const { return m_boxWidth; }
 
 private:
     static int Tick(void* self);
+    void AnswerGenericBox(wxDialog& box);
 
     int m_answer;
     std::filesystem::path m_png;
@@ -73,6 +79,9 @@ private:
     bool m_answered = false;
     bool m_shot = false;
     std::vector<std::pair<int, std::string>> m_buttons;
+    std::vector<std::pair<int, int>> m_buttonWidths;
+    wxSize m_iconSize;
+    int m_boxWidth = 0;
 };
 
 // Presses a key once a pop-up menu is drawn, as the user picks an item by its underlined letter
@@ -116,10 +125,13 @@ public:
 
 protected:
     int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override;
 
 private:
     std::function<int(wxDialog*)> m_other;
+    // The message boxes shown now: wx's generic box passes the hooks twice as it shows, once
+    // before it makes its window and once as it shows it.
+    std::vector<wxDialog*> m_shownBoxes;
 };
 
 // In a shown file dialog (wxFileDialog, GTK's own), chooses the file as a user does (a save dialog:
