@@ -373,6 +373,9 @@ TEST(StudioDialogsUiTest, TheOpenCourseFileDialogHasItsChineseTitle)
 // the splash is on the screen, painted, when ShowSplash returns, and it goes after its time.
 TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenWhenShowSplashReturns)
 {
+    // As at a program's start, no other window of the run is on the screen: a frame an earlier
+    // test closed goes only once events run, and it would stand over the splash.
+    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10s));
     CStudioUiKit kit;
     // Shown as the frame is being made: its parent is not on the screen yet.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "CourseStudio");
