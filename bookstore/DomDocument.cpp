@@ -199,7 +199,8 @@ std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
 }
 
 // Parses the bytes; null with error set when they are no document the store accepts.
-xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::function<bool()>& cancelled)
+xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::function<bool()>& cancelled,
+                        bool keepBlankText)
 {
     InitXmlLibrary();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
@@ -217,7 +218,8 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::f
     parser->_private = &state;
     parser->sax->internalSubset = RefuseDocumentType;
     parser->sax->startElementNs = StartElement;
-    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | (keepBlankText ? 0 : XML_PARSE_NOBLANKS) | XML_PARSE_NOERROR |
+                                  XML_PARSE_NOWARNING);
     // The handler belongs to this thread: libxml2 keeps one per thread. Errors of the decoder come
     // here too, which libxml2 would otherwise print.
     CParseErrors errors;
@@ -283,7 +285,7 @@ void CDomDocument::Load(const fs::path& path)
 void CDomDocument::LoadBytes(std::string_view bytes, const std::string& name)
 {
     std::string error;
-    xmlDocPtr document = ParseDocument(bytes, error, m_cancelled);
+    xmlDocPtr document = ParseDocument(bytes, error, m_cancelled, m_bKeepBlankText);
     CheckLoaded(document, error, name);
 }
 

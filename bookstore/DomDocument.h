@@ -55,6 +55,9 @@ public:
 
     // Indents the saved text (NodeList.xml); content documents keep their body on one line.
     void SetIndent(bool indent) { m_bIndent = indent; }
+    // Keeps whitespace-only text between elements in the next loads: in an office document's
+    // paragraph a space between two runs is the text's own.
+    void SetKeepBlankText(bool keep) { m_bKeepBlankText = keep; }
     // Asked now and then while a document loads: once it says so, the load ends with CRunException
     // "已取消" and the old document stays.
     void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
@@ -65,6 +68,7 @@ private:
     xmlDocPtr m_pDocument = nullptr;
     xmlNodePtr m_pRoot = nullptr;
     bool m_bIndent = false;
+    bool m_bKeepBlankText = false;
     std::function<bool()> m_cancelled;
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/Text.h"
 #include "uikit/DialogTitle.h"
 
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/toplevel.h>
 
@@ -295,13 +296,8 @@ bool CWebBrowser2Ex::ExecuteIHTMLDocumentCmd(const std::string& command, bool sh
                v.IsTrue();
     case DocumentCommandPlan::createLink: {
         std::string url = plan.value;
-        if (showUI) {
-            KeepSelection();
-            const bool asked = AskLinkAddress(url);
-            RestoreSelection();
-            if (!asked)
-                return false;
-        }
+        if (showUI && !AskKeepingSelection([&] { return AskLinkAddress(url); }))
+            return false;
         if (url.empty())
             return false;
         return CallHelpers("document.execCommand('createLink', false, url); return true;", {{"url", url}}, &v) &&
@@ -323,6 +319,24 @@ bool CWebBrowser2Ex::AskLinkAddress(std::string& url)
         return false;
     url = dialog.m_strUrl;
     return true;
+}
+
+bool CWebBrowser2Ex::AskKeepingSelection(const std::function<bool()>& ask)
+{
+    KeepSelection();
+    const bool answer = ask();
+    RestoreSelection();
+    return answer;
+}
+
+int CWebBrowser2Ex::ShowKeepingSelection(wxDialog& dialog)
+{
+    int answer = wxID_CANCEL;
+    AskKeepingSelection([&] {
+        answer = dialog.ShowModal();
+        return answer == wxID_OK;
+    });
+    return answer;
 }
 
 bool CWebBrowser2Ex::KeepSelection()

@@ -8,8 +8,11 @@
 #include "htmlpane/WebBrowser2.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+class wxDialog;
 
 namespace Tamrovel::Control::MFC {
 
@@ -82,12 +85,12 @@ public:
     bool GetSlideFrame(CFrameWindowRef& frame);
     bool GetWindowLocation(const CFrameWindowRef& frame, std::string& url);
 
-    // Notes the page's selection, and puts it back. A dialog that shows a text box takes the X
-    // primary selection, which makes WebKit collapse the page's selection to its moving end: a
-    // command that asks before it acts on the selection keeps it across the dialog.
-    bool KeepSelection();
-    // False when nothing was kept or what was kept has left the page.
-    bool RestoreSelection();
+    // Asks (a dialog, usually) with the page's selection kept across the asking and put back
+    // after it. A dialog that shows a text box takes the X primary selection, which makes WebKit
+    // collapse the page's selection to its moving end: every command that asks before it acts on
+    // the selection asks through these. ask's answer is handed back.
+    bool AskKeepingSelection(const std::function<bool()>& ask);
+    int ShowKeepingSelection(wxDialog& dialog);
 
     // Selects one element of the page as a whole object, as a click on a picture or a table does
     // in design mode; the element is the first that matches the CSS selector.
@@ -102,6 +105,10 @@ private:
     bool GetScriptText(const std::string& body, std::string& out);
     bool AppendScriptList(const std::string& body, std::vector<std::string>& list);
     bool AskLinkAddress(std::string& url);
+    // Notes the page's selection, and puts it back; false when nothing was kept or what was kept
+    // has left the page.
+    bool KeepSelection();
+    bool RestoreSelection();
     // Rewrites the address prefix of the elements (a script expression giving an array), whose
     // address the expression reads and the attribute holds.
     bool RewriteAddresses(const std::string& elements, const std::string& address, const std::string& attribute,

@@ -1,5 +1,6 @@
 #include "lecturecapture/PPTLib.h"
 
+#include "bookstore/DomDocument.h"
 #include "desktop/DocBridge.h"
 #include "desktop/OfficeRun.h"
 #include "desktop/PdfPictures.h"
@@ -19,10 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <gumbo.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <map>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -43,12 +42,17 @@ void SetError(std::string* error, const std::string& text)
         *error = text;
 }
 
-xmlDocPtr ParseXml(const std::string& bytes)
+// The file's document, read as the course store reads its own; false when the file is missing or
+// no document. Whitespace between elements stays: in a deck's paragraph it is text.
+bool LoadXml(const fs::path& file, CDomDocument& document)
 {
-    static std::once_flag alias;
-    std::call_once(alias, [] { xmlAddEncodingAlias("CP936", "GB2312"); });
-    return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    document.SetKeepBlankText(true);
+    try {
+        document.Load(file);
+        return true;
+    } catch (const COM::CCOMException&) {
+        return false;
+    }
 }
 
 bool HasName(xmlNodePtr node, const char* prefix, const char* local)
@@ -59,19 +63,6 @@ bool HasName(xmlNodePtr node, const char* prefix, const char* local)
     if (node->ns && node->ns->prefix)
         return name == local && std::string(reinterpret_cast<const char*>(node->ns->prefix)) == prefix;
     return name == std::string(prefix) + ":" + local;
-}
-
-std::string Attribute(xmlNodePtr node, const char* name)
-{
-    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-        if (std::string(reinterpret_cast<const char*>(attr->name)) != name)
-            continue;
-        xmlChar* value = xmlNodeListGetString(node->doc, attr->children, 1);
-        std::string text = value ? reinterpret_cast<const char*>(value) : "";
-        xmlFree(value);
-        return text;
-    }
-    return "";
 }
 
 // The sentence for the teacher when the PDF of the deck was not made.
@@ -142,7 +133,9 @@ xmlNodePtr FindTitleFrame(xmlNodePtr node)
     for (xmlNodePtr child = node->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
-        if (HasName(child, "draw", "frame") && Attribute(child, "class") == "title")
+        // presentation:class, found by its local name as the frame by its prefix.
+        const char* kind = HasName(child, "draw", "frame") ? AttributeText(child, "class") : nullptr;
+        if (kind && std::string_view(kind) == "title")
             return child;
         if (!HasName(child, "draw", "page") && !HasName(child, "presentation", "notes"))
             if (xmlNodePtr found = FindTitleFrame(child))
@@ -161,24 +154,26 @@ void FindPages(xmlNodePtr node, std::vector<xmlNodePtr>& pages)
     }
 }
 
-// The title placeholder's text of each slide of a flat .odp, in slide order.
+}  // namespace
+
 std::vector<std::string> ReadDeckTitles(const fs::path& fodp)
 {
     std::vector<std::string> titles;
-    xmlDocPtr doc = ParseXml(File::ReadWholeFile(fodp));
-    if (!doc)
+    CDomDocument document;
+    if (!LoadXml(fodp, document))
         return titles;
     std::vector<xmlNodePtr> pages;
-    FindPages(xmlDocGetRootElement(doc), pages);
+    FindPages(document.GetRoot(), pages);
     for (xmlNodePtr page : pages) {
         std::string title;
         if (xmlNodePtr frame = FindTitleFrame(page))
             CollectText(frame, title);
         titles.push_back(Trim(title));
     }
-    xmlFreeDoc(doc);
     return titles;
 }
+
+namespace {
 
 bool ConvertPresentation(const fs::path& source, const fs::path& target, std::string* error,
                          const std::function<void()>& pump)
@@ -388,18 +383,16 @@ ShellResult StartScriptRewriter(const fs::path& folder, const std::function<void
 std::vector<std::string> ReadSlideList(const fs::path& folder)
 {
     std::vector<std::string> list;
-    xmlDocPtr doc = ParseXml(File::ReadWholeFile(folder / "pres.xml"));
-    if (!doc)
+    CDomDocument document;
+    if (!LoadXml(folder / "pres.xml", document))
         return list;
-    xmlNodePtr root = xmlDocGetRootElement(doc);
     xmlNodePtr presentation = nullptr;
-    for (xmlNodePtr child = root ? root->children : nullptr; child && !presentation; child = child->next)
+    for (xmlNodePtr child = document.GetRoot()->children; child && !presentation; child = child->next)
         if (HasName(child, "p", "presentation"))
             presentation = child;
     for (xmlNodePtr child = presentation ? presentation->children : nullptr; child; child = child->next)
         if (HasName(child, "p", "slide"))
-            list.push_back(Attribute(child, "href"));
-    xmlFreeDoc(doc);
+            list.push_back(GetAttributeText(child, "href"));
     return list;
 }
 

@@ -27,6 +27,10 @@ std::filesystem::path GetFilesFolder(const std::filesystem::path& path);
 bool SavePresentationAsHtml(const std::filesystem::path& source, const std::filesystem::path& target,
                             std::string* error = nullptr, const std::function<void()>& pump = {});
 
+// The title placeholder's text of each slide of a flat presentation (.fodp, as LibreOffice writes
+// it), in slide order; empty when the file is missing or no document.
+std::vector<std::string> ReadDeckTitles(const std::filesystem::path& fodp);
+
 // Throws CRunException when the folder cannot serve as a slide show: a part missing, pres.xml
 // listing no slide, or a page name that the script commands and s.esf cannot carry.
 void CheckSlideFolder(const std::filesystem::path& folder);

@@ -124,7 +124,7 @@ protected:
         ASSERT_TRUE(page->SavePage(Tamrovel::ToCp936(text)));
         view->ShowNode(page.get());
         PumpEvents(std::chrono::milliseconds(300));
-        ASSERT_TRUE(FocusDesignPane(*view));
+        ASSERT_TRUE(FocusDesignPane(view->GetDesignPane()));
         ASSERT_TRUE(PressKeys("ctrl+End"));
         ASSERT_TRUE(PressKeys("Return"));
     }
@@ -544,7 +544,7 @@ int OpenAt(const std::string& html, size_t position, const std::string& tag)
 TEST_F(EditorViewUiTest, AWebLinkWrapsTheSelectedText)
 {
     ASSERT_NO_FATAL_FAILURE(OpenOnANewLineBelow("<p>第一节 课程介绍</p>"));
-    ASSERT_TRUE(TypeInDesignPane(*view, "去课程简介")) << Body();
+    ASSERT_TRUE(TypeInDesignPane(view->GetDesignPane(), "去课程简介")) << Body();
     ASSERT_TRUE(PressKeys("shift+Home"));
     std::string selected;
     ASSERT_TRUE(view->GetDesignPane().GetSelectedText(&selected));

@@ -487,14 +487,6 @@ bool CEditorView::ClearUnusedResources()
     return CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ClearUnusedResources(content);
 }
 
-int CEditorView::ShowKeepingSelection(wxDialog& dialog)
-{
-    m_wndDesign.KeepSelection();
-    const int answer = dialog.ShowModal();
-    m_wndDesign.RestoreSelection();
-    return answer;
-}
-
 void CEditorView::RunDocumentCommand(const std::string& name)
 {
     m_wndDesign.ExecuteIHTMLDocumentCmd(name);
@@ -523,7 +515,7 @@ void CEditorView::ChooseColour(bool fore)
     data.SetChooseFull(true);
     data.SetColour(wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
     wxColourDialog dialog(this, &data);
-    if (ShowKeepingSelection(dialog) != wxID_OK)
+    if (m_wndDesign.ShowKeepingSelection(dialog) != wxID_OK)
         return;
     const wxColour chosen = dialog.GetColourData().GetColour();
     colour = chosen.Red() | (chosen.Green() << 8) | (chosen.Blue() << 16);
@@ -540,7 +532,7 @@ void CEditorView::InsertPicture(bool flash)
                                         "JPEG 文件(*.jpg,*.jpeg)|*.jpg;*.jpeg|PNG 文件(*.png)|*.png|所有文件(*.*)|*");
     wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle(flash ? "插入Flash动画" : "插入图片", wxFD_OPEN),
                         wxEmptyString, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (ShowKeepingSelection(dialog) != wxID_OK)
+    if (m_wndDesign.ShowKeepingSelection(dialog) != wxID_OK)
         return;
     const std::string path = dialog.GetPath().utf8_string();
     InsertSnippet(flash ? FlashSnippet(path) : PictureSnippet(path));
@@ -549,7 +541,7 @@ void CEditorView::InsertPicture(bool flash)
 void CEditorView::InsertMedia()
 {
     CInsertVideoDlg dialog(this);
-    if (ShowKeepingSelection(dialog) == wxID_OK)
+    if (m_wndDesign.ShowKeepingSelection(dialog) == wxID_OK)
         InsertSnippet(VideoSnippet(dialog.m_strPath, dialog.m_bAutoPlay, dialog.m_bShowControls));
 }
 
@@ -560,7 +552,7 @@ void CEditorView::InsertFileLink()
                                            "PowerPoint文件 (*.ppt;*.pptx)|*.ppt;*.pptx|"
                                            "Excel文件 (*.xls;*.xlsx)|*.xls;*.xlsx"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (ShowKeepingSelection(dialog) != wxID_OK || !m_pNode)
+    if (m_wndDesign.ShowKeepingSelection(dialog) != wxID_OK || !m_pNode)
         return;
     const std::string path = dialog.GetPath().utf8_string();
     ResourceCopy record;
@@ -576,7 +568,7 @@ void CEditorView::InsertFileLink()
 void CEditorView::InsertTable()
 {
     CTablePropertyDlg dialog(this);
-    if (ShowKeepingSelection(dialog) != wxID_OK)
+    if (m_wndDesign.ShowKeepingSelection(dialog) != wxID_OK)
         return;
     InsertSnippet(TableSnippet(dialog.m_nRows, dialog.m_nColumns, dialog.m_strWidth, dialog.m_strCellSpacing,
                                dialog.m_strCellPadding, dialog.m_strBorderColor, dialog.m_strBackColor,
@@ -593,7 +585,7 @@ void CEditorView::EditTable()
     m_wndDesign.GetSelectedTableInfo(&dialog.m_nRows, &dialog.m_nColumns, &dialog.m_strWidth, &dialog.m_strBackColor,
                                      &dialog.m_strBorderColor, &dialog.m_strBorder, &dialog.m_strCellSpacing,
                                      &dialog.m_strCellPadding);
-    if (ShowKeepingSelection(dialog) != wxID_OK)
+    if (m_wndDesign.ShowKeepingSelection(dialog) != wxID_OK)
         return;
     if (!m_wndDesign.EditSelectedTable(dialog.m_nRows, dialog.m_nColumns, dialog.m_strWidth, dialog.m_strBackColor,
                                        dialog.m_strBorderColor, dialog.m_strBorder, dialog.m_strCellSpacing,
@@ -611,7 +603,7 @@ void CEditorView::InsertTextSnippet(int id)
     dialog.m_strLabel = id == ID_INSERT_MARQUEE ? "请您输入滚动文字"
                         : id == ID_POPUP_HELP   ? "请输入帮助的内容"
                                                 : "请您输入帮助内容";
-    if (ShowKeepingSelection(dialog) != wxID_OK || dialog.m_strText.empty())
+    if (m_wndDesign.ShowKeepingSelection(dialog) != wxID_OK || dialog.m_strText.empty())
         return;
     if (id == ID_INSERT_MARQUEE) {
         InsertSnippet(MarqueeSnippet(dialog.m_strText));
@@ -632,9 +624,7 @@ void CEditorView::InsertInSiteLink()
         return;
     }
     std::string target;
-    m_wndDesign.KeepSelection();
-    const bool chosen = m_host.ChooseInSiteLink(this, target);
-    m_wndDesign.RestoreSelection();
+    const bool chosen = m_wndDesign.AskKeepingSelection([&] { return m_host.ChooseInSiteLink(this, target); });
     if (!chosen || target.empty() || wxString::FromUTF8(target).IsSameAs("about:blank", false))
         return;
     std::string selected;

@@ -123,9 +123,6 @@ private:
     void OnCommand(wxCommandEvent& event);
     void OnFontBox(wxCommandEvent& event);
     void RunDocumentCommand(const std::string& name);
-    // The dialog of a command that then acts on the design pane's selection, shown with that
-    // selection kept across it.
-    int ShowKeepingSelection(wxDialog& dialog);
     void ChooseColour(bool fore);
     void InsertPicture(bool flash);
     void InsertMedia();

@@ -160,6 +160,60 @@ TEST(RecorderSlides, TitlesOfDecksTheTitleReaderDoesNotUnderstandComeFromLibreOf
     EXPECT_EQ(PPTLib::ReadSlideTitles(temp / "out/temp.files"), (std::vector<std::string>{"1 新格式", "2 第二页"}));
 }
 
+// LibreOffice writes a space between two differently formatted runs of a title as text of its own,
+// and indents the elements around the paragraphs: the runs keep their space, the indentation is no
+// title text.
+TEST(RecorderSlides, ADecksTitleRunsKeepTheSpaceBetweenThem)
+{
+    Testing::CTempFolder temp;
+    const auto frame = [](const std::string& paragraphs) {
+        return "   <draw:frame presentation:class=\"title\">\n    <draw:text-box>\n     " + paragraphs +
+               "\n    </draw:text-box>\n   </draw:frame>\n";
+    };
+    const std::string deck =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\">\n"
+        " <office:body>\n  <office:presentation>\n  <draw:page draw:name=\"page1\">\n" +
+        frame("<text:p><text:span text:style-name=\"T1\">Alpha</text:span> "
+              "<text:span text:style-name=\"T2\">Beta</text:span></text:p>") +
+        "  </draw:page>\n  <draw:page draw:name=\"page2\">\n" +
+        frame("<text:p>第一章</text:p>\n     <text:p><text:span>两行</text:span> <text:span>标题</text:span></text:p>") +
+        "  </draw:page>\n  </office:presentation>\n </office:body>\n</office:document>\n";
+    EXPECT_EQ(PPTLib::ReadDeckTitles(temp.Write("deck.fodp", deck)),
+              (std::vector<std::string>{"Alpha Beta", "第一章\n两行 标题"}));
+    EXPECT_TRUE(PPTLib::ReadDeckTitles(temp / "missing.fodp").empty());
+}
+
+// The slide list is read as the course store reads its documents: a list that declares entities is
+// refused rather than expanded into its page names.
+TEST(RecorderSlides, ASlideListIsReadWithoutExpandingEntities)
+{
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> pages;
+    };
+    const std::string open = "<xml xmlns:p=\"urn:schemas-microsoft-com:office:powerpoint\"><p:presentation>";
+    const std::string close = "</p:presentation></xml>";
+    const Case cases[] = {
+        {"plain",
+         open + "<p:slide href=\"slide0001.htm\"/><p:slide href=\"a&amp;b.htm\"/>" + close,
+         {"slide0001.htm", "a&b.htm"}},
+        {"entity in a page name",
+         "<!DOCTYPE xml [<!ENTITY page \"slide0009.htm\">]>" + open + "<p:slide href=\"&page;\"/>" + close,
+         {}},
+        {"not a document", open + "<p:slide href=\"slide0001.htm\">", {}},
+    };
+    for (const Case& c : cases) {
+        Testing::CTempFolder temp;
+        temp.Write("s.files/pres.xml", c.list);
+        EXPECT_EQ(PPTLib::ReadSlideList(temp / "s.files"), c.pages) << c.name;
+    }
+}
+
 namespace {
 
 const char* const kPml = "http://schemas.openxmlformats.org/presentationml/2006/main";

@@ -2,7 +2,7 @@
 // Voduzadoroz on a virtual display against tools/courseserver: a new application-website course
 // made with the wizard from the shipped template, a custom title given in dialog 368, "合成"
 // starting a stand-in SiteComposer with the project path alone, and the Word export a stand-in
-// Quillpress.
+// Quillpress; the editor's picture command on selected text.
 
 #include "voduzadoroz/VoduzadorozVariant.h"
 #include "voduzadoroz/windows/SelfDefineTitleDlg.h"
@@ -21,12 +21,18 @@
 #include "coursestudio/windows/SelectCourseFolderPropertyPage.h"
 #include "coursestudio/windows/ShowUserSelectPropertyPage.h"
 #include "coursestudio/windows/StudioPictures.h"
+#include "coursestore/tests/support/TestCourse.h"
+#include "foundation/Text.h"
 #include "foundation/IniFile.h"
+#include "htmlpane/tests/support/DesignPaneSteps.h"
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -237,6 +243,86 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSITE_LINK), nullptr);
     EXPECT_NE(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSERT_PICTURE), nullptr);
+}
+
+// The editor alone in a frame of its own, for the editor's commands.
+class CLoneEditorHost : public IViewHost {
+public:
+    bool ShowRightView(ViewKind, CNodeFile*, PromptKind) override { return true; }
+    void MarkCourseChanged() override {}
+};
+
+// The teacher selects a typed line and inserts a picture, typing its path into the file dialog's
+// location line. That line takes the display's selection, which collapses the page's selection: the
+// picture still takes the selected text's place rather than going in beside it.
+TEST_F(VoduzadorozUiTest, APictureChosenByTypingItsPathTakesThePlaceOfTheSelectedText)
+{
+    using namespace std::chrono_literals;
+    using namespace Tamrovel::Test;
+    CTestCourse course;
+    CNodeFile page = course.Root().AddChild("第一节");
+    page.CreateContent(NodeFileParam{});
+    ASSERT_TRUE(page.SavePage(Tamrovel::ToCp936("<p>第一节 课程介绍</p>")));
+    const fs::path picture = course / "pictures" / "photo.png";
+    WriteFile(picture, PngBytes(40, 120, 200));
+
+    CLoneEditorHost host;
+    struct CFrameOwner {
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("编辑器"), wxDefaultPosition,
+                                     wxSize(900, 640));
+        ~CFrameOwner()
+        {
+            frame->Hide();
+            frame->Destroy();
+            PumpEvents(50ms);
+        }
+    } owner;
+    auto* view = new CEditorView(owner.frame, host);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view, 1, wxEXPAND);
+    owner.frame->SetSizer(sizer);
+    owner.frame->Show();
+    view->ShowNode(&page);
+    PumpEvents(300ms);
+    ASSERT_TRUE(FocusDesignPane(view->GetDesignPane()));
+    ASSERT_TRUE(PressKeys("ctrl+End"));
+    ASSERT_TRUE(PressKeys("Return"));
+    ASSERT_TRUE(TypeInDesignPane(view->GetDesignPane(), "去课程简介"));
+    ASSERT_TRUE(PressKeys("shift+Home"));
+    std::string selected;
+    ASSERT_TRUE(view->GetDesignPane().GetSelectedText(&selected));
+    ASSERT_EQ(selected, "去课程简介");
+
+    bool onScreen = false;
+    bool shot = false;
+    wxDialog* shown = nullptr;
+    CDialogHook hook(wxID_CANCEL, [&](wxDialog* dialog) -> int {
+        // wxFileDialog passes the hook twice on its way to the screen.
+        if (dialog == shown)
+            return wxID_NONE;
+        if (!dynamic_cast<wxFileDialog*>(dialog))
+            return wxID_CANCEL;
+        shown = dialog;
+        dialog->CallAfter([&, dialog] {
+            onScreen = PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, 10s);
+            PumpEvents(500ms);
+            PressKeys("ctrl+l");
+            TypeKeys(picture.string());
+            PumpEvents(500ms);
+            shot = ReadFileDialog(dialog, kShots / "voduzadoroz-picture-dialog.png").photographed;
+            PressKeys("Return");
+        });
+        return wxID_NONE;
+    });
+    ASSERT_TRUE(ClickTool(view->GetToolBar(1), CEditorView::ID_INSERT_PICTURE));
+    PumpEvents(300ms);
+    EXPECT_TRUE(onScreen);
+    EXPECT_TRUE(shot);
+    std::string body;
+    ASSERT_TRUE(view->GetEditorContent(body));
+    EXPECT_NE(body.find("<img src=\"" + picture.string() + "\">"), std::string::npos) << body;
+    EXPECT_EQ(body.find("去课程简介"), std::string::npos) << body;
+    EXPECT_TRUE(SaveWindowScreenshot(view, kShots / "voduzadoroz-picture-over-selection.png"));
 }
 
 }  // namespace

@@ -49,12 +49,13 @@ const ToolButton ToolButtons[] = {
     {CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE, "自定义名称", 6},
 };
 
-// The file chosen in an open-file dialog with the filter; empty for Cancel.
+// The file chosen in an open-file dialog with the filter, the editor's selection kept across it;
+// empty for Cancel.
 std::string ChooseFile(CEditorView& editor, const char* filter)
 {
     wxFileDialog dialog(&editor, Tamrovel::Ui::FileDialogTitle({}, wxFD_OPEN), wxEmptyString, wxEmptyString, U8(filter),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
+    if (editor.GetDesignPane().ShowKeepingSelection(dialog) != wxID_OK)
         return {};
     return dialog.GetPath().utf8_string();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The teacher's hands in the HTML editor, for the window tests: the keyboard given to the design
-// pane, text typed and keys pressed there, tool-bar buttons clicked with the mouse, and the dialogs
-// of 超级链接 and 插入表格 answered as they stand on the screen. A test of the whole frame calls
+// The teacher's hands in the HTML editor, for the window tests, beside the design pane's steps of
+// HtmlPane's test kit: the editor's tool-bar buttons clicked with the mouse, and the dialogs of
+// 超级链接 and 插入表格 answered as they stand on the screen. A test of the whole frame calls
 // them on the editor it shows (EditSelectedPage); the caller keeps no dialog hook of its own that
 // answers these dialogs.
+
+#include "htmlpane/tests/support/DesignPaneSteps.h"
 
 #include <filesystem>
 #include <string>
@@ -11,14 +13,6 @@
 
 class CEditorView;
 
-// Raises the editor's window and clicks into the design pane below its text, so that the keys go
-// there with the caret at the end of the page; false when the window did not become active.
-bool FocusDesignPane(CEditorView& view);
-// Types the text at the caret through the display's keyboard (xdotool, which types any
-// character) and waits until the design pane holds it.
-bool TypeInDesignPane(CEditorView& view, const std::string& text);
-// Presses keys where the keyboard focus is, as xdotool names them ("shift+Home").
-bool PressKeys(const std::string& keys);
 // Clicks the editor's tool-bar button with the mouse; false when the button is not drawn or its
 // command did not come.
 bool ClickEditorTool(CEditorView& view, int toolId);
