@@ -7,9 +7,9 @@ namespace Tamrovel {
 // that names no locale leaves "C", in which the C library turns every character of its texts
 // beyond ASCII into "?"); the C library's own texts (a system error's reason) in Chinese, as the
 // suite's; numbers become text and are read in the C locale ("." as decimal point). Programs
-// without windows call it first in main; window programs through UiKit's SetProgramLocale, once
-// the toolkit has set the locale from the environment. It sets the environment (LANGUAGE), so it
-// comes before threads that read the environment.
+// without windows call it first in main, window programs through UiKit's RunWxProgram (their main)
+// and SetProgramLocale. It sets the environment (LANGUAGE), so it comes before threads that read
+// the environment.
 void SetTextLocale();
 
 }  // namespace Tamrovel

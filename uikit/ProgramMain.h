@@ -21,9 +21,9 @@ const std::vector<std::string>& ProgramArguments();
 }  // namespace Tamrovel::Ui
 
 // wxIMPLEMENT_APP with the suite's main.
-#define SUITE_IMPLEMENT_APP(appClass)                                                                                  \
-    wxIMPLEMENT_APP_NO_MAIN(appClass);                                                                                 \
-    int main(int argc, char** argv)                                                                                    \
-    {                                                                                                                  \
-        return Tamrovel::Ui::RunWxProgram(argc, argv);                                                                 \
+#define SUITE_IMPLEMENT_APP(appClass)                  \
+    wxIMPLEMENT_APP_NO_MAIN(appClass);                 \
+    int main(int argc, char** argv)                    \
+    {                                                  \
+        return Tamrovel::Ui::RunWxProgram(argc, argv); \
     }

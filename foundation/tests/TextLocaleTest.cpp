@@ -20,7 +20,10 @@ TEST(TextLocale, CharactersAreUtf8AndSystemReasonsChineseWhateverTheEnvironmentN
     const struct {
         const char* name;
         const char* lang;  // nullptr: the variable is unset, as on a system that names no locale
-    } cases[] = {{"no locale named", nullptr}, {"C", "C"}, {"POSIX", "POSIX"}, {"C.UTF-8", "C.UTF-8"},
+    } cases[] = {{"no locale named", nullptr},
+                 {"C", "C"},
+                 {"POSIX", "POSIX"},
+                 {"C.UTF-8", "C.UTF-8"},
                  {"a locale that is not installed", "xx_YY.UTF-8"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

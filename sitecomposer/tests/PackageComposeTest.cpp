@@ -350,22 +350,28 @@ TEST_F(PackageComposeTest, CancelledOrFailedRunsLeaveTheTargetAsItWas)
     EXPECT_EQ(Snapshot(temp.Path()), again);
 }
 
+// A course of one page in <parent>/Course; its project file.
+fs::path OnePageCourse(const fs::path& parent, long id)
+{
+    CCourseBuilder course(parent, "Course", {id, "一页", "教师"});
+    course.Add({3, "页", 0, "N4\\Content.htm"});
+    course.Close();
+    course.AddFile("N4/Content.htm", "<p>page</p>");
+    return course.ProjectPath();
+}
+
 // A target below a file (a name the teacher typed wrong): both composers fail naming the folder the
 // teacher chose, never their own work folder beside it, and leave the file as it was.
 TEST_F(PackageComposeTest, ATargetBelowAFileFailsNamingTheChosenFolder)
 {
-    CCourseBuilder course(temp.Path(), "Course", {35, "文件之下", "教师"});
-    course.Add({3, "页", 0, "N4\\Content.htm"});
-    course.Close();
-    course.AddFile("N4/Content.htm", "<p>page</p>");
+    const fs::path project = OnePageCourse(temp.Path(), 35);
     const fs::path file = temp / "afile";
     WriteBytes(file, "a file, not a folder");
     const struct {
         const char* name;
         std::function<ComposeResult(const fs::path&)> compose;
-    } composers[] = {
-        {"course site", [&](const fs::path& target) { return ComposeHtmlSite(course.ProjectPath(), target); }},
-        {"classroom package", [&](const fs::path& target) { return ComposePackage(course.ProjectPath(), target); }}};
+    } composers[] = {{"course site", [&](const fs::path& target) { return ComposeHtmlSite(project, target); }},
+                     {"classroom package", [&](const fs::path& target) { return ComposePackage(project, target); }}};
     for (const auto& composer : composers) {
         SCOPED_TRACE(composer.name);
         // The folder named is the first of the chosen path that cannot be made.
@@ -384,18 +390,15 @@ TEST_F(PackageComposeTest, ATargetBelowAFileFailsNamingTheChosenFolder)
 // gives there, new or over an earlier one.
 TEST_F(PackageComposeTest, TheComposedFolderHasThePlainFolderMode)
 {
-    CCourseBuilder course(temp.Path(), "Course", {36, "权限", "教师"});
-    course.Add({3, "页", 0, "N4\\Content.htm"});
-    course.Close();
-    course.AddFile("N4/Content.htm", "<p>page</p>");
+    const fs::path project = OnePageCourse(temp.Path(), 36);
     for (const mode_t mask : {022, 027}) {
         SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
         const Tamrovel::Testing::CScopedUmask umask(mask);
         const int plain = Tamrovel::Testing::PlainFolderMode(temp.Path());
         for (int run = 0; run < 2; ++run) {
-            ASSERT_EQ(ComposeHtmlSite(course.ProjectPath(), temp / "site").State, 1);
+            ASSERT_EQ(ComposeHtmlSite(project, temp / "site").State, 1);
             EXPECT_EQ(Tamrovel::Testing::PermissionsOf(temp / "site"), plain);
-            ASSERT_EQ(ComposePackage(course.ProjectPath(), temp / "package").State, 1);
+            ASSERT_EQ(ComposePackage(project, temp / "package").State, 1);
             EXPECT_EQ(Tamrovel::Testing::PermissionsOf(temp / "package"), plain);
         }
         fs::remove_all(temp / "site");
