@@ -3,6 +3,7 @@
 // was made, 1 when the start was refused or failed, 2 when the teacher closed the window.
 #include "lecturecapture/windows/MainForm.h"
 
+#include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
@@ -22,9 +23,10 @@ public:
         // The status pane and the pointers show GIF pictures.
         wxInitAllImageHandlers();
         // The whole command line is the project file's path, blanks and all.
+        const std::vector<std::string>& args = Tamrovel::Ui::ProgramArguments();
         std::string commandLine;
-        for (int i = 1; i < argc; ++i)
-            commandLine += (i > 1 ? " " : "") + argv[i].utf8_string();
+        for (size_t i = 0; i < args.size(); ++i)
+            commandLine += (i > 0 ? " " : "") + args[i];
         m_pMain = Tamrovel::Recorder::StartMain(commandLine, m_nExitCode, &m_pInstanceChecker);
         if (m_pMain)
             m_pMain->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
@@ -51,4 +53,4 @@ private:
     int m_nExitCode = 1;
 };
 
-wxIMPLEMENT_APP(CLectureCaptureApp);
+SUITE_IMPLEMENT_APP(CLectureCaptureApp);
