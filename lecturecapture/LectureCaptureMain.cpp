@@ -3,13 +3,13 @@
 // was made, 1 when the start was refused or failed, 2 when the teacher closed the window.
 #include "lecturecapture/windows/MainForm.h"
 
+#include "desktop/SingleInstanceLock.h"
 #include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
-#include <wx/snglinst.h>
 
 #include <string>
 
@@ -27,7 +27,7 @@ public:
         std::string commandLine;
         for (size_t i = 0; i < args.size(); ++i)
             commandLine += (i > 0 ? " " : "") + args[i];
-        m_pMain = Tamrovel::Recorder::StartMain(commandLine, m_nExitCode, &m_pInstanceChecker);
+        m_pMain = Tamrovel::Recorder::StartMain(commandLine, m_nExitCode, &m_pInstanceLock);
         if (m_pMain)
             m_pMain->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
                 if (event.GetEventObject() == m_pMain) {
@@ -49,7 +49,7 @@ public:
 
 private:
     Tamrovel::Recorder::frmMain* m_pMain = nullptr;
-    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    std::unique_ptr<Tamrovel::CSingleInstanceLock> m_pInstanceLock;
     int m_nExitCode = 1;
 };
 
