@@ -10,6 +10,7 @@
 // SiteComposer) are driven by keys by AfternoonPrograms.sh.
 #include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
+#include "support/WalkTest.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
@@ -33,7 +34,6 @@
 #include "foundation/TextFile.h"
 #include "promptkit/QueryYesNoAllDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
-#include "uikit/WxLocale.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
@@ -338,25 +338,10 @@ private:
     bool m_bStarted = false;
 };
 
-class AfternoonUiTest : public testing::Test {
+class AfternoonUiTest : public CWalkTest<CAfternoon> {
 protected:
-    static void SetUpTestSuite()
-    {
-        // As the program starts: wx's and GTK's own texts (the message boxes' buttons) in Chinese.
-        Tamrovel::Ui::SetProgramLocale();
-        s_pDay = new CAfternoon;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pDay;
-        s_pDay = nullptr;
-    }
-    static CAfternoon& Day() { return *s_pDay; }
-
-    static CAfternoon* s_pDay;
+    static CAfternoon& Day() { return Walked(); }
 };
-
-CAfternoon* AfternoonUiTest::s_pDay = nullptr;
 
 // PackLoader, run by the teacher on the course before CourseStudio opens it, brings in the
 // export's two pages as sections: one named in the manifest with percent escapes ("a%20b.html"),

@@ -11,6 +11,7 @@
 #include "support/StandInEditor.h"
 #include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
+#include "support/WalkTest.h"
 #include "support/ui/EditorSteps.h"
 
 #include "coursestore/BookDatabase.h"
@@ -29,7 +30,6 @@
 #include "foundation/AsfFile.h"
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/ScopedUmask.h"
-#include "uikit/WxLocale.h"
 
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
@@ -164,25 +164,10 @@ private:
     std::map<std::string, std::string> m_kept;
 };
 
-class WeekUiTest : public testing::Test {
+class WeekUiTest : public CWalkTest<CWeek> {
 protected:
-    static void SetUpTestSuite()
-    {
-        // As the program starts: wx's and GTK's own texts (the save dialog's) in Chinese.
-        Tamrovel::Ui::SetProgramLocale();
-        s_pWeek = new CWeek;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pWeek;
-        s_pWeek = nullptr;
-    }
-    static CWeek& Week() { return *s_pWeek; }
-
-    static CWeek* s_pWeek;
+    static CWeek& Week() { return Walked(); }
 };
-
-CWeek* WeekUiTest::s_pWeek = nullptr;
 
 // 1.3 算法分析讲义, a Word document, edited outside after a page was shown, then 刷新显示: the pane
 // shows the page made of what the editor saved, not the page shown before.
@@ -234,7 +219,8 @@ TEST_F(WeekUiTest, DownloadOfTheCalendarSavesItWhereChosen)
     EXPECT_EQ(TreeSection(*frame), calendar) << "after 下载";
     EXPECT_EQ(PaneSection(*frame), calendar) << "after 下载";
     EXPECT_TRUE(PaneShows(*frame, ViewToolBtn)) << "after 下载 the pane left the file";
-    auto* pages = dynamic_cast<CHostedView<CShowContentView>*>(frame->Splitter().GetView(frame->GetViewIndex(ViewContent)));
+    auto* pages = dynamic_cast<CHostedView<CShowContentView>*>(
+        frame->Splitter().GetView(frame->GetViewIndex(ViewContent)));
     ASSERT_NE(pages, nullptr);
     std::string hidden;
     pages->Inner().GetBrowser().GetBrowserBodyInnerText(hidden);
@@ -376,8 +362,8 @@ TEST_F(WeekUiTest, ATitleOfChinesePunctuationReadsTheSameInTheComposedSite)
     }
 
     const fs::path titles = week.work / "titles.txt";
-    Tamrovel::File::WriteWholeFile(titles,
-                                   std::to_string(titled) + "\t" + std::to_string(contents) + "\t" + kPunctuatedTitle + "\n");
+    Tamrovel::File::WriteWholeFile(titles, std::to_string(titled) + "\t" + std::to_string(contents) + "\t" +
+                                               kPunctuatedTitle + "\n");
     const fs::path shots = week.work / "browser-shots";
     const fs::path output = week.work / "browser.log";
     const bool passed = Tamrovel::RunProgram(
@@ -435,9 +421,9 @@ TEST_F(WeekUiTest, AComposeBelowAFileGivesItsReasonInChinese)
 
     const CNoLocaleNamed fresh;
     const fs::path shown = week.work / "reason.txt";
-    const bool driven =
-        RunProgramsBeside({"compose-failing", (kShots / "week-compose-reason.png").string(), shown.string()},
-                          week.work, [&] { frame->RunCommand(CMainFrame::ID_COMPOSE_HTML); });
+    const bool driven = RunProgramsBeside(
+        {"compose-failing", (kShots / "week-compose-reason.png").string(), shown.string()}, week.work,
+        [&] { frame->RunCommand(CMainFrame::ID_COMPOSE_HTML); });
     const std::string reason = Tamrovel::File::ReadWholeFile(shown);
     EXPECT_TRUE(driven);
     EXPECT_NE(reason.find("无法创建目录 " + target.string()), std::string::npos)
