@@ -5,4 +5,4 @@
 
 using CUpgradeApp = CConverterApp<CUpgradeDlg>;
 
-wxIMPLEMENT_APP(CUpgradeApp);
+SUITE_IMPLEMENT_APP(CUpgradeApp);

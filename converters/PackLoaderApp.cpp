@@ -5,4 +5,4 @@
 
 using CWctImportApp = CConverterApp<CWctImportDlg>;
 
-wxIMPLEMENT_APP(CWctImportApp);
+SUITE_IMPLEMENT_APP(CWctImportApp);

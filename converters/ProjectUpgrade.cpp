@@ -7,7 +7,6 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/AtomicFile.h"
-#include "foundation/CreationMask.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
@@ -19,19 +18,11 @@
 #include "foundation/UrlEncoding.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
 
 namespace {
-
-// A scratch folder is made for its owner alone; the finished course gets what mkdir would give it,
-// and stays its owner's alone when the umask cannot be read.
-void GiveUsualMode(const fs::path& folder)
-{
-    ::chmod(folder.c_str(), 0777 & ~Tamrovel::File::CreationMask().value_or(077));
-}
 
 CourseInfo ReadCourse(const fs::path& project)
 {
@@ -91,17 +82,23 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
     Tamrovel::File::CreateFolderPath(finalTarget.parent_path());
     Tamrovel::File::CTemporaryFolder work = MakeNotedScratch(m_programFolder, finalTarget);
     m_target = work.Path();
+    // What failed or was skipped in the scratch folder is told as the target the teacher chose.
     try {
         Convert(oldProject);
-    } catch (...) {
+        if (std::error_code error; fs::exists(fs::symlink_status(finalTarget, error)))
+            throw CRunException(ExistingTargetText(finalTarget));
+        Tamrovel::File::MoveFolder(work.Path(), finalTarget, false);
+    } catch (Tamrovel::CException& failed) {
         // Closed before its folder goes.
+        m_database.reset();
+        failed.NameStageAsPlace(work.Path().native(), finalTarget.native());
+        throw;
+    } catch (...) {
         m_database.reset();
         throw;
     }
-    GiveUsualMode(work.Path());
-    if (std::error_code error; fs::exists(fs::symlink_status(finalTarget, error)))
-        throw CRunException(ExistingTargetText(finalTarget));
-    Tamrovel::File::MoveFolder(work.Path(), finalTarget, false);
+    for (std::string& skipped : m_skipped)
+        skipped = Tamrovel::NameStageAsPlace(skipped, work.Path().native(), finalTarget.native());
     m_target = finalTarget;
 }
 

@@ -902,7 +902,8 @@ void CNodeFile::TakeRecording(const CRecordingFolder& recording, int openType)
     try {
         recording.LinkVideoInto(stage.Folder() / name);
     } catch (const std::exception& error) {
-        RethrowIfNoSpace(error, stage.Folder());
+        // Named by the section's folder, where the recording goes, not by its stage.
+        RethrowIfNoSpace(error, GetFolder());
         throw CRunException("拷贝文件夹失败！");
     }
     StoreContent(stage, {NodeContentVideo, StoredPath(name), "", ""}, openType);

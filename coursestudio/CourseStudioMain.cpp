@@ -1,4 +1,6 @@
 // CourseStudio: the wx application of coursestudiowx with the authoring program's own variant.
 #include "coursestudio/windows/StudioWxApp.h"
 
-wxIMPLEMENT_APP(CStudioWxApp);
+#include "uikit/ProgramMain.h"
+
+SUITE_IMPLEMENT_APP(CStudioWxApp);

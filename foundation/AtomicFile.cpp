@@ -224,9 +224,10 @@ CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside, std::nothrow_t)
 bool CTemporaryFolder::Make(const fs::path& nameBeside)
 {
     RemoveOrphanedTempFiles(nameBeside.parent_path(), false);
+    const mode_t mode = nameBeside.parent_path() == SystemTempTarget("").parent_path() ? 0700 : 0777;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path path = MakeTempFilePath(nameBeside);
-        if (::mkdir(path.c_str(), 0700) != 0) {
+        if (::mkdir(path.c_str(), mode) != 0) {
             if (errno != EEXIST)
                 return false;
             continue;

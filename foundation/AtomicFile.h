@@ -59,11 +59,14 @@ private:
     bool m_committed = false;
 };
 
-// A scratch folder of one run (0700), named as MakeTempFilePath names a file beside nameBeside
-// and locked (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it
-// whole once its writer is gone and never while it runs. Making one first clears what killed runs
-// left beside it. The object's end removes the folder with everything in it: a caller that keeps
-// the work renames the folder, or what it holds, away first.
+// A scratch folder of one run, named as MakeTempFilePath names a file beside nameBeside and
+// locked (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it whole
+// once its writer is gone and never while it runs. Making one first clears what killed runs left
+// beside it. The object's end removes the folder with everything in it: a caller that keeps the
+// work renames the folder, or what it holds, away first. In the system's temporary folder
+// (SystemTempTarget), which every user shares, it is the user's alone (0700); anywhere else it is
+// a stage beside a place of the user's, and has the mode a plain mkdir gives there under the
+// umask, the mode it keeps when it takes that place.
 class CTemporaryFolder {
 public:
     // Throws CFileException "无法创建目录 %s ！" when the folder cannot be made.

@@ -1,5 +1,6 @@
 #include "foundation/Exception.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -34,6 +35,28 @@ void AppendSystemText(std::string& message, int code)
 }
 
 }  // namespace
+
+std::string NameStageAsPlace(std::string_view text, std::string_view stage, std::string_view place)
+{
+    while (stage.size() > 1 && stage.back() == '/')
+        stage.remove_suffix(1);
+    while (place.size() > 1 && place.back() == '/')
+        place.remove_suffix(1);
+    if (stage.empty() || place.empty())
+        return std::string(text);
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(stage); at != std::string_view::npos; at = text.find(stage, at + 1)) {
+        // The stage itself or a path below it, not another name that starts with its name.
+        const size_t end = at + stage.size();
+        const unsigned char next = end < text.size() ? static_cast<unsigned char>(text[end]) : ' ';
+        if (at < from || std::isalnum(next) || next == '.' || next == '-' || next == '_')
+            continue;
+        out.append(text.substr(from, at - from)).append(place);
+        from = end;
+    }
+    return out.append(text.substr(from));
+}
 
 std::string GetSystemErrorText(int code, const char* /*module*/)
 {

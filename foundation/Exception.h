@@ -5,9 +5,15 @@
 #include <cerrno>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace Tamrovel {
+
+// The text with a stage named as its place. Work made in a stage (a folder beside the place the
+// user chose, which takes that place only when whole) is told as the place: every mention of the
+// stage, or of a path below it, becomes the place, or the same path below the place.
+std::string NameStageAsPlace(std::string_view text, std::string_view stage, std::string_view place);
 
 class CException : public std::exception {
 public:
@@ -15,6 +21,12 @@ public:
     explicit CException(std::string message) : m_message(std::move(message)) {}
     const char* what() const noexcept override { return m_message.c_str(); }
     const std::string& Message() const noexcept { return m_message; }
+    // The message names the place where it named the stage (NameStageAsPlace), for a handler
+    // that rethrows what failed in a stage.
+    void NameStageAsPlace(std::string_view stage, std::string_view place)
+    {
+        m_message = Tamrovel::NameStageAsPlace(m_message, stage, place);
+    }
 
 protected:
     std::string m_message;

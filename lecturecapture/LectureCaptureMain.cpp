@@ -3,12 +3,13 @@
 // was made, 1 when the start was refused or failed, 2 when the teacher closed the window.
 #include "lecturecapture/windows/MainForm.h"
 
+#include "desktop/SingleInstanceLock.h"
+#include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
-#include <wx/snglinst.h>
 
 #include <string>
 
@@ -22,10 +23,11 @@ public:
         // The status pane and the pointers show GIF pictures.
         wxInitAllImageHandlers();
         // The whole command line is the project file's path, blanks and all.
+        const std::vector<std::string>& args = Tamrovel::Ui::ProgramArguments();
         std::string commandLine;
-        for (int i = 1; i < argc; ++i)
-            commandLine += (i > 1 ? " " : "") + argv[i].utf8_string();
-        m_pMain = Tamrovel::Recorder::StartMain(commandLine, m_nExitCode, &m_pInstanceChecker);
+        for (size_t i = 0; i < args.size(); ++i)
+            commandLine += (i > 0 ? " " : "") + args[i];
+        m_pMain = Tamrovel::Recorder::StartMain(commandLine, m_nExitCode, &m_pInstanceLock);
         if (m_pMain)
             m_pMain->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
                 if (event.GetEventObject() == m_pMain) {
@@ -47,8 +49,8 @@ public:
 
 private:
     Tamrovel::Recorder::frmMain* m_pMain = nullptr;
-    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    std::unique_ptr<Tamrovel::CSingleInstanceLock> m_pInstanceLock;
     int m_nExitCode = 1;
 };
 
-wxIMPLEMENT_APP(CLectureCaptureApp);
+SUITE_IMPLEMENT_APP(CLectureCaptureApp);

@@ -25,11 +25,39 @@ start_program() {
   shift 2
   "$file" "$@" &
   pid=$!
-  window=$(find_window 30 --pid "$pid" --class "$class" || true)
-  [ -n "$window" ] || { echo "no window for $class $*"; return 1; }
+  first_window "$class"
+}
+
+# start_without_locale <program file> <window class> <error file> [arguments...]: start_program with
+# no locale named in the program's environment, as on a system that names none, its standard error
+# written to the file.
+start_without_locale() {
+  local file=$1 class=$2 errors=$3
+  shift 3
+  env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LC_NUMERIC "$file" "$@" 2> "$errors" &
+  pid=$!
+  first_window "$class"
+}
+
+# first_window <window class>: waits for the first window of process $pid, which gets the focus;
+# sets window.
+first_window() {
+  window=$(find_window 30 --pid "$pid" --class "$1" || true)
+  [ -n "$window" ] || { echo "no window for $1"; return 1; }
   # The keys go to the window that has the focus, given by hand in case the window manager is slow.
   xdotool windowfocus --sync "$window" || true
   sleep 0.5
+}
+
+# reason_in_chinese <file> <text...>: true when the file holds each text and no "?" stands in for
+# a character (a C library without a UTF-8 character locale writes its reasons that way).
+reason_in_chinese() {
+  local file=$1 text
+  shift
+  for text in "$@"; do
+    grep -qF -- "$text" "$file" || { echo "no \"$text\" in: $(cat "$file")"; return 1; }
+  done
+  if grep -q '??' "$file"; then echo "question marks in: $(cat "$file")"; return 1; fi
 }
 
 # focus <window>: the keys go to that window from now on, given by hand in case the window manager

@@ -4,11 +4,14 @@
 
 #include "scripttidy/ScriptTidy.h"
 
+#include "foundation/TextLocale.h"
+
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    Tamrovel::SetTextLocale();
     const std::filesystem::path path = Tamrovel::ScriptTidy::ScriptTidyCommandLine(argc, argv);
     try {
         if (path.empty() || !Tamrovel::ScriptTidy::RewriteScriptJs(path)) {

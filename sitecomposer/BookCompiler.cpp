@@ -60,6 +60,8 @@ unsigned CBookCompiler::CompileThreadProc(void* task)
             self->AddMessage(e.what());
         }
     }
+    // What failed in the work folder is told as the target the teacher chose.
+    self->m_strErrorText = self->m_work.NameAsTarget(self->m_strErrorText);
     self->SetDone(done);
     return 0;
 }

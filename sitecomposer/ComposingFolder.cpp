@@ -126,6 +126,13 @@ void CComposingFolder::Commit(Keep keep)
     m_bCommitted = true;
 }
 
+std::string CComposingFolder::NameAsTarget(std::string_view text) const
+{
+    if (m_target.empty())
+        return std::string(text);
+    return NameStageAsPlace(text, FolderFor(m_target).native(), m_target.native());
+}
+
 void CComposingFolder::Discard() noexcept
 {
     if (m_folder.empty())

@@ -4,6 +4,8 @@
 // the target as it was; so does a killed one, whose work folder the next run removes.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 class CComposingFolder {
 public:
@@ -31,6 +33,9 @@ public:
     bool IsCommitted() const { return m_bCommitted; }
     // Removes the work folder, and the folders Prepare made for the target that stayed empty.
     void Discard() noexcept;
+    // The text naming the target where it named the work folder: the teacher reads of the folder
+    // chosen, never of the suite's own. Also after Commit or Discard.
+    std::string NameAsTarget(std::string_view text) const;
 
 private:
     std::filesystem::path m_target;

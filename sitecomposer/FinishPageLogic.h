@@ -50,6 +50,9 @@ public:
     Tamrovel::Message Finish(bool syncChecked);
     // The composition succeeded and the finish did what it had to (Upload.ini, the sync program).
     bool Succeeded() const { return m_progress.m_bSuccess && !m_bFinishFailed; }
+    // The page's text of a composition that failed, each failure with its reason; empty after a
+    // composition that succeeded.
+    std::string CompositionFailure() const { return m_progress.m_bSuccess ? std::string() : OnSetActive().ResultText; }
     // Opens <target>/Index.htm (in the site window); a message when it could not be shown.
     Tamrovel::Message ViewResult();
 

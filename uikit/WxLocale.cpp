@@ -1,30 +1,22 @@
 #include "uikit/WxLocale.h"
 
+#include "foundation/TextLocale.h"
 #include "foundation/WorkQueue.h"
 
 #include <wx/intl.h>
 #include <wx/translation.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace Tamrovel::Ui {
 
 namespace {
 
-// Points GTK's texts at Chinese and wx's catalog search at the system's locale folder.
+// The suite's text locale, in which GTK's texts (the message boxes' buttons) come through gettext
+// in Chinese as the C library's do, and wx's catalog search at the system's locale folder.
 void SetMessageLocale()
 {
-    // GTK's texts (the message boxes' buttons) come through gettext, which follows LANGUAGE
-    // only while the messages locale is not "C"; C.UTF-8 is always there to stand in for it.
-    setenv("LANGUAGE", "zh_CN", 1);
-    if (!std::setlocale(LC_MESSAGES, "zh_CN.UTF-8")) {
-        const char* current = std::setlocale(LC_MESSAGES, nullptr);
-        if (!current || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
-            std::setlocale(LC_MESSAGES, "C.UTF-8");
-    }
+    SetTextLocale();
     // wx reads its catalog itself, without the C library's locale.
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix("/usr/share/locale");
 }
@@ -64,7 +56,6 @@ bool LoadWxChineseCatalog()
 bool SetProgramLocale()
 {
     // Read here: a thread pays off only for a program with other work before its first text.
-    std::setlocale(LC_NUMERIC, "C");
     return LoadWxChineseCatalog();
 }
 
@@ -73,7 +64,6 @@ void BeginProgramLocale()
     PendingCatalog& pending = Pending();
     if (pending.reader || pending.translations)
         return;
-    std::setlocale(LC_NUMERIC, "C");
     // The environment and the search path are set here, before the thread that reads them runs.
     SetMessageLocale();
     pending.reader = std::make_unique<CWorkQueue>(1);

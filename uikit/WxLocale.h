@@ -9,8 +9,9 @@ namespace Tamrovel::Ui {
 // wx's catalog was not found (its texts then stay English).
 bool LoadWxChineseCatalog();
 
-// The start of every program of the suite, in its OnInit: numbers become text and are read in the
-// C locale ("." as decimal point) whatever the user's, and LoadWxChineseCatalog.
+// The start of every window program of the suite, in its OnInit: the suite's text locale
+// (foundation's SetTextLocale: UTF-8 characters, Chinese system texts, numbers in the C locale)
+// and LoadWxChineseCatalog.
 bool SetProgramLocale();
 
 // SetProgramLocale in two halves, for a program with other work before its first text: Begin

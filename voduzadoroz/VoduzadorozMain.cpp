@@ -3,6 +3,7 @@
 #include "voduzadoroz/windows/VoduzadorozWindows.h"
 
 #include "coursestudio/windows/StudioWxApp.h"
+#include "uikit/ProgramMain.h"
 
 class CVoduzadorozWxApp : public CStudioWxApp {
 protected:
@@ -16,4 +17,4 @@ private:
     CVoduzadorozWindows m_windows;
 };
 
-wxIMPLEMENT_APP(CVoduzadorozWxApp);
+SUITE_IMPLEMENT_APP(CVoduzadorozWxApp);

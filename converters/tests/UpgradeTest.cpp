@@ -8,6 +8,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/RecordingProgress.h"
+#include "foundation/tests/support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
@@ -270,4 +271,40 @@ TEST_F(UpgradeTest, AFailedUpgradeLeavesNoTargetAndTheSameTargetIsTakenAgain)
     } catch (const Tamrovel::CRunException& e) {
         EXPECT_EQ(e.Message(), "目标文件夹 " + fs::absolute(target).string() + " 已经存在，请您重新选择目标文件夹！");
     }
+}
+
+// The course is made in a scratch folder beside the target: it takes the target's place with the
+// mode a plain mkdir gives there, and what fails in it is told as the target the teacher chose.
+TEST_F(UpgradeTest, TheCourseFolderHasThePlainModeAndFailuresNameTheTarget)
+{
+    for (const mode_t mask : {022, 027}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        const Tamrovel::Testing::CScopedUmask umask(mask);
+        fs::remove_all(target);
+        fs::create_directories(target.parent_path());
+        Upgrade(FixedRows("x"));
+        EXPECT_EQ(Tamrovel::Testing::PermissionsOf(target), Tamrovel::Testing::PlainFolderMode(target.parent_path()));
+    }
+    fs::remove_all(target);
+
+    // A file where the first section's folder goes, put there while the course is being made.
+    std::vector<TextBookRow> rows = FixedRows("x");
+    rows.push_back(Row(10, 3, 1, "第一章", 0, "", "<p>第一章</p>"));
+    const fs::path parent = target.parent_path();
+    const std::string stagePrefix = "." + target.filename().string() + ".tmp";
+    CProjectUpgrade blocked(ProgramFolder, nullptr, [&](const fs::path&) {
+        for (const auto& entry : fs::directory_iterator(parent))
+            if (entry.path().filename().string().starts_with(stagePrefix))
+                WriteBytes(entry.path() / "Data" / "Courseware" / "NodeResource" / "N4", "a file");
+        return rows;
+    });
+    try {
+        blocked.UpgradeProject(project, target);
+        ADD_FAILURE() << "upgraded into a folder that is a file";
+    } catch (const Tamrovel::CRunException& e) {
+        const std::string named = (fs::absolute(target) / "Data" / "Courseware" / "NodeResource" / "N4").string();
+        EXPECT_NE(e.Message().find(named), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message().find(stagePrefix), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(fs::exists(target));
 }

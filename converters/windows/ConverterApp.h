@@ -3,6 +3,7 @@
 // ends with; the program's exit status is the dialog's ExitStatus().
 
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramMain.h"
 #include "uikit/WxLocale.h"
 
 #include <wx/app.h>

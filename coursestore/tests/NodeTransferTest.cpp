@@ -2,6 +2,7 @@
 #include "coursestore/NodeTransferTask.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/ScopedUmask.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,28 @@ TEST_F(NodeTransferTest, ImportCopiesTheExportOverTheSectionsFolder)
     EXPECT_EQ(receiver.GetType(), NodeContentPage);
     for (const auto& entry : fs::directory_iterator(target.GetNodeResourceFolder()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// The section folders an import makes, and the one a section with content gets through the import's
+// stage, have the mode a plain mkdir gives in the course.
+TEST_F(NodeTransferTest, ImportedSectionFoldersHaveThePlainFolderMode)
+{
+    ASSERT_TRUE(Transfer(true, top));
+    CNodeFile receiver = target.Root().AddChild("接收");
+    NodeFileParam page;
+    page.nCreateType = CreateBlankPage;
+    {
+        const Tamrovel::Testing::CScopedUmask umask(022);
+        receiver.CreateContent(page);
+    }
+    const Tamrovel::Testing::CScopedUmask umask(027);
+    const int plain = Tamrovel::Testing::PlainFolderMode(target.GetNodeResourceFolder());
+    ASSERT_EQ(plain, 0750);
+    ASSERT_TRUE(Transfer(false, receiver));
+    EXPECT_EQ(Tamrovel::Testing::PermissionsOf(receiver.GetFolder()), plain);
+    const auto first = ChildAt(receiver, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Tamrovel::Testing::PermissionsOf(first->GetFolder()), plain);
 }
 
 // Filling sections by title, two exported sections of one title land in the same section: the

@@ -15,6 +15,10 @@
 #   AfternoonPrograms.sh compose-html <target> | compose-package <target>
 #       The SiteComposer CourseStudio started: its wizard taken to the end, the application
 #       website box cleared (HTML) or the synchronisation box cleared (classroom package).
+#   AfternoonPrograms.sh compose-failing <screenshot> <reason file>
+#       The SiteComposer CourseStudio started for an HTML site the compose cannot make: its wizard
+#       taken to the finish page, which tells why, pictured into the screenshot; the page's text,
+#       selected and copied as a teacher copies it, written into the reason file; then ended.
 # The exit status is 0 when every step was taken; a step that failed names itself on standard
 # output.
 set -euo pipefail
@@ -189,10 +193,8 @@ record() {
   click_slide "$main" 1
   # The end of the clip ends the recording; the box says so.
   finished=$(wait_named 120 "$pid" "$title") || fail "the recording did not end with the clip"
-  focus "$finished"
-  key Return
-  wait_end 120 || fail "the recorder did not end"
-  # The first two slides were shown: the outline (CP936) names them by their titles.
+  # The first two slides were shown: the outline (CP936) names them by their titles. It is read
+  # while the box shows: once the recorder ends, CourseStudio takes the project folder away.
   local number=1 name outline
   outline=$(iconv -f CP936 -t UTF-8 "$project/CourseInfo/Outline.js" 2>&1 || true)
   for name in "${@:1:2}"; do
@@ -200,6 +202,9 @@ record() {
       fail "the outline does not name slide $number \"$name\": $outline"
     number=$((number + 1))
   done
+  focus "$finished"
+  key Return
+  wait_end 120 || fail "the recorder did not end"
 }
 
 # compose <key...>: SiteComposer's wizard driven by the keys until the target holds the file, then
@@ -226,6 +231,29 @@ compose() {
   wait_end 60 || fail "SiteComposer did not end"
 }
 
+# The finish page of a compose that fails at once, pictured; its text (the upper part of the
+# wizard) clicked into, selected and copied; Finish.
+compose_failing() {
+  local composer X Y WIDTH HEIGHT SCREEN
+  composer=$(find_window 120 --class SiteComposer) || fail "SiteComposer did not show its wizard"
+  pid=$(xdotool getwindowpid "$composer")
+  focus "$composer"
+  key space
+  key alt+n
+  key alt+s
+  sleep 3
+  import -window root "$1" || fail "the finish page was not pictured"
+  eval "$(xdotool getwindowgeometry --shell "$composer")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) click 1
+  sleep 0.5
+  key ctrl+a
+  key ctrl+c
+  timeout 10 xclip -o -selection clipboard > "$2" || fail "the finish page's text could not be copied"
+  focus "$composer"
+  key Return
+  wait_end 60 || fail "SiteComposer did not end"
+}
+
 case "${1:-}" in
 packloader) packloader "$2" "$3" "$4" ;;
 record) record "${@:2}" ;;
@@ -233,6 +261,7 @@ record) record "${@:2}" ;;
 compose-html) compose "$2" Index.htm space alt+n alt+s wait Return ;;
 # The target page first; 开始合成(S); the synchronisation box (S) cleared; Finish.
 compose-package) compose "$2" Data/DataBase/Book/NodeList.xml alt+s wait alt+s Return ;;
+compose-failing) compose_failing "$2" "$3" ;;
 *) fail "unknown step ${1:-}" ;;
 esac
 echo "ok   $1"

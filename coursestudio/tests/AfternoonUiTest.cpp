@@ -10,6 +10,7 @@
 // SiteComposer) are driven by keys by AfternoonPrograms.sh.
 #include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
+#include "support/WalkTest.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
@@ -30,11 +31,9 @@
 #include "desktop/ChildProcess.h"
 #include "desktop/OfficeRun.h"
 #include "foundation/AtomicFile.h"
-#include "foundation/IniFile.h"
 #include "foundation/TextFile.h"
 #include "promptkit/QueryYesNoAllDlg.h"
 #include "promptkit/ThreadStatusDlg.h"
-#include "uikit/WxLocale.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
@@ -170,19 +169,7 @@ public:
         return m_slidesPath;
     }
     // Ten seconds of test pictures and sound, for the recorder's video and sound.
-    fs::path Clip() const
-    {
-        const fs::path clip = work / "clip.ogg";
-        // A pipeline reads best as the command line it is.
-        // clang-format off
-        Tamrovel::RunProgram({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=200", "!",
-                              "video/x-raw,width=320,height=240,framerate=20/1", "!", "theoraenc", "!", "oggmux",
-                              "name=m", "!", "filesink", "location=" + clip.string(), "audiotestsrc",
-                              "num-buffers=450", "!", "audioconvert", "!", "vorbisenc", "!", "m."},
-                             60s);
-        // clang-format on
-        return fs::exists(clip) ? clip : fs::path();
-    }
+    fs::path Clip() const { return StudioSteps::MakeCameraClip(work); }
 
     // CourseStudio started on the course once; its frame.
     CMainFrame* Studio()
@@ -208,22 +195,10 @@ public:
     }
 
     // Runs AfternoonPrograms.sh with the arguments while action runs (the action starting the
-    // program the script drives, or nothing); true when the script ended with 0. Its output is
-    // written to the test's.
+    // program the script drives, or nothing); true when the script ended with 0.
     bool RunBeside(const std::vector<std::string>& arguments, const std::function<void()>& action)
     {
-        std::vector<std::string> argv = {"bash", (kSource / "coursestudio" / "tests" / "AfternoonPrograms.sh").string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const fs::path log = work / ("programs-" + arguments.front() + ".log");
-        Tamrovel::CChildProcess script;
-        if (!script.Start(argv, log))
-            return false;
-        if (action)
-            action();
-        int code = -1;
-        const bool ended = script.Wait(std::chrono::minutes(5), code, [] { PumpEvents(1ms); });
-        std::cout << Tamrovel::File::ReadWholeFile(log);
-        return ended && code == 0;
+        return StudioSteps::RunProgramsBeside(arguments, work, action);
     }
 
     // The section selected in the tree as the teacher clicks it; false when it is not there.
@@ -336,10 +311,7 @@ public:
     }
 
     // The project file names the compose target, as the target page of the composer then offers.
-    void OfferComposeTarget(const fs::path& target)
-    {
-        Tamrovel::CIniFile(kit.Project()).WriteIniValue("Compile", "LastDir", target.string());
-    }
+    void OfferComposeTarget(const fs::path& target) { StudioSteps::OfferComposeTarget(kit.Project(), target); }
 
     CStudioUiKit kit{"ShowStartupDlg=0\r\n"};
     const fs::path work = kit.ProgramFolder().parent_path() / "afternoon";
@@ -366,25 +338,10 @@ private:
     bool m_bStarted = false;
 };
 
-class AfternoonUiTest : public testing::Test {
+class AfternoonUiTest : public CWalkTest<CAfternoon> {
 protected:
-    static void SetUpTestSuite()
-    {
-        // As the program starts: wx's and GTK's own texts (the message boxes' buttons) in Chinese.
-        Tamrovel::Ui::SetProgramLocale();
-        s_pDay = new CAfternoon;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pDay;
-        s_pDay = nullptr;
-    }
-    static CAfternoon& Day() { return *s_pDay; }
-
-    static CAfternoon* s_pDay;
+    static CAfternoon& Day() { return Walked(); }
 };
-
-CAfternoon* AfternoonUiTest::s_pDay = nullptr;
 
 // PackLoader, run by the teacher on the course before CourseStudio opens it, brings in the
 // export's two pages as sections: one named in the manifest with percent escapes ("a%20b.html"),
@@ -803,11 +760,10 @@ TEST_F(AfternoonUiTest, TheComposedSiteShowsEverySectionInABrowser)
 
 int main(int argc, char** argv)
 {
-    // A home of the test's own: the recorder keeps its one-copy lock there, which a recorder of
-    // another test would hold. The caches (GStreamer's registry, fonts) stay shared.
-    const char* home = std::getenv("HOME");
-    if (home && !std::getenv("XDG_CACHE_HOME"))
-        ::setenv("XDG_CACHE_HOME", (fs::path(home) / ".cache").c_str(), 1);
-    ::setenv("HOME", Tamrovel::Testing::MakeTempFolder("home").c_str(), 1);
+    // A runtime folder of the test's own (closed to others, as the desktop makes it): the recorder
+    // keeps its one-copy lock there, which a recorder of another test would hold.
+    const fs::path runtime = Tamrovel::Testing::MakeTempFolder("run");
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     return Tamrovel::Test::RunUiTests(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "foundation/FolderOps.h"
 #include "foundation/HttpClient.h"
 #include "uikit/FontSetUp.h"
+#include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/TerminateRequest.h"
 #include "uikit/WxLocale.h"
@@ -31,9 +32,7 @@ bool CStudioWxApp::OnInit()
     PreloadStudioPictures({static_cast<unsigned>(CAuthoringVariant::Current().SplashPicture), 309, 322, 323, 136, 139,
                            140, 141, 339, 142, 326, 345, 324});
     Tamrovel::SetOpenWithChooser(&m_chooser);
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
+    const std::vector<std::string>& args = Tamrovel::Ui::ProgramArguments();
     CAppInfo& settings = CAppInfo::GetInstance();
     settings.SetVariant(CAuthoringVariant::Current().Settings);
     // A copy killed while it wrote AppInfo.ini left its temporary beside it.

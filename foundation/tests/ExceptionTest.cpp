@@ -56,3 +56,39 @@ TEST(Exception, RunExceptionCatchesTheFamily)
     EXPECT_TRUE(catches([] { throw COM::CCOMException(1, "c"); }));
     EXPECT_STREQ(CRunException().what(), "");
 }
+
+TEST(Exception, AStageIsToldAsItsPlace)
+{
+    const std::string stage = "/home/t/网站/.课程.composing";
+    const std::string place = "/home/t/网站/课程";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string told;
+    } cases[] = {
+        {"the stage itself", "无法创建目录 " + stage + " ！(不是目录)", "无法创建目录 " + place + " ！(不是目录)"},
+        {"a path below it", "无法写入文件 " + stage + "/Content/a.htm ！", "无法写入文件 " + place + "/Content/a.htm ！"},
+        {"with its separator", "无法移动 " + stage + "/ 到 " + place + "！", "无法移动 " + place + "/ 到 " + place + "！"},
+        {"twice", stage + "、" + stage + "/b", place + "、" + place + "/b"},
+        {"at the end of a quote", "文件夹“" + stage + "”", "文件夹“" + place + "”"},
+        {"another name starting with it", stage + "2/a " + stage + ".old", stage + "2/a " + stage + ".old"},
+        {"nothing of it", "拷贝Skin文件夹失败！", "拷贝Skin文件夹失败！"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameStageAsPlace(c.text, stage, place), c.told) << c.name;
+    EXPECT_EQ(NameStageAsPlace("a " + stage + "/x", stage + "/", place + "/"), "a " + place + "/x")
+        << "folders given with their separator";
+
+    // A handler that rethrows keeps the exception's kind and its system cause.
+    try {
+        try {
+            throw File::CFileException(File::Errno(ENOTDIR), "无法创建目录 %s ！", stage.c_str());
+        } catch (CException& failed) {
+            failed.NameStageAsPlace(stage, place);
+            throw;
+        }
+    } catch (const File::CFileException& failed) {
+        EXPECT_EQ(failed.Message(), "无法创建目录 " + place + " ！(" + GetSystemErrorText(ENOTDIR) + ")");
+        EXPECT_EQ(failed.Error(), ENOTDIR);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/KilledWriter.h"
+#include "support/ScopedUmask.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -693,7 +694,7 @@ TEST(FolderOps, OrphanedTempFilesGoAndAllElseStays)
     EXPECT_EQ(Tree(temp / "dst"), (Strings{"c.htm", "deep/", "deep/c.htm", "deep/d.htm"}));
 }
 
-TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
+TEST(FolderOps, AScratchFolderGoesWithWhatItHolds)
 {
     CTempFolder temp;
     {
@@ -701,9 +702,6 @@ TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
         ASSERT_TRUE(scratch.IsValid());
         EXPECT_EQ(scratch.Path().parent_path(), temp.Path());
         EXPECT_EQ(TempFileWriter(scratch.Path().filename().string()), getpid());
-        struct stat st;
-        ASSERT_EQ(::stat(scratch.Path().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
         temp.Write(scratch.Path().filename() / "locked/a.txt", "a");
         ::chmod((scratch / "locked").c_str(), 0500);
         EXPECT_EQ(RemoveOrphanedTempFiles(temp.Path(), true), 0u) << "its maker is running";
@@ -722,6 +720,36 @@ TEST(FolderOps, AScratchFolderIsPrivateAndGoesWithWhatItHolds)
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_THROW(CTemporaryFolder(temp / "missing/unpack"), CFileException) << "unless the caller goes on without it";
+}
+
+// A stage beside a place of the user's takes the place with the mode a plain mkdir gives there;
+// in the system's temporary folder, which every user shares, a scratch folder is the user's alone.
+TEST(FolderOps, AStageHasThePlainFolderModeAndSystemScratchIsPrivate)
+{
+    CTempFolder temp;
+    const struct {
+        mode_t umask;
+        int mode;
+    } cases[] = {{022, 0755}, {027, 0750}, {002, 0775}, {077, 0700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        const Testing::CScopedUmask umask(c.umask);
+        ASSERT_EQ(Testing::PlainFolderMode(temp.Path()), c.mode);
+        const fs::path place = temp / "模板" / "简约蓝";
+        fs::create_directories(place.parent_path());
+        {
+            CTemporaryFolder stage(place);
+            ASSERT_TRUE(stage.IsValid());
+            EXPECT_EQ(Testing::PermissionsOf(stage.Path()), c.mode);
+            ASSERT_EQ(::rename(stage.Path().c_str(), place.c_str()), 0);
+        }
+        EXPECT_EQ(Testing::PermissionsOf(place), c.mode) << "once it took its place";
+        fs::remove_all(place);
+
+        const CTemporaryFolder scratch(SystemTempTarget("mode-test"));
+        ASSERT_TRUE(scratch.IsValid());
+        EXPECT_EQ(Testing::PermissionsOf(scratch.Path()), 0700);
+    }
 }
 
 TEST(FolderOps, AKilledMakersScratchFolderIsCleared)

@@ -9,11 +9,10 @@ mkdir -p "$program/../tmp"
 work=$(mktemp -d "$(cd "$program/.." && pwd)/tmp/recorder-run.XXXXXX")
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-# A home of its own: the recorder keeps its one-copy lock there, which a recorder the user runs, or
-# another test run, would otherwise hold. The caches (GStreamer's registry, fonts) stay shared.
-export XDG_CACHE_HOME=${XDG_CACHE_HOME:-$HOME/.cache}
-export HOME="$work/home"
-mkdir -p "$HOME"
+# A runtime folder of its own, closed to others: the recorder keeps its one-copy lock there, which a
+# recorder the user runs, or another test run, would otherwise hold.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "$0")/../../scripts/program-run.sh"
 title="翠岭课堂视频授课录制工具V2.0"
 

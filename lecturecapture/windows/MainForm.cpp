@@ -1,5 +1,6 @@
 #include "lecturecapture/windows/MainForm.h"
 
+#include "desktop/SingleInstanceLock.h"
 #include "foundation/Exception.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/Encoder.h"
@@ -15,7 +16,6 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/snglinst.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -262,14 +262,13 @@ void frmMain::OnClose(wxCloseEvent& event)
     Destroy();
 }
 
-frmMain* StartMain(const std::string& commandLine, int& exitCode,
-                   std::unique_ptr<wxSingleInstanceChecker>* instanceChecker)
+frmMain* StartMain(const std::string& commandLine, int& exitCode, std::unique_ptr<CSingleInstanceLock>* instanceLock)
 {
     exitCode = 1;
-    if (instanceChecker) {
-        const wxString name = "LectureCapture-" + wxGetUserId();
-        *instanceChecker = std::make_unique<wxSingleInstanceChecker>();
-        if ((*instanceChecker)->Create(name) && (*instanceChecker)->IsAnotherRunning())
+    if (instanceLock) {
+        // A lock that cannot be had (no runtime folder) is no reason to stop: this copy runs on.
+        *instanceLock = std::make_unique<CSingleInstanceLock>("LectureCapture-" + wxGetUserId().utf8_string());
+        if ((*instanceLock)->GetState() == CSingleInstanceLock::State::HeldByAnother)
             return nullptr;
     }
     wxFrame* splash = ShowSplash();

@@ -17,7 +17,9 @@
 class wxMenu;
 class wxMenuBar;
 class wxMenuItem;
-class wxSingleInstanceChecker;
+namespace Tamrovel {
+class CSingleInstanceLock;
+}
 
 namespace Tamrovel::Recorder {
 
@@ -82,9 +84,9 @@ private:
 
 // Start.Main. Null, with the exit status, when another copy runs (silently) or a check failed
 // (after its message); otherwise the shown main window, which opens the project when activated.
-// The program folder is the recorder's (GetRecorderProgramFolder). Without instanceChecker no
-// other copy is looked for.
+// The program folder is the recorder's (GetRecorderProgramFolder). With instanceLock the user's
+// one-copy lock is taken into it first; without, no other copy is looked for.
 frmMain* StartMain(const std::string& commandLine, int& exitCode,
-                   std::unique_ptr<wxSingleInstanceChecker>* instanceChecker = nullptr);
+                   std::unique_ptr<CSingleInstanceLock>* instanceLock = nullptr);
 
 }  // namespace Tamrovel::Recorder

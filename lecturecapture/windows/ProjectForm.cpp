@@ -203,7 +203,7 @@ void frmProject::ShowMessage(const std::string& text)
 void frmProject::SetCaption(const std::string& caption)
 {
     SetLabel(wxString::FromUTF8(caption));
-    m_pMainWindow->SetTitle(wxString::FromUTF8(std::string(kRecorderTitle) + " - " + caption));
+    m_pMainWindow->SetTitle(wxString::FromUTF8(kRecorderTitle) + " - " + wxString::FromUTF8(caption));
 }
 
 void frmProject::ShowSlideTitles(const std::vector<std::string>& titles)

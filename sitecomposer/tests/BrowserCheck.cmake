@@ -1,6 +1,7 @@
 # Composes the sample course into SITE, checks every local link of its pages with linkchecker,
 # then opens the site in headless Chromium over HTTP (Index.htm, the tree
-# two levels deep through the LoadNode pages, a section page).
+# two levels deep through the LoadNode pages, a section page). Then the courses of the other
+# checks below, each composed by its test and read in the browser.
 
 # Runs the command; a failure ends the check with what failed.
 function(run_step what)
@@ -32,4 +33,13 @@ if(CHARSET_COMPOSE)
   run_step("composing the course of every character set"
            ${CMAKE_COMMAND} -E env SITECOMPOSER_CHARSET_SITE=${CHARSET_OUT} ${CHARSET_COMPOSE})
   run_step("the browser check of the pages' character sets" python3 ${CHECK} check-text ${CHARSET_OUT} --shots ${SHOTS})
+endif()
+
+# Titles and pages of Chinese punctuation and symbols: each title reads character for character in
+# the tree and the list of children, each page shows its text (a screenshot in SHOTS).
+if(CHARS_COMPOSE)
+  run_step("composing the course of Chinese punctuation"
+           ${CMAKE_COMMAND} -E env SITECOMPOSER_CHARS_SITE=${CHARS_SITE} ${CHARS_COMPOSE})
+  run_step("the browser check of the titles' characters"
+           python3 ${CHECK} check-titles ${CHARS_SITE} ${CHARS_SITE}-titles.txt --shots ${SHOTS})
 endif()

@@ -21,11 +21,13 @@
 #include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -346,6 +348,62 @@ TEST_F(PackageComposeTest, CancelledOrFailedRunsLeaveTheTargetAsItWas)
     EXPECT_EQ(missing.State, 0);
     EXPECT_NE(missing.Error.find("没有这个模板"), std::string::npos) << missing.Error;
     EXPECT_EQ(Snapshot(temp.Path()), again);
+}
+
+// A course of one page in <parent>/Course; its project file.
+fs::path OnePageCourse(const fs::path& parent, long id)
+{
+    CCourseBuilder course(parent, "Course", {id, "一页", "教师"});
+    course.Add({3, "页", 0, "N4\\Content.htm"});
+    course.Close();
+    course.AddFile("N4/Content.htm", "<p>page</p>");
+    return course.ProjectPath();
+}
+
+// A target below a file (a name the teacher typed wrong): both composers fail naming the folder the
+// teacher chose, never their own work folder beside it, and leave the file as it was.
+TEST_F(PackageComposeTest, ATargetBelowAFileFailsNamingTheChosenFolder)
+{
+    const fs::path project = OnePageCourse(temp.Path(), 35);
+    const fs::path file = temp / "afile";
+    WriteBytes(file, "a file, not a folder");
+    const struct {
+        const char* name;
+        std::function<ComposeResult(const fs::path&)> compose;
+    } composers[] = {{"course site", [&](const fs::path& target) { return ComposeHtmlSite(project, target); }},
+                     {"classroom package", [&](const fs::path& target) { return ComposePackage(project, target); }}};
+    for (const auto& composer : composers) {
+        SCOPED_TRACE(composer.name);
+        // The folder named is the first of the chosen path that cannot be made.
+        for (const fs::path& target : {file / "sub", file / "sub" / "deeper"}) {
+            const ComposeResult result = composer.compose(target);
+            EXPECT_EQ(result.State, 0);
+            const std::string named = "无法创建目录 " + (file / "sub").string() + " ！(";
+            EXPECT_NE(result.Error.find(named), std::string::npos) << result.Error;
+            EXPECT_EQ(result.Error.find(".composing"), std::string::npos) << result.Error;
+            EXPECT_EQ(ReadBytes(file), "a file, not a folder");
+        }
+    }
+}
+
+// The composed folder takes its place from the work folder beside it with the mode a plain mkdir
+// gives there, new or over an earlier one.
+TEST_F(PackageComposeTest, TheComposedFolderHasThePlainFolderMode)
+{
+    const fs::path project = OnePageCourse(temp.Path(), 36);
+    for (const mode_t mask : {022, 027}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        const Tamrovel::Testing::CScopedUmask umask(mask);
+        const int plain = Tamrovel::Testing::PlainFolderMode(temp.Path());
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(ComposeHtmlSite(project, temp / "site").State, 1);
+            EXPECT_EQ(Tamrovel::Testing::PermissionsOf(temp / "site"), plain);
+            ASSERT_EQ(ComposePackage(project, temp / "package").State, 1);
+            EXPECT_EQ(Tamrovel::Testing::PermissionsOf(temp / "package"), plain);
+        }
+        fs::remove_all(temp / "site");
+        fs::remove_all(temp / "package");
+    }
 }
 
 TEST(SamplePackage, TheSampleCourseBecomesAWholePackage)

@@ -89,6 +89,27 @@ case_package() {
   [ ! -e "$work/.package out.composing" ] || { echo "the work folder stayed"; return 1; }
 }
 
+# "<sample>.ktp|H" into a folder below a file, SiteComposer started with no locale in its
+# environment: the run fails, and the finish page and standard error give the system's reason in
+# Chinese, naming the folder chosen and not the composer's work folder beside it.
+case_below_a_file() {
+  printf 'a file' > "$work/afile"
+  local target="$work/afile/sub"
+  course "$target"
+  start_without_locale "$program/SiteComposer" SiteComposer "$work/reason" "$project|H" || return 1
+  key space
+  key alt+n
+  key alt+s
+  sleep 3
+  mkdir -p "$program/../screenshots"
+  import -window root "$program/../screenshots/sitecomposer-reason-below-a-file.png" || true
+  key Return
+  ended || return 1
+  reason_in_chinese "$work/reason" "课程网站合成：无法创建目录 $target ！(不是目录)" || return 1
+  ! grep -q 'composing' "$work/reason" || { echo "the work folder is named: $(cat "$work/reason")"; return 1; }
+  [ "$(cat "$work/afile")" = "a file" ] || { echo "the file changed"; return 1; }
+}
+
 failures=0
 while read -r name expected; do
   status=""
@@ -107,5 +128,6 @@ composed 0
 refused 1
 cancelled 2
 package 0
+below_a_file 1
 TABLE
 exit "$failures"

@@ -7,6 +7,7 @@
 #include "coursestore/AppInfo.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
@@ -20,10 +21,7 @@ public:
         Tamrovel::Ui::SetProgramLocale();
         // Dialogs centred as they show; above the program that started this one and waits for it.
         Tamrovel::Ui::SetUpProgramWindows();
-        std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i].utf8_string());
-        m_bStarted = m_commandLine.ParseArguments(args);
+        m_bStarted = m_commandLine.ParseArguments(Tamrovel::Ui::ProgramArguments());
         if (!m_bStarted)
             Tamrovel::Ui::ShowMessage(nullptr, {"启动参数错误！", "错误", Tamrovel::MessageIcon::Error});
         return true;
@@ -52,4 +50,4 @@ public:
     bool m_bStarted = false;
 };
 
-wxIMPLEMENT_APP(CMirrorApp);
+SUITE_IMPLEMENT_APP(CMirrorApp);

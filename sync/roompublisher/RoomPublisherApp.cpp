@@ -6,6 +6,7 @@
 #include "coursestore/AppInfo.h"
 #include "desktop/ProgramStart.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 
@@ -28,4 +29,4 @@ public:
     }
 };
 
-wxIMPLEMENT_APP(CRoomPublisherApp);
+SUITE_IMPLEMENT_APP(CRoomPublisherApp);

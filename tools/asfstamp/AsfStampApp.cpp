@@ -6,6 +6,8 @@
 
 #include "tools/asfstamp/StampScript.h"
 
+#include "foundation/TextLocale.h"
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -20,6 +22,7 @@ constexpr const char* kUsage = "usage: AsfStamp -in <stream> -out <stream> -scri
 
 int main(int argc, char** argv)
 {
+    Tamrovel::SetTextLocale();
     std::string in, out, script;
     Tamrovel::Asf::ContentDescription texts;
     bool bDisplay = false;

@@ -8,6 +8,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/IniFile.h"
+#include "foundation/TextLocale.h"
 
 #include <cstdio>
 
@@ -26,6 +27,7 @@ int Fail(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    Tamrovel::SetTextLocale();
     if (argc < 2 || argc > 3 || !*argv[1])
         return Fail("用法：Quillpress <课程项目文件> [<Word 文件>]");
     try {

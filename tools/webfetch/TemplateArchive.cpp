@@ -1,5 +1,7 @@
 #include "TemplateArchive.h"
 
+#include "foundation/Exception.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -22,7 +24,8 @@ void WriteEntryData(archive* reader, const fs::path& path, std::uint64_t claimed
 {
     // O_EXCL and O_NOFOLLOW: the scratch folder holds only what this unpack made, and no entry
     // may be written twice.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // The modes a plain creation gives under the user's umask, as the folders'.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         throw UnpackError("无法写入文件 " + path.string() + "：" + std::strerror(errno));
     std::uint64_t written = 0;
@@ -68,7 +71,7 @@ void MakeFolders(const fs::path& root, const fs::path& relative)
     fs::path current = root;
     for (const fs::path& part : relative) {
         current /= part;
-        if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
             throw UnpackError("无法创建文件夹 " + current.string());
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -133,22 +136,16 @@ File::CTemporaryFolder MakeSiblingFolder(const fs::path& target, const char* tag
     return folder;
 }
 
-void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const UnpackLimits& limits,
-                    const std::function<bool()>& cancelled)
-{
-    ArchivePtr reader(archive_read_new(), archive_read_free);
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK)
-        throw UnpackError(std::string("无法读取模板压缩包：") + archive_error_string(reader.get()));
+namespace {
 
-    // Removed with what it holds unless it became the target.
-    const File::CTemporaryFolder scratchFolder = MakeSiblingFolder(target, "webfetch");
-    const fs::path& scratch = scratchFolder.Path();
+void UnpackInto(archive* reader, const fs::path& scratch, const UnpackLimits& limits,
+                const std::function<bool()>& cancelled)
+{
     std::uint64_t entries = 0;
     std::uint64_t total = 0;
     archive_entry* entry = nullptr;
     int result;
-    while ((result = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    while ((result = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
         if (cancelled && cancelled())
             throw UnpackError("下载已取消");
         if (++entries > limits.maxEntries)
@@ -173,11 +170,31 @@ void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const U
         total += static_cast<std::uint64_t>(size);
         if (relative.has_parent_path())
             MakeFolders(scratch, relative.parent_path());
-        WriteEntryData(reader.get(), scratch / relative, static_cast<std::uint64_t>(size), cancelled);
+        WriteEntryData(reader, scratch / relative, static_cast<std::uint64_t>(size), cancelled);
     }
     if (result != ARCHIVE_EOF)
-        throw UnpackError(std::string("模板压缩包已损坏：") + archive_error_string(reader.get()));
-    ReplaceTarget(scratch, target);
+        throw UnpackError(std::string("模板压缩包已损坏：") + archive_error_string(reader));
+}
+
+}  // namespace
+
+void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const UnpackLimits& limits,
+                    const std::function<bool()>& cancelled)
+{
+    ArchivePtr reader(archive_read_new(), archive_read_free);
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK)
+        throw UnpackError(std::string("无法读取模板压缩包：") + archive_error_string(reader.get()));
+
+    // Removed with what it holds unless it became the target.
+    const File::CTemporaryFolder scratch = MakeSiblingFolder(target, "webfetch");
+    try {
+        UnpackInto(reader.get(), scratch.Path(), limits, cancelled);
+    } catch (const UnpackError& failed) {
+        // The teacher reads of the template folder, not of the scratch folder beside it.
+        throw UnpackError(NameStageAsPlace(failed.what(), scratch.Path().native(), target.native()));
+    }
+    ReplaceTarget(scratch.Path(), target);
 }
 
 }  // namespace Tamrovel::WebFetch

@@ -52,8 +52,14 @@ const std::filesystem::path& ExistingParent(const FetchCommand& command)
 }  // namespace
 
 CScratchFolder::CScratchFolder(const FetchCommand& command)
-    : m_folder(MakeSiblingFolder(ExistingParent(command), "download"))
+    : m_folder(MakeSiblingFolder(ExistingParent(command), "download")),
+      m_target(command.target)
 {
+}
+
+std::string CScratchFolder::NameAsTarget(std::string_view text) const
+{
+    return NameStageAsPlace(text, m_folder.Path().native(), m_target.native());
 }
 
 int Fail(const std::string& text)

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Tamrovel::WebFetch {
 
@@ -32,9 +33,12 @@ public:
     explicit CScratchFolder(const FetchCommand& command);
     // Where the archive is downloaded.
     std::filesystem::path Archive() const { return m_folder.Path() / "template.tar"; }
+    // A failure's text naming the target where it named this folder.
+    std::string NameAsTarget(std::string_view text) const;
 
 private:
     File::CTemporaryFolder m_folder;
+    std::filesystem::path m_target;
 };
 
 // The reason of a failure on standard error ("WebFetch: ..."); returns 1, the exit status.

@@ -7,6 +7,7 @@
 #include "TemplateFetch.h"
 
 #include "foundation/ProgramFolder.h"
+#include "foundation/TextLocale.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -26,6 +27,7 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    Tamrovel::SetTextLocale();
     if (argc == 4 && std::string(argv[1]) == "--fetch") {
         try {
             DownloadToFile(argv[2], argv[3]);
@@ -44,8 +46,12 @@ int main(int argc, char** argv)
         }
         const FetchCommand command = ParseFetchArgument(argv[1]);
         const CScratchFolder scratch(command);
-        DownloadToFile(command.url, scratch.Archive());
-        UnpackTemplate(scratch.Archive(), command.target);
+        try {
+            DownloadToFile(command.url, scratch.Archive());
+            UnpackTemplate(scratch.Archive(), command.target);
+        } catch (const std::exception& error) {
+            return Fail(scratch.NameAsTarget(error.what()));
+        }
         return 0;
     } catch (const std::exception& error) {
         return Fail(error.what());

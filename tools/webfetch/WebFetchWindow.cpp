@@ -7,6 +7,7 @@
 
 #include "desktop/ChildProcess.h"
 #include "foundation/ProgramFolder.h"
+#include "foundation/TextLocale.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
@@ -44,9 +45,10 @@ std::string FetchFailure(const fs::path& log)
 
 // The job's worker: the download in a child, which a cancel ends at once, then the unpack, which
 // a cancel stops at its next block. False with the reason (empty after a cancel) when it failed.
-bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, const fs::path& archive,
+bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, const CScratchFolder& scratch,
                     std::string& failure)
 {
+    const fs::path archive = scratch.Archive();
     Tamrovel::CChildProcess child;
     const fs::path fetcher = Tamrovel::GetProgramFolder() / "WebFetch";
     const fs::path log = archive.parent_path() / "fetch.log";
@@ -69,7 +71,7 @@ bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, co
     if (task.IsCancelled())
         return false;
     if (exitCode != 0) {
-        failure = FetchFailure(log);
+        failure = scratch.NameAsTarget(FetchFailure(log));
         return false;
     }
     task.ShowStatus("正在解压模板...");
@@ -83,7 +85,7 @@ bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, co
     return true;
 }
 
-int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::path& archive)
+int RunWithWindow(int argc, char** argv, const FetchCommand& command, const CScratchFolder& scratch)
 {
     wxApp::SetInstance(new WebFetchApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
@@ -97,7 +99,7 @@ int RunWithWindow(int argc, char** argv, const FetchCommand& command, const fs::
         progress.SetTitle("下载模板");
         std::string failure;
         const int state = progress.Run(
-            [&](Tamrovel::CThreadTask& task) { return FetchAndUnpack(task, command, archive, failure); });
+            [&](Tamrovel::CThreadTask& task) { return FetchAndUnpack(task, command, scratch, failure); });
         if (state == Tamrovel::CThreadTask::stateCancelled)
             status = 2;
         else if (state != Tamrovel::CThreadTask::stateDone)
@@ -113,12 +115,14 @@ wxIMPLEMENT_APP_NO_MAIN(WebFetchApp);
 
 int main(int argc, char** argv)
 {
+    // Its first messages come before the window and its locale.
+    Tamrovel::SetTextLocale();
     if (argc != 2)
         return Fail("用法：WebFetchWindow \"下载地址,本地文件夹\"");
     try {
         const FetchCommand command = ParseFetchArgument(argv[1]);
         const CScratchFolder scratch(command);
-        return RunWithWindow(argc, argv, command, scratch.Archive());
+        return RunWithWindow(argc, argv, command, scratch);
     } catch (const std::exception& error) {
         return Fail(error.what());
     }

@@ -16,6 +16,9 @@
 #include "coursestudio/windows/SelectCreateTypePropertyPage.h"
 #include "coursestudio/windows/ShowContentView.h"
 #include "coursestudio/windows/ToolBtnView.h"
+#include "desktop/ChildProcess.h"
+#include "foundation/IniFile.h"
+#include "foundation/TextFile.h"
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/QueryYesNoAllDlg.h"
 #include "promptkit/SelectFolderDlg.h"
@@ -25,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
+
+#include <iostream>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -170,7 +175,12 @@ std::vector<std::string> AddChildSections(CMainFrame& frame, int parentId, const
     return TypeTitles(frame, CBookTreeView::ID_ADD_CHILD_NODES, typed);
 }
 
-std::vector<std::string> GiveFileContent(CMainFrame& frame, int id, const fs::path& file)
+namespace {
+
+// 创建栏目文件 of the section: the wizard takes the kind on its first page, its second page filled
+// by fill; the messages shown.
+std::vector<std::string> RunCreateWizard(CMainFrame& frame, int id, int createType,
+                                         const std::function<void(CCreateNodeFileWizard&)>& fill)
 {
     if (!Selected(frame, id))
         return {};
@@ -181,15 +191,14 @@ std::vector<std::string> GiveFileContent(CMainFrame& frame, int id, const fs::pa
         auto* wizard = dynamic_cast<CCreateNodeFileWizard*>(dialog);
         if (!wizard)
             return Unexpected(dialog);
-        wizard->CallAfter([wizard, file] {
-            wizard->TypePage().CheckType(CreateOutsideFile);
+        wizard->CallAfter([wizard, createType, &fill] {
+            wizard->TypePage().CheckType(createType);
             Click(wizard, Tamrovel::Dialog::MFC::ID_WIZNEXT);
-            auto* edit = dynamic_cast<wxTextCtrl*>(wizard->FindWindow(CCreateNodeFileWizardLogic::IDC_FILE_EDIT));
-            if (edit)
-                edit->SetValue(wxString::FromUTF8(file.string()));
+            if (fill)
+                fill(*wizard);
             Click(wizard, Tamrovel::Dialog::MFC::ID_WIZFINISH);
             if (wizard->IsShown()) {
-                ADD_FAILURE() << "the wizard did not take " << file;
+                ADD_FAILURE() << "the wizard did not finish";
                 wizard->EndModal(wxID_CANCEL);
             }
         });
@@ -198,6 +207,59 @@ std::vector<std::string> GiveFileContent(CMainFrame& frame, int id, const fs::pa
     frame.RunCommand(CBookTreeView::ID_CREATE_NODE_FILE);
     PumpEvents(200ms);
     return Texts(hook);
+}
+
+}  // namespace
+
+std::vector<std::string> GiveFileContent(CMainFrame& frame, int id, const fs::path& file)
+{
+    return RunCreateWizard(frame, id, CreateOutsideFile, [file](CCreateNodeFileWizard& wizard) {
+        auto* edit = dynamic_cast<wxTextCtrl*>(wizard.FindWindow(CCreateNodeFileWizardLogic::IDC_FILE_EDIT));
+        if (edit)
+            edit->SetValue(wxString::FromUTF8(file.string()));
+    });
+}
+
+std::vector<std::string> RecordVideoContent(CMainFrame& frame, int id)
+{
+    return RunCreateWizard(frame, id, CreateVideo, nullptr);
+}
+
+bool RunProgramsBeside(const std::vector<std::string>& arguments, const fs::path& folder,
+                       const std::function<void()>& action)
+{
+    std::vector<std::string> argv = {
+        "bash", (fs::path(SUITE_SOURCE_DIR) / "coursestudio" / "tests" / "AfternoonPrograms.sh").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const fs::path log = folder / ("programs-" + arguments.front() + ".log");
+    Tamrovel::CChildProcess script;
+    if (!script.Start(argv, log))
+        return false;
+    if (action)
+        action();
+    int code = -1;
+    const bool ended = script.Wait(std::chrono::minutes(5), code, [] { PumpEvents(1ms); });
+    std::cout << Tamrovel::File::ReadWholeFile(log);
+    return ended && code == 0;
+}
+
+fs::path MakeCameraClip(const fs::path& folder)
+{
+    const fs::path clip = folder / "clip.ogg";
+    // A pipeline reads best as the command line it is.
+    // clang-format off
+    Tamrovel::RunProgram({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=200", "!",
+                          "video/x-raw,width=320,height=240,framerate=20/1", "!", "theoraenc", "!", "oggmux",
+                          "name=m", "!", "filesink", "location=" + clip.string(), "audiotestsrc",
+                          "num-buffers=450", "!", "audioconvert", "!", "vorbisenc", "!", "m."},
+                         60s);
+    // clang-format on
+    return fs::exists(clip) ? clip : fs::path();
+}
+
+void OfferComposeTarget(const fs::path& project, const fs::path& target)
+{
+    Tamrovel::CIniFile(project).WriteIniValue("Compile", "LastDir", target.string());
 }
 
 CSaveDialogSeen SaveCopyOfShownFile(CMainFrame& frame, const fs::path& target, const fs::path& shot)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,20 @@ std::vector<std::string> AddChildSections(CMainFrame& frame, int parentId, const
 // 创建栏目文件 of the section: 外部文件 with the file (an Office file kept as it is); the messages
 // shown.
 std::vector<std::string> GiveFileContent(CMainFrame& frame, int id, const std::filesystem::path& file);
+// 创建栏目文件 of the section: 视频录制, the recorder it starts driven meanwhile by whoever runs it
+// (AfternoonPrograms.sh record); the messages shown.
+std::vector<std::string> RecordVideoContent(CMainFrame& frame, int id);
+
+// The programs besides CourseStudio, driven by AfternoonPrograms.sh with the arguments while action
+// runs (the action starting the program the script drives, or nothing); true when the script ended
+// with 0. Its output (kept in the folder) is written to the test's.
+bool RunProgramsBeside(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                       const std::function<void()>& action);
+// Ten seconds of test pictures and sound in the folder, standing in for the recorder's camera and
+// microphone; empty when GStreamer made none.
+std::filesystem::path MakeCameraClip(const std::filesystem::path& folder);
+// The course's project file names the compose target, as the composer's target page then offers.
+void OfferComposeTarget(const std::filesystem::path& project, const std::filesystem::path& target);
 
 // What the save dialog of 下载 offered, and whether it was photographed.
 struct CSaveDialogSeen {

@@ -6,6 +6,7 @@
 
 #include "coursestore/AppInfo.h"
 #include "foundation/ProgramFolder.h"
+#include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
@@ -33,8 +34,8 @@ public:
         Tamrovel::Ui::SetProgramLocale();
         // Dialogs centred as they show; above the program that started this one and waits for it.
         Tamrovel::Ui::SetUpProgramWindows();
-        if (argc == 2)
-            m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(argv[1].utf8_string(), std::cin);
+        if (const auto& args = Tamrovel::Ui::ProgramArguments(); args.size() == 1)
+            m_commandLine = Tamrovel::Sync::SyncCommandLine::Parse(args.front(), std::cin);
         if (!m_commandLine) {
             // Also for whoever started the program without a screen to read the box on.
             std::cerr << Tamrovel::Sync::SyncCommandLine::BadArguments << std::endl;
@@ -61,4 +62,4 @@ public:
     std::optional<Tamrovel::Sync::SyncCommandLine> m_commandLine;
 };
 
-wxIMPLEMENT_APP(CSyncApp);
+SUITE_IMPLEMENT_APP(CSyncApp);

@@ -9,6 +9,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/CourseServer.h"
+#include "foundation/tests/support/ScopedUmask.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <archive.h>
@@ -112,11 +113,13 @@ protected:
                Tamrovel::Net::CHttpClient::UrlEncode(Tamrovel::ToCp936(name));
     }
 
-    int RunWebFetch(const std::string& argument, std::string* output = nullptr) const
+    // With prefix, WebFetch runs under it ("env -i" for an environment that names no locale).
+    int RunWebFetch(const std::string& argument, std::string* output = nullptr, std::vector<std::string> prefix = {}) const
     {
         Tamrovel::CChildProcess child;
         const fs::path log = folder.Path() / "webfetch.log";
-        EXPECT_TRUE(child.Start({kWebFetch.string(), argument}, log));
+        prefix.insert(prefix.end(), {kWebFetch.string(), argument});
+        EXPECT_TRUE(child.Start(prefix, log));
         int code = -1;
         EXPECT_TRUE(child.Wait(std::chrono::minutes(2), code));
         if (output)
@@ -157,6 +160,64 @@ TEST_F(WebFetchTest, DownloadsAndUnpacksATemplate)
     EXPECT_EQ(ReadFile(target / "eht" / "htm" / "通用页面.htm"), "<html></html>");
     // Nothing but the template is left beside it.
     EXPECT_EQ(Listing(folder.Path() / "Templates").size(), 9u);
+}
+
+// The template folder, its folders and files have the modes a plain mkdir and a plain file creation
+// give under the user's umask, like the installed templates, whether new or replacing the old.
+TEST_F(WebFetchTest, TheDownloadedTemplateHasThePlainModes)
+{
+    const fs::path templates = folder.Path() / "Templates";
+    fs::create_directories(templates);
+    const struct {
+        mode_t umask;
+        int folder;
+        int file;
+    } cases[] = {{022, 0755, 0644}, {027, 0750, 0640}, {002, 0775, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        const Tamrovel::Testing::CScopedUmask umask(c.umask);
+        ASSERT_EQ(Tamrovel::Testing::PlainFolderMode(templates), c.folder);
+        for (const char* run : {"new", "replacing"}) {
+            SCOPED_TRACE(run);
+            const fs::path target = templates / "简约蓝";
+            std::string output;
+            ASSERT_EQ(RunWebFetch(TemplateUrl("简约蓝") + "," + target.string(), &output), 0) << output;
+            for (const char* made : {"", "Skin", "Skin/Css", "eht/htm"})
+                EXPECT_EQ(Tamrovel::Testing::PermissionsOf(target / made), c.folder) << made;
+            EXPECT_EQ(Tamrovel::Testing::PermissionsOf(target / "Skin" / "Css" / "main.css"), c.file);
+        }
+        fs::remove_all(templates / "简约蓝");
+    }
+}
+
+// Run as on a system that names no locale: the C library's reasons read Chinese, and a failure
+// in the scratch folder beside the template folder names the template folder.
+TEST_F(WebFetchTest, ReasonsReadChineseAndNameTheTemplateFolder)
+{
+    const std::vector<std::string> noLocale = {"/usr/bin/env", "-i"};
+    WriteFile(folder.Path() / "afile", "a file, not a folder");
+    server.WriteWwwFile("twice.tar", MakeTar({{"twice.htm", '0', "a"}, {"twice.htm", '0', "b"}}));
+    fs::create_directories(folder.Path() / "Templates");
+    const fs::path target = folder.Path() / "Templates" / "双份";
+    std::string output;
+    EXPECT_EQ(RunWebFetch(server.Url("twice.tar") + "," + target.string(), &output, noLocale), 1);
+    EXPECT_NE(output.find("无法写入文件 " + (target / "twice.htm").string() + "：文件已存在"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find(".webfetch"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(target));
+
+    // The download's own step, which CourseStudio's window run hands to a second WebFetch.
+    Tamrovel::CChildProcess child;
+    const fs::path log = folder.Path() / "fetch.log";
+    ASSERT_TRUE(child.Start({"/usr/bin/env", "-i", kWebFetch.string(), "--fetch", server.Url("twice.tar"),
+                             (folder.Path() / "afile" / "sub" / "template.tar").string()},
+                            log));
+    int code = -1;
+    ASSERT_TRUE(child.Wait(std::chrono::minutes(2), code));
+    EXPECT_EQ(code, 1);
+    output = ReadFile(log);
+    EXPECT_NE(output.find("(不是目录)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("??"), std::string::npos) << output;
 }
 
 TEST_F(WebFetchTest, FailuresLeaveNothingBehind)
