@@ -31,6 +31,7 @@
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/ScopedUmask.h"
 
+#include "htmlpane/tests/support/DesignPaneSteps.h"
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
 
@@ -45,9 +46,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace StudioSteps;
 using Tamrovel::Test::CDialogHook;
+using Tamrovel::Test::FocusDesignPane;
+using Tamrovel::Test::PressKeys;
 using Tamrovel::Test::PumpEvents;
 using Tamrovel::Test::PumpUntil;
 using Tamrovel::Test::SaveWindowScreenshot;
+using Tamrovel::Test::TypeInDesignPane;
 
 namespace {
 
@@ -241,10 +245,10 @@ TEST_F(WeekUiTest, AWebLinkWrapsTheSelectedText)
     const fs::path page = frame->GetBookTreeView()->GetSelectedNode()->GetContentPath();
     CEditorView* editor = EditSelectedPage(*frame);
     ASSERT_NE(editor, nullptr) << "编辑 opened no editor";
-    ASSERT_TRUE(FocusDesignPane(*editor));
+    ASSERT_TRUE(FocusDesignPane(editor->GetDesignPane()));
     ASSERT_TRUE(PressKeys("ctrl+End"));
     ASSERT_TRUE(PressKeys("Return"));
-    ASSERT_TRUE(TypeInDesignPane(*editor, "去课程简介"));
+    ASSERT_TRUE(TypeInDesignPane(editor->GetDesignPane(), "去课程简介"));
     ASSERT_TRUE(PressKeys("shift+Home"));
 
     const ShownDialog dialog = LinkSelectionToWebAddress(*editor, "http://example.org/ds");
