@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -518,26 +519,30 @@ void CBookTreeLogic::AddNodesFromText(int parent, const std::string& text)
     if (!GetNode(parent))
         return;
     EnsureLoaded(parent);
+    // The sections added so far stand in the tree before a title's warning is shown.
+    bool unshown = false;
     for (const std::string& piece : SplitTitles(text)) {
         const std::string title = Tamrovel::Trim(piece);
         if (title.empty())
             continue;
-        if (Utf16Length(title) > MaxTitleLength) {
-            m_ui.ShowMessage("栏目名称最多为" + std::to_string(MaxTitleLength) + "个字符, \"" + title +
-                                 "\"超出了限制，无法创建。",
-                             kWarning, Tamrovel::MessageIcon::Warning);
-        } else if (!Tamrovel::FitsCp936(title)) {
-            m_ui.ShowMessage("栏目名称\"" + title + "\"含有无法保存的字符，无法创建。", kWarning,
-                             Tamrovel::MessageIcon::Warning);
-        } else if (Tamrovel::HoldsControlCharacters(title)) {
-            m_ui.ShowMessage("栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters +
-                                 "，无法创建。",
-                             kWarning, Tamrovel::MessageIcon::Warning);
-        } else if (HasChildItemText(parent, title)) {
-            m_ui.ShowMessage("父栏目下已有名为\"" + title + "\"的栏目存在。", kWarning, Tamrovel::MessageIcon::Warning);
-        } else {
-            AddChildRow(parent, title);
+        std::string warning;
+        if (Utf16Length(title) > MaxTitleLength)
+            warning = "栏目名称最多为" + std::to_string(MaxTitleLength) + "个字符, \"" + title +
+                      "\"超出了限制，无法创建。";
+        else if (!Tamrovel::FitsCp936(title))
+            warning = "栏目名称\"" + title + "\"含有无法保存的字符，无法创建。";
+        else if (Tamrovel::HoldsControlCharacters(title))
+            warning = "栏目名称\"" + Tamrovel::ControlCharactersAsBlanks(title) + "\"" + kControlCharacters +
+                      "，无法创建。";
+        else if (HasChildItemText(parent, title))
+            warning = "父栏目下已有名为\"" + title + "\"的栏目存在。";
+        if (warning.empty()) {
+            unshown = AddChildRow(parent, title) != NoItem || unshown;
+            continue;
         }
+        if (std::exchange(unshown, false))
+            Open(parent);
+        m_ui.ShowMessage(warning, kWarning, Tamrovel::MessageIcon::Warning);
     }
     Open(parent);
     UpdateItemImage(parent);

@@ -171,6 +171,35 @@ TEST_F(BookTreeUiTest, KeysAndClicksAddRenameAndDelete)
     EXPECT_EQ(course.ChildTitles(3).size(), 3u);
 }
 
+// Titles typed together are added one by one: while a later title's warning is up, the sections
+// already added stand in the tree (the screenshot is taken then).
+TEST_F(BookTreeUiTest, SectionsAddedBeforeAWarningShowWhileItIsUp)
+{
+    CTreeCourse course;
+    const int chapter = course.Add(3, "第一章 绪论");
+    tree->Fill(course);
+    PumpEvents(std::chrono::milliseconds(50));
+    Click(ItemOf(chapter));
+
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        if (auto* titles = dynamic_cast<CNodeTitleDlg*>(dialog))
+            titles->m_strTitle = "测验A，测验B，测验B";
+        return static_cast<int>(wxID_OK);
+    });
+    const wxTreeItemId root = tree->GetTreeItem(tree->GetLogic().GetRootItem());
+    std::vector<std::string> shownAtWarning;
+    hook.onMessage = [&] {
+        shownAtWarning = ShownChildren(root);
+        PumpEvents(std::chrono::milliseconds(100));
+        EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "coursestudio-add-titles-warning.png"));
+    };
+    Command(CBookTreeView::ID_ADD_NODES);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "父栏目下已有名为\"测验B\"的栏目存在。");
+    EXPECT_EQ(shownAtWarning, (std::vector<std::string>{"第一章 绪论", "测验A", "测验B"}));
+    EXPECT_EQ(ShownChildren(root), course.ChildTitles(3));
+}
+
 TEST_F(BookTreeUiTest, ChildListDoubleClickSelectsInTheTree)
 {
     CTreeCourse course;

@@ -50,9 +50,9 @@ TEST(InsiteLinkDlgUiTest, ThePaneAddressBecomesTheLink)
 
     tree->SelectItem(dialog.FindItem(target));
     ASSERT_TRUE(PumpUntil([&] { return !link->GetValue().empty(); }, std::chrono::seconds(10)));
-    const std::string page = Tamrovel::PathToFileUrl(
-        (course.GetNodeResourceFolder() / ("N" + std::to_string(target)) / "Content.htm").string());
-    EXPECT_EQ(link->GetValue().utf8_string(), page);
+    const fs::path pagePath = course.GetNodeResourceFolder() / ("N" + std::to_string(target)) / "Content.htm";
+    const std::string page = Tamrovel::PathToFileUrl(pagePath.string());
+    EXPECT_EQ(link->GetValue().utf8_string(), pagePath.string());
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.m_strLink, page);
 
@@ -62,14 +62,81 @@ TEST(InsiteLinkDlgUiTest, ThePaneAddressBecomesTheLink)
         PumpEvents(std::chrono::milliseconds(50));
         ASSERT_EQ(hook.messages.size(), 1u);
         EXPECT_EQ(hook.messages[0].text, "不可以链接到自己。请您选择一个其他栏目");
+        EXPECT_NE(hook.messages[0].style & wxICON_INFORMATION, 0);
 
         tree->SelectItem(dialog.FindItem(empty));
         PumpEvents(std::chrono::milliseconds(200));
         EXPECT_FALSE(dialog.TransferDataFromWindow());
         ASSERT_EQ(hook.messages.size(), 2u);
         EXPECT_EQ(hook.messages[1].text, "对不起，请您选择一个站内链接。");
+        EXPECT_NE(hook.messages[1].style & wxICON_INFORMATION, 0);
     }
     dialog.Hide();
+}
+
+// The dialog opens on the root, which has no page: the pane says so. A chosen page's place reads as
+// its path in a course folder with a Chinese name; the link stays the pane's address, and a path
+// typed into the field links to that file.
+TEST(InsiteLinkDlgUiTest, TheRootShowsItsNoticeAndTheFieldShowsTheReadablePath)
+{
+    auto course = CTreeCourse::SampleCourse();
+    const int target = course->Add(3, "第七节");
+    CNodeFile(*course, target, "", NodeContentPage).CreateContent(NodeFileParam{});
+
+    CSetSiteLinkDlg dialog(nullptr, *course, -1);
+    dialog.Show();
+    const auto bodyText = [&] {
+        std::string text;
+        dialog.GetPane().GetBrowserBodyInnerText(text);
+        return text;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return bodyText() == "该栏目内容不是可以选择内部链接的HTML页。"; }, std::chrono::seconds(10)))
+        << bodyText();
+    PumpEvents(std::chrono::milliseconds(200));
+    EXPECT_TRUE(SaveWindowScreenshot(&dialog,
+                                     fs::path(SUITE_BINARY_DIR) / "screenshots" / "coursestudio-insite-link-root.png"));
+
+    auto* link = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CSetSiteLinkDlg::IDC_LINK));
+    dialog.GetTree()->SelectItem(dialog.FindItem(target));
+    ASSERT_TRUE(PumpUntil([&] { return !link->GetValue().empty(); }, std::chrono::seconds(10)));
+    const fs::path page = course->GetNodeResourceFolder() / ("N" + std::to_string(target)) / "Content.htm";
+    EXPECT_EQ(link->GetValue().utf8_string(), page.string());
+    PumpEvents(std::chrono::milliseconds(200));
+    EXPECT_TRUE(SaveWindowScreenshot(&dialog,
+                                     fs::path(SUITE_BINARY_DIR) / "screenshots" / "coursestudio-insite-link-path.png"));
+    ASSERT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_EQ(dialog.m_strLink, Tamrovel::PathToFileUrl(page.string()));
+
+    const fs::path other = course->GetNodeResourceFolder() / "资料" / "第二页.htm";
+    link->SetValue(wxString::FromUTF8(other.string() + "#顶部"));
+    ASSERT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_EQ(dialog.m_strLink, Tamrovel::PathToFileUrl(other.string()) + "#" + Tamrovel::EncodeUrlPath("顶部"));
+    dialog.Hide();
+}
+
+// What the field shows for a link, and the link its text stands for.
+TEST(InsiteLinkDlgUiTest, TheFieldShowsLinksReadable)
+{
+    struct Case {
+        std::string link;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"file:///tmp/%E6%95%B0%E6%8D%AE/N5/Content.htm", "/tmp/数据/N5/Content.htm"},
+        {"file:///tmp/a%20b/x.htm#%E9%A1%B6", "/tmp/a b/x.htm#顶"},
+        {"http://site/%E8%AF%BE/A.htm", "http://site/课/A.htm"},
+        // Escapes that are not UTF-8 text, or not escapes at all, stay as they are.
+        {"http://site/%D6%D0.htm", "http://site/%D6%D0.htm"},
+        {"file:///tmp/100%.htm", "file:///tmp/100%.htm"},
+        {"about:blank", "about:blank"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownSiteLink(c.link), c.shown) << c.link;
+        EXPECT_EQ(SiteLinkOfField(c.shown, c.link), c.link) << c.link;
+    }
+    EXPECT_EQ(SiteLinkOfField("/tmp/数据/A.htm", "about:blank"), "file:///tmp/%E6%95%B0%E6%8D%AE/A.htm");
+    EXPECT_EQ(SiteLinkOfField("http://site/B.htm", "http://site/A.htm"), "http://site/B.htm");
 }
 
 TEST(InsiteLinkDlgUiTest, ALevelIsReadWhenItOpensAndExpandersComeFromTheChildCounts)

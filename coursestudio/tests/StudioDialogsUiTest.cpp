@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
@@ -367,6 +368,43 @@ TEST(StudioDialogsUiTest, TheOpenCourseFileDialogHasItsChineseTitle)
     EXPECT_TRUE(ChooseCourseFile(nullptr, kit.ProgramFolder()).empty());
     EXPECT_EQ(title, "打开课程");
     EXPECT_TRUE(shot);
+}
+
+// 文件 > 打开课程 before any course exists starts in the projects folder the installation ships, and
+// in the same folder, made again, when a user removed it.
+TEST(StudioDialogsUiTest, OpenCourseStartsInTheProjectsFolder)
+{
+    CStudioUiKit kit("ShowStartupDlg=0\r\n");
+    const fs::path projects = kit.ProgramFolder() / "Projects";
+    ASSERT_TRUE(fs::is_directory(projects)) << "the build's program folder ships no Projects";
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
+    ASSERT_FALSE(kit.App().IsCourseOpen());
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "shipped");
+        if (removed)
+            fs::remove(projects);
+        bool entered = false;
+        Tamrovel::Test::FileDialogOffer offer;
+        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            if (!chooser)
+                return int(wxID_CANCEL);
+            // GTK's file dialog passes the hook twice (its own ShowModal and wxDialog's).
+            if (std::exchange(entered, true))
+                return int(wxID_NONE);
+            chooser->CallAfter([&, chooser] {
+                offer = Tamrovel::Test::ReadFileDialog(chooser, removed ? fs::path()
+                                                                        : fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                              "OpenCourseInProjects.png");
+                chooser->EndModal(wxID_CANCEL);
+            });
+            return int(wxID_NONE);
+        });
+        kit.App().OnOpenCourse();
+        EXPECT_TRUE(offer.shown);
+        EXPECT_EQ(offer.folder, projects);
+        EXPECT_FALSE(kit.App().IsCourseOpen());
+    }
 }
 
 // The start goes on without events once the splash is up (the frame is made, the course opened):

@@ -1,5 +1,6 @@
 #pragma once
-// The open-file dialog for a course file ("课程文件 (*.ktp)"), starting in the projects folder.
+// The open-file dialog for a course file ("课程文件 (*.ktp)"), starting in the projects folder (made
+// again when it went missing).
 
 #include <filesystem>
 

@@ -78,7 +78,7 @@ CSetSiteLinkDlg::CSetSiteLinkDlg(wxWindow* parent, ICourseContext& course, int e
     m_wndPane.SetNavigateCompleteHandler([this](const std::string&) {
         std::string url;
         if (m_wndPane.GetURL(url))
-            m_pLink->ChangeValue(wxString::FromUTF8(url));
+            ShowLink(url);
     });
     m_pTree->Bind(wxEVT_TREE_ITEM_EXPANDING, &CSetSiteLinkDlg::OnExpanding, this);
     m_pTree->Bind(wxEVT_TREE_SEL_CHANGING, &CSetSiteLinkDlg::OnSelChanging, this);
@@ -147,33 +147,40 @@ void CSetSiteLinkDlg::OnSelChanged(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
     CNodeFile* node = NodeOf(item);
-    if (!node || item == m_rootItem)
+    if (!node)
         return;
     if (m_pTree->ItemHasChildren(item))
         m_pTree->Expand(item);
     if (node->GetId() == m_nEditingId) {
-        Tamrovel::Ui::ShowMessage(this, {"不可以链接到自己。请您选择一个其他栏目", "提示"});
+        Tamrovel::Ui::ShowMessage(
+            this, {"不可以链接到自己。请您选择一个其他栏目", "提示", Tamrovel::MessageIcon::Information});
         return;
     }
     const std::string path = node->GetContentPath();
     if (path.empty()) {
         m_wndPane.NavigateAndWait("about:blank");
         m_wndPane.SetBrowserBodyInnerHTML("<p style=font-size:14px>该栏目内容不是可以选择内部链接的HTML页。</p>");
-        m_pLink->ChangeValue(wxEmptyString);
+        ShowLink("");
         return;
     }
     const bool address = path.find("://") != std::string::npos;
     if (!address && !Tamrovel::IsHtmlFile(path))
-        m_pLink->ChangeValue(wxString::FromUTF8(Tamrovel::PathToFileUrl(path)));
+        ShowLink(Tamrovel::PathToFileUrl(path));
     m_wndPane.NavigateAndWait(address ? path : Tamrovel::PathToFileUrl(path));
+}
+
+void CSetSiteLinkDlg::ShowLink(const std::string& link)
+{
+    m_strShownLink = link;
+    m_pLink->ChangeValue(wxString::FromUTF8(ShownSiteLink(link)));
 }
 
 bool CSetSiteLinkDlg::TransferDataFromWindow()
 {
-    m_strLink = m_pLink->GetValue().utf8_string();
+    m_strLink = SiteLinkOfField(m_pLink->GetValue().utf8_string(), m_strShownLink);
     std::string message;
     if (!AcceptSiteLink(m_strLink, message)) {
-        Tamrovel::Ui::ShowMessage(this, {message, "提示"});
+        Tamrovel::Ui::ShowMessage(this, {message, "提示", Tamrovel::MessageIcon::Information});
         return false;
     }
     return true;

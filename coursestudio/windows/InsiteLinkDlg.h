@@ -31,6 +31,7 @@ public:
     std::string m_strLink;
 
     wxTreeCtrl* GetTree() const { return m_pTree; }
+    Tamrovel::Control::MFC::CWebBrowser2Ex& GetPane() { return m_wndPane; }
     // The item of a section in the tree (its level read), or an invalid item.
     wxTreeItemId FindItem(int nodeId) const;
 
@@ -40,6 +41,8 @@ private:
     void OnSelChanging(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
     CNodeFile* NodeOf(const wxTreeItemId& item) const;
+    // The field shows the link readable; the link itself is kept as the pane gave it.
+    void ShowLink(const std::string& link);
 
     ICourseContext& m_course;
     int m_nEditingId;
@@ -49,6 +52,7 @@ private:
     wxImageList m_imlTree{18, 18, true, 5};
     wxTreeCtrl* m_pTree;
     wxTextCtrl* m_pLink;
+    std::string m_strShownLink;
     Tamrovel::Control::MFC::CWebBrowser2Ex m_wndPane;
     wxTreeItemId m_schoolItem, m_courseItem, m_rootItem;
 };

@@ -44,6 +44,7 @@
 // After msgdlg.h, which declares the generic box's base.
 #include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
@@ -543,6 +544,39 @@ TEST(LectureCapture, AFileInputThatDoesNotExistOffersTheInputTab)
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
     EXPECT_EQ(watch.exitCode, 2);
+}
+
+// A template project whose settings dialog is cancelled leaves the main window empty: painted in
+// the application-workspace colour, not the white of a window's inside (the screenshot).
+TEST(LectureCapture, ACancelledProjectLeavesTheWorkspaceInItsColour)
+{
+    Testing::UseBuildProgramFolder();
+    const fs::path projectFile = WriteTemplateProject(MakeTempFolder("recorder-workspace") / "视频");
+    CancelledSettings cancelled;
+    int code = -1;
+    frmMain* main = StartMain("\"" + projectFile.string() + "\"", code);
+    ASSERT_NE(main, nullptr) << code;
+    MainWatch watch(main);
+    ASSERT_TRUE(PumpUntil([&] { return !cancelled.tabs.empty(); }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return main->IsShownOnScreen(); }, 10s));
+    PumpEvents(500ms);
+    EXPECT_TRUE(main->ActiveProjectWindow() == nullptr || !main->ActiveProjectWindow()->IsShown());
+
+    const wxColour workspace = main->GetBackgroundColour();
+    EXPECT_NE(workspace, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    const wxRect area = main->GetScreenRect();
+    ASSERT_TRUE(SaveScreenArea(area, "LectureCaptureEmptyWorkspace.png"));
+    const wxImage shown(
+        wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureEmptyWorkspace.png").string()),
+        wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(shown.IsOk());
+    const wxPoint middle(shown.GetWidth() / 2, shown.GetHeight() / 2);
+    EXPECT_EQ(wxColour(shown.GetRed(middle.x, middle.y), shown.GetGreen(middle.x, middle.y),
+                       shown.GetBlue(middle.x, middle.y)),
+              workspace);
+
+    main->Close();
+    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
 }
 
 TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWait)

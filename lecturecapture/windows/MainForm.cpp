@@ -55,6 +55,16 @@ wxFrame* ShowSplash()
     return splash;
 }
 
+// The application-workspace colour: GTK has none and wx answers the window colour (white) for it,
+// so the workspace takes the button-shadow grey, as Windows' classic scheme gives both alike.
+wxColour ApplicationWorkspaceColour()
+{
+    const wxColour workspace = wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE);
+    if (workspace != wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW))
+        return workspace;
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+}
+
 enum { ID_NEW = 6001, ID_OPEN, ID_CLOSE, ID_PROPERTIES, ID_EXIT, ID_WIZARD, ID_RECENT_NONE, ID_RECENT_FIRST };
 
 }  // namespace
@@ -73,7 +83,7 @@ frmMain::frmMain(const fs::path& programFolder, std::unique_ptr<IEncoder> encode
       m_sCommandLine(commandLine),
       m_config(programFolder)
 {
-    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE));
+    SetBackgroundColour(ApplicationWorkspaceColour());
     SetSizer(new wxBoxSizer(wxVERTICAL));
     m_config.Load();
     BuildMenus();

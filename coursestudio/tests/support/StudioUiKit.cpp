@@ -30,6 +30,9 @@ CStudioUiKit::CStudioUiKit(const std::string& extraSysInfo)
     m_programFolder = m_folder / "program";
     fs::create_directories(m_programFolder);
     fs::create_directory_symlink(fs::path(SUITE_PROGRAM_DIR) / "SysData", m_programFolder / "SysData");
+    // The projects folder as the build ships it: a copy, as the programs write into it.
+    std::error_code ec;
+    fs::copy(fs::path(SUITE_PROGRAM_DIR) / "Projects", m_programFolder / "Projects", fs::copy_options::recursive, ec);
     SetStudioPictureFolder(fs::path(SUITE_PROGRAM_DIR) / "CourseStudioRes");
     WriteCourses();
     WriteIni("[SysInfo]\r\nServerURL=" + m_server.BaseUrl() + "\r\n" + extraSysInfo);

@@ -1,7 +1,7 @@
 #pragma once
 // What CourseStudio's window tests share: the course server (tools/courseserver) knowing the sample
-// course, a program folder of the test's own whose AppInfo.ini points at it and whose SysData is
-// the build's, a copy of the sample course, and the application object made on that folder with a
+// course, a program folder of the test's own whose AppInfo.ini points at it, whose SysData is the
+// build's and whose Projects is a copy of the build's, a copy of the sample course, and the application object made on that folder with a
 // single-instance name of its own.
 
 #include "coursestore/AppInfo.h"
