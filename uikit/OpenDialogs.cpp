@@ -1,5 +1,7 @@
 #include "uikit/OpenDialogs.h"
 
+#include <gtk/gtk.h>
+#include <wx/anybutton.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 
@@ -37,6 +39,38 @@ void PlaceAsItShows(wxDialog* dialog)
     dialog->CentreOnParent();
 }
 
+// The first control of the window, in the keyboard's order, that can take the focus now.
+wxWindow* FirstFocusableControl(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (child->CanAcceptFocusFromKeyboard())
+            return child;
+        if (wxWindow* inner = FirstFocusableControl(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+// wx's standard buttons put the focus on the default button, 确定, and what the user types first
+// is lost. As on the desktop's dialogs, the focus starts in the first control instead: an edit
+// box, a list, a choice. A dialog that put the focus elsewhere itself keeps it; one whose first
+// control is a button (a message box) keeps it on the default button.
+void FocusFirstControl(wxDialog* dialog)
+{
+    GtkWidget* widget = dialog->GetHandle();
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+    const wxWindow* defaultButton = dialog->GetDefaultItem();
+    if (focus && !(defaultButton && defaultButton->GetHandle() == focus))
+        return;
+    wxWindow* first = FirstFocusableControl(dialog);
+    if (first && !dynamic_cast<wxAnyButton*>(first))
+        first->SetFocus();
+}
+
 }  // namespace
 
 COpenDialogs& COpenDialogs::Get()
@@ -54,6 +88,7 @@ int COpenDialogs::Enter(wxDialog* dialog)
 {
     m_dialogs.push_back(dialog);
     PlaceAsItShows(dialog);
+    FocusFirstControl(dialog);
     // A hook called after this one may answer the dialog before it shows, and then no Exit comes
     // for it: the dialog's end takes it off the list.
     dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {

@@ -2,7 +2,8 @@
 // The modal dialogs open now, innermost last, as wx's modal hook sees them: the program's one
 // list, for whatever must not act under a dialog (a course check) or must answer them first (a
 // request to end the program). A dialog of ours entering the list is measured again and centred
-// over its parent (the screen when it has none) as it shows.
+// over its parent (the screen when it has none) as it shows, with the focus in its first control
+// unless it chose one.
 
 #include <wx/modalhook.h>
 

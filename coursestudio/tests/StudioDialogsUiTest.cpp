@@ -167,6 +167,40 @@ TEST(StudioDialogsUiTest, PasswordDialogChecksInOrderAndLimitsTheEdits)
         EXPECT_EQ(message.text.find("abcde"), std::string::npos);
 }
 
+// 修改密码 and 服务器设置 open with the keyboard in their first edit box, not on 确定, so that what
+// the teacher types first lands there.
+TEST(StudioDialogsUiTest, PasswordAndServerDialogsOpenWithTheFocusInTheFirstEditBox)
+{
+    CStudioUiKit kit;
+    CMainFrame& frame = Start(kit);
+    CChangePasswordDlg password(&frame);
+    CServerAddressDlg server(&frame, "http://server.example.org/");
+    const struct {
+        wxDialog* dialog;
+        int firstEdit;
+        const char* shot;
+    } dialogs[] = {
+        {&password, CChangePasswordDlgLogic::IdOldPassword, "coursestudio-change-password-focus.png"},
+        {&server, CServerAddressDlgLogic::IdServerURL, "coursestudio-server-address-focus.png"},
+    };
+    for (const auto& [dialog, firstEdit, shot] : dialogs) {
+        wxWindow* focus = nullptr;
+        bool shown = false;
+        dialog->CallAfter([&, dialog = dialog, shot = shot] {
+            PumpUntil([&] { return dialog->IsShownOnScreen() && wxWindow::FindFocus(); }, 10s);
+            PumpUntil([] { return false; }, 300ms);
+            focus = wxWindow::FindFocus();
+            shown = Tamrovel::Test::SaveScreenArea(dialog->GetScreenRect(),
+                                                   fs::path(SUITE_BINARY_DIR) / "screenshots" / shot);
+            dialog->EndModal(wxID_CANCEL);
+        });
+        dialog->ShowModal();
+        SCOPED_TRACE(shot);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(focus, dialog->FindWindow(firstEdit));
+    }
+}
+
 TEST(StudioDialogsUiTest, RefusedHeartbeatTellsWhyThenEmptiesTheTree)
 {
     CStudioUiKit kit("ShowStartupDlg=1\r\nCourseCheckInterval=300\r\n");

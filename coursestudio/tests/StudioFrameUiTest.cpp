@@ -1,6 +1,6 @@
 // CourseStudio's frame on a virtual display against tools/courseserver: the sample course opened
 // from the command line, the start choice, the recent menu, the right pane's views and the
-// heartbeat closing a course the server refuses.
+// heartbeat closing a course the server refuses; the exit item without a key.
 #include "support/EditorPage.h"
 #include "support/StudioUiKit.h"
 
@@ -22,6 +22,7 @@
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
+#include "../../promptkit/tests/support/ScreenCapture.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
@@ -36,6 +37,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 namespace fs = std::filesystem;
@@ -525,6 +527,37 @@ TEST(StudioFrameUiTest, FrameMenuAndTreeContextMenuReachTheSameSectionCommand)
     EXPECT_EQ(left.size(), sections.size() - 1);
     EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end());
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-section-deleted-from-menu.png"));
+}
+
+// 退出 in the 文件 menu shows no key and the desktop binds none to it: the program's keys have no
+// exit key (新建课程's Ctrl+N shows that a key would be seen).
+TEST(StudioFrameUiTest, TheExitItemHasNoKey)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    wxMenuBar& menus = *frame.GetMenuBar();
+    const wxMenuItem* exit = menus.FindItem(CMainFrame::ID_APP_EXIT);
+    const wxMenuItem* newCourse = menus.FindItem(CMainFrame::ID_NEW_COURSE);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(newCourse, nullptr);
+    EXPECT_EQ(exit->GetItemLabel().utf8_string(), "退出(&X)");
+    EXPECT_FALSE(Tamrovel::Test::MenuItemHasKey(*exit));
+    EXPECT_TRUE(Tamrovel::Test::MenuItemHasKey(*newCourse));
+
+    // The menu as the teacher sees it.
+    bool shot = false;
+    const Tamrovel::Test::CPopupMenuKey escape(WXK_ESCAPE, [&](const wxRect& menu) {
+        shot = Tamrovel::Test::SaveScreenArea(menu, kShots / "coursestudio-file-menu.png");
+    });
+    const wxRect bar = menus.GetScreenRect();
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(wxPoint(bar.x + 20, bar.y + bar.height / 2));
+    PumpUntil([] { return false; }, 100ms);
+    pointer.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return escape.Pressed(); }, 10s));
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(shot);
 }
 
 int main(int argc, char** argv)

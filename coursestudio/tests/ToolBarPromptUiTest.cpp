@@ -1,12 +1,18 @@
-// CourseStudio's tool bar on a virtual display: the pointer on a button shows its command's prompt in
-// the status bar, as its menu item does, and taking the pointer away brings the idle text back.
+// CourseStudio's tool bars on a virtual display: the pointer on a button, of the frame's bar or of the
+// editor's, shows its command's prompt in the status bar, as its menu item does, and taking the
+// pointer away brings the idle text back; 合成's menu hangs from the button.
+#include "support/EditorPage.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestudio/windows/BookTreeView.h"
+#include "coursestudio/windows/EditorView.h"
 #include "coursestudio/windows/MainFrame.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
+#include "../../promptkit/tests/support/ScreenCapture.h"
+
+#include "coursestore/NodeFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -27,13 +33,28 @@ namespace {
 
 const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
 
+// Points at the middle of the tool and waits for the status bar to show the prompt.
+bool PointShowsPrompt(CMainFrame& frame, wxToolBar& bar, int id, const std::string& prompt)
+{
+    const wxRect tool = Tamrovel::Test::ToolScreenRect(&bar, id);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(wxPoint(tool.x + tool.width / 2, tool.y + tool.height / 2));
+    return !tool.IsEmpty() && PumpUntil([&] { return frame.GetMessageText() == prompt; }, 5s);
+}
+
 }  // namespace
 
-TEST(ToolBarPromptUiTest, PointingAtAButtonShowsItsCommandsPromptInTheStatusBar)
-{
+// The program on the kit's course, every message box answered.
+class ToolBarPromptUiTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()})); }
+
     CStudioUiKit kit;
-    Tamrovel::Test::CDialogHook hook(wxID_OK);
-    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    Tamrovel::Test::CDialogHook hook{wxID_OK};
+};
+
+TEST_F(ToolBarPromptUiTest, PointingAtAButtonShowsItsCommandsPromptInTheStatusBar)
+{
     CMainFrame& frame = *kit.App().GetMainFrame();
     wxToolBar& bar = *frame.GetToolBar();
     // A section chosen, so that the section commands' buttons take the pointer (a disabled button
@@ -79,4 +100,72 @@ TEST(ToolBarPromptUiTest, PointingAtAButtonShowsItsCommandsPromptInTheStatusBar)
     // Away from the bar the frame's text comes back.
     pointer.MouseMove(away);
     EXPECT_TRUE(PumpUntil([&] { return frame.GetMessageText() == idle; }, 5s)) << frame.GetMessageText();
+}
+
+// The editor's three bars show their buttons' prompts in the frame's status bar the same way.
+TEST_F(ToolBarPromptUiTest, PointingAtAnEditorButtonShowsItsCommandsPromptInTheStatusBar)
+{
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    CBookTreeLogic& logic = tree.GetLogic();
+    int pageItem = CBookTreeLogic::NoItem;
+    for (int child : logic.GetChildren(logic.GetRootItem()))
+        if (pageItem == CBookTreeLogic::NoItem && logic.GetNode(child)->GetType() == NodeContentPage)
+            pageItem = child;
+    ASSERT_NE(pageItem, CBookTreeLogic::NoItem);
+    tree.SelectItem(tree.GetTreeItem(pageItem));
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == logic.GetNode(pageItem); }, 5s));
+    CEditorView* const editor = EditSelectedPage(frame);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !Tamrovel::Test::ToolScreenRect(editor->GetToolBar(1), CEditorView::ID_WEB_LINK).IsEmpty(); }, 20s));
+    const struct {
+        int bar;
+        int id;
+    } buttons[] = {
+        {1, CEditorView::ID_WEB_LINK},
+        {0, CEditorView::ID_BOLD},
+        {2, CEditorView::ID_SAVE},
+    };
+    for (const auto& [bar, id] : buttons) {
+        const std::string prompt = CMainFrame::CommandPrompt(id).utf8_string();
+        EXPECT_FALSE(prompt.empty()) << id;
+        EXPECT_TRUE(PointShowsPrompt(frame, *editor->GetToolBar(bar), id, prompt))
+            << prompt << " / " << frame.GetMessageText();
+        if (id == CEditorView::ID_WEB_LINK) {
+            EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-editor-tool-prompt.png"));
+        }
+    }
+}
+
+// 合成 opens its menu hanging from the button's lower left corner, wherever on the button it is
+// clicked, so that the menu leaves the button's label in sight.
+TEST_F(ToolBarPromptUiTest, TheComposeButtonsMenuHangsFromTheButton)
+{
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    wxToolBar& bar = *frame.GetToolBar();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return bar.GetToolEnabled(CMainFrame::ID_COMPOSE) &&
+                   !Tamrovel::Test::ToolScreenRect(&bar, CMainFrame::ID_COMPOSE).IsEmpty();
+        },
+        20s));
+    const wxRect button = Tamrovel::Test::ToolScreenRect(&bar, CMainFrame::ID_COMPOSE);
+    wxRect menu;
+    bool shot = false;
+    const Tamrovel::Test::CPopupMenuKey escape(WXK_ESCAPE, [&](const wxRect& shown) {
+        menu = shown;
+        shot = Tamrovel::Test::SaveScreenArea(wxRect(button.GetTopLeft(), shown.GetBottomRight()).Inflate(40),
+                                              kShots / "coursestudio-compose-menu.png");
+    });
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
+    PumpUntil([] { return false; }, 100ms);
+    pointer.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return escape.Pressed(); }, 10s));
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(shot);
+    EXPECT_LE(std::abs(menu.x - button.x), 2) << menu.x << " " << button.x;
+    EXPECT_GE(menu.y, button.GetBottom()) << menu.y << " " << button.GetBottom();
+    EXPECT_LE(menu.y, button.GetBottom() + 4) << menu.y << " " << button.GetBottom();
 }

@@ -25,6 +25,7 @@
 #include "foundation/PortHolder.h"
 #include "uikit/FrameOnScreen.h"
 #include "uikit/OpenDialogs.h"
+#include "uikit/ToolOnScreen.h"
 #include "uikit/WxText.h"
 #include "uikit/WxLocale.h"
 
@@ -69,8 +70,8 @@ const std::array<ToolButton, 15> ToolButtons{{
 }};
 
 // The prompt each command shows in the status bar while its menu item is highlighted or its
-// tool-bar button is pointed at.
-const std::array<std::pair<int, const char*>, 24> CommandPrompts{{
+// button, on the frame's tool bar or a view's, is pointed at.
+const std::array<std::pair<int, const char*>, 71> CommandPrompts{{
     {CMainFrame::ID_NEW_COURSE, "新建一个课程"},
     {CMainFrame::ID_OPEN_COURSE, "打开一个已有的课程"},
     {CMainFrame::ID_SET_TEMPLATE, "为课程选择已安装的网站模板"},
@@ -95,6 +96,53 @@ const std::array<std::pair<int, const char*>, 24> CommandPrompts{{
     {CMainFrame::ID_SERVER_SETTINGS, "设置课程服务器的地址"},
     {CMainFrame::ID_OPTIONS, "设置程序启动时的选择和Office文档的保存方式"},
     {CMainFrame::ID_APP_ABOUT, "显示程序的版本和版权信息"},
+    {CEditorView::ID_BOLD, "把选中的文字设为粗体"},
+    {CEditorView::ID_ITALIC, "把选中的文字设为斜体"},
+    {CEditorView::ID_UNDERLINE, "给选中的文字加下划线"},
+    {CEditorView::ID_FORE_COLOR, "设置选中文字的颜色"},
+    {CEditorView::ID_BACK_COLOR, "设置选中文字的背景颜色"},
+    {CEditorView::ID_JUSTIFY_LEFT, "使段落居左对齐"},
+    {CEditorView::ID_JUSTIFY_CENTER, "使段落居中对齐"},
+    {CEditorView::ID_JUSTIFY_RIGHT, "使段落居右对齐"},
+    {CEditorView::ID_ORDERED_LIST, "把段落设为编号列表"},
+    {CEditorView::ID_UNORDERED_LIST, "把段落设为项目符号列表"},
+    {CEditorView::ID_OUTDENT, "减少段落的缩进量"},
+    {CEditorView::ID_INDENT, "增加段落的缩进量"},
+    {CEditorView::ID_SUPERSCRIPT, "把选中的文字设为上标"},
+    {CEditorView::ID_SUBSCRIPT, "把选中的文字设为下标"},
+    {CEditorView::ID_INSERT_PICTURE, "在光标处插入图片文件"},
+    {CEditorView::ID_INSERT_FLASH, "在光标处插入Flash动画"},
+    {CEditorView::ID_INSERT_MEDIA, "在光标处插入音频或视频文件"},
+    {CEditorView::ID_INSERT_FILE_LINK, "在光标处插入指向其他文件的链接"},
+    {CEditorView::ID_INSERT_TABLE, "在光标处插入表格"},
+    {CEditorView::ID_EDIT_TABLE, "修改选中表格的行数、列数和外观"},
+    {CEditorView::ID_INSERT_INPUT, "在光标处插入文字框"},
+    {CEditorView::ID_INSERT_TEXTAREA, "在光标处插入文字区"},
+    {CEditorView::ID_INSERT_RADIO, "在光标处插入单选钮"},
+    {CEditorView::ID_INSERT_CHECKBOX, "在光标处插入复选框"},
+    {CEditorView::ID_INSERT_BUTTON, "在光标处插入按钮"},
+    {CEditorView::ID_INSERT_MARQUEE, "在光标处插入滚动文字"},
+    {CEditorView::ID_INSERT_HR, "在光标处插入水平线"},
+    {CEditorView::ID_INSERT_BR, "在光标处插入回车（换行）"},
+    {CEditorView::ID_INSERT_P, "在光标处插入新段落"},
+    {CEditorView::ID_WEB_LINK, "为选中的内容添加超级链接"},
+    {CEditorView::ID_INSITE_LINK, "为选中的内容添加指向本课程栏目的链接"},
+    {CEditorView::ID_UNLINK, "取消选中内容的超级链接"},
+    {CEditorView::ID_POPUP_HELP, "为选中的文字添加鼠标停留时显示的帮助"},
+    {CEditorView::ID_HELP_PICTURE, "在光标处插入显示帮助文本的图标"},
+    {CEditorView::ID_CUT, "剪切选中的内容，放到剪贴板上"},
+    {CEditorView::ID_COPY, "拷贝选中的内容，放到剪贴板上"},
+    {CEditorView::ID_PASTE, "在光标处粘贴剪贴板上的内容"},
+    {CEditorView::ID_DELETE, "删除选中的内容"},
+    {CEditorView::ID_UNDO, "撤销上一次的操作"},
+    {CEditorView::ID_REDO, "重复上一次撤销的操作"},
+    {CEditorView::ID_SELECT_ALL, "选中页面的全部内容"},
+    {CEditorView::ID_UNSELECT, "取消选中"},
+    {CEditorView::ID_SET_TEMPLATE, "用课程模板的一个页面代替页面的内容"},
+    {CEditorView::ID_CLEAR_CONTENT, "清空页面的全部内容"},
+    {CEditorView::ID_CLEAR_GARBAGE, "删除页面不再使用的资源文件"},
+    {CEditorView::ID_SAVE, "保存正在编辑的页面"},
+    {CEditorView::ID_QUIT, "退出编辑器，回到栏目的内容"},
 }};
 
 void GiveMenuPrompts(wxMenu& menu)
@@ -340,13 +388,21 @@ void CMainFrame::GiveCommandPrompts()
     if (wxMenuBar* menus = GetMenuBar())
         for (size_t i = 0; i < menus->GetMenuCount(); ++i)
             GiveMenuPrompts(*menus->GetMenu(i));
-    wxToolBar* bar = GetToolBar();
+    if (wxToolBar* bar = GetToolBar())
+        GiveToolPrompts(*bar);
+}
+
+void CMainFrame::GiveToolPrompts(wxWindow& window)
+{
+    for (wxWindow* child : window.GetChildren())
+        GiveToolPrompts(*child);
+    auto* bar = dynamic_cast<wxToolBar*>(&window);
     if (!bar)
         return;
-    // A button says what its menu item says; a command of the tool bar only has its own prompt.
+    // A button says what its menu item says; a command of a tool bar only has its own prompt.
     for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
         const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-        if (!tool || tool->IsSeparator() || !tool->GetLongHelp().empty())
+        if (!tool || tool->IsSeparator() || tool->IsControl() || !tool->GetLongHelp().empty())
             continue;
         const wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(tool->GetId()) : nullptr;
         bar->SetToolLongHelp(tool->GetId(),
@@ -428,9 +484,12 @@ void CMainFrame::OnCreateClient()
 
 int CMainFrame::MakeView(ViewKind kind)
 {
+    // A view's own tool bars show their buttons' prompts in the status bar as the frame's does.
     const auto made = [this](int& index, auto make) {
-        if (index < 0)
+        if (index < 0) {
             index = make();
+            GiveToolPrompts(*m_pSplitter->GetView(index));
+        }
         return index;
     };
     switch (kind) {
@@ -665,7 +724,10 @@ void CMainFrame::OnComposeButton()
     if (CStudioVariantWindows::Current().OnCompose(*this))
         return;
     std::unique_ptr<wxMenu> menu(ExportFormatMenu());
-    PopupMenu(menu.get());
+    // The menu hangs from the button's lower left corner, as a drop-down arrow's menu does, so that
+    // it leaves the button's label in sight; at the pointer when the bar does not show the button.
+    const wxRect button = GetToolBar() ? Tamrovel::Ui::ToolOnScreen(*GetToolBar(), ID_COMPOSE) : wxRect();
+    PopupMenu(menu.get(), button.IsEmpty() ? wxDefaultPosition : ScreenToClient(button.GetBottomLeft() + wxPoint(0, 1)));
 }
 
 void CMainFrame::RunCommand(int id)

@@ -51,9 +51,10 @@ public:
         ID_CHANGE_PASSWORD = Tamrovel::Ui::WxCommandId(32852),
         ID_OPTIONS = Tamrovel::Ui::WxCommandId(32853),
         ID_SERVER_SETTINGS = Tamrovel::Ui::WxCommandId(32854),
-        // The framework's About and Exit are wx's own.
+        // The framework's About is wx's own. Its Exit is not: GTK would give wx's stock exit item
+        // the key Ctrl+Q, which the program's keys do not have.
         ID_APP_ABOUT = wxID_ABOUT,
-        ID_APP_EXIT = wxID_EXIT,
+        ID_APP_EXIT = Tamrovel::Ui::WxCommandId(57665),
         ID_RECENT_PLACEHOLDER = Tamrovel::Ui::WxCommandId(32938),
         ID_SET_TEMPLATE = Tamrovel::Ui::WxCommandId(32921),
         ID_DOWNLOAD_TEMPLATE = Tamrovel::Ui::WxCommandId(32935),
@@ -166,6 +167,8 @@ private:
     // Every menu item and tool-bar button of the variant's menus and tool bar gets its command's
     // status-bar prompt.
     void GiveCommandPrompts();
+    // The same for the buttons of every tool bar in the window.
+    void GiveToolPrompts(wxWindow& window);
     void OnCreateClient();
     // Makes the view of that kind unless it is made; its index, -1 for a view this program lacks.
     int MakeView(ViewKind kind);

@@ -1,6 +1,6 @@
 // The program's one list of open modal dialogs: innermost last while they show, and empty once
 // they end, also when another hook answered a dialog before it showed; each shows at least at its
-// sizer's size, centred over its parent.
+// sizer's size, centred over its parent, with the focus in its first box.
 
 #include "uikit/OpenDialogs.h"
 
@@ -10,6 +10,8 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <cstdlib>
 #include <vector>
@@ -89,5 +91,37 @@ TEST(OpenDialogsUiTest, ADialogShowsAtItsSizersSizeCentredOverItsParent)
         const wxPoint dialogCentre = shown.GetPosition() + shown.GetSize() / 2;
         EXPECT_LE(std::abs(dialogCentre.x - centre.x), 30) << dialogCentre.x << " " << centre.x;
         EXPECT_LE(std::abs(dialogCentre.y - centre.y), 30) << dialogCentre.y << " " << centre.y;
+    }
+}
+
+// A dialog opens with the keyboard in its first control that takes typing, not on its default
+// button, so that what the user types first lands in the first box; a dialog that put the focus
+// somewhere itself keeps it there.
+TEST(OpenDialogsUiTest, ADialogOpensWithTheFocusInItsFirstBoxUnlessItChoseAnother)
+{
+    COpenDialogs::Get();
+    for (const bool chosen : {false, true}) {
+        wxDialog dialog(nullptr, wxID_ANY, "focus");
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("原密码(&O)")), 0, wxALL, 8);
+        auto* first = new wxTextCtrl(&dialog, wxID_ANY);
+        auto* second = new wxTextCtrl(&dialog, wxID_ANY);
+        column->Add(first, 0, wxEXPAND | wxALL, 8);
+        column->Add(second, 0, wxEXPAND | wxALL, 8);
+        column->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+        dialog.SetSizerAndFit(column);
+        if (chosen)
+            second->SetFocus();
+        wxWindow* focus = nullptr;
+        dialog.CallAfter([&] {
+            Tamrovel::Test::PumpUntil([&] { return dialog.IsShownOnScreen() && wxWindow::FindFocus(); },
+                                      std::chrono::seconds(10));
+            Tamrovel::Test::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            focus = wxWindow::FindFocus();
+            dialog.EndModal(wxID_CANCEL);
+        });
+        dialog.ShowModal();
+        SCOPED_TRACE(chosen);
+        EXPECT_EQ(focus, chosen ? second : first);
     }
 }

@@ -2,7 +2,7 @@
 // Voduzadoroz on a virtual display against tools/courseserver: a new application-website course
 // made with the wizard from the shipped template, a custom title given in dialog 368, "合成"
 // starting a stand-in SiteComposer with the project path alone, and the Word export a stand-in
-// Quillpress; the editor's picture command on selected text.
+// Quillpress; the editor's picture command on selected text; the exit item without a key.
 
 #include "voduzadoroz/VoduzadorozVariant.h"
 #include "voduzadoroz/windows/SelfDefineTitleDlg.h"
@@ -134,6 +134,18 @@ protected:
     CVoduzadorozWindows windows;
     std::unique_ptr<CCourseStudioApp> app;
 };
+
+// 退出 in the 文件 menu shows no key and the desktop binds none to it, as in CourseStudio.
+TEST_F(VoduzadorozUiTest, TheExitItemHasNoKey)
+{
+    ASSERT_TRUE(App().InitInstance({"-nologo"}));
+    wxMenuBar& menus = *App().GetMainFrame()->GetMenuBar();
+    const wxMenuItem* exit = menus.FindItem(CMainFrame::ID_APP_EXIT);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->GetItemLabel().utf8_string(), "退出(&X)");
+    EXPECT_FALSE(Tamrovel::Test::MenuItemHasKey(*exit));
+    EXPECT_TRUE(Tamrovel::Test::MenuItemHasKey(*menus.FindItem(CMainFrame::ID_OPEN_COURSE)));
+}
 
 TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
 {

@@ -2,12 +2,14 @@
 
 #include "ScreenCapture.h"
 #include "promptkit/ThreadStatusDlg.h"
+#include "uikit/ToolOnScreen.h"
 #include "uikit/UiWait.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/menuitem.h>
 #include <wx/statbmp.h>
 #include <wx/msgdlg.h>
 // After msgdlg.h, which declares the generic box's base.
@@ -96,40 +98,17 @@ void Click(wxWindow* dialog, int buttonId)
     button->GetEventHandler()->ProcessEvent(click);
 }
 
-namespace {
-
-// The GTK tool bar in the widget (wx may wrap it).
-void FindToolbar(GtkWidget* widget, gpointer found)
-{
-    auto* toolbar = static_cast<GtkWidget**>(found);
-    if (*toolbar)
-        return;
-    if (GTK_IS_TOOLBAR(widget))
-        *toolbar = widget;
-    else if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), &FindToolbar, found);
-}
-
-}  // namespace
-
 wxRect ToolScreenRect(wxToolBar* bar, int toolId)
 {
-    const int position = bar ? bar->GetToolPos(toolId) : wxNOT_FOUND;
-    GtkWidget* widget = nullptr;
-    if (bar && bar->GetHandle())
-        FindToolbar(bar->GetHandle(), &widget);
-    if (position == wxNOT_FOUND || !widget)
-        return {};
-    // wx puts each of its tools, controls and separators included, into the GTK bar in its order.
-    GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(widget), position);
-    GtkWidget* top = item ? gtk_widget_get_toplevel(GTK_WIDGET(item)) : nullptr;
-    int x = 0, y = 0, left = 0, upper = 0;
-    if (!top || !gtk_widget_get_mapped(GTK_WIDGET(item)) ||
-        !gtk_widget_translate_coordinates(GTK_WIDGET(item), top, 0, 0, &x, &y))
-        return {};
-    gdk_window_get_origin(gtk_widget_get_window(top), &left, &upper);
-    return wxRect(left + x, upper + y, gtk_widget_get_allocated_width(GTK_WIDGET(item)),
-                  gtk_widget_get_allocated_height(GTK_WIDGET(item)));
+    return bar ? Tamrovel::Ui::ToolOnScreen(*bar, toolId) : wxRect();
+}
+
+bool MenuItemHasKey(const wxMenuItem& item)
+{
+    GList* keys = item.GetMenuItem() ? gtk_widget_list_accel_closures(item.GetMenuItem()) : nullptr;
+    const bool has = keys != nullptr;
+    g_list_free(keys);
+    return has;
 }
 
 wxDialog* ShownJobBox(const std::string& title)
@@ -336,7 +315,12 @@ void CMessageBoxClicker::AnswerGenericBox(wxDialog& box)
     }
 }
 
-CPopupMenuKey::CPopupMenuKey(char key) : m_key(key), m_source(g_timeout_add(50, &CPopupMenuKey::Tick, this)) {}
+CPopupMenuKey::CPopupMenuKey(char key, std::function<void(const wxRect& menu)> onDrawn)
+    : m_key(key),
+      m_onDrawn(std::move(onDrawn)),
+      m_source(g_timeout_add(50, &CPopupMenuKey::Tick, this))
+{
+}
 
 CPopupMenuKey::~CPopupMenuKey()
 {
@@ -353,6 +337,8 @@ int CPopupMenuKey::Tick(void* data)
     });
     if (!menu || ++self->m_ticks < kTicksShown)
         return G_SOURCE_CONTINUE;
+    if (self->m_onDrawn)
+        self->m_onDrawn(ShownArea(menu));
     wxUIActionSimulator keys;
     keys.Char(self->m_key);
     self->m_pressed = true;

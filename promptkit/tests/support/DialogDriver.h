@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+class wxMenuItem;
+
 namespace Tamrovel::Test {
 
 // Library messages (wxLog) are written to standard error.
@@ -36,6 +38,9 @@ void Click(wxWindow* dialog, int buttonId);
 
 // Where a tool of the tool bar is drawn, in screen coordinates; empty when it is not drawn.
 wxRect ToolScreenRect(wxToolBar* bar, int toolId);
+
+// Whether the desktop binds a key to the menu item, the key its menu shows beside the text.
+bool MenuItemHasKey(const wxMenuItem& item);
 
 // The status box of a running job (CThreadStatusDlg) shown now with the title; null when none is.
 wxDialog* ShownJobBox(const std::string& title);
@@ -85,10 +90,11 @@ private:
 };
 
 // Presses a key once a pop-up menu is drawn, as the user picks an item by its underlined letter
-// (a right click's menu, whose handler returns only when it closes).
+// (a right click's menu, whose handler returns only when it closes). onDrawn is first given where
+// the menu is on the screen.
 class CPopupMenuKey {
 public:
-    explicit CPopupMenuKey(char key);
+    explicit CPopupMenuKey(char key, std::function<void(const wxRect& menu)> onDrawn = {});
     ~CPopupMenuKey();
     CPopupMenuKey(const CPopupMenuKey&) = delete;
     CPopupMenuKey& operator=(const CPopupMenuKey&) = delete;
@@ -99,6 +105,7 @@ private:
     static int Tick(void* self);
 
     char m_key;
+    std::function<void(const wxRect&)> m_onDrawn;
     unsigned m_source = 0;
     int m_ticks = 0;
     bool m_pressed = false;
