@@ -650,7 +650,8 @@ void CEditorView::SetTemplate()
         return;
     const std::string path = fs::path(dialog.GetPath().utf8_string()).lexically_normal().string();
     if (!IsPathUnderFolder(folder.lexically_normal().string(), path, '/')) {
-        Tamrovel::Ui::ShowMessage(this, {"对不起，您选择的模板不合法，请您重新选择!", "警告"});
+        Tamrovel::Ui::ShowMessage(this,
+                                  {"对不起，您选择的模板不合法，请您重新选择!", "警告", Tamrovel::MessageIcon::Warning});
         return;
     }
     SetEditorContent(ReadPageText(path));
