@@ -132,15 +132,6 @@ bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit)
     PaintUntil([&] { return !alive || painted; }, std::max(left, std::chrono::milliseconds(0)));
     if (alive)
         window->Unbind(wxEVT_PAINT, note);
-    // The toolkit's drawing waits in the connection's buffer, and the window manager's answers to
-    // the map (an expose that clears the window) may still be on their way: the server has the
-    // drawing and the exposes are painted once this returns, as the caller goes on without events.
-    if (GdkDisplay* display = gdk_display_get_default(); display && painted) {
-        gdk_display_sync(display);
-        int rounds = 0;
-        PaintUntil([&] { return !alive || ++rounds > 2; }, std::chrono::milliseconds(100));
-        gdk_display_sync(display);
-    }
     return alive && painted;
 }
 

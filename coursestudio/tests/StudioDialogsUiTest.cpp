@@ -27,6 +27,7 @@
 #include "foundation/StringUtil.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Text.h"
+#include "uikit/FrameOnScreen.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -445,16 +446,15 @@ TEST(StudioDialogsUiTest, OpenCourseStartsInTheProjectsFolder)
 // the splash is on the screen, painted, when ShowSplash returns, and it goes after its time.
 TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenWhenShowSplashReturns)
 {
-    // As at a program's start, no other window of the run is on the screen: a frame an earlier
-    // test closed goes only once events run, and it would stand over the splash.
-    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10s));
     CStudioUiKit kit;
     // Shown as the frame is being made: its parent is not on the screen yet.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "CourseStudio");
     CSplashWindow::EnableSplashScreen(true);
     CSplashWindow::ShowSplash(frame);
     ASSERT_NE(CSplashWindow::Current(), nullptr);
-    const wxRect area = CSplashWindow::Current()->GetScreenRect();
+    // Where the server shows it: the toolkit learns the window manager's placement only from an
+    // event, and none has been dispatched.
+    const wxRect area = Tamrovel::Ui::FrameOnScreen(*CSplashWindow::Current());
     // What the display shows now, no event dispatched since: the splash's picture.
     const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "StudioSplash.png";
     ASSERT_TRUE(Tamrovel::Test::SaveScreenArea(area, png));
