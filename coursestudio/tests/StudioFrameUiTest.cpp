@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <wx/checkbox.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -39,6 +40,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
+#include <wx/weakref.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::Test::CDialogHook;
@@ -634,6 +636,84 @@ TEST(StudioFrameUiTest, TheContentViewIsDrawnAgainWhereAClosedDialogStood)
     PumpUntil([] { return false; }, 1500ms);
     EXPECT_EQ(
         Tamrovel::Test::PixelsChangedByADialog(&frame, view->GetScreenRect(), kShots, "coursestudio-content-dialog"), 0);
+}
+
+// The page in the content view stays drawn beside what stands over part of it: the new-section-file
+// wizard over the pane, and a child program's window while the frame waits for the program (the
+// child photographs the screen itself, as the frame takes no timer then). The pane's top strip,
+// where the page's heading is and nothing stands, shows what it showed before.
+TEST(StudioFrameUiTest, ThePageStaysDrawnBesideADialogAndAChildProgramsWindow)
+{
+    CStudioUiKit kit;
+    ASSERT_TRUE(StartOnSampleCourse(kit));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsShownOnScreen(); }, 5s));
+    CChildrenNodeListView& children = static_cast<CChildListView*>(frame.GetCurrentView())->List();
+    frame.GetBookTreeView()->SelectChildById(children.GetRowId(0));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
+    auto* pages = dynamic_cast<CHostedView<CShowContentView>*>(frame.GetCurrentView());
+    ASSERT_NE(pages, nullptr);
+    auto& browser = pages->Inner().GetBrowser();
+    PumpUntil([] { return false; }, 1500ms);
+    const std::string page = browser.GetLocationURL();
+    const wxRect pane = pages->GetScreenRect();
+    const wxRect strip(pane.x, pane.y, pane.width, 150);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const auto stripOf = [&](const fs::path& png, const wxRect& area) {
+        const wxImage whole(wxString(png.string()));
+        return whole.IsOk() ? whole.GetSubImage(wxRect(strip.GetPosition() - area.GetPosition(), strip.GetSize()))
+                            : wxImage();
+    };
+    const auto differing = [](const wxImage& a, const wxImage& b) {
+        if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+            return -1;
+        int count = 0;
+        for (int i = 0; i < 3 * a.GetWidth() * a.GetHeight(); i += 3)
+            count += a.GetData()[i] != b.GetData()[i] || a.GetData()[i + 1] != b.GetData()[i + 1] ||
+                     a.GetData()[i + 2] != b.GetData()[i + 2];
+        return count;
+    };
+    ASSERT_TRUE(Tamrovel::Test::SaveScreenArea(strip, kShots / "coursestudio-page-strip.png"));
+    const wxImage before = stripOf(kShots / "coursestudio-page-strip.png", strip);
+    wxImage white(before.GetSize());
+    white.SetRGB(wxRect(before.GetSize()), 255, 255, 255);
+    ASSERT_GT(differing(before, white), 100) << "the page's heading is not drawn";
+
+    // The wizard, answered Cancel once it has stood over the pane a while.
+    std::string pageUnderWizard;
+    {
+        wxWeakRef<wxDialog> shown;
+        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            shown = dialog;
+            return int(wxID_NONE);
+        });
+        CCreateNodeFileWizard wizard("创建栏目文件向导", &frame, 0);
+        wizard.CallAfter([&] {
+            PumpUntil([&] { return shown && shown->IsShownOnScreen(); }, 5s);
+            PumpUntil([] { return false; }, 1000ms);
+            pageUnderWizard = browser.GetLocationURL();
+            Tamrovel::Test::SaveScreenArea(frame.GetScreenRect(), kShots / "coursestudio-page-beside-wizard.png");
+            wizard.EndModal(wxID_CANCEL);
+        });
+        wizard.DoModal();
+    }
+    EXPECT_EQ(pageUnderWizard, page);
+    EXPECT_EQ(differing(stripOf(kShots / "coursestudio-page-beside-wizard.png", frame.GetScreenRect()), before), 0);
+
+    // A child program's window over the lower part of the pane while the frame waits for it.
+    const fs::path shot = kShots / "coursestudio-page-beside-child-window.png";
+    fs::remove(shot);
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    const std::string geometry = std::to_string(pane.width - 100) + "x" + std::to_string(pane.height - 250) + "+" +
+                                 std::to_string(pane.x + 50) + "+" + std::to_string(pane.y + 200);
+    frame.GetBookTreeView()->RunOutsideProgram({"sh", "-c",
+                                                "xmessage -geometry " + geometry +
+                                                    " SiteComposer & sleep 3; import -window root '" + shot.string() +
+                                                    "'; kill $!"},
+                                               {});
+    EXPECT_EQ(browser.GetLocationURL(), page);
+    EXPECT_EQ(differing(stripOf(shot, screen), before), 0);
 }
 
 // A teacher's UTF-8 text file, made a section through the new-section-file wizard, shows its text in
