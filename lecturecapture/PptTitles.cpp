@@ -259,13 +259,6 @@ xmlNodePtr ChildElement(xmlNodePtr parent, const char* local, std::string_view k
     return nullptr;
 }
 
-// The attribute without a namespace; "" when absent.
-std::string PlainAttribute(xmlNodePtr element, const char* name)
-{
-    const char* text = AttributeText(element, name);
-    return text ? text : "";
-}
-
 // r:id, the relationship an element names.
 std::string RelationshipId(xmlNodePtr element)
 {
@@ -384,10 +377,10 @@ public:
         for (xmlNodePtr child = root->children; child; child = child->next) {
             if (!IsElement(child, "Relationship", kPackageRelationships))
                 continue;
-            Relationship relationship{PlainAttribute(child, "Type"), ""};
-            if (PlainAttribute(child, "TargetMode") != "External")
-                relationship.target = ResolvePart(PartFolder(part), PlainAttribute(child, "Target"));
-            byId.emplace(PlainAttribute(child, "Id"), std::move(relationship));
+            Relationship relationship{GetAttributeText(child, "Type"), ""};
+            if (GetAttributeText(child, "TargetMode") != "External")
+                relationship.target = ResolvePart(PartFolder(part), GetAttributeText(child, "Target"));
+            byId.emplace(GetAttributeText(child, "Id"), std::move(relationship));
         }
         return byId;
     }
@@ -434,7 +427,7 @@ bool IsTitlePlaceholder(xmlNodePtr shape)
     xmlNodePtr placeholder = ChildElement(properties, "ph", kPresentationMl);
     if (!placeholder)
         return false;
-    const std::string type = PlainAttribute(placeholder, "type");
+    const std::string type = GetAttributeText(placeholder, "type");
     return type == "title" || type == "ctrTitle";
 }
 
@@ -572,7 +565,7 @@ std::optional<std::vector<std::string>> ParsePptxSlideTitles(std::string_view fi
             if (!IsElement(root, "sld", kPresentationMl))
                 return std::nullopt;
             // A hidden slide is left out of the show, as its pages are.
-            const std::string show = PlainAttribute(root, "show");
+            const std::string show = GetAttributeText(root, "show");
             if (show == "0" || show == "false")
                 continue;
             xmlNodePtr tree = ChildElement(ChildElement(root, "cSld", kPresentationMl), "spTree", kPresentationMl);

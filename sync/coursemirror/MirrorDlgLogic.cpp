@@ -169,9 +169,8 @@ void CMirrorDlgLogic::OnAllDone()
 {
     // Every task completed, or failed for good: those are named in the box.
     std::vector<std::string> failed;
-    for (long id = 0; id < m_pJob->TaskCount(); ++id)
-        if (const QueuedTask* task = m_pJob->GetTask(id); task && task->IsGivenUp())
-            failed.push_back(static_cast<const MirrorFileTask*>(task->work)->remotePath);
+    for (const QueuedTask* task : m_pJob->GivenUpTasks())
+        failed.push_back(static_cast<const MirrorFileTask*>(task->work)->remotePath);
     m_poster([this, failed] {
         m_nFailedFiles = static_cast<long>(failed.size());
         m_view.SetButtonText("确定(&O)");

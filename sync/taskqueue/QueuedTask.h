@@ -49,6 +49,12 @@ public:
     long State() const { return state.load(); }
     // Failed for good: not dispatched again unless the user runs it.
     bool IsGivenUp() const { return m_givenUp.load(); }
+    // Done with: completed, or failed for good.
+    bool IsSettled() const
+    {
+        const long now = State();
+        return now == StateCompleted || (now == StateFailed && IsGivenUp());
+    }
 
     TaskQueue* queue;
     TaskWork* work;

@@ -346,17 +346,24 @@ bool TaskQueue::AllSettled() const
 {
     std::lock_guard guard(m_tasksLock);
     for (auto it = FirstOpenTask(); it != tasks.end(); ++it)
-        if (it->second->State() != StateCompleted && !(it->second->State() == StateFailed && it->second->IsGivenUp()))
+        if (!it->second->IsSettled())
             return false;
     return true;
 }
 
-long TaskQueue::GivenUpCount() const
+std::vector<QueuedTask*> TaskQueue::GivenUpTasks() const
 {
     std::lock_guard guard(m_tasksLock);
-    return static_cast<long>(std::count_if(tasks.begin(), tasks.end(), [](const auto& entry) {
-        return entry.second->State() == StateFailed && entry.second->IsGivenUp();
-    }));
+    std::vector<QueuedTask*> givenUp;
+    for (const auto& [id, task] : tasks)
+        if (task->State() == StateFailed && task->IsGivenUp())
+            givenUp.push_back(task);
+    return givenUp;
+}
+
+long TaskQueue::GivenUpCount() const
+{
+    return static_cast<long>(GivenUpTasks().size());
 }
 
 QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
@@ -373,8 +380,7 @@ QueuedTask* TaskQueue::PickTask(long long now, long long& nextDue)
                 // A parent that failed for good has done what it could: its children go on
                 // (MirrorAgent's node was made; only a file of it was refused).
                 auto parent = tasks.find(task->parentId);
-                if (parent == tasks.end() || (parent->second->State() != StateCompleted &&
-                                              !(parent->second->State() == StateFailed && parent->second->IsGivenUp())))
+                if (parent == tasks.end() || !parent->second->IsSettled())
                     continue;
             }
             if (wanted == StateFailed) {

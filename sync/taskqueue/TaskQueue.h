@@ -95,6 +95,8 @@ public:
     long TaskCount() const;
     // Tasks that failed for good: the job ends without them (its OnAllDone comes once every other
     // task completed).
+    // The tasks failed for good, in the order of their ids.
+    std::vector<QueuedTask*> GivenUpTasks() const;
     long GivenUpCount() const;
     bool IsRunning() const { return running.load(); }
     bool IsFinished() const { return finished.load(); }

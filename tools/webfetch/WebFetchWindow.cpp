@@ -79,7 +79,7 @@ bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, co
         UnpackTemplate(archive, command.target, {}, [&task] { return task.IsCancelled(); });
     } catch (const std::exception& error) {
         if (!task.IsCancelled())
-            failure = error.what();
+            failure = scratch.NameAsTarget(error.what());
         return false;
     }
     return true;

@@ -431,12 +431,8 @@ FileDialogOffer ReadFileDialog(wxDialog* dialog, const std::filesystem::path& pn
             g_free(name);
         }
     }
-    if (!png.empty()) {
-        int x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-        offer.photographed = SaveScreenArea(
-            wxRect(x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)), png);
-    }
+    if (!png.empty())
+        offer.photographed = SaveScreenArea(ShownArea(widget), png);
     return offer;
 }
 

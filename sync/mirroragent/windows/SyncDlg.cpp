@@ -303,9 +303,8 @@ void CSyncDlg::OnAllDone()
     // Every node completed, or failed for good (a file no retry can send): those are named, and
     // the run did not end well.
     std::vector<std::string> failed;
-    for (long id = 0; id < m_job->TaskCount(); ++id)
-        if (QueuedTask* task = m_job->GetTask(id); task && task->IsGivenUp())
-            failed.push_back(NodeOf(task)->title);
+    for (QueuedTask* task : m_job->GivenUpTasks())
+        failed.push_back(NodeOf(task)->title);
     m_channel.Post([this, failed] {
         m_complete = failed.empty();
         m_closeButton->SetLabel(U8("确定(&O)"));
