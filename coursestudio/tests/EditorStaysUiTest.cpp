@@ -92,9 +92,9 @@ TEST_F(EditorStaysUiTest, ThePageGoesOnAfterTheComposeWizardIsCancelled)
     ASSERT_TRUE(TypeInDesignPane(editor->GetDesignPane(), "before"));
     {
         CDialogHook hook(wxID_YES, Unexpected);
-        EXPECT_TRUE(RunProgramsBeside({"compose-cancel"}, kit.ProgramFolder().parent_path(),
-                                      [&] { frame->RunCommand(CMainFrame::ID_COMPOSE_HTML); }))
-            << "the wizard was not cancelled";
+        EXPECT_TRUE(RunProgramsBeside({"compose-cancel"}, kit.ProgramFolder().parent_path(), [&] {
+            frame->RunCommand(CMainFrame::ID_COMPOSE_HTML);
+        })) << "the wizard was not cancelled";
         EXPECT_EQ(Texts(hook), std::vector<std::string>{"该文件内容已改变，您需要保存已修改的内容吗？"});
     }
     EXPECT_NE(ReadPageText(page).find("before"), std::string::npos) << "是 did not save the typing";
@@ -143,10 +143,17 @@ TEST_F(EditorStaysUiTest, ThePageGoesOnAfterTheComposeWizardIsCancelled)
     EXPECT_NE(ReadPageText(page).find("beforeafter"), std::string::npos);
 }
 
-// A dialog of the frame cancelled over the page (工具 > 选项) leaves the keys to the page; a No to
+// A dialog that stood over the page leaves it drawn again where it stood (the caret's blink aside);
+// a dialog of the frame cancelled over the page (工具 > 选项) leaves the keys to the page; a No to
 // the compose's question drops the typing, and the editor goes on with the page as saved.
 TEST_F(EditorStaysUiTest, ThePageGoesOnAfterADialogAndAfterNo)
 {
+    PumpEvents(1s);
+    const int changed = Tamrovel::Test::PixelsChangedByADialog(
+        frame, editor->GetDesignPane().GetWindow()->GetScreenRect(), kShots, "editor-dialog");
+    EXPECT_GE(changed, 0) << "the page was not pictured";
+    EXPECT_LT(changed, 200) << "the page is not drawn again where the dialog stood";
+
     bool shown = false;
     {
         CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
