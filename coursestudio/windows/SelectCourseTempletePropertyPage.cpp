@@ -3,7 +3,7 @@
 #include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/TemplatePicture.h"
-#include "coursestudio/windows/WizardPageTitle.h"
+#include "coursestudio/windows/WizardPageColumn.h"
 #include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/SiteTemplates.h"
@@ -21,7 +21,7 @@
 using Tamrovel::Ui::U8;
 
 CSelectCourseTempletePropertyPage::CSelectCourseTempletePropertyPage(CCreateProjectWizard& wizard)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "新建课程向导－选择课程模板"),
       m_wizard(wizard)
 {
 }
@@ -29,7 +29,7 @@ CSelectCourseTempletePropertyPage::CSelectCourseTempletePropertyPage(CCreateProj
 bool CSelectCourseTempletePropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    wxBoxSizer* sizer = StartWizardPage(page, "新建课程向导－选择课程模板");
+    wxBoxSizer* sizer = StartWizardPage(page);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     m_pList = new wxListCtrl(page, IDC_LIST, wxDefaultPosition, page->FromDIP(wxSize(150, 260)),
                              wxLC_LIST | wxLC_SINGLE_SEL);

@@ -10,7 +10,7 @@ class wxTextCtrl;
 class CSelectDestDirPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CSelectDestDirPropertyPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir),
+        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir, "合成向导--选择目标文件夹"),
           m_wizard(wizard)
     {
     }
