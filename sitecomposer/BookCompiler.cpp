@@ -113,6 +113,21 @@ void CBookCompiler::ShowProgress(const std::string& text, int position)
     ShowStatus(text, position);
 }
 
+void CBookCompiler::DiscardWorkFolder()
+{
+    class CDiscardReport : public IProgress {
+    public:
+        explicit CDiscardReport(CBookCompiler& compiler) : m_compiler(compiler) {}
+        void OnStatus(const std::string&, int position) override { m_compiler.ShowProgress(DiscardText, position); }
+
+    private:
+        CBookCompiler& m_compiler;
+    } report(*this);
+    if (!m_work.Folder().empty())
+        report.OnStatus("", 0);
+    m_work.Discard(&report);
+}
+
 void CBookCompiler::AddMessage(const std::string& text)
 {
     if (text.empty())

@@ -43,6 +43,9 @@ struct ComposeProblems {
 
 class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {
 public:
+    // The report while a failed or cancelled run removes its unfinished work, with the share removed.
+    static constexpr const char* DiscardText = "正在删除未完成的合成结果...";
+
     CBookCompiler();
     ~CBookCompiler() override;
 
@@ -80,6 +83,8 @@ protected:
     virtual void DoWork() = 0;
     // After a failed or cancelled run: remove what must not stay behind in the target.
     virtual void DiscardWork() {}
+    // Removes the work folder, reported as DiscardText with the share removed.
+    void DiscardWorkFolder();
 
     void ShowProgress(const std::string& text, int position);
     void AddMessage(const std::string& text);

@@ -195,7 +195,7 @@ void CBookHtmlCompiler::DoWork()
 void CBookHtmlCompiler::DiscardWork()
 {
     CloseSiteDatabase();
-    m_work.Discard();
+    DiscardWorkFolder();
 }
 
 void CBookHtmlCompiler::CopySiteFiles()

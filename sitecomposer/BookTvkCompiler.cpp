@@ -536,7 +536,7 @@ void CBookTvkCompiler::CommitPackage()
 void CBookTvkCompiler::DiscardWork()
 {
     CloseCourseDatabase();
-    m_work.Discard();
+    DiscardWorkFolder();
     m_workFolder.clear();
 }
 

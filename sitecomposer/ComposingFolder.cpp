@@ -18,6 +18,35 @@ dev_t DeviceOf(const fs::path& path)
     return ::lstat(path.c_str(), &info) == 0 ? info.st_dev : static_cast<dev_t>(-1);
 }
 
+// The files a walk passes, counted; once the count is the total, each share of the total walked
+// is reported as a position.
+class CRemovalProgress : public File::CFolderWalkCallBack {
+public:
+    explicit CRemovalProgress(IProgress* progress) : m_pProgress(progress) {}
+    void StartRemoval()
+    {
+        m_nTotal = m_nFiles;
+        m_nFiles = 0;
+    }
+    bool OnFileFound(const fs::path&, const File::FindData&) override
+    {
+        ++m_nFiles;
+        if (m_nTotal == 0 || !m_pProgress)
+            return true;
+        if (const int percent = ProgressPercent(m_nFiles, m_nTotal); percent != m_nReported) {
+            m_nReported = percent;
+            m_pProgress->OnStatus("", percent);
+        }
+        return true;
+    }
+
+private:
+    IProgress* m_pProgress;
+    uint64_t m_nFiles = 0;
+    uint64_t m_nTotal = 0;
+    int m_nReported = -1;
+};
+
 [[noreturn]] void CannotKeep(const fs::path& entry, const char* why)
 {
     throw CRunException("目标文件夹中的 " + entry.string() + " " + why + "，无法保留，请您另选目标文件夹！");
@@ -133,11 +162,20 @@ std::string CComposingFolder::NameAsTarget(std::string_view text) const
     return NameStageAsPlace(text, FolderFor(m_target).native(), m_target.native());
 }
 
-void CComposingFolder::Discard() noexcept
+void CComposingFolder::Discard(IProgress* progress) noexcept
 {
     if (m_folder.empty())
         return;
-    File::DeleteFolderNoThrow(m_folder);
+    CRemovalProgress removal(progress);
+    try {
+        // Counted first, so that the removal can tell how far it is.
+        if (progress)
+            File::WalkFolder(m_folder, nullptr, nullptr, nullptr, true, &removal, false);
+        removal.StartRemoval();
+        File::DeleteFolder(m_folder, true, &removal);
+    } catch (...) {
+        // What stays is removed by the next run's Prepare.
+    }
     // Folders this run made for the target go again when nothing else came into them.
     std::error_code ec;
     if (!m_createdFolder.empty()) {

@@ -3,6 +3,8 @@
 // takes the target's place only once the composition is whole. A cancelled or failed run leaves
 // the target as it was; so does a killed one, whose work folder the next run removes.
 
+#include "foundation/Progress.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,8 +33,10 @@ public:
     // removed. Throws when it cannot: the target then stays as it was.
     void Commit(Keep keep);
     bool IsCommitted() const { return m_bCommitted; }
-    // Removes the work folder, and the folders Prepare made for the target that stayed empty.
-    void Discard() noexcept;
+    // Removes the work folder, and the folders Prepare made for the target that stayed empty. A
+    // removal of many files takes as long as the disk needs: progress (when given) gets the share
+    // of the work folder's files removed so far as positions, without a text.
+    void Discard(Tamrovel::IProgress* progress = nullptr) noexcept;
     // The text naming the target where it named the work folder: the teacher reads of the folder
     // chosen, never of the suite's own. Also after Commit or Discard.
     std::string NameAsTarget(std::string_view text) const;

@@ -3,6 +3,7 @@
 // database.
 #include "support/ComposeCourse.h"
 
+#include "sitecomposer/ComposingFolder.h"
 #include "sitecomposer/windows/CompilerWizard.h"
 #include "sitecomposer/windows/FinishPropertyPage.h"
 #include "sitecomposer/windows/ProgressPropertyPage.h"
@@ -13,10 +14,13 @@
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/AppInfo.h"
+#include "uikit/OpenDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/timer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -35,6 +39,9 @@ class SiteComposerUiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The wizard measured again as it shows, as the program's dialogs are: the first window of
+        // a run learns the window manager's frame only then.
+        Tamrovel::Ui::COpenDialogs::Get();
         fs::copy(kProgram / "SampleCourse" / "数据结构", temp / "数据结构", fs::copy_options::recursive);
         project = temp / "数据结构" / "课程网站" / "数据结构.ktp";
         ASSERT_TRUE(line.Parse(project.string() + "|H"));
@@ -217,6 +224,100 @@ TEST_F(SiteComposerUiTest, CancelOrEscapeOnTheProgressPageAsksFirstAndLeavesNoDa
         EXPECT_FALSE(wizard.ProgressPage().Logic().IsComposing());
         EXPECT_FALSE(fs::exists(target / "KTCourse.mdb"));
         EXPECT_FALSE(fs::exists(target / "Index.htm") && fs::exists(target / "Content" / "ViewContent3.htm"));
+    }
+}
+
+// A cancel that comes while the copy runs: the progress page says at once that it is cancelling,
+// then that it removes the unfinished work, its bar moving as the files go, and stays painted
+// meanwhile; the target is not made.
+TEST_F(SiteComposerUiTest, ACancelSaysSoWhileTheUnfinishedWorkIsRemoved)
+{
+    const fs::path resource = temp / "数据结构" / "课程网站" / "Data" / "Courseware" / "NodeResource" / "N9";
+    // Many files before the big one in the copy's order, so that there is work to remove.
+    for (int i = 0; i < 6000; ++i)
+        WriteBytes(resource / "aa" / ("page" + std::to_string(i) + ".htm"), "<p>页</p>");
+    WriteBytes(resource / "big.bin", std::string(64 << 20, 'x'));
+    CDialogHook hook(wxID_OK);
+    const fs::path target = temp / "取消的合成";
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    Prepare(wizard);
+    std::vector<std::string> texts;
+    int discardPosition = 0;
+    bool shot = false;
+    wxTimer watch;
+    wizard.CallAfter([&] {
+        StartComposing(wizard, target);
+        wxWindow* page = wizard.ProgressPage().GetWindow();
+        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
+        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
+        ASSERT_TRUE(status && bar);
+        EXPECT_TRUE(PumpUntil([&] { return status->GetLabel().Contains("big.bin"); }, std::chrono::seconds(60)));
+        // The status line as the page shows it while the cancel waits for the compose thread.
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const std::string text = status->GetLabel().utf8_string();
+            if (texts.empty() || texts.back() != text)
+                texts.push_back(text);
+            if (text != "正在取消合成，删除未完成的合成结果...")
+                return;
+            discardPosition = std::max(discardPosition, bar->GetValue());
+            // Once the bar moves: the photograph's own wait lets this handler run on meanwhile.
+            if (!shot && discardPosition > 0) {
+                shot = true;
+                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                              "sitecomposer-cancel-removing.png"));
+            }
+        });
+        watch.Start(2);
+        Click(&wizard, wxID_CANCEL);
+        watch.Stop();
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+    const auto cancelling = std::find(texts.begin(), texts.end(), "正在取消合成，请稍候...");
+    const auto removing = std::find(texts.begin(), texts.end(), "正在取消合成，删除未完成的合成结果...");
+    EXPECT_NE(cancelling, texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_NE(removing, texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_LT(cancelling, removing);
+    EXPECT_GT(discardPosition, 0);
+    EXPECT_TRUE(shot);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+}
+
+// The first page of a course-site run and of an application-website run reads its caption in the
+// title bar, as the X server holds it for the window manager.
+TEST_F(SiteComposerUiTest, TheSettingsPagesShowTheirCaptions)
+{
+    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
+    fs::create_directories(dcp.parent_path());
+    fs::copy_file(project, dcp);
+    const struct {
+        std::string argument;
+        int page;
+        const char* caption;
+        const char* shot;
+    } runs[] = {
+        {project.string() + "|H", 1, "合成向导--课程网站设置", "sitecomposer-course-site-caption.png"},
+        {dcp.string(), 0, "合成向导--申报网站设置", "sitecomposer-application-site-caption.png"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.argument);
+        ComposeCommandLine argument;
+        ASSERT_TRUE(argument.Parse(run.argument));
+        CCompilerWizard wizard("合成向导", nullptr, argument, kProgram);
+        std::string title;
+        wizard.CallAfter([&] {
+            ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == run.page; },
+                                  std::chrono::seconds(20)));
+            PumpUntil([&] { return Tamrovel::Test::TitleOnScreen(&wizard) == run.caption; }, std::chrono::seconds(5));
+            title = Tamrovel::Test::TitleOnScreen(&wizard);
+            EXPECT_TRUE(
+                Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" / run.shot));
+            Click(&wizard, wxID_CANCEL);
+        });
+        EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+        EXPECT_EQ(title, run.caption);
     }
 }
 

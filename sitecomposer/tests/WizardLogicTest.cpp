@@ -5,6 +5,7 @@
 #include "sitecomposer/ApplySettingPageLogic.h"
 #include "sitecomposer/BookHtmlSettingPageLogic.h"
 #include "sitecomposer/CompilerWizardLogic.h"
+#include "sitecomposer/ComposingFolder.h"
 #include "sitecomposer/FinishPageLogic.h"
 #include "sitecomposer/ProgressPageLogic.h"
 #include "sitecomposer/SelectDestDirPageLogic.h"
@@ -57,8 +58,11 @@ public:
     }
     void MarkStep(int step) override
     {
-        std::lock_guard lock(mutex);
-        steps.push_back(step);
+        {
+            std::lock_guard lock(mutex);
+            steps.push_back(step);
+        }
+        // Outside the lock: a step's hook may cancel, which reports at once.
         if (onStep)
             onStep(step);
     }
@@ -349,6 +353,47 @@ TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
     EXPECT_FALSE(run.progress.CancelCameTooLate());
     EXPECT_FALSE(run.progress.m_bSuccess);
     EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
+}
+
+// A cancel says so at once; what the run reports after it is the cancel's own: the removal of the
+// unfinished work with the share removed, up to the whole, never the work that stopped.
+TEST_F(WizardRunTest, ACancelReportsItselfAndTheRemovalOfTheUnfinishedWork)
+{
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> reports;
+    std::atomic<bool> cancelled{false};
+    view.onStatus = [&](const std::string& text, int position) {
+        std::lock_guard lock(mutex);
+        if (cancelled)
+            reports.emplace_back(text, position);
+    };
+    view.onStep = [&](int step) {
+        if (step != 3)
+            return;
+        cancelled = true;
+        run.progress.CancelComposing();
+    };
+    run.progress.Start();
+    ASSERT_TRUE(view.WaitForThreadEnd());
+    run.progress.CancelAndWait();
+    EXPECT_FALSE(view.ended);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front(), std::make_pair(std::string("正在取消合成，请稍候..."), -1));
+    int last = 0;
+    for (size_t i = 1; i < reports.size(); ++i) {
+        const auto& [text, position] = reports[i];
+        EXPECT_TRUE(text == "正在取消合成，请稍候..." || text == "正在取消合成，删除未完成的合成结果...") << text;
+        if (text == "正在取消合成，删除未完成的合成结果...") {
+            EXPECT_GE(position, last);
+            last = position;
+        }
+    }
+    EXPECT_EQ(reports.back(), std::make_pair(std::string("正在取消合成，删除未完成的合成结果..."), 100));
+    EXPECT_FALSE(fs::exists(temp / "out"));
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(temp / "out")));
 }
 
 TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessItIs)

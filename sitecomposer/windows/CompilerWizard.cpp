@@ -91,6 +91,8 @@ bool CCompilerWizard::ConfirmCancel()
     // The composition may have ended while the question was up: the finish page then tells how.
     if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
         return false;
+    // The page says what the cancel does while it waits; a second cancel has nothing to add.
+    EnableCancel(false);
     m_pProgress->CancelAndWait();
     // Too late: the run has ended, its new content is in place, and the finish page tells how.
     if (m_pProgress->Logic().HasEnded()) {
@@ -124,12 +126,6 @@ void CCompilerWizard::EnableCancel(bool enable)
 {
     if (wxWindow* cancel = FindWindow(wxID_CANCEL))
         cancel->Enable(enable);
-}
-
-void CCompilerWizard::FocusCancel()
-{
-    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
-        cancel->SetFocus();
 }
 
 unsigned long CCompilerWizard::OnPageQueryWizardButton(unsigned index)

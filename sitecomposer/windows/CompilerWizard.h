@@ -51,9 +51,6 @@ public:
     // Shows a page's message box.
     void SetNextLabel(const char* label);
     void EnableCancel(bool enable);
-    // The focus on Cancel: the button the teacher clicked goes away, and with the focus nowhere
-    // Escape would reach no window.
-    void FocusCancel();
 
     unsigned long OnPageQueryWizardButton(unsigned index) override;
     // SiteComposer's exit status after DoModal returned result.
