@@ -35,6 +35,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 #include <unistd.h>
@@ -168,23 +169,30 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     EXPECT_EQ(tools->GetToolByPos(5)->GetLabel().utf8_string(), "自定义名称");
     EXPECT_EQ(tools->GetToolByPos(2)->GetKind(), wxITEM_NORMAL);
 
-    // The wizard without the initial-sections page.
+    // The wizard without the initial-sections page, each page's caption in the title bar.
     std::string summary;
+    std::vector<std::string> captions;
+    const auto caption = [&captions](wxWindow* wizard) { captions.push_back(Tamrovel::Test::TitleOnScreen(wizard)); };
     auto hook = std::make_unique<Tamrovel::Test::CDialogHook>(wxID_OK, [&](wxDialog* dialog) {
         auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
         if (!wizard)
             return static_cast<int>(wxID_CANCEL);
         wizard->CallAfter([&, wizard] {
+            Tamrovel::Test::PumpUntil([wizard] { return wizard->IsShown(); }, std::chrono::seconds(10));
+            caption(wizard);
             Type(wizard, CGetCourseInfoPropertyPage::IDC_FIND, "大学");
             Type(wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret1");
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             ASSERT_EQ(wizard->GetActiveIndex(), 1);
+            caption(wizard);
             EXPECT_EQ(TextOf(wizard->FolderPage().GetWindow(), CSelectCourseFolderPropertyPage::IDC_FOLDER),
                       (kit.ProjectsFolder() / "大学物理" / "申报网站").string());
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             ASSERT_EQ(wizard->GetActiveIndex(), 2);
+            caption(wizard);
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             ASSERT_EQ(wizard->GetActiveIndex(), 3);
+            caption(wizard);
             summary = wizard->SummaryPage().GetSummary();
             Tamrovel::Test::Click(wizard, ID_WIZFINISH);
         });
@@ -193,6 +201,8 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     frame.RunCommand(CMainFrame::ID_NEW_COURSE);
     ASSERT_TRUE(App().IsCourseOpen()) << (hook->messages.empty() ? "" : hook->messages.back().text);
     hook.reset();
+    EXPECT_EQ(captions, (std::vector<std::string>{"新建课程向导－选择课程", "新建课程向导－设置课程目录",
+                                                  "新建课程向导－选择课程模板", "新建课程向导－显示用户选择"}));
     const fs::path project = kit.ProjectsFolder() / "大学物理" / "申报网站" / "大学物理.dcp";
     EXPECT_EQ(App().GetCourse()->GetProjectPath(), project);
     EXPECT_EQ(summary, "课 程 名：大学物理\r\n教 师 名：王老师\r\n工 程 名：大学物理\r\n路    径：" +
@@ -204,9 +214,11 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
               project.string());
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
 
-    // Dialog 368: the second lead teacher gets a title of the teacher's own.
+    // Dialog 368: the second lead teacher gets a title of the teacher's own; Enter in its box
+    // presses 确定.
     bool shot = false;
     bool introEnabled = false;
+    bool closedByEnter = false;
     Tamrovel::Test::CDialogHook titles(wxID_OK, [&](wxDialog* dialog) {
         auto* titleDialog = dynamic_cast<CSelfDefineTitleDlg*>(dialog);
         if (!titleDialog)
@@ -218,13 +230,21 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
                                       std::chrono::milliseconds(5000));
             Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
             shot = ScreenShot(titleDialog, kShots / "voduzadoroz-dialog368.png");
-            Tamrovel::Test::Click(titleDialog, wxID_OK);
+            Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsActive(); }, std::chrono::seconds(10));
+            titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_TEACHER2)->SetFocus();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+            closedByEnter = Tamrovel::Test::PumpUntil([titleDialog] { return !titleDialog->IsShown(); },
+                                                      std::chrono::seconds(5));
+            if (!closedByEnter)
+                Tamrovel::Test::Click(titleDialog, wxID_OK);
         });
         return static_cast<int>(wxID_NONE);
     });
     frame.RunCommand(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(introEnabled);
+    EXPECT_TRUE(closedByEnter);
     const fs::path titleFile = App().GetCourse()->GetDataFolder() / SelfDefineTitleFileName;
     const int second = GetSelfDefineTitleId(titleFile, "主讲教师二");
     EXPECT_EQ(App().GetCourse()->GetDatabase().GetNode(second).Title, "李副教授");
