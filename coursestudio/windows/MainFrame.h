@@ -149,8 +149,6 @@ public:
     static wxBitmap ToolImage(const wxImage& strip, int index);
     // Gives the tool bar's buttons their texts and lays the frame out again.
     void SetToolBarTexts(bool withText);
-    // The status-bar prompt of a command ("" for a command without one).
-    static wxString CommandPrompt(int id);
     // Runs a command on the open course, the heartbeat held meanwhile.
     void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
 
@@ -167,7 +165,8 @@ private:
     // Every menu item and tool-bar button of the variant's menus and tool bar gets its command's
     // status-bar prompt.
     void GiveCommandPrompts();
-    // The same for the buttons of every tool bar in the window.
+    // The same for the buttons of every tool bar in the window that carry no prompt of their own;
+    // a disabled button gives its prompt too.
     void GiveToolPrompts(wxWindow& window);
     void OnCreateClient();
     // Makes the view of that kind unless it is made; its index, -1 for a view this program lacks.
@@ -175,6 +174,10 @@ private:
     // Makes the left pane in the splitter; the course tree comes in here.
     wxWindow* CreateTreePane(wxWindow* parent);
     void BindCommands();
+    void BindProgramCommands();
+    void BindSiteCommands();
+    void BindSectionCommands();
+    void BindWindowCommands();
     void UpdateTreeCommand(wxUpdateUIEvent& event);
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);
