@@ -337,10 +337,10 @@ bool CBookTreeLogic::CanSelect(int item)
 
 bool CBookTreeLogic::CanLeaveRightView()
 {
-    // A view is being shown: its page loads while events flow, and a selection or an edit taken
-    // then (the user's click, or the window choosing an item in place of a removed one) would show
-    // another section under the one this show selects.
-    return m_nShowing == 0 && m_ui.CanLeaveRightView();
+    // The window refuses while a view is being shown, whoever asked for the show: a selection or an
+    // edit taken then (the user's click, or the window choosing an item in place of a removed one)
+    // would show another section under the one being shown.
+    return m_ui.CanLeaveRightView();
 }
 
 void CBookTreeLogic::OnExpanding(int item)
@@ -394,16 +394,7 @@ bool CBookTreeLogic::CanEditNodeFile(int item) const
 // selection, so that whatever edit came before, both name the same section.
 bool CBookTreeLogic::Show(int item, ViewKind kind, PromptKind prompt)
 {
-    ++m_nShowing;
-    bool shown = false;
-    try {
-        shown = m_ui.ShowRightView(kind, GetNode(item), prompt);
-    } catch (...) {
-        --m_nShowing;
-        throw;
-    }
-    --m_nShowing;
-    if (!shown)
+    if (!m_ui.ShowRightView(kind, GetNode(item), prompt))
         return false;
     m_nShownItem = item;
     m_ui.SelectItem(item);

@@ -62,18 +62,22 @@ public:
         param = wizardParam;
         return Next();
     }
-    // The frame asks the view shown now before it shows another: a refusal changes nothing.
+    // The frame asks the view shown now before it shows another: a refusal changes nothing. While
+    // the view is being shown the frame lets nothing leave it.
     bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
     {
         if (!canLeave)
             return false;
         views.push_back({kind, node ? node->GetId() : -1, prompt});
         // Once: what the window does while the view waits for its page.
-        if (const std::function<void()> events = std::exchange(whileShowing, nullptr))
+        if (const std::function<void()> events = std::exchange(whileShowing, nullptr)) {
+            showing = true;
             events();
+            showing = false;
+        }
         return true;
     }
-    bool CanLeaveRightView() override { return canLeave; }
+    bool CanLeaveRightView() override { return canLeave && !showing; }
     void MarkCourseChanged() override { ++changes; }
     bool ChooseTransferFolder(bool bExport, const std::string& proposedName, fs::path& folder) override
     {
@@ -119,6 +123,7 @@ public:
     std::string proposedFolderName;
     // Run during the next ShowRightView, as the events a view's wait lets through.
     std::function<void()> whileShowing;
+    bool showing = false;
 };
 
 class BookTreeLogicTest : public testing::Test {

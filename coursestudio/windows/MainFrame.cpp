@@ -740,8 +740,20 @@ bool CMainFrame::ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt
     return ShowViewAt(GetViewIndex(kind), node, prompt);
 }
 
+bool CMainFrame::CanLeaveRightView()
+{
+    // A view being shown lets events flow while its page loads: a selection or an edit of the tree
+    // taken then would show another section under the one being shown.
+    return m_nShowingView < 0 && CanLeaveRightView(true);
+}
+
 bool CMainFrame::ShowViewAt(int index, CNodeFile* node, PromptKind prompt)
 {
+    // During a show the view being shown may hand the pane on (to the file view, the new-window
+    // prompt), but only while it is still the view shown: a switch under its wait (a course
+    // closed) has moved the pane on from the section it would hand on.
+    if (m_nShowingView >= 0 && m_nShowingView != m_nCurView)
+        return false;
     if (!m_pSplitter->GetView(index) || !CanLeaveRightView(true))
         return false;
     ShowViewNow(index, node, prompt);
@@ -763,7 +775,14 @@ void CMainFrame::ShowViewNow(int index, CNodeFile* node, PromptKind prompt)
     CBookShowView* view = m_pSplitter->GetView(index);
     view->m_pNode = node;
     view->m_nPrompt = prompt;
-    view->ShowNode();
+    const int outer = std::exchange(m_nShowingView, index);
+    try {
+        view->ShowNode();
+    } catch (...) {
+        m_nShowingView = outer;
+        throw;
+    }
+    m_nShowingView = outer;
 }
 
 void CMainFrame::SetMessageText(const std::string& text)

@@ -94,7 +94,8 @@ public:
     // The same for the view at an index AddView returned.
     bool ShowViewAt(int index, CNodeFile* node = nullptr, PromptKind prompt = PromptNone);
     bool CanLeaveRightView(bool bCanCancel);
-    bool CanLeaveRightView() override { return CanLeaveRightView(true); }
+    // The same, and false while a view is being shown: the one refusal of a second switch.
+    bool CanLeaveRightView() override;
     // Shows the empty view whatever the view shown now says (a course is closing): it is asked
     // without Cancel when it refuses.
     void LeaveToEmptyView();
@@ -199,6 +200,8 @@ private:
     int m_nPromptView = -1;
     int m_nEmptyView = -1;
     int m_nCurView = -1;
+    // The view whose show is under way (it waits for its page with events flowing); -1 for none.
+    int m_nShowingView = -1;
     int m_nTreeWidth = InitialTreeWidth;
     bool m_bHasPortHolder = false;
     std::unique_ptr<Tamrovel::PortHolder> m_pPortHolder;
