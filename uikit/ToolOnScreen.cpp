@@ -30,21 +30,26 @@ struct DisabledToolWatch {
 constexpr const char* kWatchKey = "tamrovel-disabled-tool-watch";
 constexpr const char* kMotionKey = "tamrovel-disabled-tool-motion";
 
-// Where the pointer is in the GTK bar's own coordinates; false when it cannot be read.
+// Where the pointer is in the GTK bar's own coordinates, read from the event being handled (a move
+// or a crossing) as its window tells it, carried up to the top-level window: asking the server for
+// the pointer would cost a round trip for every move; false when it cannot be told.
 bool PointerInBar(GtkWidget* toolbar, int& x, int& y)
 {
-    GdkWindow* window = gtk_widget_get_window(toolbar);
-    GdkSeat* seat = window ? gdk_display_get_default_seat(gdk_window_get_display(window)) : nullptr;
-    if (!seat)
+    GdkEvent* event = gtk_get_current_event();
+    if (!event)
         return false;
-    gdk_window_get_device_position(window, gdk_seat_get_pointer(seat), &x, &y, nullptr);
-    if (!gtk_widget_get_has_window(toolbar)) {
-        GtkAllocation area;
-        gtk_widget_get_allocation(toolbar, &area);
-        x -= area.x;
-        y -= area.y;
+    double ex = 0, ey = 0;
+    GdkWindow* window = gdk_event_get_window(event);
+    const bool placed = gdk_event_get_coords(event, &ex, &ey);
+    gdk_event_free(event);
+    GtkWidget* top = gtk_widget_get_toplevel(toolbar);
+    GdkWindow* topWindow = gtk_widget_get_window(top);
+    while (placed && window && window != topWindow) {
+        gdk_window_coords_to_parent(window, ex, ey, &ex, &ey);
+        window = gdk_window_get_parent(window);
     }
-    return true;
+    return placed && window && window == topWindow &&
+           gtk_widget_translate_coordinates(top, toolbar, static_cast<int>(ex), static_cast<int>(ey), &x, &y);
 }
 
 // The tool of the wx bar under the pointer, with whether it is enabled; wxID_ANY for none.
