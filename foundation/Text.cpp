@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <utility>
 
 namespace Tamrovel {
 
@@ -56,6 +57,18 @@ CConverter& ToCp936Converter()
 CConverter& FromCp936Converter()
 {
     thread_local CConverter converter("UTF-8", "CP936");
+    return converter;
+}
+
+CConverter& ToGb18030Converter()
+{
+    thread_local CConverter converter("GB18030", "UTF-8");
+    return converter;
+}
+
+CConverter& FromGb18030Converter()
+{
+    thread_local CConverter converter("UTF-8", "GB18030");
     return converter;
 }
 
@@ -149,21 +162,26 @@ std::string ToCp936CharRefs(std::string_view utf8)
 
 namespace {
 
-// CP936 to UTF-8; each byte that starts no CP936 character goes through `stray`.
+// To UTF-8; each byte that starts no character of the converter's encoding goes through `stray`.
 template <typename Stray>
-std::string Cp936ToUtf8(std::string_view cp936, Stray&& stray)
+std::string DecodeToUtf8(CConverter& conv, std::string_view bytes, Stray&& stray)
 {
     std::string out;
-    out.reserve(cp936.size() + cp936.size() / 2);
-    const char* in = cp936.data();
-    size_t left = cp936.size();
-    CConverter& conv = FromCp936Converter();
+    out.reserve(bytes.size() + bytes.size() / 2);
+    const char* in = bytes.data();
+    size_t left = bytes.size();
     while (!conv.Convert(in, left, out)) {
         stray(out, static_cast<unsigned char>(*in));
         ++in;
         --left;
     }
     return out;
+}
+
+template <typename Stray>
+std::string Cp936ToUtf8(std::string_view cp936, Stray&& stray)
+{
+    return DecodeToUtf8(FromCp936Converter(), cp936, std::forward<Stray>(stray));
 }
 
 }  // namespace
@@ -181,6 +199,34 @@ std::string FromCp936Shown(std::string_view cp936)
         out += kDigits[byte >> 4];
         out += kDigits[byte & 0xF];
     });
+}
+
+std::string FromGb18030(std::string_view gb18030)
+{
+    // As a browser reads it: the single byte 0x80 is the euro sign, which CP936 also gives it.
+    return DecodeToUtf8(FromGb18030Converter(), gb18030, [](std::string& out, unsigned char byte) {
+        out += byte == 0x80 ? "\xE2\x82\xAC" : "\xEF\xBF\xBD";
+    });
+}
+
+std::string ToGb18030(std::string_view utf8)
+{
+    const std::string valid = ToValidUtf8(utf8);
+    std::string out;
+    out.reserve(valid.size());
+    const char* in = valid.data();
+    size_t left = valid.size();
+    // Every Unicode character has a GB18030 form; the loop only guards against a converter that
+    // lacks one.
+    CConverter& conv = ToGb18030Converter();
+    while (!conv.Convert(in, left, out)) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(in), left, cp);
+        out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+        in += len;
+        left -= len;
+    }
+    return out;
 }
 
 bool IsCp936Text(std::string_view cp936)
