@@ -27,6 +27,7 @@
 #include "htmlpane/tests/support/DesignPaneSteps.h"
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -92,6 +93,8 @@ class VoduzadorozUiTest : public ::testing::Test {
 protected:
     VoduzadorozUiTest()
     {
+        // The toolkit's own texts (the dialogs' standard buttons) in Chinese, as the program has them.
+        Tamrovel::Ui::LoadWxChineseCatalog();
         const fs::path shipped = fs::path(SUITE_PROGRAM_DIR) / "SysData";
         fs::copy(shipped / "VoduzadorozTemplates", kit.SysData() / "VoduzadorozTemplates", fs::copy_options::recursive);
         for (const char* file : {"VoduzadorozInitialNodes.txt", "SelfDefineTitle.ini"})
