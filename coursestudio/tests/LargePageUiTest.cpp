@@ -1,10 +1,11 @@
 // A page of 2 GB that takes a few kilobytes of the disk, in CourseStudio's frame on a copy of the
 // sample course: the pane shows the notice that names the page and its size instead of the page,
-// the next section shows as it always does, and neither this program nor the web engine's
-// processes it started grow beyond the bound.
+// the next section shows as it always does, the editor refuses it with the same words, and neither
+// this program nor the web engine's processes it started grow beyond the bound.
 #include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
 
+#include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "foundation/tests/support/PeakMemory.h"
 
@@ -79,6 +80,18 @@ TEST(LargePageUiTest, ThePaneShowsANoticeInsteadOfAPageOfTwoGigabytesAndThenTheN
     EXPECT_EQ(PaneSection(frame), IdOf(frame, "课后练习"));
     Tamrovel::Test::PumpEvents(500ms);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-after-large-page.png"));
+
+    // 编辑内容 of the large page: the editor says why it opens empty and never reads the page.
+    ASSERT_TRUE(SelectSection(frame, IdOf(frame, "课程简介")));
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return tree.GetSelectedNode() != nullptr; }, 5s));
+    const size_t shown = none.messages.size();
+    tree.EditNodeFile();
+    Tamrovel::Test::PumpEvents(500ms);
+    ASSERT_EQ(none.messages.size(), shown + 1);
+    EXPECT_EQ(none.messages.back().text, "网页 " + page.string() + " 有 2.0 GB，超过了上限 32 MB，无法编辑。");
+    EXPECT_EQ(none.messages.back().caption, "错误");
+    EXPECT_EQ(fs::file_size(page), std::uint64_t{2} << 30);
 
     EXPECT_LT(Tamrovel::Testing::PeakResidentBytes(), kMemoryBound) << "CourseStudio itself";
     const std::vector<pid_t> engine = Descendants(::getpid());
