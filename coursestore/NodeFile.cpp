@@ -75,12 +75,13 @@ void MarkCopyOrFail(const fs::path& copy, const char* failure)
 // fails, so the copy needs no temporary file of its own.
 void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, const char* failure)
 {
-    std::error_code ec;
-    fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-    if (File::IsNoSpace(ec))
-        throw CNoSpaceException(to.parent_path());
-    if (ec)
+    // The suite's one copy: a file with holes keeps them.
+    try {
+        File::CopyOneFile(from, to, overwrite);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, to.parent_path());
         throw CRunException(failure);
+    }
     MarkCopyOrFail(to, failure);
 }
 
