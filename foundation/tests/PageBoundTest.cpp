@@ -45,8 +45,8 @@ TEST(PageBound, SizesReadAsATeacherReadsThem)
         std::uint64_t bytes;
         const char* text;
     } cases[] = {
-        {0, "0 字节"},         {1023, "1023 字节"},          {1024, "1.0 KB"},          {618496, "604 KB"},
-        {kMaxPageBytes, "32 MB"}, {3 << 19, "1.5 MB"}, {kTwoGigabytes, "2.0 GB"},
+        {0, "0 字节"},       {1023, "1023 字节"},       {1024, "1.0 KB"}, {618496, "604 KB"}, {kMaxPageBytes, "32 MB"},
+        {3 << 19, "1.5 MB"}, {kTwoGigabytes, "2.0 GB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ByteSizeText(c.bytes), c.text) << c.bytes;

@@ -87,7 +87,8 @@ TEST(ForeignCourseTest, SectionsBehindLinksAreNamedAndTheRunFails)
     course.Close();
     fs::create_directory_symlink(temp / "private", course.NodeResource() / ("N" + std::to_string(page)));
     fs::create_directories(course.NodeResource() / ("N" + std::to_string(file)));
-    fs::create_symlink(temp / "private" / "secret.doc", course.NodeResource() / ("N" + std::to_string(file)) / "secret.doc");
+    fs::create_symlink(temp / "private" / "secret.doc",
+                       course.NodeResource() / ("N" + std::to_string(file)) / "secret.doc");
     course.AddFile("N6/Content.htm", "<p>一页</p>");
 
     for (const auto& [way, run] : ComposeBothWays(course.ProjectPath(), temp.Path())) {
@@ -101,12 +102,13 @@ TEST(ForeignCourseTest, SectionsBehindLinksAreNamedAndTheRunFails)
                                  " 是符号链接，内容没有合成。"),
                   std::string::npos)
             << run.Error;
-        for (const auto& entry : fs::exists(run.Target) ? fs::recursive_directory_iterator(run.Target)
-                                                        : fs::recursive_directory_iterator())
+        for (const auto& entry :
+             fs::exists(run.Target) ? fs::recursive_directory_iterator(run.Target) : fs::recursive_directory_iterator())
             EXPECT_FALSE(entry.is_regular_file() && ReadBytes(entry.path()) == "secret") << entry.path();
     }
     // The site shows the section as one without content.
-    EXPECT_NE(ReadBytes(temp / "site" / "Content" / ("ViewContent" + std::to_string(page) + ".htm")).find(Tamrovel::ToCp936("暂无内容")),
+    EXPECT_NE(ReadBytes(temp / "site" / "Content" / ("ViewContent" + std::to_string(page) + ".htm"))
+                  .find(Tamrovel::ToCp936("暂无内容")),
               std::string::npos);
 }
 
@@ -147,8 +149,10 @@ TEST(ForeignCourseTest, TheTeachersFilesInTheTargetStay)
     course.AddFile("N4/Content.htm", "<p>一</p>");
     course.AddFile("N5/Content.htm", "<p>二</p>");
     const fs::path site = temp / "mine";
-    const std::map<std::string, std::string> mine = {
-        {"Index.htm", "<p>my own index</p>"}, {"Css/my.css", "body{}"}, {"Content/notes.txt", "notes"}, {"笔记.txt", "笔记"}};
+    const std::map<std::string, std::string> mine = {{"Index.htm", "<p>my own index</p>"},
+                                                     {"Css/my.css", "body{}"},
+                                                     {"Content/notes.txt", "notes"},
+                                                     {"笔记.txt", "笔记"}};
     for (const auto& [file, bytes] : mine)
         WriteBytes(site / file, bytes);
     EXPECT_TRUE(CComposingFolder::HoldsOthersFiles(site));

@@ -84,11 +84,10 @@ TEST(ImportedCourseTest, AWebCtCourseComposesWholeIntoThePackageAndTheSite)
     ASSERT_EQ(import.GetImported(), 6);
 
     CRecordingCallBack callback;
-    const ClassroomPackageResult package =
-        ComposeClassroomPackage({course.ProjectPath(), temp / "package", settings.GetProvince(),
-                                 settings.GetSchoolName(), ShippedTemplatesFolder(),
-                                 SourceFolder() / "sysdata" / "SysData" / "TVKEmptyData"},
-                                &callback);
+    const ClassroomPackageResult package = ComposeClassroomPackage(
+        {course.ProjectPath(), temp / "package", settings.GetProvince(), settings.GetSchoolName(),
+         ShippedTemplatesFolder(), SourceFolder() / "sysdata" / "SysData" / "TVKEmptyData"},
+        &callback);
     ASSERT_EQ(package.State, 1) << package.ErrorText;
     EXPECT_EQ(PackageViolations(temp / "package"), std::vector<std::string>{});
 

@@ -25,8 +25,7 @@ inline std::uint64_t PeakResidentBytes(pid_t pid = 0)
 // Starts the peak anew at the process's present size; false when the system does not allow it.
 inline bool ResetPeakResident(pid_t pid = 0)
 {
-    std::ofstream clear(pid == 0 ? std::string("/proc/self/clear_refs")
-                                 : "/proc/" + std::to_string(pid) + "/clear_refs");
+    std::ofstream clear(pid == 0 ? std::string("/proc/self/clear_refs") : "/proc/" + std::to_string(pid) + "/clear_refs");
     clear << "5";
     clear.flush();
     return static_cast<bool>(clear);

@@ -20,8 +20,8 @@ namespace {
 bool IsNumber(const std::string& text, bool negative = false)
 {
     const size_t start = negative && !text.empty() && text[0] == '-' ? 1 : 0;
-    return text.size() > start && std::all_of(text.begin() + static_cast<long>(start), text.end(),
-                                              [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() > start &&
+           std::all_of(text.begin() + static_cast<long>(start), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The file a path inside a resource folder names, when it is a regular file there.
@@ -106,7 +106,8 @@ std::vector<std::string> PackageViolations(const fs::path& package)
             continue;
         }
         const std::string kind = type;
-        if (kind != "3" && kind != "6" && (size.empty() || size[0] == '-' || !std::isdigit(static_cast<unsigned char>(size[0]))))
+        if (kind != "3" && kind != "6" &&
+            (size.empty() || size[0] == '-' || !std::isdigit(static_cast<unsigned char>(size[0]))))
             violations.push_back(where + " 的 ContentSize 是 " + size);
         if (kind == "0") {
             if (AttributeText(element, "Content"))
