@@ -252,6 +252,7 @@ void CProjectUpgrade::Convert(const fs::path& oldProject)
         CBookDatabase::CBatch batch(*m_database);
         ConvertFolder(CBookDatabase::RootId, CBookDatabase::RootId);
         ConvertLinkNodes();
+        ReportUnconverted();
         if (!batch.Commit())
             throw CRunException("无法写入课程数据库 " + newDatabase.string() + " ：" + m_database->GetLastError());
     }
@@ -292,12 +293,39 @@ void CProjectUpgrade::ConvertFolder(int oldParentId, int newParentId)
         const int newId = AddBookNode(newParentId, row->Name, error);
         if (newId <= 0) {
             Skip(*row, "未能加入课程，它和它的下级栏目没有转换：" + error);
+            m_skippedIds.insert(row->FileId);
             continue;
         }
         m_mapIds[row->FileId] = newId;
         if (row->ContentType != LegacyConvert::LinkKind)
             ConvertNode(*row, newId);
         ConvertFolder(row->FileId, newId);
+    }
+}
+
+void CProjectUpgrade::ReportUnconverted()
+{
+    std::map<int, int> parents;
+    for (const TextBookRow& row : m_rows)
+        parents.emplace(row.FileId, row.FolderId);
+    for (const TextBookRow& row : m_rows) {
+        if (m_converted.count(row.FileId))
+            continue;
+        // Up the parents to a row that was left out, or to one that was converted or is missing.
+        bool belowSkipped = false;
+        std::set<int> passed;
+        for (int at = row.FolderId; passed.insert(at).second;) {
+            if (m_skippedIds.count(at)) {
+                belowSkipped = true;
+                break;
+            }
+            const auto parent = parents.find(at);
+            if (m_converted.count(at) || parent == parents.end())
+                break;
+            at = parent->second;
+        }
+        Skip(row, belowSkipped ? "的上级栏目没有转换，它也没有转换。"
+                               : "不在课程的栏目树中（上级栏目编号 " + std::to_string(row.FolderId) + "），没有转换。");
     }
 }
 

@@ -71,6 +71,8 @@ private:
     int AddBookNode(int parentId, const std::string& title, std::string& error);
     void ConvertNode(const TextBookRow& row, int newId);
     void Skip(const TextBookRow& row, const std::string& why);
+    // Names every row the walk never reached: below a section left out, or outside the tree.
+    void ReportUnconverted();
 
     std::filesystem::path m_programFolder;
     Tamrovel::IProgress* m_progress;
@@ -85,5 +87,7 @@ private:
     int m_nDone = 0;
     std::map<int, int> m_mapIds;
     std::set<int> m_converted;
+    // Rows left out with everything below them.
+    std::set<int> m_skippedIds;
     std::vector<std::string> m_skipped;
 };

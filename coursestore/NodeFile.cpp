@@ -75,12 +75,13 @@ void MarkCopyOrFail(const fs::path& copy, const char* failure)
 // fails, so the copy needs no temporary file of its own.
 void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, const char* failure)
 {
-    std::error_code ec;
-    fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-    if (File::IsNoSpace(ec))
-        throw CNoSpaceException(to.parent_path());
-    if (ec)
+    // The suite's one copy: a file with holes keeps them.
+    try {
+        File::CopyOneFile(from, to, overwrite);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, to.parent_path());
         throw CRunException(failure);
+    }
     MarkCopyOrFail(to, failure);
 }
 
@@ -979,8 +980,27 @@ void CNodeFile::CopyFolderTo(const fs::path& target) const
     }
 }
 
+namespace {
+
+// Notes the symbolic links a copy meets, which it never copies.
+class CLinkNotes : public File::CFolderWalkCallBack {
+public:
+    explicit CLinkNotes(std::vector<fs::path>* links) : m_links(links) {}
+    bool OnFileFound(const fs::path& path, const File::FindData& data) override
+    {
+        if (data.isSymlink && m_links)
+            m_links->push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<fs::path>* m_links;
+};
+
+}  // namespace
+
 bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType,
-                                      const fs::path& stage)
+                                      const fs::path& stage, std::vector<fs::path>* leftOutLinks)
 {
     if (!IsRealFolder(resourceFolder))
         return false;
@@ -993,14 +1013,21 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
         if (newStage)
             File::DeleteFolderNoThrow(stage);
     };
+    const size_t linksBefore = leftOutLinks ? leftOutLinks->size() : 0;
     try {
         if (newStage && IsRealFolder(GetFolder()))
             File::CopyFolder(GetFolder(), stage, false, nullptr);
-        File::CopyFolder(resourceFolder, into, true, nullptr);
+        CLinkNotes links(leftOutLinks);
+        File::CopyFolder(resourceFolder, into, true, &links);
     } catch (const std::exception& error) {
         dropStage();
+        if (leftOutLinks)
+            leftOutLinks->resize(linksBefore);
         RethrowIfNoSpace(error, into.parent_path());
-        return false;
+        // The copy's own reason: which file could not be copied, and why.
+        if (dynamic_cast<const Tamrovel::CException*>(&error))
+            throw;
+        throw CRunException("拷贝资源文件失败！\n" + std::string(error.what()));
     }
     std::string stored(path);
     if (type != NodeContentNone && type != NodeContentLink) {
@@ -1009,6 +1036,8 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
     }
     if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", "")) {
         dropStage();
+        if (leftOutLinks)
+            leftOutLinks->resize(linksBefore);
         return false;
     }
     m_nType = type;

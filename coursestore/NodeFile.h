@@ -104,10 +104,13 @@ public:
     // (files of the same name replaced, the others kept), and Type, Path (its first component made
     // this section's folder) and OpenType. With a stage the merged folder is built there, to take
     // the place of the section's folder once the import commits (COperationJournal). False when the
-    // copy or the store fails (a staged folder then stays as it was); CNoSpaceException when the
-    // disk is full.
+    // resource folder is no folder (a link included) or the store fails; the copy's exception
+    // (CNoSpaceException when the disk is full) when a file cannot be copied. A staged folder then
+    // stays as it was. The symbolic links of the resource folder, which are never copied, are added
+    // to leftOutLinks when given.
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
-                               int openType, const std::filesystem::path& stage = {});
+                               int openType, const std::filesystem::path& stage = {},
+                               std::vector<std::filesystem::path>* leftOutLinks = nullptr);
     // Child sections from a folder tree; true also for an empty or missing folder and after a
     // cancel. False when entries had to be left out (the import goes on without them and names
     // them to the user at its end) or an error ended it.

@@ -1,6 +1,7 @@
 #include "coursestudio/EditorSave.h"
 
 #include "foundation/FolderOps.h"
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
@@ -27,7 +28,8 @@ std::string EncodePageText(std::string_view utf8)
 std::string ReadPageText(const fs::path& page)
 {
     try {
-        return Tamrovel::PageTextToUtf8(Tamrovel::File::FromWindowsLineEnds(Tamrovel::File::ReadWholeFile(page)), true);
+        return Tamrovel::PageTextToUtf8(
+            Tamrovel::File::FromWindowsLineEnds(Tamrovel::File::ReadPageIfAny(page).value_or(std::string())), true);
     } catch (...) {
         return {};
     }
@@ -67,7 +69,7 @@ bool CEditorSave::Prepare(std::string content, const PageAddresses& addresses, s
     m_strContent = std::move(content);
     std::string stored;
     try {
-        stored = Tamrovel::File::ReadWholeFile(m_pagePath);
+        stored = Tamrovel::File::ReadPageIfAny(m_pagePath).value_or(std::string());
     } catch (...) {
         return true;
     }

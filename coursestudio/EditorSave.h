@@ -20,7 +20,7 @@
 // The bytes Content.htm holds for the editor's UTF-8 content.
 std::string EncodePageText(std::string_view utf8);
 // The UTF-8 content of a Content.htm file, read as PageTextToUtf8 reads a page; "" when it cannot be
-// read.
+// read or is beyond the bound of pages (PageBound.h).
 std::string ReadPageText(const std::filesystem::path& page);
 
 class CEditorSave {

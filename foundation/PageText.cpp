@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageBound.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -121,7 +122,8 @@ public:
 // Marks the file (a regular one, as lstat found it) when WithUtf8Mark asks for it.
 bool MarkFile(const fs::path& path, const struct stat& st)
 {
-    if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path))
+    // A file beyond the bound of pages is never read whole: it stays as it is.
+    if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path) || static_cast<std::uint64_t>(st.st_size) > kMaxPageBytes)
         return false;
     const std::optional<std::string> marked = WithUtf8Mark(File::ReadWholeFileOrThrow(path), !IsTextFile(path));
     if (!marked)

@@ -67,7 +67,8 @@ namespace File {
 
 // Gives the suite's own copy of a page or text file (IsPageOrTextFile) the byte-order mark that
 // WithUtf8Mark asks for, keeping its permissions and last-write time; for a folder, every such file
-// below it (links are not followed). How many files were marked. Throws CFileException when a file
+// below it (links are not followed); a file larger than pages may be (kMaxPageBytes) stays as it
+// is. How many files were marked. Throws CFileException when a file
 // cannot be read or written; a file that fails keeps its old bytes.
 size_t MarkUtf8Text(const std::filesystem::path& fileOrFolder);
 // What a copy (CopyFolder of a listing) puts in front of each page or text file to give it the mark

@@ -11,6 +11,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
@@ -228,7 +229,7 @@ void CApplyCompiler::RewritePages()
             break;
         ShowStatus("", m_nPageCount > 0 ? m_nPagesDone * 100 / m_nPageCount : 0);
         ++m_nPagesDone;
-        std::string text = PageTextToUtf8(File::ReadWholeFile(page), true);
+        std::string text = PageTextToUtf8(File::ReadPageIfAny(page).value_or(std::string()), true);
         text = ReplaceSectionTokens(std::move(text), m_param.ApplyProject, database);
         text = ReplaceTextTokens(std::move(text), m_param.ApplyProject);
         // Like the copied files, the pages of a site that is composed again at will are not flushed one by one.
@@ -288,7 +289,7 @@ std::string CApplyCompiler::SectionContent(const BookNodeInfo& node, const fs::p
         const fs::path resources = file.parent_path() / "res";
         if (File::IsFolder(resources))
             File::MirrorFolder(resources, sectionFolder / "res", this);
-        std::string text = BodyOf(PageTextToUtf8(File::ReadWholeFile(file), true));
+        std::string text = BodyOf(PageTextToUtf8(File::ReadPageIfAny(file).value_or(std::string()), true));
         const std::string rebased = std::string(ResourceFolder) + "/" + id + "/res/";
         text = ReplaceAll(text, "\"res/", "\"" + rebased);
         return ReplaceAll(text, "=res/", "=" + rebased);

@@ -99,6 +99,13 @@ protected:
     bool AcceptSectionPath(const CourseTreeRow& row);
     // A stored section path that is a file of the course: relative and inside the section folders.
     static bool IsConfinedPath(std::string_view stored);
+    // The one check of what a section's content names in the course's section folders, before
+    // either composer takes it: no symbolic link on the way to it (the walks never follow one, so
+    // the content would be missing), and a page no larger than the bound of pages (PageBound.h).
+    // A refused section is reported as lost, with the message that names the link or the page.
+    bool AcceptSectionFiles(const CourseTreeRow& row);
+    // The course's section folders (NodeResource).
+    std::filesystem::path NodeResourceFolder() const;
 
     BookCompileParam* m_pParam = nullptr;
     std::filesystem::path m_strTarget;

@@ -188,7 +188,9 @@ void CBookHtmlCompiler::DoWork()
     std::error_code ec;
     fs::remove(SiteDatabasePath().string() + "-journal", ec);
     // A site with problems is still the site as far as it goes; the run reports them as failed.
-    m_work.Commit(CComposingFolder::Keep::TopLevel);
+    // The teacher's own files in the target stay; what an earlier site had and this one has not
+    // (the pages of a deleted section) goes.
+    m_work.Commit(CComposingFolder::Keep::OthersFiles);
     ShowProgress("", 100);
 }
 
@@ -433,7 +435,8 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
 
 std::string CBookHtmlCompiler::MakeContentPage(const CourseTreeRow& row)
 {
-    const bool noContent = row.Type == NodeContentNone || row.PathIsNull || !AcceptSectionPath(row);
+    const bool noContent = row.Type == NodeContentNone || row.PathIsNull || !AcceptSectionPath(row) ||
+                           !AcceptSectionFiles(row);
     if (noContent) {
         return WrapPage(
             "<br><br><br><center><div style='width:250px;height:320px;background-color:#e1e1e1;border-style:groove' "

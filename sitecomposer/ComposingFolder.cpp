@@ -2,7 +2,9 @@
 
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/StringUtil.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -85,22 +87,27 @@ void CarryWhole(const fs::path& from, const fs::path& to, dev_t device)
 }
 
 // The entries of earlier that work lacks, carried into work; with deep, also inside the folders
-// both hold. Work's own entries are the new content and replace earlier ones of their name.
-void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device)
+// both hold. Work's own entries are the new content and replace earlier ones of their name. With
+// dropSitePages, what only a course site writes (relative names it below the earlier target) is
+// not carried.
+void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device, bool dropSitePages = false,
+                 const std::string& relative = "")
 {
     std::error_code ec;
     for (fs::directory_iterator it(earlier, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path there = work / it->path().filename();
+        const std::string name = relative + it->path().filename().string();
         const fs::file_status status = fs::symlink_status(there);
         if (!fs::exists(status)) {
-            CarryWhole(it->path(), there, device);
+            if (!dropSitePages || !CComposingFolder::IsSitePageMade(name))
+                CarryWhole(it->path(), there, device);
             continue;
         }
         if (!deep)
             continue;
         const bool folder = fs::is_directory(it->symlink_status());
         if (folder && fs::is_directory(status))
-            KeepEarlier(it->path(), there, deep, device);
+            KeepEarlier(it->path(), there, deep, device, dropSitePages, name + "/");
         else if (folder != fs::is_directory(status))
             throw CRunException("无法把 " + there.string() + " 放到 " + it->path().string() + "：那里已有同名的" +
                                 (folder ? "文件夹" : "文件") + "。");
@@ -116,6 +123,45 @@ fs::path CComposingFolder::FolderFor(const fs::path& target)
     const fs::path absolute = fs::absolute(target).lexically_normal();
     const fs::path named = absolute.has_filename() ? absolute : absolute.parent_path();
     return named.parent_path() / ("." + named.filename().string() + ".composing");
+}
+
+bool CComposingFolder::HoldsComposition(const fs::path& folder)
+{
+    for (const char* made : {"Content/ViewContent3.htm", "Data/DataBase/Book/NodeList.xml", ".applysite"}) {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(folder / made, ec)))
+            return true;
+    }
+    return false;
+}
+
+bool CComposingFolder::HoldsOthersFiles(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || fs::is_empty(folder, ec))
+        return false;
+    return !HoldsComposition(folder);
+}
+
+bool CComposingFolder::IsSitePageMade(std::string_view relative)
+{
+    if (relative == "KTCourse.mdb" || relative == "KTCourse.mdb-journal")
+        return true;
+    constexpr std::string_view content = "Content/";
+    if (relative.substr(0, content.size()) != content)
+        return false;
+    const std::string_view name = relative.substr(content.size());
+    // A name and a section's Id: "N12", "ViewContent12.htm".
+    const auto numbered = [&](std::string_view prefix, std::string_view suffix, bool anyCase) {
+        if (name.size() <= prefix.size() + suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+            return false;
+        const std::string_view start = name.substr(0, prefix.size());
+        if (anyCase ? !EqualsNoCase(start, prefix) : start != prefix)
+            return false;
+        const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return numbered("ViewContent", ".htm", false) || numbered("LoadNode", ".htm", false) || numbered("N", "", true);
 }
 
 void CComposingFolder::Prepare(const fs::path& target)
@@ -147,7 +193,7 @@ void CComposingFolder::Commit(Keep keep)
         if (ec)
             throw File::CFileException(ec, "无法移动 %s 到 %s！", m_folder.c_str(), m_target.c_str());
     } else {
-        KeepEarlier(m_target, m_folder, keep == Keep::Everything, DeviceOf(m_target));
+        KeepEarlier(m_target, m_folder, keep != Keep::TopLevel, DeviceOf(m_target), keep == Keep::OthersFiles);
         File::MoveFolder(m_folder, m_target, true);
     }
     m_folder.clear();

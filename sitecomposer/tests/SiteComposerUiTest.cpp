@@ -14,6 +14,7 @@
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/CourseProjectFile.h"
 #include "uikit/OpenDialogs.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
@@ -319,6 +322,93 @@ TEST_F(SiteComposerUiTest, TheSettingsPagesShowTheirCaptions)
         EXPECT_EQ(wizard.DoModal(), IDCANCEL);
         EXPECT_EQ(title, run.caption);
     }
+}
+
+// Every file below the folder by its relative path, with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+    return files;
+}
+
+// A colleague's course remembers a folder of the teacher's own as its last target: the target page
+// shows it as a proposal from the course's settings, and 开始合成 asks, naming the folder, before
+// anything is written. 否 keeps the page and every file byte for byte; 是 composes, and of the
+// teacher's files only the one the site writes itself (Index.htm) is replaced.
+TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
+{
+    const fs::path target = temp / "老师的文件夹";
+    const std::map<std::string, std::string> mine = {
+        {"Index.htm", "<p>我的主页</p>"}, {"Css/my.css", "body{}"}, {"Content/notes.txt", "笔记"}};
+    for (const auto& [file, bytes] : mine)
+        WriteBytes(target / file, bytes);
+    CCourseProjectFile settings;
+    settings.SetFileName(project);
+    ASSERT_TRUE(settings.Read());
+    settings.SetLastDir(target.string());
+    ASSERT_TRUE(settings.Write());
+
+    const fs::path shots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+    CDialogHook hook(wxID_NONE);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    Prepare(wizard);
+    std::string proposed, note, result;
+    int pageAfterNo = -1;
+    std::map<std::string, std::string> afterNo;
+    bool shot = false;
+    wizard.CallAfter([&] {
+        EXPECT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
+        dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(1023, &wizard))->SetValue(false);
+        Click(&wizard, ID_WIZNEXT);
+        proposed = wizard.DestDirPage().DirEdit()->GetValue().utf8_string();
+        for (wxWindow* child : wizard.DestDirPage().GetWindow()->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child);
+                text && text->GetLabel().Contains(wxString::FromUTF8("课程设置")))
+                note = text->GetLabel().utf8_string();
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&wizard, shots / "sitecomposer-proposed-target.png"));
+        {
+            const Tamrovel::Test::CMessageBoxClicker no(wxID_NO, shots / "sitecomposer-target-question.png");
+            Click(&wizard, ID_WIZNEXT);
+            PumpUntil([&] { return no.Answered(); }, std::chrono::seconds(20));
+            shot = no.Shot();
+        }
+        pageAfterNo = wizard.GetActiveIndex();
+        afterNo = FilesBelow(target);
+        {
+            const Tamrovel::Test::CMessageBoxClicker yes(wxID_YES);
+            Click(&wizard, ID_WIZNEXT);
+            PumpUntil([&] { return yes.Answered(); }, std::chrono::seconds(20));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
+        Click(&wizard, ID_WIZFINISH);
+    });
+    const int ended = wizard.DoModal();
+    EXPECT_EQ(ended, ID_WIZFINISH);
+    EXPECT_EQ(proposed, target.string());
+    EXPECT_EQ(note, "这是课程设置中记下的上次合成的文件夹，请您确认。");
+    EXPECT_TRUE(shot);
+    ASSERT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(hook.messages[0].text, "目标文件夹 " + target.string() +
+                                         " 中已有别的文件，它不是以前合成的课程网站或数据包。\n合成会写入这个文件夹："
+                                         "与合成结果同名的文件将被替换，其余文件保留。\n\n您确定要合成到这个文件夹吗？");
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(hook.messages[0].style & wxYES_NO);
+    EXPECT_TRUE(hook.messages[0].style & wxICON_QUESTION);
+    // 否: the page stays, and not a byte of the folder changed.
+    EXPECT_EQ(pageAfterNo, 2);
+    EXPECT_EQ(afterNo, mine);
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+    // 是: the site is there beside the teacher's files.
+    EXPECT_EQ(result, "合成成功完成！");
+    EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
+    EXPECT_EQ(ReadBytes(target / "Css" / "my.css"), mine.at("Css/my.css"));
+    EXPECT_EQ(ReadBytes(target / "Content" / "notes.txt"), mine.at("Content/notes.txt"));
+    EXPECT_NE(ReadBytes(target / "Index.htm"), mine.at("Index.htm"));
 }
 
 TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)

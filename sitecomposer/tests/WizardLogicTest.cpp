@@ -398,7 +398,8 @@ TEST_F(WizardRunTest, ACancelReportsItselfAndTheRemovalOfTheUnfinishedWork)
 
 TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessItIs)
 {
-    WriteBytes(temp / "out" / "Content" / "Old.htm", "the earlier site");
+    // The page of a section the earlier site had and the course no longer has.
+    WriteBytes(temp / "out" / "Content" / "ViewContent99.htm", "the earlier site");
     WizardRun run(project.string() + "|H", temp.Path(), &view);
     ASSERT_FALSE(run.dest.Next((temp / "out").string()));
     run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
@@ -414,7 +415,7 @@ TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessI
     EXPECT_TRUE(view.ended) << "the wizard would close as cancelled";
     EXPECT_TRUE(run.progress.m_bSuccess);
     EXPECT_TRUE(fs::exists(temp / "out" / "Content" / "ViewContent4.htm"));
-    EXPECT_FALSE(fs::exists(temp / "out" / "Content" / "Old.htm"));
+    EXPECT_FALSE(fs::exists(temp / "out" / "Content" / "ViewContent99.htm"));
 
     CFinishPageLogic finish = run.Finish();
     EXPECT_EQ(finish.OnSetActive().ResultText,

@@ -5,6 +5,7 @@
 
 #include "promptkit/ReusePropertyPage.h"
 
+class wxStaticText;
 class wxTextCtrl;
 
 class CSelectDestDirPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
@@ -23,4 +24,6 @@ public:
 private:
     CCompilerWizard& m_wizard;
     wxTextCtrl* m_pEdit = nullptr;
+    // Where the proposed folder comes from, when the course's settings proposed it.
+    wxStaticText* m_pProposal = nullptr;
 };
