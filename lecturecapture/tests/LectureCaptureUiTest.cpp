@@ -12,6 +12,7 @@
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/Encoder.h"
@@ -1062,73 +1063,117 @@ TEST(LectureCapture, TheStartsMessagesStandAboveItsSplash)
     PumpEvents(200ms);
 }
 
-// A .pptx deck, as LibreOffice and current Office write it, imported for a new lecture: the slide
-// list names the slides by their titles, and so do the outline and the markers of the recording.
-TEST(LectureCapture, APptxDecksTitlesNameItsSlidesOutlineAndMarkers)
-{
-    Testing::UseBuildProgramFolder();
-    const fs::path folder = MakeTempFolder("recorder-pptx");
-    const fs::path deck = folder / "课件.pptx";
-    fs::copy_file(Testing::LecturePptx(), deck);
-    const fs::path projectFile = WriteTemplateProject(folder / "视频");
-    std::vector<std::string> titles;
-    for (size_t i = 0; i < Testing::kLecturePptxTitles.size(); ++i)
-        titles.push_back(std::to_string(i + 1) + " " + Testing::kLecturePptxTitles[i]);
+namespace {
 
-    // The settings dialog takes the deck; a later one (a failed set-up) is cancelled.
-    int settingsShown = 0;
-    Answers answers([&](wxDialog* dialog) {
+// The titles the player page students open reads from the recording's outline script: the page is
+// loaded in a browser pane, its script runs the outline script, and the pane shows the outline
+// (the screenshot).
+std::vector<std::string> OutlineInThePlayer(const CProjectSetting& setting, const std::string& png)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("播放"), wxPoint(0, 0), wxSize(900, 420));
+    frame->Show();
+    Control::MFC::CWebBrowser2Ex pane;
+    std::vector<std::string> titles;
+    if (pane.Create("", 0, wxRect(wxPoint(0, 0), frame->GetClientSize()), frame, 1042) &&
+        pane.NavigateAndWait(PathToFileUrl(setting.GetOutputHomepageFile().string()))) {
+        CScriptValue value;
+        if (pane.RunPageScript("g_arrOutlineName", &value))
+            for (const CScriptValue& item : value.items)
+                titles.push_back(item.text);
+        PumpUntilShownOnScreen(frame, frame->GetSize());
+        EXPECT_TRUE(SaveScreenArea(frame->GetScreenRect(), png));
+    }
+    frame->Destroy();
+    PumpEvents(200ms);
+    return titles;
+}
+
+// Takes the deck in the first settings dialog; a later one (a failed set-up) is cancelled.
+std::function<int(wxDialog*)> TakeTheDeck(const fs::path& deck)
+{
+    return [deck, shown = 0](wxDialog* dialog) mutable {
         auto* settings = dynamic_cast<dlgProjectSettings*>(dialog);
-        if (!settings || ++settingsShown > 1)
+        if (!settings || ++shown > 1)
             return wxID_CANCEL;
         TakeSlides(settings, deck);
         return wxID_NONE;
-    });
+    };
+}
+
+// The program started on a Template.prj, its settings answered as the caller's hook answers them,
+// once its slide show is ready; nullptr when not (the test failed).
+frmMain* StartOnADeck(const fs::path& projectFile)
+{
     int startCode = -1;
     frmMain* main = StartMain(projectFile.string(), startCode);
-    ASSERT_NE(main, nullptr) << startCode;
-    MainWatch watch(main);
-    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 300s));
-    frmProject* project = main->ActiveProjectWindow();
+    EXPECT_NE(main, nullptr) << startCode;
+    if (!main || !PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 300s))
+        return nullptr;
     main->SetSize(0, 0, 1280, 720);
-    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
-    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    frmProject* project = main->ActiveProjectWindow();
+    EXPECT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    if (!project->Logic().EncoderPrepared() ||
+        !PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s))
+        return nullptr;
+    return main;
+}
 
-    wxListCtrl* list = SlideList(project);
-    ASSERT_NE(list, nullptr);
-    std::vector<std::string> listed;
-    for (long row = 0; row < list->GetItemCount(); ++row)
-        listed.push_back(list->GetItemText(row).utf8_string());
-    EXPECT_EQ(listed, titles);
-    // The picture once the slide pane has its new size and the show has fitted the slide to it.
-    wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
-    PumpUntil([&] { return browser->GetRect() == project->SlidePane()->GetContentRect(); }, 10s);
-    PumpEvents(1000ms);
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCapturePptxSlides.png"));
+}  // namespace
 
-    // A lecture over the three slides; the start question is answered Yes.
-    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
-    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
-    for (int slide = 1; slide < 3; ++slide) {
+// The decks LibreOffice writes (.pptx and .ppt), with a hidden slide and a title holding a character
+// CP936 cannot hold, imported for a new lecture: the slide list names the slides of the show by
+// their titles, every character of them, and so do the recording's outline, as the player page
+// reads it, and its markers.
+TEST(LectureCapture, ADecksTitlesNameItsSlidesOutlineAndMarkers)
+{
+    Testing::UseBuildProgramFolder();
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < Testing::kLectureTitles.size(); ++i)
+        titles.push_back(std::to_string(i + 1) + " " + Testing::kLectureTitles[i]);
+    for (const std::string kind : {"pptx", "ppt"}) {
+        SCOPED_TRACE(kind);
+        const fs::path folder = MakeTempFolder("recorder-" + kind);
+        const fs::path deck = folder / ("课件." + kind);
+        fs::copy_file(Testing::LectureDeck(kind), deck);
+        Answers answers(TakeTheDeck(deck));
+        frmMain* main = StartOnADeck(WriteTemplateProject(folder / "视频"));
+        ASSERT_NE(main, nullptr);
+        MainWatch watch(main);
+        frmProject* project = main->ActiveProjectWindow();
+
+        wxListCtrl* list = SlideList(project);
+        ASSERT_NE(list, nullptr);
+        std::vector<std::string> listed;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            listed.push_back(list->GetItemText(row).utf8_string());
+        EXPECT_EQ(listed, titles);
+        // The picture once the slide pane has its new size and the show has fitted the slide to it.
+        wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
+        PumpUntil([&] { return browser->GetRect() == project->SlidePane()->GetContentRect(); }, 10s);
         PumpEvents(1000ms);
-        project->NavigateToSlide(slide);
-        ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == slide; }, 30s));
-    }
-    PumpEvents(1000ms);
-    const CProjectSetting setting = project->ProjectSetting();
-    project->ToolbarPane()->RunButton(CControlPaneLogic::btnStop);
-    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
-    EXPECT_EQ(watch.exitCode, 0);
+        EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureDeckSlides-" + kind + ".png"));
 
-    const std::string outline = FromCp936(File::ReadWholeFile(setting.GetOutputOutlineJsFile()));
-    for (const std::string& title : titles)
-        EXPECT_NE(outline.find("g_arrOutlineName[ g_arrOutlineName.length ] = \"" + title + "\";"), std::string::npos)
-            << title << " is not in " << outline;
-    const Asf::CAsfFile stream(setting.GetOutputStreamFile());
-    std::vector<std::string> markers;
-    for (const Asf::Marker& marker : stream.GetMarkers())
-        markers.push_back(marker.name);
-    EXPECT_EQ(markers, titles);
+        // A lecture over the three slides; the start question is answered Yes.
+        project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+        ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+        for (int slide = 1; slide < 3; ++slide) {
+            PumpEvents(1000ms);
+            project->NavigateToSlide(slide);
+            ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == slide; }, 30s));
+        }
+        PumpEvents(1000ms);
+        const CProjectSetting setting = project->ProjectSetting();
+        project->ToolbarPane()->RunButton(CControlPaneLogic::btnStop);
+        ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
+        EXPECT_EQ(watch.exitCode, 0);
+
+        EXPECT_EQ(OutlineInThePlayer(setting, "LectureCaptureDeckOutline-" + kind + ".png"), titles);
+        const Asf::CAsfFile stream(setting.GetOutputStreamFile());
+        std::vector<std::string> markers;
+        for (const Asf::Marker& marker : stream.GetMarkers())
+            markers.push_back(marker.name);
+        EXPECT_EQ(markers, titles);
+    }
 }
 
 // As the program runs: its dialogs are measured and centred as they show, and the main window fills

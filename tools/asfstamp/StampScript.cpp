@@ -1,5 +1,6 @@
 #include "tools/asfstamp/StampScript.h"
 
+#include "foundation/PageText.h"
 #include "foundation/Text.h"
 
 #include <fstream>
@@ -47,13 +48,18 @@ std::optional<uint64_t> ParseTimeText(std::string_view text)
     return ((Number(parts[0]) * 60 + minutes) * 60 + seconds) * 1000 + Number(parts[3]);
 }
 
-StampScript ParseStampScript(std::string_view cp936Text)
+StampScript ParseStampScript(std::string_view scriptText)
 {
     StampScript script;
     Table table = Table::None;
     bool sawMarkers = false, sawScripts = false;
     size_t lineNumber = 0;
-    std::string_view rest = cp936Text;
+    std::string_view rest = scriptText;
+    // Behind the byte-order mark the script is UTF-8: a marker name then holds any character.
+    const bool utf8 = rest.starts_with(kUtf8Mark);
+    if (utf8)
+        rest.remove_prefix(kUtf8Mark.size());
+    const auto decode = [utf8](std::string_view bytes) { return utf8 ? ToValidUtf8(bytes) : FromCp936(bytes); };
     while (!rest.empty()) {
         const size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
@@ -62,8 +68,8 @@ StampScript ParseStampScript(std::string_view cp936Text)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         auto fail = [&](const std::string& why) {
-            throw CRunException("Script file line " + std::to_string(lineNumber) + ": " + why + ": \"" +
-                                FromCp936(line) + "\"");
+            throw CRunException("Script file line " + std::to_string(lineNumber) + ": " + why + ": \"" + decode(line) +
+                                "\"");
         };
         if (table == Table::None) {
             if (line.empty() || line.front() == ';')
@@ -97,7 +103,7 @@ StampScript ParseStampScript(std::string_view cp936Text)
             fail("the time lies beyond what a stream's 32-bit times hold");
         const std::string_view text = line.substr(blank + 1);
         if (table == Table::Markers) {
-            script.markers.push_back({*time * 10000, FromCp936(text)});
+            script.markers.push_back({*time * 10000, decode(text)});
             continue;
         }
         const size_t second = text.find(' ');
