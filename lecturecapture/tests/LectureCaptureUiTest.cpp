@@ -863,14 +863,17 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
 }
 
 // On a screen of 1280 x 1024 (taller than 4:3, where the slide show's height leaves the left
-// column a strip) the left column shows the whole slide titles and a preview of a usable size,
-// the bar between the columns moves them, and GTK has nothing to complain of at the start.
+// column a strip) the left column shows the whole slide titles of a long deck, the hint below them
+// over none, and a preview of a usable size; the slide show keeps its area 4:3, filled by the
+// slide; the bar between the columns moves them, and GTK has nothing to complain of at the start.
 TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
 {
     Testing::UseBuildProgramFolder();
     const fs::path folder = MakeTempFolder("recorder-columns");
     CProjectSetting ps = TestSourcesProject(folder / "video");
-    const std::vector<std::string> titles = {"第一讲 计算机网络概述", "第二讲 物理层与数据链路层", "第三讲 网络层"};
+    std::vector<std::string> titles = {"第一讲 计算机网络概述", "第二讲 物理层与数据链路层", "第三讲 网络层"};
+    for (int i = 4; i <= 30; ++i)
+        titles.push_back("第" + std::to_string(i) + "节 习题");
     ps.PPTFile = Testing::MakeSavedShow(folder, "deck", titles).string();
     ps.ConvertPPTToHtm();
     ps.SaveToFile();
@@ -904,7 +907,7 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
     // Every title is whole in the list, and the preview's picture area is a usable 4:3.
     wxListCtrl* list = SlideList(project);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetItemCount(), 3);
+    ASSERT_EQ(list->GetItemCount(), 30);
     const auto titlesFit = [&] {
         for (int i = 0; i < list->GetItemCount(); ++i)
             if (list->GetTextExtent(list->GetItemText(i)).x + 8 >
@@ -917,7 +920,20 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
     EXPECT_GE(preview.x, 300);
     EXPECT_NEAR(preview.x * 3.0 / 4.0, preview.y, 2.0) << preview.x << "x" << preview.y;
     EXPECT_TRUE(PreviewIsLive(main, project, "LectureCaptureColumnsPreview.png"));
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureColumns.png"));
+    // The hint stands below the rows, where it covers none; no tool tip stands over them.
+    wxWindow* hint = project->SlideListPane()->GetHint();
+    EXPECT_TRUE(hint->IsShownOnScreen());
+    EXPECT_EQ(hint->GetLabel().utf8_string(), kSlideListHint);
+    EXPECT_FALSE(hint->GetScreenRect().Intersects(list->GetScreenRect()));
+    EXPECT_TRUE(project->SlideListPane()->GetScreenRect().Contains(hint->GetScreenRect()));
+    EXPECT_GE(hint->GetSize().x, hint->GetTextExtent(hint->GetLabel()).x);
+    EXPECT_EQ(list->GetToolTip(), nullptr);
+    // The slide show's area is 4:3, and the slide fills it.
+    const wxSize area = project->SlidePane()->GetContentRect().GetSize();
+    EXPECT_NEAR(area.x * 3.0 / 4.0, area.y, 1.0) << area.x << "x" << area.y;
+    wxRect window;
+    EXPECT_TRUE(
+        PumpUntil([&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumns.png", window); }, 60s));
 
     // The bar between the columns, dragged with the pointer, widens the left column and leaves
     // the slide chosen as it was.
@@ -946,10 +962,14 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
               project->GetScreenRect().GetRight() + 1);
     const wxSize wider = project->PreviewPane()->GetPreviewWindow()->GetSize();
     EXPECT_NEAR(wider.x * 3.0 / 4.0, wider.y, 2.0) << wider.x << "x" << wider.y;
+    const wxSize narrower = project->SlidePane()->GetContentRect().GetSize();
+    EXPECT_NEAR(narrower.x * 3.0 / 4.0, narrower.y, 1.0) << narrower.x << "x" << narrower.y;
+    EXPECT_EQ(project->ToolbarPane()->GetScreenPosition().y, project->SlidePane()->GetScreenRect().GetBottom() + 1);
     EXPECT_EQ(project->SlideListPane()->GetSelectedSlide(), selected);
     EXPECT_TRUE(titlesFit());
-    PumpEvents(1s);
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureColumnsWidened.png"));
+    EXPECT_FALSE(hint->GetScreenRect().Intersects(list->GetScreenRect()));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumnsWidened.png", window); }, 60s));
 
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
