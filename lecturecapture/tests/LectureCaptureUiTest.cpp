@@ -32,6 +32,7 @@
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "support/RecorderFixtures.h"
 #include "support/SlideFrame.h"
+#include "promptkit/tests/support/ScreenCapture.h"
 #include "uikit/OpenDialogs.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
@@ -118,16 +119,15 @@ CProjectSetting SavedProject(const fs::path& folder, const std::function<void(CP
     return ps;
 }
 
-// What the screen shows in the rectangle, taken from the X server itself and without raising a
-// window over another: a copy of the screen through wx misses the show's top-level window.
-bool SaveScreenArea(const wxRect& rect, const std::string& name)
+const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+// What the screen shows in the rectangle (as far as it lies on the screen) once the paints waiting
+// now are done, as the screenshot of that name: read from the X server without raising a window
+// over another (a copy of the screen through wx misses the show's top-level window).
+bool SaveScreenShot(const wxRect& rect, const std::string& name)
 {
     PumpEvents(300ms);
-    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / name;
-    fs::create_directories(png.parent_path());
-    const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
-                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
-    return std::system(("import -window root -crop " + crop + " '" + png.string() + "'").c_str()) == 0;
+    return SaveScreenArea(rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize())), kShots / name);
 }
 
 // A program folder of the test's own: the build's helper programs, profile, pictures and
@@ -263,11 +263,10 @@ bool SaveSlideFillingThePane(frmMain* main, frmProject* project, const std::stri
                                                    "w.document.getElementById('SlideObj').offsetHeight");
     if (fitted != std::to_string(slide.x) + "x" + std::to_string(slide.y))
         return false;
-    if (!SaveScreenArea(before.first, png) || place() != before)
+    if (!SaveScreenShot(before.first, png) || place() != before)
         return false;
     window = before.first;
-    return ShowsWholeSlide(
-        wxImage(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG), before.second);
+    return ShowsWholeSlide(wxImage(wxString((kShots / png).string()), wxBITMAP_TYPE_PNG), before.second);
 }
 
 // Whether the preview window is given new pictures of the camera now, and what the screen shows
@@ -281,10 +280,10 @@ bool PreviewIsLive(frmMain* main, frmProject* project, const std::string& screen
     if (!PumpUntil([&] { return encoder->GetPreviewFrames() > shown + 10; }, 30s))
         return false;
     const wxRect pane = project->PreviewPane()->GetScreenRect();
-    if (!SaveScreenArea(pane, screenshot))
+    if (!SaveScreenShot(pane, screenshot))
         return false;
     // The test pictures are bars of colour: most of the pane is not black.
-    wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / screenshot).string()), wxBITMAP_TYPE_PNG);
+    wxImage image(wxString((kShots / screenshot).string()), wxBITMAP_TYPE_PNG);
     if (!image.IsOk())
         return false;
     long lit = 0;
@@ -428,7 +427,7 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 2; }, 30s));
     PumpEvents(1000ms);
 
-    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureRecording.png";
+    const fs::path png = kShots / "LectureCaptureRecording.png";
     ASSERT_TRUE(SaveWindowScreenshot(project, png));
 
     const CProjectSetting setting = project->ProjectSetting();
@@ -566,10 +565,8 @@ TEST(LectureCapture, ACancelledProjectLeavesTheWorkspaceInItsColour)
     const wxColour workspace = main->GetBackgroundColour();
     EXPECT_NE(workspace, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     const wxRect area = main->GetScreenRect();
-    ASSERT_TRUE(SaveScreenArea(area, "LectureCaptureEmptyWorkspace.png"));
-    const wxImage shown(
-        wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureEmptyWorkspace.png").string()),
-        wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(SaveScreenShot(area, "LectureCaptureEmptyWorkspace.png"));
+    const wxImage shown(wxString((kShots / "LectureCaptureEmptyWorkspace.png").string()), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(shown.IsOk());
     const wxPoint middle(shown.GetWidth() / 2, shown.GetHeight() / 2);
     EXPECT_EQ(wxColour(shown.GetRed(middle.x, middle.y), shown.GetGreen(middle.x, middle.y),
@@ -604,7 +601,7 @@ TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWai
     project->NavigateToSlide(0);
     EXPECT_EQ(SlideFrame(project, "w.location.pathname.split('/').pop()"), "slide0001.htm");
     EXPECT_EQ(browser.GetWaitExpired(), "");
-    EXPECT_TRUE(SaveScreenArea(project->SlidePane()->GetScreenRect(), "LectureCaptureStartSlides.png"));
+    EXPECT_TRUE(SaveScreenShot(project->SlidePane()->GetScreenRect(), "LectureCaptureStartSlides.png"));
 
     program.main->Close();
     ASSERT_TRUE(PumpUntil([&] { return program.watch.window == nullptr; }, 30s));
@@ -635,7 +632,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
                 },
                 10s);
             EXPECT_EQ(picker->lvCursors->GetItemCount(), static_cast<int>(FeruleLib::GetFerules().size()));
-            EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
+            EXPECT_TRUE(SaveScreenShot(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
                                        "LectureCapturePointerPicker.png"));
             wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
             activate.m_itemIndex = 2;
@@ -674,7 +671,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     toolbar->RunButton(CControlPaneLogic::btnFerule);
     // Where the picker stood the window shows again what it showed before.
     const auto pickerArea = [&](const char* png) {
-        const wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG);
+        const wxImage image(wxString((kShots / png).string()), wxBITMAP_TYPE_PNG);
         const wxRect inWindow = wxRect(pickerRect.GetPosition() - window.GetPosition(), pickerRect.GetSize());
         return image.IsOk() ? image.GetSubImage(inWindow.Intersect(wxRect(image.GetSize()))) : wxImage();
     };
@@ -682,7 +679,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     ASSERT_TRUE(before.IsOk());
     EXPECT_TRUE(PumpUntil(
         [&] {
-            const wxImage after = SaveScreenArea(window, "LectureCaptureAfterPicker.png")
+            const wxImage after = SaveScreenShot(window, "LectureCaptureAfterPicker.png")
                                       ? pickerArea("LectureCaptureAfterPicker.png")
                                       : wxImage();
             return after.IsOk() && after.GetSize() == before.GetSize() &&
@@ -730,7 +727,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     EXPECT_NE(slides, main);
     EXPECT_EQ(slides->GetScreenRect(), screen);
     EXPECT_EQ(project->SlidePane()->GetScreenRect(), screen);
-    EXPECT_TRUE(SaveScreenArea(screen, "LectureCaptureFullScreen.png"));
+    EXPECT_TRUE(SaveScreenShot(screen, "LectureCaptureFullScreen.png"));
 
     const CProjectSetting setting = project->ProjectSetting();
     project->StopRecord();
@@ -779,7 +776,7 @@ TEST(LectureCapture, AnEncoderErrorWhileRecordingIsShownAndTheWindowIsReadyAgain
     EXPECT_EQ(project->StatusPane()->GetTimeText().utf8_string(), time) << "the clock stands";
     EXPECT_FALSE(fs::exists(ps.GetOutputOutlineJsFile()));
     EXPECT_NE(watch.window, nullptr) << "the program goes on";
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureEncoderError.png"));
+    EXPECT_TRUE(SaveScreenShot(main->GetScreenRect(), "LectureCaptureEncoderError.png"));
 
     // A new start offers the input settings first.
     project->StartRecord();
@@ -1034,7 +1031,7 @@ protected:
                 EXPECT_TRUE(PumpUntilShownOnScreen(box, box->GetSize()));
                 EXPECT_TRUE(PumpUntil(stacked, 20s));
                 aboveSplash.push_back(index(XWindowOf(box)) > index(XWindowOf(owner)));
-                EXPECT_TRUE(SaveScreenArea(owner->GetScreenRect().Union(box->GetScreenRect()).Inflate(20),
+                EXPECT_TRUE(SaveScreenShot(owner->GetScreenRect().Union(box->GetScreenRect()).Inflate(20),
                                            m_png + std::to_string(aboveSplash.size()) + ".png"));
             }
             box->EndModal(wxID_OK);
@@ -1101,7 +1098,7 @@ std::vector<std::string> OutlineInThePlayer(const CProjectSetting& setting, cons
             for (const CScriptValue& item : value.items)
                 titles.push_back(item.text);
         PumpUntilShownOnScreen(frame, frame->GetSize());
-        EXPECT_TRUE(SaveScreenArea(frame->GetScreenRect(), png));
+        EXPECT_TRUE(SaveScreenShot(frame->GetScreenRect(), png));
     }
     frame->Destroy();
     PumpEvents(200ms);
@@ -1171,7 +1168,7 @@ TEST(LectureCapture, ADecksTitlesNameItsSlidesOutlineAndMarkers)
         wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
         PumpUntil([&] { return browser->GetRect() == project->SlidePane()->GetContentRect(); }, 10s);
         PumpEvents(1000ms);
-        EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureDeckSlides-" + kind + ".png"));
+        EXPECT_TRUE(SaveScreenShot(main->GetScreenRect(), "LectureCaptureDeckSlides-" + kind + ".png"));
 
         // A lecture over the three slides; the start question is answered Yes.
         project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
@@ -1225,7 +1222,7 @@ TEST(LectureCapture, ThePointerPickerOpensAboveTheToolbarAtThePointerButton)
                 },
                 10s);
             shown.push_back(rect);
-            EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(project)->GetScreenRect(),
+            EXPECT_TRUE(SaveScreenShot(wxGetTopLevelParent(project)->GetScreenRect(),
                                        "LectureCapturePointerPickerPlaced" + std::to_string(shown.size()) + ".png"));
             wxKeyEvent escape(wxEVT_CHAR_HOOK);
             escape.m_keyCode = WXK_ESCAPE;
