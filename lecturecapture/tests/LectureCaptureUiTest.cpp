@@ -859,6 +859,26 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
     EXPECT_FALSE(fs::exists(ps.GetOutputStreamFile()));
 }
 
+namespace {
+
+// The slide list's hint stands below its rows, where it covers none, and no tool tip stands over
+// them; the slide show's area is 4:3, the toolbar right below it.
+void ExpectTheHintBelowTheRowsAndA4By3SlideShow(frmProject* project, wxListCtrl* list)
+{
+    wxWindow* hint = project->SlideListPane()->GetHint();
+    EXPECT_TRUE(hint->IsShownOnScreen());
+    EXPECT_EQ(hint->GetLabel().utf8_string(), kSlideListHint);
+    EXPECT_FALSE(hint->GetScreenRect().Intersects(list->GetScreenRect()));
+    EXPECT_TRUE(project->SlideListPane()->GetScreenRect().Contains(hint->GetScreenRect()));
+    EXPECT_GE(hint->GetSize().x, hint->GetTextExtent(hint->GetLabel()).x);
+    EXPECT_EQ(list->GetToolTip(), nullptr);
+    const wxSize area = project->SlidePane()->GetContentRect().GetSize();
+    EXPECT_NEAR(area.x * 3.0 / 4.0, area.y, 1.0) << area.x << "x" << area.y;
+    EXPECT_EQ(project->ToolbarPane()->GetScreenPosition().y, project->SlidePane()->GetScreenRect().GetBottom() + 1);
+}
+
+}  // namespace
+
 // On a screen of 1280 x 1024 (taller than 4:3, where the slide show's height leaves the left
 // column a strip) the left column shows the whole slide titles of a long deck, the hint below them
 // over none, and a preview of a usable size; the slide show keeps its area 4:3, filled by the
@@ -917,17 +937,8 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
     EXPECT_GE(preview.x, 300);
     EXPECT_NEAR(preview.x * 3.0 / 4.0, preview.y, 2.0) << preview.x << "x" << preview.y;
     EXPECT_TRUE(PreviewIsLive(main, project, "LectureCaptureColumnsPreview.png"));
-    // The hint stands below the rows, where it covers none; no tool tip stands over them.
-    wxWindow* hint = project->SlideListPane()->GetHint();
-    EXPECT_TRUE(hint->IsShownOnScreen());
-    EXPECT_EQ(hint->GetLabel().utf8_string(), kSlideListHint);
-    EXPECT_FALSE(hint->GetScreenRect().Intersects(list->GetScreenRect()));
-    EXPECT_TRUE(project->SlideListPane()->GetScreenRect().Contains(hint->GetScreenRect()));
-    EXPECT_GE(hint->GetSize().x, hint->GetTextExtent(hint->GetLabel()).x);
-    EXPECT_EQ(list->GetToolTip(), nullptr);
-    // The slide show's area is 4:3, and the slide fills it.
-    const wxSize area = project->SlidePane()->GetContentRect().GetSize();
-    EXPECT_NEAR(area.x * 3.0 / 4.0, area.y, 1.0) << area.x << "x" << area.y;
+    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
+    // The slide fills the slide show's area.
     wxRect window;
     EXPECT_TRUE(
         PumpUntil([&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumns.png", window); }, 60s));
@@ -959,12 +970,9 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
               project->GetScreenRect().GetRight() + 1);
     const wxSize wider = project->PreviewPane()->GetPreviewWindow()->GetSize();
     EXPECT_NEAR(wider.x * 3.0 / 4.0, wider.y, 2.0) << wider.x << "x" << wider.y;
-    const wxSize narrower = project->SlidePane()->GetContentRect().GetSize();
-    EXPECT_NEAR(narrower.x * 3.0 / 4.0, narrower.y, 1.0) << narrower.x << "x" << narrower.y;
-    EXPECT_EQ(project->ToolbarPane()->GetScreenPosition().y, project->SlidePane()->GetScreenRect().GetBottom() + 1);
+    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
     EXPECT_EQ(project->SlideListPane()->GetSelectedSlide(), selected);
     EXPECT_TRUE(titlesFit());
-    EXPECT_FALSE(hint->GetScreenRect().Intersects(list->GetScreenRect()));
     EXPECT_TRUE(PumpUntil(
         [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumnsWidened.png", window); }, 60s));
 

@@ -48,18 +48,15 @@ std::optional<uint64_t> ParseTimeText(std::string_view text)
     return ((Number(parts[0]) * 60 + minutes) * 60 + seconds) * 1000 + Number(parts[3]);
 }
 
-StampScript ParseStampScript(std::string_view scriptText)
+namespace {
+
+// The script's lines, their texts read by decode.
+StampScript ParseScriptLines(std::string_view rest, std::string (*decode)(std::string_view))
 {
     StampScript script;
     Table table = Table::None;
     bool sawMarkers = false, sawScripts = false;
     size_t lineNumber = 0;
-    std::string_view rest = scriptText;
-    // Behind the byte-order mark the script is UTF-8: a marker name then holds any character.
-    const bool utf8 = rest.starts_with(kUtf8Mark);
-    if (utf8)
-        rest.remove_prefix(kUtf8Mark.size());
-    const auto decode = [utf8](std::string_view bytes) { return utf8 ? ToValidUtf8(bytes) : FromCp936(bytes); };
     while (!rest.empty()) {
         const size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
@@ -128,6 +125,16 @@ StampScript ParseStampScript(std::string_view scriptText)
     if (table == Table::Scripts)
         throw CRunException("Script file: end_script_table is missing.");
     return script;
+}
+
+}  // namespace
+
+StampScript ParseStampScript(std::string_view scriptText)
+{
+    // Behind the byte-order mark the script is UTF-8: a marker name then holds any character.
+    if (scriptText.starts_with(kUtf8Mark))
+        return ParseScriptLines(scriptText.substr(kUtf8Mark.size()), ToValidUtf8);
+    return ParseScriptLines(scriptText, FromCp936);
 }
 
 void StampStream(const std::filesystem::path& input, const std::filesystem::path& output,
