@@ -132,20 +132,27 @@ recorder_project() {
   dirname "$line"
 }
 
-record() {
-  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished project window
-  shift 2
-  # The recorder's first window may be its splash, gone a moment later: its process is taken from
-  # it, and the main window found by its title once the project is open.
+# find_recorder: the recorder CourseStudio started, its process in pid and its project settings
+# window in settings once shown. Its first window may be its splash, gone a moment later: the
+# process is taken from it.
+find_recorder() {
+  local first
   pid=""
   for _ in $(seq 600); do
-    main=$(xdotool search --onlyvisible --class LectureCapture 2>/dev/null | head -1 || true)
-    [ -n "$main" ] && pid=$(xdotool getwindowpid "$main" 2>/dev/null) && break
+    first=$(xdotool search --onlyvisible --class LectureCapture 2>/dev/null | head -1 || true)
+    [ -n "$first" ] && pid=$(xdotool getwindowpid "$first" 2>/dev/null) && break
     sleep 0.2
   done
   [ -n "$pid" ] || fail "the recorder did not show its window"
-  project=$(recorder_project "$pid")
   settings=$(wait_named 120 "$pid" "工程属性") || fail "the recorder asked for no project settings"
+}
+
+record() {
+  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished project window
+  shift 2
+  # The main window is found by its title once the project is open.
+  find_recorder
+  project=$(recorder_project "$pid")
   focus "$settings"
   # The slide file's box has the focus; the input page comes next. Each source's list offers
   # "查找文件..." last, which opens the file dialog. A source's box is reached by its key pressed
@@ -212,14 +219,7 @@ record() {
 
 close_recorder() {
   local title="翠岭课堂视频授课录制工具V2.0" main settings
-  pid=""
-  for _ in $(seq 600); do
-    main=$(xdotool search --onlyvisible --class LectureCapture 2>/dev/null | head -1 || true)
-    [ -n "$main" ] && pid=$(xdotool getwindowpid "$main" 2>/dev/null) && break
-    sleep 0.2
-  done
-  [ -n "$pid" ] || fail "the recorder did not show its window"
-  settings=$(wait_named 120 "$pid" "工程属性") || fail "the recorder asked for no project settings"
+  find_recorder
   focus "$settings"
   key Escape
   wait_gone 30 "$pid" "$settings" || fail "the project settings stayed"
