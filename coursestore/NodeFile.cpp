@@ -888,10 +888,13 @@ void CNodeFile::RecordVideo(int openType)
     note.videoName = FreeName("", GetFolder(), "获取文件名失败！");
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
     CRecordingFolder recording = CRecordingFolder::Begin(nodeResource, note);
-    if (!CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
-                               m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(), std::chrono::hours(8),
-                               recording.LockDescriptor())) {
+    const RecorderRun run = CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
+                                                  m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(),
+                                                  std::chrono::hours(8), recording.LockDescriptor());
+    if (run != RecorderRun::Recorded) {
         recording.Remove();
+        if (run == RecorderRun::NotRecorded)
+            throw CNothingRecordedException();
         throw CRunException("创建视频失败！");
     }
     try {

@@ -6,6 +6,7 @@
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/StorableText.h"
+#include "coursestore/VideoNode.h"
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
@@ -734,6 +735,9 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     param.media = m_media();
     try {
         m_ui.RunCreateContent(*node, param);
+    } catch (const CNothingRecordedException& notice) {
+        m_ui.ShowMessage(notice.what(), kPrompt, Tamrovel::MessageIcon::Information);
+        return;
     } catch (const Tamrovel::CException& e) {
         m_ui.ShowMessage(e.what(), kError, Tamrovel::MessageIcon::Error);
         return;
