@@ -111,6 +111,7 @@ own_program_folder() {
     [ -e "$to/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$to/$name"
   done
   export HOME="$base/home" XDG_DATA_HOME="$base/xdg" XDG_RUNTIME_DIR="$base/run"
+  export XDG_CONFIG_HOME="$base/home/.config" XDG_CACHE_HOME="$base/home/.cache"
 }
 
 # sample_course <program folder> <folder> <compose target>: a copy of the sample course in <folder>

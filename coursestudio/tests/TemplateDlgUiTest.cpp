@@ -147,13 +147,13 @@ TEST_F(TemplateDlgUiTest, TheSetTemplateAndPreviewDialogs)
 {
     const fs::path templates = kit.SysData() / "Templates";
     {
-        CSetTemplateDlg dialog(nullptr, templates, "已删除的模板");
+        CSetTemplateDlg dialog(nullptr, CSiteTemplates(templates), "已删除的模板");
         EXPECT_EQ(dialog.Templates().GetSelection(), 0);
         EXPECT_TRUE(dialog.Picture().HasPicture());
     }
     fs::create_directories(templates / "朴素");
     {
-        CSetTemplateDlg dialog(nullptr, templates, "朴素");
+        CSetTemplateDlg dialog(nullptr, CSiteTemplates(templates), "朴素");
         EXPECT_EQ(dialog.Templates().GetStringSelection().utf8_string(), "朴素");
         EXPECT_FALSE(dialog.Picture().HasPicture());
     }
