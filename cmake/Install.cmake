@@ -60,3 +60,17 @@ install(CODE "
       endif()
     endif()
   endforeach()")
+
+# The installation's tests: every program started once from it as an ordinary user, and a new
+# user's way (a page saved, a package composed and synchronised with the course server) walked by
+# an ordinary user; nothing may be written below the prefix.
+if(TARGET CourseStudio AND TARGET SiteComposer AND TARGET MirrorAgent AND TARGET courseserver)
+  add_test(NAME suite_InstalledProgramsUiTest
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display bash ${PROJECT_SOURCE_DIR}/coursestudio/tests/InstalledPrograms.sh
+            ${SUITE_PROGRAM_DIR})
+  add_test(NAME suite_InstalledFreshInstallUiTest
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display bash ${PROJECT_SOURCE_DIR}/sync/mirroragent/tests/FreshInstall.sh
+            ${SUITE_PROGRAM_DIR} --installed)
+  set_tests_properties(suite_InstalledProgramsUiTest suite_InstalledFreshInstallUiTest PROPERTIES
+    LABELS "install;ui;courseserver" TIMEOUT 900)
+endif()
