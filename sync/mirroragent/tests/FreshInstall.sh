@@ -51,6 +51,7 @@ served="$work/server/BookData/1001"
 
 # The sample course, its package target chosen before (the target page offers it).
 [ "$installed" != --installed ] || mine="$work/teacher"
+mkdir -p "$mine"
 target="$mine/package"
 sample_course "$program" "$mine/course" "$target"
 
