@@ -95,7 +95,8 @@ ended() {
 # own_program_folder <program folder> <folder> <programs...>: a program folder of its own in
 # <folder>, with a user of its own in the folder beside it: the programs named are linked in (each
 # finds its folder from its own file), the rest of the build's folder stands beside them as links,
-# settings and ports excepted; the projects folder the programs write into is copied as shipped.
+# settings and ports excepted. The user's own folders (settings, cache, data: where the programs
+# write for their user) lie in that user's home.
 own_program_folder() {
   local from=$1 to=$2 name entry
   shift 2
@@ -108,10 +109,6 @@ own_program_folder() {
   done
   for entry in "$from"/*; do
     name=$(basename "$entry")
-    if [ "$name" = Projects ]; then
-      [ -e "$to/$name" ] || cp -r "$entry" "$to/$name"
-      continue
-    fi
     [ -e "$to/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$to/$name"
   done
   export HOME="$base/home" XDG_DATA_HOME="$base/xdg" XDG_RUNTIME_DIR="$base/run"
