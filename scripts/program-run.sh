@@ -22,6 +22,27 @@ find_window() {
   return 1
 }
 
+# named <pid> <title>: prints the visible window of the process with exactly that title. xdotool's
+# own --name does not match Chinese titles here, so each window's title is read and compared.
+named() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$2" ] && { echo "$window"; return 0; }
+  done
+  return 1
+}
+
+# wait_named <seconds> <pid> <title>: the window, once it shows.
+wait_named() {
+  local window
+  for _ in $(seq $(($1 * 5))); do
+    window=$(named "$2" "$3") && { echo "$window"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
 # start_program <program file> <window class> [arguments...]: starts it and waits for its first
 # window, which gets the focus; sets pid and window.
 start_program() {

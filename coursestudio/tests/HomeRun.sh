@@ -76,15 +76,7 @@ shot="$(cd "$program/../screenshots" && pwd)/coursestudio-settings-not-kept.png"
 first=$!
 window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
 [ -n "$window" ] || { echo "FAIL with no writable settings folder the course did not open"; exit 1; }
-box=""
-for _ in $(seq 150); do
-  for shown in $(xdotool search --onlyvisible --pid "$first" 2>/dev/null || true); do
-    [ "$shown" = "$window" ] || [ "$(xdotool getwindowname "$shown" 2>/dev/null)" != 提示 ] || box=$shown
-  done
-  [ -n "$box" ] && break
-  sleep 0.2
-done
-[ -n "$box" ] || { echo "FAIL no box says that the recent list was not kept"; exit 1; }
+box=$(wait_named 30 "$first" 提示) || { echo "FAIL no box says that the recent list was not kept"; exit 1; }
 sleep 1
 import -window root "$shot" || true
 focus "$box"
