@@ -130,8 +130,7 @@ TEST_F(AppInfoTest, TheRunningProgramsSettings)
     EXPECT_EQ(&settings, &CAppInfo::GetInstance());
     EXPECT_EQ(settings.GetModulePath().filename(), "coursestore_AppInfoTest");
     EXPECT_EQ(settings.GetIniPath(), settings.GetAppFolder() / "AppInfo.ini");
-    EXPECT_EQ(settings.GetUserIniPath(), std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "yanhu" / "AppInfo.ini")
-        << "the tests' user has folders of their own";
+    EXPECT_EQ(settings.GetUserIniPath(), CAppInfo::UserFolders::OfUser().Settings / "AppInfo.ini");
 }
 
 TEST_F(AppInfoTest, UserFoldersFollowTheDesktopsBaseFolders)
