@@ -20,8 +20,7 @@ bool Holds(const CIniFile& file, std::string_view section, std::string_view key)
     }
 }
 
-std::string ValueOf(const CIniFile& file, std::string_view section, std::string_view key,
-                    std::string_view defaultValue)
+std::string ValueOf(const CIniFile& file, std::string_view section, std::string_view key, std::string_view defaultValue)
 {
     try {
         return file.GetIniValue(section, key, defaultValue);
@@ -42,12 +41,12 @@ long IntOf(const CIniFile& file, std::string_view section, std::string_view key,
 }  // namespace
 
 CSettingsFile::CSettingsFile(std::filesystem::path installed, std::filesystem::path user)
-    : m_installed(std::move(installed)), m_user(std::move(user))
+    : m_installed(std::move(installed)),
+      m_user(std::move(user))
 {
 }
 
-std::string CSettingsFile::GetValue(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue) const
+std::string CSettingsFile::GetValue(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     return ValueOf(Holds(m_user, section, key) ? m_user : m_installed, section, key, defaultValue);
 }

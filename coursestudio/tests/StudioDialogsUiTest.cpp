@@ -94,7 +94,7 @@ TEST(StudioDialogsUiTest, OptionsStoreTheStartChoiceAndTheOfficeQuestion)
     });
     frame.RunCommand(CMainFrame::ID_OPTIONS);
     EXPECT_TRUE(shown);
-    const CAppInfo stored(kit.ProgramFolder() / "CourseStudio");
+    const CAppInfo stored(kit.ProgramFolder() / "CourseStudio", kit.Settings().GetUserFolders());
     EXPECT_FALSE(stored.GetShowStartupDlg());
     EXPECT_FALSE(stored.GetQueryUserSaveOfficeAsHtml());
 }
