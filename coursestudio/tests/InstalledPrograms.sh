@@ -8,9 +8,10 @@
 set -euo pipefail
 program=$(cd "$1" && pwd)
 source "$(dirname "$0")/../../scripts/program-run.sh"
-mkdir -p "$program/../tmp" "$program/../screenshots"
+mkdir -p "$program/../screenshots"
 shots=$(cd "$program/../screenshots" && pwd)
-work=$(mktemp -d "$(cd "$program/.." && pwd)/tmp/installed-programs.XXXXXX")
+# Below /tmp, which every user may reach whatever folder the build lies in.
+work=$(mktemp -d /tmp/installed-programs.XXXXXX)
 pid=""
 trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL $*"; exit 1; }

@@ -36,6 +36,9 @@ new_window() {
 
 mine=$work
 if [ "$installed" = --installed ]; then
+  # Below /tmp, which every user may reach whatever folder the build lies in.
+  rmdir "$work"
+  work=$(mktemp -d /tmp/installed-walk.XXXXXX)
   chmod 755 "$work"
   prefix="$work/prefix"
   install_suite "$program/.." "$prefix" || fail "the suite did not install"
