@@ -113,6 +113,12 @@ ended() {
   pid=""
 }
 
+# own_user <folder>: what the programs write for their user (settings, scratch space, downloaded
+# templates, new courses) lands in the folder, never in the tester's own home.
+own_user() {
+  export XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache" XDG_DATA_HOME="$1/.local/share"
+}
+
 # own_program_folder <program folder> <folder> <programs...>: a program folder of its own in
 # <folder>, with a user of its own in the folder beside it: the programs named are linked in (each
 # finds its folder from its own file), the rest of the build's folder stands beside them as links,
@@ -132,8 +138,8 @@ own_program_folder() {
     name=$(basename "$entry")
     [ -e "$to/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$to/$name"
   done
+  own_user "$base/home"
   export HOME="$base/home" XDG_DATA_HOME="$base/xdg" XDG_RUNTIME_DIR="$base/run"
-  export XDG_CONFIG_HOME="$base/home/.config" XDG_CACHE_HOME="$base/home/.cache"
 }
 
 # sample_course <program folder> <folder> <compose target>: a copy of the sample course in <folder>

@@ -49,7 +49,7 @@ agent_folder() {
   mkdir -p "$work/program"
   ln "$program/MirrorAgent" "$work/program/MirrorAgent" 2>/dev/null || cp "$program/MirrorAgent" "$work/program/"
   ln -s "$program/MirrorAgentRes" "$work/program/MirrorAgentRes"
-  export XDG_CONFIG_HOME="$work/user/config" XDG_CACHE_HOME="$work/user/cache" XDG_DATA_HOME="$work/user/data"
+  own_user "$work/user"
   scratch="$XDG_CACHE_HOME/yanhu/Temporary"
 }
 
