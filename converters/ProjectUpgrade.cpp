@@ -13,6 +13,7 @@
 #include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
+#include "foundation/PageText.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "foundation/UrlEncoding.h"
@@ -362,7 +363,7 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
             // Lines end in CR LF, never CR CR LF. The new course is output a new run makes again,
             // so the page is not flushed to the disk one by one.
             const std::string page = Tamrovel::File::ToWindowsLineEnds(Tamrovel::File::FromWindowsLineEnds(
-                Tamrovel::ToCp936CharRefs(LegacyConvert::RewritePageLinks(row.Content, oldId))));
+                Tamrovel::PageBytesFromUtf8(LegacyConvert::RewritePageLinks(row.Content, oldId))));
             Tamrovel::File::CreateFolderPath(sectionFolder);
             Tamrovel::File::WriteWholeFile(sectionFolder / "Content.htm", page, Tamrovel::File::CAtomicFile::Flush::No);
             bytes += static_cast<int64_t>(page.size());

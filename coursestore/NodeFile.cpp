@@ -481,6 +481,8 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
         throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
     if (param.nCreateType == CreateOutsideFile && CFileCopy::IsPlainFile(param.strOutsideFile)) {
+        if (const std::string why = Tamrovel::OfficeExtensionMismatch(param.strOutsideFile); !why.empty())
+            TellNotOffice(param.strOutsideFile, why);
         CFileCopy copy(*this, param);
         copy.Copy();
         copy.Store();
@@ -660,20 +662,31 @@ CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const f
 {
     if (!ShouldConvertOfficeFile(source))
         return CopyUnderFreeName(stage, source, "拷贝文件夹失败!");
-    CopiedFile page;
-    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
-    const int state = Tamrovel::RunOfficeConversion(
-        [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name, templates); }, callBack);
-    ThrowUnlessConverted(state, "另存为HTML时发生异常!");
-    return page;
+    return {ConvertOfficeFile(stage, source, "另存为HTML时发生异常!", callBack)};
 }
 
-void CNodeFile::ThrowUnlessConverted(int state, const char* failure)
+void CNodeFile::TellNotOffice(const fs::path& source, const std::string& why)
 {
+    if (IUserPrompt* prompt = m_pCourse->GetPrompt())
+        prompt->ShowMessage(
+            Tamrovel::FormatText("%s的扩展名是Office文件的扩展名，但%s，不是Office文件。该文件将按普通文件引入。",
+                                 source.c_str(), why.c_str()),
+            "提示", Tamrovel::MessageIcon::Information);
+}
+
+std::string CNodeFile::ConvertOfficeFile(const fs::path& stage, const fs::path& source, const char* words,
+                                         Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
+    std::string name;
+    Tamrovel::OfficeFailure failure = Tamrovel::OfficeFailure::None;
+    const int state = Tamrovel::RunOfficeConversion(
+        [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates, &failure); }, callBack);
     if (state == Tamrovel::CThreadTask::stateCancelled)
         throw CRunException("用户取消了操作！");
     if (state != Tamrovel::CThreadTask::stateDone)
-        throw CRunException(failure);
+        throw CRunException(Tamrovel::OfficeFailureMessage(words, source, failure));
+    return name;
 }
 
 // A web page keeps its own name, so that its links into "<page>.files" still work; a slide show
@@ -828,10 +841,7 @@ CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int k
                                                               : "Template.xls";
         const fs::path source = templates / templateName;
         if (webPage && kind != OfficeWord) {
-            ThrowUnlessConverted(
-                Tamrovel::RunOfficeConversion(
-                    [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates); }, callBack),
-                "另存为HTML失败！");
+            name = ConvertOfficeFile(stage, source, "另存为HTML失败！", callBack);
         } else {
             name = FreeName(templateName, stage, "获取文件名失败！");
             CopyFileOrFail(source, stage / name, false, "拷贝文件失败！");

@@ -206,9 +206,13 @@ private:
     NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param,
                           Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     bool ShouldConvertOfficeFile(const std::filesystem::path& source);
-    // A conversion's CThreadTask state turned into the section's failure: the failure text, or the
-    // cancel's.
-    static void ThrowUnlessConverted(int state, const char* failure);
+    // Tells the teacher that a file named as an Office document holds none, and is taken as any
+    // other file.
+    void TellNotOffice(const std::filesystem::path& source, const std::string& why);
+    // The Office file as a web page under a free name in the stage; the page's name. A failure is
+    // a CRunException of words, the file and the reason; a cancel "用户取消了操作！".
+    std::string ConvertOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                  const char* words, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source,
                                 Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,

@@ -228,11 +228,11 @@ void CApplyCompiler::RewritePages()
             break;
         ShowStatus("", m_nPageCount > 0 ? m_nPagesDone * 100 / m_nPageCount : 0);
         ++m_nPagesDone;
-        std::string text = FromCp936(File::ReadWholeFile(page));
+        std::string text = PageTextToUtf8(File::ReadWholeFile(page), true);
         text = ReplaceSectionTokens(std::move(text), m_param.ApplyProject, database);
         text = ReplaceTextTokens(std::move(text), m_param.ApplyProject);
         // Like the copied files, the pages of a site that is composed again at will are not flushed one by one.
-        File::WriteWholeFile(page, ToCp936CharRefs(text), File::CAtomicFile::Flush::No);
+        File::WriteWholeFile(page, PageBytesFromUtf8(text), File::CAtomicFile::Flush::No);
     }
     database.Close();
 }

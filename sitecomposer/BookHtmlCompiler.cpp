@@ -681,9 +681,8 @@ void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
     // Pages are output that a new run makes again, so they are not flushed to the disk one by one.
     // A page of an earlier run is replaced through a temporary and stays whole until the new one
     // is; a new page is written in place, as a copy writes a new file, and removed again when the
-    // write fails. A text that was not text (U+FFFD) comes out as "&#65533;" like every character
-    // CP936 cannot hold.
-    const std::string bytes = ToCp936CharRefs(utf8);
+    // write fails. The page is written as it declares, as every page of a course is.
+    const std::string bytes = PageBytesFromUtf8(utf8);
     const auto save = [&] {
         if (!WriteNewFile(path, bytes))
             File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
@@ -698,7 +697,7 @@ void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 
 std::string CBookHtmlCompiler::ReadTemplateText(const fs::path& path)
 {
-    return FromCp936(Tamrovel::ReadTextFileOrEmpty(path));
+    return PageTextToUtf8(Tamrovel::ReadTextFileOrEmpty(path), true);
 }
 
 int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback, std::string& errorText)

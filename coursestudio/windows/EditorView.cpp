@@ -263,8 +263,8 @@ void CEditorView::EnableCommands()
 
 void CEditorView::LoadPane(CWebBrowser2Ex& pane, const std::string& text)
 {
-    // The page is loaded for its address, then its body gets the file's CP936 text as UTF-8, so
-    // that the pane never guesses the file's encoding.
+    // The page is loaded for its address, then its body gets the file's text as ReadPageText reads
+    // it, so that the pane never guesses the file's encoding.
     pane.NavigateAndWait(Tamrovel::PathToFileUrl(m_strPagePath));
     pane.SetBrowserBodyInnerHTML(text);
 }
