@@ -77,7 +77,7 @@ void CBookTreeLogic::Fill(ICourseContext& course)
     Clear();
     m_pCourse = &course;
     CAppInfo& settings = course.GetAppInfo();
-    m_nBackColor = CSiteTemplates(settings.GetTemplatesFolder()).GetTreeBackColor(course.GetTemplateName());
+    m_nBackColor = settings.GetSiteTemplates().GetTreeBackColor(course.GetTemplateName());
     const CourseInfo info = course.GetCourseInfo();
     m_nSchoolItem = NewItem(NoItem, NoItem, settings.GetSchoolName());
     m_nCourseItem = NewItem(NoItem, NoItem, info.Name);
@@ -906,7 +906,7 @@ void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<
 {
     if (!m_pCourse)
         return;
-    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_pCourse->GetAppInfo().GetSiteTemplates();
     const auto& changeTemplate = CAuthoringVariant::Current().ChangeTemplate;
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
     const TemplateChange change = changeTemplate ? changeTemplate(m_pCourse->GetTemplateName(), chosen, templates,

@@ -161,7 +161,7 @@ TEST_F(NodeFileTest, OfficeFileAnsweredNoIsCopiedAndAlwaysIsRemembered)
     EXPECT_EQ(section.GetViewKind(), ViewToolBtn);
 
     EXPECT_FALSE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
-    const Tamrovel::CIniFile ini(course.ProgramFolder() / "AppInfo.ini");
+    const Tamrovel::CIniFile ini(course.GetAppInfo().GetUserIniPath());
     EXPECT_EQ(ini.GetIniValue("SysInfo", "QueryUserSaveOfficeAsHtml"), "0");
     EXPECT_EQ(ini.GetIniValue("SysInfo", "SaveOfficeAsHtml"), "0");
 

@@ -37,27 +37,6 @@ fail() {
   exit 1
 }
 
-# named <pid> <title>: prints the visible window of the process with exactly that title. xdotool's
-# own --name does not match Chinese titles here, so each window's title is read and compared.
-named() {
-  local window
-  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$2" ] && { echo "$window"; return 0; }
-  done
-  return 1
-}
-
-# wait_named <seconds> <pid> <title>: the window, once it shows.
-wait_named() {
-  local window
-  for _ in $(seq $(($1 * 5))); do
-    window=$(named "$2" "$3") && { echo "$window"; return 0; }
-    kill -0 "$2" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-
 # wait_gone <seconds> <pid> <window>: true once the process shows the window no more.
 wait_gone() {
   for _ in $(seq $(($1 * 5))); do

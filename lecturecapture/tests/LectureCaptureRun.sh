@@ -15,6 +15,7 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "$0")/../../scripts/program-run.sh"
+own_user "$work/user"
 title="翠岭课堂视频授课录制工具V2.0"
 
 # A complete program folder: the program itself linked in (its folder is where it looks), the

@@ -83,7 +83,7 @@ frmMain::frmMain(const fs::path& programFolder, std::unique_ptr<IEncoder> encode
       m_programFolder(programFolder),
       m_pEncoder(std::move(encoder)),
       m_sCommandLine(commandLine),
-      m_config(programFolder)
+      m_config(CAppInfo(programFolder / "LectureCapture"))
 {
     SetBackgroundColour(ApplicationWorkspaceColour());
     SetSizer(new wxBoxSizer(wxVERTICAL));
