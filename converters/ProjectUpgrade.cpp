@@ -81,7 +81,7 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
     // The course is made in a scratch folder beside the target and takes the target's name only
     // when whole: a killed or failed run leaves no target, and the next start clears its scratch.
     Tamrovel::File::CreateFolderPath(finalTarget.parent_path());
-    Tamrovel::File::CTemporaryFolder work = MakeNotedScratch(m_programFolder, finalTarget);
+    Tamrovel::File::CTemporaryFolder work = MakeNotedScratch(ScratchListFolder(m_programFolder), finalTarget);
     m_target = work.Path();
     // What failed or was skipped in the scratch folder is told as the target the teacher chose.
     try {
@@ -138,16 +138,21 @@ bool HoldsTemporaries(const fs::path& folder)
 // How long an upgrade waits for another copy's change of the list.
 constexpr std::chrono::seconds kListLockLimit{10};
 
-// The lock on the program folder that every change of the list holds. The folder itself, named
-// so that a program folder reached through a link is locked as well.
-fs::path ListLock(const fs::path& programFolder)
+// The lock on the list's folder that every change of the list holds. The folder itself, named
+// so that a folder reached through a link is locked as well.
+fs::path ListLock(const fs::path& listFolder)
 {
-    return programFolder / ".";
+    return listFolder / ".";
 }
 
 }  // namespace
 
-Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::path& programFolder, const fs::path& target)
+fs::path CProjectUpgrade::ScratchListFolder(const fs::path& programFolder)
+{
+    return CAppInfo(programFolder / "LegacyMigrator").GetUserFolders().Cache;
+}
+
+Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::path& listFolder, const fs::path& target)
 {
     // What killed runs left beside the target goes first, outside the lock: a large scratch takes
     // its time (the scratch's making looks again, and then finds nothing).
@@ -157,15 +162,19 @@ Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::pat
     // without the scratch. Another upgrade holds the lock as briefly; one that holds it beyond the
     // limit (stopped) is not written over: this scratch then goes unnoted, and a kill leaves it to
     // the next upgrade into the same target.
-    const Tamrovel::File::CFileHandle lock(Tamrovel::File::LockPathWithin(ListLock(programFolder), kListLockLimit));
+    std::error_code error;
+    if (!listFolder.empty())
+        fs::create_directories(listFolder, error);
+    const Tamrovel::File::CFileHandle lock(
+        listFolder.empty() ? -1 : Tamrovel::File::LockPathWithin(ListLock(listFolder), kListLockLimit));
     if (lock.IsOpen())
-        NoteScratchFolder(programFolder, target.parent_path());
+        NoteScratchFolder(listFolder, target.parent_path());
     return Tamrovel::File::CTemporaryFolder(target);
 }
 
-void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs::path& folder)
+void CProjectUpgrade::NoteScratchFolder(const fs::path& listFolder, const fs::path& folder)
 {
-    const fs::path list = programFolder / ScratchFolderList;
+    const fs::path list = listFolder / ScratchFolderList;
     std::vector<fs::path> folders = ReadScratchFolders(list);
     if (std::find(folders.begin(), folders.end(), folder) != folders.end())
         return;
@@ -173,20 +182,22 @@ void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs:
     try {
         WriteScratchFolders(list, folders);
     } catch (const std::exception&) {
-        // A program folder that cannot be written only leaves a killed run's scratch to the next
-        // upgrade into the same folder.
+        // A list that cannot be written only leaves a killed run's scratch to the next upgrade
+        // into the same folder.
     }
 }
 
-size_t CProjectUpgrade::RemoveKilledScratches(const fs::path& programFolder)
+size_t CProjectUpgrade::RemoveKilledScratches(const fs::path& listFolder)
 {
-    const fs::path list = programFolder / ScratchFolderList;
+    if (listFolder.empty())
+        return 0;
+    const fs::path list = listFolder / ScratchFolderList;
     const std::vector<fs::path> looked = ReadScratchFolders(list);
     size_t removed = 0;
     for (const fs::path& folder : looked)
         removed += Tamrovel::File::RemoveOrphanedTempFiles(folder, false);
     // Without waiting: while an upgrade notes its folder the list stays as it is, for the next start.
-    const Tamrovel::File::CFileHandle lock(Tamrovel::File::TryLockPath(ListLock(programFolder)));
+    const Tamrovel::File::CFileHandle lock(Tamrovel::File::TryLockPath(ListLock(listFolder)));
     if (!lock.IsOpen())
         return removed;
     // The list as it stands now: folders noted since it was read stay unlooked at.

@@ -569,7 +569,7 @@ CNodeFile::NewContent CNodeFile::MakeBlankPage(const fs::path& stage)
 
 bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view pageName, const fs::path& folder) const
 {
-    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_pCourse->GetAppInfo().GetSiteTemplates();
     std::error_code ec;
     fs::path page = templates.GetPagePath(templateName, pageName);
     if (!fs::is_regular_file(page, ec))
@@ -647,11 +647,12 @@ bool CNodeFile::ShouldConvertOfficeFile(const fs::path& source)
                              source.c_str()),
         always);
     if (always) {
+        // The answer first: when it cannot be kept, the question is asked again.
         try {
-            settings.SetQueryUserSaveOfficeAsHtml(false);
             settings.SetSaveOfficeAsHtml(convert);
-        } catch (const std::exception&) {
-            // The answer still holds for this run.
+            settings.SetQueryUserSaveOfficeAsHtml(false);
+        } catch (const Tamrovel::CRunException& failure) {
+            prompt->ShowMessage(failure.what(), "提示", Tamrovel::MessageIcon::Warning);
         }
     }
     return convert;
@@ -888,10 +889,13 @@ void CNodeFile::RecordVideo(int openType)
     note.videoName = FreeName("", GetFolder(), "获取文件名失败！");
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
     CRecordingFolder recording = CRecordingFolder::Begin(nodeResource, note);
-    if (!CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
-                               m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(), std::chrono::hours(8),
-                               recording.LockDescriptor())) {
+    const RecorderRun run = CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
+                                                  m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(),
+                                                  std::chrono::hours(8), recording.LockDescriptor());
+    if (run != RecorderRun::Recorded) {
         recording.Remove();
+        if (run == RecorderRun::NotRecorded)
+            throw CNothingRecordedException();
         throw CRunException("创建视频失败！");
     }
     try {

@@ -74,7 +74,8 @@ public:
     // Makes the content; failures are CRunExceptions with the text to show. Folder trees go to
     // ImportFolder with the given callback (null: the import runs without a status box). A video
     // is recorded in a recording folder of its own (CRecordingFolder) and becomes the content
-    // once its recorder ended with a recording; a recorder that ended without one leaves nothing.
+    // once its recorder ended with a recording; a recorder that ended without one leaves nothing
+    // (CNothingRecordedException when the teacher closed it: no failure).
     void CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
 
     // What the recorders of killed runs left, settled at the course's opening (after the journal):

@@ -6,6 +6,7 @@
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/StorableText.h"
+#include "coursestore/VideoNode.h"
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
@@ -76,7 +77,7 @@ void CBookTreeLogic::Fill(ICourseContext& course)
     Clear();
     m_pCourse = &course;
     CAppInfo& settings = course.GetAppInfo();
-    m_nBackColor = CSiteTemplates(settings.GetTemplatesFolder()).GetTreeBackColor(course.GetTemplateName());
+    m_nBackColor = settings.GetSiteTemplates().GetTreeBackColor(course.GetTemplateName());
     const CourseInfo info = course.GetCourseInfo();
     m_nSchoolItem = NewItem(NoItem, NoItem, settings.GetSchoolName());
     m_nCourseItem = NewItem(NoItem, NoItem, info.Name);
@@ -725,6 +726,9 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     param.media = m_media();
     try {
         m_ui.RunCreateContent(*node, param);
+    } catch (const CNothingRecordedException& notice) {
+        m_ui.ShowMessage(notice.what(), kPrompt, Tamrovel::MessageIcon::Information);
+        return;
     } catch (const Tamrovel::CException& e) {
         m_ui.ShowMessage(e.what(), kError, Tamrovel::MessageIcon::Error);
         return;
@@ -893,7 +897,7 @@ void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<
 {
     if (!m_pCourse)
         return;
-    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_pCourse->GetAppInfo().GetSiteTemplates();
     const auto& changeTemplate = CAuthoringVariant::Current().ChangeTemplate;
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
     const TemplateChange change = changeTemplate ? changeTemplate(m_pCourse->GetTemplateName(), chosen, templates,

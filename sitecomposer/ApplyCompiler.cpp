@@ -145,11 +145,11 @@ void CApplyCompiler::ReadTemplateName()
     m_strTemplate = project.Read() ? project.GetTemplateName() : std::string();
 }
 
-fs::path CApplyCompiler::TemplatesFolder() const
+CSiteTemplates CApplyCompiler::Templates() const
 {
     if (!m_templatesFolder.empty())
-        return m_templatesFolder;
-    return CAppInfo::GetInstance().GetSysDataFolder() / "VoduzadorozTemplates";
+        return CSiteTemplates(m_templatesFolder);
+    return CAppInfo::GetInstance().GetSiteTemplates(CAppInfo::Variant::ApplicationSite);
 }
 
 void CApplyCompiler::CheckTarget()
@@ -172,7 +172,7 @@ void CApplyCompiler::CopyTemplate()
 {
     if (!CSiteTemplates::IsTemplateName(m_strTemplate))
         throw CRunException("申报网站模板名称“" + m_strTemplate + "”无效！");
-    const fs::path skin = CSiteTemplates(TemplatesFolder()).GetSkinFolder(m_strTemplate);
+    const fs::path skin = Templates().GetSkinFolder(m_strTemplate);
     if (!File::IsFolder(skin))
         throw CRunException("找不到申报网站模板“" + m_strTemplate + "”的文件夹 " + skin.string() + " ！");
     CheckTarget();

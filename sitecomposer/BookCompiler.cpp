@@ -138,11 +138,11 @@ void CBookCompiler::AddMessage(const std::string& text)
     m_strErrorText += "\r\n";
 }
 
-std::filesystem::path CBookCompiler::GetTemplatesFolder() const
+CSiteTemplates CBookCompiler::GetTemplates() const
 {
     if (!m_strTemplatesFolder.empty())
-        return m_strTemplatesFolder;
-    return CAppInfo::GetInstance().GetTemplatesFolder();
+        return CSiteTemplates(m_strTemplatesFolder);
+    return CAppInfo::GetInstance().GetSiteTemplates(CAppInfo::Variant::Course);
 }
 
 const CTitleCipher& CBookCompiler::TitleCipher()
@@ -261,7 +261,7 @@ void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)
         File::DeleteOneFile(stream, true);
         File::MoveOneFile(temp, stream, true);
 
-        const std::filesystem::path player = CSiteTemplates(GetTemplatesFolder()).GetVideoFolder(m_strTemplate);
+        const std::filesystem::path player = GetTemplates().GetVideoFolder(m_strTemplate);
         if (File::IsFolder(player))
             File::CopyFolder(player, folder, true);
     } catch (...) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CSiteTemplates;
 class CTitleCipher;
 struct CourseTreeRow;
 
@@ -88,7 +89,8 @@ protected:
 
     void ShowProgress(const std::string& text, int position);
     void AddMessage(const std::string& text);
-    std::filesystem::path GetTemplatesFolder() const;
+    // The templates folder given, else the user's templates over the installation's.
+    CSiteTemplates GetTemplates() const;
     // Records the problems and their messages; the run then ends as failed once the work is done.
     void ReportProblems(const ComposeProblems& problems);
     // Records a section whose content the site does not get, with its message.

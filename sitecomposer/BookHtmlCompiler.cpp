@@ -207,7 +207,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     const CCourseFolder course(m_pParam->BookProject);
     const fs::path nodeResource = course.GetNodeResourceFolder();
     const fs::path database = course.GetDatabasePath();
-    const fs::path skin = CSiteTemplates(GetTemplatesFolder()).GetSkinFolder(m_strTemplate);
+    const fs::path skin = GetTemplates().GetSkinFolder(m_strTemplate);
     if (!File::IsFolder(skin))
         throw CRunException("找不到网站模板“" + m_strTemplate + "”的文件夹 " + skin.string() + " ！");
     if (!File::IsFile(database))
@@ -676,7 +676,7 @@ std::string CBookHtmlCompiler::FillPlaceholders(std::string_view text,
 
 fs::path CBookHtmlCompiler::TempLibFolder() const
 {
-    return CSiteTemplates(GetTemplatesFolder()).GetTempLibFolder(m_strTemplate);
+    return GetTemplates().GetTempLibFolder(m_strTemplate);
 }
 
 void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)

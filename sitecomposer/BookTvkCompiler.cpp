@@ -170,7 +170,7 @@ void CBookTvkCompiler::CopyEmptyPackage()
                                                   : m_emptyPackage;
     if (!File::IsFile(empty / "DataBase" / "Book" / "NodeList.xml"))
         throw CRunException("找不到空白的课堂数据包 " + (empty / "DataBase" / "Book" / "NodeList.xml").string() + " ！");
-    const CSiteTemplates templates(GetTemplatesFolder());
+    const CSiteTemplates templates = GetTemplates();
     const fs::path eht = templates.GetPageFolder(m_strTemplate).parent_path().parent_path();
     const fs::path css = templates.GetSkinFolder(m_strTemplate) / "Css";
     if (!File::IsFolder(templates.GetTemplateFolder(m_strTemplate)))

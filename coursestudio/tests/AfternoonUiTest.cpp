@@ -17,6 +17,7 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeContentType.h"
+#include "coursestore/VideoNode.h"
 #include "coursestudio/EditorSave.h"
 #include "coursestudio/MediaEngine.h"
 #include "coursestudio/windows/BookTreeView.h"
@@ -746,6 +747,30 @@ TEST_F(AfternoonUiTest, ALectureIsRecordedWithSlidesAndPreviewedWithThem)
                              << " while the recording played";
     EXPECT_TRUE(hook.messages.empty()) << testing::PrintToString(Texts(hook));
     view.CanLeave(false);
+}
+
+// 重录 on the recorded lecture, the recorder closed before recording (its settings cancelled, its
+// window closed): a notice says that nothing was recorded, and the section keeps its lecture.
+TEST_F(AfternoonUiTest, ARecorderClosedAfterReRecordingKeepsTheLecture)
+{
+    CAfternoon& day = Day();
+    CMainFrame* frame = day.Studio();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(day.TypeOf("第一讲录像"), NodeContentVideo);
+    const Files before = FilesBelow(day.FolderOf("第一讲录像"));
+    // From another section back to it: its buttons show in place of the preview.
+    ASSERT_TRUE(day.Select(day.IdOf("课堂笔记")));
+    ASSERT_TRUE(day.Select(day.IdOf("第一讲录像")));
+    auto* buttons = dynamic_cast<CHostedView<CToolBtnView>*>(frame->GetCurrentView());
+    ASSERT_NE(buttons, nullptr) << "the video section shows no buttons";
+    CDialogHook hook(wxID_OK, Unexpected);
+    EXPECT_TRUE(day.RunBeside({"close-recorder"}, [&] { Click(&buttons->Inner(), CToolBtnView::IDC_EDIT); }));
+    ASSERT_EQ(hook.messages.size(), 1u) << testing::PrintToString(Texts(hook));
+    EXPECT_EQ(hook.messages[0].text, CNothingRecordedException().what());
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_INFORMATION) << hook.messages[0].style;
+    EXPECT_EQ(day.TypeOf("第一讲录像"), NodeContentVideo);
+    EXPECT_EQ(Differences(before, FilesBelow(day.FolderOf("第一讲录像"))), "");
 }
 
 // 合成HTML格式 and 合成翠岭课堂格式 from the File menu, each wizard taken to its end.

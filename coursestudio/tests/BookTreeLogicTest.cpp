@@ -1,5 +1,6 @@
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/ChildrenNodeListLogic.h"
+#include "coursestore/VideoNode.h"
 #include "foundation/FaultPoint.h"
 #include "coursestore/tests/support/TempCourse.h"
 #include "support/TreeCourse.h"
@@ -495,6 +496,15 @@ TEST_F(BookTreeLogicTest, NewVideoSectionNeedsThePlayerAndTheRecorderTheProgramF
     std::ofstream(recorder) << "#!/bin/sh\nprintf asf > \"$(dirname \"$1\")/lecture.asf\"\n";
     fs::permissions(recorder, fs::perms::owner_all);
     tree.SetMediaSupport({true, true});
+    // Closed by the teacher before recording: a notice, no failure, and the section as it was.
+    std::ofstream(recorder) << "#!/bin/sh\nexit 2\n";
+    ui.messages.clear();
+    tree.CreateNodeFile(item, CreateVideo);
+    EXPECT_EQ(ui.messages, Titles{CNothingRecordedException().what()});
+    EXPECT_EQ(ui.captions.back(), "提示");
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+
+    std::ofstream(recorder) << "#!/bin/sh\nprintf asf > \"$(dirname \"$1\")/lecture.asf\"\n";
     ui.messages.clear();
     tree.CreateNodeFile(item, CreateVideo);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();

@@ -650,7 +650,7 @@ void CEditorView::SetTemplate()
     if (!m_pNode)
         return;
     ICourseContext& course = m_pNode->GetCourse();
-    const fs::path folder = CSiteTemplates(course.GetAppInfo().GetTemplatesFolder()).GetPageFolder(course.GetTemplateName());
+    const fs::path folder = course.GetAppInfo().GetSiteTemplates().GetPageFolder(course.GetTemplateName());
     wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("选择模板", wxFD_OPEN), wxString::FromUTF8(folder.string()),
                         wxEmptyString, wxString::FromUTF8("模板文件(.htm)|*.htm"), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)

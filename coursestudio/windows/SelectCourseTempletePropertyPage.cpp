@@ -49,7 +49,7 @@ bool CSelectCourseTempletePropertyPage::OnInitDialog()
     columns->Add(right, 1, wxEXPAND);
     sizer->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
-    const CSiteTemplates templates(m_wizard.GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_wizard.GetAppInfo().GetSiteTemplates();
     templates.GetTemplateNames(m_names);
     auto* images = new wxImageList(18, 18, true);
     for (const std::string& name : m_names) {
@@ -120,7 +120,7 @@ void CSelectCourseTempletePropertyPage::FillPageCombo(const std::string& name)
     m_pPages->Clear();
     m_pPages->Append(U8(CreateProjectText::WholePreview));
     std::vector<std::string> pages;
-    CSiteTemplates(m_wizard.GetAppInfo().GetTemplatesFolder()).GetPageNames(name, pages);
+    m_wizard.GetAppInfo().GetSiteTemplates().GetPageNames(name, pages);
     for (const std::string& pageName : pages)
         m_pPages->Append(U8(pageName));
     m_pPages->SetSelection(0);
@@ -131,7 +131,7 @@ void CSelectCourseTempletePropertyPage::ShowPreview()
     const std::string name = GetSelectedName();
     const int entry = m_pPages->GetSelection();
     // A missing preview leaves the picture empty, without a message.
-    if (name.empty() || !m_pPicture->Load(TemplatePreviewPath(m_wizard.GetAppInfo().GetTemplatesFolder(), name, entry,
+    if (name.empty() || !m_pPicture->Load(TemplatePreviewPath(m_wizard.GetAppInfo().GetSiteTemplates(), name, entry,
                                                               m_pPages->GetStringSelection().utf8_string())))
         m_pPicture->Clear();
 }

@@ -86,7 +86,7 @@ TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
         return static_cast<int>(wxID_NONE);
     });
 
-    CCompilerWizard wizard("合成向导", nullptr, line, program);
+    CCompilerWizard wizard("合成向导", nullptr, line, program, program / "Projects");
     CIconButton::SetPictureFolder(kProgram / "SiteComposerRes");
     const CAppInfo settings(kProgram / "SiteComposer");
     wizard.ProgressPage().Logic().SetSchoolInfo(settings.GetProvince(), settings.GetSchoolName());

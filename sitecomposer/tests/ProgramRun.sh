@@ -10,6 +10,7 @@ work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/../../scripts/program-run.sh"
+own_user "$work/user"
 
 # A fresh copy of the sample course whose target page offers <target>.
 course() {

@@ -91,7 +91,7 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
 {
     CDialogHook hook(wxID_OK);
     const fs::path target = temp / "合成 结果";
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string result;
     fs::path siteShown;
@@ -156,7 +156,7 @@ TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
     fs::copy_file(project, dcp);
     CDialogHook hook;
     const fs::path target = temp / "两个网站";
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string result;
     bool viewShown = true;
@@ -190,7 +190,7 @@ TEST_F(SiteComposerUiTest, CancelOrEscapeOnTheProgressPageAsksFirstAndLeavesNoDa
         SCOPED_TRACE(byEscape ? "Escape" : "the Cancel button");
         CDialogHook hook(wxID_OK);
         const fs::path target = temp / (byEscape ? "escaped" : "cancelled");
-        CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+        CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
         Prepare(wizard);
         bool asked = false;
         wizard.CallAfter([&] {
@@ -414,7 +414,7 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
 TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)
 {
     CDialogHook hook(wxID_OK);
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     wizard.CallAfter([&] {
         ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
         Click(&wizard, wxID_CANCEL);

@@ -98,12 +98,12 @@ public:
 TEST(WizardLogicTest, PagesShownByArgument)
 {
     const fs::path program = "/opt/suite";
-    EXPECT_EQ(CCompilerWizardLogic(Line("a.dcp"), program).ShownPages(),
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.dcp"), program, program / "Projects").ShownPages(),
               (std::vector<Page>{Page::PageApplySetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
     EXPECT_EQ(
-        CCompilerWizardLogic(Line("a.ktp|H"), program).ShownPages(),
+        CCompilerWizardLogic(Line("a.ktp|H"), program, program / "Projects").ShownPages(),
         (std::vector<Page>{Page::PageBookHtmlSetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
-    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|S"), program).ShownPages(),
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|S"), program, program / "Projects").ShownPages(),
               (std::vector<Page>{Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
 }
 
@@ -114,7 +114,7 @@ TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
     WriteProject(own, {5, "Y", "T"});
     WriteProject(temp / "Old" / "课程网站" / "Y.ktp", {5, "Y", "T"});
     WriteProject(temp / "Old" / "申报网站" / "Y.dcp", {5, "Y", "T"});
-    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path());
+    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path(), temp / "Projects");
     EXPECT_EQ(wizard.GetCourseName(), "Y");
     EXPECT_TRUE(wizard.SaveLastDir("/data/合成 结果"));
     for (const fs::path& path : {temp / "Old" / "课程网站" / "Y.ktp", temp / "Old" / "申报网站" / "Y.dcp"}) {
@@ -141,7 +141,7 @@ TEST(WizardLogicTest, SaveLastDirWritesNoProjectOutsideTheCourseFolder)
     WriteProject(own, {5, "../../Other/课程网站/Y", "T"});
     const fs::path other = temp / "Other" / "课程网站" / "Y.ktp";
     WriteProject(other, {6, "Y", "T"});
-    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path());
+    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path(), temp / "Projects");
     EXPECT_TRUE(wizard.SaveLastDir("/data/x"));
     CCourseProjectFile project;
     project.SetFileName(other);
@@ -157,7 +157,7 @@ TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
     WriteProject(temp / "B.ktp", {6, "B", "T"});
     fs::create_directories(temp / "bad");
     WriteBytes(temp / "bad" / "C.ktp", "not a project");
-    CCompilerWizardLogic wizard(Line(dcp.string()), temp.Path());
+    CCompilerWizardLogic wizard(Line(dcp.string()), temp.Path(), temp / "Projects");
     CApplySettingPageLogic page(wizard);
     EXPECT_TRUE(page.IsShown());
 
@@ -192,7 +192,7 @@ TEST(WizardLogicTest, BookHtmlSettingChecksTheApplicationWebsite)
     WriteProject(ktp, {5, "A", "T"});
     WriteProject(temp / "A" / "申报网站" / "A.dcp", {5, "A", "T"});
     WriteProject(temp / "B.dcp", {6, "B", "T"});
-    CCompilerWizardLogic wizard(Line(ktp.string() + "|H"), temp.Path());
+    CCompilerWizardLogic wizard(Line(ktp.string() + "|H"), temp.Path(), temp / "Projects");
     CBookHtmlSettingPageLogic page(wizard);
     EXPECT_EQ(page.InitialApplyProject(), (temp / "Projects" / "A" / "申报网站" / "A.dcp").string());
     EXPECT_EQ(page.Next(true, (temp / "x.dcp").string()).text, "您选择的工程文件不存在！");
@@ -206,7 +206,7 @@ TEST(WizardLogicTest, StepTextsAndRows)
 {
     EXPECT_EQ(CProgressPageLogic::StepOfText("正在合成内容..."), 3);
     EXPECT_EQ(CProgressPageLogic::StepOfText("正在合成内容"), -1);
-    CCompilerWizardLogic package(Line("a.ktp|S"), "/opt");
+    CCompilerWizardLogic package(Line("a.ktp|S"), "/opt", "/opt/Projects");
     CProgressPageLogic progress(package, nullptr);
     CApplySettingPageLogic apply(package);
     CBookHtmlSettingPageLogic html(package);
@@ -222,7 +222,7 @@ TEST(WizardLogicTest, StepTextsAndRows)
 // One run of the wizard's pages over an argument, with the test's school and templates.
 struct WizardRun {
     WizardRun(const std::string& arg, const fs::path& program, CProgressPageLogic::IView* view)
-        : wizard(Line(arg), program),
+        : wizard(Line(arg), program, program / "Projects"),
           apply(wizard),
           html(wizard),
           dest(wizard),
@@ -295,7 +295,7 @@ TEST_F(WizardRunTest, AFailedApplicationWebsiteIsReportedAlthoughTheCourseSiteFo
 TEST(WizardLogicTest, EveryComposerFailureIsListed)
 {
     // Both composers of a classroom run with an application website fail: both texts, in order.
-    CCompilerWizardLogic wizard(Line("a.dcp"), "/opt");
+    CCompilerWizardLogic wizard(Line("a.dcp"), "/opt", "/opt/Projects");
     CProgressPageLogic progress(wizard, nullptr);
     CApplySettingPageLogic apply(wizard);
     apply.m_strBookProject = "/nowhere/课程网站/a.ktp";

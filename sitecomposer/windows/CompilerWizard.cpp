@@ -13,9 +13,9 @@ using namespace Tamrovel::Dialog::MFC;
 
 namespace {
 
-unsigned FirstPageIndex(const ComposeCommandLine& line, const std::filesystem::path& programFolder)
+unsigned FirstPageIndex(const ComposeCommandLine& line)
 {
-    const auto first = CCompilerWizardLogic(line, programFolder).ShownPages().front();
+    const auto first = CCompilerWizardLogic(line, {}, {}).ShownPages().front();
     for (unsigned i = 0; i < std::size(CCompilerWizardLogic::PageOrder); ++i) {
         if (CCompilerWizardLogic::PageOrder[i] == first)
             return i;
@@ -26,9 +26,9 @@ unsigned FirstPageIndex(const ComposeCommandLine& line, const std::filesystem::p
 }  // namespace
 
 CCompilerWizard::CCompilerWizard(const char* caption, wxWindow* parent, const ComposeCommandLine& commandLine,
-                                 const std::filesystem::path& programFolder)
-    : CReusePropertySheet(caption, parent, FirstPageIndex(commandLine, programFolder)),
-      m_logic(commandLine, programFolder),
+                                 const std::filesystem::path& programFolder, const std::filesystem::path& projectsFolder)
+    : CReusePropertySheet(caption, parent, FirstPageIndex(commandLine)),
+      m_logic(commandLine, programFolder, projectsFolder),
       m_applyLogic(m_logic),
       m_bookHtmlLogic(m_logic),
       m_destDirLogic(m_logic)

@@ -27,7 +27,7 @@ class CFinishPropertyPage;
 class CCompilerWizard : public Tamrovel::Dialog::MFC::CReusePropertySheet {
 public:
     CCompilerWizard(const char* caption, wxWindow* parent, const ComposeCommandLine& commandLine,
-                    const std::filesystem::path& programFolder);
+                    const std::filesystem::path& programFolder, const std::filesystem::path& projectsFolder);
     ~CCompilerWizard() override;
 
     CCompilerWizardLogic& Logic() { return m_logic; }

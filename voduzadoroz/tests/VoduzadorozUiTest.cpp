@@ -213,7 +213,7 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     EXPECT_EQ(frame.GetTitle().utf8_string(), "大学物理 - 砚湖课程开发系统2006申报网站开发工具");
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
     // The recent entry is written once the course shows.
-    EXPECT_EQ(Tamrovel::CIniFile(kit.ProgramFolder() / "AppInfo.ini").GetIniValue("VoduzadorozRecentProject", "Recent0"),
+    EXPECT_EQ(Tamrovel::CIniFile(kit.AppInfo().GetUserIniPath()).GetIniValue("VoduzadorozRecentProject", "Recent0"),
               project.string());
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
 
