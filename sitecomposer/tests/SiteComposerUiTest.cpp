@@ -242,7 +242,7 @@ TEST_F(SiteComposerUiTest, ACancelSaysSoWhileTheUnfinishedWorkIsRemoved)
     WriteBytes(resource / "big.bin", std::string(64 << 20, 'x'));
     CDialogHook hook(wxID_OK);
     const fs::path target = temp / "取消的合成";
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::vector<std::string> texts;
     int discardPosition = 0;
@@ -308,7 +308,7 @@ TEST_F(SiteComposerUiTest, TheSettingsPagesShowTheirCaptions)
         SCOPED_TRACE(run.argument);
         ComposeCommandLine argument;
         ASSERT_TRUE(argument.Parse(run.argument));
-        CCompilerWizard wizard("合成向导", nullptr, argument, kProgram);
+        CCompilerWizard wizard("合成向导", nullptr, argument, kProgram, kProgram / "Projects");
         std::string title;
         wizard.CallAfter([&] {
             ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == run.page; },
@@ -353,7 +353,7 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
 
     const fs::path shots = fs::path(SUITE_BINARY_DIR) / "screenshots";
     CDialogHook hook(wxID_NONE);
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string proposed, note, result;
     int pageAfterNo = -1;
