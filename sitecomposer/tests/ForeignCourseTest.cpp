@@ -196,7 +196,7 @@ TEST(ForeignCourseTest, TheTargetPageAsksAboutAFolderOfSomeonesOwn)
             EXPECT_TRUE(line.Parse(course.ProjectPath().string() + "|H"));
             return line;
         }(),
-        temp / "program");
+        temp / "program", temp / "program" / "Projects");
     CSelectDestDirPageLogic page(wizard);
 
     WriteBytes(temp / "home" / "照片.jpg", "jpg");

@@ -253,7 +253,7 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
 
     const fs::path shots = fs::path(SUITE_BINARY_DIR) / "screenshots";
     CDialogHook hook(wxID_NONE);
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string proposed, note, result;
     int pageAfterNo = -1;
