@@ -337,7 +337,17 @@ TEST_F(EditorViewUiTest, WhatAnotherProgramCopiedPastesAtTheCaret)
                            std::to_string(pane.y + pane.height - 20) + " click 1")
                               .c_str()),
               0);
-    PumpEvents(std::chrono::milliseconds(500));
+    // The click lands when the engine has taken it: the caret then stands after the first
+    // paragraph, and a caret the script puts there before would be moved by it.
+    const auto clickLanded = [&] {
+        CScriptValue landed;
+        return design.CallScript("const s = getSelection();"
+                                 "return document.hasFocus() && s.rangeCount > 0 &&"
+                                 "  !document.querySelector('p').contains(s.anchorNode);",
+                                 {}, &landed) &&
+               landed.IsTrue();
+    };
+    ASSERT_TRUE(PumpUntil(clickLanded, std::chrono::seconds(10))) << "the click gave the page no caret";
     for (const Case& c : cases) {
         const fs::path copied = MakeTempFolder("clipboard") / "copied.txt";
         WriteFile(copied, c.copied);
