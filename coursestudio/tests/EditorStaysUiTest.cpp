@@ -145,7 +145,8 @@ TEST_F(EditorStaysUiTest, ThePageGoesOnAfterTheComposeWizardIsCancelled)
 
 // A dialog that stood over the page leaves it drawn again where it stood (the caret's blink aside);
 // a dialog of the frame cancelled over the page (工具 > 选项) leaves the keys to the page; a No to
-// the compose's question drops the typing, and the editor goes on with the page as saved.
+// the compose's question drops the typing, and the editor goes on with the page as saved, through
+// a whole compose too.
 TEST_F(EditorStaysUiTest, ThePageGoesOnAfterADialogAndAfterNo)
 {
     PumpEvents(1s);
@@ -181,10 +182,28 @@ TEST_F(EditorStaysUiTest, ThePageGoesOnAfterADialogAndAfterNo)
     EXPECT_EQ(ReadPageText(page), saved) << "否 saved the typing";
     EXPECT_EQ(Text().find("typed"), std::string::npos) << "否 kept the typing in the editor: " << Text();
     ExpectThePageShown("the compose wizard");
+
+    // A whole compose of the page as saved: nothing is asked (否 left nothing to save), and the page
+    // goes on after it.
+    const fs::path site = kit.ProgramFolder().parent_path() / "site";
     {
         CDialogHook hook(wxID_OK, Unexpected);
+        OfferComposeTarget(kit.Project(), site);
+        EXPECT_TRUE(RunProgramsBeside({"compose-html", site.string()}, kit.ProgramFolder().parent_path(), [&] {
+            frame->RunCommand(CMainFrame::ID_COMPOSE_HTML);
+        })) << "the compose did not run to its end";
+        EXPECT_TRUE(hook.messages.empty()) << testing::PrintToString(Texts(hook));
+    }
+    EXPECT_TRUE(fs::is_regular_file(site / "Index.htm")) << "the compose made no site";
+    ExpectThePageShown("a whole compose");
+    ASSERT_TRUE(TypeInDesignPane(editor->GetDesignPane(), "composed"));
+    EXPECT_NE(Text().find("composed"), std::string::npos) << "the keys went elsewhere: " << Text();
+    PumpEvents(300ms);
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kShots / "editor-after-whole-compose.png"));
+    {
+        CDialogHook hook(wxID_NO, Unexpected);
         ASSERT_TRUE(ClickEditorTool(*editor, CEditorView::ID_QUIT));
-        EXPECT_TRUE(hook.messages.empty()) << "退出 asked again: " << testing::PrintToString(Texts(hook));
+        EXPECT_EQ(Texts(hook), std::vector<std::string>{"该文件内容已改变，您需要保存已修改的内容吗？"});
     }
     EXPECT_FALSE(PaneShows(*frame, ViewEditor)) << "退出 did not leave the editor";
 }
