@@ -24,6 +24,8 @@ struct CAuthoringVariant {
     // The project file extension, without dot, and the file type registered for it.
     std::string Extension = "ktp";
     std::string MimeType = "application/x-yanhu-ktp";
+    // The file type's name in the desktop's Chinese (file dialogs, file managers).
+    std::string FileTypeName = "课程网站工程文件";
     // The main window's title (a course's name comes in front of it with " - ").
     std::string MainTitle = "砚湖课程开发系统2006课程网站开发工具";
     std::string AppTitle = "砚湖课程制作工具";

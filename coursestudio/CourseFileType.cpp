@@ -98,6 +98,7 @@ std::string CCourseFileType::DesktopFileText(const std::filesystem::path& progra
     text += "Name=" + variant.ProgramName + "\n";
     text += "Name[zh_CN]=" + variant.MainTitle + "\n";
     text += "Comment=Yanhu Course Project File\n";
+    text += "Comment[zh_CN]=" + variant.FileTypeName + "\n";
     text += "Exec=" + ExecArgument(programPath.string()) + " %f\n";
     text += "MimeType=" + variant.MimeType + ";\n";
     text += "Terminal=false\n";
@@ -111,6 +112,7 @@ std::string CCourseFileType::MimePackageText(const CAuthoringVariant& variant)
                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     text += "  <mime-type type=\"" + variant.MimeType + "\">\n";
     text += "    <comment>Yanhu Course Project File</comment>\n";
+    text += "    <comment xml:lang=\"zh_CN\">" + variant.FileTypeName + "</comment>\n";
     text += "    <glob pattern=\"*." + variant.Extension + "\"/>\n";
     text += "  </mime-type>\n"
             "</mime-info>\n";

@@ -9,6 +9,7 @@ const CAuthoringVariant& VoduzadorozVariant()
         v.ProgramName = "Voduzadoroz";
         v.Extension = "dcp";
         v.MimeType = "application/x-yanhu-dcp";
+        v.FileTypeName = "申报网站工程文件";
         v.MainTitle = "砚湖课程开发系统2006申报网站开发工具";
         v.AppTitle = "砚湖申报网站课程制作工具";
         v.AboutMenuText = "关于申报网站开发工具(&A)...";

@@ -245,8 +245,9 @@ TEST_F(ContentViewsUiTest, VideoPreviewIsRefusedWithoutThePlayer)
 TEST_F(ContentViewsUiTest, VideoAfterAFileSectionShowsOnlyItsOwnFields)
 {
     const fs::path work = course.Folder() / "work";
-    WriteFile(work / "教学日历.xls", "xls");
-    CNodeFile calendar = Section("教学日历", work / "教学日历.xls", 0, "本学期的教学进度安排");
+    // A name holding '&' is shown as it is, not taken for a mnemonic.
+    WriteFile(work / "教学日历&作息.xls", "xls");
+    CNodeFile calendar = Section("教学日历", work / "教学日历&作息.xls", 0, "本学期的教学进度安排");
     const int id = course.Add(3, "1.2 课堂录像");
     CNodeFile video(course, id, "1.2 课堂录像", NodeContentVideo);
     auto* view = Place(new CToolBtnView(frame, host));
@@ -256,7 +257,8 @@ TEST_F(ContentViewsUiTest, VideoAfterAFileSectionShowsOnlyItsOwnFields)
     };
 
     view->ShowNode(&calendar);
-    EXPECT_EQ(field(CToolBtnView::IDC_FILE_NAME), "教学日历.xls");
+    EXPECT_EQ(dynamic_cast<wxControl*>(view->FindWindow(CToolBtnView::IDC_FILE_NAME))->GetLabelText().utf8_string(),
+              "教学日历&作息.xls");
     EXPECT_EQ(comment(), "本学期的教学进度安排");
 
     view->ShowNode(&video);

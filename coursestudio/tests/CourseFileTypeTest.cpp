@@ -130,6 +130,7 @@ TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
     const std::string mime = data.Read("mime/packages/coursestudio-ktp.xml");
     EXPECT_NE(mime.find("<mime-type type=\"application/x-yanhu-ktp\">"), std::string::npos) << mime;
     EXPECT_NE(mime.find("<comment>Yanhu Course Project File</comment>"), std::string::npos) << mime;
+    EXPECT_NE(mime.find("<comment xml:lang=\"zh_CN\">课程网站工程文件</comment>"), std::string::npos) << mime;
     EXPECT_NE(mime.find("<glob pattern=\"*.ktp\"/>"), std::string::npos) << mime;
 
     // Every start writes the files again for the program that ran last; no temporary of ours

@@ -78,7 +78,7 @@ void CChildrenNodeListView::ShowNode(CNodeFile* node)
 {
     m_pNode = node;
     m_ids.clear();
-    m_pTitle->SetLabel(node ? U8(node->GetTitle()) : wxString());
+    m_pTitle->SetLabelText(node ? U8(node->GetTitle()) : wxString());
     m_pChildTitle->SetLabel(wxString());
     m_wndList->DeleteAllItems();
     if (node) {
@@ -111,6 +111,6 @@ void CChildrenNodeListView::OnItemActivated(wxListEvent& event)
 
 void CChildrenNodeListView::OnItemSelected(wxListEvent& event)
 {
-    m_pChildTitle->SetLabel(m_wndList->GetItemText(event.GetIndex(), 0));
+    m_pChildTitle->SetLabelText(m_wndList->GetItemText(event.GetIndex(), 0));
     Layout();
 }

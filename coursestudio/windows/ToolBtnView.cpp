@@ -70,8 +70,8 @@ void CToolBtnView::ShowNode(CNodeFile* node)
     m_pNode = node;
     m_logic.ShowNode(node);
     const CToolBtnViewLogic::Texts& texts = m_logic.Shown();
-    m_pKind->SetLabel(U8(texts.strKind));
-    m_pFileName->SetLabel(U8(texts.strFileName));
+    m_pKind->SetLabelText(U8(texts.strKind));
+    m_pFileName->SetLabelText(U8(texts.strFileName));
     m_pComment->ChangeValue(U8(texts.strComment));
     m_pView->SetLabel(U8(texts.strViewButton));
     m_pEdit->SetLabel(U8(texts.strEditButton));

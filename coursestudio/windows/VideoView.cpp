@@ -281,7 +281,7 @@ void CVideoView::OnPositionTimer()
 
 void CVideoView::SetStatus(const std::string& text)
 {
-    m_pStatus->SetLabel(U8(m_strNote.empty() ? text : m_strNote + text));
+    m_pStatus->SetLabelText(U8(m_strNote.empty() ? text : m_strNote + text));
 }
 
 std::string CVideoView::GetStatusText() const

@@ -22,10 +22,10 @@ bool CApplySettingPropPage::OnInitDialog()
     wxPanel* page = GetWindow();
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* projectBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("申报网站工程"));
-    projectBox->Add(
-        new wxStaticText(page, 1019,
-                         U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strApplyProject, 50, '/'))),
-        0, wxALL, 5);
+    auto* project = new wxStaticText(page, 1019, wxString());
+    // A path may hold '&', which a label would take for a mnemonic.
+    project->SetLabelText(U8(Tamrovel::CompactPath(m_wizard.Logic().GetCommandLine().m_strApplyProject, 50, '/')));
+    projectBox->Add(project, 0, wxALL, 5);
     column->Add(projectBox, 0, wxEXPAND | wxALL, 5);
 
     auto* linkBox = new wxStaticBoxSizer(wxVERTICAL, page, U8("课程网站链接设置"));

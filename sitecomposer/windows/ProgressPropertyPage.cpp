@@ -96,7 +96,7 @@ void CProgressPropertyPage::OnStatus(const std::string& text, int position)
 {
     m_channel.PostLatest(kStatusLineReport, [this, text, position] {
         if (!text.empty())
-            m_pStatus->SetLabel(U8(text));
+            m_pStatus->SetLabelText(U8(text));
         if (position != -1)
             m_progress->SetValue(std::clamp(position, 0, 100));
     });

@@ -37,7 +37,7 @@ bool CSelectDestDirPropertyPage::OnSetActive()
 {
     m_wizard.SetNextLabel("开始合成(&S)");
     m_pEdit->SetValue(U8(m_wizard.DestDirLogic().InitialDir()));
-    m_pProposal->SetLabel(U8(m_wizard.DestDirLogic().ProposalNote()));
+    m_pProposal->SetLabelText(U8(m_wizard.DestDirLogic().ProposalNote()));
     return CReusePropertyPage::OnSetActive();
 }
 
