@@ -147,7 +147,7 @@ TEST_F(SampleCourseUiTest, TheLecturePreviewShowsItsFirstSlide)
     CScriptValue shown;
     ASSERT_TRUE(view.GetSlides().RunPageScript(
         "(function () { try { var d = document.getElementById('slides').contentWindow.frames['PPTSld'].document;"
-        " var i = d.getElementsByTagName('img')[0]; return i && i.complete ? String(i.naturalWidth) : '0'; }"
+        " var i = d.querySelector('img[src^=slide]'); return i && i.complete ? String(i.naturalWidth) : '0'; }"
         " catch (e) { return '0'; } })()",
         &shown));
     EXPECT_GT(std::stoi(shown.text), 0) << "the slide's picture did not load: " << SlidePaneState(view);
