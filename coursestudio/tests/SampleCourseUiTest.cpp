@@ -138,18 +138,23 @@ TEST_F(SampleCourseUiTest, TheLecturePreviewShowsItsFirstSlide)
     ASSERT_EQ(view.GetOutlineList()->GetCount(), 3u);
     EXPECT_EQ(view.GetOutlineList()->GetString(0).utf8_string(), "1 课程导入");
 
-    // The slide pane shows the lecture's first slide, not an error page (held there for the picture).
-    ASSERT_TRUE(PumpUntil([&] { return ShownSlidePage(view) == "slide0001.htm"; }, 30s)) << ShownSlidePage(view);
-    view.GetPlayer()->Pause();
+    // The slide pane shows the lecture's first slide, not an error page. The recording's first
+    // commands load the slide show afresh once the stream is there: held at the start, the pane
+    // settles on the first slide however long the stream and the pages take.
+    ASSERT_TRUE(HoldPreviewAt(view, 0, 30s)) << SlidePaneState(view) << " at " << view.GetPlayer()->Tell() << " ran to "
+                                             << view.GetCommandsPosition() << " " << view.GetStatusText();
+    EXPECT_EQ(ShownSlidePage(view), "slide0001.htm") << SlidePaneState(view);
     CScriptValue shown;
     ASSERT_TRUE(view.GetSlides().RunPageScript(
         "(function () { try { var d = document.getElementById('slides').contentWindow.frames['PPTSld'].document;"
-        " var i = d.getElementsByTagName('img')[0]; return i && i.complete ? String(i.naturalWidth) : '0'; }"
+        " var i = d.querySelector('img[src^=slide]'); return i && i.complete ? String(i.naturalWidth) : '0'; }"
         " catch (e) { return '0'; } })()",
         &shown));
-    EXPECT_GT(std::stoi(shown.text), 0) << "the slide's picture did not load";
+    EXPECT_GT(std::stoi(shown.text), 0) << "the slide's picture did not load: " << SlidePaneState(view);
+    // Held, it stays there.
     PumpUntil([] { return false; }, 500ms);
     EXPECT_EQ(ShownSlidePage(view), "slide0001.htm");
+    EXPECT_TRUE(SlideShowLoaded(view));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-sample-lecture-preview.png"));
     view.CanLeave(false);
 }

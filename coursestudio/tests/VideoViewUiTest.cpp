@@ -250,11 +250,14 @@ TEST_F(VideoViewUiTest, SlidesFollowThePlayAndASeekRunsTheCommandsUpToItOnce)
     EXPECT_EQ(RanCommands(*view), (std::vector<std::string>{"slide1.htm", "slide2.htm"}));
     EXPECT_EQ(SlideShown(*view), "slide2.htm");
 
-    // Choosing the first outline entry goes back to its marker and plays.
+    // Choosing the first outline entry goes back to its marker and plays. Paused at once, the
+    // position shows where it went however slowly the commands come after.
     view->GetSlides().RunPageScript("ranCommands = []");
     view->GetOutlineList()->SetSelection(0);
     view->OnOutlineSelected(0);
-    ASSERT_TRUE(PumpUntil([&] { return !RanCommands(*view).empty(); }, 10s));
+    Tamrovel::Test::Click(view, CVideoView::IDC_PAUSE);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !RanCommands(*view).empty() && view->GetCommandsPosition() == player.Tell(); }, 10s));
     EXPECT_EQ(RanCommands(*view).front(), "slide1.htm");
     EXPECT_LT(player.Tell(), 1000);
 
@@ -332,13 +335,15 @@ TEST_F(VideoViewUiTest, ThePreviewShowsTheRecordedSlidesAndFollowsTheirChanges)
     EXPECT_TRUE(view->GetOutlineList()->GetString(1).utf8_string().ends_with("路由与交换"))
         << view->GetOutlineList()->GetString(1).utf8_string();
 
-    // The first slide with the first outline entry at the start; the second of each once the play
-    // passed the change.
+    // The first slide with the first outline entry a second in (held there while the slide show
+    // loads); played on, the second of each once the play passed the change.
     CMediaPlayer& player = *view->GetPlayer();
-    ASSERT_TRUE(PumpUntil([&] { return ShownSlidePage(*view) == "slide0001.htm" && player.Tell() > 1000; }, 30s))
+    ASSERT_TRUE(HoldPreviewAt(*view, 1000, 30s))
         << ShownSlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
+    EXPECT_EQ(ShownSlidePage(*view), "slide0001.htm");
     EXPECT_EQ(view->GetOutlineList()->GetSelection(), 0);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-lecture-preview-first.png"));
+    Tamrovel::Test::Click(view, CVideoView::IDC_PLAY);
     ASSERT_TRUE(PumpUntil([&] { return ShownSlidePage(*view) == "slide0002.htm"; }, 30s))
         << ShownSlidePage(*view) << " at " << player.Tell() << " " << view->GetStatusText();
     EXPECT_GE(player.Tell(), 4500);
@@ -347,10 +352,9 @@ TEST_F(VideoViewUiTest, ThePreviewShowsTheRecordedSlidesAndFollowsTheirChanges)
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "coursestudio-lecture-preview-second.png"));
 
     // Back to the start: the first slide and the first entry again.
-    player.Seek(500);
-    EXPECT_TRUE(PumpUntil(
-        [&] { return ShownSlidePage(*view) == "slide0001.htm" && view->GetOutlineList()->GetSelection() == 0; }, 10s))
-        << ShownSlidePage(*view) << " at " << player.Tell();
+    EXPECT_TRUE(HoldPreviewAt(*view, 500, 10s)) << ShownSlidePage(*view) << " at " << player.Tell();
+    EXPECT_EQ(ShownSlidePage(*view), "slide0001.htm");
+    EXPECT_EQ(view->GetOutlineList()->GetSelection(), 0);
     view->CanLeave(false);
 }
 

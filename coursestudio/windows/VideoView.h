@@ -60,6 +60,9 @@ public:
     wxListBox* GetOutlineList() const { return m_wndOutline; }
     std::string GetStatusText() const;
     bool IsStreamLoaded() const { return m_bLoaded; }
+    // The play position up to which the slide page has had the stream's commands (-1 until the
+    // stream and the page are both there, and while commands run).
+    long long GetCommandsPosition() const { return m_bRunningCommands ? -1 : m_nLastPosition; }
 
 private:
     void OnSize(wxSizeEvent& event);
