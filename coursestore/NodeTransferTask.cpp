@@ -227,5 +227,5 @@ void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoReco
                                                            : fs::path();
     if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
                                        record.OpenType, stage))
-        ThrowDatabaseFailure(section.GetDatabase(), false);
+        ThrowDatabaseFailure(section.GetDatabase());
 }

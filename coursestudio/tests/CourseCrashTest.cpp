@@ -656,6 +656,36 @@ protected:
     // One operation as the teacher meets it: the text it ends with.
     using Run = std::function<std::string(CCrashCourse&)>;
 
+    // The step of the run's last database commit, counted on a fresh course of its own.
+    std::int64_t LastDatabaseCommit(const Run& run)
+    {
+        struct : Fault::IRecorder {
+            void Record(Fault::Op op, std::string_view, std::string_view) override
+            {
+                // A commit is always a step: the count is its number.
+                if (op == Fault::Op::Commit)
+                    last = Fault::Count();
+            }
+            std::int64_t last = 0;
+        } steps;
+        CCrashCourse trial(Fresh("steps"), *m_appInfo);
+        Fault::Disarm();
+        Fault::SetRecorder(&steps);
+        run(trial);
+        Fault::SetRecorder(nullptr);
+        return steps.last;
+    }
+    Run FolderImportTold()
+    {
+        return [this](CCrashCourse& course) -> std::string {
+            CKeptMessages prompt;
+            course.SetPrompt(&prompt);
+            ImportFolder()(course);
+            course.SetPrompt(nullptr);
+            return prompt.messages.empty() ? "no message" : prompt.messages.back();
+        };
+    }
+
     std::vector<std::pair<const char*, Run>> FullDiskCases(const fs::path& big)
     {
         const auto thrown = [](const Operation& operation) -> Run {
@@ -669,14 +699,7 @@ protected:
             };
         };
         return {
-            {"folder import",
-             [this](CCrashCourse& course) -> std::string {
-                 CKeptMessages prompt;
-                 course.SetPrompt(&prompt);
-                 ImportFolder()(course);
-                 course.SetPrompt(nullptr);
-                 return prompt.messages.empty() ? "no message" : prompt.messages.back();
-             }},
+            {"folder import", FolderImportTold()},
             {"template change",
              [this](CCrashCourse& course) {
                  return ChangeCourseTemplate(course.GetTemplateName(), "新", CSiteTemplates(m_templates),
@@ -861,20 +884,9 @@ TEST_F(CourseCrashTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         CCrashCourse course(Fresh("flush order"), *m_appInfo);
-        std::vector<std::string> faults;
-        size_t commits = 0, databaseCommits = 0;
-        {
-            Recorder recorder(course.Folder().GetFolder(), test.commit(course));
-            test.operation(course);
-            faults = recorder.Faults();
-            commits = recorder.Commits();
-            databaseCommits = recorder.DatabaseCommits();
-        }
-        if (test.commits) {
-            EXPECT_GE(commits, 1u) << "the commit point was not seen";
-        }
-        EXPECT_GE(databaseCommits, test.databaseCommits) << "a database commit was not seen";
-        EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the order, the first: " << faults.front();
+        Recorder::ExpectOrderKept(
+            course.Folder().GetFolder(), test.commit(course), [&] { test.operation(course); }, test.commits,
+            test.databaseCommits);
     }
 }
 
@@ -943,6 +955,35 @@ TEST_F(CourseCrashTest, AFullDiskMetAtAnyWritingStepLeavesTheCourseAsItWas)
                 return;
         }
         EXPECT_GT(failed, 2) << name << " met the full disk too seldom to test";
+    }
+}
+// The two windows where everything but the database fits: an editor save whose page and pictures
+// are written but whose size update finds the disk full, and a folder import whose files are all
+// copied but whose final commit finds it full. Each says the full disk, and the course is as it
+// was: the page and its copies undone, the imported folders gone.
+TEST_F(CourseCrashTest, AFullDiskMetOnlyByTheDatabaseSaysSoAndLeavesTheCourseAsItWas)
+{
+    const std::pair<const char*, Run> cases[] = {
+        {"editor save, full at the size update", [this](CCrashCourse& course) { return SavePageTold(course, m_edited); }},
+        {"editor save without res before, full at the size update",
+         [this](CCrashCourse& course) { return SavePageTold(course, m_bare); }},
+        {"folder import, full at the final commit", FolderImportTold()},
+    };
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        const std::int64_t commit = LastDatabaseCommit(run);
+        ASSERT_GT(commit, 0) << "no database commit";
+        const fs::path folder = Fresh("database full");
+        const auto before = FilesBelow(folder);
+        std::string message;
+        {
+            CCrashCourse course(folder, *m_appInfo);
+            Fault::Arm(commit, Fault::Action::NoSpace);
+            message = run(course);
+            EXPECT_EQ(Fault::FailedSteps(), 1) << "only the database met the full disk";
+            Fault::Disarm();
+        }
+        CheckToldAndUnchanged(name, folder, message, before);
     }
 }
 }  // namespace

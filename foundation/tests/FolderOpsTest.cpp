@@ -749,6 +749,11 @@ TEST(FolderOps, AStageHasThePlainFolderModeAndSystemScratchIsPrivate)
         const CTemporaryFolder scratch(SystemTempTarget("mode-test"));
         ASSERT_TRUE(scratch.IsValid());
         EXPECT_EQ(Testing::PermissionsOf(scratch.Path()), 0700);
+        // What the folder is for decides, not where it lies: a stage beside a place straight in
+        // the system's temporary folder is a stage.
+        const CTemporaryFolder besideTemporary(scratch.Path().parent_path() / ("place-" + std::to_string(::getpid())));
+        ASSERT_TRUE(besideTemporary.IsValid());
+        EXPECT_EQ(Testing::PermissionsOf(besideTemporary.Path()), c.mode);
     }
 }
 
