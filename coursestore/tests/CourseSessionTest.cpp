@@ -514,7 +514,7 @@ TEST_F(CourseSessionTest, ACourseThatCannotBeWrittenIsSaidAtItsOpening)
     EXPECT_EQ(told[0].text,
               "课程“大学物理”不能修改：“" + ProjectPath().string() +
                   "”不能写入（只读，或您没有写入的权限）。\n"
-                  "您可以浏览课程的栏目和内容，但不能添加、修改或删除栏目，也不能保存页面。"
+                  "您可以浏览课程的栏目和内容，但不能添加、修改或删除栏目，也不能保存页面。\n"
                   "如需修改，请把整个课程文件夹复制到您可以写入的位置后打开副本，或请管理员给您写入的权限。");
     EXPECT_EQ(told[0].caption, "提示");
     EXPECT_EQ(told[0].icon, Icon::Warning);

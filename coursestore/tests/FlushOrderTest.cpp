@@ -148,6 +148,23 @@ void SavePageWithCopies(CFlushCourse& c, int id)
     entry.Settle(state);
 }
 
+void ImportFolder(CFlushCourse& c)
+{
+    c.Section(c.importParent).ImportFolder(c.Source(), "*.*", 0);
+}
+
+void DeleteBranch(CFlushCourse& c)
+{
+    if (!c.Section(c.branch).Delete())
+        throw std::runtime_error("delete failed");
+}
+
+void ClearContent(CFlushCourse& c)
+{
+    if (!c.Section(c.target).ClearContent())
+        throw std::runtime_error("clear content failed");
+}
+
 // The operation meeting a full disk (the seam) from the given step on, on a fresh course; it is
 // expected to fail.
 Operation FullFrom(const Operation& operation, const std::function<std::int64_t(const Operation&)>& at)
@@ -208,12 +225,10 @@ TEST(FlushOrderTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
         const char* name;
         Operation operation;
         int CFlushCourse::*page = nullptr;  // the section whose page's replacement is the commit point (else a database commit)
-        bool commits = true;         // the commit point is reached (not for an undone operation)
+        bool commits = true;                // the commit point is reached (not for an undone operation)
         size_t databaseCommits = 0;  // at least so many database commits are seen
     };
-    const auto importFolder = [](CFlushCourse& c) {
-        c.Section(c.importParent).ImportFolder(c.Source(), "*.*", 0);
-    };
+    const Operation importFolder = ImportFolder;
     const auto savePage = [](CFlushCourse& c) { SavePageWithCopies(c, c.bare); };
     const std::vector<Case> cases = {
         {"folder import", importFolder},
@@ -239,16 +254,8 @@ TEST(FlushOrderTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
              file.strOutsideFile = (c.Source() / "第3课.txt").string();
              c.Section(c.empty).CreateContent(file);
          }},
-        {"clear content",
-         [](CFlushCourse& c) {
-             if (!c.Section(c.target).ClearContent())
-                 throw std::runtime_error("clear content failed");
-         }},
-        {"delete",
-         [](CFlushCourse& c) {
-             if (!c.Section(c.branch).Delete())
-                 throw std::runtime_error("delete failed");
-         }},
+        {"clear content", ClearContent},
+        {"delete", DeleteBranch},
         {"page save with copies", savePage, &CFlushCourse::bare, true, 1},
         {"page save with copies over a page with pictures", [](CFlushCourse& c) { SavePageWithCopies(c, c.target); },
          &CFlushCourse::target, true, 1},
@@ -260,9 +267,32 @@ TEST(FlushOrderTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         CFlushCourse c;
-        Recorder::ExpectOrderKept(c.CourseFolder(),
-                                  test.page ? Recorder::RenameOnto(c.PagePath(c.*test.page))
-                                            : Recorder::CommitTest(Recorder::IsDatabaseCommit),
-                                  [&] { test.operation(c); }, test.commits, test.databaseCommits);
+        Recorder::ExpectOrderKept(
+            c.CourseFolder(),
+            test.page ? Recorder::RenameOnto(c.PagePath(c.*test.page)) : Recorder::CommitTest(Recorder::IsDatabaseCommit),
+            [&] { test.operation(c); }, test.commits, test.databaseCommits);
+    }
+}
+
+// A commit is on the disk once the connection flushed the database's folder after it: the settling
+// of the operation does not flush that folder again, so each commit costs the folder one flush.
+TEST(FlushOrderTest, TheDatabasesFolderIsFlushedOncePerCommit)
+{
+    const std::pair<const char*, Operation> cases[] = {
+        {"delete", DeleteBranch},
+        {"folder import", ImportFolder},
+        {"clear content", ClearContent},
+    };
+    for (const auto& [name, operation] : cases) {
+        SCOPED_TRACE(name);
+        CFlushCourse c;
+        const std::string databaseFolder = c.course.GetDatabase().GetDatabasePath().parent_path().string();
+        Recorder recorder(c.CourseFolder(), Recorder::IsDatabaseCommit);
+        operation(c);
+        size_t flushes = 0;
+        for (const Recorder::Flushed& flush : recorder.Flushes())
+            flushes += flush.path == databaseFolder;
+        EXPECT_GE(recorder.DatabaseCommits(), 1u);
+        EXPECT_EQ(flushes, recorder.DatabaseCommits());
     }
 }
