@@ -986,19 +986,22 @@ TEST(SqliteConnection, AWritingConnectionKeepsADeleteJournalAndSyncsInFull)
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "delete");
 }
 
-// Every failure of the database reads in Chinese: the database's file, what failed and why, never
-// SQLite's English. A file that cannot be written, a course folder moved while open, a database
-// another program holds, a file that is no database, a row that clashes with one there.
-TEST(SqliteConnection, FailuresSayTheirReasonInChinese)
+namespace {
+
+// A database failure of the table below: made on a fresh database at the path given, it leaves
+// the text it threw; the text names the database, what failed (verb) and why (reason).
+struct DatabaseFailure {
+    const char* name;
+    std::function<std::string(const std::filesystem::path&)> fail;
+    const char* verb;
+    const char* reason;
+};
+
+// A file that cannot be written, a course folder moved while open, a database another program
+// holds, a file that is no database, a missing one, a row that clashes with one there.
+std::vector<DatabaseFailure> DatabaseFailures()
 {
-    CTempFolder folder;
-    const struct {
-        const char* name;
-        // Makes the failure on a fresh database at the path given, leaving the text it threw.
-        std::function<std::string(const std::filesystem::path&)> fail;
-        const char* verb;
-        const char* reason;
-    } cases[] = {
+    return {
         {"a read-only database",
          [](const std::filesystem::path& path) -> std::string {
              Tamrovel::Testing::CReadOnlyFolder readOnly(path.parent_path());
@@ -1059,6 +1062,16 @@ TEST(SqliteConnection, FailuresSayTheirReasonInChinese)
          },
          "操作", "要写入的数据与数据库中已有的记录冲突。"},
     };
+}
+
+}  // namespace
+
+// Every failure of the database reads in Chinese: the database's file, what failed and why, never
+// SQLite's English.
+TEST(SqliteConnection, FailuresSayTheirReasonInChinese)
+{
+    CTempFolder folder;
+    const std::vector<DatabaseFailure> cases = DatabaseFailures();
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
