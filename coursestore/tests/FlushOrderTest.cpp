@@ -16,6 +16,7 @@
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
 #include "foundation/tests/support/FlushOrderRecorder.h"
+#include "foundation/tests/support/SeamSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -165,53 +166,26 @@ void ClearContent(CFlushCourse& c)
         throw std::runtime_error("clear content failed");
 }
 
-// The operation meeting a full disk (the seam) from the given step on, on a fresh course; it is
-// expected to fail.
-Operation FullFrom(const Operation& operation, const std::function<std::int64_t(const Operation&)>& at)
+// The operation meeting a full disk (the seam) from the step a trial run on a fresh course gives
+// on; it is expected to fail.
+Operation FullFrom(const Operation& operation, std::int64_t (*at)(const Tamrovel::Testing::SeamSteps&))
 {
     return [operation, at](CFlushCourse& c) {
-        const std::int64_t step = at(operation);
-        Fault::Arm(step, Fault::Action::NoSpace);
-        try {
-            operation(c);
-        } catch (const std::exception&) {
-        }
-        const bool full = Fault::FailedSteps() > 0;
-        Fault::Disarm();
-        if (!full)
+        CFlushCourse trial;
+        const std::int64_t step = at(Tamrovel::Testing::CountSeamSteps([&] { operation(trial); }));
+        if (!Tamrovel::Testing::RunOnFullDisk(step, [&] { operation(c); }))
             throw std::runtime_error("the operation met no full disk");
     };
 }
 
-// The steps a trial run on a fresh course counts: its middle, and its last database commit.
-std::int64_t Midway(const Operation& operation)
+std::int64_t Midway(const Tamrovel::Testing::SeamSteps& steps)
 {
-    CFlushCourse trial;
-    Fault::Disarm();
-    operation(trial);
-    return Fault::Count() / 2;
+    return steps.count / 2;
 }
 
-class CStepOfLastCommit : public Fault::IRecorder {
-public:
-    void Record(Fault::Op op, std::string_view, std::string_view) override
-    {
-        // A commit is always a step: the count is its number.
-        if (op == Fault::Op::Commit)
-            last = Fault::Count();
-    }
-    std::int64_t last = 0;
-};
-
-std::int64_t LastDatabaseCommit(const Operation& operation)
+std::int64_t LastDatabaseCommit(const Tamrovel::Testing::SeamSteps& steps)
 {
-    CFlushCourse trial;
-    CStepOfLastCommit steps;
-    Fault::SetRecorder(&steps);
-    Fault::Disarm();
-    operation(trial);
-    Fault::SetRecorder(nullptr);
-    return steps.last;
+    return steps.lastCommit;
 }
 
 }  // namespace

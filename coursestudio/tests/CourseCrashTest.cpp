@@ -24,6 +24,7 @@
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/tests/support/FlushOrderRecorder.h"
+#include "foundation/tests/support/SeamSteps.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -634,21 +635,9 @@ protected:
     Operation FullDiskMidway(const Operation& operation)
     {
         return [this, operation](CCrashCourse& course) {
-            std::int64_t steps = 0;
-            {
-                CCrashCourse trial(Fresh("steps"), *m_appInfo);
-                Fault::Disarm();
-                operation(trial);
-                steps = Fault::Count();
-            }
-            Fault::Arm(steps / 2, Fault::Action::NoSpace);
-            try {
-                operation(course);
-            } catch (const std::exception&) {
-            }
-            const bool full = Fault::FailedSteps() > 0;
-            Fault::Disarm();
-            if (!full)
+            CCrashCourse trial(Fresh("steps"), *m_appInfo);
+            const std::int64_t steps = Tamrovel::Testing::CountSeamSteps([&] { operation(trial); }).count;
+            if (!Tamrovel::Testing::RunOnFullDisk(steps / 2, [&] { operation(course); }))
                 throw std::runtime_error("the operation met no full disk");
         };
     }
@@ -659,21 +648,8 @@ protected:
     // The step of the run's last database commit, counted on a fresh course of its own.
     std::int64_t LastDatabaseCommit(const Run& run)
     {
-        struct : Fault::IRecorder {
-            void Record(Fault::Op op, std::string_view, std::string_view) override
-            {
-                // A commit is always a step: the count is its number.
-                if (op == Fault::Op::Commit)
-                    last = Fault::Count();
-            }
-            std::int64_t last = 0;
-        } steps;
         CCrashCourse trial(Fresh("steps"), *m_appInfo);
-        Fault::Disarm();
-        Fault::SetRecorder(&steps);
-        run(trial);
-        Fault::SetRecorder(nullptr);
-        return steps.last;
+        return Tamrovel::Testing::CountSeamSteps([&] { run(trial); }).lastCommit;
     }
     Run FolderImportTold()
     {
