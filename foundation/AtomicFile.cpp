@@ -113,13 +113,22 @@ bool IsTempFileOf(std::string_view name, const fs::path& target)
     return kept == targetName || (name.size() == kNameMax && std::string_view(targetName).starts_with(kept));
 }
 
-CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(target)), m_flush(flush)
+namespace {
+
+// The file a write of path replaces: a link keeps pointing where it did, so the file it names.
+fs::path ReplacedFile(const fs::path& path)
 {
-    // A link keeps pointing where it did: the file it names is the one replaced.
     std::error_code ec;
-    if (fs::is_symlink(m_target, ec))
-        if (fs::path resolved = fs::weakly_canonical(m_target, ec); !ec)
-            m_target = resolved;
+    if (fs::is_symlink(path, ec))
+        if (fs::path resolved = fs::weakly_canonical(path, ec); !ec)
+            return resolved;
+    return path;
+}
+
+}  // namespace
+
+CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(ReplacedFile(target)), m_flush(flush)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = MakeTempFilePath(m_target);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -209,7 +218,7 @@ void CAtomicFile::Commit(bool replace)
     m_fd = -1;
 }
 
-CKeptName::CKeptName(fs::path path, const fs::path& folder) : m_path(std::move(path))
+CKeptName::CKeptName(const fs::path& path, const fs::path& folder) : m_path(ReplacedFile(path))
 {
     struct stat info {};
     if (::lstat(m_path.c_str(), &info) != 0) {

@@ -65,10 +65,11 @@ private:
 // writer left is cleared as they are (RemoveOrphanedTempFiles); it goes with the object.
 class CKeptName {
 public:
-    // Keeps the file at path under a second name in folder; with no file at path there is nothing
-    // to keep, and Restore removes what took the name. CanRestore() is false when the second
-    // name could not be made (errno says why: a file system without hard links, a full disk).
-    CKeptName(std::filesystem::path path, const std::filesystem::path& folder);
+    // Keeps the file at path (the file a link there names, as CAtomicFile replaces it) under a
+    // second name in folder; with no file at path there is nothing to keep, and Restore removes
+    // what took the name. CanRestore() is false when the second name could not be made (errno
+    // says why: a file system without hard links, a full disk).
+    CKeptName(const std::filesystem::path& path, const std::filesystem::path& folder);
     ~CKeptName();
     CKeptName(const CKeptName&) = delete;
     CKeptName& operator=(const CKeptName&) = delete;
