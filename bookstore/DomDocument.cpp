@@ -190,6 +190,11 @@ std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
                               "开始标记 <" + errors.first + "> 不配对");
     case XML_ERR_INVALID_CHAR:
         return FormatText("第%d行含有 XML 文档中不允许的字符", errors.line);
+    case XML_ERR_ENTITY_LOOP:
+        return FormatText("第%d行的实体引用构成循环", errors.line);
+    case XML_ERR_UNDECLARED_ENTITY:
+        return withDetail(FormatText("第%d行引用了未声明的实体", errors.line),
+                          errors.first.empty() ? "" : "&" + errors.first + ";");
     default:
         break;
     }
@@ -200,7 +205,7 @@ std::string DescribeFailure(const CParseErrors& errors, std::string_view bytes)
 
 // Parses the bytes; null with error set when they are no document the store accepts.
 xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::function<bool()>& cancelled,
-                        bool keepBlankText)
+                        bool keepBlankText, bool documentTypeAllowed)
 {
     InitXmlLibrary();
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
@@ -216,7 +221,8 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::f
     if (cancelled)
         state.cancelled = &cancelled;
     parser->_private = &state;
-    parser->sax->internalSubset = RefuseDocumentType;
+    if (!documentTypeAllowed)
+        parser->sax->internalSubset = RefuseDocumentType;
     parser->sax->startElementNs = StartElement;
     xmlCtxtUseOptions(parser, XML_PARSE_NONET | (keepBlankText ? 0 : XML_PARSE_NOBLANKS) | XML_PARSE_NOERROR |
                                   XML_PARSE_NOWARNING);
@@ -285,7 +291,7 @@ void CDomDocument::Load(const fs::path& path)
 void CDomDocument::LoadBytes(std::string_view bytes, const std::string& name)
 {
     std::string error;
-    xmlDocPtr document = ParseDocument(bytes, error, m_cancelled, m_bKeepBlankText);
+    xmlDocPtr document = ParseDocument(bytes, error, m_cancelled, m_bKeepBlankText, m_bDocumentTypeAllowed);
     CheckLoaded(document, error, name);
 }
 

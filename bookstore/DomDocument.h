@@ -1,7 +1,8 @@
 #pragma once
 // One XML document in memory (libxml2) with its document element. Documents are parsed without
 // network access and without entity expansion: a document that declares a document type (the
-// only way to declare entities) is refused. The label "GB2312" is read and written as CP936, as
+// only way to declare entities) is refused, unless its reader allows one, whose entities then stay
+// references that are never expanded nor fetched. The label "GB2312" is read and written as CP936, as
 // Windows did. Every failure throws Tamrovel::COM::CCOMException with a text that names the file.
 
 #include "foundation/AtomicFile.h"
@@ -58,6 +59,9 @@ public:
     // Keeps whitespace-only text between elements in the next loads: in an office document's
     // paragraph a space between two runs is the text's own.
     void SetKeepBlankText(bool keep) { m_bKeepBlankText = keep; }
+    // Reads a document type declaration in the next loads instead of refusing the document, for
+    // files of other programs that carry one (an IMS manifest); its entities are not expanded.
+    void SetDocumentTypeAllowed(bool allowed) { m_bDocumentTypeAllowed = allowed; }
     // Asked now and then while a document loads: once it says so, the load ends with CRunException
     // "已取消" and the old document stays.
     void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
@@ -69,6 +73,7 @@ private:
     xmlNodePtr m_pRoot = nullptr;
     bool m_bIndent = false;
     bool m_bKeepBlankText = false;
+    bool m_bDocumentTypeAllowed = false;
     std::function<bool()> m_cancelled;
 };
 

@@ -76,7 +76,21 @@ function(suite_tests label)
       add_test(NAME ${target} COMMAND ${target} ${args})
     endif()
     set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 900)
+    suite_test_user(${target})
   endforeach()
+endfunction()
+
+# The programs keep what their user changes in the user's own folders (XDG_CONFIG_HOME,
+# XDG_CACHE_HOME, XDG_DATA_HOME): a test's land in a folder of the test's own in the build, never in
+# the home of whoever runs the tests. A test that reads them back makes a user of its own.
+function(suite_test_user_environment test out)
+  set(user ${CMAKE_BINARY_DIR}/tests/users/${test})
+  set(${out} "XDG_CONFIG_HOME=${user}/config" "XDG_CACHE_HOME=${user}/cache" "XDG_DATA_HOME=${user}/data" PARENT_SCOPE)
+endfunction()
+
+function(suite_test_user test)
+  suite_test_user_environment(${test} environment)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${environment})
 endfunction()
 
 # Tests find the source tree (fixtures), the program folder and the build folder through these.

@@ -13,6 +13,7 @@
 #include "foundation/FileHandle.h"
 #include "foundation/FolderOps.h"
 #include "foundation/PathUtil.h"
+#include "foundation/PageText.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "foundation/UrlEncoding.h"
@@ -80,7 +81,7 @@ void CProjectUpgrade::UpgradeProject(const fs::path& oldProject, const fs::path&
     // The course is made in a scratch folder beside the target and takes the target's name only
     // when whole: a killed or failed run leaves no target, and the next start clears its scratch.
     Tamrovel::File::CreateFolderPath(finalTarget.parent_path());
-    Tamrovel::File::CTemporaryFolder work = MakeNotedScratch(m_programFolder, finalTarget);
+    Tamrovel::File::CTemporaryFolder work = MakeNotedScratch(ScratchListFolder(m_programFolder), finalTarget);
     m_target = work.Path();
     // What failed or was skipped in the scratch folder is told as the target the teacher chose.
     try {
@@ -137,16 +138,21 @@ bool HoldsTemporaries(const fs::path& folder)
 // How long an upgrade waits for another copy's change of the list.
 constexpr std::chrono::seconds kListLockLimit{10};
 
-// The lock on the program folder that every change of the list holds. The folder itself, named
-// so that a program folder reached through a link is locked as well.
-fs::path ListLock(const fs::path& programFolder)
+// The lock on the list's folder that every change of the list holds. The folder itself, named
+// so that a folder reached through a link is locked as well.
+fs::path ListLock(const fs::path& listFolder)
 {
-    return programFolder / ".";
+    return listFolder / ".";
 }
 
 }  // namespace
 
-Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::path& programFolder, const fs::path& target)
+fs::path CProjectUpgrade::ScratchListFolder(const fs::path& programFolder)
+{
+    return CAppInfo(programFolder / "LegacyMigrator").GetUserFolders().Cache;
+}
+
+Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::path& listFolder, const fs::path& target)
 {
     // What killed runs left beside the target goes first, outside the lock: a large scratch takes
     // its time (the scratch's making looks again, and then finds nothing).
@@ -156,15 +162,19 @@ Tamrovel::File::CTemporaryFolder CProjectUpgrade::MakeNotedScratch(const fs::pat
     // without the scratch. Another upgrade holds the lock as briefly; one that holds it beyond the
     // limit (stopped) is not written over: this scratch then goes unnoted, and a kill leaves it to
     // the next upgrade into the same target.
-    const Tamrovel::File::CFileHandle lock(Tamrovel::File::LockPathWithin(ListLock(programFolder), kListLockLimit));
+    std::error_code error;
+    if (!listFolder.empty())
+        fs::create_directories(listFolder, error);
+    const Tamrovel::File::CFileHandle lock(
+        listFolder.empty() ? -1 : Tamrovel::File::LockPathWithin(ListLock(listFolder), kListLockLimit));
     if (lock.IsOpen())
-        NoteScratchFolder(programFolder, target.parent_path());
+        NoteScratchFolder(listFolder, target.parent_path());
     return Tamrovel::File::CTemporaryFolder(target);
 }
 
-void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs::path& folder)
+void CProjectUpgrade::NoteScratchFolder(const fs::path& listFolder, const fs::path& folder)
 {
-    const fs::path list = programFolder / ScratchFolderList;
+    const fs::path list = listFolder / ScratchFolderList;
     std::vector<fs::path> folders = ReadScratchFolders(list);
     if (std::find(folders.begin(), folders.end(), folder) != folders.end())
         return;
@@ -172,20 +182,22 @@ void CProjectUpgrade::NoteScratchFolder(const fs::path& programFolder, const fs:
     try {
         WriteScratchFolders(list, folders);
     } catch (const std::exception&) {
-        // A program folder that cannot be written only leaves a killed run's scratch to the next
-        // upgrade into the same folder.
+        // A list that cannot be written only leaves a killed run's scratch to the next upgrade
+        // into the same folder.
     }
 }
 
-size_t CProjectUpgrade::RemoveKilledScratches(const fs::path& programFolder)
+size_t CProjectUpgrade::RemoveKilledScratches(const fs::path& listFolder)
 {
-    const fs::path list = programFolder / ScratchFolderList;
+    if (listFolder.empty())
+        return 0;
+    const fs::path list = listFolder / ScratchFolderList;
     const std::vector<fs::path> looked = ReadScratchFolders(list);
     size_t removed = 0;
     for (const fs::path& folder : looked)
         removed += Tamrovel::File::RemoveOrphanedTempFiles(folder, false);
     // Without waiting: while an upgrade notes its folder the list stays as it is, for the next start.
-    const Tamrovel::File::CFileHandle lock(Tamrovel::File::TryLockPath(ListLock(programFolder)));
+    const Tamrovel::File::CFileHandle lock(Tamrovel::File::TryLockPath(ListLock(listFolder)));
     if (!lock.IsOpen())
         return removed;
     // The list as it stands now: folders noted since it was read stay unlooked at.
@@ -251,6 +263,7 @@ void CProjectUpgrade::Convert(const fs::path& oldProject)
         CBookDatabase::CBatch batch(*m_database);
         ConvertFolder(CBookDatabase::RootId, CBookDatabase::RootId);
         ConvertLinkNodes();
+        ReportUnconverted();
         if (!batch.Commit())
             throw CRunException("无法写入课程数据库 " + newDatabase.string() + " ：" + m_database->GetLastError());
     }
@@ -291,12 +304,39 @@ void CProjectUpgrade::ConvertFolder(int oldParentId, int newParentId)
         const int newId = AddBookNode(newParentId, row->Name, error);
         if (newId <= 0) {
             Skip(*row, "未能加入课程，它和它的下级栏目没有转换：" + error);
+            m_skippedIds.insert(row->FileId);
             continue;
         }
         m_mapIds[row->FileId] = newId;
         if (row->ContentType != LegacyConvert::LinkKind)
             ConvertNode(*row, newId);
         ConvertFolder(row->FileId, newId);
+    }
+}
+
+void CProjectUpgrade::ReportUnconverted()
+{
+    std::map<int, int> parents;
+    for (const TextBookRow& row : m_rows)
+        parents.emplace(row.FileId, row.FolderId);
+    for (const TextBookRow& row : m_rows) {
+        if (m_converted.count(row.FileId))
+            continue;
+        // Up the parents to a row that was left out, or to one that was converted or is missing.
+        bool belowSkipped = false;
+        std::set<int> passed;
+        for (int at = row.FolderId; passed.insert(at).second;) {
+            if (m_skippedIds.count(at)) {
+                belowSkipped = true;
+                break;
+            }
+            const auto parent = parents.find(at);
+            if (m_converted.count(at) || parent == parents.end())
+                break;
+            at = parent->second;
+        }
+        Skip(row, belowSkipped ? "的上级栏目没有转换，它也没有转换。"
+                               : "不在课程的栏目树中（上级栏目编号 " + std::to_string(row.FolderId) + "），没有转换。");
     }
 }
 
@@ -351,7 +391,7 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
             // Lines end in CR LF, never CR CR LF. The new course is output a new run makes again,
             // so the page is not flushed to the disk one by one.
             const std::string page = Tamrovel::File::ToWindowsLineEnds(Tamrovel::File::FromWindowsLineEnds(
-                Tamrovel::ToCp936CharRefs(LegacyConvert::RewritePageLinks(row.Content, oldId))));
+                Tamrovel::PageBytesFromUtf8(LegacyConvert::RewritePageLinks(row.Content, oldId))));
             Tamrovel::File::CreateFolderPath(sectionFolder);
             Tamrovel::File::WriteWholeFile(sectionFolder / "Content.htm", page, Tamrovel::File::CAtomicFile::Flush::No);
             bytes += static_cast<int64_t>(page.size());

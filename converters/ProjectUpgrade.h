@@ -39,12 +39,15 @@ public:
     // The refusal of a target that exists.
     static std::string ExistingTargetText(const std::filesystem::path& target);
     // Removes the scratch folders killed upgrades left, beside whatever targets they were given:
-    // each upgrade notes the folder it makes its scratch in (in the program folder's
-    // ScratchFolderList) before it begins. Scratches of upgrades still running stay, and so does
-    // their folder in the list, whichever copies of the program run at once. Never throws; how
-    // many were removed.
-    static size_t RemoveKilledScratches(const std::filesystem::path& programFolder);
+    // each upgrade notes the folder it makes its scratch in (in ScratchFolderList of the list
+    // folder, ScratchListFolder) before it begins. Scratches of upgrades still running stay, and so
+    // does their folder in the list, whichever copies of the program run at once. Never throws;
+    // how many were removed.
+    static size_t RemoveKilledScratches(const std::filesystem::path& listFolder);
     static constexpr const char* ScratchFolderList = "UpgradeScratchFolders.txt";
+    // Where the list of the user running the programs of programFolder is kept: the user's cache
+    // folder (CAppInfo), for the program folder may not be written.
+    static std::filesystem::path ScratchListFolder(const std::filesystem::path& programFolder);
 
     // What was skipped or left without content, one line each; empty after a whole upgrade.
     const std::vector<std::string>& GetSkipped() const { return m_skipped; }
@@ -59,9 +62,9 @@ public:
 
 private:
     // The scratch folder of an upgrade into target, made once its folder is in the list.
-    static Tamrovel::File::CTemporaryFolder MakeNotedScratch(const std::filesystem::path& programFolder,
+    static Tamrovel::File::CTemporaryFolder MakeNotedScratch(const std::filesystem::path& listFolder,
                                                              const std::filesystem::path& target);
-    static void NoteScratchFolder(const std::filesystem::path& programFolder, const std::filesystem::path& folder);
+    static void NoteScratchFolder(const std::filesystem::path& listFolder, const std::filesystem::path& folder);
     // The upgrade into m_target, the scratch folder.
     void Convert(const std::filesystem::path& oldProject);
     void CopyCourseTitle(const std::filesystem::path& oldProject);
@@ -71,6 +74,8 @@ private:
     int AddBookNode(int parentId, const std::string& title, std::string& error);
     void ConvertNode(const TextBookRow& row, int newId);
     void Skip(const TextBookRow& row, const std::string& why);
+    // Names every row the walk never reached: below a section left out, or outside the tree.
+    void ReportUnconverted();
 
     std::filesystem::path m_programFolder;
     Tamrovel::IProgress* m_progress;
@@ -85,5 +90,7 @@ private:
     int m_nDone = 0;
     std::map<int, int> m_mapIds;
     std::set<int> m_converted;
+    // Rows left out with everything below them.
+    std::set<int> m_skippedIds;
     std::vector<std::string> m_skipped;
 };

@@ -1,5 +1,6 @@
 #include "converters/SectionConversion.h"
 
+#include "coursestore/PageUtil.h"
 #include "foundation/Exception.h"
 #include "foundation/PathUtil.h"
 
@@ -23,6 +24,27 @@ int SuffixDigit(std::string_view suffix, size_t i)
     if (i >= suffix.size() || suffix[i] < '0' || suffix[i] > '9')
         return 0;
     return suffix[i] - '0';
+}
+
+// Why a path outside the 2.5 course's own folders cannot be kept ("" when it can): a link
+// section keeps a web or mail address, or a relative one; every other kind only a relative path
+// that stays below the course's section folders. An address that would run a script or open a
+// file of the reader's (javascript:, file:) or a path leading out of the course is never written.
+std::string OutsideRefusal(int kind, const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const std::string scheme = Tamrovel::LinkScheme(path);
+    if (kind == LinkAddressKind && !scheme.empty())
+        return Tamrovel::IsAllowedOutsideLink(path) ? "" : "地址 " + path + " 不是网页或邮件地址";
+    if (!scheme.empty())
+        return "路径 " + path + " 不是课程中的文件";
+    try {
+        Tamrovel::CheckRelativePath(path);
+    } catch (const Tamrovel::CRunException& e) {
+        return e.Message();
+    }
+    return {};
 }
 
 }  // namespace
@@ -105,6 +127,9 @@ ConvertedPath ConvertSavePath(int kind, std::string_view savePath, const std::fu
             rest = rest.substr(0, 1) + std::to_string(newId) + rest.substr(separator);
         }
         path = rest;
+    } else if (std::string refusal = OutsideRefusal(kind, path); !refusal.empty()) {
+        result.Refusal = std::move(refusal);
+        return result;
     }
     result.Path = path;
     return result;

@@ -13,6 +13,8 @@ inline constexpr std::string_view UploadPrefix = "../Courseware/Upload_Book/";
 // The kind of a link to another section, converted after every section has its new Id.
 inline constexpr int LinkKind = 9;
 inline constexpr int VideoKind = 5;
+// The kind of a link to an outside address.
+inline constexpr int LinkAddressKind = 4;
 inline constexpr int PageKind = 0;
 
 // Book.Type of a 2.5 kind (-1 for kinds the table does not know).
@@ -23,8 +25,9 @@ int ReadOpenType(std::string_view suffix);
 struct ConvertedPath {
     std::string Path;  // as stored, with "\"
     int OpenType = 0;
-    // Set when the path was refused (it climbs out of the course or names a section that was not
-    // converted): the section then gets no content, and the text says why.
+    // Set when the path was refused (it leads out of the course, is an address a link section may
+    // not carry, such as javascript:, or names a section that was not converted): the section
+    // then gets no content, and the text says why.
     std::string Refusal;
 };
 

@@ -7,7 +7,7 @@
 
 CUpgradeDlgLogic::CUpgradeDlgLogic(std::filesystem::path programFolder) : m_programFolder(std::move(programFolder))
 {
-    CProjectUpgrade::RemoveKilledScratches(m_programFolder);
+    CProjectUpgrade::RemoveKilledScratches(CProjectUpgrade::ScratchListFolder(m_programFolder));
 }
 
 std::optional<Tamrovel::Message> CUpgradeDlgLogic::CheckProjectChosen(const std::string& project)

@@ -8,19 +8,16 @@
 #include "coursestore/CourseProjectFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Text.h"
 #include "foundation/UrlEncoding.h"
 
-#include <libxml/encoding.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <strings.h>
 
@@ -104,8 +101,7 @@ std::optional<std::string> HrefPath(const std::string& href, std::string& refusa
         refusal = "地址 " + href + " 解码后不是 UTF-8 文字";
     else
         try {
-            Tamrovel::CheckRelativePath(*path);
-            return path;
+            return Tamrovel::ResolveRelativePath(*path);
         } catch (const CRunException& e) {
             refusal = e.Message();
         }
@@ -132,30 +128,21 @@ xmlNode* ImportedOrganization(xmlNode* manifest, const fs::path& path)
 
 CManifestDocument::CManifestDocument(const fs::path& path)
 {
-    static std::once_flag alias;
-    std::call_once(alias, [] { xmlAddEncodingAlias("CP936", "GB2312"); });
-    // No network, no entity expansion, no DTD loading.
-    m_document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!m_document || !xmlDocGetRootElement(m_document)) {
-        const xmlError* error = xmlGetLastError();
-        std::string reason = error && error->message ? Trimmed(error->message) : std::string();
-        if (m_document)
-            xmlFreeDoc(m_document);
-        m_document = nullptr;
-        throw Tamrovel::COM::CCOMException(E_FAIL_CODE,
-                                           "无法读取清单文件 " + path.string() + (reason.empty() ? "" : "：" + reason));
+    m_document.SetDocumentTypeAllowed(true);
+    std::optional<std::string> bytes;
+    try {
+        bytes = Tamrovel::File::ReadPageIfAny(path);
+    } catch (const CRunException& e) {
+        throw Tamrovel::COM::CCOMException(E_FAIL_CODE, "无法读取清单文件：" + e.Message());
     }
-}
-
-CManifestDocument::~CManifestDocument()
-{
-    if (m_document)
-        xmlFreeDoc(m_document);
+    if (!bytes)
+        throw Tamrovel::COM::CCOMException(E_FAIL_CODE, "无法读取清单文件 " + path.string() + "：文件不存在。");
+    m_document.LoadBytes(*bytes, path.string());
 }
 
 xmlNode* CManifestDocument::GetDocumentElement() const
 {
-    return xmlDocGetRootElement(m_document);
+    return m_document.GetRoot();
 }
 
 std::string GetNodeAttribute(xmlNode* node, const char* name)

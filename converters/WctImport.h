@@ -10,6 +10,7 @@
 // gives its item no content. Items that are skipped or left without content are counted and named.
 // The copied content's pages and text files are marked to read as their bytes say (MarkUtf8Text).
 
+#include "bookstore/DomDocument.h"
 #include "foundation/Progress.h"
 
 #include <filesystem>
@@ -18,22 +19,19 @@
 #include <vector>
 
 class CBookDatabase;
-struct _xmlDoc;
 struct _xmlNode;
 
-// The manifest document, parsed the safe way. Throws Tamrovel::COM::CCOMException (E_FAIL) naming
-// the file when it cannot be read or parsed.
+// The manifest document, parsed the safe way (CDomDocument, its document type read but its
+// entities never expanded). Throws Tamrovel::COM::CCOMException (E_FAIL) naming the file and why in
+// words when it cannot be read or parsed.
 class CManifestDocument {
 public:
     explicit CManifestDocument(const std::filesystem::path& path);
-    ~CManifestDocument();
-    CManifestDocument(const CManifestDocument&) = delete;
-    CManifestDocument& operator=(const CManifestDocument&) = delete;
 
     _xmlNode* GetDocumentElement() const;
 
 private:
-    _xmlDoc* m_document = nullptr;
+    CDomDocument m_document;
 };
 
 class CWctImport {

@@ -1,7 +1,6 @@
 #include "coursestore/AppInfo.h"
 
-#include "foundation/Exception.h"
-#include "foundation/IniFile.h"
+#include "coursestore/SiteTemplates.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
 
@@ -12,13 +11,34 @@ using namespace Tamrovel;
 namespace {
 
 constexpr const char* SysInfo = "SysInfo";
+constexpr const char* IniName = "AppInfo.ini";
 
 std::string Flag(bool value)
 {
     return value ? "1" : "0";
 }
 
+std::filesystem::path Below(const std::filesystem::path& base)
+{
+    return base.empty() ? base : base / CAppInfo::UserSubFolder;
+}
+
+std::filesystem::path InFolder(const std::filesystem::path& folder, const char* name)
+{
+    return folder.empty() ? folder : folder / name;
+}
+
 }  // namespace
+
+CAppInfo::UserFolders CAppInfo::UserFolders::OfUser()
+{
+    return {Below(GetUserConfigHome()), Below(GetUserCacheHome()), Below(GetUserDataHome())};
+}
+
+CAppInfo::UserFolders CAppInfo::UserFolders::Within(const std::filesystem::path& folder)
+{
+    return {folder / "settings", folder / "cache", folder / "data"};
+}
 
 CAppInfo& CAppInfo::GetInstance()
 {
@@ -26,20 +46,35 @@ CAppInfo& CAppInfo::GetInstance()
     return *instance;
 }
 
-CAppInfo::CAppInfo(std::filesystem::path modulePath) : m_strModulePath(std::move(modulePath))
+CAppInfo::CAppInfo(std::filesystem::path modulePath) : CAppInfo(std::move(modulePath), UserFolders::OfUser()) {}
+
+CAppInfo::CAppInfo(std::filesystem::path modulePath, UserFolders user)
+    : m_strModulePath(std::move(modulePath)),
+      m_user(std::move(user)),
+      m_settings(m_strModulePath.parent_path() / IniName, InFolder(m_user.Settings, IniName))
 {
-    m_strIniPath = GetAppFolder(false) / "AppInfo.ini";
-    // A file that cannot be read counts as missing: the defaults hold.
-    try {
-        const CIniFile ini(m_strIniPath);
-        m_bShowStartupDlg = ini.GetIniInt(SysInfo, "ShowStartupDlg", 1) != 0;
-        m_strServerURL = ini.GetIniValue(SysInfo, "ServerURL", "");
-        m_nProvince = static_cast<int>(ini.GetIniInt(SysInfo, "Province", 0));
-        m_strSchoolName = ini.GetIniValue(SysInfo, "SchoolName", "");
-        m_bQueryUserSaveOfficeAsHtml = ini.GetIniInt(SysInfo, "QueryUserSaveOfficeAsHtml", 1) != 0;
-        m_bSaveOfficeAsHtml = ini.GetIniInt(SysInfo, "SaveOfficeAsHtml", 0) != 0;
-    } catch (const CException&) {
-    }
+    // Files that cannot be read count as missing: the defaults hold.
+    m_bShowStartupDlg = m_settings.GetInt(SysInfo, "ShowStartupDlg", 1) != 0;
+    m_strServerURL = m_settings.GetValue(SysInfo, "ServerURL", "");
+    m_nProvince = static_cast<int>(m_settings.GetInstalledInt(SysInfo, "Province", 0));
+    m_strSchoolName = m_settings.GetInstalledValue(SysInfo, "SchoolName", "");
+    m_bQueryUserSaveOfficeAsHtml = m_settings.GetInt(SysInfo, "QueryUserSaveOfficeAsHtml", 1) != 0;
+    m_bSaveOfficeAsHtml = m_settings.GetInt(SysInfo, "SaveOfficeAsHtml", 0) != 0;
+}
+
+CSettingsFile CAppInfo::GetSettingsFile(const std::string& name) const
+{
+    return CSettingsFile(GetAppFolder() / name, InFolder(m_user.Settings, name.c_str()));
+}
+
+std::filesystem::path CAppInfo::GetScratchFolder() const
+{
+    if (!m_user.Cache.empty())
+        return m_user.Cache / "Temporary";
+    // Without a home, the system's temporary folder serves this run.
+    std::error_code error;
+    const std::filesystem::path system = std::filesystem::temp_directory_path(error);
+    return (error ? std::filesystem::path("/tmp") : system) / UserSubFolder;
 }
 
 std::filesystem::path CAppInfo::Folder(const std::filesystem::path& folder, bool trailingSlash) const
@@ -64,13 +99,38 @@ std::filesystem::path CAppInfo::GetSysDataFolder(bool trailingSlash) const
 
 std::filesystem::path CAppInfo::GetProjectsFolder(bool trailingSlash) const
 {
-    return Folder(GetAppFolder() / "Projects", trailingSlash);
+    const std::filesystem::path projects = InFolder(m_user.Data, "Projects");
+    // The dialogs that start there need it; one that cannot be made shows its parent instead.
+    std::error_code error;
+    if (!projects.empty())
+        std::filesystem::create_directories(projects, error);
+    return Folder(projects, trailingSlash);
+}
+
+const char* CAppInfo::TemplatesFolderName(Variant variant)
+{
+    return variant == Variant::ApplicationSite ? "VoduzadorozTemplates" : "Templates";
 }
 
 std::filesystem::path CAppInfo::GetTemplatesFolder(bool trailingSlash) const
 {
-    const char* name = m_variant == Variant::ApplicationSite ? "VoduzadorozTemplates" : "Templates";
-    return Folder(GetSysDataFolder() / name, trailingSlash);
+    return Folder(GetSysDataFolder() / TemplatesFolderName(m_variant), trailingSlash);
+}
+
+std::filesystem::path CAppInfo::GetUserTemplatesFolder(bool trailingSlash) const
+{
+    return Folder(InFolder(m_user.Data, TemplatesFolderName(m_variant)), trailingSlash);
+}
+
+CSiteTemplates CAppInfo::GetSiteTemplates() const
+{
+    return GetSiteTemplates(m_variant);
+}
+
+CSiteTemplates CAppInfo::GetSiteTemplates(Variant variant) const
+{
+    const char* name = TemplatesFolderName(variant);
+    return CSiteTemplates(GetSysDataFolder() / name, InFolder(m_user.Data, name));
 }
 
 std::filesystem::path CAppInfo::GetOfficeTemplateFolder(bool trailingSlash) const
@@ -78,33 +138,33 @@ std::filesystem::path CAppInfo::GetOfficeTemplateFolder(bool trailingSlash) cons
     return Folder(GetSysDataFolder() / "OfficeTemplate", trailingSlash);
 }
 
-void CAppInfo::Write(const char* key, const std::string& value) const
+void CAppInfo::Write(const char* what, const char* key, const std::string& value) const
 {
-    CIniFile(m_strIniPath).WriteIniValue(SysInfo, key, value);
+    m_settings.Write(what, {{SysInfo, key, value}});
 }
 
 void CAppInfo::SetShowStartupDlg(bool show)
 {
     m_bShowStartupDlg = show;
-    Write("ShowStartupDlg", Flag(show));
+    Write("启动时的选择", "ShowStartupDlg", Flag(show));
 }
 
 void CAppInfo::SetQueryUserSaveOfficeAsHtml(bool query)
 {
     m_bQueryUserSaveOfficeAsHtml = query;
-    Write("QueryUserSaveOfficeAsHtml", Flag(query));
+    Write("是否询问把Office文件转化为Web页的选择", "QueryUserSaveOfficeAsHtml", Flag(query));
 }
 
 void CAppInfo::SetSaveOfficeAsHtml(bool save)
 {
     m_bSaveOfficeAsHtml = save;
-    Write("SaveOfficeAsHtml", Flag(save));
+    Write("Office文件是否转化为Web页的选择", "SaveOfficeAsHtml", Flag(save));
 }
 
 void CAppInfo::SetServerURL(const std::string& url)
 {
     m_strServerURL = url;
-    Write("ServerURL", url);
+    Write("服务器地址", "ServerURL", url);
 }
 
 const char* CAppInfo::RecentSection() const
@@ -115,12 +175,8 @@ const char* CAppInfo::RecentSection() const
 std::vector<std::string> CAppInfo::ReadRecentList() const
 {
     std::vector<std::string> entries(RecentProjectCount);
-    try {
-        const CIniFile ini(m_strIniPath);
-        for (int i = 0; i < RecentProjectCount; ++i)
-            entries[i] = ini.GetIniValue(RecentSection(), "Recent" + std::to_string(i), "");
-    } catch (const CException&) {
-    }
+    for (int i = 0; i < RecentProjectCount; ++i)
+        entries[i] = m_settings.GetValue(RecentSection(), "Recent" + std::to_string(i), "");
     return entries;
 }
 
@@ -146,8 +202,14 @@ void CAppInfo::AddRecentProject(const std::filesystem::path& project)
         if (!entry.empty() && !EqualsNoCase(entry, path))
             kept.push_back(std::move(entry));
     }
-    const CIniFile ini(m_strIniPath);
-    ini.WriteIniValue(RecentSection(), "Recent0", path);
-    for (size_t i = 0; i < kept.size() && i + 1 < RecentProjectCount; ++i)
-        ini.WriteIniValue(RecentSection(), "Recent" + std::to_string(i + 1), kept[i]);
+    std::vector<std::string> keys = {"Recent0"};
+    std::vector<std::string> values = {path};
+    for (size_t i = 0; i < kept.size() && i + 1 < RecentProjectCount; ++i) {
+        keys.push_back("Recent" + std::to_string(i + 1));
+        values.push_back(kept[i]);
+    }
+    std::vector<CIniFile::IniValue> written;
+    for (size_t i = 0; i < keys.size(); ++i)
+        written.push_back({RecentSection(), keys[i], values[i]});
+    m_settings.Write("最近课程列表", written);
 }

@@ -395,7 +395,7 @@ bool CCourseSession::CheckTemplate()
 {
     // A template name from the project file names one folder of the library, nothing else.
     if (CCourseFolder::IsUsableFolderName(m_strTemplateName) &&
-        File::IsFolder(CSiteTemplates(m_pAppInfo->GetTemplatesFolder()).GetTemplateFolder(m_strTemplateName)))
+        File::IsFolder(m_pAppInfo->GetSiteTemplates().GetTemplateFolder(m_strTemplateName)))
         return true;
     ShowMessage("系统检测到课程模板不存在，可能是模板文件夹被更名或移动，\n请您重新选择", CaptionNotice,
                 MessageIcon::Warning);
@@ -546,7 +546,7 @@ void CCourseSession::CopyInitialData(const NewCourseParams& params, std::vector<
     CopyCourseData(params, made);
     if (!CCourseFolder::IsUsableFolderName(params.TemplateName))
         throw CRunException("拷贝Skin文件夹失败！");
-    const CSiteTemplates templates(m_pAppInfo->GetTemplatesFolder());
+    const CSiteTemplates templates = m_pAppInfo->GetSiteTemplates();
     const fs::path pageFolders = templates.GetTemplateFolder(params.TemplateName) / "eht";
     const fs::path nodeResource = m_Folder.GetNodeResourceFolder();
     for (const fs::path& folder : ListSubFolders(pageFolders))

@@ -75,12 +75,13 @@ void MarkCopyOrFail(const fs::path& copy, const char* failure)
 // fails, so the copy needs no temporary file of its own.
 void CopyFileOrFail(const fs::path& from, const fs::path& to, bool overwrite, const char* failure)
 {
-    std::error_code ec;
-    fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-    if (File::IsNoSpace(ec))
-        throw CNoSpaceException(to.parent_path());
-    if (ec)
+    // The suite's one copy: a file with holes keeps them.
+    try {
+        File::CopyOneFile(from, to, overwrite);
+    } catch (const std::exception& error) {
+        RethrowIfNoSpace(error, to.parent_path());
         throw CRunException(failure);
+    }
     MarkCopyOrFail(to, failure);
 }
 
@@ -481,6 +482,8 @@ void CNodeFile::CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::
     if (param.nCreateType == CreateOutsideLink && !Tamrovel::IsAllowedOutsideLink(param.strOutsideLink))
         throw CRunException("链接地址“" + param.strOutsideLink + "”不是网页或邮件地址，不能使用！");
     if (param.nCreateType == CreateOutsideFile && CFileCopy::IsPlainFile(param.strOutsideFile)) {
+        if (const std::string why = Tamrovel::OfficeExtensionMismatch(param.strOutsideFile); !why.empty())
+            TellNotOffice(param.strOutsideFile, why);
         CFileCopy copy(*this, param);
         copy.Copy();
         copy.Store();
@@ -564,7 +567,7 @@ CNodeFile::NewContent CNodeFile::MakeBlankPage(const fs::path& stage)
 
 bool CNodeFile::CopyTemplatePage(std::string_view templateName, std::string_view pageName, const fs::path& folder) const
 {
-    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_pCourse->GetAppInfo().GetSiteTemplates();
     std::error_code ec;
     fs::path page = templates.GetPagePath(templateName, pageName);
     if (!fs::is_regular_file(page, ec))
@@ -651,11 +654,12 @@ bool CNodeFile::ShouldConvertOfficeFile(const fs::path& source)
                              source.c_str()),
         always);
     if (always) {
+        // The answer first: when it cannot be kept, the question is asked again.
         try {
-            settings.SetQueryUserSaveOfficeAsHtml(false);
             settings.SetSaveOfficeAsHtml(convert);
-        } catch (const std::exception&) {
-            // The answer still holds for this run.
+            settings.SetQueryUserSaveOfficeAsHtml(false);
+        } catch (const Tamrovel::CRunException& failure) {
+            prompt->ShowMessage(failure.what(), "提示", Tamrovel::MessageIcon::Warning);
         }
     }
     return convert;
@@ -666,20 +670,31 @@ CNodeFile::CopiedFile CNodeFile::ImportOfficeFile(const fs::path& stage, const f
 {
     if (!ShouldConvertOfficeFile(source))
         return CopyUnderFreeName(stage, source, "拷贝文件夹失败!");
-    CopiedFile page;
-    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
-    const int state = Tamrovel::RunOfficeConversion(
-        [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, page.name, templates); }, callBack);
-    ThrowUnlessConverted(state, "另存为HTML时发生异常!");
-    return page;
+    return {ConvertOfficeFile(stage, source, "另存为HTML时发生异常!", callBack)};
 }
 
-void CNodeFile::ThrowUnlessConverted(int state, const char* failure)
+void CNodeFile::TellNotOffice(const fs::path& source, const std::string& why)
 {
+    if (IUserPrompt* prompt = m_pCourse->GetPrompt())
+        prompt->ShowMessage(
+            Tamrovel::FormatText("%s的扩展名是Office文件的扩展名，但%s，不是Office文件。该文件将按普通文件引入。",
+                                 source.c_str(), why.c_str()),
+            "提示", Tamrovel::MessageIcon::Information);
+}
+
+std::string CNodeFile::ConvertOfficeFile(const fs::path& stage, const fs::path& source, const char* words,
+                                         Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    const fs::path templates = m_pCourse->GetAppInfo().GetOfficeTemplateFolder();
+    std::string name;
+    Tamrovel::OfficeFailure failure = Tamrovel::OfficeFailure::None;
+    const int state = Tamrovel::RunOfficeConversion(
+        [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates, &failure); }, callBack);
     if (state == Tamrovel::CThreadTask::stateCancelled)
         throw CRunException("用户取消了操作！");
     if (state != Tamrovel::CThreadTask::stateDone)
-        throw CRunException(failure);
+        throw CRunException(Tamrovel::OfficeFailureMessage(words, source, failure));
+    return name;
 }
 
 // A web page keeps its own name, so that its links into "<page>.files" still work; a slide show
@@ -834,10 +849,7 @@ CNodeFile::NewContent CNodeFile::MakeOfficeDocument(const fs::path& stage, int k
                                                               : "Template.xls";
         const fs::path source = templates / templateName;
         if (webPage && kind != OfficeWord) {
-            ThrowUnlessConverted(
-                Tamrovel::RunOfficeConversion(
-                    [&] { return Tamrovel::SaveOfficeFileAsHtmlInFolder(source, stage, name, templates); }, callBack),
-                "另存为HTML失败！");
+            name = ConvertOfficeFile(stage, source, "另存为HTML失败！", callBack);
         } else {
             name = FreeName(templateName, stage, "获取文件名失败！");
             CopyFileOrFail(source, stage / name, false, "拷贝文件失败！");
@@ -884,10 +896,13 @@ void CNodeFile::RecordVideo(int openType)
     note.videoName = FreeName("", GetFolder(), "获取文件名失败！");
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
     CRecordingFolder recording = CRecordingFolder::Begin(nodeResource, note);
-    if (!CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
-                               m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(), std::chrono::hours(8),
-                               recording.LockDescriptor())) {
+    const RecorderRun run = CreateVideoCourseware(recording.VideoFolder(), true, m_pCourse->GetCourseInfo(),
+                                                  m_pCourse->GetAppInfo().GetAppFolder(), m_pCourse->GetPrompt(),
+                                                  std::chrono::hours(8), recording.LockDescriptor());
+    if (run != RecorderRun::Recorded) {
         recording.Remove();
+        if (run == RecorderRun::NotRecorded)
+            throw CNothingRecordedException();
         throw CRunException("创建视频失败！");
     }
     try {
@@ -976,8 +991,27 @@ void CNodeFile::CopyFolderTo(const fs::path& target) const
     }
 }
 
+namespace {
+
+// Notes the symbolic links a copy meets, which it never copies.
+class CLinkNotes : public File::CFolderWalkCallBack {
+public:
+    explicit CLinkNotes(std::vector<fs::path>* links) : m_links(links) {}
+    bool OnFileFound(const fs::path& path, const File::FindData& data) override
+    {
+        if (data.isSymlink && m_links)
+            m_links->push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<fs::path>* m_links;
+};
+
+}  // namespace
+
 bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType,
-                                      const fs::path& stage)
+                                      const fs::path& stage, std::vector<fs::path>* leftOutLinks)
 {
     if (!IsRealFolder(resourceFolder))
         return false;
@@ -990,14 +1024,21 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
         if (newStage)
             File::DeleteFolderNoThrow(stage);
     };
+    const size_t linksBefore = leftOutLinks ? leftOutLinks->size() : 0;
     try {
         if (newStage && IsRealFolder(GetFolder()))
             File::CopyFolder(GetFolder(), stage, false, nullptr);
-        File::CopyFolder(resourceFolder, into, true, nullptr);
+        CLinkNotes links(leftOutLinks);
+        File::CopyFolder(resourceFolder, into, true, &links);
     } catch (const std::exception& error) {
         dropStage();
+        if (leftOutLinks)
+            leftOutLinks->resize(linksBefore);
         RethrowIfNoSpace(error, into.parent_path());
-        return false;
+        // The copy's own reason: which file could not be copied, and why.
+        if (dynamic_cast<const Tamrovel::CException*>(&error))
+            throw;
+        throw CRunException("拷贝资源文件失败！\n" + std::string(error.what()));
     }
     std::string stored(path);
     if (type != NodeContentNone && type != NodeContentLink) {
@@ -1006,6 +1047,8 @@ bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, 
     }
     if (!GetDatabase().SetNodeContent(m_nId, type, stored, openType, "", "")) {
         dropStage();
+        if (leftOutLinks)
+            leftOutLinks->resize(linksBefore);
         return false;
     }
     m_nType = type;

@@ -74,7 +74,8 @@ public:
     // Makes the content; failures are CRunExceptions with the text to show. Folder trees go to
     // ImportFolder with the given callback (null: the import runs without a status box). A video
     // is recorded in a recording folder of its own (CRecordingFolder) and becomes the content
-    // once its recorder ended with a recording; a recorder that ended without one leaves nothing.
+    // once its recorder ended with a recording; a recorder that ended without one leaves nothing
+    // (CNothingRecordedException when the teacher closed it: no failure).
     void CreateContent(const NodeFileParam& param, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
 
     // What the recorders of killed runs left, settled at the course's opening (after the journal):
@@ -106,10 +107,13 @@ public:
     // (files of the same name replaced, the others kept), and Type, Path (its first component made
     // this section's folder) and OpenType. With a stage the merged folder is built there, to take
     // the place of the section's folder once the import commits (COperationJournal). False when the
-    // copy or the store fails (a staged folder then stays as it was); CNoSpaceException when the
-    // disk is full.
+    // resource folder is no folder (a link included) or the store fails; the copy's exception
+    // (CNoSpaceException when the disk is full) when a file cannot be copied. A staged folder then
+    // stays as it was. The symbolic links of the resource folder, which are never copied, are added
+    // to leftOutLinks when given.
     bool ImportExportedContent(const std::filesystem::path& resourceFolder, int type, std::string_view path,
-                               int openType, const std::filesystem::path& stage = {});
+                               int openType, const std::filesystem::path& stage = {},
+                               std::vector<std::filesystem::path>* leftOutLinks = nullptr);
     // Child sections from a folder tree; true also for an empty or missing folder and after a
     // cancel. False when entries had to be left out (the import goes on without them and names
     // them to the user at its end) or an error ended it.
@@ -208,9 +212,13 @@ private:
     NewContent ImportFile(const std::filesystem::path& stage, const NodeFileParam& param,
                           Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     bool ShouldConvertOfficeFile(const std::filesystem::path& source);
-    // A conversion's CThreadTask state turned into the section's failure: the failure text, or the
-    // cancel's.
-    static void ThrowUnlessConverted(int state, const char* failure);
+    // Tells the teacher that a file named as an Office document holds none, and is taken as any
+    // other file.
+    void TellNotOffice(const std::filesystem::path& source, const std::string& why);
+    // The Office file as a web page under a free name in the stage; the page's name. A failure is
+    // a CRunException of words, the file and the reason; a cancel "用户取消了操作！".
+    std::string ConvertOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source,
+                                  const char* words, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     CopiedFile ImportOfficeFile(const std::filesystem::path& stage, const std::filesystem::path& source,
                                 Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     CopiedFile ImportPageWithFolder(const std::filesystem::path& stage, const std::filesystem::path& source,

@@ -3,6 +3,7 @@
 #include "coursestore/NodeContentType.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/PageBound.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
@@ -91,7 +92,7 @@ std::vector<NodeInfoRecord> ReadNodeInfoFile(const fs::path& file)
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         throw CRunException("打开栏目信息文件失败！");
-    const std::string bytes = Tamrovel::File::ReadWholeFile(file);
+    const std::string bytes = Tamrovel::File::ReadPageIfAny(file).value_or(std::string());
     std::vector<std::string> lines;
     Tamrovel::SplitToStringArray(bytes, lines, '\n');
     while (!lines.empty() && Tamrovel::Trim(lines.back()).find_first_not_of('\r') == std::string::npos)
@@ -109,7 +110,7 @@ std::vector<NodeInfoRecord> ReadNodeInfoFile(const fs::path& file)
                 Malformed(i, "子栏目或兄弟栏目的序号超出范围");
         if (HoldsPath(record.Type, record.Path)) {
             try {
-                Tamrovel::CheckRelativePath(record.Path);
+                records[i].Path = Tamrovel::ResolveRelativePath(record.Path);
             } catch (const CRunException& error) {
                 Malformed(i, error.what());
             }

@@ -37,5 +37,7 @@ void WriteNodeInfoFile(const std::filesystem::path& file, const std::vector<Node
 // Reads and checks an index file. Refused with a CRunException naming the fault: a line that does
 // not parse, an Index other than its line, a FirstChild or NextSibling that is not -1 and not
 // after its own line and inside the file, a line reached twice, a Path (of a kind that holds a
-// path) that is absolute, holds ".." or a NUL. An empty file gives no records.
+// path) that is absolute, climbs out with ".." or holds a NUL, a file beyond the bound of pages
+// (PageBound.h). A Path that stays inside comes with its ".." resolved. An empty file gives no
+// records.
 std::vector<NodeInfoRecord> ReadNodeInfoFile(const std::filesystem::path& file);

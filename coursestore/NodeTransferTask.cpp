@@ -225,7 +225,17 @@ void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoReco
 {
     const fs::path stage = section.GetId() < m_nFirstNewId ? m_stage / "new" / std::to_string(section.GetId())
                                                            : fs::path();
-    if (!section.ImportExportedContent(m_folder / std::to_string(record.Index), record.Type, record.Path,
-                                       record.OpenType, stage))
+    const fs::path resourceFolder = m_folder / std::to_string(record.Index);
+    // An export's resource folder that is a link would bring in whatever it points to.
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(resourceFolder, ec);
+    if (fs::is_symlink(status))
+        throw CRunException("栏目的文件夹 " + resourceFolder.string() + " 是符号链接，为安全起见没有导入");
+    if (!fs::is_directory(status))
+        throw CRunException("导出文件夹中没有栏目的文件夹 " + resourceFolder.string());
+    std::vector<fs::path> links;
+    if (!section.ImportExportedContent(resourceFolder, record.Type, record.Path, record.OpenType, stage, &links))
         ThrowDatabaseFailure(section.GetDatabase());
+    for (const fs::path& link : links)
+        m_skipped.push_back({link.string(), "是符号链接，为安全起见没有导入"});
 }

@@ -104,12 +104,15 @@ bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base, co
 }
 
 bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder, std::string& pageName,
-                                  const fs::path& officeTemplateFolder)
+                                  const fs::path& officeTemplateFolder, OfficeFailure* failure)
 {
     std::string name;
-    if (!ChooseUniqueFileName("a.htm", folder, name))
+    if (!ChooseUniqueFileName("a.htm", folder, name)) {
+        if (failure)
+            *failure = OfficeFailure::CannotWrite;
         return false;
-    if (!SaveOfficeFileAsHtm(source, folder / name, 0))
+    }
+    if (!SaveOfficeFileAsHtm(source, folder / name, 0, failure))
         return false;
     pageName = name;
     if (ToLowerAscii(source.extension().string()) == ".ppt") {
@@ -122,7 +125,8 @@ bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder
 
 bool SaveOfficeFileAsHtmlInFolder(const fs::path& source, const fs::path& folder, std::string& pageName)
 {
-    return SaveOfficeFileAsHtmlInFolder(source, folder, pageName, CAppInfo::GetInstance().GetOfficeTemplateFolder());
+    return SaveOfficeFileAsHtmlInFolder(source, folder, pageName, CAppInfo::GetInstance().GetOfficeTemplateFolder(),
+                                        nullptr);
 }
 
 bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base)
@@ -132,16 +136,7 @@ bool FixSlideFramePage(const fs::path& resourceFolder, std::string_view base)
 
 int RunOfficeConversion(const std::function<bool()>& convert, Win32::MFC::CThreadCallBackBasic* callBack)
 {
-    if (!callBack)
-        return convert() ? CThreadTask::stateDone : CThreadTask::stateFailed;
-    CThreadTask task;
-    task.Run(
-        [&convert](CThreadTask& job) {
-            job.ShowStatus("正在另存为HTML页...");
-            return convert();
-        },
-        callBack);
-    return task.GetState();
+    return RunStatusJob("正在另存为HTML页...", convert, callBack);
 }
 
 }  // namespace Tamrovel

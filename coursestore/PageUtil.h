@@ -12,6 +12,7 @@ namespace Tamrovel {
 namespace Win32::MFC {
 class CThreadCallBackBasic;
 }
+enum class OfficeFailure;
 
 // Whether the lower-cased extension (with its dot) occurs anywhere in the browser types list
 // ".gif.jpg.jpeg.png.swf.html.htm.txt.mht.asf.asx.wmv.avi.mpg.mpeg.rm.ra.ram.rmvb" (a substring
@@ -44,18 +45,17 @@ bool FixSlideFramePage(const std::filesystem::path& resourceFolder, std::string_
 
 // Saves the Office file as a web page under a free time-stamp name in the folder. pageName gets
 // the page relative to the folder ("/" separators): for a ".ppt" source whose frame page could be
-// placed, "<base>.files/tamroframe.htm".
+// placed, "<base>.files/tamroframe.htm". When it fails, failure (when given) says why.
 bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                  std::string& pageName, const std::filesystem::path& officeTemplateFolder);
+                                  std::string& pageName, const std::filesystem::path& officeTemplateFolder,
+                                  OfficeFailure* failure = nullptr);
 // The same with the Office template folder of the program's settings.
 bool SaveOfficeFileAsHtmlInFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                   std::string& pageName);
 bool FixSlideFramePage(const std::filesystem::path& resourceFolder, std::string_view base);
 
-// Runs an Office conversion (convert, which touches no window) as a job of the callback: its
-// status box shows "正在另存为HTML页..." and Cancel, which ends the converter, while the windows
-// keep painting. Without a callback it runs on the calling thread. The job's CThreadTask state:
-// done when convert answered true, cancelled, or failed.
+// Runs an Office conversion (convert, which touches no window) as the status job (RunStatusJob)
+// "正在另存为HTML页...", whose Cancel ends the converter. The job's CThreadTask state.
 int RunOfficeConversion(const std::function<bool()>& convert, Win32::MFC::CThreadCallBackBasic* callBack);
 
 }  // namespace Tamrovel

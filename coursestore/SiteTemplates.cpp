@@ -35,6 +35,14 @@ std::vector<std::string> ListNames(const fs::path& folder, bool folders)
     return names;
 }
 
+fs::path WithoutTrailingSlash(fs::path folder)
+{
+    std::string text = folder.string();
+    if (text.size() > 1 && text.back() == '/')
+        return text.substr(0, text.size() - 1);
+    return folder;
+}
+
 int HexTextToInt(std::string_view text)
 {
     int value = 0;
@@ -50,16 +58,25 @@ int HexTextToInt(std::string_view text)
 
 }  // namespace
 
-CSiteTemplates::CSiteTemplates(fs::path root) : m_root(std::move(root))
+CSiteTemplates::CSiteTemplates(fs::path root) : CSiteTemplates(std::move(root), {}) {}
+
+CSiteTemplates::CSiteTemplates(fs::path root, fs::path userRoot)
+    : m_root(WithoutTrailingSlash(std::move(root))),
+      m_userRoot(WithoutTrailingSlash(std::move(userRoot)))
 {
-    std::string text = m_root.string();
-    if (text.size() > 1 && text.back() == '/')
-        m_root = text.substr(0, text.size() - 1);
 }
 
 void CSiteTemplates::GetTemplateNames(std::vector<std::string>& names) const
 {
-    for (const auto& name : ListNames(m_root, true))
+    std::vector<std::string> all = ListNames(m_root, true);
+    if (!m_userRoot.empty()) {
+        for (std::string& name : ListNames(m_userRoot, true))
+            if (std::none_of(all.begin(), all.end(), [&](const std::string& had) { return had == name; }))
+                all.push_back(std::move(name));
+        std::stable_sort(all.begin(), all.end(),
+                         [](const std::string& a, const std::string& b) { return Tamrovel::LessNoCase(a, b); });
+    }
+    for (const auto& name : all)
         names.push_back(Title(name));
 }
 
@@ -72,6 +89,12 @@ void CSiteTemplates::GetPageNames(std::string_view templateName, std::vector<std
 
 fs::path CSiteTemplates::GetTemplateFolder(std::string_view templateName) const
 {
+    if (!m_userRoot.empty() && IsTemplateName(templateName)) {
+        fs::path own = m_userRoot / std::string(templateName);
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(own, ec)))
+            return own;
+    }
     return m_root / std::string(templateName);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The site-template library: one sub-folder per template under the templates folder (SysData/
-// Templates of the program folder), read only. The path getters do not look at the disk.
+// Templates of the program folder), read only; with a user's templates folder beside it (the
+// templates the user downloaded), a template found there is taken from there. The path getters
+// look at the disk only for that.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +17,8 @@ public:
     static constexpr std::uint32_t White = 0xFFFFFF;
 
     explicit CSiteTemplates(std::filesystem::path root);
+    // The installation's templates under the user's (userRoot may be empty: none).
+    CSiteTemplates(std::filesystem::path root, std::filesystem::path userRoot);
 
     // Whether the name can name one folder of the library: not empty, not "." or "..", no separator.
     static bool IsTemplateName(std::string_view name)
@@ -22,8 +26,9 @@ public:
         return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
     }
 
-    // Appends the title (name without its last extension) of every template folder, in name
-    // order ignoring case; files, hidden entries and symbolic links are left out.
+    // Appends the title (name without its last extension) of every template folder of both
+    // folders, each once, in name order ignoring case; files, hidden entries and symbolic links
+    // are left out.
     void GetTemplateNames(std::vector<std::string>& names) const;
     // Appends the title of every "*.htm" page template of the template, in the same order.
     void GetPageNames(std::string_view templateName, std::vector<std::string>& names) const;
@@ -54,4 +59,5 @@ public:
 
 private:
     std::filesystem::path m_root;
+    std::filesystem::path m_userRoot;
 };

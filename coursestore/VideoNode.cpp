@@ -70,18 +70,24 @@ fs::path GetRecorderPath(const fs::path& appFolder)
     return Tamrovel::File::IsFile(inCapture) ? inCapture : appFolder / "LectureCapture";
 }
 
-bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const CourseInfo& course, const fs::path& appFolder,
-                           IUserPrompt* prompt, std::chrono::hours timeLimit, int recorderLock)
+CNothingRecordedException::CNothingRecordedException()
+    : CRunException("视频录制工具已关闭，没有录制新的视频；栏目原有的内容没有改变。")
+{
+}
+
+RecorderRun CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const CourseInfo& course,
+                                  const fs::path& appFolder, IUserPrompt* prompt, std::chrono::hours timeLimit,
+                                  int recorderLock)
 {
     const fs::path project = videoFolder / RecorderProjectName;
     if (isNew && !WriteRecorderProject(project, course)) {
         Report(prompt, "创建视频课件文件失败！");
-        return false;
+        return RecorderRun::Failed;
     }
     Tamrovel::CChildProcess recorder;
     if (!recorder.Start({GetRecorderPath(appFolder).string(), project.string()}, {}, recorderLock)) {
         Report(prompt, "启动视频录制工具失败！");
-        return false;
+        return RecorderRun::Failed;
     }
     int exitCode = 0;
     if (!recorder.Wait(timeLimit, exitCode, [prompt] {
@@ -90,9 +96,12 @@ bool CreateVideoCourseware(const fs::path& videoFolder, bool isNew, const Course
         })) {
         Report(prompt, Tamrovel::FormatText("视频录制工具在%ld小时内没有结束，已被终止。",
                                             static_cast<long>(timeLimit.count())));
-        return false;
+        return RecorderRun::Failed;
     }
-    return HoldsRecording(videoFolder);
+    if (HoldsRecording(videoFolder))
+        return RecorderRun::Recorded;
+    // The suite's programs end with status 2 when the user cancelled.
+    return exitCode == 2 ? RecorderRun::NotRecorded : RecorderRun::Failed;
 }
 
 bool ReadVideoScript(const fs::path& videoFolder, std::vector<std::string>& commands,

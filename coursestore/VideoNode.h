@@ -4,6 +4,8 @@
 
 #include "coursestore/CourseInfo.h"
 
+#include "foundation/Exception.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,14 +28,28 @@ std::filesystem::path GetRecorderPath(const std::filesystem::path& appFolder);
 // stream and deletes it.
 inline constexpr const char* RecorderRawStreamName = "Original.asf";
 
+// How a run of the recorder ended.
+enum class RecorderRun {
+    Recorded,     // the video folder holds a recording (HoldsRecording)
+    NotRecorded,  // the teacher closed the recorder (its exit status 2) before a recording was made
+    Failed,       // the project not written, the recorder not started, not ended in time, or ended
+                  // otherwise without a recording
+};
+
 // Writes the project (when isNew), runs the recorder on it and waits for it to end, keeping the
-// prompt's windows alive. True when the video folder then holds a recording (HoldsRecording).
-// Failures to write the project or to start the recorder are shown through the prompt. A lock
-// given is held by the recorder too (its descriptor 3), so that it stays held while the recorder
-// runs, whatever becomes of this program.
-bool CreateVideoCourseware(const std::filesystem::path& videoFolder, bool isNew, const CourseInfo& course,
-                           const std::filesystem::path& appFolder, IUserPrompt* prompt,
-                           std::chrono::hours timeLimit = std::chrono::hours(8), int recorderLock = -1);
+// prompt's windows alive. Failures to write the project, to start the recorder or to see it end in
+// time are shown through the prompt. A lock given is held by the recorder too (its descriptor 3),
+// so that it stays held while the recorder runs, whatever becomes of this program.
+RecorderRun CreateVideoCourseware(const std::filesystem::path& videoFolder, bool isNew, const CourseInfo& course,
+                                  const std::filesystem::path& appFolder, IUserPrompt* prompt,
+                                  std::chrono::hours timeLimit = std::chrono::hours(8), int recorderLock = -1);
+
+// The teacher closed the recorder without a recording: nothing failed, and the section keeps what
+// it held. The text says so.
+class CNothingRecordedException : public Tamrovel::CRunException {
+public:
+    CNothingRecordedException();
+};
 
 // A finished recording: an ".asf" stream other than the raw one, not empty. The recorder's
 // encoder makes its raw stream as soon as it is set up, so a recorder closed without a recording

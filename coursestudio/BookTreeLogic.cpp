@@ -6,6 +6,7 @@
 #include "coursestore/NodeTransferTask.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/StorableText.h"
+#include "coursestore/VideoNode.h"
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
@@ -76,7 +77,7 @@ void CBookTreeLogic::Fill(ICourseContext& course)
     Clear();
     m_pCourse = &course;
     CAppInfo& settings = course.GetAppInfo();
-    m_nBackColor = CSiteTemplates(settings.GetTemplatesFolder()).GetTreeBackColor(course.GetTemplateName());
+    m_nBackColor = settings.GetSiteTemplates().GetTreeBackColor(course.GetTemplateName());
     const CourseInfo info = course.GetCourseInfo();
     m_nSchoolItem = NewItem(NoItem, NoItem, settings.GetSchoolName());
     m_nCourseItem = NewItem(NoItem, NoItem, info.Name);
@@ -337,10 +338,10 @@ bool CBookTreeLogic::CanSelect(int item)
 
 bool CBookTreeLogic::CanLeaveRightView()
 {
-    // A view is being shown: its page loads while events flow, and a selection or an edit taken
-    // then (the user's click, or the window choosing an item in place of a removed one) would show
-    // another section under the one this show selects.
-    return m_nShowing == 0 && m_ui.CanLeaveRightView();
+    // The window refuses while a view is being shown, whoever asked for the show: a selection or an
+    // edit taken then (the user's click, or the window choosing an item in place of a removed one)
+    // would show another section under the one being shown.
+    return m_ui.CanLeaveRightView();
 }
 
 void CBookTreeLogic::OnExpanding(int item)
@@ -394,16 +395,7 @@ bool CBookTreeLogic::CanEditNodeFile(int item) const
 // selection, so that whatever edit came before, both name the same section.
 bool CBookTreeLogic::Show(int item, ViewKind kind, PromptKind prompt)
 {
-    ++m_nShowing;
-    bool shown = false;
-    try {
-        shown = m_ui.ShowRightView(kind, GetNode(item), prompt);
-    } catch (...) {
-        --m_nShowing;
-        throw;
-    }
-    --m_nShowing;
-    if (!shown)
+    if (!m_ui.ShowRightView(kind, GetNode(item), prompt))
         return false;
     m_nShownItem = item;
     m_ui.SelectItem(item);
@@ -734,6 +726,9 @@ void CBookTreeLogic::CreateNodeFile(int selected, int createType)
     param.media = m_media();
     try {
         m_ui.RunCreateContent(*node, param);
+    } catch (const CNothingRecordedException& notice) {
+        m_ui.ShowMessage(notice.what(), kPrompt, Tamrovel::MessageIcon::Information);
+        return;
     } catch (const Tamrovel::CException& e) {
         m_ui.ShowMessage(e.what(), kError, Tamrovel::MessageIcon::Error);
         return;
@@ -902,7 +897,7 @@ void CBookTreeLogic::SetTemplate(const std::string& chosen, const std::function<
 {
     if (!m_pCourse)
         return;
-    const CSiteTemplates templates(m_pCourse->GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_pCourse->GetAppInfo().GetSiteTemplates();
     const auto& changeTemplate = CAuthoringVariant::Current().ChangeTemplate;
     const fs::path nodeResource = m_pCourse->GetNodeResourceFolder();
     const TemplateChange change = changeTemplate ? changeTemplate(m_pCourse->GetTemplateName(), chosen, templates,

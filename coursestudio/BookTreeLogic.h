@@ -63,7 +63,8 @@ public:
 
     // The main frame: show the right-pane view of the kind for the node (the prompt view with its
     // prompt), false when the view shown now refused to be left and stays; whether the current
-    // right view may be left; and a change of the course.
+    // right view may be left (never while a view is being shown, its page loading with events
+    // flowing); and a change of the course.
     virtual bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt = PromptNone) = 0;
     virtual bool CanLeaveRightView() = 0;
     virtual void MarkCourseChanged() = 0;
@@ -258,6 +259,4 @@ private:
     int m_nCourseItem = NoItem;
     int m_nRootItem = NoItem;
     int m_nShownItem = NoItem;
-    // Shows under way (Show waits for the view, which lets events flow).
-    int m_nShowing = 0;
 };

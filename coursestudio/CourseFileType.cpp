@@ -3,11 +3,14 @@
 #include "desktop/ChildProcess.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/ProgramFolder.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
-#include <cstdlib>
+#include <chrono>
+#include <cstdio>
 #include <system_error>
+#include <vector>
 
 using namespace Tamrovel;
 
@@ -36,20 +39,14 @@ std::string LowerCase(std::string text)
 
 std::filesystem::path CCourseFileType::UserDataFolder()
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    // The base directory rules ignore a relative XDG_DATA_HOME.
-    if (dataHome && std::filesystem::path(dataHome).is_absolute())
-        return dataHome;
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::filesystem::path(home) / ".local" / "share";
-    return {};
+    return GetUserDataHome();
 }
 
 std::filesystem::path CCourseFileType::DesktopFilePath(const std::filesystem::path& dataFolder,
-                                                       const CAuthoringVariant& variant)
+                                                       const CAuthoringVariant& variant, Scope scope)
 {
-    return dataFolder / "applications" / (LowerCase(variant.ProgramName) + ".desktop");
+    const std::string name = LowerCase(variant.ProgramName) + ".desktop";
+    return dataFolder / "applications" / (scope == Scope::Installation ? "yanhu-" + name : name);
 }
 
 std::filesystem::path CCourseFileType::MimePackagePath(const std::filesystem::path& dataFolder,
@@ -93,7 +90,8 @@ std::string CCourseFileType::ExecArgument(std::string_view argument)
     return value;
 }
 
-std::string CCourseFileType::DesktopFileText(const std::filesystem::path& programPath, const CAuthoringVariant& variant)
+std::string CCourseFileType::DesktopFileText(const std::filesystem::path& programPath, const CAuthoringVariant& variant,
+                                             Scope scope)
 {
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n";
@@ -102,8 +100,8 @@ std::string CCourseFileType::DesktopFileText(const std::filesystem::path& progra
     text += "Comment=Yanhu Course Project File\n";
     text += "Exec=" + ExecArgument(programPath.string()) + " %f\n";
     text += "MimeType=" + variant.MimeType + ";\n";
-    text += "Terminal=false\n"
-            "NoDisplay=true\n";
+    text += "Terminal=false\n";
+    text += scope == Scope::Installation ? "Categories=Education;\n" : "NoDisplay=true\n";
     return text;
 }
 
@@ -120,15 +118,15 @@ std::string CCourseFileType::MimePackageText(const CAuthoringVariant& variant)
 }
 
 bool CCourseFileType::Register(const std::filesystem::path& programPath, const std::filesystem::path& dataFolder,
-                               const CAuthoringVariant& variant)
+                               const CAuthoringVariant& variant, Scope scope)
 {
     if (dataFolder.empty() || programPath.empty())
         return false;
     bool mimeChanged = false;
     bool desktopChanged = false;
     try {
-        const std::string desktop = DesktopFileText(programPath, variant);
-        const std::filesystem::path desktopPath = DesktopFilePath(dataFolder, variant);
+        const std::string desktop = DesktopFileText(programPath, variant, scope);
+        const std::filesystem::path desktopPath = DesktopFilePath(dataFolder, variant, scope);
         const std::filesystem::path mimePath = MimePackagePath(dataFolder, variant);
         std::filesystem::create_directories(desktopPath.parent_path());
         std::filesystem::create_directories(mimePath.parent_path());
@@ -142,11 +140,34 @@ bool CCourseFileType::Register(const std::filesystem::path& programPath, const s
     // The desktop reads the caches, not the packages; a missing tool leaves the files for the
     // next login's refresh, so its result is not a failure of the registration. Every start
     // comes here: the tools run only when a file changed or a cache is missing, and nobody
-    // waits for them, so the start does not.
+    // waits for them, so the start does not. The installation's step waits: when it ends,
+    // nothing more is written below the installation.
+    const auto refresh = [scope](const std::vector<std::string>& argv) {
+        if (scope == Scope::Installation)
+            RunProgram(argv, std::chrono::minutes(2));
+        else
+            StartDetachedProgram(argv);
+    };
     std::error_code ec;
     if (mimeChanged || !std::filesystem::exists(dataFolder / "mime" / "mime.cache", ec))
-        StartDetachedProgram({"update-mime-database", (dataFolder / "mime").string()});
+        refresh({"update-mime-database", (dataFolder / "mime").string()});
     if (desktopChanged || !std::filesystem::exists(dataFolder / "applications" / "mimeinfo.cache", ec))
-        StartDetachedProgram({"update-desktop-database", (dataFolder / "applications").string()});
+        refresh({"update-desktop-database", (dataFolder / "applications").string()});
     return true;
+}
+
+std::optional<int> CCourseFileType::RunRegisterCommand(int argc, char** argv, const CAuthoringVariant& variant)
+{
+    if (argc < 2 || std::string_view(argv[1]) != "--register-file-type")
+        return std::nullopt;
+    if (argc < 3 || argc > 4 || !*argv[2]) {
+        std::fprintf(stderr, "用法：%s --register-file-type <数据文件夹> [<程序路径>]\n", argv[0]);
+        return 1;
+    }
+    const std::filesystem::path program = argc == 4 ? std::filesystem::path(argv[3]) : GetModuleFilePath();
+    if (!Register(program, argv[2], variant, Scope::Installation)) {
+        std::fprintf(stderr, "无法在 %s 中登记课程文件类型。\n", argv[2]);
+        return 1;
+    }
+    return 0;
 }

@@ -111,10 +111,9 @@ void CCourseFolderLogic::RemoveMadeFolders()
 
 // ---- Template page and summary ----
 
-fs::path TemplatePreviewPath(const fs::path& templatesFolder, std::string_view templateName, int entry,
+fs::path TemplatePreviewPath(const CSiteTemplates& templates, std::string_view templateName, int entry,
                              std::string_view entryText)
 {
-    const CSiteTemplates templates(templatesFolder);
     return entry <= 0 ? templates.GetPreviewPath(templateName) : templates.GetPagePreviewPath(templateName, entryText);
 }
 

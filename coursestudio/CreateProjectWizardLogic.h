@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class CSiteTemplates;
+
 // A name a server or a user gives that may become one folder or file name: not empty, not "."
 // or "..", and without "/", "\" or NUL.
 bool IsPlainName(std::string_view name);
@@ -58,8 +60,8 @@ private:
 };
 
 // The template page: the preview shown for a template and a combo entry (0: the whole template).
-std::filesystem::path TemplatePreviewPath(const std::filesystem::path& templatesFolder, std::string_view templateName,
-                                          int entry, std::string_view entryText);
+std::filesystem::path TemplatePreviewPath(const CSiteTemplates& templates, std::string_view templateName, int entry,
+                                          std::string_view entryText);
 
 // The summary page's text.
 std::string FillSummary(const CourseInfo& course, std::string_view projectName, std::string_view folder,

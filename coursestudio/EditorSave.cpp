@@ -1,24 +1,35 @@
 #include "coursestudio/EditorSave.h"
 
 #include "foundation/FolderOps.h"
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
-#include "foundation/Text.h"
 #include "foundation/TextFile.h"
 
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The page's bytes with LF line ends: CNodeFile::SavePage writes them with CR LF.
+std::string PageBytes(std::string_view utf8)
+{
+    return Tamrovel::PageBytesFromUtf8(Tamrovel::ReplaceAll(utf8, "\r\n", "\n"));
+}
+
+}  // namespace
+
 std::string EncodePageText(std::string_view utf8)
 {
-    return Tamrovel::File::ToWindowsLineEnds(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(utf8, "\r\n", "\n")));
+    return Tamrovel::File::ToWindowsLineEnds(PageBytes(utf8));
 }
 
 std::string ReadPageText(const fs::path& page)
 {
     try {
-        return Tamrovel::PageTextToUtf8(Tamrovel::File::FromWindowsLineEnds(Tamrovel::File::ReadWholeFile(page)), true);
+        return Tamrovel::PageTextToUtf8(
+            Tamrovel::File::FromWindowsLineEnds(Tamrovel::File::ReadPageIfAny(page).value_or(std::string())), true);
     } catch (...) {
         return {};
     }
@@ -58,7 +69,7 @@ bool CEditorSave::Prepare(std::string content, const PageAddresses& addresses, s
     m_strContent = std::move(content);
     std::string stored;
     try {
-        stored = Tamrovel::File::ReadWholeFile(m_pagePath);
+        stored = Tamrovel::File::ReadPageIfAny(m_pagePath).value_or(std::string());
     } catch (...) {
         return true;
     }
@@ -139,10 +150,8 @@ bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
         // of its write goes.
         if (!m_copies)
             BeginEntry({}, {});
-        // SavePage writes CR LF itself; it gets the CP936 text with LF line ends. The copies are
-        // on the disk before the page that names them replaces the old one.
-        written = m_copies->Commit(
-            [&] { return savePage(Tamrovel::ToCp936CharRefs(Tamrovel::ReplaceAll(m_strContent, "\r\n", "\n"))); });
+        // The copies are on the disk before the page that names them replaces the old one.
+        written = m_copies->Commit([&] { return savePage(PageBytes(m_strContent)); });
     } catch (const CNoSpaceException& error) {
         m_strWriteFailure = error.Message();
     } catch (const std::exception& error) {

@@ -1,10 +1,11 @@
 #pragma once
 // One save of an editor page, without a window: the content is rewritten for its resources, the
 // page file is compared with it, the resources are copied or downloaded (a failure keeps that
-// resource's old address and is named to the teacher) and the text is written in CP936.
+// resource's old address and is named to the teacher) and the text is written as its declaration
+// says (PageBytesFromUtf8).
 //
-// Content.htm holds the body's inner HTML only, in CP936 with "&#N;" for characters CP936 cannot
-// hold and CR LF line ends.
+// Content.htm holds the body's inner HTML only, with CR LF line ends: in CP936 with "&#N;" for
+// characters CP936 cannot hold unless the text declares another character set.
 
 #include "coursestore/OperationJournal.h"
 #include "coursestudio/ResourceGathering.h"
@@ -18,7 +19,8 @@
 
 // The bytes Content.htm holds for the editor's UTF-8 content.
 std::string EncodePageText(std::string_view utf8);
-// The UTF-8 content of a Content.htm file; "" when it cannot be read.
+// The UTF-8 content of a Content.htm file, read as PageTextToUtf8 reads a page; "" when it cannot be
+// read or is beyond the bound of pages (PageBound.h).
 std::string ReadPageText(const std::filesystem::path& page);
 
 class CEditorSave {

@@ -1,6 +1,7 @@
 #include "coursestudio/OptionsDlgLogic.h"
 
 #include "coursestore/AppInfo.h"
+#include "foundation/Exception.h"
 
 void COptionsDlgLogic::Preset(const CAppInfo& settings)
 {
@@ -10,6 +11,12 @@ void COptionsDlgLogic::Preset(const CAppInfo& settings)
 
 void COptionsDlgLogic::Store(CAppInfo& settings) const
 {
-    settings.SetShowStartupDlg(m_nStartup == StartupShowDialog);
+    // Both values hold for this run even when the first cannot be written.
+    try {
+        settings.SetShowStartupDlg(m_nStartup == StartupShowDialog);
+    } catch (const Tamrovel::CRunException&) {
+        settings.SetQueryUserSaveOfficeAsHtml(m_bQueryOfficeAsHtml);
+        throw;
+    }
     settings.SetQueryUserSaveOfficeAsHtml(m_bQueryOfficeAsHtml);
 }

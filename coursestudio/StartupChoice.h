@@ -26,6 +26,8 @@ struct StartupChoice {
     // The choice before any dialog runs.
     static StartupChoice First(const StudioCommandLine& line, const CAppInfo& settings);
     // The choice after the start dialog closed (ok false: cancelled). With its box ticked the
-    // dialog is not shown at the next start (ShowStartupDlg is written 0).
-    static StartupChoice AfterStartDialog(bool ok, const CStartupDlgLogic& dialog, CAppInfo& settings);
+    // dialog is not shown at the next start (ShowStartupDlg is written 0); when that cannot be
+    // kept, notKept gets the settings' text saying so, and the choice holds all the same.
+    static StartupChoice AfterStartDialog(bool ok, const CStartupDlgLogic& dialog, CAppInfo& settings,
+                                          std::string& notKept);
 };

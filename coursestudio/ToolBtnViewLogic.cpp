@@ -7,6 +7,7 @@
 #include "coursestore/NodeFileParam.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FolderOps.h"
+#include "coursestudio/OfficePreview.h"
 #include "coursestudio/PromptViewText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ThreadTask.h"
@@ -20,7 +21,9 @@ CToolBtnViewLogic::Texts CToolBtnViewLogic::GetTexts(CNodeFile& node)
     switch (node.GetType()) {
     case NodeContentFile: {
         const std::string path = node.GetContentPath();
-        texts.strKind = Tamrovel::GetFileKindName(path);
+        // A file whose name says Office but whose content does not is shown as what it holds.
+        texts.strKind = Tamrovel::OfficeExtensionMismatch(path).empty() ? Tamrovel::GetFileKindName(path)
+                                                                        : Tamrovel::GetFileContentKindName(path);
         texts.strFileName = node.GetDatabase().GetFileName(node.GetId());
         texts.strComment = node.GetDatabase().GetComment(node.GetId());
         texts.strViewButton = "下载(&D)";
@@ -65,24 +68,16 @@ std::string CToolBtnViewLogic::SaveCopy(CNodeFile& node, const std::filesystem::
 {
     const std::filesystem::path source = node.GetContentPath();
     std::string failure;
-    const auto copy = [&] {
-        try {
-            Tamrovel::File::CopyOneFile(source, target, true);
-            return true;
-        } catch (const std::exception& error) {
-            failure = error.what();
-            return false;
-        }
-    };
-    if (!callBack) {
-        copy();
-        return failure;
-    }
-    Tamrovel::CThreadTask task;
-    task.Run(
-        [&](Tamrovel::CThreadTask& job) {
-            job.ShowStatus("正在保存文件...");
-            return copy();
+    Tamrovel::RunStatusJob(
+        "正在保存文件...",
+        [&] {
+            try {
+                Tamrovel::File::CopyOneFile(source, target, true);
+                return true;
+            } catch (const std::exception& error) {
+                failure = error.what();
+                return false;
+            }
         },
         callBack);
     return failure;
@@ -98,17 +93,14 @@ std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)
 
 std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
-    const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("office-page"), std::nothrow);
-    if (!scratch.IsValid())
-        return "获取文件名失败！";
-    const std::filesystem::path page = scratch.Path() / "a.htm";
+    // The page goes into the section under a plain name, whatever the document's.
+    COfficePreview converted;
     const std::filesystem::path source = node.GetContentPath();
-    const int state = Tamrovel::RunOfficeConversion([&] { return Tamrovel::SaveOfficeFileAsHtm(source, page); },
-                                                    callBack);
-    if (state == Tamrovel::CThreadTask::stateCancelled)
+    const std::filesystem::path page = converted.Make(source, callBack, "a.htm");
+    if (converted.GetState() == Tamrovel::CThreadTask::stateCancelled)
         return {};
-    if (state != Tamrovel::CThreadTask::stateDone)
-        return "另存为HTML失败！";
+    if (page.empty())
+        return Tamrovel::OfficeFailureMessage("另存为HTML失败！", source, converted.GetFailure());
     NodeFileParam param;
     param.nCreateType = CreateOutsideFile;
     param.nOpenType = 0;

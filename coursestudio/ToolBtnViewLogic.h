@@ -61,10 +61,11 @@ public:
     // encoders, the player); "" when it can.
     static std::string RecordRefusal(bool hasEncoder, bool hasPlayer);
 
-    // Converts the section's Office file into a web page in a scratch folder of the user and
-    // makes the page the section's content; the scratch folder goes with everything the
-    // conversion wrote, success or not. "" on success, else the message to show. The conversion
-    // runs as a job of the callback (a status box with Cancel) when one is given.
+    // Converts the section's Office file into a web page in a scratch folder of the user
+    // (COfficePreview) and makes the page the section's content; the scratch folder goes with
+    // everything the conversion wrote, success or not. "" on success or cancel, else the message
+    // to show, naming the file and the reason. The conversion runs as a job of the callback (a
+    // status box with Cancel) when one is given.
     static std::string SaveAsHtml(CNodeFile& node, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
 
 private:

@@ -1,5 +1,6 @@
 #include "coursestudio/VideoViewLogic.h"
 
+#include "coursestore/OutlineScript.h"
 #include "coursestore/VideoNode.h"
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
@@ -13,18 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOutlineLine = "g_arrOutlineName[ g_arrOutlineName.length ]";
-
-// A script string's text with its escaped quotes and backslashes undone.
-std::string UnescapeScriptText(std::string_view text)
-{
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\'))
-            ++i;
-        plain += text[i];
-    }
-    return plain;
-}
 
 // 100 ns units to whole milliseconds.
 long long ToMs(uint64_t time)
@@ -71,8 +60,9 @@ bool CVideoViewLogic::LoadOutline(const fs::path& path)
         const size_t last = line.rfind('"');
         if (first == std::string::npos || last <= first)
             continue;
+        // A quote is no byte of a CP936 character, but a backslash may be: the escapes are read in the text.
         m_outline.push_back(
-            Tamrovel::FromCp936(UnescapeScriptText(std::string_view(line).substr(first + 1, last - first - 1))));
+            Tamrovel::OutlineTitleOf(Tamrovel::FromCp936(std::string_view(line).substr(first + 1, last - first - 1))));
     }
     return true;
 }

@@ -31,7 +31,7 @@ public:
     Loaded Load(const std::filesystem::path& folder);
 
     // The titles of the outline script: each line holding "g_arrOutlineName[ g_arrOutlineName.length ]",
-    // the text between its first and last double quote, escapes of quote and backslash undone.
+    // the text between its first and last double quote, its escapes undone (OutlineTitleOf).
     bool LoadOutline(const std::filesystem::path& path);
     // The slide script for a script command's type text ("" for none): "-1" is the first main
     // command, "0" the first pointer command.

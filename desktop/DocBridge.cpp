@@ -169,16 +169,73 @@ bool WriteSlideShow(const std::vector<fs::path>& pictures, const fs::path& targe
            WritePage(filesFolder / "fullscreen.htm", show) && WritePage(target, main);
 }
 
-bool ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& target, const std::string& title)
+// What LibreOffice's ending says to the teacher.
+OfficeFailure FailureOf(const OfficeConvertResult& office)
+{
+    switch (office.Ending) {
+    case OfficeConvertResult::End::Converted:
+        return OfficeFailure::None;
+    case OfficeConvertResult::End::NoWorkFolder:
+        return OfficeFailure::CannotWrite;
+    case OfficeConvertResult::End::NotStarted:
+        return OfficeFailure::NoOffice;
+    case OfficeConvertResult::End::TimedOut:
+        return OfficeFailure::TimedOut;
+    case OfficeConvertResult::End::Failed:
+        break;
+    }
+    // LibreOffice's line for a file it cannot open, whatever its exit code.
+    return office.Reason.find("could not be loaded") != std::string::npos ? OfficeFailure::CannotRead
+                                                                          : OfficeFailure::NoOutput;
+}
+
+OfficeFailure ConvertSlides(const fs::path& work, const fs::path& input, const fs::path& target, const std::string& title)
 {
     const OfficeConvertResult office = RunOfficeConvert({input, "pdf", work}, GetOfficeConversionTimeLimit());
     if (!office.Succeeded())
-        return false;
+        return FailureOf(office);
     const PdfPicturesResult pictures = RenderPdfPictures({office.Output, work / "slides", "slide", 960},
                                                          GetOfficeConversionTimeLimit());
+    if (pictures.Ending == PdfPicturesResult::End::TimedOut)
+        return OfficeFailure::TimedOut;
     if (!pictures.Succeeded())
-        return false;
-    return WriteSlideShow(pictures.Pictures, target, title);
+        return OfficeFailure::NoSlidePictures;
+    return WriteSlideShow(pictures.Pictures, target, title) ? OfficeFailure::None : OfficeFailure::CannotWrite;
+}
+
+OfficeFailure ConvertDocument(const fs::path& work, const fs::path& input, const fs::path& target)
+{
+    const OfficeConvertResult office = RunOfficeConvert({input, "html", work}, GetOfficeConversionTimeLimit());
+    if (!office.Succeeded())
+        return FailureOf(office);
+    return PlaceTextPage(office.Output, target) ? OfficeFailure::None : OfficeFailure::CannotWrite;
+}
+
+// The conversion of a file that is an Office document, into target.
+OfficeFailure Convert(const fs::path& source, OfficeDocumentKind kind, const fs::path& target)
+{
+    const File::CTemporaryFolder work(File::SystemTempTarget("docbridge"), std::nothrow);
+    if (!work.IsValid())
+        return OfficeFailure::CannotWrite;
+    std::error_code ec;
+    // LibreOffice works on a copy under a plain name: it leaves lock files beside what it opens,
+    // and the caller uses the source again afterwards.
+    const fs::path input = work.Path() / ("source" + ToLowerAscii(source.extension().string()));
+    fs::copy_file(source, input, ec);
+    if (ec)
+        return File::IsNoSpace(ec) ? OfficeFailure::CannotWrite : OfficeFailure::CannotRead;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
+    const bool hadFilesFolder = fs::exists(fs::symlink_status(filesFolder, ec));
+    const OfficeFailure failure = kind == OfficeDocumentKind::Slides
+                                      ? ConvertSlides(work.Path(), input, target, source.stem().string())
+                                      : ConvertDocument(work.Path(), input, target);
+    if (failure != OfficeFailure::None) {
+        fs::remove(target, ec);
+        if (!hadFilesFolder)
+            fs::remove_all(filesFolder, ec);
+    }
+    return failure;
 }
 
 }  // namespace
@@ -209,38 +266,58 @@ bool IsOfficeFile(const fs::path& path)
     return GetOfficeDocumentKind(path) != OfficeDocumentKind::None;
 }
 
-bool SaveOfficeFileAsHtm(const fs::path& source, const fs::path& target, int)
+std::string OfficeFailureReason(OfficeFailure failure)
+{
+    switch (failure) {
+    case OfficeFailure::None:
+        return "";
+    case OfficeFailure::NotOffice:
+        return "文件的内容不是Office文档";
+    case OfficeFailure::CannotRead:
+        return "LibreOffice无法读取该文件，文件可能已损坏或不完整";
+    case OfficeFailure::TimedOut:
+        return FormatText("转换在%lld秒内没有完成", static_cast<long long>(GetOfficeConversionTimeLimit().count()));
+    case OfficeFailure::NoOffice:
+        return "没有找到LibreOffice，请安装LibreOffice后再试";
+    case OfficeFailure::NoOutput:
+        return "LibreOffice没有生成网页";
+    case OfficeFailure::NoSlidePictures:
+        return "无法生成幻灯片的图片";
+    case OfficeFailure::CannotWrite:
+        return "无法写入网页文件，磁盘可能已满或没有写入权限";
+    }
+    return "";
+}
+
+std::string OfficeFailureMessage(std::string_view words, const fs::path& file, OfficeFailure failure)
+{
+    std::string message = std::string(words) + "\n文件：" + file.string();
+    if (failure != OfficeFailure::None)
+        message += "\n原因：" + OfficeFailureReason(failure) + "。";
+    return message;
+}
+
+std::string OfficeExtensionMismatch(const fs::path& path)
+{
+    const auto& kinds = KindsByExtension();
+    std::error_code ec;
+    if (!kinds.count(ToLowerAscii(path.extension().string())) || !fs::is_regular_file(path, ec) ||
+        GetOfficeDocumentKind(path) != OfficeDocumentKind::None)
+        return "";
+    return fs::file_size(path, ec) == 0 && !ec ? "文件是空的" : "文件的内容是其他格式";
+}
+
+bool SaveOfficeFileAsHtm(const fs::path& source, const fs::path& target, int, OfficeFailure* failure)
 {
     const OfficeDocumentKind kind = GetOfficeDocumentKind(source);
-    if (kind == OfficeDocumentKind::None || target.empty())
-        return false;
-    const File::CTemporaryFolder work(File::SystemTempTarget("docbridge"), std::nothrow);
-    if (!work.IsValid())
-        return false;
-    std::error_code ec;
-    // LibreOffice works on a copy under a plain name: it leaves lock files beside what it opens,
-    // and the caller uses the source again afterwards.
-    const fs::path input = work.Path() / ("source" + ToLowerAscii(source.extension().string()));
-    fs::copy_file(source, input, ec);
-    if (ec)
-        return false;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path filesFolder = target.parent_path() / (target.stem().string() + ".files");
-    const bool hadFilesFolder = fs::exists(fs::symlink_status(filesFolder, ec));
-
-    bool ok = false;
-    if (kind == OfficeDocumentKind::Slides) {
-        ok = ConvertSlides(work.Path(), input, target, source.stem().string());
-    } else {
-        const OfficeConvertResult office = RunOfficeConvert({input, "html", work.Path()}, GetOfficeConversionTimeLimit());
-        ok = office.Succeeded() && PlaceTextPage(office.Output, target);
-    }
-    if (!ok) {
-        fs::remove(target, ec);
-        if (!hadFilesFolder)
-            fs::remove_all(filesFolder, ec);
-    }
-    return ok;
+    OfficeFailure result = OfficeFailure::NotOffice;
+    if (target.empty())
+        result = OfficeFailure::CannotWrite;
+    else if (kind != OfficeDocumentKind::None)
+        result = Convert(source, kind, target);
+    if (failure)
+        *failure = result;
+    return result == OfficeFailure::None;
 }
 
 }  // namespace Tamrovel

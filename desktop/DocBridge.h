@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace Tamrovel {
 
@@ -20,10 +22,33 @@ OfficeDocumentKind GetOfficeDocumentKind(const std::filesystem::path& path);
 // Whether the file is an Office document that SaveOfficeFileAsHtm can convert.
 bool IsOfficeFile(const std::filesystem::path& path);
 
+// Why an Office document was not made a web page, as far as a teacher can act on it.
+enum class OfficeFailure {
+    None,
+    NotOffice,        // the file holds no Office document
+    CannotRead,       // LibreOffice could not read it (damaged, cut short), or it could not be read at all
+    TimedOut,         // the conversion ran out of time
+    NoOffice,         // LibreOffice is not installed
+    NoOutput,         // LibreOffice ended and wrote nothing
+    NoSlidePictures,  // the slides' pictures could not be drawn
+    CannotWrite,      // the page or the conversion's scratch files could not be written
+};
+
+// The reason in Chinese, without LibreOffice's own words.
+std::string OfficeFailureReason(OfficeFailure failure);
+// The text a failed conversion shows: the caller's words, then the file and the reason.
+std::string OfficeFailureMessage(std::string_view words, const std::filesystem::path& file, OfficeFailure failure);
+
+// Why the file bears an Office document's extension but holds none ("" when it does not): an
+// empty file, or other content. Said when such a file is added, which then is taken as any other
+// file.
+std::string OfficeExtensionMismatch(const std::filesystem::path& path);
+
 // Writes the web page of the source at exactly the target path (replacing a file there); true
-// when the page was written. flags is reserved and passed as 0. Nothing is left at the target
-// when the conversion fails or runs out of time.
-bool SaveOfficeFileAsHtm(const std::filesystem::path& source, const std::filesystem::path& target, int flags = 0);
+// when the page was written, else failure (when given) says why. flags is reserved and passed as
+// 0. Nothing is left at the target when the conversion fails or runs out of time.
+bool SaveOfficeFileAsHtm(const std::filesystem::path& source, const std::filesystem::path& target, int flags = 0,
+                         OfficeFailure* failure = nullptr);
 
 // Time allowed for one conversion (120 s unless set).
 void SetOfficeConversionTimeLimit(std::chrono::seconds limit);

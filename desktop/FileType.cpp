@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 
 #include <atomic>
+#include <fstream>
 
 namespace Tamrovel {
 
@@ -123,6 +124,19 @@ std::string GetFileKindName(const std::filesystem::path& path)
     GFile* file = g_file_new_for_path(path.c_str());
     const std::string type = ContentTypeOf(file, path);
     g_object_unref(file);
+    return type.empty() ? std::string() : TakeText(g_content_type_get_description(type.c_str()));
+}
+
+std::string GetFileContentKindName(const std::filesystem::path& path)
+{
+    // The start of a file tells its kind, as the desktop looks at it.
+    std::ifstream in(path, std::ios::binary);
+    char head[4096];
+    in.read(head, sizeof head);
+    if (in.bad() || (!in && !in.eof()))
+        return {};
+    const std::string type = TakeText(
+        g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(head), static_cast<gsize>(in.gcount()), nullptr));
     return type.empty() ? std::string() : TakeText(g_content_type_get_description(type.c_str()));
 }
 

@@ -17,6 +17,9 @@ std::string GetFileTypeName(std::string_view extension);
 // The display name of the file's type: by its extension, else by what it holds ("" when the file
 // cannot be read).
 std::string GetFileKindName(const std::filesystem::path& path);
+// The display name of the kind of what the file holds, whatever its name says ("" when it cannot
+// be read): a file whose name claims another kind (text named .xls) is shown as what it is.
+std::string GetFileContentKindName(const std::filesystem::path& path);
 // The command line of the type's default program ("" when there is none).
 std::string GetEditCommand(std::string_view extension);
 

@@ -4,6 +4,7 @@
 #include "foundation/CreationMask.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
+#include "foundation/PageBound.h"
 #include "foundation/PathUtil.h"
 #include "foundation/RandomSeed.h"
 #include "foundation/StringUtil.h"
@@ -227,52 +228,118 @@ bool WriteAll(int out, std::string_view bytes)
     return true;
 }
 
-// Copies the whole content of in to out; false with errno set on failure. Once the size the file
-// had when opened is copied, the copy ends without the call that would only find its end (a
-// file without a size, as in /proc, is read to its end).
-bool CopyData(int in, int out, off_t size)
+// in's bytes into out through a buffer, from the offsets given (null: from where each file stands,
+// to the end of in) until end or the end of in; false with errno set on failure.
+bool CopyThroughBuffer(int in, int out, off_t* from, off_t* to, off_t end)
 {
-    for (off_t copied = 0;;) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n == 0)
-            return true;
-        if (n > 0) {
-            copied += n;
-            if (size > 0 && copied >= size)
-                return true;
+    char buffer[131072];
+    while (!from || *from < end) {
+        const size_t wanted = from ? static_cast<size_t>(std::min<off_t>(end - *from, sizeof buffer)) : sizeof buffer;
+        const ssize_t n = from ? ::pread(in, buffer, wanted, *from) : ::read(in, buffer, wanted);
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n <= 0)
+            return n == 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = to ? ::pwrite(out, buffer + done, static_cast<size_t>(n - done), *to + done)
+                                 : ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            done += w;
         }
+        if (from) {
+            *from += n;
+            *to += n;
+        }
+    }
+    return true;
+}
+
+// Copies in's bytes from offset to offset + length to the same offsets of out; false with errno set
+// on failure.
+bool CopyRange(int in, int out, off_t offset, off_t length)
+{
+    off_t from = offset, to = offset;
+    const off_t end = offset + length;
+    while (from < end) {
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, static_cast<size_t>(end - from), 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return true;  // the file got shorter since it was opened
         if (errno == EINTR)
             continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
             return false;
         break;
     }
-    char buffer[131072];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!WriteAll(out, {buffer, static_cast<size_t>(n)}))
-            return false;
+    return CopyThroughBuffer(in, out, &from, &to, end);
+}
+
+// The copy of a file with holes (fewer blocks on the disk than its size needs): only its data is
+// copied, each piece to its own offset, and the holes stay holes, so a copy never takes more of the
+// disk than its source. 1 when copied, 0 when the file has no holes or its file system cannot tell
+// where they are (the caller copies it whole), -1 with errno set on failure.
+int CopyDataKeepingHoles(int in, int out, off_t size)
+{
+    struct stat st {};
+    if (size <= 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || st.st_blocks * 512 >= st.st_size)
+        return 0;
+    for (off_t at = 0; at < size;) {
+        const off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;  // a hole up to the end
+        if (data < 0)
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? 0 : -1;
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return -1;
+        hole = std::min(hole, size);
+        if (!CopyRange(in, out, data, hole - data))
+            return -1;
+        at = hole;
     }
+    return ::ftruncate(out, size) == 0 ? 1 : -1;
+}
+
+// Copies the whole content of in to out; false with errno set on failure. The size the file had
+// when opened is copied (a file without a size, as in /proc, is read to its end from where it
+// stands). A file with holes keeps them.
+bool CopyData(int in, int out, off_t size)
+{
+    if (const int sparse = CopyDataKeepingHoles(in, out, size); sparse != 0)
+        return sparse > 0;
+    if (size > 0)
+        return CopyRange(in, out, 0, size);
+    return CopyThroughBuffer(in, out, nullptr, nullptr, 0);
 }
 
 // CopyData with the prefix's bytes in front: the file is read whole into the thread's buffer, which
 // serves the next file too unless a large one grew it. As CopyData, the copy ends once the size
-// the file had when opened is read.
+// the file had when opened is read. A file beyond the bound of pages is never held whole: it is
+// copied as CopyData copies, without the prefix.
 bool CopyPrefixed(int in, int out, off_t size, std::string_view name, const CCopyPrefix& prefix)
 {
+    if (static_cast<uint64_t>(size) > kMaxPageBytes)
+        return CopyData(in, out, size);
     constexpr size_t kKept = 1 << 20;
     thread_local std::string buffer;
     size_t length = 0;
     for (;;) {
         if (size > 0 && length >= static_cast<size_t>(size))
             break;
+        if (length > kMaxPageBytes) {
+            // A file without a size, or one that grew since it was opened, past the bound.
+            const bool ok = WriteAll(out, {buffer.data(), length}) && CopyData(in, out, 0);
+            const int error = errno;
+            std::string().swap(buffer);
+            errno = error;
+            return ok;
+        }
         const size_t wanted = length + (size > 0 ? static_cast<size_t>(size) - length : 65536);
         if (buffer.size() < wanted)
             buffer.resize(wanted);

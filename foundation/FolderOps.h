@@ -166,7 +166,8 @@ private:
 
 // What a copy writes in front of a file's own bytes, for files whose copies must say more than
 // their source (a page's mark that its bytes are UTF-8). A file it takes is read once, by the
-// copy itself, and needs no second look; the others are copied in the kernel.
+// copy itself, and needs no second look; the others, and a file it takes that is larger than
+// pages may be (kMaxPageBytes, PageBound.h), are copied in the kernel without it.
 class CCopyPrefix {
 public:
     virtual ~CCopyPrefix() = default;
@@ -177,7 +178,7 @@ public:
 };
 
 // The content of src into dst (created when missing); hidden entries and links are not copied.
-// Files keep their last-write time. An existing target file is replaced only with overwrite,
+// Files keep their last-write time, and a file with holes keeps its holes (as every copy here does). An existing target file is replaced only with overwrite,
 // and only once its new copy is complete. Temporaries killed copies left below dst go first.
 void CopyFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr);

@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/PageBound.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -63,6 +64,52 @@ bool IsPageName(std::string_view name)
     return !EqualsNoCase(ExtensionOf(name), ".txt");
 }
 
+// Where a page names its character set: the name's place in the text (size 0 when it names none).
+struct CharsetDeclaration {
+    size_t at = 0;
+    size_t size = 0;
+};
+
+CharsetDeclaration FindCharsetDeclaration(std::string_view html)
+{
+    // Where a browser looks for it: the start of the page.
+    const std::string lower = ToLowerAscii(html.substr(0, 4096));
+    for (size_t pos = lower.find("charset"); pos != std::string::npos; pos = lower.find("charset", pos + 1)) {
+        size_t at = pos + 7;
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
+            ++at;
+        if (at >= lower.size() || lower[at] != '=')
+            continue;
+        ++at;
+        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '"' || lower[at] == '\''))
+            ++at;
+        size_t end = at;
+        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' ||
+                                      lower[end] == '_' || lower[end] == '.' || lower[end] == ':'))
+            ++end;
+        if (end > at)
+            return {at, end - at};
+    }
+    return {};
+}
+
+PageEncoding EncodingOfDeclared(std::string_view charset)
+{
+    if (IsUtf8Charset(charset))
+        return PageEncoding::Utf8;
+    return EqualsNoCase(charset, "gb18030") ? PageEncoding::Gb18030 : PageEncoding::Cp936;
+}
+
+// The text in UTF-8 behind the mark, a declaration of another character set naming utf-8.
+std::string MarkedUtf8Page(std::string_view utf8)
+{
+    const CharsetDeclaration found = FindCharsetDeclaration(utf8);
+    std::string text(utf8);
+    if (found.size > 0 && !IsUtf8Charset(utf8.substr(found.at, found.size)))
+        text.replace(found.at, found.size, "utf-8");
+    return std::string(kUtf8Mark) + ToValidUtf8(text);
+}
+
 class CUtf8MarkPrefix : public File::CCopyPrefix {
 public:
     bool Takes(std::string_view name) const override { return IsPageOrTextName(name); }
@@ -75,7 +122,8 @@ public:
 // Marks the file (a regular one, as lstat found it) when WithUtf8Mark asks for it.
 bool MarkFile(const fs::path& path, const struct stat& st)
 {
-    if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path))
+    // A file beyond the bound of pages is never read whole: it stays as it is.
+    if (!S_ISREG(st.st_mode) || !IsPageOrTextFile(path) || static_cast<std::uint64_t>(st.st_size) > kMaxPageBytes)
         return false;
     const std::optional<std::string> marked = WithUtf8Mark(File::ReadWholeFileOrThrow(path), !IsTextFile(path));
     if (!marked)
@@ -110,25 +158,8 @@ public:
 
 std::string DeclaredCharset(std::string_view html)
 {
-    // Where a browser looks for it: the start of the page.
-    const std::string lower = ToLowerAscii(html.substr(0, 4096));
-    for (size_t pos = lower.find("charset"); pos != std::string::npos; pos = lower.find("charset", pos + 1)) {
-        size_t at = pos + 7;
-        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
-            ++at;
-        if (at >= lower.size() || lower[at] != '=')
-            continue;
-        ++at;
-        while (at < lower.size() && (lower[at] == ' ' || lower[at] == '"' || lower[at] == '\''))
-            ++at;
-        size_t end = at;
-        while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' ||
-                                      lower[end] == '_' || lower[end] == '.' || lower[end] == ':'))
-            ++end;
-        if (end > at)
-            return lower.substr(at, end - at);
-    }
-    return "";
+    const CharsetDeclaration found = FindCharsetDeclaration(html);
+    return ToLowerAscii(html.substr(found.at, found.size));
 }
 
 bool IsGbCharset(std::string_view charset)
@@ -158,24 +189,61 @@ bool NeedsUtf8Mark(std::string_view bytes, bool html)
     return !HasUtf8Mark(bytes) && ReadsAsUtf8(bytes) && !(html && !DeclaredCharset(bytes).empty());
 }
 
-std::string PageCharset(std::string_view bytes, bool html)
+PageEncoding PageBytesEncoding(std::string_view bytes, bool html)
 {
     if (HasUtf8Mark(bytes))
-        return "utf-8";
+        return PageEncoding::Utf8;
     if (html) {
-        if (std::string declared = DeclaredCharset(bytes); !declared.empty())
-            return declared;
+        if (const std::string declared = DeclaredCharset(bytes); !declared.empty())
+            return EncodingOfDeclared(declared);
     }
-    return ReadsAsUtf8(bytes) ? "utf-8" : kDefaultPageCharset;
+    return ReadsAsUtf8(bytes) ? PageEncoding::Utf8 : PageEncoding::Cp936;
+}
+
+std::string PageCharset(std::string_view bytes, bool html)
+{
+    switch (PageBytesEncoding(bytes, html)) {
+    case PageEncoding::Utf8:
+        return "utf-8";
+    case PageEncoding::Gb18030:
+        return "gb18030";
+    case PageEncoding::Cp936:
+        break;
+    }
+    const std::string declared = html ? DeclaredCharset(bytes) : std::string();
+    return declared.empty() ? kDefaultPageCharset : declared;
 }
 
 std::string PageTextToUtf8(std::string_view bytes, bool html)
 {
-    if (!IsUtf8Charset(PageCharset(bytes, html)))
-        return FromCp936(bytes);
-    if (HasUtf8Mark(bytes))
-        bytes.remove_prefix(kUtf8Mark.size());
-    return ToValidUtf8(bytes);
+    switch (PageBytesEncoding(bytes, html)) {
+    case PageEncoding::Utf8:
+        if (HasUtf8Mark(bytes))
+            bytes.remove_prefix(kUtf8Mark.size());
+        return ToValidUtf8(bytes);
+    case PageEncoding::Gb18030:
+        return FromGb18030(bytes);
+    case PageEncoding::Cp936:
+        break;
+    }
+    return FromCp936(bytes);
+}
+
+std::string PageBytesFromUtf8(std::string_view utf8, PageEncoding undeclared)
+{
+    const CharsetDeclaration found = FindCharsetDeclaration(utf8);
+    const std::string_view declared = utf8.substr(found.at, found.size);
+    const PageEncoding wanted = declared.empty()        ? undeclared
+                                : IsGbCharset(declared) ? EncodingOfDeclared(declared)
+                                                        : PageEncoding::Utf8;
+    // Written so when the bytes then read back so: a declaration can fall out of the place a
+    // reader looks at, and CP936 bytes can look like UTF-8.
+    if (wanted != PageEncoding::Utf8) {
+        std::string bytes = wanted == PageEncoding::Gb18030 ? ToGb18030(utf8) : ToCp936CharRefs(utf8);
+        if (PageBytesEncoding(bytes, true) == wanted)
+            return bytes;
+    }
+    return MarkedUtf8Page(utf8);
 }
 
 std::optional<std::string> WithUtf8Mark(std::string_view bytes, bool html)

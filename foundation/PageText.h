@@ -32,14 +32,29 @@ bool IsPageOrTextFile(const std::filesystem::path& path);
 // below is its negation.
 bool IsTextFile(const std::filesystem::path& path);
 
-// The character set the bytes of a page (html) or a text file are read in: "utf-8" after the
-// byte-order mark; a page's declaration; "utf-8" for well-formed UTF-8 holding a character beyond
-// ASCII; else kDefaultPageCharset.
+// How the bytes of a page or a text file stand for its characters.
+enum class PageEncoding { Cp936, Gb18030, Utf8 };
+
+// The one decision of how the bytes of a page (html) or a text file are read: UTF-8 after the
+// byte-order mark; else as a page declares (UTF-8, GB18030, any other character set as CP936);
+// else UTF-8 for well-formed UTF-8 holding a character beyond ASCII; else CP936. A page that
+// declares UTF-8 is read so whatever its bytes, as a browser reads it.
+PageEncoding PageBytesEncoding(std::string_view bytes, bool html);
+// The character set a browser pane is told for the bytes: the name of PageBytesEncoding's
+// encoding, or for CP936 the page's declared one (a pane reads another declared character set as
+// declared), else kDefaultPageCharset.
 std::string PageCharset(std::string_view bytes, bool html);
-// The text of the bytes as UTF-8, read in PageCharset's character set, the byte-order mark dropped.
-// A declared character set other than UTF-8 is read as CP936; bytes that are not of the character
-// set become U+FFFD.
+// The text of the bytes as UTF-8, read in PageBytesEncoding's encoding, the byte-order mark
+// dropped; bytes that are not of the encoding become U+FFFD.
 std::string PageTextToUtf8(std::string_view bytes, bool html);
+// The bytes a page holding the UTF-8 text is written in, which every reader (PageTextToUtf8, the
+// panes, a browser) reads back as the text: as its declaration says, in GB18030 for gb18030, in
+// UTF-8 with the byte-order mark for utf-8, and for gb2312 and gbk in CP936 with "&#N;" for each
+// character CP936 cannot hold; a page that declares nothing in `undeclared` (a browser pane's copy
+// of a page keeps the encoding the pane read it in). A page that declares another character set,
+// or whose bytes would not read back in their encoding (CP936 that looks like UTF-8), is written
+// in UTF-8 with the mark, its declaration then naming utf-8.
+std::string PageBytesFromUtf8(std::string_view utf8, PageEncoding undeclared = PageEncoding::Cp936);
 // Whether the bytes need the byte-order mark: PageCharset reads them as UTF-8 and a browser could
 // not tell (no mark, no declaration).
 bool NeedsUtf8Mark(std::string_view bytes, bool html);
@@ -52,7 +67,8 @@ namespace File {
 
 // Gives the suite's own copy of a page or text file (IsPageOrTextFile) the byte-order mark that
 // WithUtf8Mark asks for, keeping its permissions and last-write time; for a folder, every such file
-// below it (links are not followed). How many files were marked. Throws CFileException when a file
+// below it (links are not followed); a file larger than pages may be (kMaxPageBytes) stays as it
+// is. How many files were marked. Throws CFileException when a file
 // cannot be read or written; a file that fails keeps its old bytes.
 size_t MarkUtf8Text(const std::filesystem::path& fileOrFolder);
 // What a copy (CopyFolder of a listing) puts in front of each page or text file to give it the mark

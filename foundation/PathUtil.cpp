@@ -159,7 +159,7 @@ std::string ToStoredPath(const fs::path& path)
     return stored;
 }
 
-void CheckRelativePath(std::string_view relative)
+std::string ResolveRelativePath(std::string_view relative)
 {
     if (relative.find('\0') != std::string_view::npos)
         throw CRunException("路径“" + Printable(relative) + "”含有空字符，已拒绝。");
@@ -167,23 +167,48 @@ void CheckRelativePath(std::string_view relative)
                        ((relative[0] >= 'A' && relative[0] <= 'Z') || (relative[0] >= 'a' && relative[0] <= 'z'));
     if ((!relative.empty() && (relative[0] == '/' || relative[0] == '\\')) || drive)
         throw CRunException("路径“" + std::string(relative) + "”不是相对路径，已拒绝。");
+    // The components by their names alone: what a ".." undoes is never looked up, so a link on
+    // the way cannot carry the path elsewhere once it is resolved.
+    std::vector<std::string_view> kept;
     size_t start = 0;
     while (start <= relative.size()) {
         size_t end = relative.find_first_of("/\\", start);
         if (end == std::string_view::npos)
             end = relative.size();
-        if (relative.substr(start, end - start) == "..")
-            throw CRunException("路径“" + std::string(relative) + "”指向所在文件夹之外，已拒绝。");
+        const std::string_view part = relative.substr(start, end - start);
+        if (part == "..") {
+            if (kept.empty())
+                throw CRunException("路径“" + std::string(relative) + "”指向所在文件夹之外，已拒绝。");
+            kept.pop_back();
+        } else if (!part.empty() && part != ".") {
+            kept.push_back(part);
+        }
         start = end + 1;
     }
+    const size_t first = relative.find_first_of("/\\");
+    const char separator = first == std::string_view::npos ? '/' : relative[first];
+    std::string resolved;
+    for (const std::string_view part : kept) {
+        if (!resolved.empty())
+            resolved += separator;
+        resolved += part;
+    }
+    if (!resolved.empty() && (relative.back() == '/' || relative.back() == '\\'))
+        resolved += separator;
+    return resolved;
+}
+
+void CheckRelativePath(std::string_view relative)
+{
+    ResolveRelativePath(relative);
 }
 
 fs::path ConfinePath(const fs::path& base, std::string_view relative)
 {
-    CheckRelativePath(relative);
-    if (relative.empty())
+    const std::string resolved = ResolveRelativePath(relative);
+    if (resolved.empty())
         return base;
-    return base / FromStoredPath(relative);
+    return base / FromStoredPath(resolved);
 }
 
 fs::path FindPathIgnoringCase(const fs::path& path)

@@ -28,11 +28,15 @@ std::string CompactPath(std::string_view path, int maxLen, char ch);
 std::filesystem::path FromStoredPath(std::string_view stored);
 std::string ToStoredPath(const std::filesystem::path& path);
 
-// Refuses, with a CRunException naming the path, a relative path read from a file, a package, an
-// import or the server that could leave its base folder: an absolute path (also "C:..." and
-// "\..."), a ".." component or a NUL. Both "\" and "/" count as separators.
+// The one check of a relative path read from a file, a package, an import or the server: the path
+// with its "." and ".." components resolved by their names ("a/b/../c" gives "a/c", "a/.." gives
+// ""), in the separator it first uses and with its trailing one kept. Refused, with a
+// CRunException naming the path, when it could leave its base folder: an absolute path (also
+// "C:..." and "\..."), a ".." beyond the base, or a NUL. Both "\" and "/" count as separators.
+std::string ResolveRelativePath(std::string_view relative);
+// ResolveRelativePath for its refusal alone.
 void CheckRelativePath(std::string_view relative);
-// base / relative after CheckRelativePath.
+// base / the resolved relative path (ResolveRelativePath).
 std::filesystem::path ConfinePath(const std::filesystem::path& base, std::string_view relative);
 
 // The path as it exists: exactly as given when it does, else each component matched ignoring

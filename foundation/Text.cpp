@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
+#include <utility>
 
 namespace Tamrovel {
 
@@ -47,16 +49,19 @@ private:
     iconv_t m_cd;
 };
 
-CConverter& ToCp936Converter()
-{
-    thread_local CConverter converter("CP936", "UTF-8");
-    return converter;
-}
+// The ways text is converted here, each with its pair of iconv names (to, from).
+enum ConversionWay { kToCp936, kFromCp936, kToGb18030, kFromGb18030, kConversionWays };
 
-CConverter& FromCp936Converter()
+CConverter& ConverterFor(ConversionWay way)
 {
-    thread_local CConverter converter("UTF-8", "CP936");
-    return converter;
+    static constexpr const char* kNames[kConversionWays][2] = {
+        {"CP936", "UTF-8"}, {"UTF-8", "CP936"}, {"GB18030", "UTF-8"}, {"UTF-8", "GB18030"}};
+    // Each thread opens its own, when it first converts that way.
+    thread_local std::unique_ptr<CConverter> converters[kConversionWays];
+    std::unique_ptr<CConverter>& converter = converters[way];
+    if (!converter)
+        converter = std::make_unique<CConverter>(kNames[way][0], kNames[way][1]);
+    return *converter;
 }
 
 // Length of the UTF-8 sequence starting at p (1 for a stray byte), and its code point.
@@ -87,13 +92,14 @@ size_t DecodeUtf8(const unsigned char* p, size_t left, char32_t& cp)
 
 enum class Unmappable { Refuse, CharRef };
 
-std::string Utf8ToCp936(std::string_view utf8, Unmappable mode)
+// UTF-8 to the encoding of the way (to CP936 or GB18030).
+std::string FromUtf8(ConversionWay way, std::string_view utf8, Unmappable mode)
 {
     std::string out;
     out.reserve(utf8.size());
     const char* in = utf8.data();
     size_t left = utf8.size();
-    CConverter& conv = ToCp936Converter();
+    CConverter& conv = ConverterFor(way);
     while (!conv.Convert(in, left, out)) {
         char32_t cp = 0;
         size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(in), left, cp);
@@ -115,7 +121,7 @@ bool IsCp936Lead(unsigned char c)
 
 std::string ToCp936(std::string_view utf8)
 {
-    return Utf8ToCp936(utf8, Unmappable::Refuse);
+    return FromUtf8(kToCp936, utf8, Unmappable::Refuse);
 }
 
 void AppendUtf8(std::string& out, char32_t cp)
@@ -144,26 +150,31 @@ size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp)
 
 std::string ToCp936CharRefs(std::string_view utf8)
 {
-    return Utf8ToCp936(utf8, Unmappable::CharRef);
+    return FromUtf8(kToCp936, utf8, Unmappable::CharRef);
 }
 
 namespace {
 
-// CP936 to UTF-8; each byte that starts no CP936 character goes through `stray`.
+// To UTF-8; each byte that starts no character of the converter's encoding goes through `stray`.
 template <typename Stray>
-std::string Cp936ToUtf8(std::string_view cp936, Stray&& stray)
+std::string DecodeToUtf8(CConverter& conv, std::string_view bytes, Stray&& stray)
 {
     std::string out;
-    out.reserve(cp936.size() + cp936.size() / 2);
-    const char* in = cp936.data();
-    size_t left = cp936.size();
-    CConverter& conv = FromCp936Converter();
+    out.reserve(bytes.size() + bytes.size() / 2);
+    const char* in = bytes.data();
+    size_t left = bytes.size();
     while (!conv.Convert(in, left, out)) {
         stray(out, static_cast<unsigned char>(*in));
         ++in;
         --left;
     }
     return out;
+}
+
+template <typename Stray>
+std::string Cp936ToUtf8(std::string_view cp936, Stray&& stray)
+{
+    return DecodeToUtf8(ConverterFor(kFromCp936), cp936, std::forward<Stray>(stray));
 }
 
 }  // namespace
@@ -181,6 +192,21 @@ std::string FromCp936Shown(std::string_view cp936)
         out += kDigits[byte >> 4];
         out += kDigits[byte & 0xF];
     });
+}
+
+std::string FromGb18030(std::string_view gb18030)
+{
+    // As a browser reads it: the single byte 0x80 is the euro sign, which CP936 also gives it.
+    return DecodeToUtf8(ConverterFor(kFromGb18030), gb18030, [](std::string& out, unsigned char byte) {
+        out += byte == 0x80 ? "\xE2\x82\xAC" : "\xEF\xBF\xBD";
+    });
+}
+
+std::string ToGb18030(std::string_view utf8)
+{
+    // Every Unicode character has a GB18030 form; a reference stands only for what a converter
+    // might lack.
+    return FromUtf8(kToGb18030, ToValidUtf8(utf8), Unmappable::CharRef);
 }
 
 bool IsCp936Text(std::string_view cp936)

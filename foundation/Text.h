@@ -18,6 +18,10 @@ std::string FromCp936(std::string_view cp936);
 // CP936 to UTF-8 for showing a name: each byte that starts no CP936 character is shown as \xHH, so
 // that the name shown tells those bytes (a name in another encoding) apart.
 std::string FromCp936Shown(std::string_view cp936);
+// GB18030 to UTF-8, as a browser reads it. A byte sequence that is not GB18030 becomes U+FFFD.
+std::string FromGb18030(std::string_view gb18030);
+// UTF-8 to GB18030, which holds every character; a byte that is not UTF-8 becomes U+FFFD's form.
+std::string ToGb18030(std::string_view utf8);
 // Whether the bytes are CP936 text throughout.
 bool IsCp936Text(std::string_view cp936);
 

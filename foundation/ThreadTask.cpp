@@ -144,4 +144,18 @@ int CThreadTask::GetState() const
     return m_bCancelAsked || (m_pCallBack && m_pCallBack->IsCancelRequested()) ? stateCancelled : stateFailed;
 }
 
+int RunStatusJob(const char* status, const std::function<bool()>& work, Win32::MFC::CThreadCallBackBasic* callBack)
+{
+    if (!callBack)
+        return work() ? CThreadTask::stateDone : CThreadTask::stateFailed;
+    CThreadTask task;
+    task.Run(
+        [&](CThreadTask& job) {
+            job.ShowStatus(status);
+            return work();
+        },
+        callBack);
+    return task.GetState();
+}
+
 }  // namespace Tamrovel

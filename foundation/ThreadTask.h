@@ -68,4 +68,9 @@ private:
     std::exception_ptr m_error;
 };
 
+// One job that says what it does in one line: work runs as a job of the callback, whose status
+// box shows status (and Cancel) while the windows keep painting; without a callback it runs on
+// the calling thread. The job's state: done when work answered true, cancelled, or failed.
+int RunStatusJob(const char* status, const std::function<bool()>& work, Win32::MFC::CThreadCallBackBasic* callBack);
+
 }  // namespace Tamrovel

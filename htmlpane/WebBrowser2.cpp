@@ -5,6 +5,7 @@
 #include "uikit/ProgramModule.h"
 #include "uikit/UiWait.h"
 
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
@@ -39,9 +40,6 @@ MakeWebEngineViewFunction WebEngineFactory()
 }
 
 constexpr const char* kBlankPage = "about:blank";
-
-// A page or text file larger than this is left to the engine even when it would misread it.
-constexpr std::uintmax_t kReadItselfLimit = 32u << 20;
 
 std::string Unescaped(const std::string& uri)
 {
@@ -105,6 +103,14 @@ struct CWebBrowser2::CEngineEvents final : CWebEngineClient {
 
     CWebBrowser2& m_pane;
 };
+
+std::string PageTooLargeNotice(const std::filesystem::path& page, std::uintmax_t bytes)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法显示网页</title></head>"
+           "<body style=\"font-family: sans-serif; margin: 2em; color: #333\"><h3>无法显示网页</h3>"
+           "<p style=\"overflow-wrap: anywhere\">" +
+           Tamrovel::EscapeHtml(Tamrovel::PageTooLargeText(page, bytes)) + "，这里不显示它。</p></body></html>";
+}
 
 std::string LoadErrorNotice(const std::string& failedAddress)
 {
@@ -386,9 +392,16 @@ bool CWebBrowser2::LoadFileItself(const std::string& address)
         return false;
     const std::filesystem::path path = file;
     g_free(file);
-    // With scripts on the engine loads everything else itself, files too large to hold as well.
-    std::error_code ec;
-    if (m_bPageScripts && (!Tamrovel::IsPageOrTextFile(path) || std::filesystem::file_size(path, ec) > kReadItselfLimit))
+    // A page beyond the bound would take the engine's memory many times over: its notice shows
+    // instead, under the page's address.
+    const std::optional<std::uint64_t> oversized = Tamrovel::IsPageOrTextFile(path) ? Tamrovel::OversizedPage(path)
+                                                                                    : std::nullopt;
+    if (oversized) {
+        m_pEngine->LoadBytes(PageTooLargeNotice(path, *oversized), "text/html", "utf-8", address);
+        return true;
+    }
+    // With scripts on the engine loads everything else itself.
+    if (m_bPageScripts && !Tamrovel::IsPageOrTextFile(path))
         return false;
     gchar* contents = nullptr;
     gsize length = 0;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
 std::string WithScriptsBlocked(std::string html);
 // The page a pane shows in place of one that could not be loaded: a short notice naming the address.
 std::string LoadErrorNotice(const std::string& failedAddress);
+// The page a pane shows in place of a page or text file larger than the bound of pages
+// (PageBound.h), which it never reads: the file's name and size.
+std::string PageTooLargeNotice(const std::filesystem::path& page, std::uintmax_t bytes);
 
 // A value handed back by a script: nothing, null, a flag, a number, a text or a list.
 struct CScriptValue {

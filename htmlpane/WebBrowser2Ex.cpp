@@ -435,8 +435,9 @@ return [document.characterSet || '', type + root.outerHTML];
         v.items.size() != 2)
         return false;
     try {
-        const std::string& html = v.items[1].text;
-        File::WriteWholeFile(path, IsGbCharset(v.items[0].text) ? ToCp936CharRefs(html) : html);
+        // Written as the document declares; one that declares nothing keeps the encoding it was read in.
+        File::WriteWholeFile(path, PageBytesFromUtf8(v.items[1].text, IsGbCharset(v.items[0].text) ? PageEncoding::Cp936
+                                                                                                   : PageEncoding::Utf8));
         return true;
     } catch (const CException&) {
         return false;

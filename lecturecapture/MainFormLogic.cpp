@@ -1,9 +1,7 @@
 #include "lecturecapture/MainFormLogic.h"
 
-#include "foundation/IniFile.h"
 #include "foundation/StringUtil.h"
 #include "lecturecapture/FileLib.h"
-#include "lecturecapture/IniOperation.h"
 
 namespace fs = std::filesystem;
 
@@ -99,31 +97,31 @@ std::vector<std::string> CRecentFileList::MenuItems() const
     return items;
 }
 
-CRecorderConfig::CRecorderConfig(const fs::path& programFolder)
-    : m_programFolder(programFolder),
-      m_iniFile(programFolder / "Config.ini")
+CRecorderConfig::CRecorderConfig(const CAppInfo& settings)
+    : m_file(settings.GetSettingsFile("Config.ini")),
+      m_projectsFolder(settings.GetProjectsFolder())
 {
 }
 
 void CRecorderConfig::Load()
 {
-    using IniOperation::ReadIniString;
-    ShowProjectDialog = ReadIniString(m_iniFile, "StartSetting", "ShowProjectDialog", "1") == "1";
-    const std::string fallback = FileLib::AddBackslash((m_programFolder / "Projects").string());
-    RootPath = FileLib::AddBackslash(ReadIniString(m_iniFile, "Project", "RootPath", fallback));
+    ShowProjectDialog = m_file.GetValue("StartSetting", "ShowProjectDialog", "1") == "1";
+    const std::string fallback = FileLib::AddBackslash(m_projectsFolder.string());
+    RootPath = FileLib::AddBackslash(m_file.GetValue("Project", "RootPath", fallback));
     std::error_code error;
     if (!fs::is_directory(RootPath, error))
         RootPath = fallback;
-    // Read whole: the INI functions' 999-byte cut would break the last paths of a long list.
-    RecentFiles.Load(CIniFile(m_iniFile).GetIniValue("Project", "RecentFiles", ""));
+    // Read whole: a long list of full paths is longer than one value the recorder reads elsewhere.
+    RecentFiles.Load(m_file.GetValue("Project", "RecentFiles", ""));
 }
 
 void CRecorderConfig::Save() const
 {
-    using IniOperation::WriteIniString;
-    WriteIniString(m_iniFile, "StartSetting", "ShowProjectDialog", ShowProjectDialog ? "1" : "0");
-    WriteIniString(m_iniFile, "Project", "RootPath", RootPath);
-    WriteIniString(m_iniFile, "Project", "RecentFiles", RecentFiles.Save());
+    const std::string show = ShowProjectDialog ? "1" : "0";
+    const std::string recent = RecentFiles.Save();
+    m_file.Write("录制程序的设置（启动向导、工程文件夹和最近的工程）", {{"StartSetting", "ShowProjectDialog", show},
+                                                                        {"Project", "RootPath", RootPath},
+                                                                        {"Project", "RecentFiles", recent}});
 }
 
 }  // namespace Tamrovel::Recorder

@@ -4,6 +4,9 @@
 
 #include "lecturecapture/SettingsPage.h"
 
+#include "coursestore/AppInfo.h"
+#include "coursestore/SettingsFile.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -56,26 +59,28 @@ private:
     std::array<std::string, kSlots> m_slots;
 };
 
-// Config.ini of the program folder.
+// Config.ini: the installation's beside the programs, under the user's own copy (CSettingsFile).
 class CRecorderConfig {
 public:
-    explicit CRecorderConfig(const std::filesystem::path& programFolder);
+    explicit CRecorderConfig(const CAppInfo& settings);
 
-    // Defaults for what is missing; a RootPath whose folder does not exist gives program folder
-    // + "/Projects/".
+    // Defaults for what is missing; a RootPath whose folder does not exist gives the user's
+    // projects folder (CAppInfo::GetProjectsFolder) with a trailing "/".
     void Load();
-    // Throws CRunException when the file cannot be written.
+    // Into the user's copy, all keys or none. Throws CRunException, whose text says what was not
+    // kept and why, when it cannot be written.
     void Save() const;
 
-    const std::filesystem::path& IniFile() const { return m_iniFile; }
+    // The user's copy, where Save writes.
+    const std::filesystem::path& IniFile() const { return m_file.GetUserPath(); }
     bool ShowProjectDialog = true;
     // With one trailing "/".
     std::string RootPath;
     CRecentFileList RecentFiles;
 
 private:
-    std::filesystem::path m_programFolder;
-    std::filesystem::path m_iniFile;
+    CSettingsFile m_file;
+    std::filesystem::path m_projectsFolder;
 };
 
 }  // namespace Tamrovel::Recorder

@@ -22,6 +22,7 @@
 #include <gumbo.h>
 #include <libxml/tree.h>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -144,13 +145,31 @@ xmlNodePtr FindTitleFrame(xmlNodePtr node)
     return nullptr;
 }
 
-void FindPages(xmlNodePtr node, std::vector<xmlNodePtr>& pages)
+// The pages of the deck the show runs through: a page whose style hides it is left out.
+void FindPages(xmlNodePtr node, const std::set<std::string>& hiddenStyles, std::vector<xmlNodePtr>& pages)
 {
     for (xmlNodePtr child = node->children; child; child = child->next) {
-        if (HasName(child, "draw", "page"))
-            pages.push_back(child);
-        else if (child->type == XML_ELEMENT_NODE)
-            FindPages(child, pages);
+        if (HasName(child, "draw", "page")) {
+            const char* style = AttributeText(child, "style-name");
+            if (!style || !hiddenStyles.count(style))
+                pages.push_back(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            FindPages(child, hiddenStyles, pages);
+        }
+    }
+}
+
+// The names of the drawing-page styles that hide a page from the show (presentation:visibility).
+void FindHiddenPageStyles(xmlNodePtr node, std::set<std::string>& names)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        const char* visibility = HasName(child, "style", "drawing-page-properties") ? AttributeText(child, "visibility")
+                                                                                    : nullptr;
+        const char* name = HasName(node, "style", "style") ? AttributeText(node, "name") : nullptr;
+        if (visibility && name && std::string_view(visibility) == "hidden")
+            names.insert(name);
+        else if (child->type == XML_ELEMENT_NODE && !HasName(child, "office", "body"))
+            FindHiddenPageStyles(child, names);
     }
 }
 
@@ -162,8 +181,10 @@ std::vector<std::string> ReadDeckTitles(const fs::path& fodp)
     CDomDocument document;
     if (!LoadXml(fodp, document))
         return titles;
+    std::set<std::string> hiddenStyles;
+    FindHiddenPageStyles(document.GetRoot(), hiddenStyles);
     std::vector<xmlNodePtr> pages;
-    FindPages(document.GetRoot(), pages);
+    FindPages(document.GetRoot(), hiddenStyles, pages);
     for (xmlNodePtr page : pages) {
         std::string title;
         if (xmlNodePtr frame = FindTitleFrame(page))
@@ -416,8 +437,6 @@ std::vector<std::string> ReadSlideTitles(const fs::path& folder)
     const fs::path captions = folder / "TamroCustomPPTCaption.pcl";
     if (File::IsFile(captions))
         CCustomPPTCaption::UpdateList(captions, titles);
-    for (std::string& title : titles)
-        title = ToAnsiText(title);
     return titles;
 }
 

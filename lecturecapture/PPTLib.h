@@ -45,7 +45,8 @@ ShellResult StartScriptRewriter(const std::filesystem::path& folder, const std::
 std::vector<std::string> ReadSlideList(const std::filesystem::path& folder);
 // "<k> <title>" for each slide of the list from the outline frame PPTOtl of frame.htm (element
 // "PPTL<k>"; an empty title reads "幻灯片<k>", line breaks become blanks; "" when the outline has
-// no element), custom captions laid over, characters CP936 cannot hold as "?".
+// no element), custom captions laid over. Every character of a title is kept: the list, the
+// markers and the outline script hold any.
 std::vector<std::string> ReadSlideTitles(const std::filesystem::path& folder);
 
 }  // namespace Tamrovel::Recorder::PPTLib

@@ -145,6 +145,7 @@ private:
 enum : uint16_t {
     rtSlide = 0x03EE,
     rtSlidePersistAtom = 0x03F3,
+    rtSlideShowSlideInfoAtom = 0x03F9,
     rtSlideListWithText = 0x0FF0,
     rtTextHeaderAtom = 0x0F9F,
     rtTextCharsAtom = 0x0FA0,
@@ -229,6 +230,100 @@ std::optional<std::string> FindTitle(std::string_view s, size_t from, size_t to,
         at = r->end;
     }
     return std::nullopt;
+}
+
+// Where each persistent object of the document stands: the edits are walked from the newest, so
+// the first offset found for an id is its current one.
+struct PersistDirectory {
+    std::map<uint32_t, uint32_t> offsets;
+    uint32_t documentId = 0;
+
+    std::optional<Record> RecordOf(std::string_view s, uint32_t id) const
+    {
+        const auto found = offsets.find(id);
+        return found == offsets.end() ? std::nullopt : RecordAt(s, found->second, s.size());
+    }
+};
+
+// The directory from the user edit the Current User stream names on; none when an edit or its
+// directory is not where the chain says.
+std::optional<PersistDirectory> ReadPersistDirectory(std::string_view s, uint32_t edit)
+{
+    PersistDirectory persist;
+    for (size_t guard = 0; guard < 1000; ++guard) {
+        const std::optional<Record> userEdit = RecordAt(s, edit, s.size());
+        if (!userEdit || userEdit->type != rtUserEditAtom)
+            return std::nullopt;
+        if (guard == 0)
+            persist.documentId = Get32(s, userEdit->body + 16);
+        const std::optional<Record> dir = RecordAt(s, Get32(s, userEdit->body + 12), s.size());
+        if (!dir || dir->type != rtPersistDirectoryAtom)
+            return std::nullopt;
+        for (size_t at = dir->body; at + 4 <= dir->end;) {
+            const uint32_t head = Get32(s, at);
+            const uint32_t first = head & 0xFFFFF, count = head >> 20;
+            at += 4;
+            for (uint32_t i = 0; i < count && at + 4 <= dir->end; ++i, at += 4)
+                persist.offsets.emplace(first + i, Get32(s, at));
+        }
+        const uint32_t last = Get32(s, userEdit->body + 8);
+        if (last == 0)
+            break;
+        edit = last;
+    }
+    return persist;
+}
+
+// A slide of the document's slide list: its persist id and the title PowerPoint keeps beside it
+// (LibreOffice keeps none there: the title is then looked up in the slide's own drawing).
+struct ListedSlide {
+    uint32_t persistId = 0;
+    std::optional<std::string> title;
+};
+
+// The slides of the document's slide list, in the show's order; none without a slide list.
+std::optional<std::vector<ListedSlide>> ListSlides(std::string_view s, const Record& document)
+{
+    for (size_t at = document.body;;) {
+        const std::optional<Record> r = RecordAt(s, at, document.end);
+        if (!r)
+            return std::nullopt;
+        at = r->end;
+        if (r->type != rtSlideListWithText || r->instance != 0)
+            continue;
+        std::vector<ListedSlide> slides;
+        bool afterTitleHeader = false;
+        for (size_t in = r->body;;) {
+            const std::optional<Record> c = RecordAt(s, in, r->end);
+            if (!c)
+                break;
+            in = c->end;
+            if (c->type == rtSlidePersistAtom) {
+                slides.push_back({Get32(s, c->body), std::nullopt});
+                afterTitleHeader = false;
+            } else if (c->type == rtTextHeaderAtom) {
+                afterTitleHeader = IsTitleHeader(s, *c);
+            } else if (afterTitleHeader && !slides.empty() && !slides.back().title &&
+                       (c->type == rtTextCharsAtom || c->type == rtTextBytesAtom)) {
+                slides.back().title = TextOf(s, *c);
+            }
+        }
+        return slides;
+    }
+}
+
+// Whether the slide's show information marks it hidden (fHidden, bit 2 of the flags after the
+// slide time, the sound and the two effect bytes).
+bool IsHiddenSlide(std::string_view s, const Record& slide)
+{
+    for (size_t at = slide.body;;) {
+        const std::optional<Record> r = RecordAt(s, at, slide.end);
+        if (!r)
+            return false;
+        if (r->type == rtSlideShowSlideInfoAtom)
+            return r->end - r->body >= 12 && (Get16(s, r->body + 10) & 0x0004) != 0;
+        at = r->end;
+    }
 }
 
 // Office Open XML. Elements and attributes are known by their local names and namespaces, as the
@@ -457,78 +552,29 @@ std::optional<std::vector<std::string>> ParsePptSlideTitles(std::string_view fil
     if (!user || !doc)
         return std::nullopt;
     const std::string_view s = *doc;
-
-    // The persist directory: newer edits first, so the first offset found for an id is current.
-    std::map<uint32_t, uint32_t> persist;
-    uint32_t docPersistId = 0;
-    uint32_t edit = Get32(*user, 16);
-    for (size_t guard = 0; guard < 1000; ++guard) {
-        const std::optional<Record> userEdit = RecordAt(s, edit, s.size());
-        if (!userEdit || userEdit->type != rtUserEditAtom)
-            return std::nullopt;
-        if (guard == 0)
-            docPersistId = Get32(s, userEdit->body + 16);
-        const std::optional<Record> dir = RecordAt(s, Get32(s, userEdit->body + 12), s.size());
-        if (!dir || dir->type != rtPersistDirectoryAtom)
-            return std::nullopt;
-        for (size_t at = dir->body; at + 4 <= dir->end;) {
-            const uint32_t head = Get32(s, at);
-            const uint32_t first = head & 0xFFFFF, count = head >> 20;
-            at += 4;
-            for (uint32_t i = 0; i < count && at + 4 <= dir->end; ++i, at += 4)
-                persist.emplace(first + i, Get32(s, at));
-        }
-        const uint32_t last = Get32(s, userEdit->body + 8);
-        if (last == 0)
-            break;
-        edit = last;
-    }
-    const auto docAt = persist.find(docPersistId);
-    if (docAt == persist.end())
+    const std::optional<PersistDirectory> persist = ReadPersistDirectory(s, Get32(*user, 16));
+    if (!persist)
         return std::nullopt;
-    const std::optional<Record> document = RecordAt(s, docAt->second, s.size());
+    const std::optional<Record> document = persist->RecordOf(s, persist->documentId);
     if (!document || !document->container)
         return std::nullopt;
-
-    // The slide list: each slide's persist atom, then the text PowerPoint keeps beside it; text
-    // kept in the slide's own drawing is looked up there.
+    const std::optional<std::vector<ListedSlide>> listed = ListSlides(s, *document);
+    if (!listed)
+        return std::nullopt;
     std::vector<std::string> titles;
-    for (size_t at = document->body;;) {
-        const std::optional<Record> r = RecordAt(s, at, document->end);
-        if (!r)
-            break;
-        at = r->end;
-        if (r->type != rtSlideListWithText || r->instance != 0)
+    for (const ListedSlide& entry : *listed) {
+        std::optional<Record> slide = persist->RecordOf(s, entry.persistId);
+        if (slide && slide->type != rtSlide)
+            slide.reset();
+        // A hidden slide is left out of the show, as its pages are.
+        if (slide && IsHiddenSlide(s, *slide))
             continue;
-        std::vector<std::pair<uint32_t, std::optional<std::string>>> slides;
-        bool afterTitleHeader = false;
-        for (size_t in = r->body;;) {
-            const std::optional<Record> c = RecordAt(s, in, r->end);
-            if (!c)
-                break;
-            in = c->end;
-            if (c->type == rtSlidePersistAtom) {
-                slides.push_back({Get32(s, c->body), std::nullopt});
-                afterTitleHeader = false;
-            } else if (c->type == rtTextHeaderAtom) {
-                afterTitleHeader = IsTitleHeader(s, *c);
-            } else if (afterTitleHeader && !slides.empty() && !slides.back().second &&
-                       (c->type == rtTextCharsAtom || c->type == rtTextBytesAtom)) {
-                slides.back().second = TextOf(s, *c);
-            }
-        }
-        for (const auto& [id, listed] : slides) {
-            std::optional<std::string> title = listed;
-            const auto slideAt = persist.find(id);
-            if (!title && slideAt != persist.end())
-                if (const std::optional<Record> slide = RecordAt(s, slideAt->second, s.size());
-                    slide && slide->type == rtSlide)
-                    title = FindTitle(s, slide->body, slide->end);
-            titles.push_back(title.value_or(""));
-        }
-        return titles;
+        std::optional<std::string> title = entry.title;
+        if (!title && slide)
+            title = FindTitle(s, slide->body, slide->end);
+        titles.push_back(title.value_or(""));
     }
-    return std::nullopt;
+    return titles;
 }
 
 std::optional<std::vector<std::string>> ParsePptxSlideTitles(std::string_view file)

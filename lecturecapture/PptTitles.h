@@ -17,7 +17,8 @@ namespace Tamrovel::Recorder {
 std::optional<std::vector<std::string>> ReadPptSlideTitles(const std::filesystem::path& path);
 // The same for the bytes of the file, of either kind.
 std::optional<std::vector<std::string>> ParseSlideFileTitles(std::string_view file);
-// The bytes of a PowerPoint 97-2003 file.
+// The bytes of a PowerPoint 97-2003 file: the slides of the document's slide list, each titled by
+// its title or centre-title text. Hidden slides are left out, as the show leaves them out.
 std::optional<std::vector<std::string>> ParsePptSlideTitles(std::string_view file);
 // The bytes of an Office Open XML presentation: the slides in the order of the presentation's
 // slide list (p:sldIdLst and its relationships), each titled by its placeholder of type "title"

@@ -497,17 +497,22 @@ ProjectLayout ArrangeColumns(const ProjectLayout& formula, int leftWidth, int sa
 {
     const int width = formula.status.width;
     const int columnsHeight = formula.status.top;
-    const int lw = std::max(std::min(leftWidth, width - sashWidth - kMinColumnWidth), std::min(kMinColumnWidth, width));
-    const int m = 2 * borderWidth;
-    const int fitted = static_cast<int>(std::lround((lw - m) * 3.0 / 4.0 + captionHeight + 2 * borderHeight));
-    const int ph = std::max(0, std::min(fitted, columnsHeight - kMinSlideListHeight));
+    const int least = std::min(std::max(kMinColumnWidth, formula.preview.width), width);
+    const int lw = std::max(std::min(leftWidth, width - sashWidth - kMinColumnWidth), least);
     const int right = lw + sashWidth;
     const int rw = std::max(0, width - right);
+    // A pane's caption and border take their room; what is inside keeps the 4:3 of the slides and
+    // of the video.
+    const auto fourByThree = [&](int paneWidth) {
+        return static_cast<int>(std::lround((paneWidth - 2 * borderWidth) * 3.0 / 4.0 + captionHeight + 2 * borderHeight));
+    };
+    const int ph = std::max(0, std::min(fourByThree(lw), columnsHeight - kMinSlideListHeight));
+    const int bh = std::max(0, std::min(fourByThree(rw), formula.slideShow.height));
     ProjectLayout layout = formula;
     layout.preview = {0, 0, lw, ph};
     layout.slideList = {0, ph, lw, columnsHeight - ph};
-    layout.slideShow = {right, 0, rw, formula.slideShow.height};
-    layout.toolbar = {right, formula.toolbar.top, rw, formula.toolbar.height};
+    layout.slideShow = {right, 0, rw, bh};
+    layout.toolbar = {right, bh, rw, formula.toolbar.height};
     sash = {lw, 0, sashWidth, columnsHeight};
     return layout;
 }

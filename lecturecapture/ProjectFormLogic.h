@@ -234,10 +234,11 @@ inline constexpr int kMinSlideListHeight = 60;
 // a quarter of the window (on a screen taller than 4:3 the formula leaves the column a strip).
 int DefaultLeftWidth(const ProjectLayout& formula);
 
-// The formula's boxes with the left column leftWidth wide (kept within kMinColumnWidth of both
-// edges) and a sash of sashWidth between the columns: the slide show and the toolbar take the rest
-// of the width at their heights, the preview keeps its 4:3 area (leaving the slide list
-// kMinSlideListHeight at least), and sash is the sash's place.
+// The formula's boxes with the left column leftWidth wide (kept within kMinColumnWidth of the right
+// edge, and at least as wide as the formula's column and kMinColumnWidth) and a sash of sashWidth
+// between the columns: the slide show takes the rest of the width at the height that keeps its
+// area 4:3 (never above the formula's height), the toolbar right below it; the preview keeps its
+// 4:3 area (leaving the slide list kMinSlideListHeight at least), and sash is the sash's place.
 ProjectLayout ArrangeColumns(const ProjectLayout& formula, int leftWidth, int sashWidth, int captionHeight,
                              int borderWidth, int borderHeight, PaneBox& sash);
 

@@ -1,8 +1,10 @@
 #include "lecturecapture/RecordingResult.h"
 
 #include "coursestore/EncodedScriptWriter.h"
+#include "coursestore/OutlineScript.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "lecturecapture/CommonFunction.h"
@@ -68,9 +70,8 @@ std::string OutlineJsText(const CMarkerTable& markers)
         std::string time, name;
         if (!CMarkerTable::ParseMarker(line, time, name))
             continue;
-        name = ReplaceAll(ReplaceAll(name, "\\", "\\\\"), "\"", "\\\"");
         text += "g_arrOutlineTime[ g_arrOutlineTime.length ] = \"" + time + "\";\r\n";
-        text += "g_arrOutlineName[ g_arrOutlineName.length ] = \"" + name + "\";\r\n\r\n";
+        text += "g_arrOutlineName[ g_arrOutlineName.length ] = \"" + OutlineScriptString(name) + "\";\r\n\r\n";
     }
     return text;
 }
@@ -79,6 +80,11 @@ std::string StampScriptText(const CMarkerTable& markers, const std::string& main
 {
     return ";Markers\r\nstart_marker_table\r\n" + markers.GetTable() + "end_marker_table\r\n\r\n" +
            ";Script Commands\r\nstart_script_table\r\n" + mainLines + pointerLines + "end_script_table";
+}
+
+std::string StampScriptBytes(const std::string& text)
+{
+    return FitsCp936(text) ? ToCp936(text) : std::string(kUtf8Mark) + text;
 }
 
 void WriteEncodedScript(const fs::path& path, const std::string& mainList, const std::string& pointerList)
@@ -138,7 +144,8 @@ RecordingResultReport WriteRecordingResult(const CProjectSetting& project, const
     bool scriptWritten = false;
     attempt(scriptWritten, [&] {
         scriptFile = project.GetScriptFile();
-        File::WriteWholeFile(scriptFile, ToCp936(StampScriptText(markers, main.streamLines, pointer.streamLines)));
+        File::WriteWholeFile(scriptFile,
+                             StampScriptBytes(StampScriptText(markers, main.streamLines, pointer.streamLines)));
     });
     attempt(report.encodedScriptWritten, [&] {
         WriteEncodedScript(project.GetEncodedScriptFile(), main.commandList,

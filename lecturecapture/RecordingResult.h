@@ -20,10 +20,14 @@ struct SplitScript {
 
 // Indexes -1, -2, ... with negative set, else 0, 1, ...; lines that do not parse are skipped.
 SplitScript SplitScriptTable(const std::string& table, bool negative);
-// The text of Outline.js (UTF-8, CR LF); names escape "\" and the double quote.
+// The text of Outline.js (UTF-8, CR LF); each name as OutlineScriptString writes it, so that the
+// script, in CP936, holds every character of it.
 std::string OutlineJsText(const CMarkerTable& markers);
 // The text of the stamping script (UTF-8, CR LF).
 std::string StampScriptText(const CMarkerTable& markers, const std::string& mainLines, const std::string& pointerLines);
+// The stamping script's bytes: CP936 when it holds every character of the text, else UTF-8 behind
+// the byte-order mark, which AsfStamp reads as such (a marker's name holds any character).
+std::string StampScriptBytes(const std::string& text);
 // s.esf: the pointer list, the main list and the main list's byte count in two bytes. A main list
 // over 65535 bytes or a failed write throws CRunException and leaves an existing file as it was.
 void WriteEncodedScript(const std::filesystem::path& path, const std::string& mainList, const std::string& pointerList);

@@ -8,8 +8,8 @@
 
 namespace Tamrovel::Recorder {
 
-// The list's tool tip.
-inline constexpr const char* kSlideListToolTip = "点击F2可修改幻灯片标题";
+// The hint shown on a line of its own below the list, where it covers no slide's title.
+inline constexpr const char* kSlideListHint = "点击F2可修改幻灯片标题";
 
 class CSlideListPaneLogic {
 public:
@@ -17,7 +17,7 @@ public:
     static void OnRowClicked(IProjectWindow& project, int row);
     // A finished label edit; a cancelled edit or a row outside the list changes nothing.
     static void OnLabelEdited(IProjectWindow& project, int row, int rowCount, const std::string& text, bool cancelled);
-    // F2, as the tool tip says, and F1 start editing the selected row.
+    // F2, as the hint says, and F1 start editing the selected row.
     static bool StartsEditing(int keyCode);
     // The one column's width for the list's width.
     static int ColumnWidth(int listWidth) { return listWidth - 10; }

@@ -4,7 +4,11 @@
 
 namespace Tamrovel::Dialog::MFC {
 
-CReusePropertyPage::CReusePropertyPage(unsigned templateId) : m_nTemplateId(templateId) {}
+CReusePropertyPage::CReusePropertyPage(unsigned templateId, const char* caption)
+    : m_nTemplateId(templateId),
+      m_strCaption(caption ? caption : "")
+{
+}
 
 CReusePropertyPage::~CReusePropertyPage()
 {

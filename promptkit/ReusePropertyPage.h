@@ -1,8 +1,11 @@
 #pragma once
 // A page of CReusePropertySheet. The page knows its index and hands its activation and its Back,
 // Next and Finish to the sheet, after its own checks (_OnPageBack, _OnPageNext, _OnPageFinish).
+// Its caption is the sheet's title while it is the active page.
 
 #include <wx/panel.h>
+
+#include <string>
 
 namespace Tamrovel::Dialog::MFC {
 
@@ -10,8 +13,9 @@ class CReusePropertySheet;
 
 class CReusePropertyPage {
 public:
-    // A page made without a template has the id -1 (all bits set).
-    explicit CReusePropertyPage(unsigned templateId = static_cast<unsigned>(-1));
+    // A page made without a template has the id -1 (all bits set); a page without a caption leaves
+    // the sheet's own in the title bar.
+    explicit CReusePropertyPage(unsigned templateId = static_cast<unsigned>(-1), const char* caption = nullptr);
     CReusePropertyPage(const CReusePropertyPage&) = delete;
     CReusePropertyPage& operator=(const CReusePropertyPage&) = delete;
     virtual ~CReusePropertyPage();
@@ -19,6 +23,7 @@ public:
     void SetPageIndex(unsigned index) { m_nPageIndex = index; }
     unsigned GetPageIndex() const { return m_nPageIndex; }
     unsigned GetTemplateId() const { return m_nTemplateId; }
+    const std::string& GetCaption() const { return m_strCaption; }
     // The page's window, made by the sheet it was added to; the page's controls go on it.
     wxPanel* GetWindow() const { return m_pWnd; }
     CReusePropertySheet* GetSheet() const { return m_pSheet; }
@@ -43,6 +48,7 @@ private:
     friend class CReusePropertySheet;
 
     unsigned m_nTemplateId;
+    std::string m_strCaption;
     unsigned m_nPageIndex = 0;
     CReusePropertySheet* m_pSheet = nullptr;
     wxPanel* m_pWnd = nullptr;

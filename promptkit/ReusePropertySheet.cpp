@@ -1,18 +1,39 @@
 #include "promptkit/ReusePropertySheet.h"
 
 #include "promptkit/ReusePropertyPage.h"
+#include "uikit/OpenDialogs.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/statline.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
 namespace Tamrovel::Dialog::MFC {
 
+namespace {
+
+// A control the teacher types into or picks from. A button, check box or radio is passed over:
+// Enter there would act on it instead of going on; so is text that cannot be edited, which shows
+// no caret.
+bool IsEntry(const wxWindow& window)
+{
+    const auto* text = dynamic_cast<const wxTextCtrl*>(&window);
+    return dynamic_cast<const wxControl*>(&window) && !dynamic_cast<const wxAnyButton*>(&window) &&
+           !dynamic_cast<const wxCheckBox*>(&window) && !dynamic_cast<const wxRadioButton*>(&window) &&
+           !dynamic_cast<const wxStaticBox*>(&window) && !(text && !text->IsEditable());
+}
+
+}  // namespace
+
 CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, unsigned selectPage)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption ? caption : "")),
+      m_strCaption(caption ? caption : ""),
       m_nSelectPage(selectPage)
 {
     const int margin = ConvertDialogToPixels(wxSize(7, 7)).x;
@@ -20,7 +41,7 @@ CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, 
     m_pBack = new wxButton(this, ID_WIZBACK, wxString::FromUTF8("< 上一步(&B)"));
     m_pNext = new wxButton(this, ID_WIZNEXT, wxString::FromUTF8("下一步(&N) >"));
     m_pFinish = new wxButton(this, ID_WIZFINISH, wxString::FromUTF8("完成"));
-    auto* cancel = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消"));
+    m_pCancel = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消"));
     m_pNext->SetDefault();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -28,7 +49,7 @@ CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, 
     buttons->Add(m_pBack);
     buttons->Add(m_pNext, 0, wxRIGHT, margin);
     buttons->Add(m_pFinish, 0, wxRIGHT, margin);
-    buttons->Add(cancel);
+    buttons->Add(m_pCancel);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_pBook, 1, wxEXPAND | wxALL, margin);
     column->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, margin);
@@ -107,6 +128,7 @@ bool CReusePropertySheet::SetActivePage(int index)
         return false;
     m_nActive = index;
     m_pBook->ChangeSelection(static_cast<size_t>(index));
+    SetTitle(wxString::FromUTF8(target->GetCaption().empty() ? m_strCaption : target->GetCaption()));
     ShowWizardButtons(m_logic.DefaultButtons(index));
     return true;
 }
@@ -125,6 +147,28 @@ void CReusePropertySheet::ShowWizardButtons(const CWizardLogic::ButtonState& sta
     m_pFinish->Enable(state.finishEnabled);
     (state.finishShown ? m_pFinish : m_pNext)->SetDefault();
     Layout();
+    KeepFocusInSight();
+}
+
+void CReusePropertySheet::KeepFocusInSight()
+{
+    // Before the sheet shows, the dialog gives its first control the focus itself.
+    if (!IsShown())
+        return;
+    const wxWindow* focus = FindFocus();
+    if (focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == this && focus->IsShownOnScreen() &&
+        focus->IsEnabled())
+        return;
+    // The control that had it went with the page, or the button hid or greyed: GTK then leaves the
+    // window without a focus, where no key reaches the wizard.
+    wxWindow* target = GetActivePage() ? Ui::FirstFocusableControl(GetActivePage()->GetWindow(), IsEntry) : nullptr;
+    for (wxWindow* button : {static_cast<wxWindow*>(m_pFinish->IsShown() ? m_pFinish : m_pNext),
+                             static_cast<wxWindow*>(m_pCancel), static_cast<wxWindow*>(m_pBack)}) {
+        if (!target && button->IsShown() && button->IsEnabled())
+            target = button;
+    }
+    if (target)
+        target->SetFocus();
 }
 
 void CReusePropertySheet::MovePage(bool forward)

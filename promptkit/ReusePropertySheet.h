@@ -2,12 +2,16 @@
 // A wizard whose decisions live in the sheet: each page asks the sheet, by its index, for its
 // buttons, and for where Back and Next lead and whether Finish may end the wizard. A wizard is one
 // sheet class with these overrides and plain pages.
+// The title bar shows the active page's caption (the sheet's own for a page without one), and the
+// keyboard focus stays on a control in sight whatever a page change hides or greys, so that the
+// keys, Esc among them, reach the wizard on every page.
 
 #include "promptkit/DialogResult.h"
 #include "promptkit/WizardLogic.h"
 
 #include <wx/dialog.h>
 
+#include <string>
 #include <vector>
 
 class wxButton;
@@ -44,10 +48,12 @@ private:
     friend class CReusePropertyPage;
     void ForgetPage(CReusePropertyPage* page);
     void ShowWizardButtons(const CWizardLogic::ButtonState& state);
+    void KeepFocusInSight();
     void MovePage(bool forward);
     void FinishWizard();
 
     CWizardLogic m_logic;
+    std::string m_strCaption;
     std::vector<CReusePropertyPage*> m_pages;
     int m_nActive = -1;
     unsigned m_nSelectPage;
@@ -55,6 +61,7 @@ private:
     wxButton* m_pBack = nullptr;
     wxButton* m_pNext = nullptr;
     wxButton* m_pFinish = nullptr;
+    wxButton* m_pCancel = nullptr;
 };
 
 }  // namespace Tamrovel::Dialog::MFC

@@ -1,6 +1,10 @@
 # Shared steps of the tests that drive a program itself on a display with keys (sourced).
 # The caller sets pid="" and kills "$pid" on exit.
 
+# The command in front of a program the tests start for the teacher: empty for the tester
+# themselves, set by teacher for an ordinary user of an installed suite.
+as_user=()
+
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
 type_text() { xdotool type --delay 5 "$1"; sleep 0.3; }
 
@@ -13,6 +17,27 @@ find_window() {
   for _ in $(seq $((seconds * 5))); do
     found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1 || true)
     [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# named <pid> <title>: prints the visible window of the process with exactly that title. xdotool's
+# own --name does not match Chinese titles here, so each window's title is read and compared.
+named() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$2" ] && { echo "$window"; return 0; }
+  done
+  return 1
+}
+
+# wait_named <seconds> <pid> <title>: the window, once it shows.
+wait_named() {
+  local window
+  for _ in $(seq $(($1 * 5))); do
+    window=$(named "$2" "$3") && { echo "$window"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
     sleep 0.2
   done
   return 1
@@ -88,10 +113,17 @@ ended() {
   pid=""
 }
 
+# own_user <folder>: what the programs write for their user (settings, scratch space, downloaded
+# templates, new courses) lands in the folder, never in the tester's own home.
+own_user() {
+  export XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache" XDG_DATA_HOME="$1/.local/share"
+}
+
 # own_program_folder <program folder> <folder> <programs...>: a program folder of its own in
 # <folder>, with a user of its own in the folder beside it: the programs named are linked in (each
 # finds its folder from its own file), the rest of the build's folder stands beside them as links,
-# settings and ports excepted; the projects folder the programs write into is copied as shipped.
+# settings and ports excepted. The user's own folders (settings, cache, data: where the programs
+# write for their user) lie in that user's home.
 own_program_folder() {
   local from=$1 to=$2 name entry
   shift 2
@@ -104,12 +136,9 @@ own_program_folder() {
   done
   for entry in "$from"/*; do
     name=$(basename "$entry")
-    if [ "$name" = Projects ]; then
-      [ -e "$to/$name" ] || cp -r "$entry" "$to/$name"
-      continue
-    fi
     [ -e "$to/$name" ] || [ "$name" = AppInfo.ini ] || [ "$name" = Port.txt ] || ln -s "$entry" "$to/$name"
   done
+  own_user "$base/home"
   export HOME="$base/home" XDG_DATA_HOME="$base/xdg" XDG_RUNTIME_DIR="$base/run"
 }
 
@@ -128,7 +157,7 @@ sample_course() {
 # course did not open or SiteComposer did not start. A menu slow to open under load loses the keys:
 # it is closed and asked again.
 studio_compose() {
-  "$work/program/CourseStudio" -nologo "$project" &
+  "${as_user[@]}" "$work/program/CourseStudio" -nologo "$project" &
   pid=$!
   composer=""
   studio=$(find_window 120 --pid "$pid" --name "数据结构 - ") || { echo "the course did not open"; return 1; }
@@ -146,4 +175,100 @@ studio_compose() {
   done
   echo "SiteComposer did not start"
   return 1
+}
+
+# web_process_under <pid>: waits (up to 60 s, as a loaded machine may need) until a WebKit web
+# process runs below the program, as the editor's panes start one to show the page.
+web_process_under() {
+  for _ in $(seq 300); do
+    ps -eo pid=,ppid=,comm= | awk -v top="$1" '
+      { parent[$1] = $2; name[$1] = $3 }
+      END {
+        for (p in name) {
+          if (name[p] !~ /^WebKitWebProc/) continue
+          for (q = parent[p]; q > 1; q = parent[q]) if (q == top) exit 0
+        }
+        exit 1
+      }' && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# pane_holds <window> <text>: waits (up to 60 s) until the design pane's text, selected and
+# copied, holds the text: the page has loaded, or what was typed has reached it.
+pane_holds() {
+  for _ in $(seq 60); do
+    xdotool mousemove --window "$1" 700 600 click 1
+    key ctrl+a
+    key ctrl+c
+    [[ "$(xclip -o -selection clipboard 2>/dev/null || true)" == *"$2"* ]] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# edit_first_page <text>: CourseStudio started on $project (a copy of the sample course, as the
+# user $as_user names, if any), the text typed at the end of the first section's page; sets pid and
+# window. The tree has the focus on its root: the first section, then 编辑(E) >
+# 编辑栏目文件(E) opens the editor; a click in the design pane puts the caret in the page. The
+# page must be in the pane before typing, and the typing in the page before the SIGTERM: a loaded
+# machine may take longer than a fixed wait.
+edit_first_page() {
+  "${as_user[@]}" "$work/program/CourseStudio" -nologo "$project" &
+  pid=$!
+  window=$(find_window 60 --pid "$pid" --name "数据结构 - ") || fail "the course did not open for editing"
+  xdotool windowfocus --sync "$window" || true
+  key Down
+  key alt+e
+  key e
+  web_process_under "$pid" || fail "the editor started no web process"
+  pane_holds "$window" "课程简介" || fail "the page did not load in the editor"
+  xdotool mousemove --window "$window" 700 600 click 1
+  sleep 0.5
+  key ctrl+End
+  type_text "$1"
+  pane_holds "$window" "$1" || fail "the typed text did not reach the page"
+}
+
+# install_suite <build folder> <prefix>: the suite installed as an administrator installs it
+# (cmake --install, the README's way); $work/program names the installed program folder.
+install_suite() {
+  cmake --install "$1" --prefix "$2" > "$work/install.out" 2>&1 || { cat "$work/install.out"; return 1; }
+  ln -sfn "$2/lib/yanhu" "$work/program"
+}
+
+# seal_prefix <prefix>: the installation made the administrator's alone, as on a school's machine:
+# owned by root and written by nobody else (a tester who is not root takes its write bits away).
+seal_prefix() {
+  if [ "$(id -u)" = 0 ]; then
+    chown -R root:root "$1"
+    chmod -R go-w,a+rX "$1"
+  else
+    chmod -R a-w "$1"
+  fi
+}
+
+# prefix_listing <prefix>: every entry below the prefix with its size, time, mode and owner, to
+# compare before and after the programs ran.
+prefix_listing() { find "$1" -printf '%P %y %s %T@ %m %U\n' | LC_ALL=C sort; }
+
+# teacher <folder>: an ordinary user with a home of its own in the folder, which the user owns
+# ($mine), and the display's key: as root the user nobody, taken on without a new process, so that
+# a program's process id is the one started; for another tester, the tester. Sets as_user.
+teacher() {
+  mine=$1
+  mkdir -p "$mine/home" "$mine/run"
+  chmod 755 "$mine"
+  chmod 700 "$mine/run"
+  [ -z "${XAUTHORITY:-}" ] || cp "$XAUTHORITY" "$mine/home/.Xauthority"
+  local own=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$mine/home" XDG_RUNTIME_DIR="$mine/run")
+  [ -z "${XAUTHORITY:-}" ] || own+=(XAUTHORITY="$mine/home/.Xauthority")
+  if [ "$(id -u)" = 0 ]; then
+    chown -R nobody:nogroup "$mine"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${own[@]}")
+    "${as_user[@]}" test -w "$mine/home" || { echo "the user nobody cannot reach $mine"; return 1; }
+  else
+    as_user=("${own[@]}")
+  fi
 }

@@ -15,6 +15,11 @@ mkdir -p "$run"
 start_sample_server "$bin" "$run/courseserver"
 trap 'kill $server 2>/dev/null || true' EXIT
 point_settings_at_server "$bin/AppInfo.ini"
+# A server address the user set before (服务器设置) stands over the installation's: it follows too.
+user_settings="${XDG_CONFIG_HOME:-$HOME/.config}/yanhu/AppInfo.ini"
+if [ -f "$user_settings" ] && grep -qi '^ServerURL=' "$user_settings"; then
+  point_settings_at_server "$user_settings"
+fi
 cat <<TEXT
 course server: http://127.0.0.1:$port/ (data in $run/courseserver)
 To send the sample course to it: 文件 > 合成 > 合成翠岭课堂格式, 开始合成, keep 同步到服务器 ticked,

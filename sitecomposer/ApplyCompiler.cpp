@@ -11,6 +11,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
@@ -144,11 +145,11 @@ void CApplyCompiler::ReadTemplateName()
     m_strTemplate = project.Read() ? project.GetTemplateName() : std::string();
 }
 
-fs::path CApplyCompiler::TemplatesFolder() const
+CSiteTemplates CApplyCompiler::Templates() const
 {
     if (!m_templatesFolder.empty())
-        return m_templatesFolder;
-    return CAppInfo::GetInstance().GetSysDataFolder() / "VoduzadorozTemplates";
+        return CSiteTemplates(m_templatesFolder);
+    return CAppInfo::GetInstance().GetSiteTemplates(CAppInfo::Variant::ApplicationSite);
 }
 
 void CApplyCompiler::CheckTarget()
@@ -171,7 +172,7 @@ void CApplyCompiler::CopyTemplate()
 {
     if (!CSiteTemplates::IsTemplateName(m_strTemplate))
         throw CRunException("申报网站模板名称“" + m_strTemplate + "”无效！");
-    const fs::path skin = CSiteTemplates(TemplatesFolder()).GetSkinFolder(m_strTemplate);
+    const fs::path skin = Templates().GetSkinFolder(m_strTemplate);
     if (!File::IsFolder(skin))
         throw CRunException("找不到申报网站模板“" + m_strTemplate + "”的文件夹 " + skin.string() + " ！");
     CheckTarget();
@@ -228,11 +229,11 @@ void CApplyCompiler::RewritePages()
             break;
         ShowStatus("", m_nPageCount > 0 ? m_nPagesDone * 100 / m_nPageCount : 0);
         ++m_nPagesDone;
-        std::string text = FromCp936(File::ReadWholeFile(page));
+        std::string text = PageTextToUtf8(File::ReadPageIfAny(page).value_or(std::string()), true);
         text = ReplaceSectionTokens(std::move(text), m_param.ApplyProject, database);
         text = ReplaceTextTokens(std::move(text), m_param.ApplyProject);
         // Like the copied files, the pages of a site that is composed again at will are not flushed one by one.
-        File::WriteWholeFile(page, ToCp936CharRefs(text), File::CAtomicFile::Flush::No);
+        File::WriteWholeFile(page, PageBytesFromUtf8(text), File::CAtomicFile::Flush::No);
     }
     database.Close();
 }
@@ -288,7 +289,7 @@ std::string CApplyCompiler::SectionContent(const BookNodeInfo& node, const fs::p
         const fs::path resources = file.parent_path() / "res";
         if (File::IsFolder(resources))
             File::MirrorFolder(resources, sectionFolder / "res", this);
-        std::string text = BodyOf(PageTextToUtf8(File::ReadWholeFile(file), true));
+        std::string text = BodyOf(PageTextToUtf8(File::ReadPageIfAny(file).value_or(std::string()), true));
         const std::string rebased = std::string(ResourceFolder) + "/" + id + "/res/";
         text = ReplaceAll(text, "\"res/", "\"" + rebased);
         return ReplaceAll(text, "=res/", "=" + rebased);

@@ -76,7 +76,7 @@ private:
                                    CBookDatabase& database);
     std::string SectionContent(const BookNodeInfo& node, const std::filesystem::path& projectFile,
                                CBookDatabase& database);
-    std::filesystem::path TemplatesFolder() const;
+    CSiteTemplates Templates() const;
     std::vector<std::filesystem::path> TopLevelPages() const;
 
     ApplyCompileParam m_param;

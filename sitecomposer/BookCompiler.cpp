@@ -3,6 +3,7 @@
 #include "sitecomposer/AsfScriptCopier.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/CourseFolder.h"
 #include "coursestore/CourseTreeReader.h"
 #include "coursestore/EncodedScriptReader.h"
 #include "coursestore/NodeContentType.h"
@@ -11,6 +12,7 @@
 #include "coursestore/TitleCipher.h"
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
+#include "foundation/PageBound.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
@@ -113,6 +115,21 @@ void CBookCompiler::ShowProgress(const std::string& text, int position)
     ShowStatus(text, position);
 }
 
+void CBookCompiler::DiscardWorkFolder()
+{
+    class CDiscardReport : public IProgress {
+    public:
+        explicit CDiscardReport(CBookCompiler& compiler) : m_compiler(compiler) {}
+        void OnStatus(const std::string&, int position) override { m_compiler.ShowProgress(DiscardText, position); }
+
+    private:
+        CBookCompiler& m_compiler;
+    } report(*this);
+    if (!m_work.Folder().empty())
+        report.OnStatus("", 0);
+    m_work.Discard(&report);
+}
+
 void CBookCompiler::AddMessage(const std::string& text)
 {
     if (text.empty())
@@ -121,11 +138,11 @@ void CBookCompiler::AddMessage(const std::string& text)
     m_strErrorText += "\r\n";
 }
 
-std::filesystem::path CBookCompiler::GetTemplatesFolder() const
+CSiteTemplates CBookCompiler::GetTemplates() const
 {
     if (!m_strTemplatesFolder.empty())
-        return m_strTemplatesFolder;
-    return CAppInfo::GetInstance().GetTemplatesFolder();
+        return CSiteTemplates(m_strTemplatesFolder);
+    return CAppInfo::GetInstance().GetSiteTemplates(CAppInfo::Variant::Course);
 }
 
 const CTitleCipher& CBookCompiler::TitleCipher()
@@ -193,6 +210,42 @@ bool CBookCompiler::IsConfinedPath(std::string_view stored)
     }
 }
 
+std::filesystem::path CBookCompiler::NodeResourceFolder() const
+{
+    return m_pParam ? CCourseFolder(m_pParam->BookProject).GetNodeResourceFolder() : std::filesystem::path();
+}
+
+bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
+{
+    const bool holdsFiles = row.Type == NodeContentPage || row.Type == NodeContentFile || row.Type == NodeContentSite ||
+                            row.Type == NodeContentVideo || row.Type == NodeContentCourseware;
+    if (!holdsFiles || row.PathIsNull || !IsConfinedPath(row.Path))
+        return true;
+    const std::filesystem::path nodeResource = NodeResourceFolder();
+    std::string relative = ResolveRelativePath(row.Path);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::filesystem::path at = nodeResource;
+    for (const std::filesystem::path& part : std::filesystem::path(relative)) {
+        at /= part;
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(at, ec);
+        if (std::filesystem::is_symlink(status)) {
+            ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + at.string() + " 是符号链接，内容没有合成。");
+            return false;
+        }
+        if (!std::filesystem::is_directory(status))
+            break;
+    }
+    if (row.Type == NodeContentPage) {
+        if (const std::optional<uint64_t> bytes = OversizedPage(nodeResource / relative)) {
+            ReportLostSection(row.Id, "栏目【" + row.Title + "】没有合成：" +
+                                          PageTooLargeText(nodeResource / relative, *bytes) + "。");
+            return false;
+        }
+    }
+    return true;
+}
+
 void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)
 {
     try {
@@ -208,7 +261,7 @@ void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)
         File::DeleteOneFile(stream, true);
         File::MoveOneFile(temp, stream, true);
 
-        const std::filesystem::path player = CSiteTemplates(GetTemplatesFolder()).GetVideoFolder(m_strTemplate);
+        const std::filesystem::path player = GetTemplates().GetVideoFolder(m_strTemplate);
         if (File::IsFolder(player))
             File::CopyFolder(player, folder, true);
     } catch (...) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CSiteTemplates;
 class CTitleCipher;
 struct CourseTreeRow;
 
@@ -43,6 +44,9 @@ struct ComposeProblems {
 
 class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {
 public:
+    // The report while a failed or cancelled run removes its unfinished work, with the share removed.
+    static constexpr const char* DiscardText = "正在删除未完成的合成结果...";
+
     CBookCompiler();
     ~CBookCompiler() override;
 
@@ -80,10 +84,13 @@ protected:
     virtual void DoWork() = 0;
     // After a failed or cancelled run: remove what must not stay behind in the target.
     virtual void DiscardWork() {}
+    // Removes the work folder, reported as DiscardText with the share removed.
+    void DiscardWorkFolder();
 
     void ShowProgress(const std::string& text, int position);
     void AddMessage(const std::string& text);
-    std::filesystem::path GetTemplatesFolder() const;
+    // The templates folder given, else the user's templates over the installation's.
+    CSiteTemplates GetTemplates() const;
     // Records the problems and their messages; the run then ends as failed once the work is done.
     void ReportProblems(const ComposeProblems& problems);
     // Records a section whose content the site does not get, with its message.
@@ -94,6 +101,13 @@ protected:
     bool AcceptSectionPath(const CourseTreeRow& row);
     // A stored section path that is a file of the course: relative and inside the section folders.
     static bool IsConfinedPath(std::string_view stored);
+    // The one check of what a section's content names in the course's section folders, before
+    // either composer takes it: no symbolic link on the way to it (the walks never follow one, so
+    // the content would be missing), and a page no larger than the bound of pages (PageBound.h).
+    // A refused section is reported as lost, with the message that names the link or the page.
+    bool AcceptSectionFiles(const CourseTreeRow& row);
+    // The course's section folders (NodeResource).
+    std::filesystem::path NodeResourceFolder() const;
 
     BookCompileParam* m_pParam = nullptr;
     std::filesystem::path m_strTarget;

@@ -188,14 +188,16 @@ void CBookHtmlCompiler::DoWork()
     std::error_code ec;
     fs::remove(SiteDatabasePath().string() + "-journal", ec);
     // A site with problems is still the site as far as it goes; the run reports them as failed.
-    m_work.Commit(CComposingFolder::Keep::TopLevel);
+    // The teacher's own files in the target stay; what an earlier site had and this one has not
+    // (the pages of a deleted section) goes.
+    m_work.Commit(CComposingFolder::Keep::OthersFiles);
     ShowProgress("", 100);
 }
 
 void CBookHtmlCompiler::DiscardWork()
 {
     CloseSiteDatabase();
-    m_work.Discard();
+    DiscardWorkFolder();
 }
 
 void CBookHtmlCompiler::CopySiteFiles()
@@ -205,7 +207,7 @@ void CBookHtmlCompiler::CopySiteFiles()
     const CCourseFolder course(m_pParam->BookProject);
     const fs::path nodeResource = course.GetNodeResourceFolder();
     const fs::path database = course.GetDatabasePath();
-    const fs::path skin = CSiteTemplates(GetTemplatesFolder()).GetSkinFolder(m_strTemplate);
+    const fs::path skin = GetTemplates().GetSkinFolder(m_strTemplate);
     if (!File::IsFolder(skin))
         throw CRunException("找不到网站模板“" + m_strTemplate + "”的文件夹 " + skin.string() + " ！");
     if (!File::IsFile(database))
@@ -433,7 +435,8 @@ void CBookHtmlCompiler::WriteNodePages(int rootId)
 
 std::string CBookHtmlCompiler::MakeContentPage(const CourseTreeRow& row)
 {
-    const bool noContent = row.Type == NodeContentNone || row.PathIsNull || !AcceptSectionPath(row);
+    const bool noContent = row.Type == NodeContentNone || row.PathIsNull || !AcceptSectionPath(row) ||
+                           !AcceptSectionFiles(row);
     if (noContent) {
         return WrapPage(
             "<br><br><br><center><div style='width:250px;height:320px;background-color:#e1e1e1;border-style:groove' "
@@ -673,7 +676,7 @@ std::string CBookHtmlCompiler::FillPlaceholders(std::string_view text,
 
 fs::path CBookHtmlCompiler::TempLibFolder() const
 {
-    return CSiteTemplates(GetTemplatesFolder()).GetTempLibFolder(m_strTemplate);
+    return GetTemplates().GetTempLibFolder(m_strTemplate);
 }
 
 void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
@@ -681,9 +684,8 @@ void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
     // Pages are output that a new run makes again, so they are not flushed to the disk one by one.
     // A page of an earlier run is replaced through a temporary and stays whole until the new one
     // is; a new page is written in place, as a copy writes a new file, and removed again when the
-    // write fails. A text that was not text (U+FFFD) comes out as "&#65533;" like every character
-    // CP936 cannot hold.
-    const std::string bytes = ToCp936CharRefs(utf8);
+    // write fails. The page is written as it declares, as every page of a course is.
+    const std::string bytes = PageBytesFromUtf8(utf8);
     const auto save = [&] {
         if (!WriteNewFile(path, bytes))
             File::WriteWholeFile(path, bytes, File::CAtomicFile::Flush::No);
@@ -698,7 +700,7 @@ void CBookHtmlCompiler::SavePage(const fs::path& path, std::string_view utf8)
 
 std::string CBookHtmlCompiler::ReadTemplateText(const fs::path& path)
 {
-    return FromCp936(Tamrovel::ReadTextFileOrEmpty(path));
+    return PageTextToUtf8(Tamrovel::ReadTextFileOrEmpty(path), true);
 }
 
 int ComposeHtmlCourseSite(const HtmlSiteJob& job, Win32::MFC::CThreadCallBackBasic* callback, std::string& errorText)

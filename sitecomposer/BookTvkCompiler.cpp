@@ -1,5 +1,7 @@
 #include "sitecomposer/BookTvkCompiler.h"
 
+#include "sitecomposer/OutsideSectionFiles.h"
+
 #include "bookstore/BookNode.h"
 #include "bookstore/NodeContent.h"
 #include "bookstore/XmlBookStore.h"
@@ -13,6 +15,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/MD5Digest.h"
+#include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
@@ -167,7 +170,7 @@ void CBookTvkCompiler::CopyEmptyPackage()
                                                   : m_emptyPackage;
     if (!File::IsFile(empty / "DataBase" / "Book" / "NodeList.xml"))
         throw CRunException("找不到空白的课堂数据包 " + (empty / "DataBase" / "Book" / "NodeList.xml").string() + " ！");
-    const CSiteTemplates templates(GetTemplatesFolder());
+    const CSiteTemplates templates = GetTemplates();
     const fs::path eht = templates.GetPageFolder(m_strTemplate).parent_path().parent_path();
     const fs::path css = templates.GetSkinFolder(m_strTemplate) / "Css";
     if (!File::IsFolder(templates.GetTemplateFolder(m_strTemplate)))
@@ -247,7 +250,7 @@ size_t CBookTvkCompiler::CopySection(const File::CListedFolder& tree, const fs::
     CCountedMarks marks;
     File::CopyFolderIntoNew(tree, resource, true, this, &marks, File::ExistingTarget::Replace);
     if (page)
-        pageBytes = File::ReadWholeFileIfAny(resource / "Content.htm");
+        pageBytes = File::ReadPageIfAny(resource / "Content.htm");
     return marks.Marked();
 }
 
@@ -390,27 +393,85 @@ void CBookTvkCompiler::WriteInSiteLinkSections(CXmlBookStore& store)
 void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& node)
 {
     ShowSectionProgress();
-    // A path or link the site would refuse goes into no node either; the run then ends as failed.
+    // A path or link the site would refuse goes into no node either, nor a section whose files
+    // lie behind a link or whose page is beyond the bound; the run then ends as failed.
     const bool pathWritten = row.Type == NodeContentFile || row.Type == NodeContentSite ||
                              row.Type == NodeContentCourseware || row.Type == NodeContentLink ||
                              row.Type == NodeContentInSiteLink;
-    if (pathWritten && !row.PathIsNull && !AcceptSectionPath(row))
+    if ((pathWritten && !row.PathIsNull && !AcceptSectionPath(row)) || !AcceptSectionFiles(row))
         return;
-    const long nodeId = node.GetId();
+    CopiedSection copied;
+    if (!CopySectionFiles(row, node.GetId(), copied))
+        return;
+    WriteNodeContent(row, node, copied);
+    // A row whose time is empty or unreadable is taken as changed now: every node carries a time,
+    // by which the synchronisation tells whether the server's copy is older.
+    std::time_t modified = ParseBookTime(row.TimeLastModified);
+    if (modified == -1)
+        modified = std::time(nullptr);
+    node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
+    node.Save();
+}
+
+bool CBookTvkCompiler::CopySectionFiles(const CourseTreeRow& row, long nodeId, CopiedSection& copied)
+{
     const fs::path resource = PackageResourceFolder(nodeId);
     // A page's folder is copied even when empty, another section's only when it holds something.
     // Pages and text files changed outside the suite since they came in read right too; a mark is
     // part of its file's size.
     const File::CListedFolder* tree = SectionTree(row.Id);
-    std::optional<std::string> pageBytes;
     size_t marked = 0;
     if (tree && (row.Type == NodeContentPage || !tree->CopiesNothing())) {
-        marked = CopySection(*tree, resource, row.Type == NodeContentPage, pageBytes);
+        marked = CopySection(*tree, resource, row.Type == NodeContentPage, copied.page);
         if (IsCancelled())
-            return;
+            return false;
     }
-    const double sectionSize = tree ? static_cast<double>(tree->Bytes() + marked * kUtf8Mark.size()) : -1.0;
+    copied.size = tree ? static_cast<double>(tree->Bytes() + marked * kUtf8Mark.size()) : -1.0;
+    copied.content = AfterFirstComponent(row.Path);
+    if (!IsOutsideSection(row))
+        return true;
+    try {
+        const uint64_t bytes = CopyOutsideSection(row, resource, copied.content);
+        copied.size = std::max(copied.size, 0.0) + static_cast<double>(bytes);
+    } catch (const CRunException& e) {
+        ReportLostSection(row.Id, "栏目【" + row.Title + "】的内容没有合成：" + e.Message() + "。");
+        return false;
+    }
+    return !IsCancelled();
+}
 
+bool CBookTvkCompiler::IsOutsideSection(const CourseTreeRow& row)
+{
+    if (row.PathIsNull ||
+        (row.Type != NodeContentFile && row.Type != NodeContentSite && row.Type != NodeContentCourseware))
+        return false;
+    const std::string_view folder = std::string_view(row.Path).substr(0, row.Path.find_first_of("/\\"));
+    return !EqualsNoCase(folder, "N" + std::to_string(row.Id));
+}
+
+uint64_t CBookTvkCompiler::CopyOutsideSection(const CourseTreeRow& row, const fs::path& resource, std::string& content)
+{
+    // The files go below the node's folder as they lie below the folder the path names first, so
+    // that the page's links between them hold; the node's content is the section's file there.
+    const OutsideSectionFiles files = CollectOutsideSectionFiles(NodeResourceFolder(), row.Path);
+    uint64_t bytes = 0;
+    for (const std::string& file : files.Files) {
+        if (IsCancelled())
+            return bytes;
+        const fs::path to = resource / file;
+        File::CreateFolderPath(to.parent_path());
+        File::CopyOneFile(files.Root / file, to, true);
+        std::error_code ec;
+        bytes += fs::file_size(to, ec);
+    }
+    content = files.Start;
+    std::replace(content.begin(), content.end(), '/', '\\');
+    return bytes;
+}
+
+void CBookTvkCompiler::WriteNodeContent(const CourseTreeRow& row, CBookNode& node, CopiedSection& copied)
+{
+    const long nodeId = node.GetId();
     const bool newWindow = row.OpenType != OpenInContentPane;
     const std::string windowSize = row.OpenType == OpenInScreenSizeWindow ? "Maximized" : "";
     const auto write = [&](CNodeContent&& content) {
@@ -419,60 +480,63 @@ void CBookTvkCompiler::WriteSectionContent(const CourseTreeRow& row, CBookNode& 
     };
     switch (row.Type) {
     case NodeContentPage: {
-        const std::string page = PageTextToUtf8(pageBytes ? TextOfFileBytes(*pageBytes) : std::string(), true);
+        const std::string page = PageTextToUtf8(copied.page ? TextOfFileBytes(*copied.page) : std::string(), true);
         InnerLinkMap links;
         CollectInnerLinks(page, links);
         if (!links.empty())
             m_pageLinks[row.Id] = std::move(links);
         // The node was just appended: it has no content file to remove first, and its resource
         // folder holds just the section's files, whose bytes the listing counted.
-        write(CPageContent(ConvertPageText(page, nodeId), std::max(sectionSize, 0.0)));
+        write(CPageContent(ConvertPageText(page, nodeId), std::max(copied.size, 0.0)));
         break;
     }
     case NodeContentFile:
     case NodeContentSite:
     case NodeContentCourseware:
-        write(CFixedContent(1, sectionSize, AfterFirstComponent(row.Path)));
+        write(CFixedContent(1, copied.size, copied.content));
         break;
     case NodeContentLink:
         write(CUrlContent(row.Path));
         break;
-    case NodeContentVideo: {
-        const std::string name = GetLastComponent(row.Path, '\\');
-        try {
-            if (!CCourseFolder::IsUsableFolderName(name))
-                throw CRunException("视频文件夹名称“" + name + "”无效！");
-            ComposeVideoNode(resource / name / "Template.prj");
-        } catch (const CRunException& e) {
-            ReportLostSection(
-                row.Id, FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
-            break;
-        }
-        write(CFixedContent(4, sectionSize, name + "\\index.htm"));
+    case NodeContentVideo:
+        WriteVideoNode(row, node, copied.size, write);
         break;
-    }
-    case NodeContentInSiteLink: {
-        if (row.Path.empty() || (row.Path[0] != 'n' && row.Path[0] != 'N'))
-            break;
-        const long target = LeadingLong(std::string_view(row.Path).substr(1, row.Path.find('\\') - 1));
-        std::string text = row.Path.find('\\') == std::string::npos ? "" : AfterFirstComponent(row.Path);
-        std::replace(text.begin(), text.end(), '\\', '/');
-        CFixedContent content(6, 0.0, text);
-        node.SetContent(content);
-        node.SetAttribute("ContentNodeId", CXmlValue::Text(std::to_string(SectionNodeId(target))));
-        node.SetWindow(newWindow, windowSize);
+    case NodeContentInSiteLink:
+        WriteInSiteLinkNode(row, node, newWindow, windowSize);
         break;
-    }
     default:
         break;
     }
-    // A row whose time is empty or unreadable is taken as changed now: every node carries a time,
-    // by which the synchronisation tells whether the server's copy is older.
-    std::time_t modified = ParseBookTime(row.TimeLastModified);
-    if (modified == -1)
-        modified = std::time(nullptr);
-    node.SetAttribute("TimeLastModified", CXmlValue::Int(static_cast<int32_t>(modified)));
-    node.Save();
+}
+
+void CBookTvkCompiler::WriteVideoNode(const CourseTreeRow& row, CBookNode& node, double size,
+                                      const std::function<void(CNodeContent&&)>& write)
+{
+    const std::string name = GetLastComponent(row.Path, '\\');
+    try {
+        if (!CCourseFolder::IsUsableFolderName(name))
+            throw CRunException("视频文件夹名称“" + name + "”无效！");
+        ComposeVideoNode(PackageResourceFolder(node.GetId()) / name / "Template.prj");
+    } catch (const CRunException& e) {
+        ReportLostSection(row.Id,
+                          FormatText("对节点【%s】进行视频合成时出现错误. 错误信息为: %s", row.Title.c_str(), e.what()));
+        return;
+    }
+    write(CFixedContent(4, size, name + "\\index.htm"));
+}
+
+void CBookTvkCompiler::WriteInSiteLinkNode(const CourseTreeRow& row, CBookNode& node, bool newWindow,
+                                           const std::string& windowSize)
+{
+    if (row.Path.empty() || (row.Path[0] != 'n' && row.Path[0] != 'N'))
+        return;
+    const long target = LeadingLong(std::string_view(row.Path).substr(1, row.Path.find('\\') - 1));
+    std::string text = row.Path.find('\\') == std::string::npos ? "" : AfterFirstComponent(row.Path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    CFixedContent content(6, 0.0, text);
+    node.SetContent(content);
+    node.SetAttribute("ContentNodeId", CXmlValue::Text(std::to_string(SectionNodeId(target))));
+    node.SetWindow(newWindow, windowSize);
 }
 
 void CBookTvkCompiler::RewriteInnerLinks(CXmlBookStore& store)
@@ -536,7 +600,7 @@ void CBookTvkCompiler::CommitPackage()
 void CBookTvkCompiler::DiscardWork()
 {
     CloseCourseDatabase();
-    m_work.Discard();
+    DiscardWorkFolder();
     m_workFolder.clear();
 }
 

@@ -15,6 +15,7 @@
 #include "coursestore/CourseTreeReader.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <vector>
 
 class CBookNode;
+class CNodeContent;
 class CXmlBookStore;
 
 class CBookTvkCompiler : public CBookCompiler {
@@ -60,7 +62,29 @@ private:
     void WriteNodeTree();
     void AppendSections(CXmlBookStore& store, int bookParentId);
     void WriteInSiteLinkSections(CXmlBookStore& store);
+    // What the copy of a section's files gives its node: the bytes its resource folder holds (-1:
+    // the section brought no folder), the page as copied, and the file a file node names there.
+    struct CopiedSection {
+        double size = -1.0;
+        std::optional<std::string> page;
+        std::string content;
+    };
     void WriteSectionContent(const CourseTreeRow& row, CBookNode& node);
+    // The section's files into the node's resource folder; false when the section is lost (it is
+    // reported) or the run was cancelled.
+    bool CopySectionFiles(const CourseTreeRow& row, long nodeId, CopiedSection& copied);
+    // A file section whose stored path begins with a folder other than its own: content of the
+    // course's section folders it shares with others, as PackLoader's sections name it.
+    static bool IsOutsideSection(const CourseTreeRow& row);
+    // Carries the file of such a section and what it needs (CollectOutsideSectionFiles) into the
+    // resource folder; content gets the file's path there. The bytes carried; throws
+    // CRunException when the section's file is not there to carry.
+    uint64_t CopyOutsideSection(const CourseTreeRow& row, const std::filesystem::path& resource, std::string& content);
+    // The node's content and window by the section's kind.
+    void WriteNodeContent(const CourseTreeRow& row, CBookNode& node, CopiedSection& copied);
+    void WriteVideoNode(const CourseTreeRow& row, CBookNode& node, double size,
+                        const std::function<void(CNodeContent&&)>& write);
+    void WriteInSiteLinkNode(const CourseTreeRow& row, CBookNode& node, bool newWindow, const std::string& windowSize);
     void RewriteInnerLinks(CXmlBookStore& store);
     void MapInnerLinks(InnerLinkMap& links);
     long GetBookType(long bookId) const;

@@ -6,9 +6,10 @@
 
 namespace fs = std::filesystem;
 
-CCompilerWizardLogic::CCompilerWizardLogic(ComposeCommandLine commandLine, fs::path programFolder)
+CCompilerWizardLogic::CCompilerWizardLogic(ComposeCommandLine commandLine, fs::path programFolder, fs::path projectsFolder)
     : m_commandLine(std::move(commandLine)),
-      m_programFolder(std::move(programFolder))
+      m_programFolder(std::move(programFolder)),
+      m_projectsFolder(std::move(projectsFolder))
 {
 }
 
@@ -71,7 +72,7 @@ std::vector<CCompilerWizardLogic::PageId> CCompilerWizardLogic::ShownPages() con
 fs::path CCompilerWizardLogic::ProjectsPath(const std::string& sub, const std::string& file) const
 {
     const std::string name = GetCourseName();
-    fs::path path = m_programFolder / "Projects" / name;
+    fs::path path = m_projectsFolder / name;
     if (!sub.empty())
         path /= sub;
     if (!file.empty())

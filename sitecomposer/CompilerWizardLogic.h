@@ -25,10 +25,13 @@ public:
     static constexpr PageId PageOrder[] = {PageApplySetting, PageBookHtmlSetting, PageSelectDestDir, PageProgress,
                                            PageFinish};
 
-    CCompilerWizardLogic(ComposeCommandLine commandLine, std::filesystem::path programFolder);
+    // projectsFolder: the default place of the courses (CAppInfo::GetProjectsFolder).
+    CCompilerWizardLogic(ComposeCommandLine commandLine, std::filesystem::path programFolder,
+                         std::filesystem::path projectsFolder);
 
     const ComposeCommandLine& GetCommandLine() const { return m_commandLine; }
     const std::filesystem::path& GetProgramFolder() const { return m_programFolder; }
+    const std::filesystem::path& GetProjectsFolder() const { return m_projectsFolder; }
     // The course project, or the application-website project when there is none.
     std::filesystem::path GetProjectInUse() const;
     // CourseInfo Name of the project in use ("" when it cannot be read).
@@ -43,12 +46,13 @@ public:
     // The exit status of a wizard that ended with ID_WIZFINISH (finished) or by Cancel; succeeded
     // tells whether the run composed all it had to and its finish wrote and started what it had to.
     static ComposeExitStatus ExitStatusOf(bool finished, bool succeeded);
-    // <program folder>/Projects/<course>/<rest...>
+    // <projects folder>/<course>/<rest...>
     std::filesystem::path ProjectsPath(const std::string& sub, const std::string& file) const;
 
 private:
     ComposeCommandLine m_commandLine;
     std::filesystem::path m_programFolder;
+    std::filesystem::path m_projectsFolder;
 };
 
 // Whether the file reads as a project with a valid course, and then its course name.

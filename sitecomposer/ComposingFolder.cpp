@@ -2,7 +2,9 @@
 
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
+#include "foundation/StringUtil.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -17,6 +19,35 @@ dev_t DeviceOf(const fs::path& path)
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_dev : static_cast<dev_t>(-1);
 }
+
+// The files a walk passes, counted; once the count is the total, each share of the total walked
+// is reported as a position.
+class CRemovalProgress : public File::CFolderWalkCallBack {
+public:
+    explicit CRemovalProgress(IProgress* progress) : m_pProgress(progress) {}
+    void StartRemoval()
+    {
+        m_nTotal = m_nFiles;
+        m_nFiles = 0;
+    }
+    bool OnFileFound(const fs::path&, const File::FindData&) override
+    {
+        ++m_nFiles;
+        if (m_nTotal == 0 || !m_pProgress)
+            return true;
+        if (const int percent = ProgressPercent(m_nFiles, m_nTotal); percent != m_nReported) {
+            m_nReported = percent;
+            m_pProgress->OnStatus("", percent);
+        }
+        return true;
+    }
+
+private:
+    IProgress* m_pProgress;
+    uint64_t m_nFiles = 0;
+    uint64_t m_nTotal = 0;
+    int m_nReported = -1;
+};
 
 [[noreturn]] void CannotKeep(const fs::path& entry, const char* why)
 {
@@ -56,22 +87,27 @@ void CarryWhole(const fs::path& from, const fs::path& to, dev_t device)
 }
 
 // The entries of earlier that work lacks, carried into work; with deep, also inside the folders
-// both hold. Work's own entries are the new content and replace earlier ones of their name.
-void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device)
+// both hold. Work's own entries are the new content and replace earlier ones of their name. With
+// dropSitePages, what only a course site writes (relative names it below the earlier target) is
+// not carried.
+void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device, bool dropSitePages = false,
+                 const std::string& relative = "")
 {
     std::error_code ec;
     for (fs::directory_iterator it(earlier, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path there = work / it->path().filename();
+        const std::string name = relative + it->path().filename().string();
         const fs::file_status status = fs::symlink_status(there);
         if (!fs::exists(status)) {
-            CarryWhole(it->path(), there, device);
+            if (!dropSitePages || !CComposingFolder::IsSitePageMade(name))
+                CarryWhole(it->path(), there, device);
             continue;
         }
         if (!deep)
             continue;
         const bool folder = fs::is_directory(it->symlink_status());
         if (folder && fs::is_directory(status))
-            KeepEarlier(it->path(), there, deep, device);
+            KeepEarlier(it->path(), there, deep, device, dropSitePages, name + "/");
         else if (folder != fs::is_directory(status))
             throw CRunException("无法把 " + there.string() + " 放到 " + it->path().string() + "：那里已有同名的" +
                                 (folder ? "文件夹" : "文件") + "。");
@@ -87,6 +123,45 @@ fs::path CComposingFolder::FolderFor(const fs::path& target)
     const fs::path absolute = fs::absolute(target).lexically_normal();
     const fs::path named = absolute.has_filename() ? absolute : absolute.parent_path();
     return named.parent_path() / ("." + named.filename().string() + ".composing");
+}
+
+bool CComposingFolder::HoldsComposition(const fs::path& folder)
+{
+    for (const char* made : {"Content/ViewContent3.htm", "Data/DataBase/Book/NodeList.xml", ".applysite"}) {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(folder / made, ec)))
+            return true;
+    }
+    return false;
+}
+
+bool CComposingFolder::HoldsOthersFiles(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || fs::is_empty(folder, ec))
+        return false;
+    return !HoldsComposition(folder);
+}
+
+bool CComposingFolder::IsSitePageMade(std::string_view relative)
+{
+    if (relative == "KTCourse.mdb" || relative == "KTCourse.mdb-journal")
+        return true;
+    constexpr std::string_view content = "Content/";
+    if (relative.substr(0, content.size()) != content)
+        return false;
+    const std::string_view name = relative.substr(content.size());
+    // A name and a section's Id: "N12", "ViewContent12.htm".
+    const auto numbered = [&](std::string_view prefix, std::string_view suffix, bool anyCase) {
+        if (name.size() <= prefix.size() + suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+            return false;
+        const std::string_view start = name.substr(0, prefix.size());
+        if (anyCase ? !EqualsNoCase(start, prefix) : start != prefix)
+            return false;
+        const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return numbered("ViewContent", ".htm", false) || numbered("LoadNode", ".htm", false) || numbered("N", "", true);
 }
 
 void CComposingFolder::Prepare(const fs::path& target)
@@ -118,7 +193,7 @@ void CComposingFolder::Commit(Keep keep)
         if (ec)
             throw File::CFileException(ec, "无法移动 %s 到 %s！", m_folder.c_str(), m_target.c_str());
     } else {
-        KeepEarlier(m_target, m_folder, keep == Keep::Everything, DeviceOf(m_target));
+        KeepEarlier(m_target, m_folder, keep != Keep::TopLevel, DeviceOf(m_target), keep == Keep::OthersFiles);
         File::MoveFolder(m_folder, m_target, true);
     }
     m_folder.clear();
@@ -133,11 +208,20 @@ std::string CComposingFolder::NameAsTarget(std::string_view text) const
     return NameStageAsPlace(text, FolderFor(m_target).native(), m_target.native());
 }
 
-void CComposingFolder::Discard() noexcept
+void CComposingFolder::Discard(IProgress* progress) noexcept
 {
     if (m_folder.empty())
         return;
-    File::DeleteFolderNoThrow(m_folder);
+    CRemovalProgress removal(progress);
+    try {
+        // Counted first, so that the removal can tell how far it is.
+        if (progress)
+            File::WalkFolder(m_folder, nullptr, nullptr, nullptr, true, &removal, false);
+        removal.StartRemoval();
+        File::DeleteFolder(m_folder, true, &removal);
+    } catch (...) {
+        // What stays is removed by the next run's Prepare.
+    }
     // Folders this run made for the target go again when nothing else came into them.
     std::error_code ec;
     if (!m_createdFolder.empty()) {

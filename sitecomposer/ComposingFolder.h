@@ -3,6 +3,8 @@
 // takes the target's place only once the composition is whole. A cancelled or failed run leaves
 // the target as it was; so does a killed one, whose work folder the next run removes.
 
+#include "foundation/Progress.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,10 +18,25 @@ public:
         TopLevel,
         // Every file of the earlier content the new content lacks, at any depth.
         Everything,
+        // Every file of the earlier content the new content lacks, at any depth, but the pages
+        // and section folders of an earlier course site (SitePageMade): what an earlier site had
+        // and this one has not is stale, what anyone else put there stays.
+        OthersFiles,
     };
 
     // The work folder of a target.
     static std::filesystem::path FolderFor(const std::filesystem::path& target);
+    // Whether the folder holds what only a composition of this suite writes there: a course site's
+    // page of its top section, a package's node list, an application website's mark.
+    static bool HoldsComposition(const std::filesystem::path& folder);
+    // Whether the folder holds entries that no composition of this suite made: it holds something
+    // and HoldsComposition is false. A composition asks before it writes there, and keeps every
+    // file of those it does not itself write.
+    static bool HoldsOthersFiles(const std::filesystem::path& folder);
+    // Whether the path below a target ("/" between components) is what only a course site writes
+    // there: a section's pages (Content/ViewContent<Id>.htm, Content/LoadNode<Id>.htm), its folder
+    // (Content/N<Id>) and the working copy of the database.
+    static bool IsSitePageMade(std::string_view relative);
 
     // Refuses a target that is no folder; removes a work folder a killed run left; makes the
     // work folder with the missing folders above it.
@@ -31,8 +48,10 @@ public:
     // removed. Throws when it cannot: the target then stays as it was.
     void Commit(Keep keep);
     bool IsCommitted() const { return m_bCommitted; }
-    // Removes the work folder, and the folders Prepare made for the target that stayed empty.
-    void Discard() noexcept;
+    // Removes the work folder, and the folders Prepare made for the target that stayed empty. A
+    // removal of many files takes as long as the disk needs: progress (when given) gets the share
+    // of the work folder's files removed so far as positions, without a text.
+    void Discard(Tamrovel::IProgress* progress = nullptr) noexcept;
     // The text naming the target where it named the work folder: the teacher reads of the folder
     // chosen, never of the suite's own. Also after Commit or Discard.
     std::string NameAsTarget(std::string_view text) const;

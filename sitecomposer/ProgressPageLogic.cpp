@@ -1,6 +1,7 @@
 #include "sitecomposer/ProgressPageLogic.h"
 
 #include "sitecomposer/ApplyCompiler.h"
+#include "sitecomposer/BookCompiler.h"
 #include "sitecomposer/BookHtmlCompiler.h"
 #include "sitecomposer/BookTvkCompiler.h"
 
@@ -111,6 +112,13 @@ void CProgressPageLogic::RunCompileThread()
         m_pView->ComposeEnded();
 }
 
+void CProgressPageLogic::CancelComposing()
+{
+    Cancel();
+    if (m_pView && m_bComposing)
+        m_pView->OnStatus(CancellingText, -1);
+}
+
 void CProgressPageLogic::CancelAndWait()
 {
     Cancel();
@@ -130,6 +138,11 @@ void CProgressPageLogic::OnStatus(const std::string& text, int position)
 {
     if (!m_pView)
         return;
+    // Once cancelled, what the run still reports of its work would read as if it went on.
+    if (m_bCancel && position != -1) {
+        m_pView->OnStatus(text == CBookCompiler::DiscardText ? CancelDiscardingText : CancellingText, position);
+        return;
+    }
     if (position != -1) {
         m_pView->OnStatus(text, position);
         return;

@@ -52,8 +52,16 @@ public:
     void LoadComposeSettings(const CApplySettingPageLogic& apply, const CBookHtmlSettingPageLogic& bookHtml,
                              const CSelectDestDirPageLogic& destDir);
     std::array<RowState, StepCount> StepRows() const;
+    // The status line while a cancel stops the run, and while the run then removes its unfinished
+    // work (which takes what the disk needs for as many files as were made).
+    static constexpr const char* CancellingText = "正在取消合成，请稍候...";
+    static constexpr const char* CancelDiscardingText = "正在取消合成，删除未完成的合成结果...";
+
     // Clears the cancel flag and starts the compose worker.
     void Start();
+    // The teacher's confirmed cancel: the run stops at its next check and removes its work; the
+    // view shows CancellingText at once and, from then on, what the cancel is doing.
+    void CancelComposing();
     // Runs the composition on the calling thread (the compose thread's body).
     void RunCompileThread();
     // Asks for a cancel and blocks until the compose thread has ended. A window first waits with

@@ -63,9 +63,8 @@ std::filesystem::path ResolveLinkInside(const std::filesystem::path& base, const
         throw CRunException("链接 " + std::string(link) + " 指向课程文件夹之外，已拒绝。");
     const std::string relative = resolved.substr(prefix.size());
     try {
-        CheckRelativePath(relative);
+        return ConfinePath(base, relative);
     } catch (const CRunException&) {
         throw CRunException("链接 " + std::string(link) + " 指向课程文件夹之外，已拒绝。");
     }
-    return base / FromStoredPath(relative);
 }

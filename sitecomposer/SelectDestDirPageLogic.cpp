@@ -1,11 +1,39 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
+#include "sitecomposer/ComposingFolder.h"
+
 #include "foundation/PathUtil.h"
+
+namespace {
+
+// A remembered target that names a folder wherever the program runs; a relative one would be
+// taken from wherever it was started.
+bool IsUsableLastDir(const std::string& last)
+{
+    return !last.empty() && std::filesystem::path(last).is_absolute();
+}
+
+}  // namespace
 
 std::string CSelectDestDirPageLogic::InitialDir() const
 {
     const std::string last = m_wizard.GetLastDir();
-    return last.empty() ? m_wizard.ProjectsPath("合成", "").string() : last;
+    return IsUsableLastDir(last) ? last : m_wizard.ProjectsPath("合成", "").string();
+}
+
+std::string CSelectDestDirPageLogic::ProposalNote() const
+{
+    return IsUsableLastDir(m_wizard.GetLastDir()) ? "这是课程设置中记下的上次合成的文件夹，请您确认。" : "";
+}
+
+Tamrovel::Message CSelectDestDirPageLogic::TargetQuestion(const std::string& dir) const
+{
+    if (dir.empty() || !CComposingFolder::HoldsOthersFiles(dir))
+        return {};
+    return {"目标文件夹 " + dir +
+                " 中已有别的文件，它不是以前合成的课程网站或数据包。\n合成会写入这个文件夹："
+                "与合成结果同名的文件将被替换，其余文件保留。\n\n您确定要合成到这个文件夹吗？",
+            "提示", Tamrovel::MessageIcon::Question};
 }
 
 bool CSelectDestDirPageLogic::IsFirstPage() const

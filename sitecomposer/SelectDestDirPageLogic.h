@@ -9,8 +9,15 @@ class CSelectDestDirPageLogic {
 public:
     explicit CSelectDestDirPageLogic(const CCompilerWizardLogic& wizard) : m_wizard(wizard) {}
 
-    // LastDir of the project, else <program folder>/Projects/<course>/合成.
+    // LastDir of the project when it is an absolute path, else <program folder>/Projects/<course>/合成.
     std::string InitialDir() const;
+    // The line under the folder that says where the proposed folder comes from: the course's
+    // settings carry it from wherever the course was composed last, maybe a colleague's desktop.
+    // Empty for the default folder.
+    std::string ProposalNote() const;
+    // The question to ask before the composition writes into dir (no text: none): a folder that
+    // holds files of its own, not an earlier composition of this suite, is named and asked about.
+    Tamrovel::Message TargetQuestion(const std::string& dir) const;
     // Whether this page is the first of the run (a classroom package): then no Back.
     bool IsFirstPage() const;
     // The page Back leads to (0: the page before).

@@ -3,6 +3,7 @@
 #include "sitecomposer/windows/CompilerWizard.h"
 #include "sitecomposer/windows/FinishPropertyPage.h"
 
+#include "coursestore/AppInfo.h"
 #include "foundation/ProgramFolder.h"
 #include "uikit/WxLocale.h"
 #include "uikit/MessageBox.h"
@@ -33,7 +34,8 @@ public:
     {
         if (!m_bStarted)
             return ExitFailed;
-        CCompilerWizard wizard("合成向导", nullptr, m_commandLine, Tamrovel::GetProgramFolder());
+        CCompilerWizard wizard("合成向导", nullptr, m_commandLine, Tamrovel::GetProgramFolder(),
+                               CAppInfo::GetInstance().GetProjectsFolder());
         SetTopWindow(&wizard);
         const int result = wizard.DoModal();
         SetTopWindow(nullptr);

@@ -54,7 +54,7 @@ CMessageBox::CMessageBox(wxWindow* owner, const Message& message, MessageButtons
       m_buttons(buttons)
 {
     if (buttons == MessageButtons::RetryCancel)
-        SetOKCancelLabels(wxString::FromUTF8("重试(&R)"), wxString::FromUTF8("取消"));
+        SetOKCancelLabels(wxString::FromUTF8("重试(&R)"), wxString::FromUTF8("取消(&C)"));
 }
 
 void CMessageBox::SetButtonTexts(const std::vector<std::string>& texts)

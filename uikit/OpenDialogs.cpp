@@ -39,20 +39,6 @@ void PlaceAsItShows(wxDialog* dialog)
     dialog->CentreOnParent();
 }
 
-// The first control of the window, in the keyboard's order, that can take the focus now.
-wxWindow* FirstFocusableControl(wxWindow* window)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
-            continue;
-        if (child->CanAcceptFocusFromKeyboard())
-            return child;
-        if (wxWindow* inner = FirstFocusableControl(child))
-            return inner;
-    }
-    return nullptr;
-}
-
 // wx's standard buttons put the focus on the default button, 确定, and what the user types first
 // is lost. As on the desktop's dialogs, the focus starts in the first control instead: an edit
 // box, a list, a choice. A dialog that put the focus elsewhere itself keeps it; one whose first
@@ -72,6 +58,19 @@ void FocusFirstControl(wxDialog* dialog)
 }
 
 }  // namespace
+
+wxWindow* FirstFocusableControl(wxWindow* window, const std::function<bool(const wxWindow&)>& accepts)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (child->CanAcceptFocusFromKeyboard() && (!accepts || accepts(*child)))
+            return child;
+        if (wxWindow* inner = FirstFocusableControl(child, accepts))
+            return inner;
+    }
+    return nullptr;
+}
 
 COpenDialogs& COpenDialogs::Get()
 {

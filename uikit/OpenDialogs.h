@@ -6,10 +6,16 @@
 // unless it chose one.
 
 #include <wx/modalhook.h>
+#include <wx/window.h>
 
+#include <functional>
 #include <vector>
 
 namespace Tamrovel::Ui {
+
+// The first control of the window, in the keyboard's order, that can take the focus now and that
+// accepts takes (any such control without it); null for none.
+wxWindow* FirstFocusableControl(wxWindow* window, const std::function<bool(const wxWindow&)>& accepts = {});
 
 class COpenDialogs : public wxModalDialogHook {
 public:

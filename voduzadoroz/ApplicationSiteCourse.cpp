@@ -30,8 +30,7 @@ bool LoadInitialNodeTable(const fs::path& file, std::vector<InitialNode>& nodes)
 
 fs::path InitialNodesFile(const CAppInfo& settings, const std::string& templateName)
 {
-    const fs::path own = CSiteTemplates(settings.GetTemplatesFolder()).GetTemplateFolder(templateName) /
-                         "InitialNodes.txt";
+    const fs::path own = settings.GetSiteTemplates().GetTemplateFolder(templateName) / "InitialNodes.txt";
     if (IsPlainName(templateName) && Tamrovel::File::IsFile(own))
         return own;
     return settings.GetSysDataFolder() / "VoduzadorozInitialNodes.txt";
@@ -46,7 +45,7 @@ void CApplicationSiteSession::CopyInitialData(const NewCourseParams& params, std
 {
     CopyCourseData(params, made);
     CAppInfo& settings = GetAppInfo();
-    const CSiteTemplates templates(settings.GetTemplatesFolder());
+    const CSiteTemplates templates = settings.GetSiteTemplates();
     const bool skinCopied = CopyTemplateSkinFolders(templates, params.TemplateName, GetNodeResourceFolder());
 
     fs::path titles = templates.GetTemplateFolder(params.TemplateName) / SelfDefineTitleFileName;

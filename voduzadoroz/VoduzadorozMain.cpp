@@ -1,7 +1,9 @@
 // Voduzadoroz: the authoring program's application built with the application-website variant.
+// "--register-file-type" registers the variant's file type for an installation and ends, without windows.
 #include "voduzadoroz/VoduzadorozVariant.h"
 #include "voduzadoroz/windows/VoduzadorozWindows.h"
 
+#include "coursestudio/CourseFileType.h"
 #include "coursestudio/windows/StudioWxApp.h"
 #include "uikit/ProgramMain.h"
 
@@ -17,4 +19,11 @@ private:
     CVoduzadorozWindows m_windows;
 };
 
-SUITE_IMPLEMENT_APP(CVoduzadorozWxApp);
+wxIMPLEMENT_APP_NO_MAIN(CVoduzadorozWxApp);
+
+int main(int argc, char** argv)
+{
+    if (const auto status = CCourseFileType::RunRegisterCommand(argc, argv, VoduzadorozVariant()))
+        return *status;
+    return Tamrovel::Ui::RunWxProgram(argc, argv);
+}

@@ -100,7 +100,9 @@ TEST_P(JetTextBookTest, GeneratedCourseConverts)
     const fs::path target = root / "new";
     CProjectUpgrade upgrade(SUITE_PROGRAM_DIR);
     upgrade.UpgradeProject(project, target);
-    EXPECT_TRUE(upgrade.GetSkipped().empty()) << upgrade.GetSkipped().front();
+    // Only the row outside the tree is named.
+    EXPECT_EQ(upgrade.GetSkipped(),
+              std::vector<std::string>{"栏目“孤儿”（编号 40）不在课程的栏目树中（上级栏目编号 99），没有转换。"});
 
     auto database = OpenCourseDatabase(CProjectUpgrade::NewDatabasePath(target), 77);
     EXPECT_EQ(database->GetNode(1).Title, "砚湖学院");

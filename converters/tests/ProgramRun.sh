@@ -11,6 +11,7 @@ work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/../../scripts/program-run.sh"
+own_user "$work/user"
 start() { start_program "$program/$1" "$1"; }
 
 # Types the two paths into the dialog's two edits and starts the run.

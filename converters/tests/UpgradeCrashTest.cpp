@@ -334,7 +334,9 @@ TEST_F(UpgradeCrashTest, TheScratchListKeepsTheFolderOfEveryRunningUpgrade)
     bool startEnded = false;
     for (std::int64_t step = 1; !startEnded && step < 400; ++step) {
         SCOPED_TRACE("an upgrade beside a start at step " + std::to_string(step));
-        WriteBytes(programFolder / CProjectUpgrade::ScratchFolderList, done.string() + "\n" + busy.string() + "\n");
+        const fs::path listFolder = CProjectUpgrade::ScratchListFolder(programFolder);
+        fs::create_directories(listFolder);
+        WriteBytes(listFolder / CProjectUpgrade::ScratchFolderList, done.string() + "\n" + busy.string() + "\n");
         const fs::path running = root / ("beside" + std::to_string(step));
         fs::create_directories(running);
         {

@@ -89,7 +89,10 @@ TEST_F(UpgradeTest, ConvertsTheSectionTree)
     rows.push_back(Row(41, 77, 2, "孤儿链接", 9, "../Courseware/Upload_Book/N10/Content.htm"));
     Upgrade(rows);
 
-    EXPECT_TRUE(upgrade->GetSkipped().empty()) << upgrade->GetSkipped().front();
+    // The rows outside the tree are named, each once.
+    EXPECT_EQ(upgrade->GetSkipped(),
+              (std::vector<std::string>{"栏目“孤儿”（编号 40）不在课程的栏目树中（上级栏目编号 77），没有转换。",
+                                        "栏目“孤儿链接”（编号 41）不在课程的栏目树中（上级栏目编号 77），没有转换。"}));
     EXPECT_TRUE(fs::is_regular_file(target / "course.ktp"));
     auto database = OpenConverted(target, 812);
     EXPECT_EQ(database->GetNode(1).Title, "砚湖学院");
@@ -169,12 +172,14 @@ TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
     Upgrade(rows);
 
     const auto& skipped = upgrade->GetSkipped();
-    ASSERT_EQ(skipped.size(), 5u);
+    ASSERT_EQ(skipped.size(), 6u);
     EXPECT_NE(skipped[0].find("表情"), std::string::npos);
     EXPECT_NE(skipped[1].find("越界"), std::string::npos);
     EXPECT_NE(skipped[2].find("循环回来"), std::string::npos);
     EXPECT_NE(skipped[3].find("链接的文件夹"), std::string::npos);
     EXPECT_NE(skipped[4].find("链接到被跳过的栏目"), std::string::npos);
+    // The section below the one left out is named too.
+    EXPECT_EQ(skipped[5], "栏目“下级”（编号 11）的上级栏目没有转换，它也没有转换。");
     EXPECT_TRUE(fs::is_empty(SectionFolder(upgrade->GetNewId(17))));
     EXPECT_EQ(upgrade->GetNewId(10), 0);
     EXPECT_EQ(upgrade->GetNewId(11), 0);
@@ -191,6 +196,58 @@ TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
     }
     EXPECT_FALSE(fs::exists(target / "Data" / "Courseware" / "NodeResource" / "N0"));
     EXPECT_FALSE(fs::exists(target / "Data" / "Courseware" / "NodeResource" / "N-1"));
+}
+
+// A path that leads out of the course, or an address that would run a script or open a reader's
+// file, is written nowhere: the section is left without content and named, every row once.
+TEST_F(UpgradeTest, PathsAndAddressesOutsideTheCourseAreClearedAndNamed)
+{
+    std::vector<TextBookRow> rows = FixedRows("学校");
+    const struct {
+        int kind;
+        const char* path;
+        const char* kept;  // null: refused
+    } cases[] = {
+        {1, "/etc/passwd", nullptr},
+        {2, "../../secret.doc", nullptr},
+        {3, "C:\\site\\index.htm", nullptr},
+        {4, "javascript:alert(1)", nullptr},
+        {4, "file:///etc/passwd", nullptr},
+        {4, "../../../etc/passwd", nullptr},
+        {9, "javascript:location='x'", nullptr},
+        {6, "res/../../../x.htm", nullptr},
+        {4, "https://example.com/a?b=1\a1x0", "https://example.com/a?b=1"},
+        {4, "mailto:teacher@example.com", "mailto:teacher@example.com"},
+        {1, "资料/a.doc", "资料/a.doc"},
+    };
+    int id = 10;
+    for (const auto& c : cases)
+        rows.push_back(Row(id, 3, id, "栏目" + std::to_string(id), c.kind, c.path)), ++id;
+    Upgrade(rows);
+
+    auto database = OpenConverted(target, 812);
+    std::vector<std::string> refused;
+    id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int newId = upgrade->GetNewId(id);
+        ASSERT_GT(newId, 3);
+        EXPECT_EQ(database->GetPath(newId), c.kept ? c.kept : "");
+        if (!c.kept) {
+            EXPECT_EQ(database->GetNode(newId).Type, -1);
+            refused.push_back("栏目" + std::to_string(id));
+        }
+        ++id;
+    }
+    // The links to sections are converted last: their lines come last.
+    std::vector<std::string> named;
+    for (const std::string& line : upgrade->GetSkipped())
+        named.push_back(line.substr(0, line.find("”") + std::string("”").size()));
+    for (std::string& title : refused)
+        title = "栏目“" + title + "”";
+    std::sort(named.begin(), named.end());
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(named, refused);
 }
 
 TEST_F(UpgradeTest, AFailureDuringTheConversionLeavesNoTarget)

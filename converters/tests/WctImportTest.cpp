@@ -140,6 +140,9 @@ TEST_F(WctImportTest, EscapedHrefsNameTheFilesTheySpellInsideTheContent)
         {"a%00b.html", "空字符"},
         {"%2Fetc/passwd", "/etc/passwd"},
         {"%2E%2E/x.html", "../x.html"},
+        // A step back that stays inside the content is taken, resolved.
+        {"内容/sub/../a%20b.html", "WebCT/内容/a b.html"},
+        {"%E5%86%85%E5%AE%B9/x/%2E%2E/a%20b.html", "WebCT/内容/a b.html"},
         {"%C4%DA%C8%DD/a.html", "UTF-8"},
         {"#top", "地址为空"},
     };
@@ -214,6 +217,39 @@ TEST_F(WctImportTest, BrokenExportsAddNothing)
     EXPECT_THROW(Import(root / "broken"), Tamrovel::COM::CCOMException);
     EXPECT_TRUE(Tree().empty());
     EXPECT_FALSE(fs::exists(CWctImport::WebContentFolder(project)));
+}
+
+// A manifest that is no XML document fails with the reason in words of its own, never in the
+// XML library's English, and adds nothing.
+TEST_F(WctImportTest, AManifestThatDoesNotParseSaysWhyInChinese)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE manifest [\n<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n]>\n"
+         "<manifest><organizations><organization><title>t</title><item><title>&a;</title></item>"
+         "</organization></organizations></manifest>",
+         "的实体引用构成循环"},
+        {"<manifest><organizations>", "文件不完整"},
+        {"<manifest><organizations></manifest>", "不配对"},
+        {"<manifest><organizations><organization><title>&nowhere;</title></organization></organizations></manifest>",
+         "引用了未声明的实体"},
+    };
+    int n = 0;
+    for (const auto& [manifest, reason] : cases) {
+        SCOPED_TRACE(manifest);
+        const fs::path exportFolder = root / ("broken" + std::to_string(++n));
+        WriteBytes(exportFolder / "imsmanifest.xml", manifest);
+        try {
+            Import(exportFolder);
+            ADD_FAILURE() << "the manifest was imported";
+        } catch (const Tamrovel::CRunException& e) {
+            const std::string text = e.Message();
+            EXPECT_NE(text.find(reason), std::string::npos) << text;
+            EXPECT_NE(text.find((exportFolder / "imsmanifest.xml").string()), std::string::npos) << text;
+            for (const char* english : {"Detected", "loop", "Entity", "error", "Premature"})
+                EXPECT_EQ(text.find(english), std::string::npos) << text;
+        }
+        EXPECT_TRUE(Tree().empty());
+    }
 }
 
 // A manifest from which nothing can be imported fails with its reason; its content folder is not

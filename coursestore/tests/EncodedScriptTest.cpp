@@ -1,6 +1,7 @@
 // ctest-labels: asf
 #include "coursestore/EncodedScriptReader.h"
 #include "coursestore/EncodedScriptWriter.h"
+#include "coursestore/OutlineScript.h"
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/AsfFixtures.h"
@@ -143,4 +144,49 @@ TEST(EncodedScript, MainListTooLongForTheTrailerIsRefusedAndTheOldFileKept)
         << "a pointer item the reader would refuse";
     EXPECT_THROW(CEncodedScriptWriter::WriteLists(file, "A()", ""), CRunException) << "a list without its closing ;";
     EXPECT_EQ(ReadBytes(file), before);
+}
+
+// A marker's title written into the outline script in CP936 comes back whole, whatever it holds:
+// what CP936 cannot hold travels as \u escapes, read back by the preview as by a script engine.
+TEST(OutlineScript, TitlesComeBackWholeThroughTheCp936Script)
+{
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string written;  // between the quotes, UTF-8
+    };
+    const Case cases[] = {
+        {"plain", "第一讲 绪论", "第一讲 绪论"},
+        {"quotes and backslashes", "He said \"a\\b\"", "He said \\\"a\\\\b\\\""},
+        {"beyond U+FFFF", "含\xF0\xA0\xAE\xB7字", "含\\uD842\\uDFB7字"},
+        {"outside CP936 below U+FFFF", "\xE2\x98\x83 \xEF\xBF\xBD", "\\u2603 \\uFFFD"},
+        {"control characters", "a\tb\rc", "a\\u0009b\\u000Dc"},
+        // Its second byte in CP936 is a backslash, the first of an escape's in the bytes.
+        {"a CP936 character ending in 0x5C before an escape", "淺\"\xF0\xA0\xAE\xB7", "淺\\\"\\uD842\\uDFB7"},
+        {"text that looks like an escape", "\\u0041", "\\\\u0041"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OutlineScriptString(c.title), c.written);
+        EXPECT_TRUE(FitsCp936(c.written));
+        EXPECT_EQ(OutlineTitleOf(FromCp936(ToCp936(c.written))), c.title);
+    }
+}
+
+// Scripts of older recorders escaped only the quote: a backslash before anything else is text.
+// Escapes a script engine would not read as one character stay as they are.
+TEST(OutlineScript, OtherBackslashesAreText)
+{
+    const struct {
+        const char* written;
+        const char* title;
+    } cases[] = {
+        {"C:\\new\\lesson", "C:\\new\\lesson"},
+        {"\\u12", "\\u12"},
+        {"\\uZZZZ", "\\uZZZZ"},
+        {"half \\uD842 alone", "half \xEF\xBF\xBD alone"},
+        {"low \\uDFB7 first", "low \xEF\xBF\xBD first"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OutlineTitleOf(c.written), c.title) << c.written;
 }

@@ -161,7 +161,7 @@ TEST_F(NodeFileTest, OfficeFileAnsweredNoIsCopiedAndAlwaysIsRemembered)
     EXPECT_EQ(section.GetViewKind(), ViewToolBtn);
 
     EXPECT_FALSE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
-    const Tamrovel::CIniFile ini(course.ProgramFolder() / "AppInfo.ini");
+    const Tamrovel::CIniFile ini(course.GetAppInfo().GetUserIniPath());
     EXPECT_EQ(ini.GetIniValue("SysInfo", "QueryUserSaveOfficeAsHtml"), "0");
     EXPECT_EQ(ini.GetIniValue("SysInfo", "SaveOfficeAsHtml"), "0");
 
@@ -457,25 +457,30 @@ TEST_F(NodeFileTest, RecordingWithoutAStreamFailsAndKeepsTheOldContent)
 
 // The recorder's encoder makes its raw stream when it is set up: a recorder closed before a
 // recording, or closed in one without its results, leaves one. No content comes of it, and nothing
-// of the recording stays in the course.
+// of the recording stays in the course. Closed by the teacher (its status 2) it is no failure: the
+// exception says what happened; any other end without a recording is a failure.
 TEST_F(NodeFileTest, ARecorderClosedWithoutARecordingLeavesTheSectionAndNothingBehind)
 {
     section.CreateContent(FileParam(MakeFile(course / "in/old.txt", "old content")));
     const auto before = ReadTree(course.GetNodeResourceFolder());
     const fs::path recorder = course.ProgramFolder() / "Capture/LectureCapture";
-    for (const char* raw : {"", ": > \"$d/Original.asf\"\n", "printf partial > \"$d/Original.asf\"\n"}) {
-        SCOPED_TRACE(raw);
-        MakeFile(recorder, std::string("#!/bin/sh\nd=$(dirname \"$1\")\n") + raw);
-        fs::permissions(recorder, fs::perms::owner_all);
-        try {
-            section.CreateContent(VideoParam({true, true}));
-            ADD_FAILURE() << "a video was made without a recording";
-        } catch (const Tamrovel::CRunException& error) {
-            EXPECT_STREQ(error.what(), "创建视频失败！");
+    const std::string closed = CNothingRecordedException().what();
+    for (const char* status : {"0", "1", "2"}) {
+        for (const char* raw : {"", ": > \"$d/Original.asf\"\n", "printf partial > \"$d/Original.asf\"\n"}) {
+            SCOPED_TRACE(std::string(raw) + "exit " + status);
+            MakeFile(recorder, std::string("#!/bin/sh\nd=$(dirname \"$1\")\n") + raw + "exit " + status + "\n");
+            fs::permissions(recorder, fs::perms::owner_all);
+            try {
+                section.CreateContent(VideoParam({true, true}));
+                ADD_FAILURE() << "a video was made without a recording";
+            } catch (const Tamrovel::CRunException& error) {
+                EXPECT_EQ(error.what(), std::string(status) == "2" ? closed : "创建视频失败！");
+                EXPECT_EQ(dynamic_cast<const CNothingRecordedException*>(&error) != nullptr, std::string(status) == "2");
+            }
+            EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentFile);
+            EXPECT_EQ(section.GetType(), NodeContentFile);
+            EXPECT_EQ(ReadTree(course.GetNodeResourceFolder()), before);
         }
-        EXPECT_EQ(ReadRow(course, section.GetId()).type, NodeContentFile);
-        EXPECT_EQ(section.GetType(), NodeContentFile);
-        EXPECT_EQ(ReadTree(course.GetNodeResourceFolder()), before);
     }
 }
 

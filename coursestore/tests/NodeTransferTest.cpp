@@ -2,6 +2,8 @@
 #include "coursestore/NodeTransferTask.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
+#include "foundation/tests/support/PeakMemory.h"
+#include "foundation/tests/support/Sanitizers.h"
 #include "foundation/tests/support/ScopedUmask.h"
 #include "support/TestCourse.h"
 
@@ -295,12 +297,49 @@ TEST_F(NodeTransferTest, LinesThatCannotBeStoredAreLeftOutWithTheirSubTreesAndNa
                            {line(2, longTitle), "栏目标题“" + longTitle + "”太长。"},
                            {line(3, "under"), "上级栏目未能导入"},
                            {line(4, "under2"), "上级栏目未能导入"},
-                           {line(5, "unreadable"), "数据库操作失败！"},
+                           {line(5, "unreadable"), "导出文件夹中没有栏目的文件夹 " + (exportFolder / "5").string()},
                        }));
     ASSERT_EQ(target.messages.size(), 1u);
     EXPECT_EQ(target.messages[0].second, "提示");
     EXPECT_EQ(target.messages[0].first, task.GetError());
     EXPECT_EQ(task.GetError().rfind("以下4项未能导入，其余内容已导入：\n" + line(2, longTitle), 0), 0u);
+}
+
+// An import takes no link from an export, and says so: a linked file is named as left out, and a
+// resource folder that is a link leaves its section out with that reason. A page of 2 GB with holes
+// comes in as the few kilobytes it takes on the disk, and the import never holds it.
+TEST_F(NodeTransferTest, LinksOfAnExportAreNamedAndAPageWithHolesStaysAsSmall)
+{
+    ASSERT_TRUE(Transfer(true, top));
+    const fs::path secret = MakeFile(source / "private" / "secret.txt", "secret");
+    fs::create_symlink(secret, exportFolder / "0" / "secret.txt");
+    fs::remove_all(exportFolder / "3");
+    fs::create_directory_symlink(secret.parent_path(), exportFolder / "3");
+    constexpr std::uint64_t size = std::uint64_t{2} << 30;
+    Tamrovel::Testing::MakeSparsePage(exportFolder / "0" / "Content.htm", size);
+
+    CNodeFile receiver = target.Root().AddChild("接收");
+    ASSERT_TRUE(Tamrovel::Testing::ResetPeakResident());
+    CNodeTransferTask task;
+    EXPECT_FALSE(task.Execute(false, receiver, exportFolder, nullptr));
+    if (!Tamrovel::Testing::kAddressSanitizer)
+        EXPECT_LT(Tamrovel::Testing::PeakResidentBytes(), std::uint64_t{256} << 20);
+
+    std::vector<std::pair<std::string, std::string>> skipped;
+    for (const auto& entry : task.GetSkipped())
+        skipped.emplace_back(entry.path, entry.reason);
+    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{
+                           {(exportFolder / "0" / "secret.txt").string(), "是符号链接，为安全起见没有导入"},
+                           {(exportFolder / "3").string() + "（栏目“第二节”）",
+                            "栏目的文件夹 " + (exportFolder / "3").string() + " 是符号链接，为安全起见没有导入"},
+                       }));
+    ASSERT_EQ(target.messages.size(), 1u);
+    EXPECT_EQ(target.messages[0].first.rfind("以下2项未能导入，其余内容已导入：", 0), 0u);
+    EXPECT_EQ(Shape(receiver),
+              (Tree{"接收", NodeContentPage, {{"第一节", NodeContentFile, {{"链接", NodeContentLink, {}}}}}}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(receiver.GetFolder() / "secret.txt")));
+    EXPECT_EQ(fs::file_size(receiver.GetContentPath()), size);
+    EXPECT_LT(Tamrovel::Testing::DiskBytes(receiver.GetContentPath()), std::uint64_t{1} << 20);
 }
 
 TEST_F(NodeTransferTest, EmptyIndexImportsNothing)

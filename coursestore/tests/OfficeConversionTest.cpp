@@ -6,6 +6,7 @@
 #include "coursestore/PageUtil.h"
 #include "coursestore/NodeFile.h"
 #include "desktop/OfficeRun.h"
+#include "foundation/Exception.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,15 @@ fs::path Convert(const fs::path& work, const fs::path& input, const std::string&
     const OfficeConvertResult made = RunOfficeConvert(job, std::chrono::seconds(120));
     EXPECT_TRUE(made.Succeeded()) << input << ": " << made.Reason;
     return made.Output;
+}
+
+// The parameters that bring the file into a section.
+NodeFileParam OutsideFile(const fs::path& file)
+{
+    NodeFileParam param;
+    param.nCreateType = CreateOutsideFile;
+    param.strOutsideFile = file.string();
+    return param;
 }
 
 class OfficeConversion : public ::testing::Test {
@@ -155,10 +165,7 @@ TEST_F(OfficeConversion, SectionFileAnsweredYesBecomesAPage)
     CTestCourse course;
     CNodeFile section = course.Root().AddChild("文档");
     course.answers.push_back({true, false});
-    NodeFileParam param;
-    param.nCreateType = CreateOutsideFile;
-    param.strOutsideFile = s_docx.string();
-    section.CreateContent(param);
+    section.CreateContent(OutsideFile(s_docx));
     EXPECT_EQ(course.questions.size(), 1u);
     CBookDatabase& db = course.GetDatabase();
     EXPECT_EQ(db.GetNode(section.GetId()).Type, NodeContentFile);
@@ -169,6 +176,56 @@ TEST_F(OfficeConversion, SectionFileAnsweredYesBecomesAPage)
     EXPECT_NE(ReadBytes(section.GetContentPath()).find("First paragraph"), std::string::npos);
     EXPECT_EQ(section.GetViewKind(), ViewContent);
     EXPECT_TRUE(course.GetAppInfo().GetQueryUserSaveOfficeAsHtml());
+}
+
+// Office files from other programs, as teachers bring them.
+const fs::path kFixtures = fs::path(SUITE_SOURCE_DIR) / "coursestore" / "tests" / "fixtures" / "office";
+
+// A damaged document brought into a section: the failure keeps its text and names the file and the
+// reason LibreOffice's ending gives, in Chinese; the section keeps nothing of it.
+TEST_F(OfficeConversion, ADamagedDocumentBroughtInSaysWhichFileAndWhy)
+{
+    CTestCourse course;
+    CNodeFile section = course.Root().AddChild("大纲");
+    course.answers.push_back({true, false});
+    const NodeFileParam param = OutsideFile(kFixtures / "课程大纲-截断.docx");
+    std::string message;
+    try {
+        section.CreateContent(param);
+    } catch (const CRunException& failure) {
+        message = failure.what();
+    }
+    EXPECT_EQ(message, "另存为HTML时发生异常!\n文件：" + param.strOutsideFile +
+                           "\n原因：LibreOffice无法读取该文件，文件可能已损坏或不完整。");
+    EXPECT_EQ(course.questions.size(), 1u);
+    EXPECT_NE(course.GetDatabase().GetNode(section.GetId()).Type, NodeContentFile);
+}
+
+// A file named as an Office document that holds none (an empty .pptx, comma-separated text named
+// .xls) is said to be so when it is added, is not offered the conversion, and is kept as the file
+// it is.
+TEST_F(OfficeConversion, AFileThatOnlyNamesItselfOfficeIsSaidSoAndKeptAsAFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"空演示文稿.pptx", "文件是空的"},
+        {"成绩表.xls", "文件的内容是其他格式"},
+    };
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        CTestCourse course;
+        CNodeFile section = course.Root().AddChild("资料");
+        const NodeFileParam param = OutsideFile(kFixtures / name);
+        section.CreateContent(param);
+        EXPECT_TRUE(course.questions.empty()) << "the conversion was offered";
+        ASSERT_EQ(course.messages.size(), 1u);
+        EXPECT_EQ(course.messages[0].first, param.strOutsideFile + "的扩展名是Office文件的扩展名，但" + why +
+                                                "，不是Office文件。该文件将按普通文件引入。");
+        EXPECT_EQ(course.messages[0].second, "提示");
+        CBookDatabase& db = course.GetDatabase();
+        EXPECT_EQ(db.GetNode(section.GetId()).Type, NodeContentFile);
+        EXPECT_EQ(db.GetFileName(section.GetId()), name);
+        EXPECT_EQ(ReadBytes(section.GetContentPath()), ReadBytes(kFixtures / name));
+    }
 }
 
 }  // namespace

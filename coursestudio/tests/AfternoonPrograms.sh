@@ -12,6 +12,9 @@
 #       slides' own, of a .pptx deck for one), the recording's outline (Outline.js in the
 #       recorder's project folder) names the first slide "1 <first title>" and the second
 #       "2 <second title>".
+#   AfternoonPrograms.sh close-recorder
+#       The recorder CourseStudio started for 重录, closed before recording: its project settings
+#       cancelled by Esc, its window closed by Alt+F4, and the recorder ended.
 #   AfternoonPrograms.sh compose-html <target> | compose-package <target>
 #       The SiteComposer CourseStudio started: its wizard taken to the end, the application
 #       website box cleared (HTML) or the synchronisation box cleared (classroom package).
@@ -32,27 +35,6 @@ fail() {
   echo "FAIL $*"
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
   exit 1
-}
-
-# named <pid> <title>: prints the visible window of the process with exactly that title. xdotool's
-# own --name does not match Chinese titles here, so each window's title is read and compared.
-named() {
-  local window
-  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$2" ] && { echo "$window"; return 0; }
-  done
-  return 1
-}
-
-# wait_named <seconds> <pid> <title>: the window, once it shows.
-wait_named() {
-  local window
-  for _ in $(seq $(($1 * 5))); do
-    window=$(named "$2" "$3") && { echo "$window"; return 0; }
-    kill -0 "$2" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
 }
 
 # wait_gone <seconds> <pid> <window>: true once the process shows the window no more.
@@ -129,20 +111,27 @@ recorder_project() {
   dirname "$line"
 }
 
-record() {
-  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished project window
-  shift 2
-  # The recorder's first window may be its splash, gone a moment later: its process is taken from
-  # it, and the main window found by its title once the project is open.
+# find_recorder: the recorder CourseStudio started, its process in pid and its project settings
+# window in settings once shown. Its first window may be its splash, gone a moment later: the
+# process is taken from it.
+find_recorder() {
+  local first
   pid=""
   for _ in $(seq 600); do
-    main=$(xdotool search --onlyvisible --class LectureCapture 2>/dev/null | head -1 || true)
-    [ -n "$main" ] && pid=$(xdotool getwindowpid "$main" 2>/dev/null) && break
+    first=$(xdotool search --onlyvisible --class LectureCapture 2>/dev/null | head -1 || true)
+    [ -n "$first" ] && pid=$(xdotool getwindowpid "$first" 2>/dev/null) && break
     sleep 0.2
   done
   [ -n "$pid" ] || fail "the recorder did not show its window"
-  project=$(recorder_project "$pid")
   settings=$(wait_named 120 "$pid" "工程属性") || fail "the recorder asked for no project settings"
+}
+
+record() {
+  local slides=$1 clip=$2 title="翠岭课堂视频授课录制工具V2.0" main settings question finished project window
+  shift 2
+  # The main window is found by its title once the project is open.
+  find_recorder
+  project=$(recorder_project "$pid")
   focus "$settings"
   # The slide file's box has the focus; the input page comes next. Each source's list offers
   # "查找文件..." last, which opens the file dialog. A source's box is reached by its key pressed
@@ -207,6 +196,18 @@ record() {
   wait_end 120 || fail "the recorder did not end"
 }
 
+close_recorder() {
+  local title="翠岭课堂视频授课录制工具V2.0" main settings
+  find_recorder
+  focus "$settings"
+  key Escape
+  wait_gone 30 "$pid" "$settings" || fail "the project settings stayed"
+  main=$(wait_named 30 "$pid" "$title") || fail "the recorder's window did not stay"
+  focus "$main"
+  key alt+F4
+  wait_end 60 || fail "the recorder did not end"
+}
+
 # compose <key...>: SiteComposer's wizard driven by the keys until the target holds the file, then
 # the keys that end it.
 compose() {
@@ -257,6 +258,7 @@ compose_failing() {
 case "${1:-}" in
 packloader) packloader "$2" "$3" "$4" ;;
 record) record "${@:2}" ;;
+close-recorder) close_recorder ;;
 # The application website box has the focus; Next; 开始合成(S); then Finish.
 compose-html) compose "$2" Index.htm space alt+n alt+s wait Return ;;
 # The target page first; 开始合成(S); the synchronisation box (S) cleared; Finish.

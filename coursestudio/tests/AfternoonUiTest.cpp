@@ -3,11 +3,13 @@
 // with the loopback course server: PackLoader brings in a WebCT export whose manifest escapes its
 // addresses; the new-section wizard makes sections of every kind (a UTF-8 text file and a Word
 // document among them); a new page takes plain text pasted from a clipboard that offers only text,
-// and a picture, and is saved; a section export is imported into that page, the question answered
+// and a picture, and is saved; another takes a real UTF-8 web page pasted into its source, and
+// keeps every character; a section export is imported into the first page, the question answered
 // 否 and then 是; a lecture is recorded with slides and previewed; both composes run; and the HTML
 // site, served on loopback, is opened in headless Chromium. Each step is a test of its own, run in
 // order on the one course. The programs besides CourseStudio (PackLoader, the recorder and
 // SiteComposer) are driven by keys by AfternoonPrograms.sh.
+#include "support/EditorPage.h"
 #include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
 #include "support/WalkTest.h"
@@ -15,6 +17,7 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
 #include "coursestore/NodeContentType.h"
+#include "coursestore/VideoNode.h"
 #include "coursestudio/EditorSave.h"
 #include "coursestudio/MediaEngine.h"
 #include "coursestudio/windows/BookTreeView.h"
@@ -77,8 +80,14 @@ const std::string kImportQuestion = "该栏目已有内容，导入后其内容�
 const std::string kCannotShow = "无法显示网页";
 
 // Every section the afternoon makes below the teacher's, in the order 添加子栏目 takes them.
-const std::vector<std::string> kNewSections = {"资料说明",     "实验报告要求", "课堂笔记", "排序演示",  "课程服务器",
-                                               "栈与队列课件", "参考资料",     "练习入口", "第一讲录像"};
+const std::vector<std::string> kNewSections = {"资料说明",     "实验报告要求", "课堂笔记", "排序演示",   "课程服务器",
+                                               "栈与队列课件", "参考资料",     "练习入口", "第一讲录像", "网页资料"};
+
+// A real UTF-8 web page of another program (Debian's FAQ, DocBook), which the teacher pastes into
+// a page, and a text of it.
+const fs::path kWebPage = kSource / "coursestudio" / "tests" / "fixtures" / "webpage" / "redistributing.zh-cn.html";
+const std::string kWebPageText = "在商业产品中重新分发";
+const std::string kWebPageBody = "打包工具是自由软件";
 
 // The files below a folder by their relative names, with their bytes.
 using Files = std::map<std::string, std::string>;
@@ -570,6 +579,61 @@ TEST_F(AfternoonUiTest, PlainTextPastesIntoTheEditorAndThePageIsSaved)
     EXPECT_TRUE(editor.CanLeave(true));
 }
 
+// A real UTF-8 web page pasted whole into 源文件 of a new page is saved in its own encoding, and
+// opens again with every character in the editor and in the content view; one word typed and saved
+// again keeps them all (the composed site shows it too, below).
+TEST_F(AfternoonUiTest, AUtf8WebPagePastedIntoTheSourceKeepsEveryCharacter)
+{
+    CAfternoon& day = Day();
+    CMainFrame* frame = day.Studio();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(day.MakeContent("网页资料", CreateBlankPage, nullptr).empty());
+    auto* hosted = dynamic_cast<CHostedView<CEditorView>*>(frame->GetCurrentView());
+    ASSERT_NE(hosted, nullptr) << "the new page is not in the editor";
+    CEditorView& editor = hosted->Inner();
+    const std::string page = Tamrovel::File::ReadWholeFile(kWebPage);
+    ASSERT_NE(page.find(kWebPageText), std::string::npos);
+    // 保存 from the tool bar, which says nothing.
+    const auto save = [](CEditorView& view) {
+        CDialogHook hook(wxID_OK, Unexpected);
+        wxCommandEvent event(wxEVT_TOOL, CEditorView::ID_SAVE);
+        event.SetEventObject(&view);
+        view.GetEventHandler()->ProcessEvent(event);
+        PumpEvents(100ms);
+        EXPECT_TRUE(hook.messages.empty()) << testing::PrintToString(Texts(hook));
+    };
+    editor.SelectPane(1);
+    editor.GetSourcePane()->SetValue(wxString::FromUTF8(page));
+    save(editor);
+
+    const fs::path file = day.FolderOf("网页资料") / "Content.htm";
+    const std::string bytes = Tamrovel::File::ReadWholeFile(file);
+    EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF") << "not UTF-8 as the page declares";
+    std::string saved = ReadPageText(file);
+    for (const std::string& text : {kWebPageText, kWebPageBody})
+        EXPECT_NE(saved.find(text), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos) << saved;
+
+    // Shown in the content view, then 编辑内容 again, a word typed, 保存.
+    EXPECT_TRUE(editor.CanLeave(true));
+    ASSERT_TRUE(day.Select(day.IdOf("课堂笔记")));
+    const std::string shown = day.ShownContent("网页资料", kWebPageBody);
+    EXPECT_NE(shown.find(kWebPageBody), std::string::npos) << shown;
+    CEditorView* again = EditSelectedPage(*frame);
+    ASSERT_NE(again, nullptr);
+    std::string body;
+    EXPECT_TRUE(PumpUntil([&] { return again->GetEditorContent(body) && body.find(kWebPageText) != std::string::npos; }, 10s))
+        << body;
+    EXPECT_TRUE(again->InsertSnippet("<b>补充</b>"));
+    save(*again);
+    saved = ReadPageText(file);
+    EXPECT_NE(saved.find("<b>补充</b>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(kWebPageText), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("&#65533;"), std::string::npos) << saved;
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(frame, kShots / "afternoon-utf8-web-page.png"));
+    EXPECT_TRUE(again->CanLeave(true));
+}
+
 // A section exported (1.1 数据与算法, a page with its picture) is imported into the page with the
 // picture: the import asks first; 否 leaves the page and its picture as they were; 是 copies the
 // export's files over the section's folder and keeps the files the export does not have.
@@ -685,6 +749,30 @@ TEST_F(AfternoonUiTest, ALectureIsRecordedWithSlidesAndPreviewedWithThem)
     view.CanLeave(false);
 }
 
+// 重录 on the recorded lecture, the recorder closed before recording (its settings cancelled, its
+// window closed): a notice says that nothing was recorded, and the section keeps its lecture.
+TEST_F(AfternoonUiTest, ARecorderClosedAfterReRecordingKeepsTheLecture)
+{
+    CAfternoon& day = Day();
+    CMainFrame* frame = day.Studio();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(day.TypeOf("第一讲录像"), NodeContentVideo);
+    const Files before = FilesBelow(day.FolderOf("第一讲录像"));
+    // From another section back to it: its buttons show in place of the preview.
+    ASSERT_TRUE(day.Select(day.IdOf("课堂笔记")));
+    ASSERT_TRUE(day.Select(day.IdOf("第一讲录像")));
+    auto* buttons = dynamic_cast<CHostedView<CToolBtnView>*>(frame->GetCurrentView());
+    ASSERT_NE(buttons, nullptr) << "the video section shows no buttons";
+    CDialogHook hook(wxID_OK, Unexpected);
+    EXPECT_TRUE(day.RunBeside({"close-recorder"}, [&] { Click(&buttons->Inner(), CToolBtnView::IDC_EDIT); }));
+    ASSERT_EQ(hook.messages.size(), 1u) << testing::PrintToString(Texts(hook));
+    EXPECT_EQ(hook.messages[0].text, CNothingRecordedException().what());
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_INFORMATION) << hook.messages[0].style;
+    EXPECT_EQ(day.TypeOf("第一讲录像"), NodeContentVideo);
+    EXPECT_EQ(Differences(before, FilesBelow(day.FolderOf("第一讲录像"))), "");
+}
+
 // 合成HTML格式 and 合成翠岭课堂格式 from the File menu, each wizard taken to its end.
 TEST_F(AfternoonUiTest, BothComposesMakeTheirSites)
 {
@@ -706,7 +794,8 @@ TEST_F(AfternoonUiTest, BothComposesMakeTheirSites)
 }
 
 // The HTML site served on loopback in headless Chromium: every section's page shows its text as
-// written (the Chinese texts read, not as mojibake), and every picture and local address resolves.
+// written (the Chinese texts read, not as mojibake), and every picture and local address resolves
+// (but those of the pasted web page, whose own links point at its author's other pages).
 TEST_F(AfternoonUiTest, TheComposedSiteShowsEverySectionInABrowser)
 {
     CAfternoon& day = Day();
@@ -726,6 +815,7 @@ TEST_F(AfternoonUiTest, TheComposedSiteShowsEverySectionInABrowser)
         {"第一讲录像", {"第二讲 线性表"}},
         {"第一章 课程概述", {"数据结构研究数据的逻辑结构"}},
         {"附录 实验环境", {"附录：实验环境的安装步骤"}},
+        {"网页资料", {kWebPageText, kWebPageBody, "补充"}},
     };
     // Every section of the course, the sample's too, in tree order: a line each of its Id, title,
     // screenshot (or nothing) and texts, separated by tabs.
@@ -739,7 +829,9 @@ TEST_F(AfternoonUiTest, TheComposedSiteShowsEverySectionInABrowser)
         for (const BookNodeInfo& child : children) {
             parents.push_back(child.Id);
             pages += std::to_string(child.Id) + "\t" + child.Title + "\t" +
-                     (child.Title == "资料说明" ? "afternoon-site-utf8.png" : "");
+                     (child.Title == "资料说明"   ? "afternoon-site-utf8.png"
+                      : child.Title == "网页资料" ? "afternoon-site-web-page.png"
+                                                  : "");
             if (const auto found = texts.find(child.Title); found != texts.end())
                 for (const std::string& text : found->second)
                     pages += "\t" + text;
@@ -750,8 +842,8 @@ TEST_F(AfternoonUiTest, TheComposedSiteShowsEverySectionInABrowser)
     Tamrovel::File::WriteWholeFile(list, pages);
     const fs::path output = day.work / "browser.log";
     const bool passed = Tamrovel::RunProgram(
-        {"python3", (kSource / "sitecomposer" / "tests" / "fixtures" / "handsite" / "handsite.py").string(),
-         "check-pages", site.string(), list.string(), "--shots", kShots.string()},
+        {"python3", (kSource / "sitecomposer" / "tests" / "fixtures" / "handsite" / "handsite.py").string(), "check-pages",
+         site.string(), list.string(), "--shots", kShots.string(), "--foreign", std::to_string(day.IdOf("网页资料"))},
         std::chrono::minutes(5), nullptr, output);
     EXPECT_TRUE(passed) << Tamrovel::File::ReadWholeFile(output);
 }

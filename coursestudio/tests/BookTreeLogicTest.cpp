@@ -1,5 +1,6 @@
 #include "coursestudio/BookTreeLogic.h"
 #include "coursestudio/ChildrenNodeListLogic.h"
+#include "coursestore/VideoNode.h"
 #include "foundation/FaultPoint.h"
 #include "coursestore/tests/support/TempCourse.h"
 #include "support/TreeCourse.h"
@@ -62,18 +63,22 @@ public:
         param = wizardParam;
         return Next();
     }
-    // The frame asks the view shown now before it shows another: a refusal changes nothing.
+    // The frame asks the view shown now before it shows another: a refusal changes nothing. While
+    // the view is being shown the frame lets nothing leave it.
     bool ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt) override
     {
         if (!canLeave)
             return false;
         views.push_back({kind, node ? node->GetId() : -1, prompt});
         // Once: what the window does while the view waits for its page.
-        if (const std::function<void()> events = std::exchange(whileShowing, nullptr))
+        if (const std::function<void()> events = std::exchange(whileShowing, nullptr)) {
+            showing = true;
             events();
+            showing = false;
+        }
         return true;
     }
-    bool CanLeaveRightView() override { return canLeave; }
+    bool CanLeaveRightView() override { return canLeave && !showing; }
     void MarkCourseChanged() override { ++changes; }
     bool ChooseTransferFolder(bool bExport, const std::string& proposedName, fs::path& folder) override
     {
@@ -119,6 +124,7 @@ public:
     std::string proposedFolderName;
     // Run during the next ShowRightView, as the events a view's wait lets through.
     std::function<void()> whileShowing;
+    bool showing = false;
 };
 
 class BookTreeLogicTest : public testing::Test {
@@ -490,6 +496,15 @@ TEST_F(BookTreeLogicTest, NewVideoSectionNeedsThePlayerAndTheRecorderTheProgramF
     std::ofstream(recorder) << "#!/bin/sh\nprintf asf > \"$(dirname \"$1\")/lecture.asf\"\n";
     fs::permissions(recorder, fs::perms::owner_all);
     tree.SetMediaSupport({true, true});
+    // Closed by the teacher before recording: a notice, no failure, and the section as it was.
+    std::ofstream(recorder) << "#!/bin/sh\nexit 2\n";
+    ui.messages.clear();
+    tree.CreateNodeFile(item, CreateVideo);
+    EXPECT_EQ(ui.messages, Titles{CNothingRecordedException().what()});
+    EXPECT_EQ(ui.captions.back(), "提示");
+    EXPECT_EQ(course.GetDatabase().GetNode(chapter2).Type, NodeContentNone);
+
+    std::ofstream(recorder) << "#!/bin/sh\nprintf asf > \"$(dirname \"$1\")/lecture.asf\"\n";
     ui.messages.clear();
     tree.CreateNodeFile(item, CreateVideo);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();

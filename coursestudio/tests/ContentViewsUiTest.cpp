@@ -6,6 +6,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
+#include "desktop/FileType.h"
 #include "desktop/OfficeRun.h"
 #include "coursestudio/PromptViewText.h"
 #include "coursestudio/windows/ShowContentView.h"
@@ -112,6 +113,41 @@ TEST_F(ContentViewsUiTest, OfficeSectionShowsItsButtonsAndBecomesAPage)
     view->ShowNode(&archive);
     EXPECT_FALSE(view->IsOffice());
     EXPECT_FALSE(convert->IsShown());
+}
+
+// Office files as other programs left them: LibreOffice's Word document cut short offers its
+// conversion, which says which file failed and why, in Chinese, and keeps the section's file; a
+// table of text named .xls shows as what it holds, without the conversion.
+TEST_F(ContentViewsUiTest, AnOfficeFileThatIsDamagedOrNoneSaysSo)
+{
+    const fs::path fixtures = fs::path(SUITE_SOURCE_DIR) / "coursestore" / "tests" / "fixtures" / "office";
+    CNodeFile damaged = Section("课程大纲", fixtures / "课程大纲-截断.docx");
+    auto* view = Place(new CToolBtnView(frame, host));
+    view->ShowNode(&damaged);
+    frame->Raise();
+    PumpEvents(std::chrono::milliseconds(300));
+    ASSERT_TRUE(view->IsOffice());
+    {
+        CDialogHook hook(wxID_NONE);
+        const CMessageBoxClicker shown(wxID_OK, kScreenshots / "ToolButtonViewDamagedDocument.png");
+        view->SaveAsHtml();
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.messages[0].text, "另存为HTML失败！\n文件：" + damaged.GetContentPath() +
+                                             "\n原因：LibreOffice无法读取该文件，文件可能已损坏或不完整。");
+        EXPECT_TRUE(shown.Answered());
+        EXPECT_TRUE(shown.Shot());
+    }
+    EXPECT_EQ(fs::path(damaged.GetContentPath()).extension(), ".docx");
+    EXPECT_TRUE(host.views.empty());
+
+    course.messages.clear();
+    CNodeFile table = Section("成绩", fixtures / "成绩表.xls");
+    ASSERT_EQ(course.messages.size(), 1u) << "adding it said nothing";
+    view->ShowNode(&table);
+    PumpEvents(std::chrono::milliseconds(300));
+    EXPECT_FALSE(view->IsOffice());
+    EXPECT_EQ(view->FindWindow(CToolBtnView::IDC_KIND)->GetLabel().utf8_string(), Tamrovel::GetFileTypeName(".txt"));
+    EXPECT_TRUE(SaveWindowScreenshot(frame, kScreenshots / "ToolButtonViewTextNamedXls.png"));
 }
 
 TEST_F(ContentViewsUiTest, PageShowsInThePaneAndANewWindowSectionInItsOwnWindow)

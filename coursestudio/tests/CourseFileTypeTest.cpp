@@ -1,6 +1,7 @@
 #include "coursestudio/CourseFileType.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Exception.h"
+#include "foundation/tests/support/ScopedVariable.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+using Tamrovel::Testing::CScopedVariable;
 using Tamrovel::Testing::CTempFolder;
 
 namespace {
@@ -109,33 +111,12 @@ bool FileComesToHold(const std::filesystem::path& file, const std::string& text)
     }
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 }  // namespace
 
 TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
 {
     CTempFolder data;
-    const ScopedEnv env("XDG_DATA_HOME", data.Path().string());
+    const CScopedVariable env("XDG_DATA_HOME", data.Path().string());
     ASSERT_EQ(CCourseFileType::UserDataFolder(), data.Path());
     const std::filesystem::path program = "/opt/yanhu suite/bin/CourseStudio";
     ASSERT_TRUE(CCourseFileType::Register(program, CCourseFileType::UserDataFolder()));
@@ -169,6 +150,41 @@ TEST(CourseFileTypeTest, WritesBothFilesIntoTheXdgDataFolder)
         EXPECT_TRUE(FileComesToHold(data / "applications/mimeinfo.cache", "application/x-yanhu-ktp=coursestudio.desktop"))
             << "the user's desktop cache knows the program";
     }
+}
+
+// An installation for all users registers in its own share folder through the program's command:
+// a menu entry of its own name (a user's registration, hidden from the menus, must not hide it)
+// and caches that stand when the command ends, so nothing more is written below the installation.
+TEST(CourseFileTypeTest, TheInstallationsRegistrationIsAMenuEntryWithItsCachesMade)
+{
+    CTempFolder share;
+    const std::string program = "/opt/yanhu/lib/yanhu/CourseStudio";
+    std::string name = "CourseStudio", command = "--register-file-type", folder = share.Path().string();
+    char* argv[] = {name.data(), command.data(), folder.data(), const_cast<char*>(program.c_str())};
+    ASSERT_EQ(CCourseFileType::RunRegisterCommand(4, argv, CAuthoringVariant::CourseStudio()), 0);
+    EXPECT_EQ(CCourseFileType::DesktopFilePath(share.Path(), CAuthoringVariant::CourseStudio(),
+                                               CCourseFileType::Scope::Installation),
+              share / "applications/yanhu-coursestudio.desktop");
+    const auto entry = ReadDesktopEntry(share.Read("applications/yanhu-coursestudio.desktop"));
+    EXPECT_EQ(SplitExec(entry.at("Exec")), (std::vector<std::string>{program, "%f"}));
+    EXPECT_EQ(entry.count("NoDisplay"), 0u) << "shown in the menus";
+    EXPECT_EQ(entry.at("Categories"), "Education;");
+    EXPECT_EQ(entry.at("MimeType"), "application/x-yanhu-ktp;");
+    EXPECT_FALSE(std::filesystem::exists(share / "applications/coursestudio.desktop"));
+    if (ToolOnPath("update-mime-database")) {
+        EXPECT_NE(share.Read("mime/globs2").find("application/x-yanhu-ktp:*.ktp"), std::string::npos);
+    }
+    if (ToolOnPath("update-desktop-database")) {
+        EXPECT_NE(share.Read("applications/mimeinfo.cache").find("application/x-yanhu-ktp=yanhu-coursestudio.desktop"),
+                  std::string::npos);
+    }
+
+    // Anything else is the program's own start; a registration without its folder is refused.
+    std::string other = "-nologo";
+    char* start[] = {name.data(), other.data()};
+    EXPECT_EQ(CCourseFileType::RunRegisterCommand(2, start, CAuthoringVariant::CourseStudio()), std::nullopt);
+    EXPECT_EQ(CCourseFileType::RunRegisterCommand(1, start, CAuthoringVariant::CourseStudio()), std::nullopt);
+    EXPECT_EQ(CCourseFileType::RunRegisterCommand(2, argv, CAuthoringVariant::CourseStudio()), 1);
 }
 
 TEST(CourseFileTypeTest, ProgramPathsSurviveTheExecQuoting)
@@ -208,15 +224,15 @@ TEST(CourseFileTypeTest, PathTheFileCannotHoldLeavesTheOldFiles)
 
 TEST(CourseFileTypeTest, DataFolderFollowsTheBaseDirectoryRules)
 {
-    const ScopedEnv home("HOME", "/home/teacher");
+    const CScopedVariable home("HOME", "/home/teacher");
     {
-        const ScopedEnv data("XDG_DATA_HOME", "relative/share");
+        const CScopedVariable data("XDG_DATA_HOME", "relative/share");
         EXPECT_EQ(CCourseFileType::UserDataFolder(), "/home/teacher/.local/share");
     }
     {
-        const ScopedEnv data("XDG_DATA_HOME", "");
+        const CScopedVariable data("XDG_DATA_HOME", "");
         EXPECT_EQ(CCourseFileType::UserDataFolder(), "/home/teacher/.local/share");
     }
-    const ScopedEnv data("XDG_DATA_HOME", "/srv/data");
+    const CScopedVariable data("XDG_DATA_HOME", "/srv/data");
     EXPECT_EQ(CCourseFileType::UserDataFolder(), "/srv/data");
 }

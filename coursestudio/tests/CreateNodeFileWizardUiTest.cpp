@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::Dialog::MFC::ID_WIZBACK;
@@ -124,6 +125,92 @@ TEST_F(CreateNodeFileWizardUiTest, APresetInSiteLinkTakesTheChosenLinkThroughBot
     EXPECT_TRUE(hook.messages.empty());
     EXPECT_EQ(wizard.GetNodeFileParam().nCreateType, CreateInSiteLink);
     EXPECT_EQ(wizard.GetNodeFileParam().strInSiteLink, "N5/Content.htm");
+}
+
+// The box shows the link the dialog chose readable, as the dialog shows it; Finish hands on the
+// address itself, and so does the box to the dialog when it is opened again. A path typed over the
+// text becomes that path's address.
+TEST_F(CreateNodeFileWizardUiTest, AnInSiteLinkShowsReadableAndFinishesAsItsAddress)
+{
+    const std::string chosen = "file:///srv/%E8%AF%BE%E7%A8%8B/%E6%95%B0%E6%8D%AE/A.htm#%E7%AC%AC%E4%B8%80%E8%8A%82";
+    const struct {
+        const char* name;
+        std::string typed;
+        std::string finished;
+    } cases[] = {
+        {"as chosen", "", chosen},
+        {"a path typed over it", "/srv/课程/数据/B.htm", "file:///srv/%E8%AF%BE%E7%A8%8B/%E6%95%B0%E6%8D%AE/B.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCreateNodeFileWizard wizard("创建栏目文件向导", frame, 0);
+        wizard.SetPresetType(CreateInSiteLink);
+        std::vector<std::string> given;
+        wizard.SetInSiteLinkChooser([&](wxWindow*, std::string& link) {
+            given.push_back(link);
+            link = chosen;
+            return true;
+        });
+        std::string shown;
+        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            if (dialog != &wizard)
+                return static_cast<int>(wxID_OK);
+            wizard.CallAfter([&] {
+                Tamrovel::Test::Click(&wizard, ID_WIZNEXT);
+                auto* link = dynamic_cast<wxTextCtrl*>(wizard.FindWindow(1186));
+                ASSERT_NE(link, nullptr);
+                Tamrovel::Test::Click(&wizard, 1226);
+                Tamrovel::Test::Click(&wizard, 1226);
+                shown = link->GetValue().utf8_string();
+                if (!c.typed.empty())
+                    link->SetValue(wxString::FromUTF8(c.typed));
+                Tamrovel::Test::Click(&wizard, ID_WIZFINISH);
+            });
+            return static_cast<int>(wxID_NONE);
+        });
+        EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
+        EXPECT_EQ(shown, "/srv/课程/数据/A.htm#第一节");
+        EXPECT_EQ(given, (std::vector<std::string>{"", chosen}));
+        EXPECT_EQ(wizard.GetNodeFileParam().strInSiteLink, c.finished);
+    }
+}
+
+// 导入目录 as the keyboard takes it: each page's caption in the title bar, and after 下一步 by the
+// keyboard the folder box has the focus (the radio that had it went with the first page), where
+// the teacher types at once; Esc then closes the wizard.
+TEST_F(CreateNodeFileWizardUiTest, ImportingAFolderByTheKeyboardFindsTheFolderBoxFocused)
+{
+    CCreateNodeFileWizard wizard("创建栏目文件向导", frame, 0);
+    wizard.SetPresetType(CreateFromFolderTree);
+    std::vector<std::string> titles;
+    bool folderFocused = false, shot = false;
+    int ended = -1;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+        if (dialog != &wizard)
+            return static_cast<int>(wxID_OK);
+        wizard.CallAfter([&] {
+            Tamrovel::Test::PumpUntil([&] { return wizard.IsActive(); }, std::chrono::seconds(10));
+            wizard.FindWindow(1150)->SetFocus();
+            titles.push_back(Tamrovel::Test::TitleOnScreen(&wizard));
+            // Enter presses 下一步, the default button (Alt+N is also 外部编辑器(&N)'s key here).
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+            Tamrovel::Test::PumpUntil([&] { return wizard.GetActiveIndex() == 1; }, std::chrono::seconds(5));
+            titles.push_back(Tamrovel::Test::TitleOnScreen(&wizard));
+            folderFocused = Tamrovel::Test::PumpUntil(
+                [&] { return Tamrovel::Test::HasKeyboardFocus(wizard.FindWindow(1152)); }, std::chrono::seconds(2));
+            shot = Tamrovel::Test::SaveFramedScreenshot(&wizard, kScreenshots / "import-folder-settings-page.png");
+            keys.Char(WXK_ESCAPE);
+            if (!Tamrovel::Test::PumpUntil([&] { return !wizard.IsShown(); }, std::chrono::seconds(5)))
+                wizard.EndModal(wxID_OK);
+        });
+        return static_cast<int>(wxID_NONE);
+    });
+    ended = wizard.DoModal();
+    EXPECT_EQ(ended, Tamrovel::Dialog::MFC::IDCANCEL);
+    EXPECT_EQ(titles, (std::vector<std::string>{"创建栏目文件－－选择文件类型", "创建栏目文件－－参数设置"}));
+    EXPECT_TRUE(folderFocused);
+    EXPECT_TRUE(shot);
 }
 
 // What a window shows of itself inside the page: nothing cut, nothing over another control.

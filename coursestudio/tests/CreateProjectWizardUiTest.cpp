@@ -19,12 +19,16 @@
 
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
+using Tamrovel::Dialog::MFC::ID_WIZBACK;
 using Tamrovel::Dialog::MFC::ID_WIZFINISH;
 using Tamrovel::Dialog::MFC::ID_WIZNEXT;
+using namespace std::chrono_literals;
 
 int main(int argc, char** argv)
 {
@@ -42,6 +46,28 @@ protected:
         std::ofstream(kit.SysData() / "InitialNodes.txt", std::ios::binary) << Tamrovel::ToCp936(text);
     }
 
+    // Runs the new-course wizard as the frame does, the drive taking it once it shows; a wizard the
+    // drive leaves open is cancelled. True when a course was made; the boxes shown are kept.
+    bool Walk(const std::function<void(CCreateProjectWizard&)>& drive,
+              std::vector<Tamrovel::Test::CDialogHook::Message>& messages)
+    {
+        Tamrovel::Test::CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+            auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
+            if (!wizard)
+                return static_cast<int>(wxID_OK);
+            wizard->CallAfter([&drive, wizard] {
+                drive(*wizard);
+                if (wizard->IsShown())
+                    wizard->EndModal(wxID_CANCEL);
+            });
+            return static_cast<int>(wxID_NONE);
+        });
+        fs::path project;
+        const bool made = CreateNewCourse(nullptr, kit.AppInfo(), &prompt, project);
+        messages = hook.messages;
+        return made;
+    }
+
     CSessionKit kit;
     CFakeSessionPrompt prompt;
 };
@@ -57,6 +83,111 @@ void Type(wxWindow* parent, int id, const std::string& text)
     auto* edit = dynamic_cast<wxTextCtrl*>(parent->FindWindow(id));
     ASSERT_NE(edit, nullptr);
     edit->SetValue(wxString::FromUTF8(text));
+}
+
+// A key pressed on the keyboard as the teacher presses it, into the wizard once it is the active
+// window; then the page it leads to, once shown.
+int PressKey(CCreateProjectWizard& wizard, int key, int modifiers = wxMOD_NONE)
+{
+    Tamrovel::Test::PumpUntil([&] { return wizard.IsActive(); }, 10s);
+    wxUIActionSimulator keys;
+    keys.Char(key, modifiers);
+    Tamrovel::Test::PumpUntil([] { return false; }, 300ms);
+    return wizard.IsShown() ? wizard.GetActiveIndex() : -1;
+}
+
+// The title bar's text as the X server holds it, once it is the caption; each page is photographed
+// with its title bar.
+std::string CaptionOf(CCreateProjectWizard& wizard, const std::string& caption, const std::string& shot)
+{
+    Tamrovel::Test::PumpUntil([&] { return Tamrovel::Test::TitleOnScreen(&wizard) == caption; }, 5s);
+    EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, kScreenshots / shot)) << shot;
+    return Tamrovel::Test::TitleOnScreen(&wizard);
+}
+
+// The course page filled as a teacher fills it: the course found by its name, its password.
+void ChooseCourse(CCreateProjectWizard& wizard)
+{
+    Type(&wizard, CGetCourseInfoPropertyPage::IDC_FIND, "大学物理");
+    Type(&wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret1");
+    wxWindow::FindWindowById(CGetCourseInfoPropertyPage::IDC_PASSWORD, &wizard)->SetFocus();
+}
+
+// Walked by the keyboard: every page reads its caption in the title bar; the folder typed after a
+// refused 下一步 is the one the page shows again after 上一步 and 下一步 with the same course;
+// Esc on the last page closes the wizard, which leaves no course and removes the folders it made.
+TEST_F(CreateProjectWizardUiTest, ByTheKeyboardEveryPageShowsItsCaptionAndKeepsWhatWasTyped)
+{
+    WriteInitialNodes("课程简介,-1,-1,,1\n");
+    // A folder that holds a file: 下一步 refuses it.
+    const fs::path taken = kit.Folder() / "已有" / "课程网站";
+    fs::create_directories(taken);
+    std::ofstream(taken / "旧.htm") << "old";
+    const fs::path chosen = kit.Folder() / "我的课程" / "课程网站";
+    std::vector<std::string> captions;
+    std::vector<int> pages;
+    std::string folderShown, nameShown;
+    std::vector<Tamrovel::Test::CDialogHook::Message> messages;
+    EXPECT_FALSE(Walk(
+        [&](CCreateProjectWizard& walked) {
+            CCreateProjectWizard* wizard = &walked;
+            captions.push_back(CaptionOf(*wizard, "新建课程向导－选择课程", "new-course-course-page.png"));
+            ChooseCourse(*wizard);
+            pages.push_back(PressKey(*wizard, 'n', wxMOD_ALT));
+            captions.push_back(CaptionOf(*wizard, "新建课程向导－设置课程目录", "new-course-folder-page.png"));
+            wxWindow* folderPage = wizard->FolderPage().GetWindow();
+            Type(folderPage, CSelectCourseFolderPropertyPage::IDC_NAME, "物理课");
+            Type(folderPage, CSelectCourseFolderPropertyPage::IDC_FOLDER, taken.string());
+            folderPage->FindWindow(CSelectCourseFolderPropertyPage::IDC_FOLDER)->SetFocus();
+            pages.push_back(PressKey(*wizard, 'n', wxMOD_ALT));
+            Type(folderPage, CSelectCourseFolderPropertyPage::IDC_FOLDER, chosen.string());
+            pages.push_back(PressKey(*wizard, 'b', wxMOD_ALT));
+            pages.push_back(PressKey(*wizard, 'n', wxMOD_ALT));
+            folderShown = TextOf(folderPage, CSelectCourseFolderPropertyPage::IDC_FOLDER);
+            nameShown = TextOf(folderPage, CSelectCourseFolderPropertyPage::IDC_NAME);
+            pages.push_back(PressKey(*wizard, 'n', wxMOD_ALT));
+            captions.push_back(CaptionOf(*wizard, "新建课程向导－选择课程栏目", "new-course-sections-page.png"));
+            pages.push_back(PressKey(*wizard, 'n', wxMOD_ALT));
+            captions.push_back(CaptionOf(*wizard, "新建课程向导－选择课程模板", "new-course-template-page.png"));
+            pages.push_back(PressKey(*wizard, 'n', wxMOD_ALT));
+            captions.push_back(CaptionOf(*wizard, "新建课程向导－显示用户选择", "new-course-summary-page.png"));
+            pages.push_back(PressKey(*wizard, WXK_ESCAPE));
+        },
+        messages));
+    EXPECT_EQ(pages, (std::vector<int>{1, 1, 0, 1, 2, 3, 4, -1}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"新建课程向导－选择课程", "新建课程向导－设置课程目录",
+                                                  "新建课程向导－选择课程栏目", "新建课程向导－选择课程模板",
+                                                  "新建课程向导－显示用户选择"}));
+    EXPECT_EQ(folderShown, chosen.string());
+    EXPECT_EQ(nameShown, "物理课");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "您输入的课程文件夹已经存在，并且非空，请您删除或重新选择！");
+    EXPECT_FALSE(fs::exists(kit.Folder() / "我的课程"));
+    EXPECT_TRUE(fs::exists(taken / "旧.htm"));
+}
+
+// 上一步 pressed by its key greys itself on the first page; the focus moves on, so Esc still reaches
+// the wizard and closes it.
+TEST_F(CreateProjectWizardUiTest, EscClosesTheWizardOnItsFirstPageAfterBack)
+{
+    WriteInitialNodes("课程简介,-1,-1,,1\n");
+    std::vector<int> pages;
+    bool shot = false;
+    std::vector<Tamrovel::Test::CDialogHook::Message> messages;
+    EXPECT_FALSE(Walk(
+        [&](CCreateProjectWizard& wizard) {
+            ChooseCourse(wizard);
+            pages.push_back(PressKey(wizard, 'n', wxMOD_ALT));
+            // The teacher's keys went to 上一步 before: it has the focus as it greys.
+            wxWindow::FindWindowById(ID_WIZBACK, &wizard)->SetFocus();
+            pages.push_back(PressKey(wizard, 'b', wxMOD_ALT));
+            shot = Tamrovel::Test::SaveFramedScreenshot(&wizard, kScreenshots / "new-course-back-to-first-page.png");
+            pages.push_back(PressKey(wizard, WXK_ESCAPE));
+        },
+        messages));
+    EXPECT_EQ(pages, (std::vector<int>{1, 0, -1}));
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(CreateProjectWizardUiTest, TheWizardCreatesAndOpensACourse)

@@ -1,5 +1,5 @@
-// One save of an editor page over its content text and files: CP936 with character references,
-// resources copied once, a second save that writes nothing, failures named.
+// One save of an editor page over its content text and files: written as the page declares (CP936
+// with character references when it declares GB2312 or nothing), resources copied once, a second save that writes nothing, failures named.
 
 #include "coursestudio/EditorSave.h"
 
@@ -10,6 +10,7 @@
 #include "coursestore/NoSpaceException.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
+#include "foundation/TextFile.h"
 #include "foundation/tests/support/ReadOnlyFolder.h"
 #include "foundation/tests/support/TempFolder.h"
 
@@ -88,6 +89,68 @@ TEST_F(EditorSaveTest, APageInUtf8OpensAsItsTextAndIsSavedInCp936)
     EXPECT_EQ(m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm"),
               Tamrovel::ToCp936("<p>课程资料说明</p>\r\n<p>second</p><p>新</p>"));
     EXPECT_EQ(ReadPageText(Page()), text + "<p>新</p>");
+}
+
+// Pages declaring UTF-8, GB2312 and nothing, each holding 第一章 绪论 and 𠮷, reopen through the
+// editor's load with every character, and a second save writes nothing: each is written as it
+// declares, what CP936 cannot hold as a character reference.
+TEST_F(EditorSaveTest, PagesReopenWithEveryCharacterWhateverTheyDeclare)
+{
+    const std::string body = "<h1>第一章 绪论</h1>\n<p>生僻字 𠮷</p>";
+    const struct {
+        const char* what;
+        std::string declaration;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8", "<meta charset=\"utf-8\">", true},
+        {"GB2312", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string content = c.declaration + body;
+        CEditorSave save(Page(), NodeResource());
+        ASSERT_TRUE(save.Prepare(content, {}, "<p>old</p>"));
+        save.CopyResources({});
+        ASSERT_TRUE(save.Write(Writer()));
+        const std::string bytes = m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm");
+        EXPECT_EQ(bytes.substr(0, 3) == "\xEF\xBB\xBF", c.utf8);
+        EXPECT_EQ(Tamrovel::IsCp936Text(bytes), !c.utf8);
+        const std::string opened = ReadPageText(Page());
+        EXPECT_EQ(opened, c.utf8 ? content : c.declaration + "<h1>第一章 绪论</h1>\n<p>生僻字 &#134071;</p>");
+        EXPECT_FALSE(CEditorSave(Page(), NodeResource()).Prepare(opened, {}, content));
+    }
+}
+
+// A real web page another program wrote (UTF-8, declared in its head), pasted whole into the
+// source pane, is saved in its own encoding and opens as it was.
+TEST_F(EditorSaveTest, ARealUtf8WebPageIsSavedInItsOwnEncoding)
+{
+    const std::string page = Tamrovel::File::ReadWholeFile(
+        fs::path(SUITE_SOURCE_DIR) / "coursestudio/tests/fixtures/webpage/redistributing.zh-cn.html");
+    ASSERT_NE(page.find("在商业产品中重新分发"), std::string::npos);
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(page, {}, "<p>old</p>"));
+    save.CopyResources({});
+    ASSERT_TRUE(save.Write(Writer()));
+    EXPECT_EQ(m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm"),
+              "\xEF\xBB\xBF" + Tamrovel::File::ToWindowsLineEnds(page));
+    EXPECT_EQ(ReadPageText(Page()), page);
+}
+
+// A page that declares UTF-8 but was written in CP936 before opens as it read then, and a save
+// loses nothing more of it.
+TEST_F(EditorSaveTest, APageWhoseBytesDisagreeWithItsDeclarationOpensAsBefore)
+{
+    const std::string damaged = Tamrovel::ToCp936("<meta charset=\"utf-8\"><h1>第一章 绪论</h1>");
+    m_folder.Write("Data/Courseware/NodeResource/N3/Content.htm", damaged);
+    const std::string opened = ReadPageText(Page());
+    EXPECT_EQ(opened, Tamrovel::ToValidUtf8(damaged));
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare(opened + "<p>a</p>", {}, opened));
+    save.CopyResources({});
+    ASSERT_TRUE(save.Write(Writer()));
+    EXPECT_EQ(ReadPageText(Page()), opened + "<p>a</p>");
 }
 
 TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)

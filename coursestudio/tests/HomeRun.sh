@@ -67,3 +67,25 @@ for home in /nonexistent "$readonly_home"; do
   wait "$first" 2>/dev/null || true
   first=""
 done
+
+# No folder of the user can be written (the settings' place is below the read-only home): the
+# course opens all the same, a box says what was not kept, and the program runs on.
+mkdir -p "$program/../screenshots"
+shot="$(cd "$program/../screenshots" && pwd)/coursestudio-settings-not-kept.png"
+(unset XDG_CONFIG_HOME; studio "$readonly_home" -nologo "$work/courses/A/课程网站/数据结构.ktp") &
+first=$!
+window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
+[ -n "$window" ] || { echo "FAIL with no writable settings folder the course did not open"; exit 1; }
+box=$(wait_named 30 "$first" 提示) || { echo "FAIL no box says that the recent list was not kept"; exit 1; }
+sleep 1
+import -window root "$shot" || true
+focus "$box"
+key Return
+sleep 2
+kill -0 "$first" || { echo "FAIL CourseStudio ended after the box"; exit 1; }
+[ -n "$(xdotool search --onlyvisible --pid "$first" --name "数据结构 - " 2>/dev/null || true)" ] ||
+  { echo "FAIL the course is no longer open after the box"; exit 1; }
+echo "ok   with no writable settings folder a box said so and the course stayed open ($shot)"
+kill "$first"
+wait "$first" 2>/dev/null || true
+first=""

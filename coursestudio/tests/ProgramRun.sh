@@ -21,6 +21,7 @@ ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
 ln -s "$program/htmlpane-webkit.so" "$work/program/htmlpane-webkit.so"
 ln -s "$program/coursestudio-media.so" "$work/program/coursestudio-media.so"
+own_user "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 
 start_course_server "$work" || exit 1

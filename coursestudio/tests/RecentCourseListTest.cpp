@@ -84,7 +84,7 @@ TEST(RecentCourseListTest, AddWritesTheIniMostRecentFirst)
 
     const std::vector<std::filesystem::path> expected = {courses[2], courses[4], courses[3], courses[1]};
     EXPECT_EQ(list.Paths(), expected);
-    const std::string ini = folder.ReadIni();
+    const std::string ini = folder.ReadUserIni();
     EXPECT_NE(ini.find("Recent0=" + courses[2].string()), std::string::npos) << ini;
     EXPECT_NE(ini.find("Recent3=" + courses[1].string()), std::string::npos) << ini;
     EXPECT_EQ(folder.Settings().GetLastProject(), courses[2]);

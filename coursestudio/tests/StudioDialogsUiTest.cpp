@@ -94,7 +94,7 @@ TEST(StudioDialogsUiTest, OptionsStoreTheStartChoiceAndTheOfficeQuestion)
     });
     frame.RunCommand(CMainFrame::ID_OPTIONS);
     EXPECT_TRUE(shown);
-    const CAppInfo stored(kit.ProgramFolder() / "CourseStudio");
+    const CAppInfo stored(kit.ProgramFolder() / "CourseStudio", kit.Settings().GetUserFolders());
     EXPECT_FALSE(stored.GetShowStartupDlg());
     EXPECT_FALSE(stored.GetQueryUserSaveOfficeAsHtml());
 }
@@ -125,7 +125,8 @@ TEST(StudioDialogsUiTest, ServerAddressIsRefusedUntilItIsHttpThenStoredTrimmedIn
     EXPECT_EQ(hook.messages[0].text, "请您填写服务器地址！");
     EXPECT_EQ(hook.messages[1].text, "您输入的服务器地址格式不正确，如有疑问，请您向管理员咨询。");
     EXPECT_EQ(hook.messages[1].caption, "提示");
-    EXPECT_EQ(CAppInfo(kit.ProgramFolder() / "CourseStudio").GetServerURL(), "http://server.example.org/");
+    EXPECT_EQ(CAppInfo(kit.ProgramFolder() / "CourseStudio", kit.Settings().GetUserFolders()).GetServerURL(),
+              "http://server.example.org/");
 }
 
 TEST(StudioDialogsUiTest, PasswordDialogChecksInOrderAndLimitsTheEdits)
@@ -405,13 +406,14 @@ TEST(StudioDialogsUiTest, TheOpenCourseFileDialogHasItsChineseTitle)
     EXPECT_TRUE(shot);
 }
 
-// 文件 > 打开课程 before any course exists starts in the projects folder the installation ships, and
-// in the same folder, made again, when a user removed it.
+// 文件 > 打开课程 before any course exists starts in the user's projects folder, and in the same
+// folder, made again, when the user removed it.
 TEST(StudioDialogsUiTest, OpenCourseStartsInTheProjectsFolder)
 {
     CStudioUiKit kit("ShowStartupDlg=0\r\n");
-    const fs::path projects = kit.ProgramFolder() / "Projects";
-    ASSERT_TRUE(fs::is_directory(projects)) << "the build's program folder ships no Projects";
+    const fs::path projects = kit.Settings().GetProjectsFolder();
+    ASSERT_TRUE(fs::is_directory(projects)) << "no projects folder for the user";
+    EXPECT_FALSE(fs::exists(kit.ProgramFolder() / "Projects")) << "the program folder is not written";
     ASSERT_TRUE(kit.App().InitInstance({"-nologo"}));
     ASSERT_FALSE(kit.App().IsCourseOpen());
     for (const bool removed : {false, true}) {

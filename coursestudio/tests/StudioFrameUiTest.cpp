@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <utility>
 #include <wx/checkbox.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -110,6 +111,18 @@ public:
     }
     bool refuse = true;
     std::vector<bool> asked;
+};
+
+// A view whose show runs, once, what the window does while a view waits for its page.
+class CWaitingView : public CBookShowView {
+public:
+    CWaitingView(wxWindow* parent, CMainFrame& frame) : CBookShowView(parent, frame) {}
+    void ShowNode() override
+    {
+        if (const std::function<void()> events = std::exchange(whileShown, nullptr))
+            events();
+    }
+    std::function<void()> whileShown;
 };
 
 }  // namespace
@@ -312,6 +325,33 @@ TEST(StudioFrameUiTest, ViewThatRefusesToBeLeftKeepsThePaneAndTheWindow)
     EXPECT_FALSE(kit.App().IsCourseOpen());
 }
 
+// While a view is being shown (its page loads with events flowing) the tree takes no selection,
+// whoever asked for the show, here not the tree; a view whose wait a forced switch overtook (a
+// course closing) hands the pane on no more; once the show is over the tree takes selections again.
+TEST(StudioFrameUiTest, WhileAViewIsBeingShownNoOtherSwitchIsTaken)
+{
+    CStudioUiKit kit;
+    CDialogHook hook(wxID_OK, NoDialog);
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    CBookTreeLogic& logic = frame.GetBookTreeView()->GetLogic();
+    const std::vector<int> sections = logic.GetChildren(logic.GetRootItem());
+    ASSERT_GE(sections.size(), 3u);
+    const int waitingIndex = frame.AddView<CWaitingView>();
+    auto* waiting = static_cast<CWaitingView*>(frame.Splitter().GetView(waitingIndex));
+    bool selectable = true, handedOn = true;
+    waiting->whileShown = [&] {
+        selectable = logic.CanSelect(sections[2]);
+        frame.LeaveToEmptyView();
+        handedOn = frame.ShowRightView(ViewNothing);
+    };
+    ASSERT_TRUE(frame.ShowViewAt(waitingIndex, logic.GetNode(sections[0])));
+    EXPECT_FALSE(selectable);
+    EXPECT_FALSE(handedOn);
+    EXPECT_EQ(frame.GetCurrentView(), frame.Splitter().GetView(frame.GetViewIndex(ViewEmpty)));
+    EXPECT_TRUE(logic.CanSelect(sections[2]));
+}
+
 TEST(StudioFrameUiTest, NothingViewKeepsItsGroupCentredOnEverySize)
 {
     CStudioUiKit kit;
@@ -367,7 +407,7 @@ TEST(StudioFrameUiTest, TheFrameAnswersItsViewsAndThePrompt)
         Tamrovel::Test::Click(frame.GetCurrentView(), CNothingView::IDC_CREATE);
         PumpUntil([] { return false; }, 200ms);
     }
-    EXPECT_EQ(wizards, std::vector<std::string>{"创建栏目文件向导"});
+    EXPECT_EQ(wizards, std::vector<std::string>{"创建栏目文件－－选择文件类型"});
 
     bool pausedWhileAsked = false;
     CDialogHook hook(wxID_OK, NoDialog);

@@ -14,8 +14,8 @@ start_course_server() {
   printf '[SysInfo]\r\nServerURL=http://127.0.0.1:%s/\r\nShowStartupDlg=0\r\n' "$port" > "$work/program/AppInfo.ini"
 }
 
-# The course CourseStudio opened last (Recent0 of <work>/program/AppInfo.ini).
-recent0() { iconv -f CP936 -t UTF-8 "$work/program/AppInfo.ini" | tr -d '\r' | sed -n 's/^Recent0=//p'; }
+# The course CourseStudio opened last (Recent0 of the user's AppInfo.ini, own_program_folder's user).
+recent0() { iconv -f CP936 -t UTF-8 "${XDG_CONFIG_HOME:-$HOME/.config}/yanhu/AppInfo.ini" 2>/dev/null | tr -d '\r' | sed -n 's/^Recent0=//p'; }
 # opened <name>: waits until Recent0 names the copy of the sample course in <work>/courses/<name>.
 opened() {
   for _ in $(seq 100); do

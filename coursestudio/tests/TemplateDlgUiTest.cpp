@@ -1,6 +1,6 @@
 // The template dialogs and the download command against the course server: the list with its
 // previews, a template without preview, an empty list, an unreachable server, and a download
-// through WebFetch that updates an installed template.
+// through WebFetch that updates an installed template: the user's copy, over the installation's.
 
 #include "coursestudio/windows/DownloadTemplateDlg.h"
 #include "coursestudio/windows/SetTemplateDlg.h"
@@ -110,7 +110,10 @@ TEST_F(TemplateDlgUiTest, DownloadingUpdatesAnInstalledTemplateThroughWebFetch)
 {
     OfferTemplates();
     fs::create_symlink(fs::path(SUITE_PROGRAM_DIR) / "WebFetch", kit.ProgramFolder() / "WebFetch");
-    const fs::path installed = kit.SysData() / "Templates" / CSessionKit::Template;
+    const fs::path shipped = kit.SysData() / "Templates" / CSessionKit::Template;
+    const auto before = ReadTree(kit.SysData());
+    // The installation's template stays as shipped; the user's copy takes its place for this user.
+    const fs::path installed = kit.AppInfo().GetUserTemplatesFolder() / CSessionKit::Template;
     {
         Tamrovel::Test::CDialogHook hook(wxID_YES, [&](wxDialog* dialog) {
             auto* download = dynamic_cast<CDownloadTemplateDlg*>(dialog);
@@ -124,6 +127,9 @@ TEST_F(TemplateDlgUiTest, DownloadingUpdatesAnInstalledTemplateThroughWebFetch)
         EXPECT_EQ(hook.messages[0].text, "简约蓝已经存在，是否继续更新？");
         EXPECT_TRUE(fs::is_regular_file(installed / "marker.txt"));
         EXPECT_TRUE(fs::is_regular_file(installed / "Preview.jpg"));
+        EXPECT_EQ(ReadTree(kit.SysData()), before) << "nothing written beside the programs";
+        EXPECT_EQ(kit.AppInfo().GetSiteTemplates().GetTemplateFolder(CSessionKit::Template), installed);
+        EXPECT_NE(installed, shipped);
     }
 
     // A server gone before the download: WebFetch's reason is reported.
@@ -147,13 +153,13 @@ TEST_F(TemplateDlgUiTest, TheSetTemplateAndPreviewDialogs)
 {
     const fs::path templates = kit.SysData() / "Templates";
     {
-        CSetTemplateDlg dialog(nullptr, templates, "已删除的模板");
+        CSetTemplateDlg dialog(nullptr, CSiteTemplates(templates), "已删除的模板");
         EXPECT_EQ(dialog.Templates().GetSelection(), 0);
         EXPECT_TRUE(dialog.Picture().HasPicture());
     }
     fs::create_directories(templates / "朴素");
     {
-        CSetTemplateDlg dialog(nullptr, templates, "朴素");
+        CSetTemplateDlg dialog(nullptr, CSiteTemplates(templates), "朴素");
         EXPECT_EQ(dialog.Templates().GetStringSelection().utf8_string(), "朴素");
         EXPECT_FALSE(dialog.Picture().HasPicture());
     }

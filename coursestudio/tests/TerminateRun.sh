@@ -70,62 +70,10 @@ pid=$!
 find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open"
 terminated "SIGTERM with the course open"
 
-# web_process_under <pid>: waits (up to 60 s, as a loaded machine may need) until a WebKit web
-# process runs below the program, as the editor's panes start one to show the page.
-web_process_under() {
-  for _ in $(seq 300); do
-    ps -eo pid=,ppid=,comm= | awk -v top="$1" '
-      { parent[$1] = $2; name[$1] = $3 }
-      END {
-        for (p in name) {
-          if (name[p] !~ /^WebKitWebProc/) continue
-          for (q = parent[p]; q > 1; q = parent[q]) if (q == top) exit 0
-        }
-        exit 1
-      }' && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 # With a page edited and not saved (as at logout): nobody can answer whether to save it, so the
 # edit is kept in the page, which the course shows again at the next start.
 page="$work/course/课程网站/Data/Courseware/NodeResource/N4/Content.htm"
 [[ "$(iconv -f CP936 -t UTF-8 "$page")" == *'<h1>课程简介'* ]] || fail "the first section is not the page this test edits"
-# pane_holds <window> <text>: waits (up to 60 s) until the design pane's text, selected and
-# copied, holds the text: the page has loaded, or what was typed has reached it.
-pane_holds() {
-  for _ in $(seq 60); do
-    xdotool mousemove --window "$1" 700 600 click 1
-    key ctrl+a
-    key ctrl+c
-    [[ "$(xclip -o -selection clipboard 2>/dev/null || true)" == *"$2"* ]] && return 0
-    sleep 0.5
-  done
-  return 1
-}
-
-# edit_first_page <text>: the program started on the course, the text typed at the end of the
-# first section's page. The tree has the focus on its root: the first section, then 编辑(E) >
-# 编辑栏目文件(E) opens the editor; a click in the design pane puts the caret in the page. The
-# page must be in the pane before typing, and the typing in the page before the SIGTERM: a loaded
-# machine may take longer than a fixed wait.
-edit_first_page() {
-  "$work/program/CourseStudio" -nologo "$project" &
-  pid=$!
-  window=$(find_window 60 --pid "$pid" --name "数据结构 - ") || fail "the course did not open for editing"
-  xdotool windowfocus --sync "$window" || true
-  key Down
-  key alt+e
-  key e
-  web_process_under "$pid" || fail "the editor started no web process"
-  pane_holds "$window" "课程简介" || fail "the page did not load in the editor"
-  xdotool mousemove --window "$window" 700 600 click 1
-  sleep 0.5
-  key ctrl+End
-  type_text "$1"
-  pane_holds "$window" "$1" || fail "the typed text did not reach the page"
-}
 edit_first_page "TerminateKeepsThis"
 terminated "SIGTERM with a page edited"
 grep -q 'TerminateKeepsThis' "$page" || fail "the edit was lost on SIGTERM"
@@ -149,7 +97,8 @@ mv "$page.kept" "$page"
 sleep 0 &
 dead=$!
 wait "$dead"
-leftover="$work/program/.AppInfo.ini.tmp$dead.0.0badc0de"
+mkdir -p "$XDG_CONFIG_HOME/yanhu"
+leftover="$XDG_CONFIG_HOME/yanhu/.AppInfo.ini.tmp$dead.0.0badc0de"
 printf 'half' > "$leftover"
 sed -i 's/^ShowStartupDlg=0/ShowStartupDlg=1/' "$work/program/AppInfo.ini"
 "$work/program/CourseStudio" -nologo &

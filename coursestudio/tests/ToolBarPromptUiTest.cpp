@@ -1,6 +1,6 @@
 // CourseStudio's tool bars on a virtual display: the pointer on a button, of the frame's bar or of the
-// editor's, shows its command's prompt in the status bar, as its menu item does, and taking the
-// pointer away brings the idle text back; 合成's menu hangs from the button.
+// editor's, enabled or not, shows its command's prompt in the status bar, as its menu item does, and
+// taking the pointer away brings the idle text back; 合成's menu hangs from the button.
 #include "support/EditorPage.h"
 #include "support/StudioUiKit.h"
 
@@ -84,11 +84,10 @@ TEST_F(ToolBarPromptUiTest, PointingAtAButtonShowsItsCommandsPromptInTheStatusBa
         std::string prompt;
     } buttons[] = {
         {CBookTreeView::ID_ADD_NODES, "添加单个（或多个）栏目"},
-        {CMainFrame::ID_OPEN_COURSE, CMainFrame::CommandPrompt(CMainFrame::ID_OPEN_COURSE).utf8_string()},
-        {CBookTreeView::ID_MOVE_DOWN, CMainFrame::CommandPrompt(CBookTreeView::ID_MOVE_DOWN).utf8_string()},
+        {CMainFrame::ID_OPEN_COURSE, "打开一个已有的课程"},
+        {CBookTreeView::ID_MOVE_DOWN, "把选中的栏目下移一位"},
     };
     for (const auto& button : buttons) {
-        EXPECT_FALSE(button.prompt.empty());
         const wxRect tool = Tamrovel::Test::ToolScreenRect(&bar, button.id);
         pointer.MouseMove(wxPoint(tool.x + tool.width / 2, tool.y + tool.height / 2));
         EXPECT_TRUE(PumpUntil([&] { return frame.GetMessageText() == button.prompt; }, 5s))
@@ -122,14 +121,13 @@ TEST_F(ToolBarPromptUiTest, PointingAtAnEditorButtonShowsItsCommandsPromptInTheS
     const struct {
         int bar;
         int id;
+        std::string prompt;
     } buttons[] = {
-        {1, CEditorView::ID_WEB_LINK},
-        {0, CEditorView::ID_BOLD},
-        {2, CEditorView::ID_SAVE},
+        {1, CEditorView::ID_WEB_LINK, "为选中的内容添加超级链接"},
+        {0, CEditorView::ID_BOLD, "把选中的文字设为粗体"},
+        {2, CEditorView::ID_SAVE, "保存正在编辑的页面"},
     };
-    for (const auto& [bar, id] : buttons) {
-        const std::string prompt = CMainFrame::CommandPrompt(id).utf8_string();
-        EXPECT_FALSE(prompt.empty()) << id;
+    for (const auto& [bar, id, prompt] : buttons) {
         EXPECT_TRUE(PointShowsPrompt(frame, *editor->GetToolBar(bar), id, prompt))
             << prompt << " / " << frame.GetMessageText();
         if (id == CEditorView::ID_WEB_LINK) {
@@ -150,7 +148,9 @@ TEST_F(ToolBarPromptUiTest, TheComposeButtonsMenuHangsFromTheButton)
                    !Tamrovel::Test::ToolScreenRect(&bar, CMainFrame::ID_COMPOSE).IsEmpty();
         },
         20s));
-    const wxRect button = Tamrovel::Test::ToolScreenRect(&bar, CMainFrame::ID_COMPOSE);
+    // Where the button is as the pointer finds it, not as the frame computes it for the menu.
+    const wxRect button = Tamrovel::Test::ToolFoundByPointer(&bar, CMainFrame::ID_COMPOSE);
+    ASSERT_FALSE(button.IsEmpty());
     wxRect menu;
     bool shot = false;
     const Tamrovel::Test::CPopupMenuKey escape(WXK_ESCAPE, [&](const wxRect& shown) {
@@ -168,4 +168,35 @@ TEST_F(ToolBarPromptUiTest, TheComposeButtonsMenuHangsFromTheButton)
     EXPECT_LE(std::abs(menu.x - button.x), 2) << menu.x << " " << button.x;
     EXPECT_GE(menu.y, button.GetBottom()) << menu.y << " " << button.GetBottom();
     EXPECT_LE(menu.y, button.GetBottom() + 4) << menu.y << " " << button.GetBottom();
+}
+
+// A disabled button tells what it would do as an enabled one does, in the status bar beside its tool
+// tip; away from it the frame's text comes back.
+TEST_F(ToolBarPromptUiTest, PointingAtADisabledButtonShowsItsPromptToo)
+{
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    wxToolBar& bar = *frame.GetToolBar();
+    // The root of the sections chosen: it moves neither up nor down.
+    CBookTreeView& tree = *frame.GetBookTreeView();
+    tree.SelectItem(tree.GetTreeItem(tree.GetLogic().GetRootItem()));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !bar.GetToolEnabled(CBookTreeView::ID_MOVE_UP) &&
+                   !Tamrovel::Test::ToolScreenRect(&bar, CBookTreeView::ID_MOVE_UP).IsEmpty();
+        },
+        20s));
+    const wxRect treeArea = tree.GetScreenRect();
+    const wxPoint away = treeArea.GetPosition() + wxPoint(treeArea.width / 2, treeArea.height / 2);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(away);
+    EXPECT_TRUE(PumpUntil([&] { return frame.GetMessageText() == "就绪"; }, 5s)) << frame.GetMessageText();
+
+    EXPECT_TRUE(PointShowsPrompt(frame, bar, CBookTreeView::ID_MOVE_UP, "把选中的栏目上移一位"))
+        << frame.GetMessageText();
+    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-disabled-tool-prompt.png"));
+    // From one disabled button to the next, and away.
+    EXPECT_TRUE(PointShowsPrompt(frame, bar, CBookTreeView::ID_MOVE_DOWN, "把选中的栏目下移一位"))
+        << frame.GetMessageText();
+    pointer.MouseMove(away);
+    EXPECT_TRUE(PumpUntil([&] { return frame.GetMessageText() == "就绪"; }, 5s)) << frame.GetMessageText();
 }

@@ -49,17 +49,20 @@ TEST(VideoViewLogicTest, ScriptCommandsByTypeIncludingTheLastPointerCommand)
         EXPECT_EQ(logic.RunScriptCommand(c.type), c.script) << c.type;
 }
 
-TEST(VideoViewLogicTest, OutlineUndoesEscapedQuotesAndBackslashes)
+TEST(VideoViewLogicTest, OutlineUndoesTheScriptsEscapes)
 {
     Tamrovel::Testing::CTempFolder temp;
     const std::string text = "var g_arrOutlineName = new Array();\r\n"
                              "g_arrOutlineName[ g_arrOutlineName.length ] = \"第一讲 \\\"栈\\\"\";\r\n"
                              "g_arrOutlineTime[ g_arrOutlineTime.length ] = \"12\";\r\n"
-                             "g_arrOutlineName[ g_arrOutlineName.length ] = \"C:\\\\路径\\\\\";\r\n";
+                             "g_arrOutlineName[ g_arrOutlineName.length ] = \"C:\\\\路径\\\\\";\r\n"
+                             // What CP936 cannot hold, as the recorder escapes it; after a character
+                             // whose second byte is a backslash.
+                             "g_arrOutlineName[ g_arrOutlineName.length ] = \"含\\uD842\\uDFB7字 淺\\uD842\\uDFB7\";\r\n";
     const fs::path path = temp.Write("Outline.js", Tamrovel::ToCp936(text));
     CVideoViewLogic logic;
     ASSERT_TRUE(logic.LoadOutline(path));
-    EXPECT_EQ(logic.GetOutline(), (std::vector<std::string>{"第一讲 \"栈\"", "C:\\路径\\"}));
+    EXPECT_EQ(logic.GetOutline(), (std::vector<std::string>{"第一讲 \"栈\"", "C:\\路径\\", "含𠮷字 淺𠮷"}));
     EXPECT_FALSE(logic.LoadOutline(temp.Path() / "无.js"));
     EXPECT_TRUE(logic.GetOutline().empty());
 }

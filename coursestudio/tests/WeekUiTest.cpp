@@ -99,6 +99,8 @@ public:
     }
     CMainFrame& Frame() { return *kit.App().GetMainFrame(); }
     fs::path TemplatesFolder() const { return kit.ProgramFolder() / "SysData" / "Templates"; }
+    // Where 下载模板 puts what it downloads: the user's own templates, over the installation's.
+    fs::path UserTemplatesFolder() { return kit.Settings().GetUserTemplatesFolder(); }
 
     // The Word document the outside editor saves; empty when LibreOffice made none.
     fs::path Revision()
@@ -382,7 +384,7 @@ TEST_F(WeekUiTest, ATitleOfChinesePunctuationReadsTheSameInTheComposedSite)
 }
 
 // 下载模板 of the template the server offers: its folder has the mode a plain mkdir gives in the
-// templates folder under the user's umask.
+// user's templates folder under the user's umask, and the installation's templates stay as they were.
 TEST_F(WeekUiTest, ADownloadedTemplateHasThePlainFolderMode)
 {
     CWeek& week = Week();
@@ -404,9 +406,10 @@ TEST_F(WeekUiTest, ADownloadedTemplateHasThePlainFolderMode)
     PumpEvents(300ms);
     EXPECT_TRUE(listed) << "the download dialog does not list " << kOfferedTemplate;
     EXPECT_TRUE(hook.messages.empty()) << testing::PrintToString(Texts(hook));
-    const fs::path downloaded = week.TemplatesFolder() / kOfferedTemplate;
+    const fs::path downloaded = week.UserTemplatesFolder() / kOfferedTemplate;
     ASSERT_TRUE(fs::is_directory(downloaded / "Skin")) << "下载模板 brought no template";
-    EXPECT_EQ(Tamrovel::Testing::PermissionsOf(downloaded), Tamrovel::Testing::PlainFolderMode(week.TemplatesFolder()))
+    EXPECT_FALSE(fs::exists(week.TemplatesFolder() / kOfferedTemplate)) << "the installation's templates are not written";
+    EXPECT_EQ(Tamrovel::Testing::PermissionsOf(downloaded), Tamrovel::Testing::PlainFolderMode(week.UserTemplatesFolder()))
         << std::oct << "the downloaded template's folder mode is 0" << Tamrovel::Testing::PermissionsOf(downloaded);
 }
 

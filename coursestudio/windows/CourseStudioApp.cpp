@@ -70,7 +70,7 @@ CCourseStudioApp::CCourseStudioApp(CAppInfo& settings, Options options)
             OpenCourse(project);
     };
     m_chooseTemplate = [this](std::string& templateName) {
-        CSetTemplateDlg dialog(m_pMainFrame, m_settings.GetTemplatesFolder(), templateName);
+        CSetTemplateDlg dialog(m_pMainFrame, m_settings.GetSiteTemplates(), templateName);
         if (dialog.DoModal() != Tamrovel::Dialog::MFC::IDOK)
             return false;
         templateName = dialog.m_strTemplateName;
@@ -111,8 +111,8 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
         try {
             m_settings.SetServerURL(dialog.Logic().m_strServerURL);
         } catch (const CRunException& failure) {
-            Tamrovel::Ui::ShowMessage(nullptr, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
-            return false;
+            // The address serves this run all the same.
+            Tamrovel::Ui::ShowMessage(nullptr, {failure.what(), "提示", Tamrovel::MessageIcon::Warning});
         }
     }
 
@@ -245,12 +245,10 @@ void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
         m_settings.GetRecentProjects(recent);
         CStartupDlg dialog(m_pMainFrame, recent, m_settings.GetProjectsFolder());
         const bool ok = RunModal([&] { return dialog.ShowModal(); }) == wxID_OK;
-        try {
-            choice = StartupChoice::AfterStartDialog(ok, dialog.Logic(), m_settings);
-        } catch (const CRunException& failure) {
-            Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
-            return;
-        }
+        std::string notKept;
+        choice = StartupChoice::AfterStartDialog(ok, dialog.Logic(), m_settings, notKept);
+        if (!notKept.empty())
+            Tamrovel::Ui::ShowMessage(m_pMainFrame, {notKept, "提示", Tamrovel::MessageIcon::Warning});
     }
     if (choice.m_action == StartupChoice::Action::NewCourse)
         OnNewCourse();
@@ -287,7 +285,12 @@ bool CCourseStudioApp::OpenCourse(const std::filesystem::path& projectPath)
         // The recent list is written once the course shows: the settings file is flushed to disk,
         // which on a busy machine takes longer than showing the course.
         m_pMainFrame->CallAfter([this, projectPath] {
-            m_recent.Add(m_settings, projectPath);
+            try {
+                m_recent.Add(m_settings, projectPath);
+            } catch (const CRunException& failure) {
+                // The course stays open; the teacher learns that the list did not keep it.
+                Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "提示", Tamrovel::MessageIcon::Warning});
+            }
             RebuildRecentMenu();
         });
         return true;
@@ -371,7 +374,7 @@ void CCourseStudioApp::OnOptions()
     try {
         dialog.Logic().Store(m_settings);
     } catch (const CRunException& failure) {
-        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
+        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "提示", Tamrovel::MessageIcon::Warning});
     }
 }
 
@@ -383,7 +386,7 @@ void CCourseStudioApp::OnServerSettings()
     try {
         m_settings.SetServerURL(dialog.Logic().m_strServerURL);
     } catch (const CRunException& failure) {
-        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "错误", Tamrovel::MessageIcon::Error});
+        Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "提示", Tamrovel::MessageIcon::Warning});
     }
 }
 

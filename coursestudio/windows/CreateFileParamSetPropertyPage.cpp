@@ -1,5 +1,7 @@
 #include "coursestudio/windows/CreateFileParamSetPropertyPage.h"
 
+#include "coursestudio/InsiteLinkDlgLogic.h"
+
 #include "uikit/WxText.h"
 #include "promptkit/SelectDir.h"
 #include "coursestudio/windows/DialogMessageBox.h"
@@ -98,7 +100,7 @@ constexpr const char* kHomePageFilter = "HTML文件(*.htm, *.html, *shtml)|*.htm
 CCreateFileParamSetPropertyPage::CCreateFileParamSetPropertyPage(ChosenType chosenType,
                                                                  InSiteLinkChooser chooseInSiteLink,
                                                                  NodeFileParam& result)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "创建栏目文件－－参数设置"),
       m_chosenType(std::move(chosenType)),
       m_chooseInSiteLink(std::move(chooseInSiteLink)),
       m_result(result)
@@ -110,9 +112,7 @@ bool CCreateFileParamSetPropertyPage::OnInitDialog()
     wxPanel* page = GetWindow();
     const int gap = page->FromDIP(8);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－参数设置"));
-    title->SetFont(title->GetFont().Bold());
-    column->Add(title, 0, wxALL, gap);
+    column->AddSpacer(gap);
 
     // The group holds one panel of rows per create type; the book is as large as the largest, so
     // the page keeps its size whichever type it shows.
@@ -331,7 +331,7 @@ NodeFileWizardInput CCreateFileParamSetPropertyPage::ReadInput() const
     input.strImportFolder = Text(Logic::IDC_IMPORT_FOLDER);
     input.strFilterValue = GetFilterValue();
     input.strCustomFilter = Text(Logic::IDC_CUSTOM_FILTER);
-    input.strInSiteLink = Text(Logic::IDC_IN_SITE_EDIT);
+    input.strInSiteLink = SiteLinkOfField(Text(Logic::IDC_IN_SITE_EDIT), m_strInSiteLink);
     input.bNewWindow = Control(Logic::IDC_NEW_WINDOW)->IsEnabled() && IsChecked(Logic::IDC_NEW_WINDOW);
     for (int i = 0; i < 3; ++i) {
         if (IsChecked(Logic::IDC_OPEN_NORMAL + i))
@@ -392,7 +392,10 @@ void CCreateFileParamSetPropertyPage::BrowseFolder(int editId, const char* title
 
 void CCreateFileParamSetPropertyPage::BrowseInSiteLink()
 {
-    std::string link = Text(Logic::IDC_IN_SITE_EDIT);
-    if (m_chooseInSiteLink && m_chooseInSiteLink(GetWindow(), link))
-        SetText(Logic::IDC_IN_SITE_EDIT, link);
+    std::string link = SiteLinkOfField(Text(Logic::IDC_IN_SITE_EDIT), m_strInSiteLink);
+    if (!m_chooseInSiteLink || !m_chooseInSiteLink(GetWindow(), link))
+        return;
+    // Shown as the link dialog shows it; the address itself is kept for as long as the text stays.
+    m_strInSiteLink = link;
+    SetText(Logic::IDC_IN_SITE_EDIT, ShownSiteLink(link));
 }

@@ -55,6 +55,8 @@ private:
     wxSimplebook* m_pTypeBook = nullptr;
     wxChoice* m_pFilter = nullptr;
     std::vector<std::string> m_filterValues;
+    // The in-site link the dialog gave, which the box shows readable.
+    std::string m_strInSiteLink;
     // Every control that belongs to one create type (the open-type group is not among them).
     std::vector<wxWindow*> m_typeControls;
 };

@@ -14,6 +14,7 @@
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "uikit/WxText.h"
+#include "foundation/PageBound.h"
 #include "foundation/UrlEncoding.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/MessageBox.h"
@@ -42,71 +43,72 @@ using Tamrovel::Control::MFC::CWebBrowser2Ex;
 
 namespace {
 
-// A button of the tool bars: its tip, the text shown beside its picture (bar 208 only) and the
-// picture's file.
+// A button of the tool bars: its tip, the text shown beside its picture (bar 208 only), the
+// picture's file, and the prompt the frame's status bar shows while the button is pointed at.
 struct Tool {
     int id;
     const char* tip;
     const char* label;
     const char* picture;
+    const char* prompt;
 };
 
 const Tool kFormatTools[] = {
-    {CEditorView::ID_BOLD, "加粗", "", "Bold.bmp"},
-    {CEditorView::ID_ITALIC, "倾斜", "", "Italic.bmp"},
-    {CEditorView::ID_UNDERLINE, "下划线", "", "UnderLine.bmp"},
-    {CEditorView::ID_FORE_COLOR, "字体颜色", "", "FontColor.bmp"},
-    {CEditorView::ID_BACK_COLOR, "背景颜色", "", "BgColor.bmp"},
+    {CEditorView::ID_BOLD, "加粗", "", "Bold.bmp", "把选中的文字设为粗体"},
+    {CEditorView::ID_ITALIC, "倾斜", "", "Italic.bmp", "把选中的文字设为斜体"},
+    {CEditorView::ID_UNDERLINE, "下划线", "", "UnderLine.bmp", "给选中的文字加下划线"},
+    {CEditorView::ID_FORE_COLOR, "字体颜色", "", "FontColor.bmp", "设置选中文字的颜色"},
+    {CEditorView::ID_BACK_COLOR, "背景颜色", "", "BgColor.bmp", "设置选中文字的背景颜色"},
     // The font boxes stand here.
-    {CEditorView::ID_JUSTIFY_LEFT, "居左", "", "LeftAlign.bmp"},
-    {CEditorView::ID_JUSTIFY_CENTER, "居中", "", "CenterAlign.bmp"},
-    {CEditorView::ID_JUSTIFY_RIGHT, "居右", "", "RightAlign.bmp"},
-    {CEditorView::ID_ORDERED_LIST, "编号", "", "NumList.bmp"},
-    {CEditorView::ID_UNORDERED_LIST, "项目符号", "", "BulList.bmp"},
-    {CEditorView::ID_OUTDENT, "减少缩进量", "", "DeIndent.bmp"},
-    {CEditorView::ID_INDENT, "增加缩进量", "", "InIndent.bmp"},
-    {CEditorView::ID_SUPERSCRIPT, "上标", "", "Sup.bmp"},
-    {CEditorView::ID_SUBSCRIPT, "下标", "", "Sub.bmp"},
+    {CEditorView::ID_JUSTIFY_LEFT, "居左", "", "LeftAlign.bmp", "使段落居左对齐"},
+    {CEditorView::ID_JUSTIFY_CENTER, "居中", "", "CenterAlign.bmp", "使段落居中对齐"},
+    {CEditorView::ID_JUSTIFY_RIGHT, "居右", "", "RightAlign.bmp", "使段落居右对齐"},
+    {CEditorView::ID_ORDERED_LIST, "编号", "", "NumList.bmp", "把段落设为编号列表"},
+    {CEditorView::ID_UNORDERED_LIST, "项目符号", "", "BulList.bmp", "把段落设为项目符号列表"},
+    {CEditorView::ID_OUTDENT, "减少缩进量", "", "DeIndent.bmp", "减少段落的缩进量"},
+    {CEditorView::ID_INDENT, "增加缩进量", "", "InIndent.bmp", "增加段落的缩进量"},
+    {CEditorView::ID_SUPERSCRIPT, "上标", "", "Sup.bmp", "把选中的文字设为上标"},
+    {CEditorView::ID_SUBSCRIPT, "下标", "", "Sub.bmp", "把选中的文字设为下标"},
 };
 constexpr size_t kToolsBeforeFontBoxes = 5;
 
 const Tool kInsertTools[] = {
-    {CEditorView::ID_INSERT_PICTURE, "插入图片", "", "InsertImg.bmp"},
-    {CEditorView::ID_INSERT_FLASH, "插入Flash", "", "InsertFlash.bmp"},
-    {CEditorView::ID_INSERT_MEDIA, "插入媒体文件", "", "InsertMedia.bmp"},
-    {CEditorView::ID_INSERT_FILE_LINK, "插入其他文件链接", "", "InsertOtherFile.bmp"},
-    {CEditorView::ID_INSERT_TABLE, "插入表格", "", "InsertTable.bmp"},
-    {CEditorView::ID_EDIT_TABLE, "修改表格", "", "EditTable.bmp"},
-    {CEditorView::ID_INSERT_INPUT, "插入文字框", "", "InsertInput.bmp"},
-    {CEditorView::ID_INSERT_TEXTAREA, "插入文字区", "", "InsertTextArea.bmp"},
-    {CEditorView::ID_INSERT_RADIO, "插入单选钮", "", "InsertRadio.bmp"},
-    {CEditorView::ID_INSERT_CHECKBOX, "插入复选框", "", "InsertCheckBox.bmp"},
-    {CEditorView::ID_INSERT_BUTTON, "插入按钮", "", "InsertButton.bmp"},
-    {CEditorView::ID_INSERT_MARQUEE, "插入滚动文字", "", "InsertMarquee.bmp"},
-    {CEditorView::ID_INSERT_HR, "插入水平线", "", "InsertHR.bmp"},
-    {CEditorView::ID_INSERT_BR, "插入回车", "", "InsertBR.bmp"},
-    {CEditorView::ID_INSERT_P, "插入段落", "", "InsertP.bmp"},
-    {CEditorView::ID_WEB_LINK, "超级链接", "", "InsertWebLink.bmp"},
-    {CEditorView::ID_INSITE_LINK, "添加站内链接", "", "InsertInnerLink.bmp"},
-    {CEditorView::ID_UNLINK, "取消链接", "", "UnLink.bmp"},
-    {CEditorView::ID_POPUP_HELP, "添加浮动帮助", "", "InsertAnchor.bmp"},
-    {CEditorView::ID_HELP_PICTURE, "添加帮助文本", "", "InsertHelp.bmp"},
+    {CEditorView::ID_INSERT_PICTURE, "插入图片", "", "InsertImg.bmp", "在光标处插入图片文件"},
+    {CEditorView::ID_INSERT_FLASH, "插入Flash", "", "InsertFlash.bmp", "在光标处插入Flash动画"},
+    {CEditorView::ID_INSERT_MEDIA, "插入媒体文件", "", "InsertMedia.bmp", "在光标处插入音频或视频文件"},
+    {CEditorView::ID_INSERT_FILE_LINK, "插入其他文件链接", "", "InsertOtherFile.bmp", "在光标处插入指向其他文件的链接"},
+    {CEditorView::ID_INSERT_TABLE, "插入表格", "", "InsertTable.bmp", "在光标处插入表格"},
+    {CEditorView::ID_EDIT_TABLE, "修改表格", "", "EditTable.bmp", "修改选中表格的行数、列数和外观"},
+    {CEditorView::ID_INSERT_INPUT, "插入文字框", "", "InsertInput.bmp", "在光标处插入文字框"},
+    {CEditorView::ID_INSERT_TEXTAREA, "插入文字区", "", "InsertTextArea.bmp", "在光标处插入文字区"},
+    {CEditorView::ID_INSERT_RADIO, "插入单选钮", "", "InsertRadio.bmp", "在光标处插入单选钮"},
+    {CEditorView::ID_INSERT_CHECKBOX, "插入复选框", "", "InsertCheckBox.bmp", "在光标处插入复选框"},
+    {CEditorView::ID_INSERT_BUTTON, "插入按钮", "", "InsertButton.bmp", "在光标处插入按钮"},
+    {CEditorView::ID_INSERT_MARQUEE, "插入滚动文字", "", "InsertMarquee.bmp", "在光标处插入滚动文字"},
+    {CEditorView::ID_INSERT_HR, "插入水平线", "", "InsertHR.bmp", "在光标处插入水平线"},
+    {CEditorView::ID_INSERT_BR, "插入回车", "", "InsertBR.bmp", "在光标处插入回车（换行）"},
+    {CEditorView::ID_INSERT_P, "插入段落", "", "InsertP.bmp", "在光标处插入新段落"},
+    {CEditorView::ID_WEB_LINK, "超级链接", "", "InsertWebLink.bmp", "为选中的内容添加超级链接"},
+    {CEditorView::ID_INSITE_LINK, "添加站内链接", "", "InsertInnerLink.bmp", "为选中的内容添加指向本课程栏目的链接"},
+    {CEditorView::ID_UNLINK, "取消链接", "", "UnLink.bmp", "取消选中内容的超级链接"},
+    {CEditorView::ID_POPUP_HELP, "添加浮动帮助", "", "InsertAnchor.bmp", "为选中的文字添加鼠标停留时显示的帮助"},
+    {CEditorView::ID_HELP_PICTURE, "添加帮助文本", "", "InsertHelp.bmp", "在光标处插入显示帮助文本的图标"},
 };
 
 const Tool kEditTools[] = {
-    {CEditorView::ID_CUT, "剪切", "", "Cut.bmp"},
-    {CEditorView::ID_COPY, "拷贝", "", "Copy.bmp"},
-    {CEditorView::ID_PASTE, "粘贴", "", "Paste.bmp"},
-    {CEditorView::ID_DELETE, "删除", "", "Delete.bmp"},
-    {CEditorView::ID_UNDO, "撤销", "", "Undo.bmp"},
-    {CEditorView::ID_REDO, "重复", "", "Redo.bmp"},
-    {CEditorView::ID_SELECT_ALL, "全选", "", "SelectAll.bmp"},
-    {CEditorView::ID_UNSELECT, "取消选中", "", "UnSelect.bmp"},
-    {CEditorView::ID_SET_TEMPLATE, "设置模板", "设置模板", "SetTemplate.bmp"},
-    {CEditorView::ID_CLEAR_CONTENT, "清空内容", "清空内容", "EmptyTemplate.bmp"},
-    {CEditorView::ID_CLEAR_GARBAGE, "清除垃圾资源", "清垃圾资源", "ClearGarbage.bmp"},
-    {CEditorView::ID_SAVE, "保存(Ctrl + S)", "保存", "Save.bmp"},
-    {CEditorView::ID_QUIT, "退出", "退出", "Quit.bmp"},
+    {CEditorView::ID_CUT, "剪切", "", "Cut.bmp", "剪切选中的内容，放到剪贴板上"},
+    {CEditorView::ID_COPY, "拷贝", "", "Copy.bmp", "拷贝选中的内容，放到剪贴板上"},
+    {CEditorView::ID_PASTE, "粘贴", "", "Paste.bmp", "在光标处粘贴剪贴板上的内容"},
+    {CEditorView::ID_DELETE, "删除", "", "Delete.bmp", "删除选中的内容"},
+    {CEditorView::ID_UNDO, "撤销", "", "Undo.bmp", "撤销上一次的操作"},
+    {CEditorView::ID_REDO, "重复", "", "Redo.bmp", "重复上一次撤销的操作"},
+    {CEditorView::ID_SELECT_ALL, "全选", "", "SelectAll.bmp", "选中页面的全部内容"},
+    {CEditorView::ID_UNSELECT, "取消选中", "", "UnSelect.bmp", "取消选中"},
+    {CEditorView::ID_SET_TEMPLATE, "设置模板", "设置模板", "SetTemplate.bmp", "用课程模板的一个页面代替页面的内容"},
+    {CEditorView::ID_CLEAR_CONTENT, "清空内容", "清空内容", "EmptyTemplate.bmp", "清空页面的全部内容"},
+    {CEditorView::ID_CLEAR_GARBAGE, "清除垃圾资源", "清垃圾资源", "ClearGarbage.bmp", "删除页面不再使用的资源文件"},
+    {CEditorView::ID_SAVE, "保存(Ctrl + S)", "保存", "Save.bmp", "保存正在编辑的页面"},
+    {CEditorView::ID_QUIT, "退出", "退出", "Quit.bmp", "退出编辑器，回到栏目的内容"},
 };
 
 // The document commands the tool bars run as they stand.
@@ -209,7 +211,8 @@ void CEditorView::CreateToolBars(wxWindow* parent, wxSizer* sizer)
         for (const Tool* tool = first; tool != last; ++tool) {
             if (CStudioVariantWindows::Current().HasEditorTool(tool->id))
                 bar->AddTool(tool->id, wxString::FromUTF8(tool->label), LoadEditorToolPicture(tool->picture),
-                             wxString::FromUTF8(tool->tip));
+                             wxNullBitmap, wxITEM_NORMAL, wxString::FromUTF8(tool->tip),
+                             wxString::FromUTF8(tool->prompt));
         }
     };
     const auto makeBar = [&](int id, long style) {
@@ -263,8 +266,8 @@ void CEditorView::EnableCommands()
 
 void CEditorView::LoadPane(CWebBrowser2Ex& pane, const std::string& text)
 {
-    // The page is loaded for its address, then its body gets the file's CP936 text as UTF-8, so
-    // that the pane never guesses the file's encoding.
+    // The page is loaded for its address, then its body gets the file's text as ReadPageText reads
+    // it, so that the pane never guesses the file's encoding.
     pane.NavigateAndWait(Tamrovel::PathToFileUrl(m_strPagePath));
     pane.SetBrowserBodyInnerHTML(text);
 }
@@ -278,6 +281,10 @@ void CEditorView::ShowNode(CNodeFile* node)
     m_strNodeResourceFolder = node->GetCourse().GetNodeResourceFolder().string() + "/";
     m_bSourceCurrent = false;
     SelectPane(0);
+    // A page beyond the bound is never read: the editor opens empty, and says why.
+    if (const std::optional<std::uint64_t> bytes = Tamrovel::OversizedPage(m_strPagePath))
+        Tamrovel::Ui::ShowMessage(this, {Tamrovel::PageTooLargeText(m_strPagePath, *bytes) + "，无法编辑。", "错误",
+                                         Tamrovel::MessageIcon::Error});
     const std::string text = ReadPageText(m_strPagePath);
     m_wndDesign.SetBrowserDesignMode(false);
     LoadPane(m_wndDesign, text);
@@ -643,7 +650,7 @@ void CEditorView::SetTemplate()
     if (!m_pNode)
         return;
     ICourseContext& course = m_pNode->GetCourse();
-    const fs::path folder = CSiteTemplates(course.GetAppInfo().GetTemplatesFolder()).GetPageFolder(course.GetTemplateName());
+    const fs::path folder = course.GetAppInfo().GetSiteTemplates().GetPageFolder(course.GetTemplateName());
     wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle("选择模板", wxFD_OPEN), wxString::FromUTF8(folder.string()),
                         wxEmptyString, wxString::FromUTF8("模板文件(.htm)|*.htm"), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK)

@@ -1,7 +1,7 @@
 #include "coursestudio/windows/GetCourseInfoPropertyPage.h"
 
 #include "coursestudio/windows/CreateProjectWizard.h"
-#include "coursestudio/windows/WizardPageTitle.h"
+#include "coursestudio/windows/WizardPageColumn.h"
 #include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/CourseMgrClient.h"
@@ -42,7 +42,7 @@ private:
 }  // namespace
 
 CGetCourseInfoPropertyPage::CGetCourseInfoPropertyPage(CCreateProjectWizard& wizard)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "新建课程向导－选择课程"),
       m_wizard(wizard)
 {
 }
@@ -50,7 +50,7 @@ CGetCourseInfoPropertyPage::CGetCourseInfoPropertyPage(CCreateProjectWizard& wiz
 bool CGetCourseInfoPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    wxBoxSizer* sizer = StartWizardPage(page, "新建课程向导－选择课程");
+    wxBoxSizer* sizer = StartWizardPage(page);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(new wxStaticText(page, wxID_ANY, U8("当前课程(&C)")), 0, wxBOTTOM, 4);

@@ -69,9 +69,9 @@ const std::array<ToolButton, 15> ToolButtons{{
     {CBookTreeView::ID_MOVE_DOWN, "下移"},
 }};
 
-// The prompt each command shows in the status bar while its menu item is highlighted or its
-// button, on the frame's tool bar or a view's, is pointed at.
-const std::array<std::pair<int, const char*>, 71> CommandPrompts{{
+// The prompt each command of the frame and the course tree shows in the status bar while its menu
+// item is highlighted or its button is pointed at (a view's own buttons carry their prompts).
+const std::array<std::pair<int, const char*>, 24> CommandPrompts{{
     {CMainFrame::ID_NEW_COURSE, "新建一个课程"},
     {CMainFrame::ID_OPEN_COURSE, "打开一个已有的课程"},
     {CMainFrame::ID_SET_TEMPLATE, "为课程选择已安装的网站模板"},
@@ -96,54 +96,16 @@ const std::array<std::pair<int, const char*>, 71> CommandPrompts{{
     {CMainFrame::ID_SERVER_SETTINGS, "设置课程服务器的地址"},
     {CMainFrame::ID_OPTIONS, "设置程序启动时的选择和Office文档的保存方式"},
     {CMainFrame::ID_APP_ABOUT, "显示程序的版本和版权信息"},
-    {CEditorView::ID_BOLD, "把选中的文字设为粗体"},
-    {CEditorView::ID_ITALIC, "把选中的文字设为斜体"},
-    {CEditorView::ID_UNDERLINE, "给选中的文字加下划线"},
-    {CEditorView::ID_FORE_COLOR, "设置选中文字的颜色"},
-    {CEditorView::ID_BACK_COLOR, "设置选中文字的背景颜色"},
-    {CEditorView::ID_JUSTIFY_LEFT, "使段落居左对齐"},
-    {CEditorView::ID_JUSTIFY_CENTER, "使段落居中对齐"},
-    {CEditorView::ID_JUSTIFY_RIGHT, "使段落居右对齐"},
-    {CEditorView::ID_ORDERED_LIST, "把段落设为编号列表"},
-    {CEditorView::ID_UNORDERED_LIST, "把段落设为项目符号列表"},
-    {CEditorView::ID_OUTDENT, "减少段落的缩进量"},
-    {CEditorView::ID_INDENT, "增加段落的缩进量"},
-    {CEditorView::ID_SUPERSCRIPT, "把选中的文字设为上标"},
-    {CEditorView::ID_SUBSCRIPT, "把选中的文字设为下标"},
-    {CEditorView::ID_INSERT_PICTURE, "在光标处插入图片文件"},
-    {CEditorView::ID_INSERT_FLASH, "在光标处插入Flash动画"},
-    {CEditorView::ID_INSERT_MEDIA, "在光标处插入音频或视频文件"},
-    {CEditorView::ID_INSERT_FILE_LINK, "在光标处插入指向其他文件的链接"},
-    {CEditorView::ID_INSERT_TABLE, "在光标处插入表格"},
-    {CEditorView::ID_EDIT_TABLE, "修改选中表格的行数、列数和外观"},
-    {CEditorView::ID_INSERT_INPUT, "在光标处插入文字框"},
-    {CEditorView::ID_INSERT_TEXTAREA, "在光标处插入文字区"},
-    {CEditorView::ID_INSERT_RADIO, "在光标处插入单选钮"},
-    {CEditorView::ID_INSERT_CHECKBOX, "在光标处插入复选框"},
-    {CEditorView::ID_INSERT_BUTTON, "在光标处插入按钮"},
-    {CEditorView::ID_INSERT_MARQUEE, "在光标处插入滚动文字"},
-    {CEditorView::ID_INSERT_HR, "在光标处插入水平线"},
-    {CEditorView::ID_INSERT_BR, "在光标处插入回车（换行）"},
-    {CEditorView::ID_INSERT_P, "在光标处插入新段落"},
-    {CEditorView::ID_WEB_LINK, "为选中的内容添加超级链接"},
-    {CEditorView::ID_INSITE_LINK, "为选中的内容添加指向本课程栏目的链接"},
-    {CEditorView::ID_UNLINK, "取消选中内容的超级链接"},
-    {CEditorView::ID_POPUP_HELP, "为选中的文字添加鼠标停留时显示的帮助"},
-    {CEditorView::ID_HELP_PICTURE, "在光标处插入显示帮助文本的图标"},
-    {CEditorView::ID_CUT, "剪切选中的内容，放到剪贴板上"},
-    {CEditorView::ID_COPY, "拷贝选中的内容，放到剪贴板上"},
-    {CEditorView::ID_PASTE, "在光标处粘贴剪贴板上的内容"},
-    {CEditorView::ID_DELETE, "删除选中的内容"},
-    {CEditorView::ID_UNDO, "撤销上一次的操作"},
-    {CEditorView::ID_REDO, "重复上一次撤销的操作"},
-    {CEditorView::ID_SELECT_ALL, "选中页面的全部内容"},
-    {CEditorView::ID_UNSELECT, "取消选中"},
-    {CEditorView::ID_SET_TEMPLATE, "用课程模板的一个页面代替页面的内容"},
-    {CEditorView::ID_CLEAR_CONTENT, "清空页面的全部内容"},
-    {CEditorView::ID_CLEAR_GARBAGE, "删除页面不再使用的资源文件"},
-    {CEditorView::ID_SAVE, "保存正在编辑的页面"},
-    {CEditorView::ID_QUIT, "退出编辑器，回到栏目的内容"},
 }};
+
+// The status-bar prompt of a command ("" for a command without one).
+wxString CommandPrompt(int id)
+{
+    for (const auto& [command, prompt] : CommandPrompts)
+        if (command == id)
+            return U8(prompt);
+    return {};
+}
 
 void GiveMenuPrompts(wxMenu& menu)
 {
@@ -151,7 +113,7 @@ void GiveMenuPrompts(wxMenu& menu)
         if (item->IsSubMenu())
             GiveMenuPrompts(*item->GetSubMenu());
         else if (item->GetHelp().empty())
-            item->SetHelp(CMainFrame::CommandPrompt(item->GetId()));
+            item->SetHelp(CommandPrompt(item->GetId()));
     }
 }
 
@@ -375,14 +337,6 @@ void CMainFrame::CreateMenus()
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
-wxString CMainFrame::CommandPrompt(int id)
-{
-    for (const auto& [command, prompt] : CommandPrompts)
-        if (command == id)
-            return U8(prompt);
-    return {};
-}
-
 void CMainFrame::GiveCommandPrompts()
 {
     if (wxMenuBar* menus = GetMenuBar())
@@ -408,6 +362,7 @@ void CMainFrame::GiveToolPrompts(wxWindow& window)
         bar->SetToolLongHelp(tool->GetId(),
                              item && !item->GetHelp().empty() ? item->GetHelp() : CommandPrompt(tool->GetId()));
     }
+    Tamrovel::Ui::PromptDisabledTools(*bar);
 }
 
 void CMainFrame::CreateToolBar128()
@@ -571,6 +526,16 @@ void CMainFrame::ClearTree()
 
 void CMainFrame::BindCommands()
 {
+    BindProgramCommands();
+    BindSiteCommands();
+    BindSectionCommands();
+    BindWindowCommands();
+    CStudioVariantWindows::Current().BindCommands(*this);
+}
+
+// The program's own commands: courses made and opened, its settings, about and exit.
+void CMainFrame::BindProgramCommands()
+{
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnNewCourse(); }, ID_NEW_COURSE);
     Bind(
@@ -593,6 +558,11 @@ void CMainFrame::BindCommands()
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnAppAbout(); }, ID_APP_ABOUT);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+}
+
+// The course's site: its template, and its composition into a site or a classroom package.
+void CMainFrame::BindSiteCommands()
+{
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnComposeButton(); }, ID_COMPOSE);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, ID_COMPOSE);
@@ -609,14 +579,6 @@ void CMainFrame::BindCommands()
             RunDownloadTemplateCommand(this, Settings());
         },
         ID_DOWNLOAD_TEMPLATE);
-    // Ctrl+S saves the page the editor shows.
-    Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) {
-            if (CEditorView* editor = ShownEditor())
-                editor->SaveContent(true, false, true);
-        },
-        ID_SAVE);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
@@ -641,6 +603,11 @@ void CMainFrame::BindCommands()
         ID_COMPOSE_CLASSROOM);
     for (int id : {ID_SET_TEMPLATE, ID_DOWNLOAD_TEMPLATE, ID_PREVIEW_TEMPLATE, ID_COMPOSE_HTML, ID_COMPOSE_CLASSROOM})
         Bind(wxEVT_UPDATE_UI, &CMainFrame::UpdateTreeCommand, this, id);
+}
+
+// The section commands, which the course tree carries out.
+void CMainFrame::BindSectionCommands()
+{
     for (const SectionCommand& command : SectionCommands) {
         Bind(
             wxEVT_MENU,
@@ -666,6 +633,20 @@ void CMainFrame::BindCommands()
             },
             command.id);
     }
+}
+
+// The window's own: its bars shown or hidden, the editor's save key, the focus between the panes,
+// the course check's timer and the close.
+void CMainFrame::BindWindowCommands()
+{
+    // Ctrl+S saves the page the editor shows.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (CEditorView* editor = ShownEditor())
+                editor->SaveContent(true, false, true);
+        },
+        ID_SAVE);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
@@ -701,7 +682,6 @@ void CMainFrame::BindCommands()
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { RunCourseCheck(); }, IDT_COURSE_CHECK);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    CStudioVariantWindows::Current().BindCommands(*this);
 }
 
 void CMainFrame::RunCourseCommand(const std::function<void(CCourseSession&)>& command)
@@ -760,8 +740,20 @@ bool CMainFrame::ShowRightView(ViewKind kind, CNodeFile* node, PromptKind prompt
     return ShowViewAt(GetViewIndex(kind), node, prompt);
 }
 
+bool CMainFrame::CanLeaveRightView()
+{
+    // A view being shown lets events flow while its page loads: a selection or an edit of the tree
+    // taken then would show another section under the one being shown.
+    return m_nShowingView < 0 && CanLeaveRightView(true);
+}
+
 bool CMainFrame::ShowViewAt(int index, CNodeFile* node, PromptKind prompt)
 {
+    // During a show the view being shown may hand the pane on (to the file view, the new-window
+    // prompt), but only while it is still the view shown: a switch under its wait (a course
+    // closed) has moved the pane on from the section it would hand on.
+    if (m_nShowingView >= 0 && m_nShowingView != m_nCurView)
+        return false;
     if (!m_pSplitter->GetView(index) || !CanLeaveRightView(true))
         return false;
     ShowViewNow(index, node, prompt);
@@ -783,7 +775,14 @@ void CMainFrame::ShowViewNow(int index, CNodeFile* node, PromptKind prompt)
     CBookShowView* view = m_pSplitter->GetView(index);
     view->m_pNode = node;
     view->m_nPrompt = prompt;
-    view->ShowNode();
+    const int outer = std::exchange(m_nShowingView, index);
+    try {
+        view->ShowNode();
+    } catch (...) {
+        m_nShowingView = outer;
+        throw;
+    }
+    m_nShowingView = outer;
 }
 
 void CMainFrame::SetMessageText(const std::string& text)

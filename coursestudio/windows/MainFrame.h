@@ -94,7 +94,8 @@ public:
     // The same for the view at an index AddView returned.
     bool ShowViewAt(int index, CNodeFile* node = nullptr, PromptKind prompt = PromptNone);
     bool CanLeaveRightView(bool bCanCancel);
-    bool CanLeaveRightView() override { return CanLeaveRightView(true); }
+    // The same, and false while a view is being shown: the one refusal of a second switch.
+    bool CanLeaveRightView() override;
     // Shows the empty view whatever the view shown now says (a course is closing): it is asked
     // without Cancel when it refuses.
     void LeaveToEmptyView();
@@ -149,8 +150,6 @@ public:
     static wxBitmap ToolImage(const wxImage& strip, int index);
     // Gives the tool bar's buttons their texts and lays the frame out again.
     void SetToolBarTexts(bool withText);
-    // The status-bar prompt of a command ("" for a command without one).
-    static wxString CommandPrompt(int id);
     // Runs a command on the open course, the heartbeat held meanwhile.
     void RunCourseCommand(const std::function<void(CCourseSession&)>& command);
 
@@ -167,7 +166,8 @@ private:
     // Every menu item and tool-bar button of the variant's menus and tool bar gets its command's
     // status-bar prompt.
     void GiveCommandPrompts();
-    // The same for the buttons of every tool bar in the window.
+    // The same for the buttons of every tool bar in the window that carry no prompt of their own;
+    // a disabled button gives its prompt too.
     void GiveToolPrompts(wxWindow& window);
     void OnCreateClient();
     // Makes the view of that kind unless it is made; its index, -1 for a view this program lacks.
@@ -175,6 +175,10 @@ private:
     // Makes the left pane in the splitter; the course tree comes in here.
     wxWindow* CreateTreePane(wxWindow* parent);
     void BindCommands();
+    void BindProgramCommands();
+    void BindSiteCommands();
+    void BindSectionCommands();
+    void BindWindowCommands();
     void UpdateTreeCommand(wxUpdateUIEvent& event);
     void OnComposeButton();
     void OnClose(wxCloseEvent& event);
@@ -196,6 +200,8 @@ private:
     int m_nPromptView = -1;
     int m_nEmptyView = -1;
     int m_nCurView = -1;
+    // The view whose show is under way (it waits for its page with events flowing); -1 for none.
+    int m_nShowingView = -1;
     int m_nTreeWidth = InitialTreeWidth;
     bool m_bHasPortHolder = false;
     std::unique_ptr<Tamrovel::PortHolder> m_pPortHolder;

@@ -2,7 +2,7 @@
 
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/GetCourseInfoPropertyPage.h"
-#include "coursestudio/windows/WizardPageTitle.h"
+#include "coursestudio/windows/WizardPageColumn.h"
 #include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "promptkit/SelectDir.h"
@@ -16,7 +16,7 @@
 using Tamrovel::Ui::U8;
 
 CSelectCourseFolderPropertyPage::CSelectCourseFolderPropertyPage(CCreateProjectWizard& wizard)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "新建课程向导－设置课程目录"),
       m_wizard(wizard)
 {
 }
@@ -24,7 +24,7 @@ CSelectCourseFolderPropertyPage::CSelectCourseFolderPropertyPage(CCreateProjectW
 bool CSelectCourseFolderPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    wxBoxSizer* sizer = StartWizardPage(page, "新建课程向导－设置课程目录");
+    wxBoxSizer* sizer = StartWizardPage(page);
     sizer->Add(new wxStaticText(page, wxID_ANY, U8("课程名(&M)")), 0, wxLEFT | wxRIGHT, 8);
     m_pName = new wxTextCtrl(page, IDC_NAME, wxString());
     sizer->Add(m_pName, 0, wxEXPAND | wxALL, 8);
@@ -54,10 +54,21 @@ void CSelectCourseFolderPropertyPage::OnBrowse()
         m_pFolder->ChangeValue(U8(CCourseFolderLogic::BrowseResult(chosen, m_pName->GetValue().utf8_string()).string()));
 }
 
-bool CSelectCourseFolderPropertyPage::_OnPageNext()
+bool CSelectCourseFolderPropertyPage::OnKillActive()
+{
+    ReadBoxes();
+    return CReusePropertyPage::OnKillActive();
+}
+
+void CSelectCourseFolderPropertyPage::ReadBoxes()
 {
     m_logic.CourseName = m_pName->GetValue().utf8_string();
     m_logic.Folder = m_pFolder->GetValue().utf8_string();
+}
+
+bool CSelectCourseFolderPropertyPage::_OnPageNext()
+{
+    ReadBoxes();
     const DialogMessage message = m_logic.OnWizardNext();
     if (!message)
         return true;

@@ -16,6 +16,8 @@ public:
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
+    // Leaving the page by Back too keeps what was typed: the page shows it again for the same course.
+    bool OnKillActive() override;
     CCourseFolderLogic& Logic() { return m_logic; }
 
 protected:
@@ -23,6 +25,7 @@ protected:
 
 private:
     void OnBrowse();
+    void ReadBoxes();
 
     CCreateProjectWizard& m_wizard;
     CCourseFolderLogic m_logic;

@@ -3,7 +3,7 @@
 #include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/TriStateTreeCtrl.h"
-#include "coursestudio/windows/WizardPageTitle.h"
+#include "coursestudio/windows/WizardPageColumn.h"
 #include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "uikit/MessageBox.h"
@@ -14,7 +14,7 @@
 using Tamrovel::Ui::U8;
 
 CSelectCourseNodePropertyPage::CSelectCourseNodePropertyPage(CCreateProjectWizard& wizard)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "新建课程向导－选择课程栏目"),
       m_wizard(wizard)
 {
 }
@@ -22,7 +22,7 @@ CSelectCourseNodePropertyPage::CSelectCourseNodePropertyPage(CCreateProjectWizar
 bool CSelectCourseNodePropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    wxBoxSizer* sizer = StartWizardPage(page, "新建课程向导－选择课程栏目");
+    wxBoxSizer* sizer = StartWizardPage(page);
     m_pTree = new CTriStateTreeCtrl(page, IDC_TREE, wxDefaultPosition, page->FromDIP(wxSize(460, 240)));
     sizer->Add(m_pTree, 1, wxEXPAND | wxALL, 8);
     m_pTree->LoadStateImage();

@@ -3,7 +3,7 @@
 #include "coursestudio/CreateProjectWizardLogic.h"
 #include "coursestudio/windows/CreateProjectWizard.h"
 #include "coursestudio/windows/TemplatePicture.h"
-#include "coursestudio/windows/WizardPageTitle.h"
+#include "coursestudio/windows/WizardPageColumn.h"
 #include "uikit/WxText.h"
 #include "coursestore/AppInfo.h"
 #include "coursestore/SiteTemplates.h"
@@ -21,7 +21,7 @@
 using Tamrovel::Ui::U8;
 
 CSelectCourseTempletePropertyPage::CSelectCourseTempletePropertyPage(CCreateProjectWizard& wizard)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "新建课程向导－选择课程模板"),
       m_wizard(wizard)
 {
 }
@@ -29,7 +29,7 @@ CSelectCourseTempletePropertyPage::CSelectCourseTempletePropertyPage(CCreateProj
 bool CSelectCourseTempletePropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    wxBoxSizer* sizer = StartWizardPage(page, "新建课程向导－选择课程模板");
+    wxBoxSizer* sizer = StartWizardPage(page);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     m_pList = new wxListCtrl(page, IDC_LIST, wxDefaultPosition, page->FromDIP(wxSize(150, 260)),
                              wxLC_LIST | wxLC_SINGLE_SEL);
@@ -49,7 +49,7 @@ bool CSelectCourseTempletePropertyPage::OnInitDialog()
     columns->Add(right, 1, wxEXPAND);
     sizer->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
-    const CSiteTemplates templates(m_wizard.GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = m_wizard.GetAppInfo().GetSiteTemplates();
     templates.GetTemplateNames(m_names);
     auto* images = new wxImageList(18, 18, true);
     for (const std::string& name : m_names) {
@@ -120,7 +120,7 @@ void CSelectCourseTempletePropertyPage::FillPageCombo(const std::string& name)
     m_pPages->Clear();
     m_pPages->Append(U8(CreateProjectText::WholePreview));
     std::vector<std::string> pages;
-    CSiteTemplates(m_wizard.GetAppInfo().GetTemplatesFolder()).GetPageNames(name, pages);
+    m_wizard.GetAppInfo().GetSiteTemplates().GetPageNames(name, pages);
     for (const std::string& pageName : pages)
         m_pPages->Append(U8(pageName));
     m_pPages->SetSelection(0);
@@ -131,7 +131,7 @@ void CSelectCourseTempletePropertyPage::ShowPreview()
     const std::string name = GetSelectedName();
     const int entry = m_pPages->GetSelection();
     // A missing preview leaves the picture empty, without a message.
-    if (name.empty() || !m_pPicture->Load(TemplatePreviewPath(m_wizard.GetAppInfo().GetTemplatesFolder(), name, entry,
+    if (name.empty() || !m_pPicture->Load(TemplatePreviewPath(m_wizard.GetAppInfo().GetSiteTemplates(), name, entry,
                                                               m_pPages->GetStringSelection().utf8_string())))
         m_pPicture->Clear();
 }

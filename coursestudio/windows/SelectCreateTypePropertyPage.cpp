@@ -5,7 +5,6 @@
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/tooltip.h>
 
 using Tamrovel::Ui::U8;
@@ -13,7 +12,7 @@ using Tamrovel::Ui::U8;
 using Logic = CCreateNodeFileWizardLogic;
 
 CSelectCreateTypePropertyPage::CSelectCreateTypePropertyPage(const CCreateNodeFileWizardLogic::Preset& preset)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "创建栏目文件－－选择文件类型"),
       m_preset(preset)
 {
 }
@@ -25,9 +24,6 @@ bool CSelectCreateTypePropertyPage::OnInitDialog()
     wxToolTip::SetDelay(10);
     wxToolTip::SetAutoPop(20000);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* title = new wxStaticText(page, wxID_ANY, U8("创建栏目文件－－选择文件类型"));
-    title->SetFont(title->GetFont().Bold());
-    column->Add(title, 0, wxALL, page->FromDIP(8));
     const int checked = Logic::RadioForPreset(m_preset.nCreateType);
     bool first = true;
     for (const Logic::CreateChoice& choice : Logic::CreateChoices()) {

@@ -13,10 +13,10 @@
 
 using Tamrovel::Ui::U8;
 
-CSetTemplateDlg::CSetTemplateDlg(wxWindow* parent, const std::filesystem::path& templatesFolder, const std::string& name)
+CSetTemplateDlg::CSetTemplateDlg(wxWindow* parent, CSiteTemplates templates, const std::string& name)
     : wxDialog(parent, IDD, U8("设置模板")),
       m_strTemplateName(name),
-      m_templatesFolder(templatesFolder)
+      m_templates(std::move(templates))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, U8("请您选择模板")), 0, wxLEFT | wxRIGHT | wxTOP, 10);
@@ -27,7 +27,7 @@ CSetTemplateDlg::CSetTemplateDlg(wxWindow* parent, const std::filesystem::path& 
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(sizer);
 
-    CSiteTemplates(m_templatesFolder).GetTemplateNames(m_names);
+    m_templates.GetTemplateNames(m_names);
     for (const std::string& entry : m_names)
         m_pTemplates->Append(U8(entry));
     if (!m_names.empty()) {
@@ -51,6 +51,6 @@ CSetTemplateDlg::CSetTemplateDlg(wxWindow* parent, const std::filesystem::path& 
 void CSetTemplateDlg::ShowPreview()
 {
     const int line = m_pTemplates->GetSelection();
-    if (line == wxNOT_FOUND || !m_pPicture->Load(CSiteTemplates(m_templatesFolder).GetPreviewPath(m_names[line])))
+    if (line == wxNOT_FOUND || !m_pPicture->Load(m_templates.GetPreviewPath(m_names[line])))
         m_pPicture->Clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Dialog 350 "设置模板": one of the installed templates for the course, with its preview.
 
+#include "coursestore/SiteTemplates.h"
 #include "promptkit/DialogResult.h"
 
 #include <wx/dialog.h>
@@ -17,7 +18,7 @@ public:
     enum { IDD = 350, IDC_TEMPLATES = 1200, IDC_PICTURE = 1053 };
 
     // name: the course's template, selected when installed (else the first).
-    CSetTemplateDlg(wxWindow* parent, const std::filesystem::path& templatesFolder, const std::string& name);
+    CSetTemplateDlg(wxWindow* parent, CSiteTemplates templates, const std::string& name);
 
     int DoModal() { return ShowModal() == wxID_OK ? Tamrovel::Dialog::MFC::IDOK : Tamrovel::Dialog::MFC::IDCANCEL; }
 
@@ -29,7 +30,7 @@ public:
     void ShowPreview();
 
 private:
-    std::filesystem::path m_templatesFolder;
+    CSiteTemplates m_templates;
     std::vector<std::string> m_names;
     wxChoice* m_pTemplates = nullptr;
     CTemplatePicture* m_pPicture = nullptr;

@@ -97,8 +97,8 @@ void CShowContentView::ShowNode(CNodeFile* node)
 
 void CShowContentView::ShowFileView(CNodeFile* node)
 {
-    // Only while this view still shows the section: a click elsewhere during the wait has moved on.
-    if (node->GetType() == NodeContentFile && IsShownOnScreen())
+    // The frame takes it only while this view still shows the section.
+    if (node->GetType() == NodeContentFile)
         m_host.ShowRightView(ViewToolBtn, node);
 }
 

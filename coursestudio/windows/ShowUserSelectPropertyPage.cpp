@@ -7,7 +7,7 @@
 #include "coursestudio/windows/SelectCourseFolderPropertyPage.h"
 #include "coursestudio/windows/SelectCourseNodePropertyPage.h"
 #include "coursestudio/windows/SelectCourseTempletePropertyPage.h"
-#include "coursestudio/windows/WizardPageTitle.h"
+#include "coursestudio/windows/WizardPageColumn.h"
 #include "uikit/WxText.h"
 #include "foundation/StringUtil.h"
 
@@ -18,7 +18,7 @@
 using Tamrovel::Ui::U8;
 
 CShowUserSelectPropertyPage::CShowUserSelectPropertyPage(CCreateProjectWizard& wizard)
-    : CReusePropertyPage(IDD),
+    : CReusePropertyPage(IDD, "新建课程向导－显示用户选择"),
       m_wizard(wizard)
 {
 }
@@ -26,7 +26,7 @@ CShowUserSelectPropertyPage::CShowUserSelectPropertyPage(CCreateProjectWizard& w
 bool CShowUserSelectPropertyPage::OnInitDialog()
 {
     wxPanel* page = GetWindow();
-    wxBoxSizer* sizer = StartWizardPage(page, "新建课程向导－显示用户选择");
+    wxBoxSizer* sizer = StartWizardPage(page);
     sizer->Add(new wxStaticText(page, wxID_ANY, U8("您选择的信息如下：")), 0, wxLEFT | wxRIGHT, 8);
     m_pSummary = new wxTextCtrl(page, IDC_SUMMARY, wxString(), wxDefaultPosition, page->FromDIP(wxSize(460, 220)),
                                 wxTE_MULTILINE | wxTE_READONLY);

@@ -35,8 +35,9 @@ bool CStudioWxApp::OnInit()
     const std::vector<std::string>& args = Tamrovel::Ui::ProgramArguments();
     CAppInfo& settings = CAppInfo::GetInstance();
     settings.SetVariant(CAuthoringVariant::Current().Settings);
-    // A copy killed while it wrote AppInfo.ini left its temporary beside it.
-    Tamrovel::File::RemoveOrphanedTempFiles(settings.GetAppFolder(), false);
+    // A copy killed while it wrote the user's AppInfo.ini left its temporary beside it.
+    if (!settings.GetUserFolders().Settings.empty())
+        Tamrovel::File::RemoveOrphanedTempFiles(settings.GetUserFolders().Settings, false);
     // Ended from outside, the program ends as when the teacher closes its window.
     Tamrovel::Ui::EndOnTerminate([this] {
         if (m_pApp && m_pApp->GetMainFrame())

@@ -27,7 +27,7 @@ using namespace Tamrovel::Dialog::MFC;
 
 void RunSetTemplateCommand(wxWindow* parent, CCourseSession& session, CBookTreeView& tree)
 {
-    CSetTemplateDlg dialog(parent, session.GetAppInfo().GetTemplatesFolder(), session.GetTemplateName());
+    CSetTemplateDlg dialog(parent, session.GetAppInfo().GetSiteTemplates(), session.GetTemplateName());
     if (dialog.DoModal() != IDOK)
         return;
     tree.SetTemplate(dialog.m_strTemplateName,
@@ -44,10 +44,11 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
             return false;
         name = dialog.m_strName;
     }
-    // The name from the server becomes one folder of the templates folder, never a path.
+    // The name from the server becomes one folder of the user's templates folder, never a path;
+    // the installation's copy of a template stays as shipped, the user's is read over it.
     if (!IsPlainName(name))
         return false;
-    const fs::path local = appInfo.GetTemplatesFolder() / fs::path(name);
+    const fs::path local = appInfo.GetSiteTemplates().GetTemplateFolder(name);
     if (Tamrovel::File::IsFolder(local) && !Tamrovel::File::IsFolderEmpty(local) &&
         Tamrovel::Ui::ShowMessage(
             parent,
@@ -55,7 +56,7 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
             Tamrovel::MessageButtons::YesNo) != Tamrovel::MessageAnswer::Yes)
         return false;
     std::error_code error;
-    fs::create_directories(appInfo.GetTemplatesFolder(), error);
+    fs::create_directories(appInfo.GetUserTemplatesFolder(), error);
 
     // WebFetch's reason for a failure is what it writes; it goes to a file of our own.
     const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("WebFetch"), std::nothrow);
@@ -63,7 +64,7 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     Tamrovel::CChildProcess webFetch;
     int exitCode = 1;
     bool started = webFetch.Start(WebFetchArgv(appInfo.GetAppFolder(), appInfo.GetServerURL(),
-                                               appInfo.GetTemplatesFolder(), name,
+                                               appInfo.GetUserTemplatesFolder(), name,
                                                CAuthoringVariant::Current().TemplateType),
                                   log);
     if (started) {
@@ -84,7 +85,7 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
 
 void RunPreviewTemplateCommand(wxWindow* parent, CCourseSession& session)
 {
-    const CSiteTemplates templates(session.GetAppInfo().GetTemplatesFolder());
+    const CSiteTemplates templates = session.GetAppInfo().GetSiteTemplates();
     CTemplatePreviewDlg dialog(parent, templates.GetPreviewPath(session.GetTemplateName()));
     dialog.DoModal();
 }

@@ -2,6 +2,7 @@
 
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeFileParam.h"
+#include "coursestore/VideoNode.h"
 #include "coursestudio/BookTreeLogic.h"
 #include "uikit/WxText.h"
 #include "promptkit/ThreadStatusDlg.h"
@@ -154,6 +155,12 @@ void CToolBtnView::OnEdit()
             param.media = media;
             node->CreateContent(param);
         }
+    } catch (const CNothingRecordedException& notice) {
+        // The teacher closed the recorder: nothing failed, and the old recording is as it was.
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {notice.what(), "提示", Tamrovel::MessageIcon::Information});
+    } catch (const Tamrovel::CException& error) {
+        // What failed, in the words of the step that failed: not every failure here is the database's.
+        Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {error.what(), "错误", Tamrovel::MessageIcon::Error});
     } catch (const std::exception&) {
         Tamrovel::Ui::ShowMessage(wxGetTopLevelParent(this), {"数据库操作失败！", "错误", Tamrovel::MessageIcon::Error});
     }

@@ -12,6 +12,7 @@
 
 class ITreeViewHost : public IViewHost {
 public:
-    // CMainFrame::CanLeaveRightView(TRUE): false keeps the selection (the view may ask to save).
+    // CMainFrame::CanLeaveRightView(TRUE), and false while a view is being shown: false keeps the
+    // selection (the view may ask to save).
     virtual bool CanLeaveRightView() = 0;
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -79,6 +81,67 @@ TEST(DocBridge, OfficeFilesByExtensionAndContainer)
     EXPECT_FALSE(IsOfficeFile(temp / "folder.doc"));
 }
 
+// A file named as an Office document that holds none is told apart, empty or not; a real document,
+// another kind of file and a folder are not.
+TEST(DocBridge, AnOfficeNameOverOtherContentIsToldWhy)
+{
+    CTempFolder temp;
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty.pptx", ""},
+        {"scores.XLS", "学号,姓名\n2024001,张三\n"},
+        {"report.doc", FakeOfficeBytes()},
+        {"notes.txt", ""},
+    };
+    const char* const why[] = {"文件是空的", "文件的内容是其他格式", "", ""};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(OfficeExtensionMismatch(MakeFile(temp / cases[i].first, cases[i].second)), why[i]) << cases[i].first;
+    fs::create_directories(temp / "folder.doc");
+    EXPECT_EQ(OfficeExtensionMismatch(temp / "folder.doc"), "");
+    EXPECT_EQ(OfficeExtensionMismatch(temp / "missing.doc"), "");
+}
+
+// Each way a conversion fails is told apart and said in Chinese with the file, never in
+// LibreOffice's words.
+TEST(DocBridge, EachFailureOfAConversionHasItsReason)
+{
+    CTempFolder temp;
+    const fs::path source = MakeFile(temp / "报告.doc", FakeOfficeBytes());
+    const struct {
+        const char* what;
+        const char* office;  // the stand-in's script; null: no LibreOffice at all
+        OfficeFailure failure;
+        const char* reason;
+    } cases[] = {
+        {"a file it cannot load", "echo 'Error: source file could not be loaded' >&2\nexit 0\n",
+         OfficeFailure::CannotRead, "LibreOffice无法读取该文件，文件可能已损坏或不完整"},
+        {"no output", "exit 0\n", OfficeFailure::NoOutput, "LibreOffice没有生成网页"},
+        {"a crash", "echo 'Fatal exception: Signal 6' >&2\nexit 134\n", OfficeFailure::NoOutput,
+         "LibreOffice没有生成网页"},
+        {"no LibreOffice", nullptr, OfficeFailure::NoOffice, "没有找到LibreOffice，请安装LibreOffice后再试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CFakeOffice> office;
+        const std::string oldPath = std::getenv("PATH");
+        if (c.office)
+            office = std::make_unique<CFakeOffice>(c.office);
+        else
+            setenv("PATH", temp.Path().c_str(), 1);
+        OfficeFailure failure = OfficeFailure::None;
+        EXPECT_FALSE(SaveOfficeFileAsHtm(source, temp / "out/page.htm", 0, &failure));
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(OfficeFailureReason(failure), c.reason);
+        EXPECT_FALSE(fs::exists(temp / "out/page.htm"));
+    }
+    OfficeFailure failure = OfficeFailure::None;
+    EXPECT_FALSE(SaveOfficeFileAsHtm(MakeFile(temp / "text.docx", "plain text"), temp / "t.htm", 0, &failure));
+    EXPECT_EQ(failure, OfficeFailure::NotOffice);
+    EXPECT_EQ(OfficeFailureMessage("另存为HTML时发生异常!", source, OfficeFailure::CannotRead),
+              "另存为HTML时发生异常!\n文件：" + source.string() +
+                  "\n原因：LibreOffice无法读取该文件，文件可能已损坏或不完整。");
+}
+
 TEST(DocBridge, ConverterRunsWithAPrivateProfileWithoutMacros)
 {
     CFakeOffice office("for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
@@ -108,7 +171,10 @@ TEST(DocBridge, ConversionThatRunsOutOfTimeIsEndedAndFails)
     const fs::path source = MakeFile(temp / "slow.xls", FakeOfficeBytes());
     const auto limit = GetOfficeConversionTimeLimit();
     SetOfficeConversionTimeLimit(std::chrono::seconds(1));
-    EXPECT_FALSE(SaveOfficeFileAsHtm(source, temp / "slow.htm"));
+    OfficeFailure failure = OfficeFailure::None;
+    EXPECT_FALSE(SaveOfficeFileAsHtm(source, temp / "slow.htm", 0, &failure));
+    EXPECT_EQ(failure, OfficeFailure::TimedOut);
+    EXPECT_EQ(OfficeFailureReason(failure), "转换在1秒内没有完成");
     SetOfficeConversionTimeLimit(limit);
     EXPECT_FALSE(fs::exists(temp / "slow.htm"));
     // What the converter started went with it.

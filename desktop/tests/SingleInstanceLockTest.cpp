@@ -3,6 +3,7 @@
 
 #include "desktop/SingleInstanceLock.h"
 
+#include "foundation/tests/support/ScopedVariable.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,38 +15,10 @@
 namespace fs = std::filesystem;
 using Tamrovel::CSingleInstanceLock;
 using State = CSingleInstanceLock::State;
+using Tamrovel::Testing::CScopedVariable;
 using Tamrovel::Testing::CTempFolder;
 
 namespace {
-
-// Sets an environment variable for the life of the object (unset: null value).
-class CScopedVariable {
-public:
-    CScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~CScopedVariable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    CScopedVariable(const CScopedVariable&) = delete;
-    CScopedVariable& operator=(const CScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 std::string UniqueName(const char* what)
 {

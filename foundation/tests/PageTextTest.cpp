@@ -21,6 +21,30 @@ std::string Gb(std::string_view utf8)
     return ToCp936(utf8);
 }
 
+// The text as a browser shows it: each "&#N;" the character N.
+std::string CharRefsResolved(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t end = text.compare(i, 2, "&#") == 0 ? text.find(';', i) : std::string_view::npos;
+        if (end == std::string_view::npos) {
+            out += text[i];
+            continue;
+        }
+        AppendUtf8(out, static_cast<char32_t>(std::stoul(std::string(text.substr(i + 2, end - i - 2)))));
+        i = end;
+    }
+    return out;
+}
+
+std::string Repeated(std::string_view piece, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 }  // namespace
 
 TEST(PageText, TheDeclaredCharsetTellsHowToReadThePage)
@@ -84,6 +108,69 @@ TEST(PageText, EachKindOfPageAndTextReadsAsItsBytesSayAndOnlyUndeclaredUtf8IsMar
     }
     EXPECT_EQ(PageTextToUtf8(kMark + "a\xFF" + text, false), "a\xEF\xBF\xBD" + text)
         << "bytes a marked file cannot hold become the replacement character";
+}
+
+// A page is written in what it declares, and reads back with every character it holds in every
+// reader: the suite's (PageTextToUtf8) and the panes' (PageCharset names the bytes' encoding).
+// What CP936 cannot hold becomes a character reference; bytes that would not read back as written
+// (CP936 that looks like UTF-8, a declaration a reader does not see, a character set the suite
+// does not write) are UTF-8 behind the mark, and the declaration says so.
+TEST(PageText, EveryPageIsWrittenAsItDeclaresAndReadsBackWithEveryCharacter)
+{
+    const std::string body = "<h1>第一章 绪论</h1><p>𠮷 ☃ café</p>";
+    const std::string hangul = Repeated("한", 1300);
+    struct Case {
+        const char* what;
+        std::string text;
+        PageEncoding encoding;
+        std::string readBack;
+    };
+    const Case cases[] = {
+        {"declaring utf-8", "<meta charset=\"utf-8\">" + body, PageEncoding::Utf8, ""},
+        {"declaring gb2312", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">" + body,
+         PageEncoding::Cp936, ""},
+        {"declaring GBK", "<META CHARSET=GBK>" + body, PageEncoding::Cp936, ""},
+        {"declaring gb18030", "<meta charset=gb18030>" + body, PageEncoding::Gb18030, ""},
+        {"declaring nothing", body, PageEncoding::Cp936, ""},
+        {"CP936 bytes that are UTF-8", "<p>通</p>", PageEncoding::Utf8, ""},
+        {"declaring iso-8859-1", "<meta charset=\"iso-8859-1\">" + body, PageEncoding::Utf8,
+         "<meta charset=\"utf-8\">" + body},
+        {"a gb18030 declaration that GB18030 bytes push out of sight", hangul + "<meta charset=gb18030>" + body,
+         PageEncoding::Utf8, hangul + "<meta charset=utf-8>" + body},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = PageBytesFromUtf8(c.text);
+        EXPECT_EQ(PageBytesEncoding(bytes, true), c.encoding);
+        const std::string readBack = PageTextToUtf8(bytes, true);
+        EXPECT_EQ(CharRefsResolved(readBack), CharRefsResolved(c.readBack.empty() ? c.text : c.readBack));
+        EXPECT_EQ(readBack.find("\xEF\xBF\xBD"), std::string::npos) << "no character became U+FFFD";
+        switch (c.encoding) {
+        case PageEncoding::Utf8:
+            EXPECT_EQ(bytes.substr(0, kMark.size()), kMark);
+            EXPECT_EQ(PageCharset(bytes, true), "utf-8");
+            break;
+        case PageEncoding::Cp936:
+            EXPECT_TRUE(IsCp936Text(bytes));
+            EXPECT_TRUE(IsGbCharset(PageCharset(bytes, true))) << PageCharset(bytes, true);
+            break;
+        case PageEncoding::Gb18030:
+            EXPECT_EQ(bytes.find("&#"), std::string::npos) << "GB18030 holds every character itself";
+            EXPECT_EQ(PageCharset(bytes, true), "gb18030");
+            break;
+        }
+    }
+    // A browser pane's copy of a page that declares nothing keeps the encoding it was read in.
+    EXPECT_EQ(PageBytesFromUtf8(body, PageEncoding::Utf8), kMark + body);
+}
+
+// A page that says GB18030 is read in it, as a browser reads it: CP936's bytes as CP936 gives
+// them, the euro sign's single byte too, and the four-byte characters CP936 has not.
+TEST(PageText, APageDeclaringGb18030ReadsItsFourByteCharacters)
+{
+    const std::string head = "<meta charset=gb18030>";
+    EXPECT_EQ(PageTextToUtf8(head + Gb("第一章") + "\x80" + "\x95\x34\xB2\x35", true), head + "第一章€𠮷");
+    EXPECT_EQ(FromGb18030(ToGb18030("第一章 𠮷 ☃ €")), "第一章 𠮷 ☃ €");
 }
 
 // The suite marks its own copies: pages and text files of a folder tree, each keeping its time and

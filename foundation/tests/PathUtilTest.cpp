@@ -128,6 +128,31 @@ TEST(PathUtil, UntrustedRelativePathsStayInside)
     EXPECT_EQ(ConfinePath("/srv/course", ""), fs::path("/srv/course"));
 }
 
+// A ".." that stays inside is taken, resolved by the names alone: what it undoes is never looked
+// up, so a link on the way (sub here, a link to the root) cannot carry the path out.
+TEST(PathUtil, ParentStepsThatStayInsideAreResolvedByName)
+{
+    const struct {
+        const char* rel;
+        const char* resolved;
+    } cases[] = {
+        {"content/sub/../ok.html", "content/ok.html"},
+        {"N5\\res\\..\\Content.htm", "N5\\Content.htm"},
+        {"a/b/../../c", "c"},
+        {"a/..", ""},
+        {"./a//b/./", "a/b/"},
+        {"a\\b/../c", "a\\c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveRelativePath(c.rel), c.resolved) << c.rel;
+
+    Tamrovel::Testing::CTempFolder temp;
+    fs::create_directories(temp / "course" / "content");
+    fs::create_directory_symlink("/", temp / "course" / "content" / "sub");
+    EXPECT_EQ(ConfinePath(temp / "course", "content/sub/../ok.html"), temp / "course" / "content" / "ok.html");
+    EXPECT_THROW(ResolveRelativePath("content/../../x"), CRunException);
+}
+
 TEST(PathUtil, LookupTriesExactNameThenIgnoresCase)
 {
     Testing::CTempFolder temp;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # LectureCapture itself on a display, each time with a program folder of its own: a missing helper
-# program, profile or pointer folder and a missing project file each give their message and end
-# the program with status 1; a second copy ends at once without a window.
+# program, profile or pointer folder and a missing project file each give their message, in a box
+# above every window of the program (the window manager's stacking list), and end the program with
+# status 1; a second copy ends at once without a window.
 #   LectureCaptureRun.sh <program folder>
 set -euo pipefail
 program=$(cd "$1" && pwd)
@@ -14,6 +15,7 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "$0")/../../scripts/program-run.sh"
+own_user "$work/user"
 title="翠岭课堂视频授课录制工具V2.0"
 
 # A complete program folder: the program itself linked in (its folder is where it looks), the
@@ -27,10 +29,48 @@ make_program() {
   done
 }
 
-# answer_box <stderr file> <expected message>: once the program has said the message, the dialog
-# window of the recorder's title (its splash has that title too) is its box; Return answers it.
+shots="$program/../screenshots"
+mkdir -p "$shots"
+
+# The display's client windows as the window manager stacks them, lowest first, as decimal ids.
+stacking() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ','); do
+    printf '%d\n' "$w"
+  done
+}
+
+# box_on_top <box> <screenshot>: once the window manager has stacked the box and every other window
+# of the program, and the display has settled, the box is the topmost window: the teacher sees it
+# and answers it, not a blind key. What the screen shows then is the screenshot.
+box_on_top() {
+  local box=$1 png=$2 w info
+  for _ in $(seq 1 60); do
+    stacking | grep -qx "$box" && break
+    sleep 0.5
+  done
+  # Each window of the program the window manager is to stack: shown, and not placed by the
+  # program itself (override-redirect: a tooltip, a menu).
+  for w in $(xdotool search --pid "$pid" 2>/dev/null || true); do
+    info=$(xwininfo -id "$w" 2>/dev/null || true)
+    grep -q 'Map State: IsViewable' <<<"$info" && grep -q 'Override Redirect State: no' <<<"$info" || continue
+    for _ in $(seq 1 60); do
+      stacking | grep -qx "$w" && break
+      sleep 0.5
+    done
+  done
+  sleep 1
+  import -window root "$shots/$png"
+  local top
+  top=$(stacking | tail -1)
+  [ "$top" = "$box" ] || { echo "FAIL the box $box is beneath window $top: $(stacking | tr '\n' ' ')"; return 1; }
+}
+
+# answer_box <stderr file> <expected message> [screenshot]: once the program has said the message,
+# the dialog window of the recorder's title (its splash has that title too) is its box; it stands
+# above every window of the program, and Return answers it.
 answer_box() {
-  local err=$1 expected=$2 box=""
+  local err=$1 expected=$2 png=${3:-} box=""
   for _ in $(seq 1 120); do
     grep -qF "LectureCapture: $expected" "$err" && break
     kill -0 "$pid" 2>/dev/null || break
@@ -46,7 +86,7 @@ answer_box() {
     sleep 0.5
   done
   [ -n "$box" ] || { echo "FAIL no message box"; return 1; }
-  sleep 0.5
+  box_on_top "$box" "${png:-LectureCaptureRunBox.png}" || return 1
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key --window "$box" Return 2>/dev/null || true
 }
@@ -58,7 +98,7 @@ run_case() {
   shift 3
   "$folder/LectureCapture" "$@" 2> "$work/$name.err" &
   pid=$!
-  answer_box "$work/$name.err" "$expected" || { echo "FAIL $name"; exit 1; }
+  answer_box "$work/$name.err" "$expected" "LectureCaptureRun-$name.png" || { echo "FAIL $name"; exit 1; }
   ended || { echo "FAIL $name: the program did not end"; exit 1; }
   [ "$status" = 1 ] || { echo "FAIL $name: exit status $status"; exit 1; }
   echo "ok   $name: $expected"

@@ -12,6 +12,7 @@
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
+#include "foundation/UrlEncoding.h"
 #include "lecturecapture/CommonFunction.h"
 #include "lecturecapture/ControlPaneLogic.h"
 #include "lecturecapture/Encoder.h"
@@ -31,6 +32,7 @@
 #include "lecturecapture/windows/WebBrowserPane.h"
 #include "support/RecorderFixtures.h"
 #include "support/SlideFrame.h"
+#include "promptkit/tests/support/ScreenCapture.h"
 #include "uikit/OpenDialogs.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
@@ -117,16 +119,15 @@ CProjectSetting SavedProject(const fs::path& folder, const std::function<void(CP
     return ps;
 }
 
-// What the screen shows in the rectangle, taken from the X server itself and without raising a
-// window over another: a copy of the screen through wx misses the show's top-level window.
-bool SaveScreenArea(const wxRect& rect, const std::string& name)
+const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+// What the screen shows in the rectangle (as far as it lies on the screen) once the paints waiting
+// now are done, as the screenshot of that name: read from the X server without raising a window
+// over another (a copy of the screen through wx misses the show's top-level window).
+bool SaveScreenShot(const wxRect& rect, const std::string& name)
 {
     PumpEvents(300ms);
-    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / name;
-    fs::create_directories(png.parent_path());
-    const std::string crop = std::to_string(rect.width) + "x" + std::to_string(rect.height) + "+" +
-                             std::to_string(rect.x) + "+" + std::to_string(rect.y);
-    return std::system(("import -window root -crop " + crop + " '" + png.string() + "'").c_str()) == 0;
+    return SaveScreenArea(rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize())), kShots / name);
 }
 
 // A program folder of the test's own: the build's helper programs, profile, pictures and
@@ -262,11 +263,10 @@ bool SaveSlideFillingThePane(frmMain* main, frmProject* project, const std::stri
                                                    "w.document.getElementById('SlideObj').offsetHeight");
     if (fitted != std::to_string(slide.x) + "x" + std::to_string(slide.y))
         return false;
-    if (!SaveScreenArea(before.first, png) || place() != before)
+    if (!SaveScreenShot(before.first, png) || place() != before)
         return false;
     window = before.first;
-    return ShowsWholeSlide(
-        wxImage(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG), before.second);
+    return ShowsWholeSlide(wxImage(wxString((kShots / png).string()), wxBITMAP_TYPE_PNG), before.second);
 }
 
 // Whether the preview window is given new pictures of the camera now, and what the screen shows
@@ -280,10 +280,10 @@ bool PreviewIsLive(frmMain* main, frmProject* project, const std::string& screen
     if (!PumpUntil([&] { return encoder->GetPreviewFrames() > shown + 10; }, 30s))
         return false;
     const wxRect pane = project->PreviewPane()->GetScreenRect();
-    if (!SaveScreenArea(pane, screenshot))
+    if (!SaveScreenShot(pane, screenshot))
         return false;
     // The test pictures are bars of colour: most of the pane is not black.
-    wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / screenshot).string()), wxBITMAP_TYPE_PNG);
+    wxImage image(wxString((kShots / screenshot).string()), wxBITMAP_TYPE_PNG);
     if (!image.IsOk())
         return false;
     long lit = 0;
@@ -427,7 +427,7 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 2; }, 30s));
     PumpEvents(1000ms);
 
-    const fs::path png = fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureRecording.png";
+    const fs::path png = kShots / "LectureCaptureRecording.png";
     ASSERT_TRUE(SaveWindowScreenshot(project, png));
 
     const CProjectSetting setting = project->ProjectSetting();
@@ -565,10 +565,8 @@ TEST(LectureCapture, ACancelledProjectLeavesTheWorkspaceInItsColour)
     const wxColour workspace = main->GetBackgroundColour();
     EXPECT_NE(workspace, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     const wxRect area = main->GetScreenRect();
-    ASSERT_TRUE(SaveScreenArea(area, "LectureCaptureEmptyWorkspace.png"));
-    const wxImage shown(
-        wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / "LectureCaptureEmptyWorkspace.png").string()),
-        wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(SaveScreenShot(area, "LectureCaptureEmptyWorkspace.png"));
+    const wxImage shown(wxString((kShots / "LectureCaptureEmptyWorkspace.png").string()), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(shown.IsOk());
     const wxPoint middle(shown.GetWidth() / 2, shown.GetHeight() / 2);
     EXPECT_EQ(wxColour(shown.GetRed(middle.x, middle.y), shown.GetGreen(middle.x, middle.y),
@@ -603,7 +601,7 @@ TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWai
     project->NavigateToSlide(0);
     EXPECT_EQ(SlideFrame(project, "w.location.pathname.split('/').pop()"), "slide0001.htm");
     EXPECT_EQ(browser.GetWaitExpired(), "");
-    EXPECT_TRUE(SaveScreenArea(project->SlidePane()->GetScreenRect(), "LectureCaptureStartSlides.png"));
+    EXPECT_TRUE(SaveScreenShot(project->SlidePane()->GetScreenRect(), "LectureCaptureStartSlides.png"));
 
     program.main->Close();
     ASSERT_TRUE(PumpUntil([&] { return program.watch.window == nullptr; }, 30s));
@@ -634,7 +632,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
                 },
                 10s);
             EXPECT_EQ(picker->lvCursors->GetItemCount(), static_cast<int>(FeruleLib::GetFerules().size()));
-            EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
+            EXPECT_TRUE(SaveScreenShot(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
                                        "LectureCapturePointerPicker.png"));
             wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
             activate.m_itemIndex = 2;
@@ -673,7 +671,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     toolbar->RunButton(CControlPaneLogic::btnFerule);
     // Where the picker stood the window shows again what it showed before.
     const auto pickerArea = [&](const char* png) {
-        const wxImage image(wxString((fs::path(SUITE_BINARY_DIR) / "screenshots" / png).string()), wxBITMAP_TYPE_PNG);
+        const wxImage image(wxString((kShots / png).string()), wxBITMAP_TYPE_PNG);
         const wxRect inWindow = wxRect(pickerRect.GetPosition() - window.GetPosition(), pickerRect.GetSize());
         return image.IsOk() ? image.GetSubImage(inWindow.Intersect(wxRect(image.GetSize()))) : wxImage();
     };
@@ -681,7 +679,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     ASSERT_TRUE(before.IsOk());
     EXPECT_TRUE(PumpUntil(
         [&] {
-            const wxImage after = SaveScreenArea(window, "LectureCaptureAfterPicker.png")
+            const wxImage after = SaveScreenShot(window, "LectureCaptureAfterPicker.png")
                                       ? pickerArea("LectureCaptureAfterPicker.png")
                                       : wxImage();
             return after.IsOk() && after.GetSize() == before.GetSize() &&
@@ -729,7 +727,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     EXPECT_NE(slides, main);
     EXPECT_EQ(slides->GetScreenRect(), screen);
     EXPECT_EQ(project->SlidePane()->GetScreenRect(), screen);
-    EXPECT_TRUE(SaveScreenArea(screen, "LectureCaptureFullScreen.png"));
+    EXPECT_TRUE(SaveScreenShot(screen, "LectureCaptureFullScreen.png"));
 
     const CProjectSetting setting = project->ProjectSetting();
     project->StopRecord();
@@ -778,7 +776,7 @@ TEST(LectureCapture, AnEncoderErrorWhileRecordingIsShownAndTheWindowIsReadyAgain
     EXPECT_EQ(project->StatusPane()->GetTimeText().utf8_string(), time) << "the clock stands";
     EXPECT_FALSE(fs::exists(ps.GetOutputOutlineJsFile()));
     EXPECT_NE(watch.window, nullptr) << "the program goes on";
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureEncoderError.png"));
+    EXPECT_TRUE(SaveScreenShot(main->GetScreenRect(), "LectureCaptureEncoderError.png"));
 
     // A new start offers the input settings first.
     project->StartRecord();
@@ -861,15 +859,38 @@ TEST(LectureCapture, TheWindowClosedDuringTheStartsWaitClosesWhenTheWaitReturns)
     EXPECT_FALSE(fs::exists(ps.GetOutputStreamFile()));
 }
 
+namespace {
+
+// The slide list's hint stands below its rows, where it covers none, and no tool tip stands over
+// them; the slide show's area is 4:3, the toolbar right below it.
+void ExpectTheHintBelowTheRowsAndA4By3SlideShow(frmProject* project, wxListCtrl* list)
+{
+    wxWindow* hint = project->SlideListPane()->GetHint();
+    EXPECT_TRUE(hint->IsShownOnScreen());
+    EXPECT_EQ(hint->GetLabel().utf8_string(), kSlideListHint);
+    EXPECT_FALSE(hint->GetScreenRect().Intersects(list->GetScreenRect()));
+    EXPECT_TRUE(project->SlideListPane()->GetScreenRect().Contains(hint->GetScreenRect()));
+    EXPECT_GE(hint->GetSize().x, hint->GetTextExtent(hint->GetLabel()).x);
+    EXPECT_EQ(list->GetToolTip(), nullptr);
+    const wxSize area = project->SlidePane()->GetContentRect().GetSize();
+    EXPECT_NEAR(area.x * 3.0 / 4.0, area.y, 1.0) << area.x << "x" << area.y;
+    EXPECT_EQ(project->ToolbarPane()->GetScreenPosition().y, project->SlidePane()->GetScreenRect().GetBottom() + 1);
+}
+
+}  // namespace
+
 // On a screen of 1280 x 1024 (taller than 4:3, where the slide show's height leaves the left
-// column a strip) the left column shows the whole slide titles and a preview of a usable size,
-// the bar between the columns moves them, and GTK has nothing to complain of at the start.
+// column a strip) the left column shows the whole slide titles of a long deck, the hint below them
+// over none, and a preview of a usable size; the slide show keeps its area 4:3, filled by the
+// slide; the bar between the columns moves them, and GTK has nothing to complain of at the start.
 TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
 {
     Testing::UseBuildProgramFolder();
     const fs::path folder = MakeTempFolder("recorder-columns");
     CProjectSetting ps = TestSourcesProject(folder / "video");
-    const std::vector<std::string> titles = {"第一讲 计算机网络概述", "第二讲 物理层与数据链路层", "第三讲 网络层"};
+    std::vector<std::string> titles = {"第一讲 计算机网络概述", "第二讲 物理层与数据链路层", "第三讲 网络层"};
+    for (int i = 4; i <= 30; ++i)
+        titles.push_back("第" + std::to_string(i) + "节 习题");
     ps.PPTFile = Testing::MakeSavedShow(folder, "deck", titles).string();
     ps.ConvertPPTToHtm();
     ps.SaveToFile();
@@ -903,7 +924,7 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
     // Every title is whole in the list, and the preview's picture area is a usable 4:3.
     wxListCtrl* list = SlideList(project);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetItemCount(), 3);
+    ASSERT_EQ(list->GetItemCount(), 30);
     const auto titlesFit = [&] {
         for (int i = 0; i < list->GetItemCount(); ++i)
             if (list->GetTextExtent(list->GetItemText(i)).x + 8 >
@@ -916,7 +937,11 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
     EXPECT_GE(preview.x, 300);
     EXPECT_NEAR(preview.x * 3.0 / 4.0, preview.y, 2.0) << preview.x << "x" << preview.y;
     EXPECT_TRUE(PreviewIsLive(main, project, "LectureCaptureColumnsPreview.png"));
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureColumns.png"));
+    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
+    // The slide fills the slide show's area.
+    wxRect window;
+    EXPECT_TRUE(
+        PumpUntil([&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumns.png", window); }, 60s));
 
     // The bar between the columns, dragged with the pointer, widens the left column and leaves
     // the slide chosen as it was.
@@ -945,10 +970,11 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
               project->GetScreenRect().GetRight() + 1);
     const wxSize wider = project->PreviewPane()->GetPreviewWindow()->GetSize();
     EXPECT_NEAR(wider.x * 3.0 / 4.0, wider.y, 2.0) << wider.x << "x" << wider.y;
+    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
     EXPECT_EQ(project->SlideListPane()->GetSelectedSlide(), selected);
     EXPECT_TRUE(titlesFit());
-    PumpEvents(1s);
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCaptureColumnsWidened.png"));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumnsWidened.png", window); }, 60s));
 
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));
@@ -1013,7 +1039,7 @@ protected:
                 EXPECT_TRUE(PumpUntilShownOnScreen(box, box->GetSize()));
                 EXPECT_TRUE(PumpUntil(stacked, 20s));
                 aboveSplash.push_back(index(XWindowOf(box)) > index(XWindowOf(owner)));
-                EXPECT_TRUE(SaveScreenArea(owner->GetScreenRect().Union(box->GetScreenRect()).Inflate(20),
+                EXPECT_TRUE(SaveScreenShot(owner->GetScreenRect().Union(box->GetScreenRect()).Inflate(20),
                                            m_png + std::to_string(aboveSplash.size()) + ".png"));
             }
             box->EndModal(wxID_OK);
@@ -1062,73 +1088,117 @@ TEST(LectureCapture, TheStartsMessagesStandAboveItsSplash)
     PumpEvents(200ms);
 }
 
-// A .pptx deck, as LibreOffice and current Office write it, imported for a new lecture: the slide
-// list names the slides by their titles, and so do the outline and the markers of the recording.
-TEST(LectureCapture, APptxDecksTitlesNameItsSlidesOutlineAndMarkers)
-{
-    Testing::UseBuildProgramFolder();
-    const fs::path folder = MakeTempFolder("recorder-pptx");
-    const fs::path deck = folder / "课件.pptx";
-    fs::copy_file(Testing::LecturePptx(), deck);
-    const fs::path projectFile = WriteTemplateProject(folder / "视频");
-    std::vector<std::string> titles;
-    for (size_t i = 0; i < Testing::kLecturePptxTitles.size(); ++i)
-        titles.push_back(std::to_string(i + 1) + " " + Testing::kLecturePptxTitles[i]);
+namespace {
 
-    // The settings dialog takes the deck; a later one (a failed set-up) is cancelled.
-    int settingsShown = 0;
-    Answers answers([&](wxDialog* dialog) {
+// The titles the player page students open reads from the recording's outline script: the page is
+// loaded in a browser pane, its script runs the outline script, and the pane shows the outline
+// (the screenshot).
+std::vector<std::string> OutlineInThePlayer(const CProjectSetting& setting, const std::string& png)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("播放"), wxPoint(0, 0), wxSize(900, 420));
+    frame->Show();
+    Control::MFC::CWebBrowser2Ex pane;
+    std::vector<std::string> titles;
+    if (pane.Create("", 0, wxRect(wxPoint(0, 0), frame->GetClientSize()), frame, 1042) &&
+        pane.NavigateAndWait(PathToFileUrl(setting.GetOutputHomepageFile().string()))) {
+        CScriptValue value;
+        if (pane.RunPageScript("g_arrOutlineName", &value))
+            for (const CScriptValue& item : value.items)
+                titles.push_back(item.text);
+        PumpUntilShownOnScreen(frame, frame->GetSize());
+        EXPECT_TRUE(SaveScreenShot(frame->GetScreenRect(), png));
+    }
+    frame->Destroy();
+    PumpEvents(200ms);
+    return titles;
+}
+
+// Takes the deck in the first settings dialog; a later one (a failed set-up) is cancelled.
+std::function<int(wxDialog*)> TakeTheDeck(const fs::path& deck)
+{
+    return [deck, shown = 0](wxDialog* dialog) mutable {
         auto* settings = dynamic_cast<dlgProjectSettings*>(dialog);
-        if (!settings || ++settingsShown > 1)
+        if (!settings || ++shown > 1)
             return wxID_CANCEL;
         TakeSlides(settings, deck);
         return wxID_NONE;
-    });
+    };
+}
+
+// The program started on a Template.prj, its settings answered as the caller's hook answers them,
+// once its slide show is ready; nullptr when not (the test failed).
+frmMain* StartOnADeck(const fs::path& projectFile)
+{
     int startCode = -1;
     frmMain* main = StartMain(projectFile.string(), startCode);
-    ASSERT_NE(main, nullptr) << startCode;
-    MainWatch watch(main);
-    ASSERT_TRUE(PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 300s));
-    frmProject* project = main->ActiveProjectWindow();
+    EXPECT_NE(main, nullptr) << startCode;
+    if (!main || !PumpUntil([&] { return main->ActiveProjectWindow() && main->ActiveProjectWindow()->IsShown(); }, 300s))
+        return nullptr;
     main->SetSize(0, 0, 1280, 720);
-    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
-    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    frmProject* project = main->ActiveProjectWindow();
+    EXPECT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    if (!project->Logic().EncoderPrepared() ||
+        !PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s))
+        return nullptr;
+    return main;
+}
 
-    wxListCtrl* list = SlideList(project);
-    ASSERT_NE(list, nullptr);
-    std::vector<std::string> listed;
-    for (long row = 0; row < list->GetItemCount(); ++row)
-        listed.push_back(list->GetItemText(row).utf8_string());
-    EXPECT_EQ(listed, titles);
-    // The picture once the slide pane has its new size and the show has fitted the slide to it.
-    wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
-    PumpUntil([&] { return browser->GetRect() == project->SlidePane()->GetContentRect(); }, 10s);
-    PumpEvents(1000ms);
-    EXPECT_TRUE(SaveScreenArea(main->GetScreenRect(), "LectureCapturePptxSlides.png"));
+}  // namespace
 
-    // A lecture over the three slides; the start question is answered Yes.
-    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
-    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
-    for (int slide = 1; slide < 3; ++slide) {
+// The decks LibreOffice writes (.pptx and .ppt), with a hidden slide and a title holding a character
+// CP936 cannot hold, imported for a new lecture: the slide list names the slides of the show by
+// their titles, every character of them, and so do the recording's outline, as the player page
+// reads it, and its markers.
+TEST(LectureCapture, ADecksTitlesNameItsSlidesOutlineAndMarkers)
+{
+    Testing::UseBuildProgramFolder();
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < Testing::kLectureTitles.size(); ++i)
+        titles.push_back(std::to_string(i + 1) + " " + Testing::kLectureTitles[i]);
+    for (const std::string kind : {"pptx", "ppt"}) {
+        SCOPED_TRACE(kind);
+        const fs::path folder = MakeTempFolder("recorder-" + kind);
+        const fs::path deck = folder / ("课件." + kind);
+        fs::copy_file(Testing::LectureDeck(kind), deck);
+        Answers answers(TakeTheDeck(deck));
+        frmMain* main = StartOnADeck(WriteTemplateProject(folder / "视频"));
+        ASSERT_NE(main, nullptr);
+        MainWatch watch(main);
+        frmProject* project = main->ActiveProjectWindow();
+
+        wxListCtrl* list = SlideList(project);
+        ASSERT_NE(list, nullptr);
+        std::vector<std::string> listed;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            listed.push_back(list->GetItemText(row).utf8_string());
+        EXPECT_EQ(listed, titles);
+        // The picture once the slide pane has its new size and the show has fitted the slide to it.
+        wxWindow* browser = project->SlidePane()->GetBrowser().GetWebView();
+        PumpUntil([&] { return browser->GetRect() == project->SlidePane()->GetContentRect(); }, 10s);
         PumpEvents(1000ms);
-        project->NavigateToSlide(slide);
-        ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == slide; }, 30s));
-    }
-    PumpEvents(1000ms);
-    const CProjectSetting setting = project->ProjectSetting();
-    project->ToolbarPane()->RunButton(CControlPaneLogic::btnStop);
-    ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
-    EXPECT_EQ(watch.exitCode, 0);
+        EXPECT_TRUE(SaveScreenShot(main->GetScreenRect(), "LectureCaptureDeckSlides-" + kind + ".png"));
 
-    const std::string outline = FromCp936(File::ReadWholeFile(setting.GetOutputOutlineJsFile()));
-    for (const std::string& title : titles)
-        EXPECT_NE(outline.find("g_arrOutlineName[ g_arrOutlineName.length ] = \"" + title + "\";"), std::string::npos)
-            << title << " is not in " << outline;
-    const Asf::CAsfFile stream(setting.GetOutputStreamFile());
-    std::vector<std::string> markers;
-    for (const Asf::Marker& marker : stream.GetMarkers())
-        markers.push_back(marker.name);
-    EXPECT_EQ(markers, titles);
+        // A lecture over the three slides; the start question is answered Yes.
+        project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+        ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+        for (int slide = 1; slide < 3; ++slide) {
+            PumpEvents(1000ms);
+            project->NavigateToSlide(slide);
+            ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == slide; }, 30s));
+        }
+        PumpEvents(1000ms);
+        const CProjectSetting setting = project->ProjectSetting();
+        project->ToolbarPane()->RunButton(CControlPaneLogic::btnStop);
+        ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 120s));
+        EXPECT_EQ(watch.exitCode, 0);
+
+        EXPECT_EQ(OutlineInThePlayer(setting, "LectureCaptureDeckOutline-" + kind + ".png"), titles);
+        const Asf::CAsfFile stream(setting.GetOutputStreamFile());
+        std::vector<std::string> markers;
+        for (const Asf::Marker& marker : stream.GetMarkers())
+            markers.push_back(marker.name);
+        EXPECT_EQ(markers, titles);
+    }
 }
 
 // As the program runs: its dialogs are measured and centred as they show, and the main window fills
@@ -1160,7 +1230,7 @@ TEST(LectureCapture, ThePointerPickerOpensAboveTheToolbarAtThePointerButton)
                 },
                 10s);
             shown.push_back(rect);
-            EXPECT_TRUE(SaveScreenArea(wxGetTopLevelParent(project)->GetScreenRect(),
+            EXPECT_TRUE(SaveScreenShot(wxGetTopLevelParent(project)->GetScreenRect(),
                                        "LectureCapturePointerPickerPlaced" + std::to_string(shown.size()) + ".png"));
             wxKeyEvent escape(wxEVT_CHAR_HOOK);
             escape.m_keyCode = WXK_ESCAPE;

@@ -1,4 +1,5 @@
 // The recorder's start-up checks, its command line, Config.ini and the recent-project list.
+#include "foundation/Exception.h"
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -123,11 +124,16 @@ TEST(RecorderStartup, RecentListOfTwentyFiveEntries)
 TEST(RecorderStartup, ConfigIniDefaultsAndRoundTrip)
 {
     Testing::CTempFolder program;
-    CRecorderConfig config(program.Path());
+    Testing::CTempFolder user;
+    const CAppInfo settings(program / "LectureCapture", CAppInfo::UserFolders::Within(user.Path()));
+    const std::string projects = settings.GetProjectsFolder(true).string();
+    CRecorderConfig config(settings);
     config.Load();
     EXPECT_TRUE(config.ShowProjectDialog);
-    EXPECT_EQ(config.RootPath, (program / "Projects").string() + "/");
+    EXPECT_EQ(config.RootPath, projects);
     EXPECT_EQ(config.RecentFiles.MenuItems().size(), 0u);
+    EXPECT_EQ(config.IniFile(), settings.GetUserFolders().Settings / "Config.ini");
+    fs::create_directories(config.IniFile().parent_path());
 
     // Twenty-five full paths, longer together than one INI value the recorder reads elsewhere.
     File::SaveTextFile(config.IniFile(), ToCp936("[StartSetting]\r\nShowProjectDialog=0\r\n[Project]\r\nRootPath=" +
@@ -140,15 +146,55 @@ TEST(RecorderStartup, ConfigIniDefaultsAndRoundTrip)
     config.RecentFiles.Add("/opened/Template.prj");
     config.Save();
 
-    CRecorderConfig again(program.Path());
+    CRecorderConfig again(settings);
     again.Load();
     EXPECT_FALSE(again.ShowProjectDialog);
     EXPECT_EQ(again.RecentFiles.Slots()[0], "/opened/Template.prj");
     EXPECT_EQ(again.RecentFiles.Slots()[18], Entry(17));
     EXPECT_EQ(CIniFile(config.IniFile()).GetIniValue("Project", "RecentFiles"), config.RecentFiles.Save());
 
-    // A root folder that is gone falls back to the program's Projects folder.
+    // A root folder that is gone falls back to the user's projects folder.
     CIniFile(config.IniFile()).WriteIniValue("Project", "RootPath", (program / "gone").string());
     again.Load();
-    EXPECT_EQ(again.RootPath, (program / "Projects").string() + "/");
+    EXPECT_EQ(again.RootPath, projects);
+    EXPECT_FALSE(fs::exists(program / "Config.ini")) << "the program folder is not written";
+}
+
+// An installation's Config.ini gives every user its defaults; what a user saves is that user's own,
+// and a user whose settings cannot be kept is told what and why.
+TEST(RecorderStartup, ConfigIniOfTheInstallationUnderTheUsersOwn)
+{
+    Testing::CTempFolder program;
+    Testing::CTempFolder user;
+    fs::create_directories(program / "Shared");
+    File::SaveTextFile(program / "Config.ini", ToCp936("[StartSetting]\r\nShowProjectDialog=0\r\n[Project]\r\nRootPath=" +
+                                                       (program / "Shared").string() + "\r\n"));
+    const std::string installed = File::ReadWholeFile(program / "Config.ini");
+    const CAppInfo settings(program / "LectureCapture", CAppInfo::UserFolders::Within(user.Path()));
+    CRecorderConfig config(settings);
+    config.Load();
+    EXPECT_FALSE(config.ShowProjectDialog);
+    EXPECT_EQ(config.RootPath, (program / "Shared").string() + "/");
+    config.ShowProjectDialog = true;
+    config.RecentFiles.Add("/mine/Template.prj");
+    config.Save();
+    EXPECT_EQ(File::ReadWholeFile(program / "Config.ini"), installed);
+    CRecorderConfig again(settings);
+    again.Load();
+    EXPECT_TRUE(again.ShowProjectDialog);
+    EXPECT_EQ(again.RootPath, (program / "Shared").string() + "/");
+    EXPECT_EQ(again.RecentFiles.Slots()[0], "/mine/Template.prj");
+    EXPECT_EQ(
+        CRecorderConfig(CAppInfo(program / "LectureCapture", CAppInfo::UserFolders::Within(program / "other"))).IniFile(),
+        program / "other" / "settings" / "Config.ini");
+
+    Testing::CTempFolder blocked;
+    blocked.Write("settings", "a file where the settings folder goes");
+    CRecorderConfig unwritable(CAppInfo(program / "LectureCapture", CAppInfo::UserFolders::Within(blocked.Path())));
+    try {
+        unwritable.Save();
+        ADD_FAILURE() << "no failure";
+    } catch (const CRunException& failure) {
+        EXPECT_EQ(std::string(failure.what()).rfind("无法保存录制程序的设置", 0), 0u) << failure.what();
+    }
 }

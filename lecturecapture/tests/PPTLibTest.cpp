@@ -158,6 +158,15 @@ TEST(RecorderSlides, TitlesOfDecksTheTitleReaderDoesNotUnderstandComeFromLibreOf
     EXPECT_FALSE(ReadPptSlideTitles(deck));
     ASSERT_TRUE(PPTLib::SavePresentationAsHtml(deck, temp / "out/temp.htm"));
     EXPECT_EQ(PPTLib::ReadSlideTitles(temp / "out/temp.files"), (std::vector<std::string>{"1 新格式", "2 第二页"}));
+
+    // One with a hidden slide: LibreOffice's flat copy hides it by its page's style, and the titles
+    // pair with the pages of the show.
+    const fs::path hidden = temp / "hidden.ppt";
+    fs::copy_file(fs::path(Testing::LectureDeck("fodp")), hidden);
+    EXPECT_FALSE(ReadPptSlideTitles(hidden));
+    ASSERT_TRUE(PPTLib::SavePresentationAsHtml(hidden, temp / "hidden/temp.htm"));
+    EXPECT_EQ(PPTLib::ReadSlideTitles(temp / "hidden/temp.files"),
+              (std::vector<std::string>{"1 第一张：线性表", "2 第二张：栈和队列", "3 第三张：含𠮷字的二叉树"}));
 }
 
 // LibreOffice writes a space between two differently formatted runs of a title as text of its own,
@@ -305,7 +314,7 @@ TEST(RecorderSlides, TitlesOfAPptxAreItsTitlePlaceholdersInTheSlideListsOrder)
         Titles titles;
     };
     const Case cases[] = {
-        {"LibreOffice's deck", File::ReadWholeFile(Testing::LecturePptx()), Testing::kLecturePptxTitles},
+        {"LibreOffice's deck", File::ReadWholeFile(Testing::LectureDeck("pptx")), Testing::kLectureTitles},
         {"the slide list's order, not the parts' names",
          Pptx({{"slides/slide3.xml", Slide(Shape("title", {TextRun("一")}))},
                {"slides/slide1.xml", Slide(Shape("title", {TextRun("二")}))},
@@ -316,6 +325,11 @@ TEST(RecorderSlides, TitlesOfAPptxAreItsTitlePlaceholdersInTheSlideListsOrder)
                {"slides/slide2.xml", Slide(body + Shape("none", {TextRun("不是标题")}))},
                {"slides/slide3.xml", Slide("")}}),
          std::vector<std::string>{"课程", "", ""}},
+        // A title slide's subtitle comes before its title in some decks, and stands alone in others.
+        {"a subtitle is no title",
+         Pptx({{"slides/slide1.xml", Slide(Shape("subTitle", {TextRun("副标题")}) + Shape("ctrTitle", {TextRun("课程")}))},
+               {"slides/slide2.xml", Slide(Shape("subTitle", {TextRun("只有副标题")}))}}),
+         std::vector<std::string>{"课程", ""}},
         {"runs, a field, a line break and paragraphs, trimmed",
          Pptx({{"slides/slide1.xml", Slide(Shape("title", {TextRun(" 第一章") + "<a:br/>" + TextRun("绪") + TextRun("论"),
                                                            "<a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld>" +
@@ -351,7 +365,7 @@ TEST(RecorderSlides, TitlesOfAPptxAreItsTitlePlaceholdersInTheSlideListsOrder)
         {"a slide that declares entities",
          Pptx({{"slides/slide1.xml", WithDocumentType(Slide(Shape("title", {TextRun("&t;")})))}}), std::nullopt},
         {"a .ppt", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1024, '\0'), std::nullopt},
-        {"a zip cut short", File::ReadWholeFile(Testing::LecturePptx()).substr(0, 5000), std::nullopt},
+        {"a zip cut short", File::ReadWholeFile(Testing::LectureDeck("pptx")).substr(0, 5000), std::nullopt},
         {"a zip of something else", Testing::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.presentation"}}),
          std::nullopt},
     };
@@ -364,7 +378,33 @@ TEST(RecorderSlides, TitlesOfAPptxAreItsTitlePlaceholdersInTheSlideListsOrder)
     }
 }
 
-TEST(RecorderSlides, ImportsAPptxWithItsTitlesAndAnUntitledSlideAsBefore)
+namespace {
+
+// The show information of the hidden second slide of lecture.ppt as LibreOffice stores it: the
+// record's header, then the slide time, the sound, the two effect bytes and the flags, whose bit 2
+// hides the slide.
+const std::string kHiddenShowInfo("\x00\x00\xF9\x03\x10\x00\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x02\x00\x15\x00", 20);
+
+}  // namespace
+
+// A hidden slide is left out as the show leaves it out; so the titles pair with the pages of the show.
+TEST(RecorderSlides, APptsHiddenSlidesAreLeftOut)
+{
+    const std::string deck = File::ReadWholeFile(Testing::LectureDeck("ppt"));
+    EXPECT_EQ(ParsePptSlideTitles(deck), Testing::kLectureTitles);
+    EXPECT_EQ(ParseSlideFileTitles(deck), Testing::kLectureTitles);
+    // The same deck with the slide shown again lists it.
+    const size_t at = deck.find(kHiddenShowInfo);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(deck.find(kHiddenShowInfo, at + 1), std::string::npos);
+    std::string shown = deck;
+    shown[at + 18] = '\x11';
+    std::vector<std::string> all = Testing::kLectureTitles;
+    all.insert(all.begin() + 1, "备用：课堂练习");
+    EXPECT_EQ(ParsePptSlideTitles(shown), all);
+}
+
+TEST(RecorderSlides, ImportsLibreOfficesDecksWithTheirTitlesAndAnUntitledSlideAsBefore)
 {
     Testing::UseBuildProgramFolder();
     Testing::CTempFolder temp;
@@ -377,7 +417,8 @@ TEST(RecorderSlides, ImportsAPptxWithItsTitlesAndAnUntitledSlideAsBefore)
         std::vector<std::string> titles;
     };
     const Case cases[] = {
-        {Testing::LecturePptx(), {"1 第一张：线性表", "2 第二张：栈和队列", "3 第三张：二叉树"}},
+        {Testing::LectureDeck("pptx"), {"1 第一张：线性表", "2 第二张：栈和队列", "3 第三张：含𠮷字的二叉树"}},
+        {Testing::LectureDeck("ppt"), {"1 第一张：线性表", "2 第二张：栈和队列", "3 第三张：含𠮷字的二叉树"}},
         {untitled, {"1 树", "2 幻灯片2", "3 图"}},
     };
     for (const Case& c : cases) {

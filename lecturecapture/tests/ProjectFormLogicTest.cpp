@@ -700,27 +700,34 @@ TEST(ProjectFormLayout, TheLeftColumnStartsAtAQuarterAtLeastAndFollowsTheSash)
         ProjectLayout expected;
         PaneBox sash;
     };
-    // Preview height (lw-4)*3/4+22+4; the right column from the sash's right edge to the window's.
+    // Preview height (lw-4)*3/4+22+4; the right column from the sash's right edge to the window's,
+    // the slide show (rw-4)*3/4+22+4 high (its area 4:3) and the toolbar right below it.
     const Case cases[] = {
         {*tall,
          320,
-         {{0, 0, 320, 263}, {0, 263, 320, 709}, {325, 0, 955, 934}, {325, 934, 955, 36}, {0, 972, 1280, 26}},
+         {{0, 0, 320, 263}, {0, 263, 320, 709}, {325, 0, 955, 739}, {325, 739, 955, 36}, {0, 972, 1280, 26}},
          {320, 0, 5, 972}},
         // Dragged past the right edge: the slide show keeps kMinColumnWidth.
         {*tall,
          5000,
-         {{0, 0, 1075, 829}, {0, 829, 1075, 143}, {1080, 0, 200, 934}, {1080, 934, 200, 36}, {0, 972, 1280, 26}},
+         {{0, 0, 1075, 829}, {0, 829, 1075, 143}, {1080, 0, 200, 173}, {1080, 173, 200, 36}, {0, 972, 1280, 26}},
          {1075, 0, 5, 972}},
         // Dragged past the left edge: the column keeps kMinColumnWidth.
         {*tall,
          -30,
-         {{0, 0, 200, 173}, {0, 173, 200, 799}, {205, 0, 1075, 934}, {205, 934, 1075, 36}, {0, 972, 1280, 26}},
+         {{0, 0, 200, 173}, {0, 173, 200, 799}, {205, 0, 1075, 829}, {205, 829, 1075, 36}, {0, 972, 1280, 26}},
          {200, 0, 5, 972}},
         // A wide column in a low window: the preview leaves the slide list its least height.
         {*wide,
          1000,
-         {{0, 0, 1000, 634}, {0, 634, 1000, 60}, {1005, 0, 275, 656}, {1005, 656, 275, 36}, {0, 694, 1280, 26}},
+         {{0, 0, 1000, 634}, {0, 634, 1000, 60}, {1005, 0, 275, 229}, {1005, 229, 275, 36}, {0, 694, 1280, 26}},
          {1000, 0, 5, 694}},
+        // In a wide window the column keeps the formula's width: a wider slide show would be higher
+        // than the window has room for.
+        {*wide,
+         -30,
+         {{0, 0, 435, 349}, {0, 349, 435, 345}, {440, 0, 840, 653}, {440, 653, 840, 36}, {0, 694, 1280, 26}},
+         {435, 0, 5, 694}},
     };
     for (const Case& c : cases) {
         PaneBox sash;

@@ -10,12 +10,17 @@
 #include "lecturecapture/windows/ProjectSettingsDlg.h"
 #include "lecturecapture/windows/SettingsSheets.h"
 #include "support/RecorderFixtures.h"
+#include "desktop/ChildProcess.h"
+#include "foundation/TextFile.h"
+#include "promptkit/tests/support/ScreenCapture.h"
+#include "uikit/FrameOnScreen.h"
 #include "uikit/WxLocale.h"
 
 #include "../../htmlpane/tests/support/UiTestApp.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -39,6 +44,8 @@ int main(int argc, char** argv)
 
 namespace {
 
+const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
 // The window's own pixels, read from its X window after it painted (a copy of the screen goes
 // stale under Xvfb after the first one a process takes).
 bool SaveWindowPicture(wxWindow* window, const char* name)
@@ -59,6 +66,27 @@ bool SaveWindowPicture(wxWindow* window, const char* name)
     const bool saved = gdk_pixbuf_save(pixels, png.c_str(), "png", nullptr, nullptr);
     g_object_unref(pixels);
     return saved;
+}
+
+// The functions the window asks the window manager for (_MOTIF_WM_HINTS, as xprop prints it: the
+// flags, then the functions), -1 before the window has the property.
+long AskedFunctions(wxWindow* window, const fs::path& scratch)
+{
+    GdkWindow* native = gtk_widget_get_window(window->GetHandle());
+    const fs::path printed = scratch / "motif-hints.txt";
+    if (!native ||
+        !RunProgram({"xprop", "-id", std::to_string(GDK_WINDOW_XID(native)), "_MOTIF_WM_HINTS"}, 10s, nullptr, printed))
+        return -1;
+    const std::string text = File::ReadWholeFile(printed);
+    const size_t values = text.find(" = ");
+    const size_t comma = text.find(',', values);
+    unsigned long flags = 0, functions = 0;
+    if (values == std::string::npos || comma == std::string::npos ||
+        std::sscanf(text.c_str() + values + 3, "%lx", &flags) != 1 ||
+        std::sscanf(text.c_str() + comma + 1, "%lx", &functions) != 1)
+        return -1;
+    // Without the functions flag the window manager offers them all.
+    return (flags & 1) ? static_cast<long>(functions) : 1;
 }
 
 // Records each message box with its button labels and where it was placed, and answers it.
@@ -238,6 +266,13 @@ TEST_F(RecorderDialogs, TheSettingsDialogOpensOnTheTabAskedFor)
             << "restored by name, not the first";
         EXPECT_EQ(input->rowAudio.list->GetStringSelection().utf8_string(), "(默认的音频设备)");
         EXPECT_TRUE(SaveWindowPicture(dialog, "RecorderSettingsInput.png"));
+        // No close box: 确定 and 取消 (and Esc) end the dialog. It asks the window manager to let it
+        // be moved, and not closed (MWM's functions: all 1, close 0x20, move 4).
+        long functions = -1;
+        EXPECT_TRUE(PumpUntil([&] { return (functions = AskedFunctions(dialog, m_temp.Path())) >= 0; }, 20s));
+        EXPECT_EQ(functions & 0x21, 0) << functions;
+        EXPECT_EQ(functions & 4, 4) << functions;
+        EXPECT_TRUE(SaveScreenArea(Ui::FrameOnScreen(*dialog), kShots / "RecorderSettingsFrame.png"));
 
         static_cast<sheetCourseInfo*>(dialog->GetSheet(0))->txtCourseName->SetValue(wxString::FromUTF8("网络"));
         EXPECT_TRUE(dialog->cmdApply->IsEnabled());
@@ -251,6 +286,13 @@ TEST_F(RecorderDialogs, TheSettingsDialogOpensOnTheTabAskedFor)
         Click(dialog, wxID_CANCEL);
     });
     dialog->ShowModal();
+    EXPECT_FALSE(dialog->bResult);
+
+    // A window manager that keeps its close button all the same (openbox does on every framed
+    // window): closing there is 取消.
+    dialog->bResult = true;
+    dialog->CallAfter([dialog] { gtk_window_close(GTK_WINDOW(dialog->GetHandle())); });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
     EXPECT_FALSE(dialog->bResult);
     dialog->Destroy();
 }

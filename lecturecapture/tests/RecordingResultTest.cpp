@@ -1,5 +1,6 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
+#include "foundation/PageText.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/AsfFixtures.h"
@@ -92,6 +93,9 @@ TEST(RecorderResults, WritesOutlineStampingScriptAndEncodedScriptByteForByte)
               "end_marker_table\r\n\r\n;Script Commands\r\nstart_script_table\r\n"
               "00:00:00:000 -1 0\r\n00:00:00:000 -2 0\r\n00:00:00:030 -3 30\r\n00:00:00:050 -4 50\r\n"
               "00:00:02:345 -5 345\r\n00:00:01:002 0 2\r\n00:00:01:500 1 500\r\nend_script_table");
+    // The script is CP936 as long as that holds its text; else UTF-8 behind the byte-order mark.
+    EXPECT_EQ(StampScriptBytes("00:00:00:000 1 开始\r\n"), ToCp936("00:00:00:000 1 开始\r\n"));
+    EXPECT_EQ(StampScriptBytes("00:00:00:000 1 含𠮷字\r\n"), std::string(kUtf8Mark) + "00:00:00:000 1 含𠮷字\r\n");
     EXPECT_EQ(AsfStampCommandLine("/v/Original.asf", "/v/x.asf", "/tmp/s", ps),
               (std::vector<std::string>{std::string(SUITE_PROGRAM_DIR) + "/AsfStamp", "-in", "/v/Original.asf", "-out",
                                         "/v/x.asf", "-script", "/tmp/s"}));
@@ -145,7 +149,8 @@ TEST(RecorderResults, StampsATestStreamThroughAsfStamp)
     // A short recording driven through the tables as the window drives them.
     long long now = 0;
     CRecordingScript rec([&] { return now; });
-    rec.SetSlides({"slide0001.htm", "slide0002.htm"}, {"1 开始", "2 第二张"});
+    // The second title holds a character CP936 cannot: the outline and the marker keep it.
+    rec.SetSlides({"slide0001.htm", "slide0002.htm"}, {"1 开始", "2 第二张 含𠮷字"});
     rec.SetState(esRunning);
     rec.Begin(640, 480, true, 1, 2);
     now = 1500;
@@ -179,8 +184,10 @@ TEST(RecorderResults, StampsATestStreamThroughAsfStamp)
     const auto& markers = stamped.GetMarkers();
     ASSERT_EQ(markers.size(), 2u);
     EXPECT_EQ(markers[0].name, "1 开始");
-    EXPECT_EQ(markers[1].name, "2 第二张");
+    EXPECT_EQ(markers[1].name, "2 第二张 含𠮷字");
     EXPECT_EQ(markers[1].time / 10000000, 2u);
+    const std::string outline = File::ReadWholeFile(ps.GetOutputOutlineJsFile());
+    EXPECT_NE(outline.find(ToCp936("= \"2 第二张 含\\uD842\\uDFB7字\";")), std::string::npos) << FromCp936(outline);
 }
 
 TEST(RecorderResults, CancelOnTheRetryQuestionGivesTheStreamUp)

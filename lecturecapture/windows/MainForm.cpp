@@ -30,8 +30,10 @@ namespace Tamrovel::Recorder {
 
 namespace {
 
-// How long the start waits for the window manager to show the splash before it goes on.
+// How long the start waits for the window manager to show the splash, and the main window, before
+// it goes on.
 constexpr auto kSplashPaintLimit = std::chrono::seconds(2);
+constexpr auto kMainOnScreenLimit = std::chrono::seconds(10);
 
 // frmSplash: a borderless box with the recorder's title in the middle of the screen, painted
 // before the start goes on. It is not kept above other windows: the start's messages are owned by
@@ -81,7 +83,7 @@ frmMain::frmMain(const fs::path& programFolder, std::unique_ptr<IEncoder> encode
       m_programFolder(programFolder),
       m_pEncoder(std::move(encoder)),
       m_sCommandLine(commandLine),
-      m_config(programFolder)
+      m_config(CAppInfo(programFolder / "LectureCapture"))
 {
     SetBackgroundColour(ApplicationWorkspaceColour());
     SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -146,6 +148,9 @@ void frmMain::AddRecentFile(const std::string& path)
 
 void frmMain::OpenCommandLineProject()
 {
+    // The first activation: a box or dialog shown before the window manager has put the main window
+    // on the screen may end up beneath it, where only a blind key answers it.
+    Ui::PaintOnScreen(this, kMainOnScreenLimit);
     const std::string path = ParseRecorderCommandLine(m_sCommandLine);
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error)) {

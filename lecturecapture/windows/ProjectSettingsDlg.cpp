@@ -11,9 +11,12 @@
 
 namespace Tamrovel::Recorder {
 
+// A caption without system menu or close box: 确定 and 取消 end the dialog. The window asks the
+// window manager to let it be moved only; one that keeps its close button all the same (openbox
+// does on every framed window) closes it as 取消.
 dlgProjectSettings::dlgProjectSettings(wxWindow* parent)
     : CSettingsPagesDialog(parent, wxID_ANY, wxString::FromUTF8(CProjectSettingsDlgLogic::kCaption), wxDefaultPosition,
-                           wxDefaultSize, wxCAPTION | wxSYSTEM_MENU)
+                           wxDefaultSize, wxCAPTION)
 {
     tabSettings = new wxNotebook(this, wxID_ANY);
     AddProjectSettingSheets(tabSettings, m_logic);

@@ -3,8 +3,19 @@
 #include "lecturecapture/windows/PaneCaption.h"
 
 #include <wx/listctrl.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace Tamrovel::Recorder {
+
+namespace {
+
+// Room around the hint's line, in pixels.
+constexpr int kHintMargin = 3;
+
+}  // namespace
 
 wSlideList::wSlideList(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)
 {
@@ -13,7 +24,11 @@ wSlideList::wSlideList(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPo
     m_pList = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxLC_EDIT_LABELS);
     m_pList->InsertColumn(0, wxString::FromUTF8("幻灯片"));
-    m_pList->SetToolTip(wxString::FromUTF8(kSlideListToolTip));
+    // On a line of its own below the rows: a tool tip would stand over the titles under the pointer.
+    auto* hint = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(kSlideListHint), wxDefaultPosition, wxDefaultSize,
+                                  wxST_ELLIPSIZE_END);
+    hint->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_pHint = hint;
     m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, &wSlideList::OnActivated, this);
     m_pList->Bind(wxEVT_LIST_END_LABEL_EDIT, &wSlideList::OnEndEdit, this);
     m_pList->Bind(wxEVT_KEY_DOWN, &wSlideList::OnKey, this);
@@ -72,9 +87,13 @@ void wSlideList::OnResize(wxSizeEvent& event)
 {
     // GTK cannot fit the list's scroll bars into a smaller list (its box starts at 20 x 20 before
     // the project window's first layout): the list is then clipped by the pane instead.
-    wxSize size = GetClientSize();
+    const wxSize client = GetClientSize();
+    const int hintHeight = m_pHint->GetBestSize().y + 2 * kHintMargin;
+    wxSize size(client.x, client.y - hintHeight);
     size.IncTo(wxSize(60, 60));
     m_pList->SetSize(size);
+    m_pHint->SetSize(kHintMargin, size.y + kHintMargin, std::max(client.x - 2 * kHintMargin, 0),
+                     m_pHint->GetBestSize().y);
     m_pList->SetColumnWidth(0, CSlideListPaneLogic::ColumnWidth(m_pList->GetClientSize().x));
     event.Skip();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The slide list pane ("幻灯片列表"): one row per slide title. A click shows that slide; F2 (or
-// F1) edits the selected title, which the project window stores as the slide's caption.
+// The slide list pane ("幻灯片列表"): one row per slide title, and below the rows the hint that F2
+// edits a title. A click shows that slide; F2 (or F1) edits the selected title, which the project
+// window stores as the slide's caption.
 //
 //     auto* list = new wSlideList(this);
 //     list->ShowInContainer(*this, listBox);
@@ -31,6 +32,7 @@ public:
     void EditSelected();
 
     wxListCtrl* GetList() const { return m_pList; }
+    wxWindow* GetHint() const { return m_pHint; }
     std::vector<std::string> GetTitles() const;
     int GetSelectedSlide() const;
 
@@ -42,6 +44,7 @@ private:
 
     IProjectWindow* m_pProject = nullptr;
     wxListCtrl* m_pList = nullptr;
+    wxWindow* m_pHint = nullptr;
     bool m_bSelecting = false;
 };
 

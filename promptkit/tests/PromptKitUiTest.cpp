@@ -20,8 +20,10 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <memory>
@@ -665,4 +667,107 @@ TEST_F(PromptWindow, WizardWithoutOverridesShowsBackAndNextEverywhere)
     EXPECT_EQ(active, (std::vector<int>{0, 1, 2, 2, 1}));
     const Buttons both{true, true, true, false, false};
     EXPECT_EQ(buttons, (std::vector<Buttons>(5, both)));
+}
+
+namespace {
+
+// A page with a caption (or none) and, in its order, the controls a page change must pass over or
+// may give the focus to.
+class CFocusPage : public CReusePropertyPage {
+public:
+    enum Kind { ButtonThenEntry, CheckBoxOnly, ReadOnlyThenEntry };
+    CFocusPage(unsigned id, const char* caption, Kind kind) : CReusePropertyPage(id, caption), m_kind(kind) {}
+    bool OnInitDialog() override
+    {
+        wxPanel* page = GetWindow();
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        if (m_kind == ButtonThenEntry)
+            column->Add(new wxButton(page, wxID_ANY, "浏览(&W)..."));
+        if (m_kind == CheckBoxOnly)
+            column->Add(new wxCheckBox(page, wxID_ANY, "同步到服务器(&S)"));
+        if (m_kind == ReadOnlyThenEntry)
+            column->Add(new wxTextCtrl(page, wxID_ANY, "摘要", wxDefaultPosition, wxDefaultSize,
+                                       wxTE_MULTILINE | wxTE_READONLY));
+        if (m_kind != CheckBoxOnly) {
+            entry = new wxTextCtrl(page, wxID_ANY);
+            column->Add(entry, 0, wxEXPAND);
+        }
+        page->SetSizer(column);
+        return true;
+    }
+    wxTextCtrl* entry = nullptr;
+
+private:
+    Kind m_kind;
+};
+
+}  // namespace
+
+// The title bar shows the page's caption, or the sheet's for a page without one. A page change
+// that hides the control with the focus, or hides or greys the button that had it, gives the focus
+// to the new page's first box (passing over buttons, check boxes and read-only text), else to the
+// default button; so Esc, pressed on the keyboard, cancels the wizard from every page.
+TEST_F(PromptWindow, WizardShowsEachPagesCaptionAndEscCancelsItFromEveryPage)
+{
+    const struct {
+        const char* name;
+        int page;
+        // Where the focus is before the last move: the entry of the page left, or the Back button.
+        bool focusOnBack;
+        const char* title;
+        int focus;  // 0 the page's entry, 1 Next, 2 Finish
+    } cases[] = {
+        {"page 1, its box hidden", 1, false, "向导", 1},
+        {"page 2, Next hidden under Finish", 2, false, "丙页－完成", 0},
+        {"page 0 after Back, Back greyed", 0, true, "甲页－开始", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CThreePageSheet sheet;
+        CFocusPage p0(100, "甲页－开始", CFocusPage::ButtonThenEntry);
+        CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
+        CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
+        for (CReusePropertyPage* page : {static_cast<CReusePropertyPage*>(&p0), static_cast<CReusePropertyPage*>(&p1),
+                                         static_cast<CReusePropertyPage*>(&p2)})
+            sheet.AddPage(page);
+        std::vector<std::string> titles;
+        bool focused = false;
+        bool escaped = false;
+        sheet.CallAfter([&] {
+            ASSERT_TRUE(PumpUntil([&] { return sheet.IsActive(); }, 10s));
+            titles.push_back(sheet.GetTitle().utf8_string());
+            // The teacher types into page 0's box and goes on; on page 1 the focus is then where
+            // the case puts it before moving again.
+            p0.entry->SetFocus();
+            Click(&sheet, ID_WIZNEXT);
+            titles.push_back(sheet.GetTitle().utf8_string());
+            if (c.page == 2) {
+                Click(&sheet, ID_WIZNEXT);
+                titles.push_back(sheet.GetTitle().utf8_string());
+            }
+            if (c.page == 0) {
+                sheet.FindWindow(ID_WIZBACK)->SetFocus();
+                Click(&sheet, ID_WIZBACK);
+                titles.push_back(sheet.GetTitle().utf8_string());
+            }
+            // The page's own buttons arrive posted.
+            PumpUntil([] { return false; }, 200ms);
+            ASSERT_EQ(sheet.GetActiveIndex(), c.page);
+            wxWindow* expected = c.focus == 0 ? (c.page == 0 ? p0.entry : p2.entry)
+                                              : sheet.FindWindow(c.focus == 1 ? ID_WIZNEXT : ID_WIZFINISH);
+            focused = PumpUntil([&] { return HasKeyboardFocus(expected); }, 2s);
+            PumpUntil([] { return false; }, 200ms);
+            wxUIActionSimulator keys;
+            keys.Char(WXK_ESCAPE);
+            escaped = PumpUntil([&] { return !sheet.IsShown(); }, 5s);
+            if (!escaped)
+                sheet.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_TRUE(focused);
+        EXPECT_TRUE(escaped);
+        EXPECT_EQ(titles.back(), c.title);
+        EXPECT_EQ(titles[0], "甲页－开始");
+        EXPECT_EQ(titles[1], "向导");
+    }
 }

@@ -18,7 +18,7 @@ using Tamrovel::Ui::U8;
 using namespace Tamrovel::Dialog::MFC;
 
 CGetCourseInfoPropertyPage::CGetCourseInfoPropertyPage(CParamPropertySheet& sheet, unsigned long wizButtons)
-    : CReusePropertyPage(TemplateId),
+    : CReusePropertyPage(TemplateId, "向导－选择课程"),
       m_sheet(sheet),
       m_dwWizButtons(wizButtons)
 {

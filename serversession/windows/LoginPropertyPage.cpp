@@ -19,7 +19,7 @@ using Tamrovel::Ui::U8;
 using namespace Tamrovel::Dialog::MFC;
 
 CLoginPropertyPage::CLoginPropertyPage(CParamPropertySheet& sheet, const std::string& schoolName)
-    : CReusePropertyPage(TemplateId),
+    : CReusePropertyPage(TemplateId, "向导－登录"),
       m_sheet(sheet),
       m_logic(schoolName)
 {

@@ -205,7 +205,7 @@ TEST_F(ApplySiteTest, CourseSiteStaysOutOfARefusedTarget)
     WriteBytes(documents / "论文.doc", "mine");
     ComposeCommandLine line;
     ASSERT_TRUE(line.Parse(course.dcp.string()));
-    CCompilerWizardLogic wizard(line, temp.Path());
+    CCompilerWizardLogic wizard(line, temp.Path(), temp / "Projects");
     // The progress page's compose thread, run here, with both projects and the course-site link.
     const auto compose = [&](const fs::path& target) {
         auto progress = std::make_unique<CProgressPageLogic>(wizard, nullptr);

@@ -43,3 +43,13 @@ if(CHARS_COMPOSE)
   run_step("the browser check of the titles' characters"
            python3 ${CHECK} check-titles ${CHARS_SITE} ${CHARS_SITE}-titles.txt --shots ${SHOTS})
 endif()
+
+# A course PackLoader filled from a WebCT export: each imported section shows its page in the
+# site's main frame (a screenshot in SHOTS).
+if(WEBCT_COMPOSE)
+  run_step("composing the WebCT course"
+           ${CMAKE_COMMAND} -E env SITECOMPOSER_WEBCT_SITE=${WEBCT_SITE} ${WEBCT_COMPOSE}
+           --gtest_filter=ImportedCourseTest.AWebCtCourseComposesWholeIntoThePackageAndTheSite)
+  run_step("the browser check of the WebCT course's pages"
+           python3 ${CHECK} check-pages ${WEBCT_SITE} ${WEBCT_SITE}-pages.txt --shots ${SHOTS})
+endif()

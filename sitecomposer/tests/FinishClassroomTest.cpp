@@ -18,7 +18,7 @@ namespace {
 
 struct ClassroomRun {
     ClassroomRun(const fs::path& project, const fs::path& program, const fs::path& target)
-        : wizard(Line(project.string() + "|S"), program),
+        : wizard(Line(project.string() + "|S"), program, program / "Projects"),
           html(wizard),
           dest(wizard),
           progress(wizard, nullptr)

@@ -1,7 +1,8 @@
 // ctest-labels: courseserver
 // SiteComposer's wizard for a classroom package on a virtual display, from the target page to the
 // finish page, whose Finish runs the connect wizard against tools/courseserver and starts a
-// MirrorAgent stand-in with the chosen course and the password digest on its standard input.
+// MirrorAgent stand-in with the chosen course and the password digest on its standard input; the
+// title bar of either wizard reads each page's caption.
 #include "support/AgentStub.h"
 #include "support/ComposeCourse.h"
 
@@ -33,6 +34,18 @@ using Tamrovel::Test::PumpUntil;
 namespace {
 
 const fs::path kProgram = SUITE_PROGRAM_DIR;
+const fs::path kShots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+
+// The title bar's text as the X server holds it, once it is the page's: the window manager draws
+// what it reads there. The page's photograph, title bar included, goes to the screenshots.
+std::string TitleOf(wxWindow* wizard, const std::string& caption, const std::string& shot = {})
+{
+    PumpUntil([&] { return Tamrovel::Test::TitleOnScreen(wizard) == caption; }, std::chrono::seconds(5));
+    if (!shot.empty()) {
+        EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(wizard, kShots / shot));
+    }
+    return Tamrovel::Test::TitleOnScreen(wizard);
+}
 
 void Type(wxWindow* window, int id, const std::string& text)
 {
@@ -53,6 +66,7 @@ TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
 
     // The connect wizard is driven when it opens; message boxes are answered OK.
     bool connectShown = false;
+    std::vector<std::string> titles;
     CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
         auto* connect = dynamic_cast<CSynchroConnectWizard*>(dialog);
         if (!connect)
@@ -60,17 +74,19 @@ TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
         connectShown = true;
         connect->CallAfter([&, connect] {
             PumpUntil([&] { return connect->IsShown(); }, std::chrono::seconds(20));
+            titles.push_back(TitleOf(connect, "向导－登录", "connect-wizard-login-caption.png"));
             Type(connect, CLoginPropertyPage::IDC_SERVER, server.Url());
             Type(connect, CLoginPropertyPage::IDC_USERNAME, "teacher");
             Type(connect, CLoginPropertyPage::IDC_PASSWORD, "secret1");
             Click(connect, ID_WIZNEXT);
+            titles.push_back(TitleOf(connect, "向导－选择课程", "connect-wizard-course-caption.png"));
             // The first course of the sorted list is chosen: 大学物理, number 101.
             Click(connect, ID_WIZFINISH);
         });
         return static_cast<int>(wxID_NONE);
     });
 
-    CCompilerWizard wizard("合成向导", nullptr, line, program);
+    CCompilerWizard wizard("合成向导", nullptr, line, program, program / "Projects");
     CIconButton::SetPictureFolder(kProgram / "SiteComposerRes");
     const CAppInfo settings(kProgram / "SiteComposer");
     wizard.ProgressPage().Logic().SetSchoolInfo(settings.GetProvince(), settings.GetSchoolName());
@@ -80,9 +96,13 @@ TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
     bool syncTicked = false;
     wizard.CallAfter([&] {
         ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 2; }, std::chrono::seconds(20)));
+        titles.push_back(TitleOf(&wizard, "合成向导--选择目标文件夹", "sitecomposer-target-caption.png"));
         wizard.DestDirPage().DirEdit()->SetValue(wxString::FromUTF8(target.string()));
         Click(&wizard, ID_WIZNEXT);
+        // Read as the page shows: the composition may end before a photograph would be taken.
+        titles.push_back(TitleOf(&wizard, "合成向导--合成中..."));
         ASSERT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        titles.push_back(TitleOf(&wizard, "合成向导--完成", "sitecomposer-finish-caption.png"));
         // The finish page as after a package composed (whether or not this build composes one).
         wizard.ProgressPage().Logic().m_bSuccess = true;
         wizard.ProgressPage().Logic().m_strError.clear();
@@ -97,6 +117,8 @@ TEST(FinishClassroomUiTest, FinishConnectsAndStartsMirrorAgent)
     EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
     EXPECT_TRUE(syncTicked);
     EXPECT_TRUE(connectShown);
+    EXPECT_EQ(titles, (std::vector<std::string>{"合成向导--选择目标文件夹", "合成向导--合成中...", "合成向导--完成",
+                                                "向导－登录", "向导－选择课程"}));
     EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text;
 
     const std::string digest = Tamrovel::MD5HexOfBytes("secret1");

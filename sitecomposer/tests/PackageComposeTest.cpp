@@ -461,7 +461,7 @@ TEST_F(PackageComposeTest, TheProgressPageComposesAPackageRun)
     course.AddFile("N4/Content.htm", "<html><body>one</body></html>");
     ComposeCommandLine line;
     ASSERT_TRUE(line.Parse(course.ProjectPath().string() + "|S"));
-    const CCompilerWizardLogic wizard(line, temp.Path());
+    const CCompilerWizardLogic wizard(line, temp.Path(), temp / "Projects");
     CApplySettingPageLogic apply(wizard);
     CBookHtmlSettingPageLogic html(wizard);
     CSelectDestDirPageLogic dest(wizard);

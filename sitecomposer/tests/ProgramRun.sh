@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SiteComposer itself on a display, driven by keys; each case checks the program's exit status
-# (0 composed, 1 failed or refused, 2 cancelled) and what it left behind.
+# (0 composed, 1 failed or refused, 2 cancelled), what it left behind and, for a page of 2 GB, its
+# peak memory.
 #   ProgramRun.sh <program folder>
 # The classroom package's finish page is pictured in the screenshot folder beside the program folder.
 set -euo pipefail
@@ -9,6 +10,7 @@ work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/../../scripts/program-run.sh"
+own_user "$work/user"
 
 # A fresh copy of the sample course whose target page offers <target>.
 course() {
@@ -110,6 +112,45 @@ case_below_a_file() {
   [ "$(cat "$work/afile")" = "a file" ] || { echo "the file changed"; return 1; }
 }
 
+# "<sample>.ktp|<mode>" over a copy whose first page is 2 GB long and a few kilobytes on the disk:
+# the run fails, its standard error names the page and its size in Chinese, SiteComposer's peak
+# memory stays below 400 MB, and what it leaves takes no more than a few megabytes of the disk.
+large_page() {
+  local mode=$1 target="$work/large out" peak
+  course "$target"
+  rm -rf "$target"
+  local page="$work/course/课程网站/Data/Courseware/NodeResource/N4/Content.htm"
+  truncate -s 2G "$page"
+  "$program/SiteComposer" "$project|$mode" 2> "$work/errors" &
+  pid=$!
+  first_window SiteComposer || return 1
+  if [ "$mode" = H ]; then
+    key space
+    key alt+n
+  fi
+  key alt+s
+  # The site takes its place though a section failed; the package is refused at its first page
+  # and its work folder goes again at once.
+  for _ in $(seq 1 120); do
+    [ "$mode" = S ] && break
+    [ -f "$target/Content/ViewContent3.htm" ] && [ ! -f "$target/KTCourse.mdb" ] && break
+    sleep 0.5
+  done
+  sleep 4
+  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  mkdir -p "$program/../screenshots"
+  import -window root "$program/../screenshots/sitecomposer-large-page-$mode.png" || true
+  key Return
+  ended || return 1
+  reason_in_chinese "$work/errors" "栏目【课程简介】没有合成：网页 $page 有 2.0 GB，超过了上限 32 MB。" || return 1
+  [ "${peak:-0}" -lt $((400 * 1024)) ] || { echo "SiteComposer's peak memory was ${peak} kB"; return 1; }
+  local disk
+  disk=$(du -sk "$work/large out" 2>/dev/null | cut -f1)
+  [ "${disk:-0}" -lt $((64 * 1024)) ] || { echo "the target takes ${disk} kB of the disk"; return 1; }
+}
+case_large_page_site() { large_page H; }
+case_large_page_package() { large_page S; }
+
 failures=0
 while read -r name expected; do
   status=""
@@ -129,5 +170,7 @@ refused 1
 cancelled 2
 package 0
 below_a_file 1
+large_page_site 1
+large_page_package 1
 TABLE
 exit "$failures"

@@ -3,6 +3,7 @@
 // database.
 #include "support/ComposeCourse.h"
 
+#include "sitecomposer/ComposingFolder.h"
 #include "sitecomposer/windows/CompilerWizard.h"
 #include "sitecomposer/windows/FinishPropertyPage.h"
 #include "sitecomposer/windows/ProgressPropertyPage.h"
@@ -13,13 +14,19 @@
 #include "../../promptkit/tests/support/DialogDriver.h"
 
 #include "coursestore/AppInfo.h"
+#include "coursestore/CourseProjectFile.h"
+#include "uikit/OpenDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/timer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel::Dialog::MFC;
@@ -35,6 +42,9 @@ class SiteComposerUiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The wizard measured again as it shows, as the program's dialogs are: the first window of
+        // a run learns the window manager's frame only then.
+        Tamrovel::Ui::COpenDialogs::Get();
         fs::copy(kProgram / "SampleCourse" / "数据结构", temp / "数据结构", fs::copy_options::recursive);
         project = temp / "数据结构" / "课程网站" / "数据结构.ktp";
         ASSERT_TRUE(line.Parse(project.string() + "|H"));
@@ -81,7 +91,7 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
 {
     CDialogHook hook(wxID_OK);
     const fs::path target = temp / "合成 结果";
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string result;
     fs::path siteShown;
@@ -146,7 +156,7 @@ TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
     fs::copy_file(project, dcp);
     CDialogHook hook;
     const fs::path target = temp / "两个网站";
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string result;
     bool viewShown = true;
@@ -180,7 +190,7 @@ TEST_F(SiteComposerUiTest, CancelOrEscapeOnTheProgressPageAsksFirstAndLeavesNoDa
         SCOPED_TRACE(byEscape ? "Escape" : "the Cancel button");
         CDialogHook hook(wxID_OK);
         const fs::path target = temp / (byEscape ? "escaped" : "cancelled");
-        CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+        CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
         Prepare(wizard);
         bool asked = false;
         wizard.CallAfter([&] {
@@ -220,10 +230,191 @@ TEST_F(SiteComposerUiTest, CancelOrEscapeOnTheProgressPageAsksFirstAndLeavesNoDa
     }
 }
 
+// A cancel that comes while the copy runs: the progress page says at once that it is cancelling,
+// then that it removes the unfinished work, its bar moving as the files go, and stays painted
+// meanwhile; the target is not made.
+TEST_F(SiteComposerUiTest, ACancelSaysSoWhileTheUnfinishedWorkIsRemoved)
+{
+    const fs::path resource = temp / "数据结构" / "课程网站" / "Data" / "Courseware" / "NodeResource" / "N9";
+    // Many files before the big one in the copy's order, so that there is work to remove.
+    for (int i = 0; i < 6000; ++i)
+        WriteBytes(resource / "aa" / ("page" + std::to_string(i) + ".htm"), "<p>页</p>");
+    WriteBytes(resource / "big.bin", std::string(64 << 20, 'x'));
+    CDialogHook hook(wxID_OK);
+    const fs::path target = temp / "取消的合成";
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
+    Prepare(wizard);
+    std::vector<std::string> texts;
+    int discardPosition = 0;
+    bool shot = false;
+    wxTimer watch;
+    wizard.CallAfter([&] {
+        StartComposing(wizard, target);
+        wxWindow* page = wizard.ProgressPage().GetWindow();
+        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
+        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
+        ASSERT_TRUE(status && bar);
+        EXPECT_TRUE(PumpUntil([&] { return status->GetLabel().Contains("big.bin"); }, std::chrono::seconds(60)));
+        // The status line as the page shows it while the cancel waits for the compose thread.
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const std::string text = status->GetLabel().utf8_string();
+            if (texts.empty() || texts.back() != text)
+                texts.push_back(text);
+            if (text != "正在取消合成，删除未完成的合成结果...")
+                return;
+            discardPosition = std::max(discardPosition, bar->GetValue());
+            // Once the bar moves: the photograph's own wait lets this handler run on meanwhile.
+            if (!shot && discardPosition > 0) {
+                shot = true;
+                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                              "sitecomposer-cancel-removing.png"));
+            }
+        });
+        watch.Start(2);
+        Click(&wizard, wxID_CANCEL);
+        watch.Stop();
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+    const auto cancelling = std::find(texts.begin(), texts.end(), "正在取消合成，请稍候...");
+    const auto removing = std::find(texts.begin(), texts.end(), "正在取消合成，删除未完成的合成结果...");
+    EXPECT_NE(cancelling, texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_NE(removing, texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_LT(cancelling, removing);
+    EXPECT_GT(discardPosition, 0);
+    EXPECT_TRUE(shot);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+}
+
+// The first page of a course-site run and of an application-website run reads its caption in the
+// title bar, as the X server holds it for the window manager.
+TEST_F(SiteComposerUiTest, TheSettingsPagesShowTheirCaptions)
+{
+    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
+    fs::create_directories(dcp.parent_path());
+    fs::copy_file(project, dcp);
+    const struct {
+        std::string argument;
+        int page;
+        const char* caption;
+        const char* shot;
+    } runs[] = {
+        {project.string() + "|H", 1, "合成向导--课程网站设置", "sitecomposer-course-site-caption.png"},
+        {dcp.string(), 0, "合成向导--申报网站设置", "sitecomposer-application-site-caption.png"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.argument);
+        ComposeCommandLine argument;
+        ASSERT_TRUE(argument.Parse(run.argument));
+        CCompilerWizard wizard("合成向导", nullptr, argument, kProgram, kProgram / "Projects");
+        std::string title;
+        wizard.CallAfter([&] {
+            ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == run.page; },
+                                  std::chrono::seconds(20)));
+            PumpUntil([&] { return Tamrovel::Test::TitleOnScreen(&wizard) == run.caption; }, std::chrono::seconds(5));
+            title = Tamrovel::Test::TitleOnScreen(&wizard);
+            EXPECT_TRUE(
+                Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" / run.shot));
+            Click(&wizard, wxID_CANCEL);
+        });
+        EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+        EXPECT_EQ(title, run.caption);
+    }
+}
+
+// Every file below the folder by its relative path, with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+    return files;
+}
+
+// A colleague's course remembers a folder of the teacher's own as its last target: the target page
+// shows it as a proposal from the course's settings, and 开始合成 asks, naming the folder, before
+// anything is written. 否 keeps the page and every file byte for byte; 是 composes, and of the
+// teacher's files only the one the site writes itself (Index.htm) is replaced.
+TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
+{
+    const fs::path target = temp / "老师的文件夹";
+    const std::map<std::string, std::string> mine = {
+        {"Index.htm", "<p>我的主页</p>"}, {"Css/my.css", "body{}"}, {"Content/notes.txt", "笔记"}};
+    for (const auto& [file, bytes] : mine)
+        WriteBytes(target / file, bytes);
+    CCourseProjectFile settings;
+    settings.SetFileName(project);
+    ASSERT_TRUE(settings.Read());
+    settings.SetLastDir(target.string());
+    ASSERT_TRUE(settings.Write());
+
+    const fs::path shots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+    CDialogHook hook(wxID_NONE);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
+    Prepare(wizard);
+    std::string proposed, note, result;
+    int pageAfterNo = -1;
+    std::map<std::string, std::string> afterNo;
+    bool shot = false;
+    wizard.CallAfter([&] {
+        EXPECT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
+        dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(1023, &wizard))->SetValue(false);
+        Click(&wizard, ID_WIZNEXT);
+        proposed = wizard.DestDirPage().DirEdit()->GetValue().utf8_string();
+        for (wxWindow* child : wizard.DestDirPage().GetWindow()->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child);
+                text && text->GetLabel().Contains(wxString::FromUTF8("课程设置")))
+                note = text->GetLabel().utf8_string();
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&wizard, shots / "sitecomposer-proposed-target.png"));
+        {
+            const Tamrovel::Test::CMessageBoxClicker no(wxID_NO, shots / "sitecomposer-target-question.png");
+            Click(&wizard, ID_WIZNEXT);
+            PumpUntil([&] { return no.Answered(); }, std::chrono::seconds(20));
+            shot = no.Shot();
+        }
+        pageAfterNo = wizard.GetActiveIndex();
+        afterNo = FilesBelow(target);
+        {
+            const Tamrovel::Test::CMessageBoxClicker yes(wxID_YES);
+            Click(&wizard, ID_WIZNEXT);
+            PumpUntil([&] { return yes.Answered(); }, std::chrono::seconds(20));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
+        Click(&wizard, ID_WIZFINISH);
+    });
+    const int ended = wizard.DoModal();
+    EXPECT_EQ(ended, ID_WIZFINISH);
+    EXPECT_EQ(proposed, target.string());
+    EXPECT_EQ(note, "这是课程设置中记下的上次合成的文件夹，请您确认。");
+    EXPECT_TRUE(shot);
+    ASSERT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(hook.messages[0].text, "目标文件夹 " + target.string() +
+                                         " 中已有别的文件，它不是以前合成的课程网站或数据包。\n合成会写入这个文件夹："
+                                         "与合成结果同名的文件将被替换，其余文件保留。\n\n您确定要合成到这个文件夹吗？");
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(hook.messages[0].style & wxYES_NO);
+    EXPECT_TRUE(hook.messages[0].style & wxICON_QUESTION);
+    // 否: the page stays, and not a byte of the folder changed.
+    EXPECT_EQ(pageAfterNo, 2);
+    EXPECT_EQ(afterNo, mine);
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+    // 是: the site is there beside the teacher's files.
+    EXPECT_EQ(result, "合成成功完成！");
+    EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
+    EXPECT_EQ(ReadBytes(target / "Css" / "my.css"), mine.at("Css/my.css"));
+    EXPECT_EQ(ReadBytes(target / "Content" / "notes.txt"), mine.at("Content/notes.txt"));
+    EXPECT_NE(ReadBytes(target / "Index.htm"), mine.at("Index.htm"));
+}
+
 TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)
 {
     CDialogHook hook(wxID_OK);
-    CCompilerWizard wizard("合成向导", nullptr, line, kProgram);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     wizard.CallAfter([&] {
         ASSERT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
         Click(&wizard, wxID_CANCEL);

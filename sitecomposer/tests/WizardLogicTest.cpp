@@ -5,6 +5,7 @@
 #include "sitecomposer/ApplySettingPageLogic.h"
 #include "sitecomposer/BookHtmlSettingPageLogic.h"
 #include "sitecomposer/CompilerWizardLogic.h"
+#include "sitecomposer/ComposingFolder.h"
 #include "sitecomposer/FinishPageLogic.h"
 #include "sitecomposer/ProgressPageLogic.h"
 #include "sitecomposer/SelectDestDirPageLogic.h"
@@ -57,8 +58,11 @@ public:
     }
     void MarkStep(int step) override
     {
-        std::lock_guard lock(mutex);
-        steps.push_back(step);
+        {
+            std::lock_guard lock(mutex);
+            steps.push_back(step);
+        }
+        // Outside the lock: a step's hook may cancel, which reports at once.
         if (onStep)
             onStep(step);
     }
@@ -94,12 +98,12 @@ public:
 TEST(WizardLogicTest, PagesShownByArgument)
 {
     const fs::path program = "/opt/suite";
-    EXPECT_EQ(CCompilerWizardLogic(Line("a.dcp"), program).ShownPages(),
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.dcp"), program, program / "Projects").ShownPages(),
               (std::vector<Page>{Page::PageApplySetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
     EXPECT_EQ(
-        CCompilerWizardLogic(Line("a.ktp|H"), program).ShownPages(),
+        CCompilerWizardLogic(Line("a.ktp|H"), program, program / "Projects").ShownPages(),
         (std::vector<Page>{Page::PageBookHtmlSetting, Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
-    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|S"), program).ShownPages(),
+    EXPECT_EQ(CCompilerWizardLogic(Line("a.ktp|S"), program, program / "Projects").ShownPages(),
               (std::vector<Page>{Page::PageSelectDestDir, Page::PageProgress, Page::PageFinish}));
 }
 
@@ -110,7 +114,7 @@ TEST(WizardLogicTest, SaveLastDirUsesTheCourseNameForBothProjects)
     WriteProject(own, {5, "Y", "T"});
     WriteProject(temp / "Old" / "课程网站" / "Y.ktp", {5, "Y", "T"});
     WriteProject(temp / "Old" / "申报网站" / "Y.dcp", {5, "Y", "T"});
-    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path());
+    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path(), temp / "Projects");
     EXPECT_EQ(wizard.GetCourseName(), "Y");
     EXPECT_TRUE(wizard.SaveLastDir("/data/合成 结果"));
     for (const fs::path& path : {temp / "Old" / "课程网站" / "Y.ktp", temp / "Old" / "申报网站" / "Y.dcp"}) {
@@ -137,7 +141,7 @@ TEST(WizardLogicTest, SaveLastDirWritesNoProjectOutsideTheCourseFolder)
     WriteProject(own, {5, "../../Other/课程网站/Y", "T"});
     const fs::path other = temp / "Other" / "课程网站" / "Y.ktp";
     WriteProject(other, {6, "Y", "T"});
-    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path());
+    CCompilerWizardLogic wizard(Line(own.string() + "|H"), temp.Path(), temp / "Projects");
     EXPECT_TRUE(wizard.SaveLastDir("/data/x"));
     CCourseProjectFile project;
     project.SetFileName(other);
@@ -153,7 +157,7 @@ TEST(WizardLogicTest, ApplySettingChoicesAndChecks)
     WriteProject(temp / "B.ktp", {6, "B", "T"});
     fs::create_directories(temp / "bad");
     WriteBytes(temp / "bad" / "C.ktp", "not a project");
-    CCompilerWizardLogic wizard(Line(dcp.string()), temp.Path());
+    CCompilerWizardLogic wizard(Line(dcp.string()), temp.Path(), temp / "Projects");
     CApplySettingPageLogic page(wizard);
     EXPECT_TRUE(page.IsShown());
 
@@ -188,7 +192,7 @@ TEST(WizardLogicTest, BookHtmlSettingChecksTheApplicationWebsite)
     WriteProject(ktp, {5, "A", "T"});
     WriteProject(temp / "A" / "申报网站" / "A.dcp", {5, "A", "T"});
     WriteProject(temp / "B.dcp", {6, "B", "T"});
-    CCompilerWizardLogic wizard(Line(ktp.string() + "|H"), temp.Path());
+    CCompilerWizardLogic wizard(Line(ktp.string() + "|H"), temp.Path(), temp / "Projects");
     CBookHtmlSettingPageLogic page(wizard);
     EXPECT_EQ(page.InitialApplyProject(), (temp / "Projects" / "A" / "申报网站" / "A.dcp").string());
     EXPECT_EQ(page.Next(true, (temp / "x.dcp").string()).text, "您选择的工程文件不存在！");
@@ -202,7 +206,7 @@ TEST(WizardLogicTest, StepTextsAndRows)
 {
     EXPECT_EQ(CProgressPageLogic::StepOfText("正在合成内容..."), 3);
     EXPECT_EQ(CProgressPageLogic::StepOfText("正在合成内容"), -1);
-    CCompilerWizardLogic package(Line("a.ktp|S"), "/opt");
+    CCompilerWizardLogic package(Line("a.ktp|S"), "/opt", "/opt/Projects");
     CProgressPageLogic progress(package, nullptr);
     CApplySettingPageLogic apply(package);
     CBookHtmlSettingPageLogic html(package);
@@ -218,7 +222,7 @@ TEST(WizardLogicTest, StepTextsAndRows)
 // One run of the wizard's pages over an argument, with the test's school and templates.
 struct WizardRun {
     WizardRun(const std::string& arg, const fs::path& program, CProgressPageLogic::IView* view)
-        : wizard(Line(arg), program),
+        : wizard(Line(arg), program, program / "Projects"),
           apply(wizard),
           html(wizard),
           dest(wizard),
@@ -291,7 +295,7 @@ TEST_F(WizardRunTest, AFailedApplicationWebsiteIsReportedAlthoughTheCourseSiteFo
 TEST(WizardLogicTest, EveryComposerFailureIsListed)
 {
     // Both composers of a classroom run with an application website fail: both texts, in order.
-    CCompilerWizardLogic wizard(Line("a.dcp"), "/opt");
+    CCompilerWizardLogic wizard(Line("a.dcp"), "/opt", "/opt/Projects");
     CProgressPageLogic progress(wizard, nullptr);
     CApplySettingPageLogic apply(wizard);
     apply.m_strBookProject = "/nowhere/课程网站/a.ktp";
@@ -351,9 +355,51 @@ TEST_F(WizardRunTest, CancelDuringTheCompositionLeavesNoDatabaseAndNoFinishPage)
     EXPECT_FALSE(fs::exists(temp / "out" / "KTCourse.mdb"));
 }
 
+// A cancel says so at once; what the run reports after it is the cancel's own: the removal of the
+// unfinished work with the share removed, up to the whole, never the work that stopped.
+TEST_F(WizardRunTest, ACancelReportsItselfAndTheRemovalOfTheUnfinishedWork)
+{
+    WizardRun run(project.string() + "|H", temp.Path(), &view);
+    ASSERT_FALSE(run.dest.Next((temp / "out").string()));
+    run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> reports;
+    std::atomic<bool> cancelled{false};
+    view.onStatus = [&](const std::string& text, int position) {
+        std::lock_guard lock(mutex);
+        if (cancelled)
+            reports.emplace_back(text, position);
+    };
+    view.onStep = [&](int step) {
+        if (step != 3)
+            return;
+        cancelled = true;
+        run.progress.CancelComposing();
+    };
+    run.progress.Start();
+    ASSERT_TRUE(view.WaitForThreadEnd());
+    run.progress.CancelAndWait();
+    EXPECT_FALSE(view.ended);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front(), std::make_pair(std::string("正在取消合成，请稍候..."), -1));
+    int last = 0;
+    for (size_t i = 1; i < reports.size(); ++i) {
+        const auto& [text, position] = reports[i];
+        EXPECT_TRUE(text == "正在取消合成，请稍候..." || text == "正在取消合成，删除未完成的合成结果...") << text;
+        if (text == "正在取消合成，删除未完成的合成结果...") {
+            EXPECT_GE(position, last);
+            last = position;
+        }
+    }
+    EXPECT_EQ(reports.back(), std::make_pair(std::string("正在取消合成，删除未完成的合成结果..."), 100));
+    EXPECT_FALSE(fs::exists(temp / "out"));
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(temp / "out")));
+}
+
 TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessItIs)
 {
-    WriteBytes(temp / "out" / "Content" / "Old.htm", "the earlier site");
+    // The page of a section the earlier site had and the course no longer has.
+    WriteBytes(temp / "out" / "Content" / "ViewContent99.htm", "the earlier site");
     WizardRun run(project.string() + "|H", temp.Path(), &view);
     ASSERT_FALSE(run.dest.Next((temp / "out").string()));
     run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
@@ -369,7 +415,7 @@ TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessI
     EXPECT_TRUE(view.ended) << "the wizard would close as cancelled";
     EXPECT_TRUE(run.progress.m_bSuccess);
     EXPECT_TRUE(fs::exists(temp / "out" / "Content" / "ViewContent4.htm"));
-    EXPECT_FALSE(fs::exists(temp / "out" / "Content" / "Old.htm"));
+    EXPECT_FALSE(fs::exists(temp / "out" / "Content" / "ViewContent99.htm"));
 
     CFinishPageLogic finish = run.Finish();
     EXPECT_EQ(finish.OnSetActive().ResultText,

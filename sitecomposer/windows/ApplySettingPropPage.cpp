@@ -81,7 +81,7 @@ void CApplySettingPropPage::OnButton()
     if (m_wizard.ApplyLogic().GetChoice() != Choice::ChoiceHtml)
         return;
     wxFileDialog dialog(GetWindow(), Tamrovel::Ui::FileDialogTitle("选择课程网站工程文件", wxFD_OPEN),
-                        U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()), wxString(),
+                        U8(m_wizard.Logic().GetProjectsFolder().string()), wxString(),
                         U8("课程网站工程文件 (*.ktp)|*.ktp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         m_pEdit->SetValue(dialog.GetPath());

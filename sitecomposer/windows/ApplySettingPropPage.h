@@ -13,7 +13,7 @@ class wxTextCtrl;
 class CApplySettingPropPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CApplySettingPropPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageApplySetting),
+        : CReusePropertyPage(CCompilerWizardLogic::PageApplySetting, "合成向导--申报网站设置"),
           m_wizard(wizard)
     {
     }

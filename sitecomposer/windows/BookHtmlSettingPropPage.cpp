@@ -45,7 +45,7 @@ bool CBookHtmlSettingPropPage::OnInitDialog()
     });
     m_pBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         wxFileDialog dialog(GetWindow(), Tamrovel::Ui::FileDialogTitle("选择申报网站工程文件", wxFD_OPEN),
-                            U8((m_wizard.Logic().GetProgramFolder() / "Projects").string()), wxString(),
+                            U8(m_wizard.Logic().GetProjectsFolder().string()), wxString(),
                             U8("申报网站工程文件 (*.dcp)|*.dcp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() == wxID_OK)
             m_pEdit->SetValue(dialog.GetPath());

@@ -12,7 +12,7 @@ class wxTextCtrl;
 class CBookHtmlSettingPropPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CBookHtmlSettingPropPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageBookHtmlSetting),
+        : CReusePropertyPage(CCompilerWizardLogic::PageBookHtmlSetting, "合成向导--课程网站设置"),
           m_wizard(wizard)
     {
     }

@@ -13,9 +13,9 @@ using namespace Tamrovel::Dialog::MFC;
 
 namespace {
 
-unsigned FirstPageIndex(const ComposeCommandLine& line, const std::filesystem::path& programFolder)
+unsigned FirstPageIndex(const ComposeCommandLine& line)
 {
-    const auto first = CCompilerWizardLogic(line, programFolder).ShownPages().front();
+    const auto first = CCompilerWizardLogic(line, {}, {}).ShownPages().front();
     for (unsigned i = 0; i < std::size(CCompilerWizardLogic::PageOrder); ++i) {
         if (CCompilerWizardLogic::PageOrder[i] == first)
             return i;
@@ -26,9 +26,9 @@ unsigned FirstPageIndex(const ComposeCommandLine& line, const std::filesystem::p
 }  // namespace
 
 CCompilerWizard::CCompilerWizard(const char* caption, wxWindow* parent, const ComposeCommandLine& commandLine,
-                                 const std::filesystem::path& programFolder)
-    : CReusePropertySheet(caption, parent, FirstPageIndex(commandLine, programFolder)),
-      m_logic(commandLine, programFolder),
+                                 const std::filesystem::path& programFolder, const std::filesystem::path& projectsFolder)
+    : CReusePropertySheet(caption, parent, FirstPageIndex(commandLine)),
+      m_logic(commandLine, programFolder, projectsFolder),
       m_applyLogic(m_logic),
       m_bookHtmlLogic(m_logic),
       m_destDirLogic(m_logic)
@@ -91,6 +91,8 @@ bool CCompilerWizard::ConfirmCancel()
     // The composition may have ended while the question was up: the finish page then tells how.
     if (GetActiveIndex() != PageIndex(CCompilerWizardLogic::PageProgress))
         return false;
+    // The page says what the cancel does while it waits; a second cancel has nothing to add.
+    EnableCancel(false);
     m_pProgress->CancelAndWait();
     // Too late: the run has ended, its new content is in place, and the finish page tells how.
     if (m_pProgress->Logic().HasEnded()) {
@@ -124,12 +126,6 @@ void CCompilerWizard::EnableCancel(bool enable)
 {
     if (wxWindow* cancel = FindWindow(wxID_CANCEL))
         cancel->Enable(enable);
-}
-
-void CCompilerWizard::FocusCancel()
-{
-    if (wxWindow* cancel = FindWindow(wxID_CANCEL))
-        cancel->SetFocus();
 }
 
 unsigned long CCompilerWizard::OnPageQueryWizardButton(unsigned index)

@@ -27,7 +27,7 @@ class CFinishPropertyPage;
 class CCompilerWizard : public Tamrovel::Dialog::MFC::CReusePropertySheet {
 public:
     CCompilerWizard(const char* caption, wxWindow* parent, const ComposeCommandLine& commandLine,
-                    const std::filesystem::path& programFolder);
+                    const std::filesystem::path& programFolder, const std::filesystem::path& projectsFolder);
     ~CCompilerWizard() override;
 
     CCompilerWizardLogic& Logic() { return m_logic; }
@@ -51,9 +51,6 @@ public:
     // Shows a page's message box.
     void SetNextLabel(const char* label);
     void EnableCancel(bool enable);
-    // The focus on Cancel: the button the teacher clicked goes away, and with the focus nowhere
-    // Escape would reach no window.
-    void FocusCancel();
 
     unsigned long OnPageQueryWizardButton(unsigned index) override;
     // SiteComposer's exit status after DoModal returned result.

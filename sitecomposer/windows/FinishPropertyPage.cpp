@@ -14,7 +14,7 @@
 #include <wx/textctrl.h>
 
 CFinishPropertyPage::CFinishPropertyPage(CCompilerWizard& wizard)
-    : CReusePropertyPage(CCompilerWizardLogic::PageFinish),
+    : CReusePropertyPage(CCompilerWizardLogic::PageFinish, "合成向导--完成"),
       m_wizard(wizard),
       m_logic(wizard.Logic(), wizard.ProgressPage().Logic(), wizard.BookHtmlLogic(), wizard.DestDirLogic())
 {

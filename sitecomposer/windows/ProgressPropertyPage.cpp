@@ -20,7 +20,7 @@ constexpr int kStatusLineReport = 1;
 }  // namespace
 
 CProgressPropertyPage::CProgressPropertyPage(CCompilerWizard& wizard)
-    : CReusePropertyPage(CCompilerWizardLogic::PageProgress),
+    : CReusePropertyPage(CCompilerWizardLogic::PageProgress, "合成向导--合成中..."),
       m_wizard(wizard),
       m_logic(wizard.Logic(), this)
 {
@@ -50,7 +50,9 @@ bool CProgressPropertyPage::OnInitDialog()
             m_pStepMark[i]->Disable();
             m_pStepMark[i]->Hide();
             m_rows[i] = new wxStaticText(page, kRowIds[i], U8(CProgressPageLogic::StepTexts[i]));
-            row->Add(m_pStepMark[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+            // A mark shown later takes the place it had hidden: the page does not grow under the
+            // status line and the bar, which the sheet's size (fitted as it opens) would cut off.
+            row->Add(m_pStepMark[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 6);
             row->Add(m_rows[i], 1, wxALIGN_CENTER_VERTICAL);
             row->SetMinSize(wxSize(-1, 20));
             box->Add(row, 0, wxEXPAND | wxALL, 3);
@@ -78,15 +80,13 @@ bool CProgressPropertyPage::OnSetActive()
         m_rows[i]->Show(rows[i].Shown);
     }
     GetWindow()->Layout();
-    // Escape asks as the Cancel button does.
-    m_wizard.FocusCancel();
     m_logic.Start();
     return active;
 }
 
 void CProgressPropertyPage::CancelAndWait()
 {
-    m_logic.Cancel();
+    m_logic.CancelComposing();
     // The window keeps painting until the compose thread announces its end.
     Tamrovel::Ui::WaitWithEvents([this] { return !m_logic.IsComposing(); });
     m_logic.CancelAndWait();
@@ -95,8 +95,10 @@ void CProgressPropertyPage::CancelAndWait()
 void CProgressPropertyPage::OnStatus(const std::string& text, int position)
 {
     m_channel.PostLatest(kStatusLineReport, [this, text, position] {
-        m_pStatus->SetLabel(U8(text));
-        m_progress->SetValue(std::clamp(position, 0, 100));
+        if (!text.empty())
+            m_pStatus->SetLabel(U8(text));
+        if (position != -1)
+            m_progress->SetValue(std::clamp(position, 0, 100));
     });
 }
 

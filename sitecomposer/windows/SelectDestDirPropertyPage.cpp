@@ -21,6 +21,8 @@ bool CSelectDestDirPropertyPage::OnInitDialog()
     row->Add(m_pEdit, 1, wxALL, 5);
     row->Add(browse, 0, wxALL, 5);
     box->Add(row, 0, wxEXPAND);
+    m_pProposal = new wxStaticText(page, wxID_ANY, wxString());
+    box->Add(m_pProposal, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     column->Add(box, 1, wxEXPAND | wxALL, 5);
     page->SetSizer(column);
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -35,6 +37,7 @@ bool CSelectDestDirPropertyPage::OnSetActive()
 {
     m_wizard.SetNextLabel("开始合成(&S)");
     m_pEdit->SetValue(U8(m_wizard.DestDirLogic().InitialDir()));
+    m_pProposal->SetLabel(U8(m_wizard.DestDirLogic().ProposalNote()));
     return CReusePropertyPage::OnSetActive();
 }
 
@@ -46,7 +49,13 @@ long CSelectDestDirPropertyPage::OnWizardBack()
 
 long CSelectDestDirPropertyPage::OnWizardNext()
 {
-    const Tamrovel::Message message = m_wizard.DestDirLogic().Next(m_pEdit->GetValue().utf8_string());
+    const std::string dir = m_pEdit->GetValue().utf8_string();
+    // Asked before anything is written or remembered: No keeps the page and the folder as they are.
+    if (const Tamrovel::Message question = m_wizard.DestDirLogic().TargetQuestion(dir);
+        question && Tamrovel::Ui::ShowMessage(GetWindow(), question, Tamrovel::MessageButtons::YesNo) !=
+                        Tamrovel::MessageAnswer::Yes)
+        return -1;
+    const Tamrovel::Message message = m_wizard.DestDirLogic().Next(dir);
     if (message) {
         Tamrovel::Ui::ShowMessage(GetWindow(), message);
         return -1;

@@ -5,12 +5,13 @@
 
 #include "promptkit/ReusePropertyPage.h"
 
+class wxStaticText;
 class wxTextCtrl;
 
 class CSelectDestDirPropertyPage : public Tamrovel::Dialog::MFC::CReusePropertyPage {
 public:
     explicit CSelectDestDirPropertyPage(CCompilerWizard& wizard)
-        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir),
+        : CReusePropertyPage(CCompilerWizardLogic::PageSelectDestDir, "合成向导--选择目标文件夹"),
           m_wizard(wizard)
     {
     }
@@ -23,4 +24,6 @@ public:
 private:
     CCompilerWizard& m_wizard;
     wxTextCtrl* m_pEdit = nullptr;
+    // Where the proposed folder comes from, when the course's settings proposed it.
+    wxStaticText* m_pProposal = nullptr;
 };

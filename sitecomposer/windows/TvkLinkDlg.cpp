@@ -36,11 +36,8 @@ CTvkLinkDlg::CTvkLinkDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U8("翠�
     addRow("密  码(&P)", IDC_PASSWORD, wxTE_PASSWORD);
     column->Add(account, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     column->Add(new wxStaticText(this, wxID_ANY, U8("*注意：请勿填写教师帐号，以保护课程资源。")), 0, wxALL, 10);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, U8("确定(&O)")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, U8("取消(&C)")), 0, wxALL, 5);
-    column->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    // "确定(&O)", the default button, which Enter in a box presses, and "取消(&C)".
+    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(column);
 
     m_pGuest->SetValue(true);

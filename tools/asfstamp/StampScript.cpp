@@ -1,5 +1,6 @@
 #include "tools/asfstamp/StampScript.h"
 
+#include "foundation/PageText.h"
 #include "foundation/Text.h"
 
 #include <fstream>
@@ -47,13 +48,15 @@ std::optional<uint64_t> ParseTimeText(std::string_view text)
     return ((Number(parts[0]) * 60 + minutes) * 60 + seconds) * 1000 + Number(parts[3]);
 }
 
-StampScript ParseStampScript(std::string_view cp936Text)
+namespace {
+
+// The script's lines, their texts read by decode.
+StampScript ParseScriptLines(std::string_view rest, std::string (*decode)(std::string_view))
 {
     StampScript script;
     Table table = Table::None;
     bool sawMarkers = false, sawScripts = false;
     size_t lineNumber = 0;
-    std::string_view rest = cp936Text;
     while (!rest.empty()) {
         const size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
@@ -62,8 +65,8 @@ StampScript ParseStampScript(std::string_view cp936Text)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         auto fail = [&](const std::string& why) {
-            throw CRunException("Script file line " + std::to_string(lineNumber) + ": " + why + ": \"" +
-                                FromCp936(line) + "\"");
+            throw CRunException("Script file line " + std::to_string(lineNumber) + ": " + why + ": \"" + decode(line) +
+                                "\"");
         };
         if (table == Table::None) {
             if (line.empty() || line.front() == ';')
@@ -97,7 +100,7 @@ StampScript ParseStampScript(std::string_view cp936Text)
             fail("the time lies beyond what a stream's 32-bit times hold");
         const std::string_view text = line.substr(blank + 1);
         if (table == Table::Markers) {
-            script.markers.push_back({*time * 10000, FromCp936(text)});
+            script.markers.push_back({*time * 10000, decode(text)});
             continue;
         }
         const size_t second = text.find(' ');
@@ -122,6 +125,16 @@ StampScript ParseStampScript(std::string_view cp936Text)
     if (table == Table::Scripts)
         throw CRunException("Script file: end_script_table is missing.");
     return script;
+}
+
+}  // namespace
+
+StampScript ParseStampScript(std::string_view scriptText)
+{
+    // Behind the byte-order mark the script is UTF-8: a marker name then holds any character.
+    if (scriptText.starts_with(kUtf8Mark))
+        return ParseScriptLines(scriptText.substr(kUtf8Mark.size()), ToValidUtf8);
+    return ParseScriptLines(scriptText, FromCp936);
 }
 
 void StampStream(const std::filesystem::path& input, const std::filesystem::path& output,

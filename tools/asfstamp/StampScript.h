@@ -11,7 +11,7 @@
 //   <time text> <list index> <milliseconds>
 //   end_script_table
 //
-// The file is CP936 text; a time text is hh:mm:ss:mmm.
+// The file is CP936 text, or UTF-8 behind the byte-order mark; a time text is hh:mm:ss:mmm.
 
 #include "foundation/AsfFile.h"
 
@@ -34,7 +34,7 @@ std::optional<uint64_t> ParseTimeText(std::string_view text);
 // Each script line becomes a command whose type is the index text and whose command is the
 // milliseconds text, at the line's time cut to whole seconds; each marker line a marker at its
 // time. Throws CRunException naming the line for anything else.
-StampScript ParseStampScript(std::string_view cp936Text);
+StampScript ParseStampScript(std::string_view scriptText);
 
 // Reads the raw stream and the script file and writes the stamped stream, with the display
 // information in place of the raw stream's when one is given. The output appears only when it is

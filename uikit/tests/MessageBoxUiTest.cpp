@@ -2,6 +2,7 @@
 // user can choose comes back as its answer.
 
 #include "uikit/MessageBox.h"
+#include "uikit/WxLocale.h"
 
 #include "promptkit/tests/support/DialogDriver.h"
 
@@ -74,5 +75,31 @@ TEST(MessageBoxUiTest, EachKindShowsItsIconAndButtonsOfTheirOwnSize)
         const int button = clicker.ButtonWidth(answer);
         EXPECT_GT(button, 0) << kind.name;
         EXPECT_LT(button * 2, clicker.BoxWidth()) << kind.name << " button " << button << " box " << clicker.BoxWidth();
+    }
+}
+
+// Every button of a box shows its key as the desktop draws a mnemonic, Cancel beside Retry too.
+TEST(MessageBoxUiTest, EveryButtonShowsItsKey)
+{
+    ASSERT_TRUE(Ui::LoadWxChineseCatalog());
+    const std::filesystem::path shots = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots";
+    const struct {
+        MessageButtons buttons;
+        const char* name;
+        std::vector<std::pair<int, std::string>> shown;
+    } sets[] = {
+        {MessageButtons::RetryCancel, "RetryCancel", {{wxID_OK, "重试(R)"}, {wxID_CANCEL, "取消(C)"}}},
+        {MessageButtons::OkCancel, "OkCancel", {{wxID_OK, "确定(O)"}, {wxID_CANCEL, "取消(C)"}}},
+        {MessageButtons::YesNoCancel, "YesNoCancel", {{wxID_YES, "是(Y)"}, {wxID_NO, "否(N)"}, {wxID_CANCEL, "取消(C)"}}},
+    };
+    for (const auto& set : sets) {
+        Tamrovel::Test::CMessageBoxClicker clicker(wxID_CANCEL,
+                                                   shots / (std::string("MessageBoxKeys") + set.name + ".png"));
+        EXPECT_EQ(Ui::ShowMessage(nullptr, {"连接服务器失败！", "错误", MessageIcon::Error}, set.buttons),
+                  MessageAnswer::Cancel)
+            << set.name;
+        ASSERT_TRUE(clicker.Answered()) << set.name;
+        for (const auto& [id, text] : set.shown)
+            EXPECT_EQ(clicker.ButtonText(id), text) << set.name;
     }
 }

@@ -20,6 +20,7 @@ ln -s "$program/SysData" "$work/program/SysData"
 ln -s "$program/CourseStudioRes" "$work/program/CourseStudioRes"
 ln -s "$program/htmlpane-webkit.so" "$work/program/htmlpane-webkit.so"
 ln -s "$program/coursestudio-media.so" "$work/program/coursestudio-media.so"
+own_user "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/run"
 # No server is asked before a course opens.
 printf '[SysInfo]\r\nServerURL=http://127.0.0.1:9/\r\nShowStartupDlg=0\r\n' > "$work/program/AppInfo.ini"

@@ -36,11 +36,11 @@ TEST(VoduzadorozVariant, IdentityAndSettingsAreTheApplicationSites)
 
     CTempFolder folder;
     WriteBytes(folder / "AppInfo.ini", "[SysInfo]\r\nServerURL=http://127.0.0.1\r\n");
-    CAppInfo settings(folder / "Voduzadoroz");
+    CAppInfo settings(folder / "Voduzadoroz", CAppInfo::UserFolders::Within(folder / "user"));
     settings.SetVariant(variant.Settings);
     WriteBytes(folder / "a.dcp", "");
     settings.AddRecentProject(folder / "a.dcp");
-    const Tamrovel::CIniFile ini(folder / "AppInfo.ini");
+    const Tamrovel::CIniFile ini(settings.GetUserIniPath());
     EXPECT_EQ(ini.GetIniValue("VoduzadorozRecentProject", "Recent0"), (folder / "a.dcp").string());
     EXPECT_EQ(ini.GetIniValue("RecentProject", "Recent0"), "");
     EXPECT_EQ(settings.GetTemplatesFolder(), folder / "SysData" / "VoduzadorozTemplates");

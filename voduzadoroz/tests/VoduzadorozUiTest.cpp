@@ -27,6 +27,7 @@
 #include "htmlpane/tests/support/DesignPaneSteps.h"
 #include "htmlpane/tests/support/UiTestApp.h"
 #include "promptkit/tests/support/DialogDriver.h"
+#include "uikit/WxLocale.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -35,6 +36,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 #include <unistd.h>
@@ -91,6 +93,8 @@ class VoduzadorozUiTest : public ::testing::Test {
 protected:
     VoduzadorozUiTest()
     {
+        // The toolkit's own texts (the dialogs' standard buttons) in Chinese, as the program has them.
+        Tamrovel::Ui::LoadWxChineseCatalog();
         const fs::path shipped = fs::path(SUITE_PROGRAM_DIR) / "SysData";
         fs::copy(shipped / "VoduzadorozTemplates", kit.SysData() / "VoduzadorozTemplates", fs::copy_options::recursive);
         for (const char* file : {"VoduzadorozInitialNodes.txt", "SelfDefineTitle.ini"})
@@ -168,23 +172,30 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     EXPECT_EQ(tools->GetToolByPos(5)->GetLabel().utf8_string(), "自定义名称");
     EXPECT_EQ(tools->GetToolByPos(2)->GetKind(), wxITEM_NORMAL);
 
-    // The wizard without the initial-sections page.
+    // The wizard without the initial-sections page, each page's caption in the title bar.
     std::string summary;
+    std::vector<std::string> captions;
+    const auto caption = [&captions](wxWindow* wizard) { captions.push_back(Tamrovel::Test::TitleOnScreen(wizard)); };
     auto hook = std::make_unique<Tamrovel::Test::CDialogHook>(wxID_OK, [&](wxDialog* dialog) {
         auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
         if (!wizard)
             return static_cast<int>(wxID_CANCEL);
         wizard->CallAfter([&, wizard] {
+            Tamrovel::Test::PumpUntil([wizard] { return wizard->IsShown(); }, std::chrono::seconds(10));
+            caption(wizard);
             Type(wizard, CGetCourseInfoPropertyPage::IDC_FIND, "大学");
             Type(wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret1");
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             ASSERT_EQ(wizard->GetActiveIndex(), 1);
+            caption(wizard);
             EXPECT_EQ(TextOf(wizard->FolderPage().GetWindow(), CSelectCourseFolderPropertyPage::IDC_FOLDER),
                       (kit.ProjectsFolder() / "大学物理" / "申报网站").string());
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             ASSERT_EQ(wizard->GetActiveIndex(), 2);
+            caption(wizard);
             Tamrovel::Test::Click(wizard, ID_WIZNEXT);
             ASSERT_EQ(wizard->GetActiveIndex(), 3);
+            caption(wizard);
             summary = wizard->SummaryPage().GetSummary();
             Tamrovel::Test::Click(wizard, ID_WIZFINISH);
         });
@@ -193,6 +204,8 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     frame.RunCommand(CMainFrame::ID_NEW_COURSE);
     ASSERT_TRUE(App().IsCourseOpen()) << (hook->messages.empty() ? "" : hook->messages.back().text);
     hook.reset();
+    EXPECT_EQ(captions, (std::vector<std::string>{"新建课程向导－选择课程", "新建课程向导－设置课程目录",
+                                                  "新建课程向导－选择课程模板", "新建课程向导－显示用户选择"}));
     const fs::path project = kit.ProjectsFolder() / "大学物理" / "申报网站" / "大学物理.dcp";
     EXPECT_EQ(App().GetCourse()->GetProjectPath(), project);
     EXPECT_EQ(summary, "课 程 名：大学物理\r\n教 师 名：王老师\r\n工 程 名：大学物理\r\n路    径：" +
@@ -200,13 +213,15 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     EXPECT_EQ(frame.GetTitle().utf8_string(), "大学物理 - 砚湖课程开发系统2006申报网站开发工具");
     Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
     // The recent entry is written once the course shows.
-    EXPECT_EQ(Tamrovel::CIniFile(kit.ProgramFolder() / "AppInfo.ini").GetIniValue("VoduzadorozRecentProject", "Recent0"),
+    EXPECT_EQ(Tamrovel::CIniFile(kit.AppInfo().GetUserIniPath()).GetIniValue("VoduzadorozRecentProject", "Recent0"),
               project.string());
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
 
-    // Dialog 368: the second lead teacher gets a title of the teacher's own.
+    // Dialog 368: the second lead teacher gets a title of the teacher's own; Enter in its box
+    // presses 确定.
     bool shot = false;
     bool introEnabled = false;
+    bool closedByEnter = false;
     Tamrovel::Test::CDialogHook titles(wxID_OK, [&](wxDialog* dialog) {
         auto* titleDialog = dynamic_cast<CSelfDefineTitleDlg*>(dialog);
         if (!titleDialog)
@@ -218,13 +233,21 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
                                       std::chrono::milliseconds(5000));
             Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
             shot = ScreenShot(titleDialog, kShots / "voduzadoroz-dialog368.png");
-            Tamrovel::Test::Click(titleDialog, wxID_OK);
+            Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsActive(); }, std::chrono::seconds(10));
+            titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_TEACHER2)->SetFocus();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+            closedByEnter = Tamrovel::Test::PumpUntil([titleDialog] { return !titleDialog->IsShown(); },
+                                                      std::chrono::seconds(5));
+            if (!closedByEnter)
+                Tamrovel::Test::Click(titleDialog, wxID_OK);
         });
         return static_cast<int>(wxID_NONE);
     });
     frame.RunCommand(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(introEnabled);
+    EXPECT_TRUE(closedByEnter);
     const fs::path titleFile = App().GetCourse()->GetDataFolder() / SelfDefineTitleFileName;
     const int second = GetSelfDefineTitleId(titleFile, "主讲教师二");
     EXPECT_EQ(App().GetCourse()->GetDatabase().GetNode(second).Title, "李副教授");

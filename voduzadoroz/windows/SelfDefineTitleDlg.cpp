@@ -36,11 +36,8 @@ CSelfDefineTitleDlg::CSelfDefineTitleDlg(wxWindow* parent, const CSelfDefineTitl
     addGroup("主讲教师设置", 0, 4);
     addGroup("授课录像", 4, 4);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, U8("确定(&O)")), 0, wxRIGHT, FromDIP(8));
-    buttons->Add(new wxButton(this, wxID_CANCEL, U8("取消(&C)")));
-    column->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(10));
+    // "确定(&O)", the default button, which Enter in any of the title boxes presses, and "取消(&C)".
+    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(10));
     SetSizerAndFit(column);
 
     wxTextCtrl* intro = Edit(CSelfDefineTitleDlgLogic::IDC_INTRO);

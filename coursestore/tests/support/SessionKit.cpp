@@ -126,7 +126,7 @@ CSessionKit::CSessionKit() : m_server(std::make_unique<Tamrovel::Testing::Course
 
 void CSessionKit::ReloadAppInfo()
 {
-    m_appInfo = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio");
+    m_appInfo = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio", User());
 }
 
 void CSessionKit::SetSysInfo(const std::string& key, const std::string& value)

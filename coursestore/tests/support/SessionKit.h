@@ -87,7 +87,9 @@ public:
     const std::filesystem::path& Folder() const { return m_folder.Path(); }
     const std::filesystem::path& ProgramFolder() const { return m_programFolder; }
     std::filesystem::path SysData() const { return m_programFolder / "SysData"; }
-    std::filesystem::path ProjectsFolder() const { return m_programFolder / "Projects"; }
+    // The user's own folders (of the settings), and the projects folder among them (not made here).
+    CAppInfo::UserFolders User() const { return CAppInfo::UserFolders::Within(m_folder / "user"); }
+    std::filesystem::path ProjectsFolder() const { return User().Data / "Projects"; }
 
 private:
     CTempFolder m_folder;

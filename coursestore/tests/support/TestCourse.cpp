@@ -14,7 +14,8 @@ CTestCourse::CTestCourse(const std::string& sysInfoLines)
     fs::copy(fs::path(SUITE_PROGRAM_DIR) / "SysData/OfficeTemplate", sysData / "OfficeTemplate",
              fs::copy_options::recursive);
     WriteBytes(m_programFolder / "AppInfo.ini", "[SysInfo]\r\nProvince=1\r\nSchoolName=school\r\n" + sysInfoLines);
-    m_appInfo = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio");
+    m_appInfo = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio",
+                                           CAppInfo::UserFolders::Within(m_folder / "user"));
 
     const fs::path data = m_folder / "course" / "Data";
     fs::create_directories(data / "DataBase");

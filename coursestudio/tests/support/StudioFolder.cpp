@@ -7,9 +7,10 @@ void CStudioFolder::WriteIni(const std::string& utf8) const
     m_folder.Write("AppInfo.ini", Tamrovel::ToCp936(utf8));
 }
 
-std::string CStudioFolder::ReadIni() const
+std::string CStudioFolder::ReadUserIni() const
 {
-    return Tamrovel::FromCp936(m_folder.Read("AppInfo.ini"));
+    const std::filesystem::path user = Settings().GetUserIniPath();
+    return std::filesystem::exists(user) ? Tamrovel::FromCp936(m_folder.Read(user.lexically_relative(Path()))) : "";
 }
 
 std::filesystem::path CStudioFolder::Course(const std::string& relative) const

@@ -30,9 +30,6 @@ CStudioUiKit::CStudioUiKit(const std::string& extraSysInfo)
     m_programFolder = m_folder / "program";
     fs::create_directories(m_programFolder);
     fs::create_directory_symlink(fs::path(SUITE_PROGRAM_DIR) / "SysData", m_programFolder / "SysData");
-    // The projects folder as the build ships it: a copy, as the programs write into it.
-    std::error_code ec;
-    fs::copy(fs::path(SUITE_PROGRAM_DIR) / "Projects", m_programFolder / "Projects", fs::copy_options::recursive, ec);
     SetStudioPictureFolder(fs::path(SUITE_PROGRAM_DIR) / "CourseStudioRes");
     WriteCourses();
     WriteIni("[SysInfo]\r\nServerURL=" + m_server.BaseUrl() + "\r\n" + extraSysInfo);
@@ -102,7 +99,8 @@ std::vector<std::string> CStudioUiKit::CheckLog() const
 void CStudioUiKit::WriteIni(const std::string& text)
 {
     WriteBytes(m_programFolder / "AppInfo.ini", Tamrovel::ToCp936(text));
-    m_pSettings = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio");
+    m_pSettings = std::make_unique<CAppInfo>(m_programFolder / "CourseStudio",
+                                             CAppInfo::UserFolders::Within(m_folder / "user"));
 }
 
 std::string CStudioUiKit::ReadIni() const

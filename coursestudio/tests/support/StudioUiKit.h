@@ -1,8 +1,8 @@
 #pragma once
 // What CourseStudio's window tests share: the course server (tools/courseserver) knowing the sample
-// course, a program folder of the test's own whose AppInfo.ini points at it, whose SysData is the
-// build's and whose Projects is a copy of the build's, a copy of the sample course, and the application object made on that folder with a
-// single-instance name of its own.
+// course, a program folder of the test's own whose AppInfo.ini points at it and whose SysData is the
+// build's, a user of the test's own (the settings' user folders), a copy of the sample course, and the
+// application object made on that folder with a single-instance name of its own.
 
 #include "coursestore/AppInfo.h"
 #include "coursestudio/windows/CourseStudioApp.h"
@@ -35,7 +35,8 @@ public:
     void SetCourseValue(const std::string& key, const std::string& value);
     std::vector<std::string> CheckLog() const;
 
-    // Writes AppInfo.ini anew (UTF-8 text, stored as CP936) and reloads the settings.
+    // Writes the installation's AppInfo.ini anew (UTF-8 text, stored as CP936) and reloads the
+    // settings; the user's own settings stay.
     void WriteIni(const std::string& text);
     std::string ReadIni() const;
     CAppInfo& Settings() { return *m_pSettings; }

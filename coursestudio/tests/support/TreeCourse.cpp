@@ -22,7 +22,7 @@ CTreeCourse::CTreeCourse(ProgramOnly)
              fs::copy_options::recursive);
     m_folder.Write("bin/AppInfo.ini", Tamrovel::ToCp936("[SysInfo]\r\nProvince=11\r\nSchoolName=砚湖大学\r\n"
                                                         "QueryUserSaveOfficeAsHtml=0\r\nSaveOfficeAsHtml=0\r\n"));
-    m_appInfo = std::make_unique<CAppInfo>(program / "CourseStudio");
+    m_appInfo = std::make_unique<CAppInfo>(program / "CourseStudio", CAppInfo::UserFolders::Within(m_folder / "user"));
 }
 
 CTreeCourse::CTreeCourse() : CTreeCourse(ProgramOnly{})

@@ -88,9 +88,9 @@ fs::path MakeDeck(const fs::path& folder, const std::string& name, const std::ve
     return made.Succeeded() && !error ? deck : fs::path();
 }
 
-fs::path LecturePptx()
+fs::path LectureDeck(const std::string& extension)
 {
-    return fs::path(SUITE_SOURCE_DIR) / "lecturecapture" / "tests" / "fixtures" / "lecture.pptx";
+    return fs::path(SUITE_SOURCE_DIR) / "lecturecapture" / "tests" / "fixtures" / ("lecture." + extension);
 }
 
 void UseBuildProgramFolder()

@@ -98,9 +98,120 @@ void Click(wxWindow* dialog, int buttonId)
     button->GetEventHandler()->ProcessEvent(click);
 }
 
+bool HasKeyboardFocus(wxWindow* window)
+{
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+    if (!top || !GTK_IS_WINDOW(top))
+        return false;
+    // The focus may be a widget inside the window's own (the entry of a text control).
+    for (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top)); focus; focus = gtk_widget_get_parent(focus)) {
+        if (focus == widget)
+            return true;
+    }
+    return false;
+}
+
+std::string TitleOnScreen(wxWindow* window)
+{
+    GtkWidget* top = window && window->GetHandle() ? gtk_widget_get_toplevel(window->GetHandle()) : nullptr;
+    GdkWindow* gdk = top ? gtk_widget_get_window(top) : nullptr;
+    if (!gdk)
+        return {};
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    if (!gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_WM_NAME"),
+                          gdk_atom_intern_static_string("UTF8_STRING"), 0, 4096, FALSE, &type, &format, &length, &data))
+        return {};
+    std::string title(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    g_free(data);
+    return title;
+}
+
+bool SaveFramedScreenshot(wxWindow* window, const std::filesystem::path& png)
+{
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    GdkWindow* gdk = top && top->GetHandle() ? gtk_widget_get_window(top->GetHandle()) : nullptr;
+    if (!gdk)
+        return false;
+    top->Raise();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    return SaveScreenArea(wxRect(frame.x, frame.y, frame.width, frame.height), png);
+}
+
 wxRect ToolScreenRect(wxToolBar* bar, int toolId)
 {
     return bar ? Tamrovel::Ui::ToolOnScreen(*bar, toolId) : wxRect();
+}
+
+namespace {
+
+// The tool the bar says the pointer is on once the pointer stands at each point asked for.
+class CPointerProbe {
+public:
+    explicit CPointerProbe(wxToolBar& bar) : m_bar(bar) { m_bar.Bind(wxEVT_TOOL_ENTER, &CPointerProbe::OnEnter, this); }
+    ~CPointerProbe() { m_bar.Unbind(wxEVT_TOOL_ENTER, &CPointerProbe::OnEnter, this); }
+
+    int ToolAt(const wxPoint& point)
+    {
+        m_pointer.MouseMove(point);
+        // The moves the server made reach this program before the events are read.
+        gdk_display_sync(gdk_display_get_default());
+        PumpUntil([] { return false; }, std::chrono::milliseconds(15));
+        return m_hovered;
+    }
+
+private:
+    void OnEnter(wxCommandEvent& event)
+    {
+        m_hovered = event.GetSelection();
+        event.Skip();
+    }
+
+    wxToolBar& m_bar;
+    wxUIActionSimulator m_pointer;
+    int m_hovered = wxID_ANY;
+};
+
+// The first point from inside toward outside (one step apart) that is no longer on the tool; the
+// edge lies between it and the point before.
+int EdgeFrom(int inside, int outside, const std::function<bool(int)>& on)
+{
+    while (std::abs(outside - inside) > 1) {
+        const int middle = (inside + outside) / 2;
+        (on(middle) ? inside : outside) = middle;
+    }
+    return outside;
+}
+
+}  // namespace
+
+wxRect ToolFoundByPointer(wxToolBar* bar, int toolId)
+{
+    if (!bar)
+        return {};
+    CPointerProbe probe(*bar);
+    const wxRect area = bar->GetScreenRect();
+    const int middleY = area.y + area.height / 2;
+    int x = area.x;
+    while (x < area.GetRight() && probe.ToolAt(wxPoint(x, middleY)) != toolId)
+        x += 6;
+    if (x >= area.GetRight())
+        return {};
+    const auto onX = [&](int at) { return probe.ToolAt(wxPoint(at, middleY)) == toolId; };
+    const int left = EdgeFrom(x, area.x - 1, onX) + 1;
+    int outsideRight = x;
+    while (outsideRight <= area.GetRight() && onX(outsideRight))
+        outsideRight += 6;
+    const int right = EdgeFrom(x, outsideRight, onX) - 1;
+    const int middleX = (left + right) / 2;
+    const auto onY = [&](int at) { return probe.ToolAt(wxPoint(middleX, at)) == toolId; };
+    const int top = EdgeFrom(middleY, area.y - 1, onY) + 1;
+    const int bottom = EdgeFrom(middleY, area.GetBottom() + 1, onY) - 1;
+    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
 }
 
 bool MenuItemHasKey(const wxMenuItem& item)

@@ -36,8 +36,27 @@ using Testing::MakeTempFolder;
 // Sends a button's click as the user's click would.
 void Click(wxWindow* dialog, int buttonId);
 
+// Whether the keyboard focus of the window's top-level window, as GTK keeps it, is the window or a
+// widget inside it: where the keys go while that window is active (wx's own record of the focus
+// can name a window that has gone from sight).
+bool HasKeyboardFocus(wxWindow* window);
+
+// The title of the window's top-level window as the X server holds it for the window manager (the
+// text of its title bar); "" when it has none.
+std::string TitleOnScreen(wxWindow* window);
+
+// Photographs the window's top-level window with the frame the window manager draws around it,
+// its title bar among it; false when it cannot.
+bool SaveFramedScreenshot(wxWindow* window, const std::filesystem::path& png);
+
 // Where a tool of the tool bar is drawn, in screen coordinates; empty when it is not drawn.
 wxRect ToolScreenRect(wxToolBar* bar, int toolId);
+
+// Where the tool is as the pointer finds it, in screen coordinates: the points of the bar at which
+// the bar reports the pointer on that tool (its enter events, which the X server's pointer drives),
+// found by moving the pointer over the bar; apart from how the suite computes a tool's place
+// (ToolScreenRect). Empty when no point of the bar is on the tool. The tool must be enabled.
+wxRect ToolFoundByPointer(wxToolBar* bar, int toolId);
 
 // Whether the desktop binds a key to the menu item, the key its menu shows beside the text.
 bool MenuItemHasKey(const wxMenuItem& item);

@@ -5,7 +5,6 @@
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "coursestore/AppInfo.h"
-#include "foundation/ProgramFolder.h"
 #include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
@@ -49,9 +48,9 @@ public:
     {
         if (!m_commandLine)
             return 1;
-        const auto folder = Tamrovel::GetProgramFolder();
-        Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, CAppInfo::GetInstance().GetSchoolName(),
-                                        folder / "SysData" / "Temporary", folder / "Port.txt");
+        const CAppInfo& settings = CAppInfo::GetInstance();
+        Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, settings.GetSchoolName(), settings.GetScratchFolder(),
+                                        settings.GetAppFolder() / "Port.txt");
         SetTopWindow(&dialog);
         dialog.CallAfter([&dialog] { dialog.Connect(); });
         dialog.ShowModal();

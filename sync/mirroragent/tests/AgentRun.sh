@@ -11,6 +11,7 @@ work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/../../../scripts/program-run.sh"
+own_user "$work/user"
 screenshots="$program/../screenshots"
 mkdir -p "$screenshots"
 

@@ -6,9 +6,14 @@
 # "同步完成！". Then the server holds the package file for file and every node of the package
 # carries its time. The finish page, both wizard pages and MirrorAgent's end are pictured in the
 # screenshot folder beside the program folder.
-#   FreshInstall.sh <program folder>
+# With --installed the suite is first installed as the README says into a prefix of the
+# administrator's (root's) own, whose AppInfo.ini names the server, and an ordinary user with a home
+# of their own walks the same way on a course they own, after saving a page of it; nothing is
+# written below the prefix meanwhile, and the user's settings hold the course.
+#   FreshInstall.sh <program folder> [--installed]
 set -euo pipefail
 program=$(cd "$1" && pwd)
+installed=${2:-}
 source "$(dirname "$0")/../../../scripts/program-run.sh"
 source "$(dirname "$0")/../../../scripts/course-server.sh"
 source "$(dirname "$0")/SyncRun.sh"
@@ -29,10 +34,18 @@ new_window() {
   return 1
 }
 
-# The build lays out the program folder as installed, SysData/Temporary included.
-[ -d "$program/SysData/Temporary" ] || fail "the build's program folder has no SysData/Temporary"
-
-own_program_folder "$program" "$work/program" CourseStudio SiteComposer MirrorAgent
+mine=$work
+if [ "$installed" = --installed ]; then
+  # Below /tmp, which every user may reach whatever folder the build lies in.
+  rmdir "$work"
+  work=$(mktemp -d /tmp/installed-walk.XXXXXX)
+  chmod 755 "$work"
+  prefix="$work/prefix"
+  install_suite "$program/.." "$prefix" || fail "the suite did not install"
+  echo "ok   cmake --install laid out $prefix"
+else
+  own_program_folder "$program" "$work/program" CourseStudio SiteComposer MirrorAgent
+fi
 
 # The server as run.sh starts it, and the settings pointed at it as run.sh points them.
 start_sample_server "$program" "$work/server" || fail "the course server did not start"
@@ -40,8 +53,31 @@ point_settings_at_server "$work/program/AppInfo.ini"
 served="$work/server/BookData/1001"
 
 # The sample course, its package target chosen before (the target page offers it).
-target="$work/package"
-sample_course "$program" "$work/course" "$target"
+[ "$installed" != --installed ] || mine="$work/teacher"
+mkdir -p "$mine"
+target="$mine/package"
+sample_course "$program" "$mine/course" "$target"
+
+if [ "$installed" = --installed ]; then
+  seal_prefix "$prefix"
+  before=$(prefix_listing "$prefix")
+  teacher "$mine" || fail "no ordinary user"
+  # A page edited and saved with Ctrl+S, and the installed program pictured.
+  edit_first_page "SavedByTheTeacher"
+  key ctrl+s
+  page="$mine/course/课程网站/Data/Courseware/NodeResource/N4/Content.htm"
+  for _ in $(seq 60); do
+    grep -q SavedByTheTeacher "$page" && break
+    sleep 0.5
+  done
+  grep -q SavedByTheTeacher "$page" || fail "the page was not saved"
+  import -window root "$shots/installed-coursestudio.png" || true
+  [ "$(stat -c %U "$page")" = "$(stat -c %U "$mine/course")" ] || fail "the page changed owner"
+  kill "$pid"
+  wait_end 60 || fail "CourseStudio did not end"
+  pid=""
+  echo "ok   the installed CourseStudio saved a page of the teacher's course (installed-coursestudio.png)"
+fi
 
 # 文件(&F), 合成(&C), 合成翠岭课堂格式(&S).
 studio_compose s || fail "CourseStudio did not start SiteComposer"
@@ -49,7 +85,7 @@ started=$pid
 started="$started $(xdotool getwindowpid "$composer")"
 press "$composer" alt+s
 for _ in $(seq 1 240); do
-  [ -f "$target/Data/DataBase/Book/NodeList.xml" ] && [ ! -e "$work/.package.composing" ] && break
+  [ -f "$target/Data/DataBase/Book/NodeList.xml" ] && [ ! -e "$mine/.package.composing" ] && break
   sleep 0.5
 done
 [ -f "$target/Data/DataBase/Book/NodeList.xml" ] || fail "no package was composed"
@@ -120,3 +156,12 @@ for id in $(LC_ALL=C grep -aoE '<Node [^>]*Id="[0-9]+"' "$list" | grep -oE 'Id="
   LC_ALL=C grep -aq "Id=\"$id\"" "$served/Data/DataBase/Book/NodeList.xml" || fail "the server lacks node $id"
 done
 echo "ok   the server holds the package file for file; every section's node carries its time"
+
+if [ "$installed" = --installed ]; then
+  after=$(prefix_listing "$prefix")
+  [ "$before" = "$after" ] || fail "written below the prefix: $(diff <(echo "$before") <(echo "$after") | head -n 8)"
+  settings="$mine/home/.config/yanhu/AppInfo.ini"
+  iconv -f CP936 -t UTF-8 "$settings" | tr -d '\r' | grep -qxF "Recent0=$project" ||
+    fail "the teacher's own settings do not hold the course: $(cat "$settings" 2>/dev/null)"
+  echo "ok   nothing was written below the prefix; the teacher's settings hold the course"
+fi

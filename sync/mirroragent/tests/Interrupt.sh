@@ -57,9 +57,9 @@ in_step() {
     done
   done
   local left
-  left=$(temporaries "$1" "$served" "$work/program/SysData/Temporary")
+  left=$(temporaries "$1" "$served" "$scratch")
   [ -z "$left" ] || { echo "temporaries left: $left"; return 1; }
-  [ -z "$(ls -A "$work/program/SysData/Temporary")" ] || { echo "SysData/Temporary is not empty"; return 1; }
+  [ -z "$(ls -A "$scratch" 2>/dev/null)" ] || { echo "the scratch folder is not empty"; return 1; }
   ! grep -q . "$1/Progress.txt" 2>/dev/null || { echo "Progress.txt names unfinished work:"; cat "$1/Progress.txt"; return 1; }
 }
 

@@ -42,14 +42,15 @@ first_line() {
   return 1
 }
 
-# agent_folder: a program folder of its own for MirrorAgent in $work/program (its Port.txt and its
-# SysData/Temporary concern this test only), laid out as the build lays out its own.
+# agent_folder: a program folder of its own for MirrorAgent in $work/program (its Port.txt concerns
+# this test only), laid out as the build lays out its own, and a user of its own, whose cache holds
+# MirrorAgent's scratch folder ($scratch).
 agent_folder() {
-  mkdir -p "$work/program/SysData"
+  mkdir -p "$work/program"
   ln "$program/MirrorAgent" "$work/program/MirrorAgent" 2>/dev/null || cp "$program/MirrorAgent" "$work/program/"
   ln -s "$program/MirrorAgentRes" "$work/program/MirrorAgentRes"
-  cp -r "$program/SysData/Temporary" "$work/program/SysData/" ||
-    { echo "the build's program folder has no SysData/Temporary"; return 1; }
+  own_user "$work/user"
+  scratch="$XDG_CACHE_HOME/yanhu/Temporary"
 }
 
 # start_proxy <options...>: tools/faultproxy in front of the course server; its events go to

@@ -1,5 +1,7 @@
 // ctest-labels: asf
 #include "foundation/AsfFile.h"
+#include "foundation/PageText.h"
+#include "foundation/Text.h"
 #include "foundation/tests/support/AsfFixtures.h"
 #include "foundation/tests/support/TempFolder.h"
 #include "tools/asfstamp/StampScript.h"
@@ -44,6 +46,23 @@ TEST(AsfStamp, ScriptFileGivesMarkersAndCommandsAtWholeSeconds)
     const StampScript empty = ParseStampScript(StampScriptFile({}, {}));
     EXPECT_TRUE(empty.markers.empty());
     EXPECT_TRUE(empty.commands.empty());
+}
+
+// Behind the byte-order mark the script is UTF-8: a marker's name holds characters CP936 cannot.
+TEST(AsfStamp, AScriptBehindTheUtf8MarkGivesMarkersOfAnyCharacter)
+{
+    const std::string text = ";Markers\r\nstart_marker_table\r\n00:00:00:000 含𠮷字\r\n00:00:02:000 第二页\r\n"
+                             "end_marker_table\r\n\r\n;Script Commands\r\nstart_script_table\r\n"
+                             "00:00:00:030 -1 30\r\nend_script_table";
+    const StampScript script = ParseStampScript(std::string(kUtf8Mark) + text);
+    EXPECT_EQ(script.markers, (std::vector<Marker>{{0, "含𠮷字"}, {20000000, "第二页"}}));
+    EXPECT_EQ(script.commands, (std::vector<ScriptCommand>{{0, "-1", "30"}}));
+    try {
+        ParseStampScript(std::string(kUtf8Mark) + "含𠮷字\r\n");
+        ADD_FAILURE();
+    } catch (const CRunException& e) {
+        EXPECT_NE(std::string(e.what()).find("\"含𠮷字\""), std::string::npos) << e.what();
+    }
 }
 
 TEST(AsfStamp, BadScriptFilesAreRefusedNamingTheLine)

@@ -1,0 +1,105 @@
+#include "coursestore/OutlineScript.h"
+
+#include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+
+#include <optional>
+
+namespace Tamrovel {
+
+namespace {
+
+void AppendUnit(std::string& out, char32_t unit)
+{
+    out += FormatText("\\u%04X", static_cast<unsigned>(unit));
+}
+
+// The four hexadecimal digits at text[at], as a number.
+std::optional<char32_t> HexUnit(std::string_view text, size_t at)
+{
+    if (at + 4 > text.size())
+        return std::nullopt;
+    char32_t unit = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        unit = unit * 16 + static_cast<char32_t>(digit);
+    }
+    return unit;
+}
+
+bool IsHighHalf(char32_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool IsLowHalf(char32_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+}  // namespace
+
+std::string OutlineScriptString(std::string_view title)
+{
+    std::string out;
+    out.reserve(title.size());
+    for (size_t i = 0; i < title.size();) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8At(title, i, cp);
+        const std::string_view one = title.substr(i, length);
+        i += length;
+        if (cp == '\\' || cp == '"') {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && !FitsCp936(one))) {
+            if (cp >= 0x10000) {
+                AppendUnit(out, 0xD800 + ((cp - 0x10000) >> 10));
+                AppendUnit(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                AppendUnit(out, cp);
+            }
+        } else {
+            out += one;
+        }
+    }
+    return out;
+}
+
+std::string OutlineTitleOf(std::string_view scriptString)
+{
+    std::string title;
+    title.reserve(scriptString.size());
+    for (size_t i = 0; i < scriptString.size(); ++i) {
+        const char c = scriptString[i];
+        const char next = i + 1 < scriptString.size() ? scriptString[i + 1] : '\0';
+        if (c == '\\' && (next == '"' || next == '\\')) {
+            title += next;
+            ++i;
+            continue;
+        }
+        const std::optional<char32_t> unit = c == '\\' && next == 'u' ? HexUnit(scriptString, i + 2) : std::nullopt;
+        if (!unit) {
+            title += c;
+            continue;
+        }
+        char32_t cp = *unit;
+        i += 5;
+        if (IsHighHalf(cp) && scriptString.substr(i + 1, 2) == "\\u") {
+            if (const std::optional<char32_t> low = HexUnit(scriptString, i + 3); low && IsLowHalf(*low)) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+                i += 6;
+            }
+        }
+        // Half of a pair whose other half is missing has no character of its own.
+        AppendUtf8(title, IsHighHalf(cp) || IsLowHalf(cp) ? U'\xFFFD' : cp);
+    }
+    return title;
+}
+
+}  // namespace Tamrovel

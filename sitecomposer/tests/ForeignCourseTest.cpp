@@ -1,0 +1,225 @@
+// Courses from someone else, careless or with intent, composed both ways: sections whose folders or
+// files are links, a page of 2 GB that takes a few kilobytes of the disk, a colleague's remembered
+// target, and a target folder of the teacher's own. Nothing is left out without its name, no page
+// is held beyond the bound of pages, and no file of the teacher's is removed.
+#include "support/ComposeCourse.h"
+
+#include "sitecomposer/BookHtmlCompiler.h"
+#include "sitecomposer/BookTvkCompiler.h"
+#include "sitecomposer/ComposingFolder.h"
+#include "sitecomposer/SelectDestDirPageLogic.h"
+
+#include "coursestore/CourseProjectFile.h"
+#include "foundation/Text.h"
+#include "foundation/tests/support/PeakMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kTwoGigabytes = std::uint64_t{2} << 30;
+// What a composition of these small courses takes, with room to spare; reading the page of 2 GB
+// whole would take ten times as much.
+constexpr std::uint64_t kMemoryBound = std::uint64_t{200} << 20;
+
+struct Composed {
+    int State = -1;
+    std::string Error;
+    fs::path Target;
+};
+
+// Each composition of the course into a fresh folder below temp, its peak memory bounded.
+std::vector<std::pair<const char*, Composed>> ComposeBothWays(const fs::path& project, const fs::path& temp)
+{
+    std::vector<std::pair<const char*, Composed>> runs;
+    for (const char* way : {"site", "package"}) {
+        Composed run;
+        run.Target = temp / way;
+        CRecordingCallBack callback;
+        EXPECT_TRUE(Tamrovel::Testing::ResetPeakResident());
+        if (std::string(way) == "site") {
+            const HtmlSiteResult result = ComposeHtmlCourseSite(
+                {project, run.Target, CCourseBuilder::Province, CCourseBuilder::School, ShippedTemplatesFolder()},
+                &callback);
+            run.State = result.State;
+            run.Error = result.ErrorText;
+        } else {
+            const ClassroomPackageResult result = ComposeClassroomPackage(
+                {project, run.Target, CCourseBuilder::Province, CCourseBuilder::School, ShippedTemplatesFolder(),
+                 SourceFolder() / "sysdata" / "SysData" / "TVKEmptyData"},
+                &callback);
+            run.State = result.State;
+            run.Error = result.ErrorText;
+        }
+        EXPECT_LT(Tamrovel::Testing::PeakResidentBytes(), kMemoryBound) << way;
+        runs.emplace_back(way, run);
+    }
+    return runs;
+}
+
+// Bytes of the disk below the folder.
+std::uint64_t DiskBytesBelow(const fs::path& folder)
+{
+    std::uint64_t bytes = 0;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            bytes += Tamrovel::Testing::DiskBytes(entry.path());
+    return bytes;
+}
+
+}  // namespace
+
+// A section whose folder, or the file it names, is a link has no content in either composition:
+// each is named, and the run does not end as a success.
+TEST(ForeignCourseTest, SectionsBehindLinksAreNamedAndTheRunFails)
+{
+    CTempFolder temp;
+    WriteBytes(temp / "private" / "Content.htm", "<p>private page</p>");
+    WriteBytes(temp / "private" / "secret.doc", "secret");
+    CCourseBuilder course(temp.Path(), "Course", {51, "链接", "教师"});
+    const int page = course.Add({3, "链接的文件夹", 0, "N4\\Content.htm"});
+    const int file = course.Add({3, "链接的文件", 1, "N5\\secret.doc"});
+    course.Add({3, "普通页面", 0, "N6\\Content.htm"});
+    course.Close();
+    fs::create_directory_symlink(temp / "private", course.NodeResource() / ("N" + std::to_string(page)));
+    fs::create_directories(course.NodeResource() / ("N" + std::to_string(file)));
+    fs::create_symlink(temp / "private" / "secret.doc",
+                       course.NodeResource() / ("N" + std::to_string(file)) / "secret.doc");
+    course.AddFile("N6/Content.htm", "<p>一页</p>");
+
+    for (const auto& [way, run] : ComposeBothWays(course.ProjectPath(), temp.Path())) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(run.State, 0);
+        EXPECT_NE(run.Error.find("栏目【链接的文件夹】的 " + (course.NodeResource() / "N4").string() +
+                                 " 是符号链接，内容没有合成。"),
+                  std::string::npos)
+            << run.Error;
+        EXPECT_NE(run.Error.find("栏目【链接的文件】的 " + (course.NodeResource() / "N5" / "secret.doc").string() +
+                                 " 是符号链接，内容没有合成。"),
+                  std::string::npos)
+            << run.Error;
+        for (const auto& entry :
+             fs::exists(run.Target) ? fs::recursive_directory_iterator(run.Target) : fs::recursive_directory_iterator())
+            EXPECT_FALSE(entry.is_regular_file() && ReadBytes(entry.path()) == "secret") << entry.path();
+    }
+    // The site shows the section as one without content.
+    EXPECT_NE(ReadBytes(temp / "site" / "Content" / ("ViewContent" + std::to_string(page) + ".htm"))
+                  .find(Tamrovel::ToCp936("暂无内容")),
+              std::string::npos);
+}
+
+// A page of 2 GB (a few kilobytes on the disk) is refused by name and size, and neither composition
+// holds it or fills its holes; a page of that size in a file section goes along as a file.
+TEST(ForeignCourseTest, APageOfTwoGigabytesIsRefusedByNameAndSize)
+{
+    CTempFolder temp;
+    CCourseBuilder course(temp.Path(), "Course", {52, "大页面", "教师"});
+    course.Add({3, "大页面", 0, "N4\\Content.htm"});
+    course.Add({3, "大文件", 1, "N5\\big.htm"});
+    course.Close();
+    Tamrovel::Testing::MakeSparsePage(course.NodeResource() / "N4" / "Content.htm", kTwoGigabytes);
+    Tamrovel::Testing::MakeSparsePage(course.NodeResource() / "N5" / "big.htm", kTwoGigabytes);
+
+    for (const auto& [way, run] : ComposeBothWays(course.ProjectPath(), temp.Path())) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(run.State, 0);
+        EXPECT_NE(run.Error.find("栏目【大页面】没有合成：网页 " + (course.NodeResource() / "N4" / "Content.htm").string() +
+                                 " 有 2.0 GB，超过了上限 32 MB。"),
+                  std::string::npos)
+            << run.Error;
+        EXPECT_EQ(run.Error.find("大文件"), std::string::npos) << run.Error;
+        EXPECT_LT(DiskBytesBelow(run.Target), std::uint64_t{64} << 20);
+    }
+}
+
+// A target folder of the teacher's own keeps the teacher's files when the site is composed into
+// it, at any depth, that run and the next; what the site itself wrote before and no longer writes
+// goes.
+TEST(ForeignCourseTest, TheTeachersFilesInTheTargetStay)
+{
+    CTempFolder temp;
+    CCourseBuilder course(temp.Path(), "Course", {53, "目标", "教师"});
+    course.Add({3, "第一章", 0, "N4\\Content.htm"});
+    const int removed = course.Add({3, "以后删除", 0, "N5\\Content.htm"});
+    course.Close();
+    course.AddFile("N4/Content.htm", "<p>一</p>");
+    course.AddFile("N5/Content.htm", "<p>二</p>");
+    const fs::path site = temp / "mine";
+    const std::map<std::string, std::string> mine = {{"Index.htm", "<p>my own index</p>"},
+                                                     {"Css/my.css", "body{}"},
+                                                     {"Content/notes.txt", "notes"},
+                                                     {"笔记.txt", "笔记"}};
+    for (const auto& [file, bytes] : mine)
+        WriteBytes(site / file, bytes);
+    EXPECT_TRUE(CComposingFolder::HoldsOthersFiles(site));
+
+    ASSERT_EQ(ComposeHtmlSite(course.ProjectPath(), site).State, 1);
+    EXPECT_FALSE(CComposingFolder::HoldsOthersFiles(site));
+    EXPECT_NE(ReadBytes(site / "Index.htm"), mine.at("Index.htm"));  // the site's own, as the question said
+    EXPECT_TRUE(fs::exists(site / "Content" / ("ViewContent" + std::to_string(removed) + ".htm")));
+
+    course.Database().Open();
+    ASSERT_TRUE(course.Database().DeleteNode(removed));
+    course.Close();
+    ASSERT_EQ(ComposeHtmlSite(course.ProjectPath(), site).State, 1);
+    for (const auto& [file, bytes] : mine) {
+        if (file != "Index.htm") {
+            EXPECT_EQ(ReadBytes(site / file), bytes) << file;
+        }
+    }
+    EXPECT_FALSE(fs::exists(site / "Content" / ("ViewContent" + std::to_string(removed) + ".htm")));
+    EXPECT_FALSE(fs::exists(site / "Content" / ("N" + std::to_string(removed))));
+}
+
+// The target page asks before a composition writes into a folder of someone's own, naming it, and
+// tells that a remembered target comes from the course's settings; a remembered target that is no
+// absolute path is not proposed.
+TEST(ForeignCourseTest, TheTargetPageAsksAboutAFolderOfSomeonesOwn)
+{
+    CTempFolder temp;
+    CCourseBuilder course(temp.Path(), "Course", {54, "目标", "教师"});
+    course.Close();
+    const auto lastDir = [&](const std::string& dir) {
+        CCourseProjectFile project;
+        project.SetFileName(course.ProjectPath());
+        ASSERT_TRUE(project.Read());
+        project.SetLastDir(dir);
+        ASSERT_TRUE(project.Write());
+    };
+    CCompilerWizardLogic wizard(
+        [&] {
+            ComposeCommandLine line;
+            EXPECT_TRUE(line.Parse(course.ProjectPath().string() + "|H"));
+            return line;
+        }(),
+        temp / "program", temp / "program" / "Projects");
+    CSelectDestDirPageLogic page(wizard);
+
+    WriteBytes(temp / "home" / "照片.jpg", "jpg");
+    EXPECT_TRUE(ComposeHtmlSite(course.ProjectPath(), temp / "earlier").State == 1);
+    fs::create_directories(temp / "empty");
+    struct Case {
+        fs::path dir;
+        bool asked;
+    } cases[] = {{temp / "home", true}, {temp / "none", false}, {temp / "empty", false}, {temp / "earlier", false}};
+    for (const Case& c : cases) {
+        const Tamrovel::Message question = page.TargetQuestion(c.dir.string());
+        EXPECT_EQ(static_cast<bool>(question), c.asked) << c.dir;
+        if (question) {
+            EXPECT_NE(question.text.find("目标文件夹 " + c.dir.string() + " 中已有别的文件"), std::string::npos);
+            EXPECT_EQ(question.icon, Tamrovel::MessageIcon::Question);
+        }
+    }
+
+    EXPECT_EQ(page.ProposalNote(), "");
+    lastDir((temp / "home").string());
+    EXPECT_EQ(page.InitialDir(), (temp / "home").string());
+    EXPECT_NE(page.ProposalNote().find("课程设置"), std::string::npos);
+    lastDir("../../..");
+    EXPECT_EQ(page.InitialDir(), (temp / "program" / "Projects" / "目标" / "合成").string());
+    EXPECT_EQ(page.ProposalNote(), "");
+}
