@@ -192,7 +192,7 @@ void CBookDatabase::CBatch::Rollback()
 {
     const std::lock_guard lock(m_database.m_mutex);
     m_transaction.reset();
-    m_strFailure = "rolled back";
+    m_strFailure = "修改已撤销，没有保存。";
 }
 
 bool CBookDatabase::CBatch::Commit()
@@ -224,11 +224,11 @@ bool CBookDatabase::LastFailedForSpace() const
     return m_bLastNoSpace;
 }
 
-void ThrowDatabaseFailure(const CBookDatabase& database, bool withReason)
+void ThrowDatabaseFailure(const CBookDatabase& database)
 {
     if (database.LastFailedForSpace())
         throw CNoSpaceException(database.GetDatabasePath().parent_path());
-    const std::string reason = withReason ? database.GetLastError() : std::string();
+    const std::string reason = database.GetLastError();
     throw CRunException("数据库操作失败！" + (reason.empty() ? std::string() : "\n" + reason));
 }
 

@@ -207,9 +207,9 @@ private:
 };
 
 // The database's last failure as an operation reports it: CNoSpaceException naming the database's
-// folder for a full disk, else CRunException "数据库操作失败！" with the reason on a line of its own
-// (withReason) or alone.
-[[noreturn]] void ThrowDatabaseFailure(const CBookDatabase& database, bool withReason = true);
+// folder for a full disk, else CRunException "数据库操作失败！" with the reason (in Chinese) on a
+// line of its own, or alone when none is known.
+[[noreturn]] void ThrowDatabaseFailure(const CBookDatabase& database);
 
 // Seconds since 1970 of a TimeLastModified value read as local time; -1 when it holds none.
 std::time_t ParseBookTime(const std::string& text);

@@ -6,7 +6,9 @@
 #include "foundation/PathUtil.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -63,6 +65,17 @@ fs::path CCourseFolder::GetUnownedSectionsFolder() const
     return GetFolder() / "Data" / "Courseware" / "UnownedSections";
 }
 
+fs::path CCourseFolder::FindUnwritablePlace() const
+{
+    const fs::path places[] = {
+        GetProjectPath(),       GetFolder(), GetDataFolder(), GetDatabasePath(), GetDatabasePath().parent_path(),
+        GetNodeResourceFolder()};
+    for (const fs::path& place : places)
+        if (::access(place.c_str(), W_OK) != 0 && errno != ENOENT)
+            return place;
+    return {};
+}
+
 fs::path CCourseFolder::MakeTimeNamedFolder(const fs::path& parent)
 {
     const std::time_t now = std::time(nullptr);
@@ -74,8 +87,7 @@ fs::path CCourseFolder::MakeTimeNamedFolder(const fs::path& parent)
         return {};
     try {
         const fs::path folder = parent / File::MakeUniqueFileName(stamp, parent);
-        std::error_code ec;
-        return fs::create_directory(folder, ec) ? folder : fs::path();
+        return File::MakeFolder(folder) ? folder : fs::path();
     } catch (const std::exception&) {
         return {};
     }

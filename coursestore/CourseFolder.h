@@ -38,6 +38,12 @@ public:
     // named by its time, kept for the teacher rather than deleted.
     std::filesystem::path GetUnownedSectionsFolder() const;
 
+    // The first place of the course that its changes write and this user cannot write (a
+    // read-only file or folder, no write permission, a read-only file system): the project file,
+    // the course folder, Data, the database and its folder, the section folders' folder. Empty
+    // when every one can be written; a place that is not there is passed over.
+    std::filesystem::path FindUnwritablePlace() const;
+
     // A new folder below parent (made with its missing levels), named by the local time
     // ("yyyymmdd-hhmmss", "[n]" added while taken): where what an opening sets aside goes. Empty
     // when it cannot be made.

@@ -9,6 +9,7 @@
 #include "coursestore/OperationJournal.h"
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/StorableText.h"
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/StringUtil.h"
@@ -190,6 +191,9 @@ bool CCourseSession::OpenSteps()
     if (!CheckCourseInfo(CCourseMgrClient::CheckAtOpen, stats.Count, stats.Changed, stats.Size, true))
         return false;
 
+    // A course this user cannot write is opened to be read: said once, with what is left to do.
+    TellIfUnwritable();
+
     status.Show("正在检查模板文件...");
     if (!CheckTemplate())
         return false;
@@ -202,6 +206,18 @@ bool CCourseSession::OpenSteps()
     m_bOpen = true;
     m_nChanged = 0;
     return true;
+}
+
+void CCourseSession::TellIfUnwritable()
+{
+    const fs::path place = m_Folder.FindUnwritablePlace();
+    if (place.empty())
+        return;
+    ShowMessage(FormatText("课程“%s”不能修改：“%s”不能写入（只读，或您没有写入的权限）。\n"
+                           "您可以浏览课程的栏目和内容，但不能添加、修改或删除栏目，也不能保存页面。\n"
+                           "如需修改，请把整个课程文件夹复制到您可以写入的位置后打开副本，或请管理员给您写入的权限。",
+                           m_CourseInfo.Name.c_str(), place.c_str()),
+                CaptionNotice, MessageIcon::Warning);
 }
 
 void CCourseSession::SettleKilledWork(const CCourseFolder& folder, const COperationJournal::CourseState& state,
@@ -218,19 +234,29 @@ size_t CCourseSession::SetAsideUnownedFolders(const std::vector<fs::path>& unown
     const fs::path aside = CCourseFolder::MakeTimeNamedFolder(m_Folder.GetUnownedSectionsFolder());
     if (aside.empty())
         return 0;
-    std::error_code ec;
     size_t moved = 0;
     std::string names;
+    // The folders the names left and went to, with the new folder's own name, are put on the
+    // disk: after a power cut the folders are not set aside again, nor named to the teacher twice.
+    File::CDiskFlush renamed;
+    renamed.AddFolder(aside);
+    renamed.AddFolder(aside.parent_path());
+    renamed.AddFolder(aside.parent_path().parent_path());
     // A long list names its first folders; the folder they went to holds them all.
     constexpr size_t NamedAtMost = 20;
     for (const fs::path& folder : unowned) {
-        fs::rename(folder, aside / folder.filename(), ec);
-        if (ec)
+        if (!File::TryRename(folder, aside / folder.filename()))
             continue;
+        renamed.AddFolder(folder.parent_path());
         if (++moved <= NamedAtMost)
             names += (names.empty() ? "" : "、") + folder.filename().string();
         else if (moved == NamedAtMost + 1)
             names += "等";
+    }
+    try {
+        renamed.Flush();
+    } catch (const std::exception&) {
+        // Moved already: a lost rename only sets the same folder aside again at a later opening.
     }
     // The teacher learns once which folders went where and what room they take.
     if (moved > 0)
@@ -376,10 +402,13 @@ bool CCourseSession::CheckTemplate()
     std::string chosen = m_strTemplateName;
     if (!m_pPrompt || !m_pPrompt->ChooseTemplate(chosen))
         return false;
-    // A name that cannot be stored is asked for again at the next opening.
+    // A name that cannot be stored is said, and asked for again at the next opening.
+    constexpr const char* AskedAgain = "\n所选的模板没有保存到课程文件中，下次打开课程时将再次请您选择模板。";
     try {
-        SetTemplateName(chosen);
-    } catch (const CNoSpaceException&) {
+        if (!SetTemplateName(chosen))
+            ShowMessage("保存课程文件失败！" + std::string(AskedAgain), CaptionError, MessageIcon::Error);
+    } catch (const CNoSpaceException& error) {
+        ShowMessage(error.Message() + AskedAgain, CaptionError, MessageIcon::Error);
     }
     return true;
 }

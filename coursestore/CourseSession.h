@@ -138,6 +138,8 @@ private:
     class CStatusBox;
 
     bool OpenSteps();
+    // The notice of a course that cannot be written (CCourseFolder::FindUnwritablePlace).
+    void TellIfUnwritable();
     bool ShowRetryable(const std::string& text);
     void ShowMessage(const std::string& text, const std::string& caption, Tamrovel::MessageIcon icon);
     // A password dialog until the attempt is final: the attempt returns false to show the dialog

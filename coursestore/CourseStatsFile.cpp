@@ -1,6 +1,7 @@
 #include "coursestore/CourseStatsFile.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextFile.h"
@@ -68,6 +69,8 @@ bool CCourseStatsFile::Write(const CourseStats& stats) const
 {
     try {
         File::WriteWholeFile(m_strPath, FormatText("%d,%d,%f", stats.Count, stats.Changed, stats.Size));
+        // Its new name too: the next opening sends what this one kept.
+        File::FlushPath(m_strPath.parent_path());
         return true;
     } catch (const CException&) {
         return false;

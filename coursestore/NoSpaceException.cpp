@@ -1,24 +1,12 @@
 #include "coursestore/NoSpaceException.h"
 
-#include <cerrno>
+#include "foundation/FolderOps.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The folder as the teacher reads it: without a separator at its end.
-std::string FolderText(const fs::path& folder)
-{
-    std::string text = folder.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
-}  // namespace
-
 CNoSpaceException::CNoSpaceException(const fs::path& folder)
-    : CRunException("磁盘空间不足，无法写入文件夹“" + FolderText(folder) + "”！请释放磁盘空间后重试。")
+    : CRunException("磁盘空间不足，无法写入文件夹“" + Tamrovel::File::WithoutTrailingSlash(folder).string() +
+                    "”！请释放磁盘空间后重试。")
 {
 }
 

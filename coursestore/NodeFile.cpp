@@ -261,12 +261,12 @@ public:
     std::int64_t Mark() const { return m_entry ? m_entry->GetIntent().mark : -1; }
 
     // The row's commit (the journal puts the stage on the disk first); once it is committed, the
-    // new content takes the folder's place. False when the batch could not be committed.
-    bool Commit(CBookDatabase::CBatch& batch)
+    // new content takes the folder's place. A batch that could not be committed throws its failure
+    // (COperationJournal::CEntry::CommitAndSettle), the stage undone.
+    void Commit(CBookDatabase::CBatch& batch)
     {
-        const bool committed = m_entry && m_entry->Commit(batch);
-        Settle();
-        return committed;
+        std::optional<COperationJournal::CEntry> entry = std::exchange(m_entry, std::nullopt);
+        entry->CommitAndSettle(batch, COperationJournal::StateOf(m_course));
     }
 
 private:
@@ -535,10 +535,11 @@ CNodeFile::NewContent CNodeFile::MakeContent(CContentStage& stage, const NodeFil
 void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, int openType)
 {
     CBookDatabase& database = GetDatabase();
-    // A known size goes into the same write as the content; otherwise the folder is measured after.
-    std::optional<double> size;
-    if (content.size >= 0)
-        size = static_cast<double>(content.size);
+    // The size goes into the same write as the content: known, or measured in the stage, which
+    // holds what the section's folder will. A second write could find the disk full after the
+    // content went in.
+    const double size = static_cast<double>(content.size >= 0 ? content.size
+                                                              : File::GetFolderSizeNoThrow(stage.Folder()));
     // The row and the operation mark in one transaction: the mark tells a later run that the
     // staged content belongs in the section folder. A mark some other operation committed
     // meanwhile would make that tell wrong: the store is refused then.
@@ -550,11 +551,8 @@ void CNodeFile::StoreContent(CContentStage& stage, const NewContent& content, in
         ThrowDatabaseFailure(database);
     // The folder's watch follows the old content aside.
     m_pWatch.reset();
-    if (!stage.Commit(batch))
-        ThrowDatabaseFailure(database);
+    stage.Commit(batch);
     m_nType = content.type;
-    if (!size)
-        UpdateSize();
 }
 
 CNodeFile::NewContent CNodeFile::MakeBlankPage(const fs::path& stage)
@@ -596,13 +594,22 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
 
 bool CNodeFile::SavePage(std::string_view text)
 {
+    const fs::path page = GetFolder() / kPageName;
+    // The old page keeps a second name (in the Data folder, out of the section's size) until the
+    // new page's size is stored: a save whose size cannot be stored is undone whole, and its
+    // journal entry finds the old page in place.
+    File::CKeptName old(page, COperationJournal::OfCourse(*m_pCourse).GetDataFolder());
     try {
-        File::WriteTextFile(GetFolder() / kPageName, text);
+        File::WriteTextFile(page, text);
     } catch (const std::exception& error) {
         RethrowIfNoSpace(error, GetFolder());
-        return false;
+        throw;
     }
-    return UpdateSize();
+    // Without the old page to bring back the new one stays saved; its size is measured again at
+    // its next save.
+    if (UpdateSize() || !old.Restore())
+        return true;
+    ThrowDatabaseFailure(GetDatabase());
 }
 
 bool CNodeFile::UpdateSize()

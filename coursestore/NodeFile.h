@@ -91,8 +91,10 @@ public:
     static std::vector<KeptRecording> SettleRecordings(ICourseContext& course);
     // A page made from a page template of the template; Type 0. Used for a new course's sections.
     bool CreatePage(std::string_view templateName, std::string_view pageName);
-    // Writes Content.htm and stores the size; false when either fails, CNoSpaceException when the
-    // disk has no room for the page (the old page stays).
+    // Writes Content.htm and stores the size; true when saved. A page that cannot be written
+    // throws its failure (CNoSpaceException when the disk has no room), the old page staying; a
+    // size that cannot be stored brings the old page back and throws as ThrowDatabaseFailure
+    // does. Where the old page cannot come back, the new one stays saved (true).
     bool SavePage(std::string_view text);
     // Stores the folder's size in bytes in Book.Size (-1 when it cannot be measured).
     bool UpdateSize();

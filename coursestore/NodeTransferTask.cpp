@@ -235,7 +235,7 @@ void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoReco
         throw CRunException("导出文件夹中没有栏目的文件夹 " + resourceFolder.string());
     std::vector<fs::path> links;
     if (!section.ImportExportedContent(resourceFolder, record.Type, record.Path, record.OpenType, stage, &links))
-        ThrowDatabaseFailure(section.GetDatabase(), false);
+        ThrowDatabaseFailure(section.GetDatabase());
     for (const fs::path& link : links)
         m_skipped.push_back({link.string(), "是符号链接，为安全起见没有导入"});
 }

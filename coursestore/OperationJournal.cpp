@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/file.h>
@@ -193,6 +194,17 @@ bool RemoveNoThrow(const fs::path& path)
     }
 }
 
+// False when the flush failed; the entry then waits for a later settling.
+bool FlushedNoThrow(File::CDiskFlush& flush)
+{
+    try {
+        flush.Flush();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // What a settling removes, put on the disk before its entry goes: a power cut must not keep the
 // entry's removal and lose these, which would bring back what the operation took away or never
 // kept. The folders they were removed from are flushed (their file system, for many).
@@ -223,15 +235,7 @@ public:
             m_flush.AddFolder(folder);
     }
     // False when the flush failed; the entry then waits for a later settling.
-    bool Flush()
-    {
-        try {
-            m_flush.Flush();
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
+    bool Flush() { return FlushedNoThrow(m_flush); }
 
 private:
     File::CDiskFlush m_flush;
@@ -313,17 +317,6 @@ bool IsCommitted(const COperationJournal::Intent& intent, const COperationJourna
     return false;
 }
 
-// False when the flush failed; the entry then waits for a later settling.
-bool FlushedNoThrow(File::CDiskFlush& flush)
-{
-    try {
-        flush.Flush();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // The folder whose entry the commit point changes: the database's (its journal's removal commits
 // a transaction), the project file's, the page's.
 fs::path CommitFolder(const fs::path& nodeResource, const COperationJournal::Intent& intent,
@@ -342,92 +335,118 @@ fs::path CommitFolder(const fs::path& nodeResource, const COperationJournal::Int
     return {};
 }
 
+// A delete's finish: the section folders go once their rows are gone. Nothing is touched before
+// the rows go, so an undo has no work.
+bool ApplyDelete(const fs::path& nodeResource, const COperationJournal::Intent& intent, bool committed)
+{
+    CRemovals removals;
+    bool removed = true;
+    if (committed)
+        for (int id : intent.ids) {
+            removed = removals.Remove(SectionFolder(nodeResource, id)) && removed;
+            removed = removals.Remove(DeletingName(nodeResource, id)) && removed;
+        }
+    return removals.Flush() && removed;
+}
+
+// New sections: folders of Ids from the first on that no row owns go (an undo's rows are gone);
+// a finished stage's new content takes the sections' places, and the stage goes.
+bool ApplyNewSections(const fs::path& nodeResource, const COperationJournal::Intent& intent,
+                      const COperationJournal::CourseState& state, bool committed)
+{
+    CRemovals removals;
+    // A content stage adds no section (its first Id is none): no folder to look for.
+    if (intent.firstId != std::numeric_limits<int>::max()) {
+        std::unordered_set<int> owned;
+        if (!state.database || !RowIds(*state.database, owned))
+            return false;
+        std::error_code ec;
+        for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
+            const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
+            if (id >= intent.firstId && !owned.count(id))
+                removals.Remove(it->path());
+        }
+    }
+    if (!intent.stage.empty()) {
+        if (committed && Exists(intent.stage)) {
+            // The folders renamed into place are on the disk before the stage may go.
+            File::CDiskFlush renamed;
+            renamed.AddFolder(nodeResource);
+            if (!FinishStage(intent.stage, nodeResource) || !FlushedNoThrow(renamed))
+                return false;
+        }
+        removals.Remove(intent.stage);
+    }
+    return removals.Flush();
+}
+
+// A template change: the staged copies go; undone, the old folders come back, or folders that
+// were not there go. The folders renamed back are on the disk before the backup goes.
+bool ApplyTemplate(const COperationJournal::Intent& intent, bool committed)
+{
+    CRemovals removals;
+    File::CDiskFlush renamed;
+    for (size_t i = 0; i < intent.replacements.size(); ++i) {
+        const auto& replacement = intent.replacements[i];
+        const fs::path saved = intent.backup / std::to_string(i);
+        removals.Remove(replacement.staged);
+        if (committed)
+            continue;
+        if (Exists(saved)) {
+            removals.Remove(replacement.target);
+            if (!File::TryRename(saved, replacement.target))
+                return false;
+            renamed.AddFolder(replacement.target.parent_path());
+        } else if (!replacement.existed) {
+            removals.Remove(replacement.target);
+        }
+    }
+    if (!FlushedNoThrow(renamed))
+        return false;
+    removals.Remove(intent.backup);
+    return removals.Flush();
+}
+
+// A page save: undone, its copies and the folders it made for them go (the last made first);
+// either way what killed copies and page writes left beside their places goes.
+bool ApplyPageSave(const COperationJournal::Intent& intent, bool committed)
+{
+    CRemovals removals;
+    if (!committed)
+        for (const fs::path& file : intent.files)
+            removals.Remove(file);
+    if (!intent.files.empty())
+        removals.RemoveOrphans(intent.files.front().parent_path());
+    removals.RemoveOrphans(intent.page.parent_path());
+    if (!committed)
+        for (auto folder = intent.folders.rbegin(); folder != intent.folders.rend(); ++folder)
+            removals.RemoveFolderIfEmpty(*folder);
+    return removals.Flush();
+}
+
 // Finishes (committed) or undoes the operation; false when something could not be done yet.
+// commitOnDisk: the commit is known to be on the disk already (a database commit this run's
+// connection made, which flushed its folder before it returned).
 bool Apply(const fs::path& nodeResource, const COperationJournal::Intent& intent,
-           const COperationJournal::CourseState& state, bool committed)
+           const COperationJournal::CourseState& state, bool committed, bool commitOnDisk)
 {
     using Kind = COperationJournal::Kind;
     // Nothing is finished before the commit counts after a power cut too.
-    if (committed) {
+    if (committed && !commitOnDisk) {
         File::CDiskFlush commit;
         commit.AddFolder(CommitFolder(nodeResource, intent, state));
         if (!FlushedNoThrow(commit))
             return false;
     }
-    CRemovals removals;
-    // The folders the settling renamed things in or out of, flushed before the entry may go.
-    File::CDiskFlush renamed;
     switch (intent.kind) {
-    case Kind::DeleteSections: {
-        // Nothing is touched before the rows go, so only a finish has work.
-        bool removed = true;
-        if (committed)
-            for (int id : intent.ids) {
-                removed = removals.Remove(SectionFolder(nodeResource, id)) && removed;
-                removed = removals.Remove(DeletingName(nodeResource, id)) && removed;
-            }
-        return removals.Flush() && removed;
-    }
-    case Kind::NewSections: {
-        // A content stage adds no section (its first Id is none): no folder to look for.
-        if (intent.firstId != std::numeric_limits<int>::max()) {
-            std::unordered_set<int> owned;
-            if (!state.database || !RowIds(*state.database, owned))
-                return false;
-            std::error_code ec;
-            for (fs::directory_iterator it(nodeResource, ec), end; !ec && it != end; it.increment(ec)) {
-                const int id = CCourseFolder::SectionIdOfFolderName(it->path().filename().string());
-                if (id >= intent.firstId && !owned.count(id))
-                    removals.Remove(it->path());
-            }
-        }
-        if (!intent.stage.empty()) {
-            if (committed && Exists(intent.stage)) {
-                if (!FinishStage(intent.stage, nodeResource))
-                    return false;
-                renamed.AddFolder(nodeResource);
-                if (!FlushedNoThrow(renamed))
-                    return false;
-            }
-            removals.Remove(intent.stage);
-        }
-        return removals.Flush();
-    }
-    case Kind::Template: {
-        for (size_t i = 0; i < intent.replacements.size(); ++i) {
-            const auto& replacement = intent.replacements[i];
-            const fs::path saved = intent.backup / std::to_string(i);
-            removals.Remove(replacement.staged);
-            if (committed)
-                continue;
-            // Undone: the old folder comes back, or a folder that was not there goes.
-            if (Exists(saved)) {
-                removals.Remove(replacement.target);
-                if (!File::TryRename(saved, replacement.target))
-                    return false;
-                renamed.AddFolder(replacement.target.parent_path());
-            } else if (!replacement.existed) {
-                removals.Remove(replacement.target);
-            }
-        }
-        if (!FlushedNoThrow(renamed))
-            return false;
-        removals.Remove(intent.backup);
-        return removals.Flush();
-    }
+    case Kind::DeleteSections:
+        return ApplyDelete(nodeResource, intent, committed);
+    case Kind::NewSections:
+        return ApplyNewSections(nodeResource, intent, state, committed);
+    case Kind::Template:
+        return ApplyTemplate(intent, committed);
     case Kind::PageSave:
-        if (!committed)
-            for (const fs::path& file : intent.files)
-                removals.Remove(file);
-        // Copies and a page write killed before their rename leave temporaries beside their place.
-        if (!intent.files.empty())
-            removals.RemoveOrphans(intent.files.front().parent_path());
-        removals.RemoveOrphans(intent.page.parent_path());
-        // Undone, the save leaves no folder it made: the last made goes first.
-        if (!committed)
-            for (auto folder = intent.folders.rbegin(); folder != intent.folders.rend(); ++folder)
-                removals.RemoveFolderIfEmpty(*folder);
-        return removals.Flush();
+        return ApplyPageSave(intent, committed);
     }
     return false;
 }
@@ -474,7 +493,7 @@ void AddReachable(File::CDiskFlush& flush, const fs::path& nodeResource, const C
 
 // Settles one parsed entry; true when its file may go.
 bool SettleIntent(const fs::path& nodeResource, const COperationJournal::Intent& intent,
-                  const COperationJournal::CourseState& state, bool* finished)
+                  const COperationJournal::CourseState& state, bool* finished, bool commitOnDisk = false)
 {
     bool known = false;
     const bool committed = IsCommitted(intent, state, known);
@@ -482,7 +501,7 @@ bool SettleIntent(const fs::path& nodeResource, const COperationJournal::Intent&
         return false;
     if (finished)
         *finished = committed;
-    return Apply(nodeResource, intent, state, committed);
+    return Apply(nodeResource, intent, state, committed, commitOnDisk && committed);
 }
 
 int LockEntry(const fs::path& file)
@@ -580,7 +599,8 @@ COperationJournal::CEntry::CEntry(CEntry&& other) noexcept
     : m_dataFolder(std::move(other.m_dataFolder)),
       m_file(std::move(other.m_file)),
       m_intent(std::move(other.m_intent)),
-      m_lock(std::exchange(other.m_lock, -1))
+      m_lock(std::exchange(other.m_lock, -1)),
+      m_bCommitOnDisk(other.m_bCommitOnDisk)
 {
 }
 
@@ -607,7 +627,9 @@ bool COperationJournal::CEntry::Commit(const std::function<bool()>& commit)
 bool COperationJournal::CEntry::Commit(CBookDatabase::CBatch& batch)
 {
     try {
-        return Commit([&] { return batch.Commit(); });
+        // The connection flushed its folder before the commit returned: the settling need not.
+        m_bCommitOnDisk = Commit([&] { return batch.Commit(); });
+        return m_bCommitOnDisk;
     } catch (...) {
         batch.Rollback();
         throw;
@@ -616,19 +638,24 @@ bool COperationJournal::CEntry::Commit(CBookDatabase::CBatch& batch)
 
 void COperationJournal::CEntry::CommitAndSettle(CBookDatabase::CBatch& batch, const CourseState& state)
 {
-    bool committed = false;
+    const fs::path nodeResource = COperationJournal(m_dataFolder).GetNodeResourceFolder();
+    // The failure is taken as it stands before the settling, whose own reads of the database
+    // would clear its reason.
+    std::exception_ptr failure;
     try {
-        committed = Commit(batch);
+        if (!Commit(batch)) {
+            if (state.database)
+                ThrowDatabaseFailure(*state.database);
+            throw CRunException("数据库操作失败！");
+        }
+    } catch (const CNoSpaceException&) {
+        failure = std::current_exception();
     } catch (const std::exception& error) {
-        Settle(state);
-        RethrowIfNoSpace(error, COperationJournal(m_dataFolder).GetNodeResourceFolder());
-        throw;
+        failure = IsNoSpace(error) ? std::make_exception_ptr(CNoSpaceException(nodeResource)) : std::current_exception();
     }
-    Settle(state);
-    if (!committed && state.database)
-        ThrowDatabaseFailure(*state.database, false);
-    if (!committed)
-        throw CRunException("数据库操作失败！");
+    // A commit that went in though its flush failed leaves the course holding the operation.
+    if (!Settle(state) && failure)
+        std::rethrow_exception(failure);
 }
 
 bool COperationJournal::CEntry::Settle(const CourseState& state)
@@ -636,7 +663,8 @@ bool COperationJournal::CEntry::Settle(const CourseState& state)
     if (m_lock < 0)
         return false;
     bool finished = false;
-    if (SettleIntent(COperationJournal(m_dataFolder).GetNodeResourceFolder(), m_intent, state, &finished)) {
+    if (SettleIntent(COperationJournal(m_dataFolder).GetNodeResourceFolder(), m_intent, state, &finished,
+                     m_bCommitOnDisk)) {
         RemoveEntryFile(m_file);
         ::close(m_lock);
         m_lock = -1;
@@ -646,7 +674,7 @@ bool COperationJournal::CEntry::Settle(const CourseState& state)
 
 bool COperationJournal::CEntry::Undo(const CourseState& state)
 {
-    if (m_lock < 0 || !Apply(COperationJournal(m_dataFolder).GetNodeResourceFolder(), m_intent, state, false))
+    if (m_lock < 0 || !Apply(COperationJournal(m_dataFolder).GetNodeResourceFolder(), m_intent, state, false, false))
         return false;
     RemoveEntryFile(m_file);
     ::close(m_lock);

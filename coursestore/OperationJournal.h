@@ -85,8 +85,9 @@ public:
         // The same for the batch that sets the operation mark; a flush that fails rolls it back.
         bool Commit(CBookDatabase::CBatch& batch);
         // Commit of the batch, then Settle, whatever the commit did. A batch that could not be
-        // kept throws as ThrowDatabaseFailure (its reason left out) does, a flush that failed
-        // throws its own failure (CNoSpaceException for a full disk).
+        // kept throws as ThrowDatabaseFailure does, a flush that failed throws its own failure
+        // (CNoSpaceException for a full disk); a commit the settling finds in the course (its
+        // flush failed after it) throws nothing: the course holds the operation.
         void CommitAndSettle(CBookDatabase::CBatch& batch, const CourseState& state);
         // Finishes the operation when its commit point was reached, else undoes what it made, and
         // removes the entry. True when finished.
@@ -104,6 +105,9 @@ public:
         std::filesystem::path m_file;
         Intent m_intent;
         int m_lock = -1;
+        // The batch's commit is on the disk (the connection flushed it): the settling's flush of
+        // the commit is not needed again.
+        bool m_bCommitOnDisk = false;
     };
 
     explicit COperationJournal(std::filesystem::path dataFolder);

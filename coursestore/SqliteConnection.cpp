@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 using Tamrovel::COM::CCOMException;
 
@@ -223,9 +224,10 @@ void CSqliteConnection::Connect(const std::filesystem::path& path, int flags, co
     m_path = path;
     int rc = sqlite3_open_v2(path.c_str(), &m_pDatabase, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = m_pDatabase ? sqlite3_errmsg(m_pDatabase) : sqlite3_errstr(rc);
+        const int code = m_pDatabase ? sqlite3_extended_errcode(m_pDatabase) : rc;
+        const int system = m_pDatabase ? sqlite3_system_errno(m_pDatabase) : 0;
         Close();
-        throw CCOMException(rc, std::string(verb) + "数据库“" + path.string() + "”失败：" + message);
+        Fail(code, system, verb);
     }
     sqlite3_extended_result_codes(m_pDatabase, 1);
     sqlite3_busy_timeout(m_pDatabase, BusyTimeoutMs);
@@ -328,27 +330,18 @@ void CSqliteConnection::ExecuteScript(const char* sql)
 {
     if (!m_pDatabase)
         throw CCOMException(SQLITE_MISUSE, "数据库没有打开。");
-    char* error = nullptr;
-    int rc = sqlite3_exec(m_pDatabase, sql, nullptr, nullptr, &error);
-    try {
-        FlushCommit(rc == SQLITE_OK);
-    } catch (...) {
-        sqlite3_free(error);
-        throw;
-    }
-    if (rc != SQLITE_OK) {
-        std::string message = error ? error : sqlite3_errstr(rc);
-        sqlite3_free(error);
-        Fail(rc, message);
-    }
+    const int rc = sqlite3_exec(m_pDatabase, sql, nullptr, nullptr, nullptr);
+    FlushCommit(rc == SQLITE_OK);
+    if (rc != SQLITE_OK)
+        Fail(rc);
 }
 
 int CSqliteConnection::OnCommit(void* connection)
 {
     auto* self = static_cast<CSqliteConnection*>(connection);
     self->m_bCommitting = true;
-    Tamrovel::Fault::Step(Tamrovel::Fault::Op::Commit, self->m_path.native());
-    return 0;
+    self->m_nCommitRefused = Tamrovel::Fault::Step(Tamrovel::Fault::Op::Commit, self->m_path.native());
+    return self->m_nCommitRefused != 0 ? 1 : 0;
 }
 
 void CSqliteConnection::FlushCommit(bool succeeded)
@@ -356,6 +349,9 @@ void CSqliteConnection::FlushCommit(bool succeeded)
     if (!m_bCommitting)
         return;
     m_bCommitting = false;
+    // A commit refused for lack of space was rolled back: the call fails as a full disk does.
+    if (const int refused = std::exchange(m_nCommitRefused, 0))
+        Fail(SQLITE_FULL, refused);
     // A commit that failed leaves its transaction open or rolled back: nothing new to flush.
     if (!succeeded || !sqlite3_get_autocommit(m_pDatabase))
         return;
@@ -363,9 +359,7 @@ void CSqliteConnection::FlushCommit(bool succeeded)
     try {
         Tamrovel::File::FlushPath(m_path.parent_path());
     } catch (const Tamrovel::File::CFileException& error) {
-        if (Tamrovel::File::IsNoSpace(error.Error()))
-            throw CCOMException(SQLITE_FULL, CNoSpaceException(m_path.parent_path()).Message());
-        throw CCOMException(SQLITE_IOERR_DIR_FSYNC, "数据库“" + m_path.string() + "”操作失败：" + error.what());
+        Fail(SQLITE_IOERR_DIR_FSYNC, error.Error());
     }
 }
 
@@ -379,20 +373,21 @@ int CSqliteConnection::Changes() const
     return sqlite3_changes(m_pDatabase);
 }
 
-void CSqliteConnection::Fail(int code) const
+void CSqliteConnection::Fail(int code, int systemError, const char* verb) const
 {
-    Fail(code, m_pDatabase ? sqlite3_errmsg(m_pDatabase) : sqlite3_errstr(code));
-}
-
-void CSqliteConnection::Fail(int code, const std::string& message) const
-{
-    // A full disk is told as every other write that lacks space is, with the folder to free:
-    // SQLite's own words name neither. Its code is SQLITE_FULL, however SQLite saw it.
+    // The system's cause of a failure to read, write or open a file, as SQLite met it.
     const int primary = code & 0xff;
-    const int system = m_pDatabase && primary == SQLITE_IOERR ? sqlite3_system_errno(m_pDatabase) : 0;
-    if (primary == SQLITE_FULL || Tamrovel::File::IsNoSpace(system))
+    if (systemError == 0 && m_pDatabase && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
+        systemError = sqlite3_system_errno(m_pDatabase);
+    // A full disk is told as every other write that lacks space is, with the folder to free. Its
+    // code is SQLITE_FULL, however SQLite saw it.
+    if (primary == SQLITE_FULL || Tamrovel::File::IsNoSpace(systemError))
         throw CCOMException(SQLITE_FULL, CNoSpaceException(m_path.parent_path()).Message());
-    throw CCOMException(code, "数据库“" + m_path.string() + "”操作失败：" + message);
+    std::string reason = SqliteFailureReason(code, systemError);
+    // A trigger's refusal is the database's own text, not SQLite's: it names what was refused.
+    if (code == SQLITE_CONSTRAINT_TRIGGER && m_pDatabase)
+        reason += std::string("（") + sqlite3_errmsg(m_pDatabase) + "）";
+    throw CCOMException(code, "数据库“" + m_path.string() + "”" + verb + "失败：" + reason);
 }
 
 bool CSqliteConnection::InTransaction() const
@@ -441,4 +436,62 @@ void CSqliteTransaction::Commit()
     if (m_scope != Scope::None)
         m_connection.Prepare(m_scope == Scope::Savepoint ? "RELEASE edit" : "COMMIT").Execute();
     m_bDone = true;
+}
+
+std::string SqliteFailureReason(int code, int systemError)
+{
+    // The cause the system gave, where a file could not be read, written or opened.
+    const std::string cause = systemError != 0 ? "（" + Tamrovel::GetSystemErrorText(systemError) + "）" : "";
+    switch (code) {
+    case SQLITE_READONLY_DBMOVED:
+        return "课程文件夹在课程打开以后被移动、改名或删除了，修改无法保存。请关闭课程后从新的位置重新打开。";
+    case SQLITE_READONLY_DIRECTORY:
+        return "数据库所在的文件夹不能写入（只读，或您没有写入的权限）。";
+    case SQLITE_CONSTRAINT_TRIGGER:
+        return "数据库拒绝了这项修改";
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_FSYNC:
+        return "无法把数据库的修改写入磁盘" + cause + "。";
+    }
+    switch (code & 0xff) {
+    case SQLITE_READONLY:
+        return "数据库文件不能写入（只读，或您没有写入的权限）。";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "没有访问数据库的权限。";
+    case SQLITE_CANTOPEN:
+        return "无法打开数据库文件（文件不存在、不能访问，或其所在文件夹不能写入）" + cause + "。";
+    case SQLITE_IOERR:
+        return "读写数据库文件时出错" + cause + "。";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "数据库正被其他程序使用，请关闭使用该课程的其他程序后重试。";
+    case SQLITE_CORRUPT:
+        return "数据库文件已损坏。";
+    case SQLITE_NOTADB:
+        return "文件不是课程数据库。";
+    case SQLITE_NOMEM:
+        return "内存不足。";
+    case SQLITE_FULL:
+        return "磁盘空间不足。";
+    case SQLITE_TOOBIG:
+        return "要写入的数据太大。";
+    case SQLITE_CONSTRAINT:
+        return "要写入的数据与数据库中已有的记录冲突。";
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return "要写入的数据与数据库的格式不符。";
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+        return "数据库的结构与程序要求的不符（可能不是本程序的课程数据库）。";
+    case SQLITE_ABORT:
+    case SQLITE_INTERRUPT:
+        return "操作被中止，修改没有保存。";
+    case SQLITE_MISUSE:
+        return "数据库没有打开。";
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+        return "数据库所在的文件系统不支持程序需要的文件锁或大文件。";
+    }
+    return "数据库出错（错误代码 " + std::to_string(code) + "）。";
 }

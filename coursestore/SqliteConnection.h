@@ -2,7 +2,8 @@
 // A small layer over SQLite for the course database and the composers' working copies: statements
 // bind their values, prepared statements are kept per connection, and a transaction rolls back
 // unless committed (CSqliteTransaction, the one transaction guard). Failures are raised as
-// Tamrovel::COM::CCOMException carrying SQLite's code.
+// Tamrovel::COM::CCOMException carrying SQLite's code and the reason in Chinese (SQLite's own
+// English is never shown).
 
 #include <cstdint>
 #include <filesystem>
@@ -109,24 +110,24 @@ public:
     // True while a transaction is open on the connection.
     bool InTransaction() const;
 
-    // Raises the connection's last error as CCOMException; a full disk (SQLITE_FULL, or an I/O
-    // error of ENOSPC) with the code SQLITE_FULL and the text of CNoSpaceException for the
-    // database's folder.
-    [[noreturn]] void Fail(int code) const;
+    // The one way a failure is raised: CCOMException with the code and "数据库“<path>”<verb>失败："
+    // followed by the reason in Chinese (SqliteFailureReason); a full disk (SQLITE_FULL, or a
+    // system cause of a full disk, given or as SQLite saw it) with the code SQLITE_FULL and the
+    // text of CNoSpaceException for the database's folder.
+    [[noreturn]] void Fail(int code, int systemError = 0, const char* verb = "操作") const;
 
 private:
     friend class CSqliteStatement;
     friend class CSqliteTransaction;
     void Connect(const std::filesystem::path& path, int flags, const char* verb);
-    // SQLite's commit hook: a transaction that wrote is about to commit (a step of the fault seam).
+    // SQLite's commit hook: a transaction that wrote is about to commit (a step of the fault seam,
+    // which may refuse it for lack of space: SQLite then rolls it back).
     static int OnCommit(void* connection);
     // After each call into SQLite: a commit it made is put on the disk (the seam's Committed step,
-    // then the flush of the folder).
+    // then the flush of the folder); a commit the seam refused fails as a full disk.
     void FlushCommit(bool succeeded);
     void RemoveDeadJournal();
     void GiveBack(sqlite3_stmt* statement, bool* busy, unsigned generation) noexcept;
-    // The one way a failure is raised: SQLite's message for it, or the full disk's text.
-    [[noreturn]] void Fail(int code, const std::string& message) const;
 
     struct CachedStatement {
         sqlite3_stmt* statement;
@@ -135,13 +136,20 @@ private:
 
     sqlite3* m_pDatabase = nullptr;
     std::filesystem::path m_path;
-    // Set by OnCommit until the call that commits returns.
+    // Set by OnCommit until the call that commits returns; the system cause when the seam refused
+    // the commit.
     bool m_bCommitting = false;
+    int m_nCommitRefused = 0;
     // One lookup per Prepare; map nodes stay in place, so a statement keeps its flag's address.
     std::map<std::string, CachedStatement, std::less<>> m_statements;
     // Counts Close calls, so a statement handed out before one is never given back after it.
     unsigned m_nGeneration = 0;
 };
+
+// Why SQLite failed, in Chinese, for a teacher: the result code (extended codes where they say
+// more, as a course folder moved while open), with the system's text for the cause of an I/O
+// failure when one is known.
+std::string SqliteFailureReason(int code, int systemError = 0);
 
 // The one transaction guard: what is written while it lasts is kept only when Commit runs, and
 // rolled back when it ends otherwise (also while an exception unwinds). A caller that keeps

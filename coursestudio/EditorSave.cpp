@@ -110,9 +110,7 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
         if (!files.empty()) {
             // The resource folder a page without one gets is made only once the entry names it,
             // so that an undone save takes it along.
-            std::string res = m_gathering.GetResFolder();
-            while (res.size() > 1 && res.back() == '/')
-                res.pop_back();
+            const fs::path res = Tamrovel::File::WithoutTrailingSlash(m_gathering.GetResFolder());
             std::error_code ec;
             std::vector<fs::path> folders;
             if (!fs::exists(fs::symlink_status(res, ec)))
@@ -157,8 +155,9 @@ bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
     } catch (const CNoSpaceException& error) {
         m_strWriteFailure = error.Message();
     } catch (const std::exception& error) {
-        // Any other cause is told as the plain failure to save.
+        // Any other cause is told after the plain failure to save.
         noSpace = IsNoSpace(error);
+        m_strWriteFailure = std::string("保存文件失败！\n") + error.what();
     }
     SettleCopies();
     if (noSpace)

@@ -45,7 +45,8 @@ public:
     // its answer, false also when it throws. Nothing is written when a copy failed for lack of
     // space. The copies go again when the page was not written.
     bool Write(const std::function<bool(std::string_view encoded)>& savePage);
-    // Why the last Write failed, for the teacher: a full disk with its folder, else "保存文件失败！".
+    // Why the last Write failed, for the teacher: a full disk with its folder, else "保存文件失败！"
+    // with the reason on a line of its own when one is known.
     std::string WriteFailureMessage() const;
 
     const std::string& Content() const { return m_strContent; }

@@ -1,5 +1,6 @@
 #include "foundation/AtomicFile.h"
 
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
@@ -112,13 +113,22 @@ bool IsTempFileOf(std::string_view name, const fs::path& target)
     return kept == targetName || (name.size() == kNameMax && std::string_view(targetName).starts_with(kept));
 }
 
-CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(std::move(target)), m_flush(flush)
+namespace {
+
+// The file a write of path replaces: a link keeps pointing where it did, so the file it names.
+fs::path ReplacedFile(const fs::path& path)
 {
-    // A link keeps pointing where it did: the file it names is the one replaced.
     std::error_code ec;
-    if (fs::is_symlink(m_target, ec))
-        if (fs::path resolved = fs::weakly_canonical(m_target, ec); !ec)
-            m_target = resolved;
+    if (fs::is_symlink(path, ec))
+        if (fs::path resolved = fs::weakly_canonical(path, ec); !ec)
+            return resolved;
+    return path;
+}
+
+}  // namespace
+
+CAtomicFile::CAtomicFile(fs::path target, Flush flush) : m_target(ReplacedFile(target)), m_flush(flush)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = MakeTempFilePath(m_target);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -179,7 +189,7 @@ void CAtomicFile::Commit(bool replace)
     else if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(m_fd, old.st_mode & 07777);
     if (m_flush == Flush::Yes) {
-        if (::fsync(m_fd) != 0)
+        if (Fault::Flushing(m_temp.native()) != 0 || ::fsync(m_fd) != 0)
             Fail(errno);
         Fault::Note(Fault::Op::Flush, m_temp.native());
     }
@@ -208,26 +218,105 @@ void CAtomicFile::Commit(bool replace)
     m_fd = -1;
 }
 
+CKeptName::CKeptName(const fs::path& path, const fs::path& folder) : m_path(ReplacedFile(path))
+{
+    struct stat info {};
+    if (::lstat(m_path.c_str(), &info) != 0) {
+        m_bReady = errno == ENOENT;
+        return;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path second = MakeTempFilePath(folder / m_path.filename());
+        Fault::Step(Fault::Op::Link, m_path.native(), second.native());
+        if (::link(m_path.c_str(), second.c_str()) == 0) {
+            m_second = second;
+            m_bReady = true;
+            return;
+        }
+        if (errno != EEXIST)
+            return;
+    }
+}
+
+CKeptName::~CKeptName()
+{
+    if (m_second.empty())
+        return;
+    const int saved = errno;
+    ::unlink(m_second.c_str());
+    Fault::Note(Fault::Op::Remove, m_second.native());
+    errno = saved;
+}
+
+bool CKeptName::Restore()
+{
+    if (!m_bReady)
+        return false;
+    // What replaced the file is on the disk before the undo, and the undo before it is told: a
+    // power cut keeps neither an undo without what it undid nor a replacement taken back.
+    const fs::path folder = m_path.parent_path();
+    const auto flushFolder = [&] {
+        try {
+            FlushPath(folder);
+        } catch (const std::exception&) {
+        }
+    };
+    flushFolder();
+    if (m_second.empty()) {
+        Fault::Step(Fault::Op::Remove, m_path.native());
+        if (::unlink(m_path.c_str()) != 0 && errno != ENOENT)
+            return false;
+    } else if (TryRename(m_second, m_path)) {
+        m_second.clear();
+    } else {
+        return false;
+    }
+    m_bReady = false;
+    flushFolder();
+    return true;
+}
+
+namespace {
+
+constexpr unsigned kStageMode = 0777;
+constexpr unsigned kScratchMode = 0700;
+
+[[noreturn]] void ThrowFolderNotMade(const fs::path& nameBeside)
+{
+    const int error = errno;
+    throw CFileException(std::error_code(error, std::generic_category()), "无法创建目录 %s ！", nameBeside.c_str());
+}
+
+}  // namespace
+
 CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside)
 {
-    if (!Make(nameBeside)) {
-        const int error = errno;
-        throw CFileException(std::error_code(error, std::generic_category()), "无法创建目录 %s ！", nameBeside.c_str());
-    }
+    if (!Make(nameBeside, kStageMode))
+        ThrowFolderNotMade(nameBeside);
+}
+
+CTemporaryFolder::CTemporaryFolder(const ScratchTarget& nameBeside)
+{
+    if (!Make(nameBeside, kScratchMode))
+        ThrowFolderNotMade(nameBeside);
 }
 
 CTemporaryFolder::CTemporaryFolder(const fs::path& nameBeside, std::nothrow_t)
 {
-    Make(nameBeside);
+    Make(nameBeside, kStageMode);
 }
 
-bool CTemporaryFolder::Make(const fs::path& nameBeside)
+CTemporaryFolder::CTemporaryFolder(const ScratchTarget& nameBeside, std::nothrow_t)
+{
+    Make(nameBeside, kScratchMode);
+}
+
+bool CTemporaryFolder::Make(const fs::path& nameBeside, unsigned mode)
 {
     RemoveOrphanedTempFiles(nameBeside.parent_path(), false);
-    const mode_t mode = nameBeside.parent_path() == SystemTempTarget("").parent_path() ? 0700 : 0777;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path path = MakeTempFilePath(nameBeside);
-        if (::mkdir(path.c_str(), mode) != 0) {
+        if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) {
             if (errno != EEXIST)
                 return false;
             continue;
@@ -283,12 +372,12 @@ fs::path MakeTempFile(const fs::path& target)
     return {};
 }
 
-fs::path SystemTempTarget(std::string_view purpose)
+ScratchTarget SystemTempTarget(std::string_view purpose)
 {
     // A TMPDIR that names no folder makes the temporary fail rather than land elsewhere.
     const char* chosen = std::getenv("TMPDIR");
     const fs::path folder = chosen && *chosen ? chosen : "/tmp";
-    return folder / ("suite-" + std::string(purpose));
+    return ScratchTarget(folder / ("suite-" + std::string(purpose)));
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)

@@ -59,20 +59,54 @@ private:
     bool m_committed = false;
 };
 
+// A second name of a file, so that it can take its name back once a write replaced it: a change
+// undone when a later step of the same work failed. The second name is a hard link in a folder of
+// the same file system, named as our temporaries are (MakeTempFilePath), so that what a killed
+// writer left is cleared as they are (RemoveOrphanedTempFiles); it goes with the object.
+class CKeptName {
+public:
+    // Keeps the file at path (the file a link there names, as CAtomicFile replaces it) under a
+    // second name in folder; with no file at path there is nothing to keep, and Restore removes
+    // what took the name. CanRestore() is false when the second name could not be made (errno
+    // says why: a file system without hard links, a full disk).
+    CKeptName(const std::filesystem::path& path, const std::filesystem::path& folder);
+    ~CKeptName();
+    CKeptName(const CKeptName&) = delete;
+    CKeptName& operator=(const CKeptName&) = delete;
+
+    bool CanRestore() const { return m_bReady; }
+    // The kept file takes its name back (without one, whatever took the name goes); false when
+    // it cannot, and the name then holds what replaced the file.
+    bool Restore();
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_second;  // empty when there was no file
+    bool m_bReady = false;
+};
+
+// A target in the system's temporary folder, which every user shares (SystemTempTarget): a path
+// that says so, for the temporaries made there.
+class ScratchTarget : public std::filesystem::path {
+public:
+    explicit ScratchTarget(std::filesystem::path path) : std::filesystem::path(std::move(path)) {}
+};
+
 // A scratch folder of one run, named as MakeTempFilePath names a file beside nameBeside and
 // locked (flock on the folder) while it lives, so that RemoveOrphanedTempFiles removes it whole
 // once its writer is gone and never while it runs. Making one first clears what killed runs left
 // beside it. The object's end removes the folder with everything in it: a caller that keeps the
-// work renames the folder, or what it holds, away first. In the system's temporary folder
-// (SystemTempTarget), which every user shares, it is the user's alone (0700); anywhere else it is
-// a stage beside a place of the user's, and has the mode a plain mkdir gives there under the
-// umask, the mode it keeps when it takes that place.
+// work renames the folder, or what it holds, away first. Made for a ScratchTarget it is the
+// user's alone (0700); beside any other path it is a stage beside a place of the user's, and has
+// the mode a plain mkdir gives there under the umask, the mode it keeps when it takes that place.
 class CTemporaryFolder {
 public:
     // Throws CFileException "无法创建目录 %s ！" when the folder cannot be made.
     explicit CTemporaryFolder(const std::filesystem::path& nameBeside);
+    explicit CTemporaryFolder(const ScratchTarget& nameBeside);
     // For a caller that goes on without the folder: IsValid() is false then and errno says why.
     CTemporaryFolder(const std::filesystem::path& nameBeside, std::nothrow_t);
+    CTemporaryFolder(const ScratchTarget& nameBeside, std::nothrow_t);
     CTemporaryFolder(CTemporaryFolder&& other) noexcept;
     CTemporaryFolder& operator=(CTemporaryFolder&&) = delete;
     ~CTemporaryFolder();
@@ -82,7 +116,8 @@ public:
     std::filesystem::path operator/(const std::filesystem::path& relative) const { return m_path / relative; }
 
 private:
-    bool Make(const std::filesystem::path& nameBeside);
+    // mode: what mkdir is given (0700 for a scratch folder, 0777 for a stage).
+    bool Make(const std::filesystem::path& nameBeside, unsigned mode);
 
     std::filesystem::path m_path;
     int m_fd = -1;
@@ -96,7 +131,7 @@ std::filesystem::path MakeTempFile(const std::filesystem::path& target);
 // The target for temporaries of work that belongs to no file of the user's: "suite-" + purpose in
 // the system's temporary folder ($TMPDIR, else /tmp; a TMPDIR that names no folder is no
 // fallback to /tmp, the temporary then cannot be made).
-std::filesystem::path SystemTempTarget(std::string_view purpose);
+ScratchTarget SystemTempTarget(std::string_view purpose);
 
 // The bytes as the whole new content of the file, through a CAtomicFile.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,

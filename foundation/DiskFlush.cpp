@@ -69,7 +69,7 @@ void FlushOpened(const fs::path& path, int (*flush)(int), Fault::Op op)
     const CFileHandle handle = OpenForFlush(path);
     if (!handle.IsOpen())
         return;
-    if (flush(handle.Get()) != 0)
+    if (Fault::Flushing(path.native()) != 0 || flush(handle.Get()) != 0)
         ThrowNotFlushed(path, errno);
     Fault::Note(op, path.native());
 }
@@ -88,7 +88,7 @@ void FlushFileSystem(const fs::path& path)
 
 bool FlushFileData(int fd, const fs::path& path)
 {
-    if (::fdatasync(fd) != 0)
+    if (Fault::Flushing(path.native()) != 0 || ::fdatasync(fd) != 0)
         return false;
     Fault::Note(Fault::Op::Flush, path.native());
     return true;

@@ -16,6 +16,14 @@ std::atomic<Action> g_action{Action::Exit};
 std::atomic<IRecorder*> g_recorder{nullptr};
 std::mutex g_recording;
 
+// A step or a flush that fails for lack of space.
+int Full()
+{
+    g_failed.fetch_add(1);
+    errno = ENOSPC;
+    return ENOSPC;
+}
+
 void Record(Op op, std::string_view path, std::string_view to)
 {
     if (IRecorder* recorder = g_recorder.load(std::memory_order_acquire)) {
@@ -58,22 +66,28 @@ int Step(Op op, std::string_view path, std::string_view to)
     Record(op, path, to);
     if (armed <= 0)
         return 0;
-    if (g_action.load() == Action::Exit) {
+    const Action action = g_action.load();
+    if (action == Action::Exit) {
         if (step == armed)
             ::_exit(ExitStatus);
         return 0;
     }
-    if (IsWriting(op) && step >= armed) {
-        g_failed.fetch_add(1);
-        errno = ENOSPC;
-        return ENOSPC;
-    }
+    if (action == Action::NoSpace && IsWriting(op) && step >= armed)
+        return Full();
     return 0;
 }
 
 void Note(Op op, std::string_view path, std::string_view to)
 {
     Record(op, path, to);
+}
+
+int Flushing(std::string_view)
+{
+    const std::int64_t armed = g_armedStep.load(std::memory_order_relaxed);
+    if (armed <= 0 || g_action.load() != Action::FlushNoSpace || g_count.load(std::memory_order_relaxed) < armed)
+        return 0;
+    return Full();
 }
 
 void SetRecorder(IRecorder* recorder)

@@ -30,15 +30,20 @@ int TryLockPath(const std::filesystem::path& path)
 int LockPathWithin(const std::filesystem::path& path, std::chrono::milliseconds limit)
 {
     CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!file.IsOpen())
+    if (!file.IsOpen() || !LockWithin(file.Get(), LOCK_EX, limit))
         return -1;
+    return file.Release();
+}
+
+bool LockWithin(int fd, int operation, std::chrono::milliseconds limit)
+{
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd, operation | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end)
-            return -1;
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return file.Release();
+    return true;
 }
 
 }  // namespace Tamrovel::File

@@ -45,5 +45,8 @@ int TryLockPath(const std::filesystem::path& path);
 // The same, waiting for another holder to let go, at most for the time limit: for a lock held
 // only briefly. -1 when the limit passed or the path cannot be opened.
 int LockPathWithin(const std::filesystem::path& path, std::chrono::milliseconds limit);
+// flock operation (LOCK_EX or LOCK_SH) on an open file, waiting for other holders to let go at
+// most for the time limit. False with errno set when it failed (EWOULDBLOCK: the limit passed).
+bool LockWithin(int fd, int operation, std::chrono::milliseconds limit);
 
 }  // namespace Tamrovel::File

@@ -382,14 +382,6 @@ fs::path AsideName(const fs::path& path, const char* tag)
     return path.parent_path() / ("." + path.filename().string() + suffix);
 }
 
-fs::path WithoutTrailingSlash(const fs::path& path)
-{
-    std::string s = path.string();
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return fs::path(s);
-}
-
 // Copy of a whole tree for a move between file systems: hidden entries included, links
 // copied as links.
 class CMoveCopyVisitor : public IPathVisitor {
@@ -541,6 +533,14 @@ void MoveFile(const fs::path& src, const fs::path& dst, bool overwrite, MoveKind
 }
 
 }  // namespace
+
+fs::path WithoutTrailingSlash(const fs::path& path)
+{
+    std::string s = path.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return fs::path(s);
+}
 
 int GetPathKind(const fs::path& path)
 {

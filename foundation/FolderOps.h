@@ -274,6 +274,8 @@ int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path
 // RENAME_EXCHANGE), and a step of the fault seam: every rename of the folder operations and of the
 // course's journal is this one. False with errno set when it fails.
 bool TryRename(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags = 0);
+// The path without "/" at its end (a lone "/" stays): a folder as the user reads it and compares it.
+std::filesystem::path WithoutTrailingSlash(const std::filesystem::path& path);
 // Makes target hold every visible file of source, copying only files whose size or last-write
 // time differ, and deletes target files that have no source file (folders stay); temporaries
 // killed copies left go first. Returns 0.

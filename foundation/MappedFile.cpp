@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -18,8 +17,8 @@ namespace Tamrovel::File {
 
 namespace {
 
-constexpr int kOpenAttempts = 51;
-constexpr auto kOpenPause = std::chrono::milliseconds(100);
+// How long Open waits for another holder of the file to let go.
+constexpr auto kLockWait = std::chrono::milliseconds(5000);
 constexpr size_t kMoveChunk = 1 << 20;
 
 bool ReadAt(int fd, void* buffer, size_t count, uint64_t offset)
@@ -68,20 +67,11 @@ void CMappedFile::Open(const fs::path& name, unsigned access, unsigned share, bo
 {
     Close();
     const int flags = ((access & accessWrite) ? O_RDWR : O_RDONLY) | (openAlways ? O_CREAT : 0) | O_CLOEXEC;
-    const int lock = (share == shareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    CFileHandle handle;
-    for (int attempt = 1;; ++attempt) {
-        handle.Reset(::open(name.c_str(), flags, 0666));
-        if (!handle.IsOpen())
-            throw CFileException("无法打开文件 %s ！", name.c_str());
-        if (::flock(handle.Get(), lock) == 0)
-            break;
-        const int error = errno;
-        handle.Close();
-        if (error != EWOULDBLOCK || attempt == kOpenAttempts)
-            throw CFileException(Errno(error), "无法打开文件 %s ！", name.c_str());
-        std::this_thread::sleep_for(kOpenPause);
-    }
+    CFileHandle handle(::open(name.c_str(), flags, 0666));
+    if (!handle.IsOpen())
+        throw CFileException("无法打开文件 %s ！", name.c_str());
+    if (!LockWithin(handle.Get(), share == shareNone ? LOCK_EX : LOCK_SH, kLockWait))
+        throw CFileException(Errno(errno), "无法打开文件 %s ！", name.c_str());
     struct stat st;
     if (::fstat(handle.Get(), &st) != 0)
         throw CFileException("无法获取文件大小 %s ！", name.c_str());

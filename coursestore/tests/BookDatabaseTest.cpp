@@ -2,7 +2,9 @@
 #include "coursestore/BookDatabase.h"
 #include "coursestore/NoSpaceException.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FaultPoint.h"
 #include "foundation/tests/support/FlushOrderRecorder.h"
+#include "foundation/tests/support/ReadOnlyFolder.h"
 #include "support/TempCourse.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -907,9 +911,11 @@ TEST(SqliteConnection, AStatementThatOutlivesCloseIsLeftAlone)
 
 // A database that may not grow (a full disk, made real by a page limit) fails its write with the
 // full disk's text and the database's folder instead of SQLite's English, whichever way the
-// statement ran, and keeps what it held.
+// statement ran, and keeps what it held. So does a commit the disk has no room for (the seam), which
+// is rolled back, and a commit whose flush of the folder finds the disk full.
 TEST(SqliteConnection, AFullDatabaseSaysTheDiskIsFullWithItsFolder)
 {
+    namespace Fault = Tamrovel::Fault;
     CTempFolder folder;
     const auto path = CopyEmptyCourseDatabase(folder.Path());
     CSqliteConnection connection;
@@ -919,21 +925,170 @@ TEST(SqliteConnection, AFullDatabaseSaysTheDiskIsFullWithItsFolder)
     ASSERT_TRUE(pages.Step());
     const std::string limit = "PRAGMA max_page_count = " + std::to_string(pages.ColumnInt(0));
     connection.ExecuteScript(limit.c_str());
-    const std::function<void()> writes[] = {
-        [&] { connection.Prepare("INSERT INTO Filler VALUES (zeroblob(200000))").Execute(); },
-        [&] { connection.ExecuteScript("INSERT INTO Filler VALUES (zeroblob(200000))"); },
+    const auto retitle = [&](const char* title) {
+        connection.Prepare("UPDATE Book SET Title = ? WHERE Id = 1").Bind(1, title).Execute();
+    };
+    const struct {
+        const char* name;
+        Fault::Action full;  // NoSpace: none from the seam
+        std::function<void()> write;
+    } writes[] = {
+        {"a statement", Fault::Action::NoSpace,
+         [&] { connection.Prepare("INSERT INTO Filler VALUES (zeroblob(200000))").Execute(); }},
+        {"a script", Fault::Action::NoSpace,
+         [&] { connection.ExecuteScript("INSERT INTO Filler VALUES (zeroblob(200000))"); }},
+        {"the commit", Fault::Action::NoSpace,
+         [&] {
+             Fault::Arm(1, Fault::Action::NoSpace);
+             retitle("refused");
+         }},
+        {"the commit's flush", Fault::Action::FlushNoSpace,
+         [&] {
+             Fault::Arm(1, Fault::Action::FlushNoSpace);
+             retitle("unflushed");
+         }},
     };
     for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
         try {
-            write();
-            ADD_FAILURE() << "a write beyond the page limit succeeded";
+            write.write();
+            ADD_FAILURE() << "a write the disk has no room for succeeded";
         } catch (const Tamrovel::COM::CCOMException& error) {
             EXPECT_EQ(error.Error() & 0xff, SQLITE_FULL);
             EXPECT_EQ(error.Message(), CNoSpaceException(path.parent_path()).Message());
             EXPECT_NE(error.Message().find("磁盘空间不足"), std::string::npos);
         }
+        Fault::Disarm();
+        EXPECT_FALSE(connection.InTransaction());
+        auto title = connection.Prepare("SELECT Title FROM Book WHERE Id = 1");
+        ASSERT_TRUE(title.Step());
+        EXPECT_NE(title.ColumnText(0), "refused") << "a refused commit is rolled back";
     }
     auto count = connection.Prepare("SELECT COUNT(*) FROM Book");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.ColumnInt(0), 3);
+}
+
+// The store's writing connection is the one the crash tests rely on: a rollback journal removed at
+// each commit, and every commit flushed by SQLite itself before the journal goes.
+TEST(SqliteConnection, AWritingConnectionKeepsADeleteJournalAndSyncsInFull)
+{
+    CTempFolder folder;
+    const auto path = CopyEmptyCourseDatabase(folder.Path());
+    CSqliteConnection connection;
+    connection.Open(path);
+    const auto pragma = [&](const char* sql) {
+        auto statement = connection.Prepare(sql);
+        EXPECT_TRUE(statement.Step());
+        return statement.ColumnText(0);
+    };
+    EXPECT_EQ(pragma("PRAGMA synchronous"), "2") << "FULL";
+    EXPECT_EQ(pragma("PRAGMA journal_mode"), "delete");
+}
+
+namespace {
+
+// A database failure of the table below: made on a fresh database at the path given, it leaves
+// the text it threw; the text names the database, what failed (verb) and why (reason).
+struct DatabaseFailure {
+    const char* name;
+    std::function<std::string(const std::filesystem::path&)> fail;
+    const char* verb;
+    const char* reason;
+};
+
+// A file that cannot be written, a course folder moved while open, a database another program
+// holds, a file that is no database, a missing one, a row that clashes with one there.
+std::vector<DatabaseFailure> DatabaseFailures()
+{
+    return {
+        {"a read-only database",
+         [](const std::filesystem::path& path) -> std::string {
+             Tamrovel::Testing::CReadOnlyFolder readOnly(path.parent_path());
+             if (!readOnly.IsReadOnly())
+                 return "skipped: " + readOnly.Reason();
+             CBookDatabase db(path, Province, School, CourseId);
+             EXPECT_TRUE(db.Open()) << db.GetLastError();
+             EXPECT_FALSE(db.SetSize(CBookDatabase::RootId, 1.0));
+             return db.GetLastError();
+         },
+         "操作", "数据库文件不能写入（只读，或您没有写入的权限）。"},
+        {"a course folder moved while open",
+         [](const std::filesystem::path& path) -> std::string {
+             CBookDatabase db(path, Province, School, CourseId);
+             EXPECT_TRUE(db.Open()) << db.GetLastError();
+             std::filesystem::rename(path.parent_path(), path.parent_path().string() + "-moved");
+             EXPECT_FALSE(db.SetSize(CBookDatabase::RootId, 1.0));
+             std::filesystem::rename(path.parent_path().string() + "-moved", path.parent_path());
+             return db.GetLastError();
+         },
+         "操作", "课程文件夹在课程打开以后被移动、改名或删除了，修改无法保存。请关闭课程后从新的位置重新打开。"},
+        {"a database another program holds",
+         [](const std::filesystem::path& path) -> std::string {
+             CRawDatabase other(path);
+             other.Exec("BEGIN EXCLUSIVE; UPDATE Book SET Title = 'x' WHERE Id = 1;");
+             CBookDatabase db(path, Province, School, CourseId);
+             EXPECT_FALSE(db.Open());
+             other.Exec("ROLLBACK");
+             return db.GetLastError();
+         },
+         "操作", "数据库正被其他程序使用，请关闭使用该课程的其他程序后重试。"},
+        {"a file that is no database",
+         [](const std::filesystem::path& path) -> std::string {
+             WriteBytes(path, std::string(4096, 'x'));
+             CBookDatabase db(path, Province, School, CourseId);
+             EXPECT_FALSE(db.Open());
+             return db.GetLastError();
+         },
+         "操作", "文件不是课程数据库。"},
+        {"a missing database",
+         [](const std::filesystem::path& path) -> std::string {
+             std::filesystem::remove(path);
+             CBookDatabase db(path, Province, School, CourseId);
+             EXPECT_FALSE(db.Open());
+             return db.GetLastError();
+         },
+         "打开", "无法打开数据库文件（文件不存在、不能访问，或其所在文件夹不能写入）"},
+        {"a row that clashes",
+         [](const std::filesystem::path& path) -> std::string {
+             CSqliteConnection connection;
+             connection.Open(path);
+             try {
+                 connection.ExecuteScript("INSERT INTO Book (Id, ParentId, \"Index\", Title) VALUES (1, 0, 9, 'x')");
+             } catch (const std::exception& error) {
+                 return error.what();
+             }
+             return "no failure";
+         },
+         "操作", "要写入的数据与数据库中已有的记录冲突。"},
+    };
+}
+
+}  // namespace
+
+// Every failure of the database reads in Chinese: the database's file, what failed and why, never
+// SQLite's English.
+TEST(SqliteConnection, FailuresSayTheirReasonInChinese)
+{
+    CTempFolder folder;
+    const std::vector<DatabaseFailure> cases = DatabaseFailures();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path place = folder / std::to_string(++n);
+        std::filesystem::create_directories(place);
+        const auto path = CopyEmptyCourseDatabase(place);
+        const std::string text = c.fail(path);
+        if (text.starts_with("skipped: ")) {
+            std::cout << c.name << " " << text << "\n";
+            continue;
+        }
+        const std::string head = "数据库“" + path.string() + "”" + c.verb + "失败：";
+        ASSERT_TRUE(text.starts_with(head)) << text;
+        EXPECT_TRUE(text.substr(head.size()).starts_with(c.reason)) << text;
+        // No word of SQLite's own. The system's cause of a file failure, in brackets, is the C
+        // library's text, which the programs' locale makes Chinese.
+        const std::string words = std::regex_replace(text.substr(head.size()), std::regex("（[^）]*）"), "");
+        EXPECT_FALSE(std::regex_search(words, std::regex("[A-Za-z]{2,}"))) << text;
+    }
 }

@@ -7,6 +7,8 @@
 #include "coursestore/SqliteConnection.h"
 #include "foundation/StringUtil.h"
 #include "foundation/ThreadCallBackBasic.h"
+#include "foundation/tests/support/FlushOrderRecorder.h"
+#include "foundation/tests/support/ReadOnlyFolder.h"
 
 #include "support/SessionKit.h"
 
@@ -456,6 +458,75 @@ TEST_F(CourseSessionTest, AMissingTemplateIsChosenAgain)
     EXPECT_EQ(project.GetTemplateName(), "新模板");
 }
 
+// A template chosen at the opening that the disk has no room to store is said as the full disk, with
+// the course's folder and what follows: the course opens, its project file keeps the old name, and
+// the next opening asks again.
+TEST_F(CourseSessionTest, ATemplateChosenAtTheOpeningThatTheDiskHasNoRoomForIsSaid)
+{
+    CreateCourse();
+    const std::string before = ReadBytes(ProjectPath());
+    fs::rename(kit.SysData() / "Templates" / CSessionKit::Template, kit.SysData() / "Templates" / "新模板");
+    prompt.templates = {"新模板"};
+    prompt.onTemplateChosen = [] { Tamrovel::Fault::Arm(1, Tamrovel::Fault::Action::NoSpace); };
+    auto session = OpenSession();
+    EXPECT_GT(Tamrovel::Fault::FailedSteps(), 0);
+    Tamrovel::Fault::Disarm();
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[1].text, CNoSpaceException(ProjectPath().parent_path()).Message() +
+                                           "\n所选的模板没有保存到课程文件中，下次打开课程时将再次请您选择模板。");
+    EXPECT_EQ(prompt.messages[1].icon, Icon::Error);
+    EXPECT_EQ(ReadBytes(ProjectPath()), before);
+    session.reset();
+
+    prompt.onTemplateChosen = nullptr;
+    prompt.templates = {std::nullopt};
+    session = OpenSession();
+    EXPECT_EQ(prompt.templateDialogs, 2) << "asked again at the next opening";
+}
+
+// A course this user cannot write opens with a notice that says so, names the place and what is
+// left to do; a writable one opens without. A write the teacher tries there fails with the reason
+// in Chinese.
+TEST_F(CourseSessionTest, ACourseThatCannotBeWrittenIsSaidAtItsOpening)
+{
+    CreateCourse();
+    const auto notices = [&] {
+        std::vector<CFakeSessionPrompt::Message> found;
+        for (const auto& message : prompt.messages)
+            if (message.text.find("不能修改") != std::string::npos)
+                found.push_back(message);
+        return found;
+    };
+    {
+        auto session = OpenSession();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(notices().empty());
+        session->Close();
+    }
+    Tamrovel::Testing::CReadOnlyFolder readOnly(params.CourseFolder);
+    if (!readOnly.IsReadOnly())
+        GTEST_SKIP() << readOnly.Reason();
+    auto session = OpenSession();
+    ASSERT_TRUE(opened) << "a course that cannot be written is opened to be read";
+    const auto told = notices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text,
+              "课程“大学物理”不能修改：“" + ProjectPath().string() +
+                  "”不能写入（只读，或您没有写入的权限）。\n"
+                  "您可以浏览课程的栏目和内容，但不能添加、修改或删除栏目，也不能保存页面。\n"
+                  "如需修改，请把整个课程文件夹复制到您可以写入的位置后打开副本，或请管理员给您写入的权限。");
+    EXPECT_EQ(told[0].caption, "提示");
+    EXPECT_EQ(told[0].icon, Icon::Warning);
+    EXPECT_FALSE(Children(*session, CBookDatabase::RootId).empty()) << "the course reads";
+
+    CBookDatabase& database = session->GetDatabase();
+    EXPECT_FALSE(database.SetSize(CBookDatabase::RootId, 1.0));
+    EXPECT_EQ(database.GetLastError(), "数据库“" + CCourseFolder(ProjectPath()).GetDatabasePath().string() +
+                                           "”操作失败：数据库文件不能写入（只读，或您没有写入的权限）。");
+    EXPECT_TRUE(session->Close());
+}
+
 TEST_F(CourseSessionTest, AFailedCreateTakesBackWhatItMade)
 {
     const fs::path css = kit.SysData() / "Templates" / CSessionKit::Template / "Skin" / "Css";
@@ -626,6 +697,41 @@ TEST_F(CourseSessionTest, OpeningSetsAsideTheSectionFoldersThatNoRowOwns)
     ASSERT_TRUE(opened);
     EXPECT_EQ(SetAside(folder), aside);
     EXPECT_EQ(toldOfAside(), 1);
+}
+
+// Every rename of the course is on the disk as the journal's own are: the section folders the
+// opening sets aside, with the folder they went to, and the statistics the close writes.
+TEST_F(CourseSessionTest, TheFoldersSetAsideAndTheStatisticsAtCloseAreOnTheDisk)
+{
+    using Recorder = Tamrovel::Testing::CFlushOrderRecorder;
+    CreateCourse();
+    const CCourseFolder folder(ProjectPath());
+    Put(folder.GetNodeResourceFolder() / "N900" / "copied.doc", "copied");
+    auto session = std::make_unique<CCourseSession>(ProjectPath(), &kit.AppInfo(), &prompt);
+    const auto flushed = [](const Recorder& recorder, const fs::path& path) {
+        const auto flushes = recorder.Flushes();
+        return std::any_of(flushes.begin(), flushes.end(), [&](const Recorder::Flushed& flush) {
+            return flush.op == Tamrovel::Fault::Op::FlushAll || flush.path == path.string();
+        });
+    };
+    {
+        Recorder recorder(params.CourseFolder, Recorder::IsDatabaseCommit);
+        ASSERT_TRUE(session->Open());
+        const auto aside = SetAside(folder);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(recorder.UnflushedNames(), std::vector<std::string>{});
+        EXPECT_TRUE(flushed(recorder, folder.GetNodeResourceFolder())) << "the folder the names left";
+        EXPECT_TRUE(flushed(recorder, folder.GetUnownedSectionsFolder() / aside.begin()->first));
+        EXPECT_EQ(recorder.Faults(), std::vector<std::string>{});
+    }
+    {
+        Recorder recorder(params.CourseFolder, Recorder::IsDatabaseCommit);
+        ASSERT_TRUE(session->Close());
+        ASSERT_TRUE(fs::exists(folder.GetDataInfoPath()));
+        EXPECT_EQ(recorder.UnflushedNames(), std::vector<std::string>{});
+        EXPECT_EQ(recorder.UnflushedData(), std::vector<std::string>{});
+        EXPECT_TRUE(flushed(recorder, folder.GetDataFolder()));
+    }
 }
 
 TEST_F(CourseSessionTest, AFolderImportKilledAtAnyMomentLeavesNoFolderAfterTheNextOpening)

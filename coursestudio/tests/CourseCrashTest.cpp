@@ -24,6 +24,7 @@
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/tests/support/FlushOrderRecorder.h"
+#include "foundation/tests/support/SeamSteps.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -634,27 +635,32 @@ protected:
     Operation FullDiskMidway(const Operation& operation)
     {
         return [this, operation](CCrashCourse& course) {
-            std::int64_t steps = 0;
-            {
-                CCrashCourse trial(Fresh("steps"), *m_appInfo);
-                Fault::Disarm();
-                operation(trial);
-                steps = Fault::Count();
-            }
-            Fault::Arm(steps / 2, Fault::Action::NoSpace);
-            try {
-                operation(course);
-            } catch (const std::exception&) {
-            }
-            const bool full = Fault::FailedSteps() > 0;
-            Fault::Disarm();
-            if (!full)
+            CCrashCourse trial(Fresh("steps"), *m_appInfo);
+            const std::int64_t steps = Tamrovel::Testing::CountSeamSteps([&] { operation(trial); }).count;
+            if (!Tamrovel::Testing::RunOnFullDisk(steps / 2, [&] { operation(course); }))
                 throw std::runtime_error("the operation met no full disk");
         };
     }
 
     // One operation as the teacher meets it: the text it ends with.
     using Run = std::function<std::string(CCrashCourse&)>;
+
+    // The step of the run's last database commit, counted on a fresh course of its own.
+    std::int64_t LastDatabaseCommit(const Run& run)
+    {
+        CCrashCourse trial(Fresh("steps"), *m_appInfo);
+        return Tamrovel::Testing::CountSeamSteps([&] { run(trial); }).lastCommit;
+    }
+    Run FolderImportTold()
+    {
+        return [this](CCrashCourse& course) -> std::string {
+            CKeptMessages prompt;
+            course.SetPrompt(&prompt);
+            ImportFolder()(course);
+            course.SetPrompt(nullptr);
+            return prompt.messages.empty() ? "no message" : prompt.messages.back();
+        };
+    }
 
     std::vector<std::pair<const char*, Run>> FullDiskCases(const fs::path& big)
     {
@@ -669,14 +675,7 @@ protected:
             };
         };
         return {
-            {"folder import",
-             [this](CCrashCourse& course) -> std::string {
-                 CKeptMessages prompt;
-                 course.SetPrompt(&prompt);
-                 ImportFolder()(course);
-                 course.SetPrompt(nullptr);
-                 return prompt.messages.empty() ? "no message" : prompt.messages.back();
-             }},
+            {"folder import", FolderImportTold()},
             {"template change",
              [this](CCrashCourse& course) {
                  return ChangeCourseTemplate(course.GetTemplateName(), "新", CSiteTemplates(m_templates),
@@ -861,20 +860,9 @@ TEST_F(CourseCrashTest, CommitsComeAfterTheFlushOfWhatTheyMakeReachable)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         CCrashCourse course(Fresh("flush order"), *m_appInfo);
-        std::vector<std::string> faults;
-        size_t commits = 0, databaseCommits = 0;
-        {
-            Recorder recorder(course.Folder().GetFolder(), test.commit(course));
-            test.operation(course);
-            faults = recorder.Faults();
-            commits = recorder.Commits();
-            databaseCommits = recorder.DatabaseCommits();
-        }
-        if (test.commits) {
-            EXPECT_GE(commits, 1u) << "the commit point was not seen";
-        }
-        EXPECT_GE(databaseCommits, test.databaseCommits) << "a database commit was not seen";
-        EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the order, the first: " << faults.front();
+        Recorder::ExpectOrderKept(
+            course.Folder().GetFolder(), test.commit(course), [&] { test.operation(course); }, test.commits,
+            test.databaseCommits);
     }
 }
 
@@ -943,6 +931,35 @@ TEST_F(CourseCrashTest, AFullDiskMetAtAnyWritingStepLeavesTheCourseAsItWas)
                 return;
         }
         EXPECT_GT(failed, 2) << name << " met the full disk too seldom to test";
+    }
+}
+// The two windows where everything but the database fits: an editor save whose page and pictures
+// are written but whose size update finds the disk full, and a folder import whose files are all
+// copied but whose final commit finds it full. Each says the full disk, and the course is as it
+// was: the page and its copies undone, the imported folders gone.
+TEST_F(CourseCrashTest, AFullDiskMetOnlyByTheDatabaseSaysSoAndLeavesTheCourseAsItWas)
+{
+    const std::pair<const char*, Run> cases[] = {
+        {"editor save, full at the size update", [this](CCrashCourse& course) { return SavePageTold(course, m_edited); }},
+        {"editor save without res before, full at the size update",
+         [this](CCrashCourse& course) { return SavePageTold(course, m_bare); }},
+        {"folder import, full at the final commit", FolderImportTold()},
+    };
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        const std::int64_t commit = LastDatabaseCommit(run);
+        ASSERT_GT(commit, 0) << "no database commit";
+        const fs::path folder = Fresh("database full");
+        const auto before = FilesBelow(folder);
+        std::string message;
+        {
+            CCrashCourse course(folder, *m_appInfo);
+            Fault::Arm(commit, Fault::Action::NoSpace);
+            message = run(course);
+            EXPECT_EQ(Fault::FailedSteps(), 1) << "only the database met the full disk";
+            Fault::Disarm();
+        }
+        CheckToldAndUnchanged(name, folder, message, before);
     }
 }
 }  // namespace

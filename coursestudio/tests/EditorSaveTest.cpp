@@ -11,6 +11,7 @@
 #include "foundation/FaultPoint.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
+#include "foundation/tests/support/ReadOnlyFolder.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,27 @@ TEST(EditorSaveNoSpaceTest, APageTheDiskHasNoRoomForSaysSoWithTheFolder)
     ASSERT_TRUE(save.Prepare("<p>new</p>", {}, "<p>old</p>"));
     EXPECT_FALSE(save.Write([](std::string_view) { return false; }));
     EXPECT_EQ(save.WriteFailureMessage(), "保存文件失败！");
+}
+
+// A page the teacher may not write (a course in a read-only place) is told with the reason after
+// the plain failure to save, and stays as it was.
+TEST(EditorSaveFailureTest, APageThatCannotBeWrittenSaysWhy)
+{
+    CTreeCourse course;
+    CNodeFile section(course, course.Add(CBookDatabase::RootId, "第一节"), "第一节", NodeContentNone);
+    const fs::path page = section.GetFolder() / "Content.htm";
+    ASSERT_TRUE(section.SavePage("<p>old</p>"));
+    Tamrovel::Testing::CReadOnlyFolder readOnly(section.GetFolder());
+    if (!readOnly.IsReadOnly())
+        GTEST_SKIP() << readOnly.Reason();
+    CEditorSave save(page, course.GetNodeResourceFolder());
+    ASSERT_TRUE(save.Prepare("<p>new</p>", {}, "<p>old</p>"));
+    save.CopyResources({});
+    EXPECT_FALSE(save.Write([&](std::string_view text) { return section.SavePage(text); }));
+    const std::string head = "保存文件失败！\n无法写入文件 " + page.string() + " ！";
+    EXPECT_EQ(save.WriteFailureMessage().substr(0, head.size()), head);
+    EXPECT_GT(save.WriteFailureMessage().size(), head.size()) << "the system's cause follows";
+    EXPECT_EQ(ReadPageText(page), "<p>old</p>");
 }
 
 // The page as the engine serialises it never equals the file's bytes; only the teacher's edits

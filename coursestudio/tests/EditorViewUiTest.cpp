@@ -24,6 +24,7 @@
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
 #include "foundation/tests/support/CourseServer.h"
+#include "foundation/tests/support/ReadOnlyFolder.h"
 #include "foundation/UrlEncoding.h"
 
 #include <gtest/gtest.h>
@@ -490,6 +491,32 @@ TEST_F(EditorViewUiTest, ASaveThatFindsTheDiskFullSaysSoWithTheFolder)
         EXPECT_TRUE(hook.messages.empty());
     }
     EXPECT_NE(ReadPageText(ContentFile()).find("补充说明"), std::string::npos);
+}
+
+// A save the teacher may not write (the course in a read-only place) is told with its reason
+// after the plain failure, and the page stays the old one; the typed text stays in the editor.
+TEST_F(EditorViewUiTest, ASaveThatCannotWriteThePageSaysWhy)
+{
+    view->ShowNode(page.get());
+    PumpEvents(std::chrono::milliseconds(300));
+    const std::string before = Tamrovel::File::ReadWholeFile(ContentFile());
+    ASSERT_TRUE(view->GetDesignPane().InsertBrowserText("<p>补充说明</p>"));
+    Tamrovel::Testing::CReadOnlyFolder readOnly(folder);
+    if (!readOnly.IsReadOnly())
+        GTEST_SKIP() << readOnly.Reason();
+    {
+        CDialogHook hook(wxID_NONE);
+        const CMessageBoxClicker ok(wxID_OK, kScreenshots / "EditorSaveReadOnly.png");
+        Command(CEditorView::ID_SAVE);
+        EXPECT_TRUE(ok.Shot());
+        ASSERT_EQ(hook.messages.size(), 1u);
+        const std::string head = "保存文件失败！\n无法写入文件 " + ContentFile().string() + " ！";
+        EXPECT_EQ(hook.messages[0].text.substr(0, head.size()), head) << hook.messages[0].text;
+        EXPECT_GT(hook.messages[0].text.size(), head.size()) << "the system's cause follows";
+        EXPECT_EQ(hook.messages[0].caption, "错误");
+    }
+    EXPECT_EQ(Tamrovel::File::ReadWholeFile(ContentFile()), before);
+    EXPECT_NE(Body().find("补充说明"), std::string::npos);
 }
 
 // A save whose picture the disk has no room for saves nothing: the teacher is told, the page and

@@ -23,6 +23,7 @@
 #include "../../htmlpane/tests/support/UiTestApp.h"
 #include "../../promptkit/tests/support/DialogDriver.h"
 #include "../../promptkit/tests/support/ScreenCapture.h"
+#include "foundation/tests/support/ReadOnlyFolder.h"
 
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseSession.h"
@@ -827,4 +828,32 @@ TEST(StudioFrameUiTest, Utf8TextsAndPagesShowTheirTextInTheContentView)
     Tamrovel::Test::WriteFile(textCopy, "外部编辑器保存的文字\n");
     ASSERT_TRUE(logic.Navigate(logic.FindItemById(textId)));
     EXPECT_TRUE(PumpUntil([&] { return shownText() == "外部编辑器保存的文字"; }, 10s)) << shownText();
+}
+
+// A course in a place the teacher cannot write opens to be read: the notice says so at the
+// opening, in Chinese, with what is left to do, and the tree shows the course.
+TEST(StudioFrameUiTest, ACourseThatCannotBeWrittenOpensWithItsNotice)
+{
+    CStudioUiKit kit;
+    Tamrovel::Testing::CReadOnlyFolder readOnly(kit.Project().parent_path());
+    if (!readOnly.IsReadOnly())
+        GTEST_SKIP() << readOnly.Reason();
+    CDialogHook hook(wxID_NONE, NoDialog);
+    const Tamrovel::Test::CMessageBoxClicker ok(wxID_OK, kShots / "coursestudio-read-only-course.png");
+    ASSERT_TRUE(kit.App().InitInstance({"-nologo", kit.Project().string()}));
+    ASSERT_TRUE(kit.App().IsCourseOpen());
+    EXPECT_TRUE(ok.Answered());
+    EXPECT_TRUE(ok.Shot());
+    EXPECT_GT(ok.IconSize().GetWidth(), 0);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text.rfind("课程“数据结构”不能修改：“" + kit.Project().string() + "”不能写入", 0), 0u)
+        << hook.messages[0].text;
+    EXPECT_NE(hook.messages[0].text.find("您可以浏览课程的栏目和内容"), std::string::npos);
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_WARNING);
+    CMainFrame& frame = *kit.App().GetMainFrame();
+    const std::vector<std::string> shown = TreeTexts(*frame.GetBookTreeView());
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown[3], "课程简介");
+    kit.App().CloseCourse();
 }

@@ -2,6 +2,8 @@
 // there on as a full disk does, and file copies fail with that cause.
 #include "foundation/FaultPoint.h"
 
+#include "foundation/AtomicFile.h"
+#include "foundation/DiskFlush.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
 #include "foundation/tests/support/TempFolder.h"
@@ -52,8 +54,10 @@ TEST(FaultPointTest, NoSpaceFailsEveryWriteFromTheArmedStepButNoRemoval)
     EXPECT_EQ(Fault::Step(Fault::Op::Remove, "/x"), 0);
     EXPECT_EQ(Fault::Step(Fault::Op::Rename, "/x", "/y"), 0);
     EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), ENOSPC);
-    EXPECT_EQ(Fault::Count(), 5);
-    EXPECT_EQ(Fault::FailedSteps(), 2);
+    EXPECT_EQ(Fault::Step(Fault::Op::Commit, "/x.db"), ENOSPC) << "a database's commit writes";
+    EXPECT_EQ(Fault::Step(Fault::Op::Committed, "/x.db"), 0);
+    EXPECT_EQ(Fault::Count(), 7);
+    EXPECT_EQ(Fault::FailedSteps(), 3);
     Fault::Disarm();
     EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), 0);
     EXPECT_EQ(Fault::FailedSteps(), 0);
@@ -70,4 +74,34 @@ TEST(FaultPointTest, NoSpaceFailsEveryWriteFromTheArmedStepButNoRemoval)
         EXPECT_EQ(error.Error(), ENOSPC);
     }
     Fault::Disarm();
+}
+
+// Armed to fail flushes, the seam lets every step through and fails each flush once the armed step
+// is done, as the flush itself would: a flush of a path and of a written file's data alike.
+TEST(FaultPointTest, FlushNoSpaceFailsTheFlushesAfterTheArmedStepAndNoStep)
+{
+    namespace File = Tamrovel::File;
+    Tamrovel::Testing::CTempFolder folder;
+    Fault::Arm(2, Fault::Action::FlushNoSpace);
+    EXPECT_EQ(Fault::Step(Fault::Op::Write, "/x"), 0);
+    EXPECT_NO_THROW(File::FlushPath(folder.Path())) << "before the armed step";
+    EXPECT_EQ(Fault::Step(Fault::Op::Commit, "/x.db"), 0);
+    EXPECT_EQ(Fault::Step(Fault::Op::MakeFolder, "/y"), 0);
+    try {
+        File::FlushPath(folder.Path());
+        ADD_FAILURE() << "the flush went through";
+    } catch (const File::CFileException& error) {
+        EXPECT_EQ(error.Error(), ENOSPC);
+    }
+    try {
+        File::WriteWholeFile(folder / "a.txt", "a");
+        ADD_FAILURE() << "the file's flush went through";
+    } catch (const File::CFileException& error) {
+        EXPECT_EQ(error.Error(), ENOSPC);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.txt"));
+    EXPECT_EQ(Fault::FailedSteps(), 2);
+    Fault::Disarm();
+    EXPECT_NO_THROW(File::FlushPath(folder.Path()));
+    EXPECT_EQ(Fault::FailedSteps(), 0);
 }

@@ -722,6 +722,57 @@ TEST(FolderOps, AScratchFolderGoesWithWhatItHolds)
     EXPECT_THROW(CTemporaryFolder(temp / "missing/unpack"), CFileException) << "unless the caller goes on without it";
 }
 
+// A file a write replaced takes its name back from its kept second name, which lies in another
+// folder, is one of our temporaries and goes with its keeper; a name that had no file loses what
+// took it; behind a link, the file it names is kept and given back, and the link stays.
+TEST(FolderOps, AKeptNameGivesAReplacedFileItsNameBack)
+{
+    CTempFolder temp;
+    const fs::path page = temp.Write("N4/Content.htm", "old");
+    const fs::path data = temp / "Data";
+    fs::create_directories(data);
+    {
+        CKeptName kept(page, data);
+        ASSERT_TRUE(kept.CanRestore());
+        int ours = 0;
+        for (const auto& entry : fs::directory_iterator(data))
+            ours += TempFileWriter(entry.path().filename().string()).has_value();
+        EXPECT_EQ(ours, 1);
+        WriteWholeFile(page, "new");
+        EXPECT_TRUE(kept.Restore());
+        EXPECT_EQ(temp.Read("N4/Content.htm"), "old");
+        EXPECT_FALSE(kept.Restore()) << "given back once";
+    }
+    EXPECT_TRUE(fs::is_empty(data));
+    {
+        CKeptName kept(page, data);
+        WriteWholeFile(page, "new, kept");
+    }
+    EXPECT_EQ(temp.Read("N4/Content.htm"), "new, kept");
+    EXPECT_TRUE(fs::is_empty(data)) << "the second name goes with its keeper";
+
+    fs::create_directories(temp / "N5");
+    {
+        CKeptName kept(temp / "N5/Content.htm", data);
+        ASSERT_TRUE(kept.CanRestore());
+        WriteWholeFile(temp / "N5/Content.htm", "new");
+        EXPECT_TRUE(kept.Restore());
+    }
+    EXPECT_FALSE(fs::exists(temp / "N5/Content.htm"));
+
+    const fs::path target = temp.Write("elsewhere/page.htm", "linked old");
+    fs::create_directories(temp / "N6");
+    fs::create_symlink(target, temp / "N6/Content.htm");
+    {
+        CKeptName kept(temp / "N6/Content.htm", data);
+        WriteWholeFile(temp / "N6/Content.htm", "linked new");
+        EXPECT_EQ(temp.Read("elsewhere/page.htm"), "linked new");
+        EXPECT_TRUE(kept.Restore());
+    }
+    EXPECT_TRUE(fs::is_symlink(temp / "N6/Content.htm"));
+    EXPECT_EQ(temp.Read("elsewhere/page.htm"), "linked old");
+}
+
 // A stage beside a place of the user's takes the place with the mode a plain mkdir gives there;
 // in the system's temporary folder, which every user shares, a scratch folder is the user's alone.
 TEST(FolderOps, AStageHasThePlainFolderModeAndSystemScratchIsPrivate)
@@ -749,6 +800,11 @@ TEST(FolderOps, AStageHasThePlainFolderModeAndSystemScratchIsPrivate)
         const CTemporaryFolder scratch(SystemTempTarget("mode-test"));
         ASSERT_TRUE(scratch.IsValid());
         EXPECT_EQ(Testing::PermissionsOf(scratch.Path()), 0700);
+        // What the folder is for decides, not where it lies: a stage beside a place straight in
+        // the system's temporary folder is a stage.
+        const CTemporaryFolder besideTemporary(scratch.Path().parent_path() / ("place-" + std::to_string(::getpid())));
+        ASSERT_TRUE(besideTemporary.IsValid());
+        EXPECT_EQ(Testing::PermissionsOf(besideTemporary.Path()), c.mode);
     }
 }
 

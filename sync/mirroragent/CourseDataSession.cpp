@@ -124,6 +124,18 @@ void CCourseDataSession::BeginFields()
     m_httpClient.AddField("SessionId", SessionId);
 }
 
+void CCourseDataSession::BeginPlaceFields(long rootPathType, const std::string& relativePathBytes, RootOrder order)
+{
+    m_httpClient.ClearFields();
+    m_httpClient.AddField("CourseId", CourseId);
+    if (order == RootOrder::BeforeSession)
+        m_httpClient.AddField("RootPathType", rootPathType);
+    m_httpClient.AddField("SessionId", SessionId);
+    if (order == RootOrder::AfterSession)
+        m_httpClient.AddField("RootPathType", rootPathType);
+    m_httpClient.AddField("RelativePath", relativePathBytes);
+}
+
 std::string CCourseDataSession::Send(const char* page, Net::CHttpClient::RequestType type, std::uint64_t maxReplyBytes)
 {
     return SendRequest(m_strServerUrl + Page + page, type, maxReplyBytes);
@@ -183,9 +195,7 @@ void CCourseDataSession::GetFileList(FileList& list, long rootPathType, const st
 {
     if (!Usable())
         return;
-    BeginFields();
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
+    BeginPlaceFields(rootPathType, WireText(relativePath, "RelativePath"));
     const std::string body = Send("GetFileList", Net::CHttpClient::requestPostForm, ListingReplyBytes);
     if (body.empty())
         return;
@@ -213,9 +223,7 @@ std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std:
 {
     if (!Usable())
         return {};
-    BeginFields();
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
+    BeginPlaceFields(rootPathType, WireText(relativePath, "RelativePath"));
     m_httpClient.AddField("FilePos", filePos);
     m_httpClient.AddField("BufferSize", bufferSize);
     const std::string url = m_strServerUrl + Page + "DownloadFile";
@@ -247,9 +255,7 @@ void CCourseDataSession::ApplyUploadFile(long rootPathType, const std::string& r
 {
     if (!Usable())
         return;
-    BeginFields();
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
+    BeginPlaceFields(rootPathType, WireText(relativePath, "RelativePath"));
     m_httpClient.AddField("FileSize", fileSize);
     m_httpClient.AddField("TimeLastWrite", timeLastWrite);
     Send("ApplyUploadFile", Net::CHttpClient::requestPostForm);
@@ -260,9 +266,7 @@ void CCourseDataSession::UploadFile(long rootPathType, const std::string& relati
 {
     if (!Usable())
         return;
-    BeginFields();
-    m_httpClient.AddField("RootPathType", rootPathType);
-    m_httpClient.AddField("RelativePath", WireText(relativePath, "RelativePath"));
+    BeginPlaceFields(rootPathType, WireText(relativePath, "RelativePath"));
     m_httpClient.AddField("FilePos", filePos);
     m_httpClient.AddFileField("Data", bytes, static_cast<std::uint32_t>(count), "");
     m_httpClient.AddField("BufferSize", count);
@@ -284,16 +288,7 @@ void CCourseDataSession::DeleteListed(long rootPathType, const std::string& rela
 {
     if (!Usable())
         return;
-    if (directory) {
-        m_httpClient.ClearFields();
-        m_httpClient.AddField("CourseId", CourseId);
-        m_httpClient.AddField("RootPathType", rootPathType);
-        m_httpClient.AddField("SessionId", SessionId);
-    } else {
-        BeginFields();
-        m_httpClient.AddField("RootPathType", rootPathType);
-    }
-    m_httpClient.AddField("RelativePath", relativePathBytes);
+    BeginPlaceFields(rootPathType, relativePathBytes, directory ? RootOrder::BeforeSession : RootOrder::AfterSession);
     Send(directory ? "DeleteDirectory" : "DeleteFile", Net::CHttpClient::requestPostForm);
 }
 

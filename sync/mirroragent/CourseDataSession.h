@@ -66,6 +66,11 @@ private:
     CCourseDataSession(const std::string& serverUrl, long courseId, long sessionId);
     bool Usable() const { return CourseId > 0 && SessionId > 0; }
     void BeginFields();
+    // BeginFields with a place on the server after it: the root and the relative path's bytes as
+    // they travel. DeleteDirectory's page alone reads the root before the session.
+    enum class RootOrder { AfterSession, BeforeSession };
+    void BeginPlaceFields(long rootPathType, const std::string& relativePathBytes,
+                          RootOrder order = RootOrder::AfterSession);
     std::string Send(const char* page, Net::CHttpClient::RequestType type,
                      std::uint64_t maxReplyBytes = StatusReplyBytes);
 };

@@ -87,7 +87,10 @@ bool CFakeSessionPrompt::AskPasswordChange(const std::string& prompt, std::strin
 bool CFakeSessionPrompt::ChooseTemplate(std::string& templateName)
 {
     ++templateDialogs;
-    return TakeNext(templates, templateName);
+    const bool chosen = TakeNext(templates, templateName);
+    if (chosen && onTemplateChosen)
+        onTemplateChosen();
+    return chosen;
 }
 
 std::vector<std::string> CFakeSessionPrompt::MessageTexts() const

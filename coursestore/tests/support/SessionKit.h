@@ -46,6 +46,8 @@ public:
     // Called as each password dialog opens, with its number from 0 (the test may change the
     // server's data there).
     std::function<void(int)> onPasswordDialog;
+    // Called once a template dialog was answered with a template.
+    std::function<void()> onTemplateChosen;
 
     // What was shown.
     std::vector<Message> messages;

@@ -2,6 +2,8 @@
 
 #include "foundation/AtomicFile.h"
 
+#include <gtest/gtest.h>
+
 namespace fs = std::filesystem;
 using Tamrovel::Fault::Op;
 
@@ -80,6 +82,25 @@ CFlushOrderRecorder::~CFlushOrderRecorder()
     Fault::SetRecorder(nullptr);
 }
 
+void CFlushOrderRecorder::ExpectOrderKept(const fs::path& root, CommitTest isCommit, const std::function<void()>& work,
+                                          bool commitPoint, size_t databaseCommits)
+{
+    std::vector<std::string> faults;
+    size_t commits = 0, databaseCommitsSeen = 0;
+    {
+        CFlushOrderRecorder recorder(root, std::move(isCommit));
+        work();
+        faults = recorder.Faults();
+        commits = recorder.Commits();
+        databaseCommitsSeen = recorder.DatabaseCommits();
+    }
+    if (commitPoint) {
+        EXPECT_GE(commits, 1u) << "the commit point was not seen";
+    }
+    EXPECT_GE(databaseCommitsSeen, databaseCommits) << "a database commit was not seen";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the order, the first: " << faults.front();
+}
+
 bool CFlushOrderRecorder::IsDatabaseCommit(Op op, std::string_view, std::string_view)
 {
     return op == Op::Commit;
@@ -129,23 +150,38 @@ void CFlushOrderRecorder::Record(Op op, std::string_view pathText, std::string_v
     const std::string path = Plain(pathText);
     const std::string to = toText.empty() ? std::string() : Plain(toText);
     const std::string step = std::string(OpName(op)) + " " + path + (to.empty() ? "" : " -> " + to);
-    const bool changes = op != Op::Flush && op != Op::FlushAll && op != Op::Committed;
     const bool commit = m_isCommit(op, path, to);
+    CheckOrder(op, path, to, step, commit);
+    if (op == Op::Flush || op == Op::FlushAll)
+        RecordFlush(op, path);
+    else
+        Changed(op, path, to, step);
+    if (commit)
+        m_commitFolder = op == Op::Rename ? Parent(to) : Parent(path);
+}
 
+void CFlushOrderRecorder::CheckOrder(Op op, const std::string& path, const std::string& to, const std::string& step,
+                                     bool commit)
+{
+    const bool changes = op != Op::Flush && op != Op::FlushAll && op != Op::Committed;
     if (changes && !m_entryFolder.empty())
         Fault(step + ": before the name of the journal entry in " + m_entryFolder + " is on the disk");
     if (commit) {
         ++m_commits;
         for (const std::string& file : m_dataUnflushed)
             Fault("commit " + step + " before the data of " + file + " is on the disk");
-        // The name a committing rename takes away, or a link gives again, needs no flush.
+        // The name a committing rename takes away, or a link gives again, needs no flush; nor does
+        // a temporary of ours, which nothing the commit makes reachable names.
         for (const std::string& name : m_namesUnflushed)
-            if (!((op == Op::Rename || op == Op::Link) && name == path))
+            if (!((op == Op::Rename || op == Op::Link) && name == path) && !IsOurTemporary(name))
                 Fault("commit " + step + " before the name " + name + " is on the disk");
     } else if ((op == Op::Rename || (op == Op::Remove && !IsOurTemporary(path))) && !m_commitFolder.empty()) {
         Fault(step + ": before the commit in " + m_commitFolder + " is on the disk");
     }
+}
 
+void CFlushOrderRecorder::Changed(Op op, const std::string& path, const std::string& to, const std::string& step)
+{
     switch (op) {
     case Op::Write:
         m_dataUnflushed.insert(path);
@@ -186,30 +222,32 @@ void CFlushOrderRecorder::Record(Op op, std::string_view pathText, std::string_v
         m_databaseCommitsUnflushed.insert(Parent(path));
         break;
     case Op::Committed:
-        break;
     case Op::Flush:
-        m_flushes.push_back({op, path});
-        m_dataUnflushed.erase(path);
-        std::erase_if(m_namesUnflushed, [&](const std::string& name) { return Parent(name) == path; });
-        std::erase_if(m_removalsUnflushed, [&](const std::string& removed) { return Parent(removed) == path; });
-        m_databaseCommitsUnflushed.erase(path);
-        if (path == m_entryFolder)
-            m_entryFolder.clear();
-        if (path == m_commitFolder)
-            m_commitFolder.clear();
-        break;
     case Op::FlushAll:
-        m_flushes.push_back({op, path});
+        break;
+    }
+}
+
+void CFlushOrderRecorder::RecordFlush(Op op, const std::string& path)
+{
+    m_flushes.push_back({op, path});
+    if (op == Op::FlushAll) {
         m_dataUnflushed.clear();
         m_namesUnflushed.clear();
         m_removalsUnflushed.clear();
         m_databaseCommitsUnflushed.clear();
         m_entryFolder.clear();
         m_commitFolder.clear();
-        break;
+        return;
     }
-    if (commit)
-        m_commitFolder = op == Op::Rename ? Parent(to) : Parent(path);
+    m_dataUnflushed.erase(path);
+    std::erase_if(m_namesUnflushed, [&](const std::string& name) { return Parent(name) == path; });
+    std::erase_if(m_removalsUnflushed, [&](const std::string& removed) { return Parent(removed) == path; });
+    m_databaseCommitsUnflushed.erase(path);
+    if (path == m_entryFolder)
+        m_entryFolder.clear();
+    if (path == m_commitFolder)
+        m_commitFolder.clear();
 }
 
 std::vector<std::string> CFlushOrderRecorder::Faults() const
@@ -237,6 +275,12 @@ std::vector<std::string> CFlushOrderRecorder::UnflushedData() const
 {
     std::lock_guard guard(m_lock);
     return {m_dataUnflushed.begin(), m_dataUnflushed.end()};
+}
+
+std::vector<std::string> CFlushOrderRecorder::UnflushedNames() const
+{
+    std::lock_guard guard(m_lock);
+    return {m_namesUnflushed.begin(), m_namesUnflushed.end()};
 }
 
 std::vector<CFlushOrderRecorder::Flushed> CFlushOrderRecorder::Flushes() const

@@ -4,7 +4,7 @@
 // order, keeps what was written and not yet flushed (a file's data, a name made in a folder), and notes
 // each fault of the order:
 //   - a commit point while something it may make reachable is not on the disk (the name a
-//     committing rename or link gives away excepted);
+//     committing rename or link gives away excepted, and a temporary of ours, which nothing names);
 //   - a rename or a removal after a commit point before the commit itself is on the disk (a finish
 //     must not come before the commit counts); a temporary file of ours (AtomicFile.h's naming) is
 //     no part of the old state or the new, and its removal is exempt here and below;
@@ -50,6 +50,8 @@ public:
     size_t DatabaseCommits() const;
     // The files whose written data is not yet on the disk.
     std::vector<std::string> UnflushedData() const;
+    // The names made, linked or renamed to whose folders are not yet on the disk.
+    std::vector<std::string> UnflushedNames() const;
     // Each flush seen, in order: a single path's (Flush) or its file system's (FlushAll).
     struct Flushed {
         Fault::Op op;
@@ -58,6 +60,11 @@ public:
     };
     std::vector<Flushed> Flushes() const;
 
+    // Runs the work under a recorder of root and expects the order kept: no fault, a commit point
+    // seen when commitPoint, and at least so many database commits (a test's table of operations).
+    static void ExpectOrderKept(const std::filesystem::path& root, CommitTest isCommit,
+                                const std::function<void()>& work, bool commitPoint, size_t databaseCommits = 0);
+
     // A database's commit (the seam's Commit step) as the commit point.
     static bool IsDatabaseCommit(Fault::Op op, std::string_view path, std::string_view to);
     // The rename (or link) that gives a file its name as the commit point.
@@ -65,6 +72,11 @@ public:
 
 private:
     bool IsBelowRoot(std::string_view path) const;
+    // The faults of the order a step shows against what is not yet on the disk.
+    void CheckOrder(Fault::Op op, const std::string& path, const std::string& to, const std::string& step, bool commit);
+    // What a step that changes the file system leaves unflushed, and what a flush puts on the disk.
+    void Changed(Fault::Op op, const std::string& path, const std::string& to, const std::string& step);
+    void RecordFlush(Fault::Op op, const std::string& path);
     void Fault(const std::string& what);
     void MoveBelow(std::set<std::string>& paths, const std::string& from, const std::string& to);
     void DropBelow(std::set<std::string>& paths, const std::string& root);
