@@ -70,12 +70,6 @@ std::string ReadableAddress(const std::string& address)
     return ValidUtf8(Unescaped(address));
 }
 
-// WebKit's composited drawing leaves the area of a closed dialog or tip unpainted on desktops
-// without a compositor, and course pages need none of its effects. The engine reads the switch when
-// its first view is made; it is set while the program starts, before any thread could read the
-// environment meanwhile.
-[[maybe_unused]] const bool g_plainDrawing = g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
-
 }  // namespace
 
 // What the engine tells the pane, handed to it.

@@ -323,10 +323,14 @@ bool CWebBrowser2Ex::AskLinkAddress(std::string& url)
 
 bool CWebBrowser2Ex::AskKeepingSelection(const std::function<bool()>& ask)
 {
+    // The selection is put back however the asking ends, an exception of a dialog's included.
+    struct CRestore {
+        CWebBrowser2Ex& pane;
+        ~CRestore() { pane.RestoreSelection(); }
+    };
     KeepSelection();
-    const bool answer = ask();
-    RestoreSelection();
-    return answer;
+    const CRestore restore{*this};
+    return ask();
 }
 
 int CWebBrowser2Ex::ShowKeepingSelection(wxDialog& dialog)

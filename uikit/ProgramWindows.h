@@ -14,9 +14,11 @@ namespace Tamrovel::Ui {
 // The window must be on the screen (realized).
 void OfferWindowToStartedPrograms(wxWindow* window);
 
-// Once in OnInit, before the first window: dialogs are placed as they show, and when another
-// program started this one and waits for it, each top-level window without a parent window of its
-// own stays above the starter's window.
+// Once in OnInit, before the first window: dialogs are placed as they show; a window's focus,
+// taken while the window is disabled (while the program waits for one it started), comes back when
+// it is enabled again; and when another program started this one and
+// waits for it, each top-level window without a parent window of its own stays above the starter's
+// window.
 void SetUpProgramWindows();
 
 // The window in a window group of its own, before it shows: a modal dialog's grab holds every

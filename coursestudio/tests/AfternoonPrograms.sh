@@ -18,6 +18,8 @@
 #   AfternoonPrograms.sh compose-html <target> | compose-package <target>
 #       The SiteComposer CourseStudio started: its wizard taken to the end, the application
 #       website box cleared (HTML) or the synchronisation box cleared (classroom package).
+#   AfternoonPrograms.sh compose-cancel
+#       The SiteComposer CourseStudio started: its wizard cancelled on its first page (Esc).
 #   AfternoonPrograms.sh compose-failing <screenshot> <reason file>
 #       The SiteComposer CourseStudio started for an HTML site the compose cannot make: its wizard
 #       taken to the finish page, which tells why, pictured into the screenshot; the page's text,
@@ -263,6 +265,7 @@ close-recorder) close_recorder ;;
 compose-html) compose "$2" Index.htm space alt+n alt+s wait Return ;;
 # The target page first; 开始合成(S); the synchronisation box (S) cleared; Finish.
 compose-package) compose "$2" Data/DataBase/Book/NodeList.xml alt+s wait alt+s Return ;;
+compose-cancel) compose "" "" Escape ;;
 compose-failing) compose_failing "$2" "$3" ;;
 *) fail "unknown step ${1:-}" ;;
 esac

@@ -271,7 +271,8 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     PumpEvents(std::chrono::milliseconds(50));
     EXPECT_EQ(Body(), current);
 
-    // Leaving a changed page: Cancel keeps the editor, No leaves without saving.
+    // Leaving a changed page: Cancel keeps the editor, No drops the change without saving, and the
+    // editor then holds the page as saved, asked nothing more, until the pane leaves it.
     ASSERT_TRUE(view->SetEditorContent(current + "<p>改动</p>"));
     {
         CDialogHook hook(wxID_CANCEL);
@@ -286,8 +287,18 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     {
         CDialogHook hook(wxID_NO);
         EXPECT_TRUE(view->CanLeave(true));
+        EXPECT_EQ(hook.messages.size(), 1u);
     }
     EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
+    EXPECT_EQ(Body(), current);
+    ASSERT_TRUE(design.GetURL(url));
+    EXPECT_NE(url, "about:blank");
+    {
+        CDialogHook hook(wxID_YES);
+        EXPECT_TRUE(view->CanLeave(true));
+        EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text;
+    }
+    view->Leave();
     ASSERT_TRUE(design.GetURL(url));
     EXPECT_EQ(url, "about:blank");
 }
@@ -326,7 +337,17 @@ TEST_F(EditorViewUiTest, WhatAnotherProgramCopiedPastesAtTheCaret)
                            std::to_string(pane.y + pane.height - 20) + " click 1")
                               .c_str()),
               0);
-    PumpEvents(std::chrono::milliseconds(500));
+    // The click lands when the engine has taken it: the caret then stands after the first
+    // paragraph, and a caret the script puts there before would be moved by it.
+    const auto clickLanded = [&] {
+        CScriptValue landed;
+        return design.CallScript("const s = getSelection();"
+                                 "return document.hasFocus() && s.rangeCount > 0 &&"
+                                 "  !document.querySelector('p').contains(s.anchorNode);",
+                                 {}, &landed) &&
+               landed.IsTrue();
+    };
+    ASSERT_TRUE(PumpUntil(clickLanded, std::chrono::seconds(10))) << "the click gave the page no caret";
     for (const Case& c : cases) {
         const fs::path copied = MakeTempFolder("clipboard") / "copied.txt";
         WriteFile(copied, c.copied);

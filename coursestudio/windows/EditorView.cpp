@@ -20,6 +20,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/DialogTitle.h"
 
+#include <wx/accel.h>
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
@@ -195,6 +196,14 @@ CEditorView::CEditorView(wxWindow* parent, IViewHost& host)
     m_pTab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CEditorView::OnPageChanged, this);
     Bind(wxEVT_TOOL, &CEditorView::OnCommand, this);
     Bind(wxEVT_CHOICE, &CEditorView::OnFontBox, this);
+    // WebKit binds no key to its undo: Ctrl+Z, and Ctrl+Y or the desktop's Ctrl+Shift+Z, are the
+    // 撤销 and 重复 buttons.
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'Z', ID_UNDO},
+        {wxACCEL_CTRL, 'Y', ID_REDO},
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     m_wndDesign.NavigateAndWait("about:blank");
     m_wndPreview.NavigateAndWait("about:blank");
     EnableCommands();
@@ -274,6 +283,7 @@ void CEditorView::LoadPane(CWebBrowser2Ex& pane, const std::string& text)
 
 void CEditorView::ShowNode(CNodeFile* node)
 {
+    Leave();
     m_pNode = node;
     if (!node)
         return;
@@ -425,8 +435,11 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
             canCancel ? Tamrovel::MessageButtons::YesNoCancel : Tamrovel::MessageButtons::YesNo);
         if (answer == Tamrovel::MessageAnswer::Cancel)
             return -1;
-        if (answer != Tamrovel::MessageAnswer::Yes)
+        if (answer != Tamrovel::MessageAnswer::Yes) {
+            // No drops the changes: the editor holds the page as saved, and is not asked again.
+            DropChanges();
             return 0;
+        }
     }
     if (save.CopyCount() > 0)
         CopyResourcesWithProgress(save);
@@ -437,12 +450,15 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
     m_host.MarkCourseChanged();
     if (!save.FailureMessage().empty())
         Tamrovel::Ui::ShowMessage(this, {save.FailureMessage(), "警告", Tamrovel::MessageIcon::Warning});
-    if (writeBack && !SetEditorContent(save.Content())) {
+    // The rewritten addresses go back into the editor; a page saved as it stands keeps its caret
+    // and what Ctrl+Z undoes, which a new body would drop.
+    const bool rewritten = writeBack && save.Content() != content;
+    if (rewritten && !SetEditorContent(save.Content())) {
         Tamrovel::Ui::ShowMessage(this, {"更新编辑器源码失败！！", "错误", Tamrovel::MessageIcon::Error});
         return 0;
     }
     // What the editor holds now is saved: leaving it asks nothing until the next edit.
-    if (!writeBack || !ReadContent(m_strUnedited))
+    if (!rewritten || !ReadContent(m_strUnedited))
         m_strUnedited = content;
     return 1;
 }
@@ -472,18 +488,34 @@ void CEditorView::CopyResourcesWithProgress(CEditorSave& save)
 
 bool CEditorView::CanLeave(bool canCancel)
 {
+    // Only the question: the page stays in the editor until the pane leaves the view (Leave), so
+    // that a command which asked first to have the page saved (a compose, an export) finds it
+    // editable afterwards.
     std::string url;
     if (!m_pNode || (m_wndDesign.GetURL(url) && url == "about:blank"))
         return true;
-    if (SaveContent(false, true, canCancel) == -1)
-        return false;
+    return SaveContent(false, true, canCancel) != -1;
+}
+
+void CEditorView::Leave()
+{
+    if (!m_pNode)
+        return;
     m_wndDesign.SetBrowserDesignMode(false);
     m_wndDesign.NavigateAndWait("about:blank");
     m_wndPreview.NavigateAndWait("about:blank");
     m_pSource->ChangeValue(wxEmptyString);
     m_bSourceCurrent = false;
     m_pNode = nullptr;
-    return true;
+}
+
+void CEditorView::DropChanges()
+{
+    SetEditorContent(m_strUnedited);
+    // Read back as the document holds it, so that the text compares equal at the next question.
+    ReadContent(m_strUnedited);
+    if (m_nCurPane == 2)
+        ShowPreview();
 }
 
 bool CEditorView::ClearUnusedResources()
@@ -676,6 +708,11 @@ void CEditorView::ClearContent()
 void CEditorView::OnCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
+    // A key comes whatever the pane shown: a command its button does not offer there does nothing.
+    for (wxToolBar* bar : {m_pFormatBar, m_pInsertBar, m_pEditBar}) {
+        if (bar->FindById(id) && !bar->GetToolEnabled(id))
+            return;
+    }
     if (CStudioVariantWindows::Current().OnEditorCommand(*this, id))
         return;
     if (auto plain = PlainCommands().find(id); plain != PlainCommands().end()) {

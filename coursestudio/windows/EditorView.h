@@ -7,8 +7,10 @@
 // The main frame shows it as right view kind 1:
 //     m_pEditor = new CEditorView(splitter, *this);   // made once, hidden while another view shows
 //     m_pEditor->ShowNode(node);                       // ShowRightView(ViewEditor, node)
-// and asks m_pEditor->CanLeave(true) before it leaves the view, changes the section or closes the
-// course (CanLeave(false) when the course is closed after a failed check: no Cancel then).
+//     m_pEditor->Leave();                              // the pane switches away
+// and asks m_pEditor->CanLeave(true) before it leaves the view, changes the section, closes the
+// course or composes it (CanLeave(false) when the course is closed after a failed check: no
+// Cancel then). Asking changes nothing but the page's saving: the editing ends only with Leave.
 // Ctrl+S in the frame's accelerator table sends ID_SAVE to the view.
 
 #include "coursestudio/windows/TreeViewHost.h"
@@ -86,11 +88,13 @@ public:
     CEditorView(wxWindow* parent, IViewHost& host);
     ~CEditorView() override;
 
-    // Starts editing the section's page on the design pane.
+    // Starts editing the section's page on the design pane (a page edited before is let go).
     void ShowNode(CNodeFile* node);
     // True when the view may be left; a changed page is offered for saving (Yes/No, and Cancel
-    // when canCancel, which keeps the editor).
+    // when canCancel, which keeps the editor). No drops the changes. The page stays in the editor.
     bool CanLeave(bool canCancel);
+    // Ends the editing: the panes let go of the page.
+    void Leave();
     // 1 saved or nothing to save, 0 not saved (failure or No), -1 cancelled.
     int SaveContent(bool writeBack, bool ask, bool canCancel);
     bool ClearUnusedResources();
@@ -116,6 +120,8 @@ private:
     // first while the source pane is current).
     bool ReadContent(std::string& content);
     void SyncSourcePane(bool toSource);
+    // The editor goes back to the page as loaded or last saved.
+    void DropChanges();
     void ShowPreview();
     void LoadPane(Tamrovel::Control::MFC::CWebBrowser2Ex& pane, const std::string& text);
     void EnableCommands();

@@ -33,6 +33,11 @@ public:
         else
             return true;
     }
+    void Leave() override
+    {
+        if constexpr (requires(Panel & panel) { panel.Leave(); })
+            m_pPanel->Leave();
+    }
     void ShowNode() override { m_pPanel->ShowNode(m_pNode); }
     Panel& Inner() const { return *m_pPanel; }
 

@@ -770,6 +770,8 @@ void CMainFrame::LeaveToEmptyView()
 
 void CMainFrame::ShowViewNow(int index, CNodeFile* node, PromptKind prompt)
 {
+    if (CBookShowView* shown = GetCurrentView())
+        shown->Leave();
     m_pSplitter->ShowView(index);
     m_nCurView = index;
     CBookShowView* view = m_pSplitter->GetView(index);

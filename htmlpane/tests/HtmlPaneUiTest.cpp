@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 using namespace Tamrovel::Control::MFC;
 using namespace Tamrovel::Test;
@@ -673,6 +674,29 @@ TEST_F(HtmlPane, SelectionKinds)
     // Moving the caret elsewhere ends the object selection.
     Caret("#p", 2);
     EXPECT_TRUE(m_pane.HasSelectTextRange());
+}
+
+// The selection is put back after the asking however the asking ends: with an answer, or with
+// an exception out of its dialog. The asking collapses it, as a dialog's text box does.
+TEST_F(HtmlPane, TheSelectionComesBackAfterAskingEvenWhenTheDialogThrows)
+{
+    LoadForEditing("<p id=\"p\">abcdef</p>");
+    for (const bool throws : {false, true}) {
+        Caret("#p", 1, 4);
+        const auto ask = [&] {
+            Eval("getSelection().collapseToEnd(); return '';");
+            if (throws)
+                throw std::runtime_error("the dialog failed");
+            return false;
+        };
+        if (throws)
+            EXPECT_THROW(m_pane.AskKeepingSelection(ask), std::runtime_error);
+        else
+            EXPECT_FALSE(m_pane.AskKeepingSelection(ask));
+        std::string text;
+        ASSERT_TRUE(m_pane.GetSelectedText(&text));
+        EXPECT_EQ(text, "bcd") << (throws ? "after the exception" : "after the answer");
+    }
 }
 
 TEST_F(HtmlPane, TableOfTheSelectionIsTheInnermost)

@@ -181,6 +181,7 @@ public:
         g_signal_connect(native, "load-changed", G_CALLBACK(Changed), this);
         g_signal_connect(native, "load-failed", G_CALLBACK(Failed), this);
         g_signal_connect(native, "key-press-event", G_CALLBACK(OnKeyPress), this);
+        g_signal_connect(native, "draw", G_CALLBACK(OnDraw), this);
         m_pView->Bind(wxEVT_DESTROY, &CWebKitView::OnDestroyed, this);
         m_pView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebKitView::OnNewWindow, this);
     }
@@ -306,6 +307,27 @@ private:
     WebKitWebView* Native() const { return WEBKIT_WEB_VIEW(m_pView->GetNativeBackend()); }
     void Disconnect() { g_signal_handlers_disconnect_by_data(Native(), this); }
 
+    // WebKit's composited drawing paints a frame it made over the whole view, but paints nothing
+    // into a part of the view the display asks for again (where a closed dialog, box or tip stood,
+    // on a desktop without a compositor): the whole view is drawn once more. WebKit's own frames
+    // are drawn whole, so this costs nothing while the page is edited or scrolled.
+    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
+    {
+        auto* view = static_cast<CWebKitView*>(self);
+        GdkRectangle clip;
+        const bool part = gdk_cairo_get_clip_rectangle(cr, &clip) &&
+                          (clip.width < gtk_widget_get_allocated_width(widget) ||
+                           clip.height < gtk_widget_get_allocated_height(widget));
+        if (!part)
+            view->m_bWholeDrawAsked = false;
+        else if (!view->m_bWholeDrawAsked) {
+            // Asked once until a whole draw comes: a view the toolkit clips for good does not
+            // loop.
+            view->m_bWholeDrawAsked = true;
+            gtk_widget_queue_draw(widget);
+        }
+        return FALSE;
+    }
     static gboolean Decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self)
     {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -360,6 +382,7 @@ private:
 
     wxWebView* m_pView;
     CWebEngineClient* m_pClient;
+    bool m_bWholeDrawAsked = false;
 };
 
 }  // namespace
