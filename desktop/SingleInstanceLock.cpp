@@ -1,9 +1,9 @@
 #include "desktop/SingleInstanceLock.h"
 
+#include "foundation/FileHandle.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,26 +56,21 @@ CSingleInstanceLock::CSingleInstanceLock(const std::string& name) : m_name(name)
     // The copy that held the lock removes its file as it ends: a lock taken on a file no longer
     // under that name is taken again on the new file.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            break;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            if (error == EWOULDBLOCK)
+        File::CFileHandle lock(File::TryLockPath(file, File::LockOpen::Create));
+        if (!lock.IsOpen()) {
+            if (errno == EWOULDBLOCK)
                 m_state = State::HeldByAnother;
             break;
         }
         struct stat held {};
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::fstat(lock.Get(), &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
-            m_fd = fd;
+            m_fd = lock.Release();
             m_file = file;
             m_state = State::Taken;
             break;
         }
-        ::close(fd);
     }
     if (m_state != State::Taken)
         LeaveRuntimeFolder(folder, name);

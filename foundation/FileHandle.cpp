@@ -15,13 +15,17 @@ bool CFileHandle::Close()
     return ::close(std::exchange(m_fd, -1)) == 0;
 }
 
-int TryLockPath(const std::filesystem::path& path)
+int TryLockPath(const std::filesystem::path& path, LockOpen open)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int create = open == LockOpen::Create ? O_CREAT : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | create, 0600);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // The caller tells a lock held by another from a failure by errno.
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;

@@ -38,10 +38,13 @@ private:
     int m_fd = -1;
 };
 
+// Whether TryLockPath makes a missing file (mode 0600, the user's alone) or takes only what is there.
+enum class LockOpen { Existing, Create };
+
 // The file or folder opened for reading (close-on-exec, a link not followed) with flock LOCK_EX
 // taken without waiting: the descriptor, which holds the lock until it is closed; -1 when another
-// holds the lock or the path cannot be opened.
-int TryLockPath(const std::filesystem::path& path);
+// holds the lock (errno EWOULDBLOCK) or the path cannot be opened (errno says why).
+int TryLockPath(const std::filesystem::path& path, LockOpen open = LockOpen::Existing);
 // The same, waiting for another holder to let go, at most for the time limit: for a lock held
 // only briefly. -1 when the limit passed or the path cannot be opened.
 int LockPathWithin(const std::filesystem::path& path, std::chrono::milliseconds limit);

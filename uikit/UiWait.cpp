@@ -112,11 +112,17 @@ bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
+bool WaitShownByServer(wxWindow* window, std::chrono::milliseconds limit)
+{
+    const wxWeakRef<wxWindow> alive(window);
+    return PaintUntil([&] { return !alive || ShownByServer(alive); }, limit) && alive;
+}
+
 bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const wxWeakRef<wxWindow> alive(window);
-    if (!PaintUntil([&] { return !alive || ShownByServer(alive); }, limit) || !alive)
+    if (!WaitShownByServer(window, limit))
         return false;
     // The handler goes before this returns, or with the window. Kept by name: wx unbinds a
     // functor by the address it was bound from.

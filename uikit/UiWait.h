@@ -35,10 +35,13 @@ void DispatchPaintEvents();
 // passes; a box shown before synchronous work is drawn before the work starts.
 bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-// Paints the window where the user sees it before the caller's synchronous work: lets paint
-// events through until the display shows the window (on X, the window manager's frame around a
-// top-level window mapped too: a paint before that is lost), then paints it and waits for that
-// paint. False when the limit passed first or the window went.
+// Lets paint events through until the display shows the window (on X, the window manager's frame
+// around a top-level window mapped too). False when the limit passed first or the window went.
+bool WaitShownByServer(wxWindow* window, std::chrono::milliseconds limit);
+
+// Paints the window where the user sees it before the caller's synchronous work: WaitShownByServer
+// (a paint before that is lost), then paints it and waits for that paint. False when the limit
+// passed first or the window went.
 bool PaintOnScreen(wxWindow* window, std::chrono::milliseconds limit);
 
 // Shows a top-level window so that the window manager maps it while the caller goes on with

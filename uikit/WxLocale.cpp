@@ -1,6 +1,5 @@
 #include "uikit/WxLocale.h"
 
-#include "foundation/TextLocale.h"
 #include "foundation/WorkQueue.h"
 
 #include <wx/intl.h>
@@ -12,12 +11,10 @@ namespace Tamrovel::Ui {
 
 namespace {
 
-// The suite's text locale, in which GTK's texts (the message boxes' buttons) come through gettext
-// in Chinese as the C library's do, and wx's catalog search at the system's locale folder.
-void SetMessageLocale()
+// wx's catalog search at the system's locale folder: wx reads its catalog itself, without the C
+// library's locale (GTK's texts come through gettext in the text locale the program's main set).
+void SetCatalogPath()
 {
-    SetTextLocale();
-    // wx reads its catalog itself, without the C library's locale.
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix("/usr/share/locale");
 }
 
@@ -47,7 +44,7 @@ PendingCatalog& Pending()
 
 bool LoadWxChineseCatalog()
 {
-    SetMessageLocale();
+    SetCatalogPath();
     bool found = false;
     wxTranslations::Set(ReadChineseTranslations(found).release());
     return found;
@@ -64,8 +61,8 @@ void BeginProgramLocale()
     PendingCatalog& pending = Pending();
     if (pending.reader || pending.translations)
         return;
-    // The environment and the search path are set here, before the thread that reads them runs.
-    SetMessageLocale();
+    // The search path is set here, before the thread that reads it runs.
+    SetCatalogPath();
     pending.reader = std::make_unique<CWorkQueue>(1);
     pending.reader->Add([&pending] { pending.translations = ReadChineseTranslations(pending.found); });
 }

@@ -445,8 +445,8 @@ TEST(StudioDialogsUiTest, OpenCourseStartsInTheProjectsFolder)
 }
 
 // The start goes on without events once the splash is up (the frame is made, the course opened):
-// the splash is on the screen, painted, when ShowSplash returns, and it goes after its time.
-TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenWhenShowSplashReturns)
+// the splash is on the screen, painted, before the frame shows, and it goes after its time.
+TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenBeforeTheFrameShows)
 {
     CStudioUiKit kit;
     // Shown as the frame is being made: its parent is not on the screen yet.
@@ -454,6 +454,8 @@ TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenWhenShowSplashReturns)
     CSplashWindow::EnableSplashScreen(true);
     CSplashWindow::ShowSplash(frame);
     ASSERT_NE(CSplashWindow::Current(), nullptr);
+    // What the start does before it shows the frame.
+    CSplashWindow::WaitUntilOnScreen();
     // Where the server shows it: the toolkit learns the window manager's placement only from an
     // event, and none has been dispatched.
     const wxRect area = Tamrovel::Ui::FrameOnScreen(*CSplashWindow::Current());
@@ -465,15 +467,9 @@ TEST(StudioDialogsUiTest, TheSplashIsPaintedOnTheScreenWhenShowSplashReturns)
                                 .ConvertToImage();
     ASSERT_TRUE(shown.IsOk());
     ASSERT_EQ(shown.GetSize(), picture.GetSize());
-    long same = 0;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        for (int x = 0; x < picture.GetWidth(); ++x)
-            same += std::abs(shown.GetRed(x, y) - picture.GetRed(x, y)) +
-                        std::abs(shown.GetGreen(x, y) - picture.GetGreen(x, y)) +
-                        std::abs(shown.GetBlue(x, y) - picture.GetBlue(x, y)) <
-                    24;
-    EXPECT_GT(same * 10, static_cast<long>(picture.GetWidth()) * picture.GetHeight() * 9)
-        << same << " of " << picture.GetWidth() * picture.GetHeight() << " pixels show the splash";
+    const long differing = Tamrovel::Test::DifferingPixels(shown, picture);
+    EXPECT_LT(differing * 10, static_cast<long>(picture.GetWidth()) * picture.GetHeight())
+        << differing << " of " << picture.GetWidth() * picture.GetHeight() << " pixels differ from the splash";
     EXPECT_TRUE(PumpUntil([] { return CSplashWindow::Current() == nullptr; }, 5s));
     CSplashWindow::EnableSplashScreen(false);
     frame->Destroy();

@@ -120,6 +120,8 @@ bool CCourseStudioApp::InitInstance(const std::vector<std::string>& args)
 
     m_pMainFrame->SetTitle(U8(CAuthoringVariant::Current().MainTitle));
     m_pMainFrame->Maximize();
+    // The frame shows over its splash drawn on the screen, never before it.
+    CSplashWindow::WaitUntilOnScreen();
     // The window manager maps the frame while the course opens.
     Tamrovel::Ui::ShowFrameNow(m_pMainFrame, std::chrono::seconds(1));
     // The programs the frame waits for (composing, recording) stay above it.

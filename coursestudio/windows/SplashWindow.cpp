@@ -4,6 +4,7 @@
 
 #include "coursestudio/windows/StudioPictures.h"
 
+#include "uikit/PictureWindow.h"
 #include "uikit/UiWait.h"
 
 #include <wx/dcbuffer.h>
@@ -29,12 +30,22 @@ void CSplashWindow::ShowSplash(wxWindow* parent)
     // Placed before it shows: moved once shown, a frame without decorations is given a size of
     // one pixel by the toolkit as soon as events run.
     splash->CentreOnScreen();
-    splash->Show();
-    // The start goes on without events (the frame is made, the course opened): the splash is
-    // painted on the screen first, and its time counts from then.
-    Tamrovel::Ui::PaintOnScreen(splash, PaintLimit);
+    splash->m_bDrawnByServer = Tamrovel::Ui::ShowPictureWindow(splash, picture);
+}
+
+void CSplashWindow::WaitUntilOnScreen()
+{
+    CSplashWindow* splash = c_pSplashWnd;
+    if (!splash || splash->m_bCounting)
+        return;
+    // Drawn by the display, the splash shows its picture once it is mapped; otherwise its own
+    // paint draws it.
+    if (splash->m_bDrawnByServer)
+        Tamrovel::Ui::WaitShownByServer(splash, PaintLimit);
+    else
+        Tamrovel::Ui::PaintOnScreen(splash, PaintLimit);
     if (c_pSplashWnd == splash)
-        splash->m_timer.StartOnce(ShowMilliseconds);
+        splash->StartCount();
 }
 
 CSplashWindow::CSplashWindow(wxWindow* parent, const wxBitmap& picture)
@@ -43,6 +54,9 @@ CSplashWindow::CSplashWindow(wxWindow* parent, const wxBitmap& picture)
       m_bmpSplash(picture),
       m_timer(this)
 {
+    // Mapped as it shows: wx would otherwise wait for the window manager's answer about a frame
+    // this window does not have, an answer only events bring.
+    m_deferShow = false;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CSplashWindow::OnPaint, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideSplashScreen(); });
@@ -58,6 +72,15 @@ void CSplashWindow::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     dc.DrawBitmap(m_bmpSplash, 0, 0);
+    StartCount();
+}
+
+void CSplashWindow::StartCount()
+{
+    if (m_bCounting)
+        return;
+    m_bCounting = true;
+    m_timer.StartOnce(ShowMilliseconds);
 }
 
 void CSplashWindow::HideSplashScreen()

@@ -20,8 +20,7 @@
 bool CStudioWxApp::OnInit()
 {
     // wx's catalog is read while the toolkit makes the first window; the frame puts it in place
-    // before its menus. It sets the environment, so it comes before the font set-up's thread,
-    // which reads the environment as it starts.
+    // before its menus.
     Tamrovel::Ui::BeginProgramLocale();
     Tamrovel::Ui::BeginFontSetUp();
     SelectVariant();

@@ -881,6 +881,34 @@ TEST(FolderOps, ALockWaitEndsAtItsLimitOrTakesTheLockLetGo)
     EXPECT_EQ(LockPathWithin(temp / "missing", std::chrono::seconds(60)), -1);
 }
 
+// A lock file made where it is missing is the user's alone; a caller tells a lock held by another
+// (EWOULDBLOCK) from a file that cannot be had, and a link in its place is not followed.
+TEST(FolderOps, ALockOnAFileMadeForItTellsAHolderFromAFailure)
+{
+    CTempFolder temp;
+    const std::filesystem::path file = temp / "copy.lock";
+    errno = 0;
+    EXPECT_EQ(TryLockPath(file), -1) << "not made without being asked";
+    EXPECT_EQ(errno, ENOENT);
+    // Under an umask that takes nothing away: the mode is the lock's own.
+    Testing::CScopedUmask noMask(0);
+    CFileHandle held(TryLockPath(file, LockOpen::Create));
+    ASSERT_TRUE(held.IsOpen());
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    errno = 0;
+    EXPECT_EQ(TryLockPath(file, LockOpen::Create), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    held.Close();
+    CFileHandle again(TryLockPath(file, LockOpen::Create));
+    EXPECT_TRUE(again.IsOpen()) << "free once its holder let go";
+    ASSERT_EQ(::symlink(file.c_str(), (temp / "link.lock").c_str()), 0);
+    errno = 0;
+    EXPECT_EQ(TryLockPath(temp / "link.lock", LockOpen::Create), -1);
+    EXPECT_NE(errno, EWOULDBLOCK);
+}
+
 TEST(FolderOps, ATemporaryFolderOfAGoneWriterGoesWholeAndALiveOneStays)
 {
     CTempFolder temp;

@@ -5,6 +5,7 @@
 #include "uikit/UiWait.h"
 
 #include "promptkit/tests/support/DialogDriver.h"
+#include "promptkit/tests/support/ScreenCapture.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -16,10 +17,6 @@
 #include <future>
 #include <thread>
 #include <utility>
-
-// Last: Xlib's macros (None, Status) would rename what the headers above declare.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 
 using namespace Tamrovel;
 using namespace std::chrono_literals;
@@ -111,17 +108,11 @@ TEST(UiWait, AFrameShownNowIsMappedWhileTheUiThreadWorksOn)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "ShowFrameNow", wxDefaultPosition, wxSize(320, 200));
     Ui::ShowFrameNow(frame, 2s);
-    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
-    ASSERT_NE(window, nullptr);
     // From here the UI thread dispatches nothing, as while it opens a course: the display and the
     // window manager map the frame on their own. A frame whose showing still waits for the event
     // loop stays unmapped.
-    XWindowAttributes attributes{};
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (XGetWindowAttributes(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &attributes) &&
-           attributes.map_state != IsViewable && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(attributes.map_state, IsViewable) << "the frame was not mapped without the event loop";
+    EXPECT_TRUE(Tamrovel::Test::WaitViewableWithoutEvents(*frame, 10s))
+        << "the frame was not mapped without the event loop";
     frame->Destroy();
     Ui::DispatchWaitingEvents();
 }

@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 
 #include "ScreenCapture.h"
+#include "foundation/TextLocale.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/ToolOnScreen.h"
 #include "uikit/UiWait.h"
@@ -56,6 +57,8 @@ private:
 
 int RunUiTests(int argc, char** argv)
 {
+    // The locale the programs run in, set as their main sets it.
+    SetTextLocale();
     testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new CTestApp);
     return wxEntry(argc, argv);

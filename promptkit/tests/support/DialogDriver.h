@@ -19,7 +19,8 @@ class wxMenuItem;
 
 namespace Tamrovel::Test {
 
-// Library messages (wxLog) are written to standard error.
+// The suite's text locale as in a program, then the tests; library messages (wxLog) are written to
+// standard error.
 int RunUiTests(int argc, char** argv);
 
 // Lets events flow until done() holds; false when the limit passed first.

@@ -1,6 +1,14 @@
 #include "ScreenCapture.h"
 
-#include <gdk/gdk.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <cstdlib>
+#include <thread>
+
+// Last: Xlib's macros (None, Status) would rename what the headers above declare.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 namespace Tamrovel::Test {
 
@@ -35,6 +43,33 @@ wxColour ScreenColour(const wxPoint& point)
     const wxColour colour(bytes[0], bytes[1], bytes[2]);
     g_object_unref(pixel);
     return colour;
+}
+
+long DifferingPixels(const wxImage& shown, const wxImage& picture, int tolerance)
+{
+    if (shown.GetSize() != picture.GetSize())
+        return static_cast<long>(picture.GetWidth()) * picture.GetHeight();
+    long differing = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            differing += std::abs(shown.GetRed(x, y) - picture.GetRed(x, y)) +
+                             std::abs(shown.GetGreen(x, y) - picture.GetGreen(x, y)) +
+                             std::abs(shown.GetBlue(x, y) - picture.GetBlue(x, y)) >=
+                         tolerance;
+    return differing;
+}
+
+bool WaitViewableWithoutEvents(wxWindow& window, std::chrono::milliseconds limit)
+{
+    GdkWindow* gdk = window.GetHandle() ? gtk_widget_get_window(window.GetHandle()) : nullptr;
+    if (!gdk || !GDK_IS_X11_WINDOW(gdk))
+        return false;
+    XWindowAttributes attributes{};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes) &&
+           attributes.map_state != IsViewable && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return attributes.map_state == IsViewable;
 }
 
 }  // namespace Tamrovel::Test
