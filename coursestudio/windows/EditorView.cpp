@@ -566,8 +566,8 @@ void CEditorView::InsertPicture(bool flash)
 {
     const wxString filter = flash ? wxString("*.swf|*.swf")
                                   : wxString::FromUTF8(
-                                        "所有图片文件(*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.svg;*.webp;*.ico;*.emf;*.wmf)|"
-                                        "*.gif;*.png;*.jpg;*.jpeg;*.bmp;*.svg;*.webp;*.ico;*.emf;*.wmf|GIF 文件(*.gif)|*.gif|"
+                                        "所有图片文件(*.gif;*.png;*.jpg;*.jpeg;*.ico;*.emf;*.wmf)|"
+                                        "*.gif;*.png;*.jpg;*.jpeg;*.ico;*.emf;*.wmf|GIF 文件(*.gif)|*.gif|"
                                         "JPEG 文件(*.jpg,*.jpeg)|*.jpg;*.jpeg|PNG 文件(*.png)|*.png|所有文件(*.*)|*");
     wxFileDialog dialog(this, Tamrovel::Ui::FileDialogTitle(flash ? "插入Flash动画" : "插入图片", wxFD_OPEN),
                         wxEmptyString, wxEmptyString, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
