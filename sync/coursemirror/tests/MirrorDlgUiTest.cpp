@@ -163,17 +163,15 @@ TEST_F(MirrorDlgUiTest, TheLastBoxAndTheRowShowANameThatIsNoUtf8)
     Tamrovel::Test::CMessageBoxClicker clicker(wxID_OK, fs::path(SUITE_BINARY_DIR) / "screenshots" /
                                                             "CourseMirrorNoUtf8Name.png");
     CMirrorDlg dialog(commandLine, server.Url(), portFile);
-    bool closing = false;
-    dialog.Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
-        event.Skip();
-        if (closing)
+    // Closed as the teacher does once the box was answered.
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!clicker.Answered())
             return;
-        event.RequestMore();
-        if (clicker.Answered()) {
-            closing = true;
-            dialog.CallAfter([&] { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); });
-        }
+        closer.Stop();
+        Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON);
     });
+    closer.Start(100);
     EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
 
     EXPECT_TRUE(clicker.Shot());

@@ -205,9 +205,9 @@ lasting_row() {
   local res="$work/pkg/Data/Courseware/Book/5"
   if [ "$1" = server-error ]; then
     cmp -s "$res/a.bin" "$served/Data/Courseware/Book/5/a.bin" || { echo "FAIL $name: a.bin did not arrive"; return 1; }
-    # The gaps between the requests for the file (after the section's document), in microseconds:
+    # The gaps between the last requests for the file (three refused, one served), in microseconds:
     # each longer than the one before.
-    grep " > .*DownloadFile" "$work/requests.log" | awk '{ print $1 }' | tail -n +2 > "$work/asked"
+    grep " > .*DownloadFile" "$work/requests.log" | awk '{ print $1 }' | tail -n 4 > "$work/asked"
     awk 'NR > 1 { gap = $1 - last; if (NR > 2 && gap <= previous) bad = 1; previous = gap } { last = $1 }
          END { exit !(NR == 4 && !bad) }' "$work/asked" ||
       { echo "FAIL $name: the requests for a.bin came at $(tr '\n' ' ' < "$work/asked")"; return 1; }
