@@ -91,6 +91,16 @@ std::string PageBody(const fs::path& package, long nodeId)
 
 class PackageComposeTest : public ::testing::Test {
 protected:
+    // A page section (N4) and a file section (N5 a.txt), and the course closed.
+    static void AddPageAndFile(CCourseBuilder& course)
+    {
+        course.Add({3, "页", 0, "N4\\Content.htm"});
+        course.Add({3, "文件", 1, "N5\\a.txt"});
+        course.Close();
+        course.AddFile("N4/Content.htm", "<p>one</p>");
+        course.AddFile("N5/a.txt", "a");
+    }
+
     void SetUp() override
     {
         // Book times are local times: the golden file is written for UTC.
@@ -286,11 +296,7 @@ TEST_F(PackageComposeTest, AnIdClashMovesTheEarlierSectionAndItsLinksFollow)
 TEST_F(PackageComposeTest, ComposingTwiceKeepsTheIdsAndTheEarlierFiles)
 {
     CCourseBuilder course(temp.Path(), "Course", {33, "两次", "教师"});
-    course.Add({3, "页", 0, "N4\\Content.htm"});
-    course.Add({3, "文件", 1, "N5\\a.txt"});
-    course.Close();
-    course.AddFile("N4/Content.htm", "<p>one</p>");
-    course.AddFile("N5/a.txt", "a");
+    AddPageAndFile(course);
     const fs::path package = temp / "package";
     ASSERT_EQ(ComposePackage(course.ProjectPath(), package).State, 1);
     const std::string first = ReadBytes(package / "Data/DataBase/Book/NodeList.xml");
@@ -309,11 +315,7 @@ TEST_F(PackageComposeTest, ComposingTwiceKeepsTheIdsAndTheEarlierFiles)
 TEST_F(PackageComposeTest, NoLinkAndNoStrayTemplateFileStayInThePackage)
 {
     CCourseBuilder course(temp.Path(), "Course", {34, "链接", "教师"});
-    course.Add({3, "页", 0, "N4\\Content.htm"});
-    course.Add({3, "文件", 1, "N5\\a.txt"});
-    course.Close();
-    course.AddFile("N4/Content.htm", "<p>one</p>");
-    course.AddFile("N5/a.txt", "a");
+    AddPageAndFile(course);
     WriteBytes(temp / "secret.txt", "private");
     fs::create_directories(temp / "private");
     const fs::path res = fs::path("Data/Courseware/Book") / Id(5);
