@@ -130,7 +130,7 @@ bool MirrorFileTask::Upload()
                 lastFailedPosition = position;
                 failures = 1;
             }
-            if (!PauseUnlessCancelled(Tamrovel::Sync::GrowingPause(retryPause, failures)))
+            if (!PauseUnlessCancelled(retryPause))
                 return false;
         }
         if (IsCancelled())

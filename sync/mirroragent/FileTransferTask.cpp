@@ -191,7 +191,7 @@ bool FileTransferTask::PauseToRetry(const CRunException& failure, int retry)
 {
     const auto* http = dynamic_cast<const Net::CHttpClientException*>(&failure);
     NotifyRetrying(RetryNotice(retry, http && http->IsConnectionFailure(), failure.Message()));
-    return PauseUnlessCancelled(GrowingPause(retryPause, retry));
+    return PauseUnlessCancelled(retryPause);
 }
 
 bool FileTransferTask::Download()

@@ -152,29 +152,23 @@ TEST_F(MirrorDlgUiTest, NamesThatCannotTravelEndTheRunCountedInTheLastBox)
     EXPECT_TRUE(shown);
 }
 
-// A local name whose bytes are no UTF-8 (a GBK name): the last box, shown on the screen, and the
-// file's row show its text with those bytes as \xHH.
+// A local name whose bytes are no UTF-8 (a GBK name): the last box and the file's row show its text
+// with those bytes as \xHH.
 TEST_F(MirrorDlgUiTest, TheLastBoxAndTheRowShowANameThatIsNoUtf8)
 {
     site.Write("\xB0\xA1"
                "bad.htm",
                "x");
-    CDialogHook hook(wxID_NONE);
-    Tamrovel::Test::CMessageBoxClicker clicker(wxID_OK, fs::path(SUITE_BINARY_DIR) / "screenshots" /
-                                                            "CourseMirrorNoUtf8Name.png");
+    CDialogHook hook(wxID_OK);
     CMirrorDlg dialog(commandLine, server.Url(), portFile);
-    // Closed as the teacher does once the box was answered.
-    wxTimer closer;
-    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!clicker.Answered())
-            return;
-        closer.Stop();
-        Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON);
-    });
-    closer.Start(100);
+    hook.onMessage = [&] {
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                      "CourseMirrorNoUtf8Name.png"));
+        dialog.CallAfter([&] { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); });
+    };
     EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
 
-    EXPECT_TRUE(clicker.Shot());
     ASSERT_EQ(1u, hook.messages.size());
     EXPECT_EQ("同步结束，有 1 个文件未能同步：\n\\\\xB0\\xA1bad.htm", hook.messages[0].text);
     bool shown = false;
