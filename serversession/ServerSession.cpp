@@ -6,6 +6,9 @@
 #include "foundation/Text.h"
 #include "foundation/UrlEncoding.h"
 
+#include <cctype>
+#include <cerrno>
+
 using namespace Tamrovel;
 
 namespace {
@@ -81,6 +84,51 @@ std::string CServerSession::ErrorText(long errorCode, std::string_view body)
     }
 }
 
+bool IsLastingFailure(const std::exception& failure)
+{
+    if (const auto* reply = dynamic_cast<const CServerReplyException*>(&failure)) {
+        switch (reply->Code()) {
+        case 2:
+        case 8:
+        case 48:
+        case 49:
+        case 512:
+            return true;
+        default:
+            // The server's own words may refuse the operation too.
+            return reply->Message().find("无权进行此操作") != std::string::npos;
+        }
+    }
+    if (const auto* status = dynamic_cast<const CServerStatusException*>(&failure))
+        return status->Status() >= 400 && status->Status() <= 499;
+    if (const auto* file = dynamic_cast<const File::CFileException*>(&failure)) {
+        switch (file->Error()) {
+        case EISDIR:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ELOOP:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+bool IsServableName(std::string_view listedName)
+{
+    for (size_t at = listedName.find("&#"); at != std::string_view::npos; at = listedName.find("&#", at + 2)) {
+        size_t end = at + 2;
+        while (end < listedName.size() && std::isdigit(static_cast<unsigned char>(listedName[end])))
+            ++end;
+        if (end > at + 2 && end < listedName.size() && listedName[end] == ';')
+            return false;
+    }
+    return true;
+}
+
 void CServerSession::ThrowReplyError(std::string_view operation, long errorCode, std::string_view body)
 {
     if (errorCode == 0)
@@ -93,7 +141,7 @@ std::string CServerSession::SendRequest(const std::string& url, Net::CHttpClient
 {
     CheckUrlLength(url);
     m_httpClient.SetMaxBodyBytes(maxReplyBytes);
-    m_httpClient.Request(url.c_str(), type, UserAgent);
+    Request(url, type);
     const std::string headers = m_httpClient.GetResponseHeaders();
     std::string body = m_httpClient.GetResponseText();
     std::string operation;
@@ -108,6 +156,18 @@ std::string CServerSession::SendRequest(const std::string& url, Net::CHttpClient
         ThrowReplyError(operation, errorCode == 0 ? NoErrorCode : errorCode, body);
     }
     return body;
+}
+
+void CServerSession::Request(const std::string& url, Net::CHttpClient::RequestType type)
+{
+    try {
+        m_httpClient.Request(url.c_str(), type, UserAgent);
+    } catch (const Net::CHttpClientException& failure) {
+        const int status = m_httpClient.GetStatusCode();
+        if (!failure.IsConnectionFailure() && failure.Message() == "Http " + std::to_string(status) + " 错误")
+            throw CServerStatusException(failure.Message(), status);
+        throw;
+    }
 }
 
 std::string CServerSession::QueryValue(std::string_view utf8, const char* what)

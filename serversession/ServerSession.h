@@ -23,6 +23,26 @@ private:
     long m_nCode;
 };
 
+// A reply whose HTTP status is no success (CHttpClient's "Http N 错误"), with that status.
+class CServerStatusException : public Tamrovel::Net::CHttpClientException {
+public:
+    CServerStatusException(const std::string& message, int status) : CHttpClientException(message), m_nStatus(status) {}
+    int Status() const noexcept { return m_nStatus; }
+
+private:
+    int m_nStatus;
+};
+
+// Whether asking again cannot mend the failure, so that a job gives its task up rather than trying it
+// again: an HTTP answer of 4xx, the server's refusal of the operation or of its parameters, a local
+// file that cannot be written (a folder in its place, no right to write). A cut, a time limit or an
+// answer of 5xx may pass.
+bool IsLastingFailure(const std::exception& failure);
+
+// Whether the server can be asked for a name it listed: a listing shows a character the server's
+// code page cannot hold as a character reference ("&#128512;"), which names no file there.
+bool IsServableName(std::string_view listedName);
+
 class CServerSession {
 public:
     static constexpr const char* UserAgent = "TamrovelAgent";
@@ -73,6 +93,8 @@ public:
 protected:
     // Throws when the address would be longer than a request may be.
     static void CheckUrlLength(const std::string& url);
+    // m_httpClient's request; a failure by the reply's HTTP status throws CServerStatusException.
+    void Request(const std::string& url, Tamrovel::Net::CHttpClient::RequestType type);
 
     std::string m_strServerUrl;
     Tamrovel::Net::CHttpClient m_httpClient;

@@ -592,8 +592,9 @@ void CBookTvkCompiler::CommitPackage()
 {
     if (IsCancelled())
         return;
-    // A package keeps what earlier compositions (and the classroom) put into it.
-    m_work.Commit(CComposingFolder::Keep::Everything);
+    // A package keeps what earlier compositions (and the classroom) put into it, but no link and
+    // no stray file a sync would send.
+    m_work.Commit(CComposingFolder::Keep::PackageFiles);
     m_workFolder.clear();
 }
 

@@ -5,6 +5,9 @@
 #include "foundation/StringUtil.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -54,12 +57,20 @@ private:
     throw CRunException("目标文件夹中的 " + entry.string() + " " + why + "，无法保留，请您另选目标文件夹！");
 }
 
+// What of the earlier content is not carried into the work: the name below the earlier target
+// ("/" between components) and whether the entry is a link.
+using DropRule = std::function<bool(const std::string& relative, bool link)>;
+
 // An entry of the earlier content at its place in the work: files as second links to the same
-// bytes (copies where the file system has no links), folders made anew around them.
-void CarryWhole(const fs::path& from, const fs::path& to, dev_t device)
+// bytes (copies where the file system has no links), folders made anew around them; what the rule
+// drops is left out, also inside a folder.
+void CarryWhole(const fs::path& from, const fs::path& to, dev_t device, const std::string& relative,
+                const DropRule& dropped)
 {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(from, ec);
+    if (dropped && dropped(relative, fs::is_symlink(status)))
+        return;
     if (fs::is_symlink(status)) {
         fs::copy_symlink(from, to, ec);
         if (ec)
@@ -76,7 +87,8 @@ void CarryWhole(const fs::path& from, const fs::path& to, dev_t device)
         if (ec)
             throw File::CFileException(ec, "无法保留 %s ！", from.c_str());
         for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
-            CarryWhole(it->path(), to / it->path().filename(), device);
+            CarryWhole(it->path(), to / it->path().filename(), device, relative + "/" + it->path().filename().string(),
+                       dropped);
         if (ec)
             throw File::CFileException(ec, "无法读取文件夹 %s ！", from.c_str());
         // Filled first: a folder the user made read-only takes its permissions last.
@@ -87,10 +99,9 @@ void CarryWhole(const fs::path& from, const fs::path& to, dev_t device)
 }
 
 // The entries of earlier that work lacks, carried into work; with deep, also inside the folders
-// both hold. Work's own entries are the new content and replace earlier ones of their name. With
-// dropSitePages, what only a course site writes (relative names it below the earlier target) is
-// not carried.
-void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device, bool dropSitePages = false,
+// both hold. Work's own entries are the new content and replace earlier ones of their name. What
+// the rule drops (relative names it below the earlier target) is not carried.
+void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t device, const DropRule& dropped,
                  const std::string& relative = "")
 {
     std::error_code ec;
@@ -99,21 +110,39 @@ void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t
         const std::string name = relative + it->path().filename().string();
         const fs::file_status status = fs::symlink_status(there);
         if (!fs::exists(status)) {
-            if (!dropSitePages || !CComposingFolder::IsSitePageMade(name))
-                CarryWhole(it->path(), there, device);
+            CarryWhole(it->path(), there, device, name, dropped);
             continue;
         }
         if (!deep)
             continue;
         const bool folder = fs::is_directory(it->symlink_status());
         if (folder && fs::is_directory(status))
-            KeepEarlier(it->path(), there, deep, device, dropSitePages, name + "/");
+            KeepEarlier(it->path(), there, deep, device, dropped, name + "/");
         else if (folder != fs::is_directory(status))
             throw CRunException("无法把 " + there.string() + " 放到 " + it->path().string() + "：那里已有同名的" +
                                 (folder ? "文件夹" : "文件") + "。");
     }
     if (ec)
         throw File::CFileException(ec, "无法读取文件夹 %s ！", earlier.c_str());
+}
+
+// What a keep leaves out of the earlier content of the target.
+DropRule DropRuleOf(CComposingFolder::Keep keep, const fs::path& target)
+{
+    using Keep = CComposingFolder::Keep;
+    if (keep == Keep::OthersFiles)
+        return [](const std::string& relative, bool) { return CComposingFolder::IsSitePageMade(relative); };
+    if (keep != Keep::PackageFiles)
+        return {};
+    // A sync sends what the package holds: no link stays in the package's own folders, and in a
+    // target an earlier composition made, nothing stays in the template folder the compose writes
+    // whole, nor a link anywhere.
+    const bool composed = CComposingFolder::HoldsComposition(target);
+    return [composed](const std::string& relative, bool link) {
+        if (link && (composed || relative.starts_with("Data/") || relative == "Data"))
+            return true;
+        return composed && relative.starts_with("Data/Courseware/Book/KTSkin/");
+    };
 }
 
 }  // namespace
@@ -193,7 +222,7 @@ void CComposingFolder::Commit(Keep keep)
         if (ec)
             throw File::CFileException(ec, "无法移动 %s 到 %s！", m_folder.c_str(), m_target.c_str());
     } else {
-        KeepEarlier(m_target, m_folder, keep != Keep::TopLevel, DeviceOf(m_target), keep == Keep::OthersFiles);
+        KeepEarlier(m_target, m_folder, keep != Keep::TopLevel, DeviceOf(m_target), DropRuleOf(keep, m_target));
         File::MoveFolder(m_folder, m_target, true);
     }
     m_folder.clear();

@@ -22,6 +22,10 @@ public:
         // and section folders of an earlier course site (SitePageMade): what an earlier site had
         // and this one has not is stale, what anyone else put there stays.
         OthersFiles,
+        // Every file of the earlier content the new content lacks, at any depth, but no link in
+        // the package's folders (Data/); where an earlier composition made the target, no link at
+        // all and nothing of the template folder it writes whole (Data/Courseware/Book/KTSkin/).
+        PackageFiles,
     };
 
     // The work folder of a target.

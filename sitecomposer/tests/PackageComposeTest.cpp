@@ -91,6 +91,16 @@ std::string PageBody(const fs::path& package, long nodeId)
 
 class PackageComposeTest : public ::testing::Test {
 protected:
+    // A page section (N4) and a file section (N5 a.txt), and the course closed.
+    static void AddPageAndFile(CCourseBuilder& course)
+    {
+        course.Add({3, "页", 0, "N4\\Content.htm"});
+        course.Add({3, "文件", 1, "N5\\a.txt"});
+        course.Close();
+        course.AddFile("N4/Content.htm", "<p>one</p>");
+        course.AddFile("N5/a.txt", "a");
+    }
+
     void SetUp() override
     {
         // Book times are local times: the golden file is written for UTC.
@@ -286,11 +296,7 @@ TEST_F(PackageComposeTest, AnIdClashMovesTheEarlierSectionAndItsLinksFollow)
 TEST_F(PackageComposeTest, ComposingTwiceKeepsTheIdsAndTheEarlierFiles)
 {
     CCourseBuilder course(temp.Path(), "Course", {33, "两次", "教师"});
-    course.Add({3, "页", 0, "N4\\Content.htm"});
-    course.Add({3, "文件", 1, "N5\\a.txt"});
-    course.Close();
-    course.AddFile("N4/Content.htm", "<p>one</p>");
-    course.AddFile("N5/a.txt", "a");
+    AddPageAndFile(course);
     const fs::path package = temp / "package";
     ASSERT_EQ(ComposePackage(course.ProjectPath(), package).State, 1);
     const std::string first = ReadBytes(package / "Data/DataBase/Book/NodeList.xml");
@@ -300,6 +306,60 @@ TEST_F(PackageComposeTest, ComposingTwiceKeepsTheIdsAndTheEarlierFiles)
     EXPECT_EQ(ReadBytes(package / "Data/DataBase/Book/NodeList.xml"), first);
     EXPECT_EQ(ReadBytes(package / "Data/Courseware/Book" / Id(5) / "old.txt"), "old");
     EXPECT_EQ(ReadBytes(package / "mine.txt"), "the user's");
+}
+
+// A package a sync sends holds no link and no stray file: composed over an earlier package, no link
+// stays anywhere in it (to a file or a folder, in a section's folder or beside the package) and a
+// file the template folder does not hold leaves KTSkin/; a link beside a package composed into a
+// folder of the teacher's own stays with the teacher's files, none enters the package's folders.
+TEST_F(PackageComposeTest, NoLinkAndNoStrayTemplateFileStayInThePackage)
+{
+    CCourseBuilder course(temp.Path(), "Course", {34, "链接", "教师"});
+    AddPageAndFile(course);
+    WriteBytes(temp / "secret.txt", "private");
+    fs::create_directories(temp / "private");
+    const fs::path res = fs::path("Data/Courseware/Book") / Id(5);
+    const struct {
+        const char* name;
+        bool composedBefore;
+        std::vector<std::string> links;  // below the target: links to secret.txt, and "…dir" to a folder
+        std::vector<std::string> gone, kept;
+    } cases[] = {
+        {"over an earlier package",
+         true,
+         {(res / "leak.txt").string(), (res / "leakdir").string(), "beside.txt"},
+         {(res / "leak.txt").string(), (res / "leakdir").string(), "beside.txt", "Data/Courseware/Book/KTSkin/stray.txt"},
+         {"mine.txt"}},
+        {"into the teacher's folder",
+         false,
+         {"Data/Courseware/Book/leak.txt", "beside.txt"},
+         {"Data/Courseware/Book/leak.txt"},
+         {"beside.txt", "mine.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path package = temp / (c.composedBefore ? "package" : "teacher");
+        if (c.composedBefore) {
+            ASSERT_EQ(ComposePackage(course.ProjectPath(), package).State, 1);
+            WriteBytes(package / "Data/Courseware/Book/KTSkin/stray.txt", "stray");
+        }
+        WriteBytes(package / "mine.txt", "the user's");
+        for (const std::string& link : c.links) {
+            fs::create_directories((package / link).parent_path());
+            if (link.ends_with("dir"))
+                fs::create_directory_symlink(temp / "private", package / link);
+            else
+                fs::create_symlink(temp / "secret.txt", package / link);
+        }
+        ASSERT_EQ(ComposePackage(course.ProjectPath(), package).State, 1);
+        for (const std::string& path : c.gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(package / path))) << path;
+        for (const std::string& path : c.kept)
+            EXPECT_TRUE(fs::exists(fs::symlink_status(package / path))) << path;
+        for (const auto& entry : fs::recursive_directory_iterator(package / "Data"))
+            EXPECT_FALSE(entry.is_symlink()) << entry.path();
+        EXPECT_EQ(ReadBytes(package / res / "a.txt"), "a");
+    }
 }
 
 TEST_F(PackageComposeTest, CancelledOrFailedRunsLeaveTheTargetAsItWas)

@@ -30,13 +30,30 @@ struct LocalEntry {
     std::string refusal;
 };
 
-// A name the server's "\"-separated CP936 paths cannot carry; its bytes that are no UTF-8 are
-// shown as \xHH.
-std::string NameRefusal(const std::string& name, const fs::path& path)
+// Why a local entry cannot travel ("" when it can): a link is never followed, and a name the
+// server's "\"-separated CP936 paths cannot carry; bytes that are no UTF-8 are shown as \xHH.
+std::string NameRefusal(const std::string& name, const fs::path& path, const struct stat& info)
 {
+    if (S_ISLNK(info.st_mode))
+        return "本地的 " + ShowableText(path.string()) + " 是一个链接，同步不跟随链接，没有同步它！";
     if (name.find('\\') != std::string::npos || !FitsCp936(name))
         return "文件名 " + ShowableText(path.string()) +
                " 含有不能同步的字符（\\ 或 GB2312 以外的字符），请您改名后再同步！";
+    return {};
+}
+
+// Why a server's listed name is not deleted ("" when it is): one that would leave its folder names
+// nothing of the site, one listed with a character the server cannot hold names no file there. A
+// name that is no CP936 text is looked at in its bytes (its shown form holds "\xHH").
+std::string ServerNameRefusal(const MirrorFileEntry& entry, const std::string& remotePath)
+{
+    const bool text = IsCp936Text(entry.ListedName);
+    const std::string& name = text ? entry.Name : entry.ListedName;
+    if (name.empty() || name == "." || name == ".." || (text && name.find_first_of("\\/:") != std::string::npos))
+        return "服务器返回的文件名 \"" + ShowableText(remotePath) + "\" 不属于此文件夹！";
+    if (!IsServableName(name))
+        return "服务器上的文件名 " + ShowableText(remotePath) +
+               " 含有 GB2312 以外的字符，无法删除，请您在服务器上删除它！";
     return {};
 }
 
@@ -105,16 +122,16 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
     for (const fs::directory_entry& item : found) {
         const std::string name = item.path().filename().string();
         struct stat info {};
-        if (File::IsHiddenName(name) || ::lstat(item.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+        if (File::IsHiddenName(name) || ::lstat(item.path().c_str(), &info) != 0)
             continue;
         // The refusal first: GCC 12 at -O3 takes a throw between the two members for a use of the
         // unfinished entry (-Wmaybe-uninitialized).
-        std::string refusal = NameRefusal(name, item.path());
+        std::string refusal = NameRefusal(name, item.path(), info);
         LocalEntry entry{{name, 0, static_cast<long>(info.st_mtime), S_ISDIR(info.st_mode), {}}, std::move(refusal)};
         if (entry.entry.IsDirectory) {
             if (entry.refusal.empty())
                 Walk(walkSession, item.path(), RemoteChild(remotePath, name));
-        } else if (S_ISREG(info.st_mode)) {
+        } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
             entry.entry.Size = static_cast<double>(info.st_size);
             if (entry.refusal.empty() && info.st_size > std::numeric_limits<int32_t>::max())
                 entry.refusal = "文件 " + item.path().string() + " 不小于 2GB，无法同步！";
@@ -173,6 +190,7 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
         work->size = static_cast<long>(other.Size);
         work->lastWriteTime = other.LastWriteTime;
         work->kind = MirrorFileTask::KindDelete;
+        work->refusal = ServerNameRefusal(other, work->remotePath);
         AddTask(work, -1, 0);
     }
 }

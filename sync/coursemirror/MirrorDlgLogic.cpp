@@ -1,6 +1,7 @@
 #include "sync/coursemirror/MirrorDlgLogic.h"
 
 #include "coursestore/CourseMgrClient.h"
+#include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
 #include "foundation/MappedFile.h"
 #include "foundation/PathUtil.h"
@@ -103,7 +104,7 @@ void CMirrorDlgLogic::Connect()
                 return;
         }
         m_view.HideStatus();
-        if (m_view.AskRetry(m_strPlanFailure) != IMirrorDlgView::AnswerRetry) {
+        if (m_view.AskRetry(ShowableText(m_strPlanFailure)) != IMirrorDlgView::AnswerRetry) {
             m_view.EndDialog(ResultCancelled);
             return;
         }
@@ -121,7 +122,7 @@ void CMirrorDlgLogic::CancelSteps()
     if (m_pJob && m_bPlanned) {
         const std::string failure = m_pJob->StopAndWriteProgressLog(ProgressLog(), pump);
         if (!failure.empty())
-            m_view.ShowInfo(failure);
+            m_view.ShowInfo(ShowableText(failure));
     } else if (m_pJob) {
         // The plan never read Progress.txt: what it holds is still the last run's.
         m_pJob->Stop(pump);
@@ -170,7 +171,7 @@ void CMirrorDlgLogic::OnAllDone()
     // Every task completed, or failed for good: those are named in the box.
     std::vector<std::string> failed;
     for (const QueuedTask* task : m_pJob->GivenUpTasks())
-        failed.push_back(static_cast<const MirrorFileTask*>(task->work)->remotePath);
+        failed.push_back(ShowableText(static_cast<const MirrorFileTask*>(task->work)->remotePath));
     m_poster([this, failed] {
         m_nFailedFiles = static_cast<long>(failed.size());
         m_view.SetButtonText("确定(&O)");
@@ -196,9 +197,10 @@ void CMirrorDlgLogic::TaskAdded(long, const std::string& localPath, const std::s
             size = static_cast<double>(File::GetFileSizeByName(localPath));
     } catch (const CException&) {
     }
+    // Whatever bytes a name holds, its cells show it: those that are no UTF-8 as \xHH.
     const std::string name = localPath.empty() ? "" : GetLastComponent(localPath, '/');
-    m_view.AddRow({name, SizeText(size), "--", kind == MirrorFileTask::KindDelete ? "删除" : "覆盖", localPath,
-                   remotePath, "未启动"});
+    m_view.AddRow({ShowableText(name), SizeText(size), "--", kind == MirrorFileTask::KindDelete ? "删除" : "覆盖",
+                   ShowableText(localPath), ShowableText(remotePath), "未启动"});
     ++m_nTotal;
     ShowCounters();
 }
@@ -231,7 +233,7 @@ void CMirrorDlgLogic::TaskCompleted(QueuedTask* task)
 void CMirrorDlgLogic::TaskFailed(QueuedTask* task, const char* text)
 {
     const long row = task->id;
-    const std::string reason = text ? text : "";
+    const std::string reason = ShowableText(text ? text : "");
     m_poster([this, row, reason] {
         // The reason shows beside the state when the task gave one (a name that cannot travel).
         m_view.SetCell(row, ColumnState, reason.empty() ? "出错" : "出错：" + reason);

@@ -48,17 +48,6 @@ bool MirrorFileTask::Run()
         NotifyRefused(refusal);
         return false;
     }
-    if (kind == KindDelete && !listedRemotePath.empty()) {
-        // Sent as it was listed, the name cannot come out otherwise another time: a failure is final.
-        try {
-            session.DeleteListed(listedRemotePath, isDirectory != 0);
-        } catch (const std::exception& failure) {
-            NotifyRefused("无法删除服务器上的 " + remotePath + "：" + failure.what());
-            return false;
-        }
-        NotifyComplete();
-        return true;
-    }
     try {
         if (kind == KindTransfer) {
             if (!isDirectory && !Upload()) {
@@ -66,13 +55,16 @@ bool MirrorFileTask::Run()
                 return false;
             }
         } else if (kind == KindDelete) {
-            if (isDirectory)
-                session.DeleteDirectory(remotePath);
-            else
-                session.DeleteFile(remotePath);
+            Delete();
         }
     } catch (const CException& failure) {
-        NotifyError(failure.what());
+        // A server's delete names its file (remotePath shows stray bytes as \xHH).
+        const std::string text = kind == KindDelete ? "无法删除服务器上的 " + remotePath + "：" + failure.Message()
+                                                    : failure.Message();
+        if (IsLastingFailure(failure) && !IsCancelled())
+            NotifyRefused(text);
+        else
+            NotifyError(text);
         return false;
     } catch (const std::exception&) {
         NotifyError("");
@@ -80,6 +72,18 @@ bool MirrorFileTask::Run()
     }
     NotifyComplete();
     return true;
+}
+
+void MirrorFileTask::Delete()
+{
+    // A name that is no CP936 text goes as its bytes were listed. A cut delete is asked again as any
+    // other request: a server that already removed the file takes the second one too.
+    if (!listedRemotePath.empty())
+        session.DeleteListed(listedRemotePath, isDirectory != 0);
+    else if (isDirectory)
+        session.DeleteDirectory(remotePath);
+    else
+        session.DeleteFile(remotePath);
 }
 
 bool MirrorFileTask::Upload()
@@ -109,7 +113,9 @@ bool MirrorFileTask::Upload()
             file.Seek(count, File::seekCurrent);
             position += static_cast<long>(count);
             NotifyProgress(static_cast<long>(static_cast<double>(position) / size * 100), static_cast<long>(count));
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
+            if (IsLastingFailure(failure))
+                throw;
             if (resuming) {
                 resuming = false;
                 position = 0;

@@ -47,4 +47,6 @@ public:
 
 private:
     bool Upload();
+    // Removes the file or folder on the server.
+    void Delete();
 };

@@ -232,7 +232,7 @@ std::string_view CCourseDataSession::DownloadPiece(long rootPathType, const std:
     // passes, so that the connections of one download hold no more than their pieces.
     m_httpClient.SetMaxBodyBytes(
         std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(bufferSize, 0L)), StatusReplyBytes));
-    m_httpClient.Request(url.c_str(), Net::CHttpClient::requestPostForm, UserAgent);
+    Request(url, Net::CHttpClient::requestPostForm);
     const std::string headers = m_httpClient.GetResponseHeaders();
     std::string operation;
     bool successful = false;

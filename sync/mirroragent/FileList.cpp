@@ -39,10 +39,11 @@ std::string WireName(const fs::path& relative)
 FileListEntry EntryOf(const fs::path& path, const std::string& name)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::lstat(path.c_str(), &info) != 0)
         throw File::CFileException("无法读取文件 %s ", path.c_str());
     FileListEntry entry;
     entry.name = name;
+    entry.isLink = S_ISLNK(info.st_mode);
     entry.isDirectory = S_ISDIR(info.st_mode);
     if (!entry.isDirectory) {
         entry.size = static_cast<double>(info.st_size);
@@ -67,8 +68,11 @@ std::string RelativeName(const fs::path& path, const fs::path& base)
 void BuildLocalFileList(FileList& list, const std::string& path, const std::string& base)
 {
     fs::path root(path);
+    // "folder/" would name what a link there points to.
+    if (!root.has_filename() && root.has_parent_path())
+        root = root.parent_path();
     std::error_code error;
-    const auto status = fs::status(root, error);
+    const auto status = fs::symlink_status(root, error);
     if (error || !fs::exists(status))
         return;
     list.clear();

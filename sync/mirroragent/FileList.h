@@ -17,6 +17,8 @@ struct FileListEntry {
     double size = 0;
     long time = 0;
     bool isDirectory = false;
+    // A local symbolic link (to a file or a folder), never followed.
+    bool isLink = false;
     // UTF-8 here; never cut, so two long names cannot collide.
     std::string name;
     // A server's name whose bytes are no CP936 text: those bytes as listed, by which a request
@@ -27,8 +29,9 @@ struct FileListEntry {
 using FileList = std::vector<FileListEntry>;
 
 // Fills the list from a local file or folder (names relative to base, "\" separated). Hidden
-// entries (a name starting with ".") are skipped. A path that does not exist leaves the list as it
-// was; a walk that fails throws CFileException.
+// entries (a name starting with ".") are skipped; a symbolic link is listed as a link and never
+// followed, also when it is the path itself. A path that does not exist leaves the list as it was;
+// a walk that fails throws CFileException.
 void BuildLocalFileList(FileList& list, const std::string& path, const std::string& base);
 
 // Whether a server name lies in the node's own part of a root: "<id>.xml" or "<id>\…" without

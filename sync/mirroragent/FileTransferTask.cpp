@@ -59,40 +59,16 @@ bool FileTransferTask::Run()
 {
     NotifyStart();
     if (!refusal.empty()) {
+        refused = true;
         NotifyRefused(refusal);
         return false;
     }
-    if (kind == TransferDelete && direction == 0 && !listedName.empty()) {
-        // Sent as it was listed, the name cannot come out otherwise another time: a failure is final.
-        try {
-            data->DeleteListed(rootPathType, listedName, isDirectory);
-        } catch (const std::exception& failure) {
-            if (IsCancelled())
-                NotifyCancel();
-            else
-                NotifyRefused("无法删除服务器上的 " + FromCp936Shown(listedName) + "：" + failure.what());
-            return false;
-        }
-        done = true;
-        NotifyComplete();
-        return true;
-    }
     try {
         bool finished = true;
-        if (kind == TransferCopy && !isDirectory) {
+        if (kind == TransferCopy && !isDirectory)
             finished = direction != 0 ? Download() : Upload();
-        } else if (kind == TransferDelete) {
-            if (direction != 0) {
-                if (isDirectory)
-                    File::DeleteFolder(localPath, true);
-                else
-                    File::DeleteOneFile(localPath, true);
-            } else if (isDirectory) {
-                data->DeleteDirectory(rootPathType, name);
-            } else {
-                data->DeleteFile(rootPathType, name);
-            }
-        }
+        else if (kind == TransferDelete)
+            Delete();
         if (!finished) {
             NotifyCancel();
             return false;
@@ -102,11 +78,38 @@ bool FileTransferTask::Run()
             NotifyComplete();
         return true;
     } catch (const CRunException& e) {
-        NotifyError(e.what());
+        // A server's delete names its file, shown escaped where it is no CP936 text.
+        const std::string text = kind == TransferDelete && direction == 0
+                                     ? "无法删除服务器上的 " +
+                                           (listedName.empty() ? name : FromCp936Shown(listedName)) + "：" + e.Message()
+                                     : e.Message();
+        if ((refused = IsLastingFailure(e) && !IsCancelled()))
+            NotifyRefused(text);
+        else
+            NotifyError(text);
     } catch (...) {
         NotifyError("未指定错误!");
     }
     return false;
+}
+
+void FileTransferTask::Delete()
+{
+    if (direction != 0) {
+        if (isDirectory)
+            File::DeleteFolder(localPath, true);
+        else
+            File::DeleteOneFile(localPath, true);
+        return;
+    }
+    // A name that is no CP936 text goes as its bytes were listed. A cut delete is asked again as any
+    // other request: a server that already removed the file takes the second one too.
+    if (!listedName.empty())
+        data->DeleteListed(rootPathType, listedName, isDirectory);
+    else if (isDirectory)
+        data->DeleteDirectory(rootPathType, name);
+    else
+        data->DeleteFile(rootPathType, name);
 }
 
 void FileTransferTask::Announce()
@@ -173,7 +176,7 @@ bool FileTransferTask::Upload()
             }
             if (IsCancelled())
                 return false;
-            if (failures.GivesUp(position))
+            if (IsLastingFailure(failure) || failures.GivesUp(position))
                 throw;
             if (!PauseToRetry(failure, failures.Count()))
                 return false;
@@ -228,6 +231,10 @@ bool FileTransferTask::Download()
 void FileTransferTask::BeginDownload()
 {
     const fs::path target(localPath);
+    // A folder in the file's place stays: the download cannot replace it however often it tries.
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(target, error)))
+        throw File::CFileException(File::Errno(EISDIR), "无法写入文件 %s ", target.c_str());
     File::CreateFolderPath(target.parent_path());
     m_download = std::make_shared<File::CAtomicFile>(target, File::CAtomicFile::Flush::No);
     if (::ftruncate(m_download->Fd(), size) != 0)

@@ -57,8 +57,9 @@ public:
     // The threads that fetch a download's pieces beside the task's own, kept by the job from file
     // to file (each keeps its connection handle); none: made for this file.
     CWorkQueue* fetchHelpers = nullptr;
-    // The transfer completed; a rerun of its node leaves it alone.
+    // The transfer completed, or failed for good; a rerun of its node leaves it alone.
     bool done = false;
+    bool refused = false;
     // Pause between failed pieces, and the failures in a row without progress that end the transfer.
     std::chrono::milliseconds retryPause{1000};
     int maxFailuresAtPosition = 100;
@@ -67,6 +68,8 @@ private:
     class PiecePass;
 
     bool Upload();
+    // Removes the file or folder on the target side.
+    void Delete();
     // ApplyUploadFile, and the record of an upload from its start.
     void Announce();
     // Tells why the transfer waits and waits the pause; false when cancelled meanwhile.

@@ -34,17 +34,35 @@ const FileListEntry* FindByName(const FileList& list, const FileListEntry& other
     return nullptr;
 }
 
-// Why the entry cannot travel from its side ("" when it can): a server's name that is no CP936
-// text has no local form, a local name that CP936 cannot hold no form on the server. The name is
-// shown with its stray bytes as \xHH.
+// The entry's name as a row shows it: stray bytes as \xHH.
+std::string ShownName(const FileListEntry& entry)
+{
+    return entry.listedName.empty() ? ShowableText(entry.name) : FromCp936Shown(entry.listedName);
+}
+
+// Why the entry cannot travel between the sides ("" when it can): a server's name that is no CP936
+// text has no local form, nor a name the server listed with a character it cannot hold; a local
+// name that CP936 cannot hold has no form on the server; a local link is never followed nor
+// replaced through.
 std::string NameRefusal(const FileListEntry& entry, long direction)
 {
-    if (direction != 0 && !entry.listedName.empty())
-        return "服务器上的文件名 " + FromCp936Shown(entry.listedName) +
-               " 含有 GB2312 以外的字符，无法下载，请您在服务器上改名后再同步！";
+    if (entry.isLink)
+        return "本地的 " + ShownName(entry) + " 是一个链接，同步不跟随链接，没有同步它！";
+    if (direction != 0 && (!entry.listedName.empty() || !IsServableName(entry.name)))
+        return "服务器上的文件名 " + ShownName(entry) + " 含有 GB2312 以外的字符，无法下载，请您在服务器上改名后再同步！";
     if (direction == 0 && !FitsCp936(entry.name))
-        return "文件名 " + ShowableText(entry.name) + " 含有不能同步的字符（GB2312 以外的字符），请您改名后再同步！";
+        return "文件名 " + ShownName(entry) + " 含有不能同步的字符（GB2312 以外的字符），请您改名后再同步！";
     return {};
+}
+
+// The local link the name lies below ("5\\a" below the link "5"); nothing when none.
+const FileListEntry* LinkAbove(const FileList& local, const std::string& name)
+{
+    for (const auto& entry : local)
+        if (entry.isLink && name.size() > entry.name.size() && name[entry.name.size()] == '\\' &&
+            SameFileName(std::string_view(name).substr(0, entry.name.size()), entry.name))
+            return &entry;
+    return nullptr;
 }
 
 fs::path LocalPathOf(const std::string& base, const std::string& name)
@@ -101,6 +119,9 @@ bool NodeTask::Run()
             case Transfers::Failed:
                 // Reported by the transfer that failed; the node's time stays as it was.
                 return false;
+            case Transfers::Refused:
+                NotifyRefused(m_refusal);
+                return false;
             case Transfers::Done:
                 break;
             }
@@ -112,7 +133,10 @@ bool NodeTask::Run()
             NotifyComplete();
         return true;
     } catch (const CRunException& e) {
-        NotifyError(e.what());
+        if (IsLastingFailure(e))
+            NotifyRefused(e.what());
+        else
+            NotifyError(e.what());
     } catch (...) {
         NotifyError("未指定错误！");
     }
@@ -166,11 +190,6 @@ void NodeTask::AlignId()
 std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, const FileList& server,
                                                       const std::string& base, long rootPathType)
 {
-    for (const auto& entry : server)
-        if (!IsNodeFileName(entry.name, sourceId))
-            throw CRunException("服务器返回的文件名 \"" + entry.name + "\" 不属于栏目 " + std::to_string(sourceId) + "！");
-    const FileList& sourceList = direction != 0 ? server : local;
-    const FileList& targetList = direction != 0 ? local : server;
     std::vector<FileTransferTask> transfers;
     auto make = [&](const FileListEntry& entry, long kind) {
         FileTransferTask transfer;
@@ -187,24 +206,49 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
         transfer.retryPause = transferRetryPause;
         transfers.push_back(std::move(transfer));
     };
+    // Refused by itself, whichever side it is on: the node's other files go on.
+    auto refuse = [&](const FileListEntry& entry, std::string refusal) {
+        make(entry, TransferCopy);
+        transfers.back().refusal = std::move(refusal);
+    };
+    // A server's name outside the node's part names no file of it (nor any place here).
+    FileList serverOwn;
+    for (const auto& entry : server) {
+        if (IsNodeFileName(entry.name, sourceId))
+            serverOwn.push_back(entry);
+        else
+            refuse(entry,
+                   "服务器返回的文件名 \"" + ShownName(entry) + "\" 不属于栏目 " + std::to_string(sourceId) + "！");
+    }
+    const FileList& sourceList = direction != 0 ? serverOwn : local;
+    const FileList& targetList = direction != 0 ? local : serverOwn;
     for (const auto& entry : sourceList) {
-        if (entry.isDirectory)
+        if (entry.isDirectory && !entry.isLink)
             continue;
-        // Refused by itself: the node's other files go on.
         if (std::string refusal = NameRefusal(entry, direction); !refusal.empty()) {
-            make(entry, TransferCopy);
-            transfers.back().refusal = std::move(refusal);
+            refuse(entry, std::move(refusal));
             continue;
         }
+        if (LinkAbove(local, entry.name))
+            continue;
         const FileListEntry* target = FindByName(targetList, entry);
         // An upload this side never saw confirmed whole is sent again, whatever the server lists.
         const bool unfinished = direction == 0 && record && record->HasUpload(rootPathType, entry.name);
-        if (!target || entry.Compare(*target) != 0 || unfinished)
+        if (target && target->isLink)
+            refuse(*target, NameRefusal(*target, direction));
+        else if (!target || entry.Compare(*target) != 0 || unfinished)
             make(entry, TransferCopy);
     }
-    for (const auto& entry : targetList)
-        if (!FindByName(sourceList, entry))
+    for (const auto& entry : targetList) {
+        if (FindByName(sourceList, entry) || LinkAbove(local, entry.name))
+            continue;
+        if (entry.isLink || (direction == 0 && !IsServableName(entry.name)))
+            refuse(entry, entry.isLink ? NameRefusal(entry, direction)
+                                       : "服务器上的文件名 " + ShownName(entry) +
+                                             " 含有 GB2312 以外的字符，无法删除，请您在服务器上删除它！");
+        else
             make(entry, TransferDelete);
+    }
     return transfers;
 }
 
@@ -234,11 +278,12 @@ NodeTask::Transfers NodeTask::TransferFiles()
         resourceTransfers = PlanTransfers(localList, serverList, resourceFolder, RootCourseware);
         resourcePlanned = true;
     }
-    // A failed transfer does not stop the others: the node's next run has less to do.
+    // A failed transfer does not stop the others: the node's next run has less to do. A refused
+    // one is not tried again; the node fails for good once the others went.
     Transfers outcome = Transfers::Done;
     for (auto* transfers : {&documentTransfers, &resourceTransfers}) {
         for (auto& transfer : *transfers) {
-            if (transfer.done)
+            if (transfer.done || transfer.refused)
                 continue;
             transfer.data = data.get();
             transfer.record = direction == 0 ? record : nullptr;
@@ -248,11 +293,12 @@ NodeTask::Transfers NodeTask::TransferFiles()
             if (!transfer.Run()) {
                 if (TaskWork::IsCancelled())
                     return Transfers::Cancelled;
-                outcome = Transfers::Failed;
+                if (!transfer.refused)
+                    outcome = Transfers::Failed;
             }
         }
     }
-    return outcome;
+    return outcome == Transfers::Done && !m_refusal.empty() ? Transfers::Refused : outcome;
 }
 
 void NodeTask::OnProgress(long percent, long amount)

@@ -76,15 +76,16 @@ private:
     void OnError(const char* text) override { NotifyError(text); }
     void OnCancel() override { NotifyCancel(); }
     void OnRetrying(const char* text) override { NotifyRetrying(text); }
-    // A file no retry can send fails the node for good, once its other files went.
-    void OnRefused(const char* text) override { NotifyRefused(text); }
+    // A file no retry can send fails the node for good, once its other files went; the node's text
+    // names every such file.
+    void OnRefused(const char* text) override { m_refusal += (m_refusal.empty() ? "" : "；") + std::string(text); }
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
     bool PauseUnlessCancelled(std::chrono::milliseconds pause) override
     {
         return TaskWork::PauseUnlessCancelled(pause);
     }
 
-    enum class Transfers { Done, Cancelled, Failed };
+    enum class Transfers { Done, Cancelled, Failed, Refused };
 
     void AddNode();
     void AlignId();
@@ -97,6 +98,7 @@ private:
 
     const CLoginSession& m_login;
     long m_courseId;
+    std::string m_refusal;
 };
 
 }  // namespace Tamrovel::Sync

@@ -34,6 +34,9 @@ void QueuedTask::OnStart()
 
 void QueuedTask::OnProgress(long percent, long amount)
 {
+    // Bytes that moved show the failures before them passed: the pauses start short again.
+    if (amount > 0)
+        m_failedRuns.store(0);
     progress.store(percent);
     queue->TaskProgress(this, percent, amount);
 }

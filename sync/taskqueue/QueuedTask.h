@@ -75,8 +75,9 @@ private:
     // Set by OnError during the current run; a run that reported an error never completes.
     bool m_errorReported = false;
     std::string m_lastError;
-    // Number of dispatches that ended in failure; the pause before the next dispatch grows with it.
-    int m_failedDispatches = 0;
+    // Runs that failed since the task was last run by hand or last moved bytes: the pause before
+    // the next try, within a dispatch or before the next one, grows with it.
+    std::atomic<int> m_failedRuns{0};
     // Steady-clock nanoseconds before which a failed task is not dispatched again.
     std::atomic<long long> m_notBefore{0};
     // The current run reported a refusal (under lock), and the task failed for good.

@@ -126,6 +126,7 @@ void TaskQueue::Run(long id)
     if (task &&
         task->Transition(StateBit(StateNotStarted) | StateBit(StateFailed) | StateBit(StateCancelled), StateWaiting)) {
         task->m_notBefore.store(0);
+        task->m_failedRuns.store(0);
         task->m_givenUp.store(false);
         WakeDispatcher();
     }
@@ -188,10 +189,7 @@ void TaskQueue::SetRetryPause(std::chrono::milliseconds first, std::chrono::mill
 
 std::chrono::milliseconds TaskQueue::PauseFor(int failures) const
 {
-    auto pause = m_pauseFirst;
-    for (int i = 1; i < failures && pause < m_pauseCap; ++i)
-        pause *= 2;
-    return std::min(pause, m_pauseCap);
+    return GrowingPause(m_pauseFirst, failures, m_pauseCap);
 }
 
 void TaskQueue::WakeDispatcher()
@@ -541,15 +539,13 @@ void TaskQueue::WorkerMain(QueuedTask* task)
             ++task->tries;
             // Not a bare "running" for the whole pause: the listener hears why the task runs again.
             task->OnRetrying(RetryNotice(task->tries, false, error).c_str());
-            if (!PauseUnlessStopped(task, PauseFor(task->tries)))
+            if (!PauseUnlessStopped(task, PauseFor(++task->m_failedRuns)))
                 break;
             continue;
         }
         if (task->Transition(StateBit(StateDispatched) | StateBit(StateRunning), StateFailed)) {
-            ++task->m_failedDispatches;
             task->m_notBefore.store(
-                NowNs() +
-                std::chrono::duration_cast<std::chrono::nanoseconds>(PauseFor(task->m_failedDispatches)).count());
+                NowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(PauseFor(++task->m_failedRuns)).count());
             TaskFailed(task, error.c_str());
         }
         break;

@@ -5,7 +5,8 @@
 // thread and a new connection handle per file. Task events reach the listener on worker threads
 // and the view's OnAllDone (or OnFailed, when the job's own end fails) comes from the dispatcher
 // thread; a window marshals them to its own thread. A derived job must call Stop in its destructor.
-// A failed task is dispatched again later, unless its work refused it (a failure no retry mends):
+// A failed task is dispatched again after a pause that grows with its failures, unless its work
+// refused it (a failure no retry mends):
 // such a task stays failed, its children are dispatched as after a completed parent, and the job
 // ends once every other task completed.
 
@@ -102,7 +103,7 @@ public:
     bool IsFinished() const { return finished.load(); }
 
     // Pauses before a rerun within one dispatch and before a failed task is dispatched again:
-    // `first`, doubling with each further failure up to `cap`.
+    // `first`, doubling with each further failure of the task up to `cap`.
     void SetRetryPause(std::chrono::milliseconds first, std::chrono::milliseconds cap);
 
     ITaskListener* listener;
@@ -168,7 +169,7 @@ private:
     bool m_poolClosing = false;
     std::condition_variable m_workReady;
     std::thread dispatcher;
-    std::chrono::milliseconds m_pauseFirst{500};
+    std::chrono::milliseconds m_pauseFirst{1000};
     std::chrono::milliseconds m_pauseCap{60000};
 };
 

@@ -2,6 +2,7 @@
 // A unit of work the task queue runs on a worker thread. The work reports through `sink` and asks
 // `cancel` whether the user cancelled it; both are set by the queue right before each `Run`.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -33,6 +34,17 @@ inline std::string RetryNotice(int retry, bool connectionLost, const std::string
 {
     const std::string again = "正在重试（第" + std::to_string(retry) + "次）";
     return connectionLost ? "连接中断，" + again : again + "：" + reason;
+}
+
+// The pause before the try that follows `failures` failures in a row: `first`, doubling with each
+// further failure up to `cap`, so that a failure that lasts is asked about ever more rarely.
+inline std::chrono::milliseconds GrowingPause(std::chrono::milliseconds first, int failures,
+                                              std::chrono::milliseconds cap = std::chrono::minutes(1))
+{
+    auto pause = first;
+    for (int i = 1; i < failures && pause < cap; ++i)
+        pause *= 2;
+    return std::min(pause, cap);
 }
 
 class ICancelQuery {

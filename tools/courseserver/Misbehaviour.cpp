@@ -20,6 +20,7 @@ constexpr std::pair<const char*, Fault> kModes[] = {
     {"redirect", Fault::redirect},
     {"refused", Fault::refused},
     {"server-error", Fault::serverError},
+    {"forbidden", Fault::forbidden},
 };
 
 }  // namespace
@@ -46,6 +47,8 @@ Fault Misbehaviour::Take(const HttpRequest& request)
     if (!m_target.command.empty() && !EqualsNoCase(request.command, m_target.command))
         return Fault::none;
     if (m_target.filePos && request.Param("FilePos") != m_target.filePos)
+        return Fault::none;
+    if (m_target.name && !request.Param("RelativePath").value_or("").ends_with(*m_target.name))
         return Fault::none;
     const Fault fault = m_fault;
     if (--m_remaining == 0)
@@ -76,6 +79,9 @@ void Misbehaviour::Apply(Fault fault, const HttpRequest& request, HttpResponse& 
         break;
     case Fault::serverError:
         response = HttpResponse::Text(500, "server error");
+        break;
+    case Fault::forbidden:
+        response = HttpResponse::Text(403, "forbidden");
         break;
     default:
         break;

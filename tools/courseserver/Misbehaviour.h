@@ -21,19 +21,21 @@ enum class Fault {
     redirect,     // answer 302 to another address of this server, without the reply's status lines
     refused,      // the page's own failure: "Successful: 0" with error code 512
     serverError,  // HTTP 500
+    forbidden,    // HTTP 403
 };
 
 // Which requests a fault is for; an empty part matches every request.
 struct FaultTarget {
     std::string command;                 // the ISAPI command, ASCII case ignored
     std::optional<std::string> filePos;  // the request's FilePos value
+    std::optional<std::string> name;     // how the request's RelativePath ends
 };
 
 class Misbehaviour {
 public:
     // Parses "stall", "stall-body", "short", "bad-length", "too-large", "endless", "chunked",
-    // "redirect", "refused", "server-error" or "none"; false for other names. The fault is for the next count
-    // requests the target matches.
+    // "redirect", "refused", "server-error", "forbidden" or "none"; false for other names. The fault
+    // is for the next count requests the target matches.
     bool Set(const std::string& mode, int count, FaultTarget target = {});
     // The fault for the reply to this request (counting it down when it is the fault's).
     Fault Take(const HttpRequest& request);

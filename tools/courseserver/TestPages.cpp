@@ -146,7 +146,7 @@ HttpResponse Trickle(const HttpRequest& request, ServerContext&)
 // The fault for the next "count" requests, or only for those of a "command" and a "filePos".
 HttpResponse Misbehave(const HttpRequest& request, ServerContext& context)
 {
-    FaultTarget target{request.Param("command").value_or(""), request.Param("filePos")};
+    FaultTarget target{request.Param("command").value_or(""), request.Param("filePos"), request.Param("name")};
     if (!context.faults.Set(request.Param("mode").value_or(""), IntParam(request, "count", 1), std::move(target)))
         return HttpResponse::Text(400, "unknown mode");
     return HttpResponse::Text(200, "ok");

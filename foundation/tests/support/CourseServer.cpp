@@ -137,13 +137,15 @@ std::string CourseServer::ReceivedFile(const std::string& fieldName) const
 }
 
 void CourseServer::Misbehave(const std::string& mode, int count, const std::string& command,
-                             std::optional<long> filePos) const
+                             std::optional<long> filePos, const std::string& name) const
 {
     std::string query = "test/misbehave?mode=" + mode + "&count=" + std::to_string(count);
     if (!command.empty())
         query += "&command=" + command;
     if (filePos)
         query += "&filePos=" + std::to_string(*filePos);
+    if (!name.empty())
+        query += "&name=" + Net::CHttpClient::UrlEncode(name);
     Net::CHttpClient client;
     client.Request(Url(query).c_str(), Net::CHttpClient::requestGet, "TamrovelAgent");
 }

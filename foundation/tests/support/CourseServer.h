@@ -37,11 +37,12 @@ public:
     // What the echo page stored for an uploaded file field.
     std::string ReceivedFile(const std::string& fieldName) const;
     // Asks the server to misbehave on the next count replies: "stall", "stall-body", "short",
-    // "bad-length", "too-large", "endless", "chunked", "redirect", "refused", "server-error" or "none"
-    // (tools/courseserver/Misbehaviour.h); with a command, only on the replies to that ISAPI
-    // command, and with a filePos only on those asking for that FilePos.
+    // "bad-length", "too-large", "endless", "chunked", "redirect", "refused", "server-error",
+    // "forbidden" or "none" (tools/courseserver/Misbehaviour.h); with a command, only on the replies to that ISAPI
+    // command, with a filePos only on those asking for that FilePos, and with a name only on those
+    // whose RelativePath ends in it (ASCII).
     void Misbehave(const std::string& mode, int count = 1, const std::string& command = "",
-                   std::optional<long> filePos = std::nullopt) const;
+                   std::optional<long> filePos = std::nullopt, const std::string& name = "") const;
     void Stop();
 
 private:

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <sys/stat.h>
 #include <utime.h>
@@ -322,7 +323,7 @@ TEST_F(FolderMirrorJobTest, AServerNameThatIsNoGb2312TextIsDeletedByTheBytesList
         SCOPED_TRACE(c.name);
         std::ofstream(server.Site() / "页" / listed) << "on the server";
         Recorder recorder;
-        recorder.planned = [&] { server.Refuse(c.refused ? 4 : 0); };
+        recorder.planned = [&] { server.Refuse(c.refused ? 512 : 0); };
         auto job = StartJob(recorder);
         ASSERT_TRUE(recorder.WaitFor([&] { return recorder.allDone || !recorder.failure.empty(); }));
         job->Stop();
@@ -343,6 +344,55 @@ TEST_F(FolderMirrorJobTest, AServerNameThatIsNoGb2312TextIsDeletedByTheBytesList
         EXPECT_NE(std::string::npos, recorder.failed[deletion->id].find(deletion->remotePath))
             << recorder.failed[deletion->id];
         EXPECT_TRUE(fs::exists(server.Site() / "页" / listed));
+    }
+}
+
+// What no retry mends fails its task for good and the run ends by itself, the other files sent: a
+// 403, the page's refusal, a server name listed with a character the server cannot hold. A delete
+// whose answer was cut is asked again, also one naming its file by the bytes listed.
+TEST_F(FolderMirrorJobTest, FailuresNoRetryMendsEndTheRunAndACutDeleteIsAskedAgain)
+{
+    local.Write("a.htm", "a");
+    local.Write("b.htm", "b");
+    const std::string listed = "\xFF\xFE\x80\xA1gone.bin";
+    const struct {
+        const char* name;
+        const char* fault;       // on b.htm's announcement
+        const char* serverFile;  // below the site on the server
+        const char* failure;     // "": the run completes
+    } cases[] = {
+        {"403", "forbidden", nullptr, "Http 403 错误"},
+        // The course site's table words its refusal as a server failure.
+        {"the page's refusal", "refused", nullptr, "对不起，服务器出错"},
+        {"a name outside GB2312", nullptr, "emoji😀.bin", "emoji&#128512;.bin"},
+        {"a cut delete of a name that is no CP936 text", nullptr, listed.c_str(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(server.Site());
+        fs::create_directories(server.Site());
+        if (c.fault)
+            server.Server().Misbehave(c.fault, 1000000, "ApplyUploadFile", std::nullopt, "b.htm");
+        if (c.serverFile) {
+            std::ofstream(server.Site() / c.serverFile) << "on the server";
+            server.Server().Misbehave("short", 1, "DeleteFile");
+        }
+        Recorder recorder;
+        auto job = StartJob(recorder);
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.allDone || !recorder.failure.empty(); }));
+        const long givenUp = job->GivenUpCount();
+        job->Stop();
+        server.Server().Misbehave("none");
+        ASSERT_EQ("", recorder.failure);
+        EXPECT_EQ("a", local.Read(server.Site() / "a.htm"));
+        if (!*c.failure) {
+            EXPECT_TRUE(recorder.failed.empty());
+            EXPECT_FALSE(fs::exists(server.Site() / c.serverFile));
+            continue;
+        }
+        EXPECT_EQ(1, givenUp);
+        ASSERT_EQ(1u, recorder.failed.size());
+        EXPECT_NE(std::string::npos, recorder.failed.begin()->second.find(c.failure)) << recorder.failed.begin()->second;
     }
 }
 

@@ -152,6 +152,32 @@ TEST_F(MirrorDlgUiTest, NamesThatCannotTravelEndTheRunCountedInTheLastBox)
     EXPECT_TRUE(shown);
 }
 
+// A local name whose bytes are no UTF-8 (a GBK name): the last box and the file's row show its text
+// with those bytes as \xHH.
+TEST_F(MirrorDlgUiTest, TheLastBoxAndTheRowShowANameThatIsNoUtf8)
+{
+    site.Write("\xB0\xA1"
+               "bad.htm",
+               "x");
+    CDialogHook hook(wxID_OK);
+    CMirrorDlg dialog(commandLine, server.Url(), portFile);
+    hook.onMessage = [&] {
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                      "CourseMirrorNoUtf8Name.png"));
+        dialog.CallAfter([&] { Click(&dialog, CMirrorDlg::IDC_CANCEL_BUTTON); });
+    };
+    EXPECT_EQ(CMirrorDlgLogic::ResultClosed, dialog.RunModal());
+
+    ASSERT_EQ(1u, hook.messages.size());
+    EXPECT_EQ("同步结束，有 1 个文件未能同步：\n\\\\xB0\\xA1bad.htm", hook.messages[0].text);
+    bool shown = false;
+    for (long row = 0; row < dialog.List()->GetItemCount(); ++row)
+        shown = shown || (Cell(dialog, row, 0) == "\\xB0\\xA1bad.htm" && Cell(dialog, row, 5) == "\\\\xB0\\xA1bad.htm" &&
+                          Cell(dialog, row, 6).starts_with("出错：文件名 "));
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(MirrorDlgUiTest, CancelWritesProgressAndTheNextRunResumes)
 {
     server.CutAt(100000);

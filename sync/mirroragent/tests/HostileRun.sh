@@ -8,7 +8,11 @@
 #           shows what a whole run costs.
 #   close   MirrorAgent while the server holds its login: Alt+F4 and Esc on the status box
 #           "正在连接服务器..." (which has the focus) end the run, exit status 2; the box is pictured.
-#   HostileRun.sh <program folder> memory|close
+#   lasting MirrorAgent fetching a section whose file a.bin the server answers with what no retry
+#           mends (403, the page's refusal): the run ends by itself with its box and exit status 1,
+#           b.bin arrived; a.bin answered 500 three times, then served: the run completes with
+#           status 0, and the requests for it came after pauses that grew (the request log's times).
+#   HostileRun.sh <program folder> memory|close|lasting
 set -euo pipefail
 program=$(cd "$1" && pwd)
 mode=$2
@@ -180,6 +184,40 @@ close_row() {
   echo "ok   $1 on the status box ended the stalled login in $((($(date +%s%N) - started) / 1000000)) ms, status 2"
 }
 
+# lasting_row <fault> <count> <status>: a download whose a.bin the server answers with the fault
+# that many times; the run ends by itself within a minute with a box and the status.
+lasting_row() {
+  local name="$1 x$2" box
+  : > "$work/requests.log"
+  curl -sf "${base_url}test/misbehave?mode=none" > /dev/null
+  server_package
+  [ "$1" = server-error ] && rm "$served/Data/Courseware/Book/5/b.bin" && head -c 1000 /dev/urandom > "$served/Data/Courseware/Book/5/a.bin"
+  local_package "$work/pkg" no
+  curl -sf "${base_url}test/misbehave?mode=$1&count=$2&command=DownloadFile&name=a.bin" > /dev/null
+  start_agent "$base_url" "$work/pkg" 1 || return 1
+  box=$(wait_agent_box 提示 60) || { echo "FAIL $name: the run did not end by itself within a minute"; return 1; }
+  sleep 0.5
+  import -window root "$shots/mirroragent-lasting-$1.png" || true
+  press "$box" Return
+  press "$agent" Escape
+  ended || return 1
+  [ "$status" = "$3" ] || { echo "FAIL $name: exit status $status"; return 1; }
+  local res="$work/pkg/Data/Courseware/Book/5"
+  if [ "$1" = server-error ]; then
+    cmp -s "$res/a.bin" "$served/Data/Courseware/Book/5/a.bin" || { echo "FAIL $name: a.bin did not arrive"; return 1; }
+    # The gaps between the last requests for the file (three refused, one served), in microseconds:
+    # each longer than the one before.
+    grep " > .*DownloadFile" "$work/requests.log" | awk '{ print $1 }' | tail -n 4 > "$work/asked"
+    awk 'NR > 1 { gap = $1 - last; if (NR > 2 && gap <= previous) bad = 1; previous = gap } { last = $1 }
+         END { exit !(NR == 4 && !bad) }' "$work/asked" ||
+      { echo "FAIL $name: the requests for a.bin came at $(tr '\n' ' ' < "$work/asked")"; return 1; }
+  else
+    cmp -s "$res/b.bin" "$served/Data/Courseware/Book/5/b.bin" || { echo "FAIL $name: b.bin did not arrive"; return 1; }
+    [ ! -e "$res/a.bin" ] || { echo "FAIL $name: a.bin arrived"; return 1; }
+  fi
+  echo "ok   $name: ended by itself with status $status"
+}
+
 # warm_display: the first GTK program on a display probes the display's GL visuals (loading the GL
 # library, some 50 MB) and keeps them on the display for every later one: a MirrorAgent refusing
 # its command line takes that off the runs measured.
@@ -212,6 +250,16 @@ MirrorAgent 0 UploadFile chunked 4
 CourseMirror 0 UploadFile endless 12
 CourseMirror 0 UploadFile chunked 12
 CourseMirror 0 GetDirectoryInfo chunked 1
+TABLE
+elif [ "$mode" = lasting ]; then
+  while read -r fault count expected; do
+    lasting_row "$fault" "$count" "$expected" || failures=$((failures + 1))
+    [ -z "$pid" ] || { kill -9 "$pid"; wait "$pid"; } 2>/dev/null || true
+    pid=""
+  done <<TABLE
+forbidden 1000000 1
+refused 1000000 1
+server-error 3 0
 TABLE
 else
   for key in alt+F4 Escape; do

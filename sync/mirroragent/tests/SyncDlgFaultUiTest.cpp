@@ -101,14 +101,15 @@ TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACut
     const struct {
         const char* fault;
         const char* reason;
+        bool lasting;  // no retry mends it: the section fails for good and the run ends by itself
     } refused[] = {
         // A piece's answer is held to the piece.
-        {"too-large", "服务器应答超过65536字节，请求已中止"},
-        {"endless", "服务器应答超过65536字节，请求已中止"},
-        {"chunked", "服务器应答超过65536字节，请求已中止"},
-        {"redirect", "对不起，服务器出错，请您与系统管理员联系！"},
-        {"refused", "对不起，您无权进行此操作，请您与系统管理员联系！"},
-        {"server-error", "Http 500 错误"},
+        {"too-large", "服务器应答超过65536字节，请求已中止", false},
+        {"endless", "服务器应答超过65536字节，请求已中止", false},
+        {"chunked", "服务器应答超过65536字节，请求已中止", false},
+        {"redirect", "对不起，服务器出错，请您与系统管理员联系！", false},
+        {"refused", "对不起，您无权进行此操作，请您与系统管理员联系！", true},
+        {"server-error", "Http 500 错误", false},
     };
     bool pictured = false;
     for (const auto& c : refused) {
@@ -130,7 +131,10 @@ TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACut
             std::chrono::seconds(90)))
             << Status(dialog);
         EXPECT_EQ(Status(dialog).rfind(std::string("错误:") + c.reason, 0), 0u) << Status(dialog);
-        EXPECT_TRUE(retryShown);
+        EXPECT_EQ(retryShown, !c.lasting);
+        if (c.lasting) {
+            EXPECT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(60)));
+        }
         EXPECT_GE(dialog->Errors(), 1);
         EXPECT_FALSE(fs::exists(local));
         if (!pictured) {
@@ -140,7 +144,12 @@ TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACut
         }
         dialog->Closing(wxID_CANCEL);
         EXPECT_EQ(dialog->ExitStatus(), 1);
-        EXPECT_TRUE(hook.messages.empty());
+        if (c.lasting) {
+            ASSERT_EQ(hook.messages.size(), 1u);
+            EXPECT_EQ(hook.messages[0].text.rfind("同步结束，有 1 个栏目未能同步：", 0), 0u) << hook.messages[0].text;
+        } else {
+            EXPECT_TRUE(hook.messages.empty());
+        }
         dialog->Destroy();
         server.Server().Misbehave("none");
     }

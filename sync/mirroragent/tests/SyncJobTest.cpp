@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,7 +212,9 @@ TEST_F(SyncJobTest, HostileServerFileListFailsTheNodeAndTouchesNothingOutside)
     job.SetRetryPause(std::chrono::milliseconds(0), std::chrono::milliseconds(10));
     job.maxRetries = 0;
     job.Start();
-    EXPECT_FALSE(down.WaitAllDone());
+    // The name is refused alone, for good: the job ends by itself.
+    EXPECT_TRUE(down.WaitSettled());
+    EXPECT_EQ(job.GivenUpCount(), 1);
     job.Stop();
     ASSERT_FALSE(down.failures.empty());
     EXPECT_NE(down.failures[0].find("outside.txt"), std::string::npos) << down.failures[0];
@@ -421,3 +424,117 @@ TEST_F(SyncJobTest, ADamagedListIsRefusedNamingThePackagesFileOrTheServersList)
 }
 
 }  // namespace
+
+// Answers that no retry mends end their section's task for good, and the job ends by itself with
+// the section named, while the section's other files and the other sections arrive: a 403, the
+// server's refusal, a folder where the file goes, a name the server lists with a character it
+// cannot hold, and listed names that leave the section (".." and an empty first piece, as an
+// absolute name has).
+TEST_F(SyncJobTest, FailuresNoRetryMendsEndTheJobWhileTheOtherFilesArrive)
+{
+    MakePackage(work / "local");
+    JobRecorder up;
+    ASSERT_TRUE(RunJob(0, work / "local", up)) << (up.failures.empty() ? "" : up.failures[0]);
+    const fs::path serverRes = ServerCourse() / "Data" / "Courseware" / "Book";
+    const fs::path copyRes = work / "copy" / "Data" / "Courseware" / "Book";
+    const struct {
+        const char* name;
+        const char* fault;       // on the downloads of "讲义 全文.bin"
+        const char* serverFile;  // a file below the server's 5/ as its disk names it
+        bool folderInPlace;      // a folder where "讲义 全文.bin" arrives
+        const char* failure;
+    } cases[] = {
+        {"403", "forbidden", nullptr, false, "Http 403 错误"},
+        {"the server's refusal", "refused", nullptr, false, "无权进行此操作"},
+        {"a folder in the file's place", nullptr, nullptr, true, "讲义 全文.bin"},
+        {"a name outside GB2312", nullptr, "emoji😀.bin", false, "emoji&#128512;.bin"},
+        {"..", nullptr, "..\\..\\x.txt", false, "5\\..\\..\\x.txt"},
+        {"an absolute name", nullptr, "\\abs.txt", false, "5\\\\abs.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work / "copy");
+        WriteAll(work / "copy" / "Data" / "DataBase" / "Book" / "NodeList.xml", kEmptyList);
+        if (c.fault)
+            server.Server().Misbehave(c.fault, 1000000, "DownloadFile", std::nullopt, ".bin");
+        if (c.serverFile)
+            WriteAll(serverRes / "5" / c.serverFile, "odd");
+        if (c.folderInPlace)
+            WriteAll(copyRes / "5" / "讲义 全文.bin" / "mine.txt", "mine");
+        JobRecorder down;
+        EXPECT_EQ(RunToEnd(1, work / "copy", down), 1);
+        server.Server().Misbehave("none");
+        if (c.serverFile)
+            fs::remove(serverRes / "5" / c.serverFile);
+        ASSERT_EQ(down.failures.size(), 1u);
+        EXPECT_NE(down.failures[0].find(c.failure), std::string::npos) << down.failures[0];
+        EXPECT_TRUE(fs::exists(copyRes / "5" / "空.txt"));
+        EXPECT_EQ(ReadAll(copyRes / "6" / "图片" / "图一.png"), "png");
+        if (c.folderInPlace) {
+            EXPECT_TRUE(fs::is_directory(copyRes / "5" / "讲义 全文.bin"));
+        } else if (!c.fault) {
+            EXPECT_EQ(ReadAll(copyRes / "5" / "讲义 全文.bin"), big);
+        }
+        EXPECT_FALSE(fs::exists(copyRes.parent_path() / "x.txt"));
+    }
+}
+
+// A delete whose answer was cut is asked again, also one that names its file by the bytes the
+// server listed: the server took the first, and the job ends well.
+TEST_F(SyncJobTest, ACutDeleteIsAskedAgainWhicheverWayItNamesItsFile)
+{
+    const fs::path serverRes = ServerCourse() / "Data" / "Courseware" / "Book";
+    MakePackage(work / "local");
+    JobRecorder first;
+    ASSERT_TRUE(RunJob(0, work / "local", first)) << (first.failures.empty() ? "" : first.failures[0]);
+    const fs::path localList = work / "local" / "Data" / "DataBase" / "Book" / "NodeList.xml";
+    const std::string original = ReadAll(localList);
+    const std::string older = "TimeLastModified=\"50\"";
+    const struct {
+        const char* name;
+        std::string serverName;
+    } cases[] = {
+        {"a CP936 name", "gone.bin"},
+        {"bytes that are no CP936 text", "\xFF\xFE\x80\xA1gone.bin"},
+    };
+    int time = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(serverRes / "5" / c.serverName, "on the server");
+        std::string nodes = original;
+        nodes.replace(nodes.find(older), older.size(), "TimeLastModified=\"" + std::to_string(time++) + "\"");
+        WriteAll(localList, nodes);
+        server.Server().Misbehave("short", 1, "DeleteFile");
+        JobRecorder up;
+        EXPECT_TRUE(RunJob(0, work / "local", up)) << (up.failures.empty() ? "" : up.failures[0]);
+        EXPECT_FALSE(fs::exists(serverRes / "5" / c.serverName));
+    }
+}
+
+// A link in the package is never followed: a link to a file, to a folder and a package's own section
+// folder that is a link are named in the section's text and nothing of what they point to reaches
+// the server, while the section's other files do; a stray file in KTSkin/ is not sent either.
+TEST_F(SyncJobTest, AnUploadFollowsNoLinkAndNamesEach)
+{
+    MakePackage(work / "local");
+    const fs::path res = work / "local" / "Data" / "Courseware" / "Book";
+    WriteAll(work / "secret.txt", "private");
+    WriteAll(work / "private" / "p.txt", "private");
+    fs::create_symlink(work / "secret.txt", res / "5" / "leak.txt");
+    fs::create_directory_symlink(work / "private", res / "5" / "leakdir");
+    fs::remove_all(res / "6");
+    fs::create_directory_symlink(work / "private", res / "6");
+    WriteAll(res / "KTSkin" / "stray.txt", "stray");
+    JobRecorder up;
+    ASSERT_EQ(RunToEnd(0, work / "local", up), 2);
+    std::string texts;
+    for (const auto& text : up.failures)
+        texts += text + "\n";
+    for (const char* name : {"5\\leak.txt", "5\\leakdir", "本地的 6 "})
+        EXPECT_NE(texts.find(name), std::string::npos) << name << " in " << texts;
+    const fs::path serverRes = ServerCourse() / "Data" / "Courseware" / "Book";
+    EXPECT_EQ(ReadAll(serverRes / "5" / "讲义 全文.bin"), big);
+    for (const auto& entry : fs::recursive_directory_iterator(ServerCourse()))
+        EXPECT_FALSE(entry.is_regular_file() && ReadAll(entry.path()) == "private") << entry.path();
+    EXPECT_FALSE(fs::exists(serverRes / "KTSkin"));
+}

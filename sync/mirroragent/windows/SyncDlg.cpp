@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
 #include "sync/mirroragent/TreeDiff.h"
@@ -285,7 +286,7 @@ void CSyncDlg::OnPlanned()
 
 void CSyncDlg::OnFailed(const char* text)
 {
-    const std::string message = text;
+    const std::string message = ShowableText(text);
     // Start has not returned yet, or the dispatcher thread reports a job's end that failed: answer
     // on the UI thread once Start has returned, so Retry starts a fresh job.
     m_channel.Post([this, message] {
@@ -412,7 +413,8 @@ void CSyncDlg::TaskCompleted(QueuedTask* task)
 void CSyncDlg::TaskFailed(QueuedTask* task, const char* text)
 {
     const long row = task->listItem.load();
-    const std::string message = std::string("错误:") + text;
+    // A name in the text shows whatever bytes it holds: those that are no UTF-8 as \xHH.
+    const std::string message = "错误:" + ShowableText(text);
     m_channel.Post([this, row, message] {
         m_retryingRows.erase(row);
         SetCell(row, 4, message);

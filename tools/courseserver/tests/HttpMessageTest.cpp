@@ -156,7 +156,7 @@ TEST(CourseServerFaults, ATargetedFaultWaitsForTheRequestsItNames)
 {
     Misbehaviour faults;
     EXPECT_FALSE(faults.Set("teapot", 1));
-    ASSERT_TRUE(faults.Set("short", 2, {"DownloadFile", "65536"}));
+    ASSERT_TRUE(faults.Set("short", 2, {"DownloadFile", "65536", std::nullopt}));
     // Only the replies to that command asking for that piece count down the fault.
     const std::pair<const char*, Fault> requests[] = {
         {"/ISAPI/BookDataMgr.dll?GetFileList?FilePos=65536", Fault::none},
@@ -168,6 +168,10 @@ TEST(CourseServerFaults, ATargetedFaultWaitsForTheRequestsItNames)
     };
     for (const auto& [target, fault] : requests)
         EXPECT_EQ(faults.Take(Target(target)), fault) << target;
+    // A fault for one file waits for a RelativePath that ends in its name.
+    ASSERT_TRUE(faults.Set("forbidden", 1, {"DownloadFile", std::nullopt, "a.bin"}));
+    EXPECT_EQ(faults.Take(Target("/ISAPI/BookDataMgr.dll?DownloadFile?RelativePath=5%5Cb.bin")), Fault::none);
+    EXPECT_EQ(faults.Take(Target("/ISAPI/BookDataMgr.dll?DownloadFile?RelativePath=5%5Ca.bin")), Fault::forbidden);
 
     // Faults that replace the reply: a redirect to this server, the page's own refusal, an error.
     auto request = Target("/ISAPI/BookDataMgr.dll?DownloadFile?FilePos=0");
