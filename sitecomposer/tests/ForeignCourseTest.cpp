@@ -64,6 +64,13 @@ std::vector<std::pair<const char*, Composed>> ComposeBothWays(const fs::path& pr
     return runs;
 }
 
+ComposeCommandLine Line(const std::string& argument)
+{
+    ComposeCommandLine line;
+    EXPECT_TRUE(line.Parse(argument));
+    return line;
+}
+
 // Bytes of the disk below the folder.
 std::uint64_t DiskBytesBelow(const fs::path& folder)
 {
@@ -193,13 +200,8 @@ TEST(ForeignCourseTest, TheTargetPageAsksAboutAFolderOfSomeonesOwn)
         project.SetLastDir(dir);
         ASSERT_TRUE(project.Write());
     };
-    CCompilerWizardLogic wizard(
-        [&] {
-            ComposeCommandLine line;
-            EXPECT_TRUE(line.Parse(course.ProjectPath().string() + "|H"));
-            return line;
-        }(),
-        temp / "program", temp / "program" / "Projects");
+    CCompilerWizardLogic wizard(Line(course.ProjectPath().string() + "|H"), temp / "program",
+                                temp / "program" / "Projects");
     CSelectDestDirPageLogic page(wizard);
 
     WriteBytes(temp / "home" / "照片.jpg", "jpg");
@@ -350,13 +352,8 @@ TEST(ForeignCourseTest, TheTargetPageRefusesTheCoursesOwnFolder)
     // The folder of the course's files; the default target 合成 lies beside it.
     const fs::path folder = course.ProjectPath().parent_path();
     fs::create_directory_symlink(folder / "Data", temp / "link");
-    CCompilerWizardLogic wizard(
-        [&] {
-            ComposeCommandLine line;
-            EXPECT_TRUE(line.Parse(course.ProjectPath().string() + "|S"));
-            return line;
-        }(),
-        temp / "program", temp / "program" / "Projects");
+    CCompilerWizardLogic wizard(Line(course.ProjectPath().string() + "|S"), temp / "program",
+                                temp / "program" / "Projects");
     CSelectDestDirPageLogic page(wizard);
     const struct {
         fs::path dir;
