@@ -274,7 +274,7 @@ void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::fi
             }
             const fs::file_status status = it->symlink_status(ec);
             if (fs::is_symlink(status)) {
-                leftOut.emplace_back(path, path.string() + " 是符号链接");
+                leftOut.emplace_back(path, " " + path.string() + " 是符号链接");
             } else if (fs::is_regular_file(status) && path != ownFile && IsPageOrTextFile(path)) {
                 if (const std::optional<uint64_t> bytes = OversizedPage(path))
                     leftOut.emplace_back(path, PageTooLargeText(path, *bytes));
