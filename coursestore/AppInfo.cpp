@@ -3,6 +3,8 @@
 #include "coursestore/SiteTemplates.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/UrlEncoding.h"
 
 #include <system_error>
 
@@ -26,6 +28,14 @@ std::filesystem::path Below(const std::filesystem::path& base)
 std::filesystem::path InFolder(const std::filesystem::path& folder, const char* name)
 {
     return folder.empty() ? folder : folder / name;
+}
+
+// A recent course whose path the settings file's code page cannot hold (a name with 𠮷 or an
+// emoji) is kept as its file:// address, which is ASCII; no path begins with "file:", so each
+// entry reads back as the path it was.
+std::string RecentEntryText(const std::string& path)
+{
+    return FitsCp936(path) ? path : PathToFileUrl(path);
 }
 
 }  // namespace
@@ -176,7 +186,7 @@ std::vector<std::string> CAppInfo::ReadRecentList() const
 {
     std::vector<std::string> entries(RecentProjectCount);
     for (int i = 0; i < RecentProjectCount; ++i)
-        entries[i] = m_settings.GetValue(RecentSection(), "Recent" + std::to_string(i), "");
+        entries[i] = FileUrlToPath(m_settings.GetValue(RecentSection(), "Recent" + std::to_string(i), ""));
     return entries;
 }
 
@@ -203,10 +213,10 @@ void CAppInfo::AddRecentProject(const std::filesystem::path& project)
             kept.push_back(std::move(entry));
     }
     std::vector<std::string> keys = {"Recent0"};
-    std::vector<std::string> values = {path};
+    std::vector<std::string> values = {RecentEntryText(path)};
     for (size_t i = 0; i < kept.size() && i + 1 < RecentProjectCount; ++i) {
         keys.push_back("Recent" + std::to_string(i + 1));
-        values.push_back(kept[i]);
+        values.push_back(RecentEntryText(kept[i]));
     }
     std::vector<CIniFile::IniValue> written;
     for (size_t i = 0; i < keys.size(); ++i)

@@ -42,6 +42,15 @@ std::vector<std::string> AttributeForms(std::string_view value)
     return forms;
 }
 
+// A path below the page's folder as an address the page can hold: what URL syntax would read as an
+// escape, a query, an anchor or a gap is escaped, so that the address names the file it was
+// decoded from ("my%20pic.png" stays, a file named "100%.png" becomes "100%25.png"); other
+// characters, Chinese ones too, stay readable.
+std::string RelativeAddress(std::string_view path)
+{
+    return EscapeUrlCharacters(path, "% #?\t\r\n");
+}
+
 std::string AttributeText(std::string_view value)
 {
     return AttributeForms(value).front();
@@ -159,7 +168,7 @@ bool CResourceGathering::ResolveResource(std::string_view address, ResourceCopy&
             record.bCopy = false;
             record.strName = fs::path(source).filename().string();
             record.strTarget = source;
-            record.strNewAddress = "res/" + source.substr(m_strResFolder.size());
+            record.strNewAddress = "res/" + RelativeAddress(source.substr(m_strResFolder.size()));
             return true;
         }
     }
@@ -182,12 +191,13 @@ std::string CResourceGathering::LinkAddress(const std::string& resolved) const
 {
     const size_t hash = resolved.find('#');
     const std::string path = fs::path(FileUrlToPath(resolved.substr(0, hash))).lexically_normal().string();
+    const std::string anchor = hash == std::string::npos ? std::string() : resolved.substr(hash);
     if (path == m_strPagePath)
-        return hash == std::string::npos ? std::string() : resolved.substr(hash);
+        return anchor;
     if (IsPathUnderFolder(m_strResFolder, path, '/'))
-        return MakeRelativeLink(resolved, m_strPageFolder);
+        return RelativeAddress(path.substr(m_strPageFolder.size())) + anchor;
     if (IsPathUnderFolder(m_strNodeResourceFolder, path, '/'))
-        return "../" + MakeRelativeLink(resolved, m_strNodeResourceFolder);
+        return "../" + RelativeAddress(path.substr(m_strNodeResourceFolder.size())) + anchor;
     return {};  // a file outside the course: left as it is
 }
 

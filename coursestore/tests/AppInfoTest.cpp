@@ -238,6 +238,23 @@ TEST_F(AppInfoTest, AddRecentProjectOnAnEmptyListWritesOnlyTheHead)
     EXPECT_EQ(settings.GetLastProject(), a);
 }
 
+// Paths the settings file's code page cannot hold are kept all the same, beside those it can.
+TEST_F(AppInfoTest, RecentCoursesWithAnyCharacterInTheirPathsAreKept)
+{
+    CAppInfo settings = Settings();
+    const std::string plain = Project("物理 a.ktp");
+    const std::string rare = Project("𠮷野家 物理.ktp");
+    const std::string emoji = Project("课 😀 #1%.ktp");
+    for (const std::string& path : {plain, rare, emoji})
+        EXPECT_NO_THROW(settings.AddRecentProject(path)) << path;
+    EXPECT_EQ(Recent(settings), (std::vector<std::string>{emoji, rare, plain}));
+    EXPECT_EQ(Settings().GetLastProject(), emoji);
+    const std::string bytes = ReadBytes(UserIni());
+    EXPECT_NE(bytes.find("Recent2=" + ToCp936(plain) + "\r\n"), std::string::npos) << "as it was written before";
+    settings.AddRecentProject(rare);
+    EXPECT_EQ(Recent(Settings()), (std::vector<std::string>{rare, emoji, plain}));
+}
+
 TEST_F(AppInfoTest, RecentListKeepsFourLatestFirst)
 {
     CAppInfo settings = Settings();

@@ -279,6 +279,40 @@ TEST_F(CreateProjectWizardUiTest, TheWizardCreatesAndOpensACourse)
     EXPECT_EQ(resources[0].Title, "课件");
 }
 
+// A course name typed with characters outside the common plane is taken: the course is made under
+// that name and opens, with nothing refused on the way.
+TEST_F(CreateProjectWizardUiTest, ACourseNameOutsideTheCommonPlaneIsTaken)
+{
+    WriteInitialNodes("课程简介,-1,-1,,1\n");
+    const std::string name = "𠮷野家 物理";
+    const fs::path folder = kit.Folder() / name / "课程网站";
+    std::string summary;
+    std::vector<Tamrovel::Test::CDialogHook::Message> messages;
+    EXPECT_TRUE(Walk(
+        [&](CCreateProjectWizard& wizard) {
+            ChooseCourse(wizard);
+            Tamrovel::Test::Click(&wizard, ID_WIZNEXT);
+            ASSERT_EQ(wizard.GetActiveIndex(), 1);
+            wxWindow* folderPage = wizard.FolderPage().GetWindow();
+            Type(folderPage, CSelectCourseFolderPropertyPage::IDC_NAME, name);
+            Type(folderPage, CSelectCourseFolderPropertyPage::IDC_FOLDER, folder.string());
+            for (int page = 2; page <= 4; ++page) {
+                Tamrovel::Test::Click(&wizard, ID_WIZNEXT);
+                ASSERT_EQ(wizard.GetActiveIndex(), page);
+            }
+            summary = wizard.SummaryPage().GetSummary();
+            EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, kScreenshots / "new-course-name-outside-bmp.png"));
+            Tamrovel::Test::Click(&wizard, ID_WIZFINISH);
+        },
+        messages));
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].text);
+    EXPECT_NE(summary.find("工 程 名：" + name + "\r\n"), std::string::npos) << summary;
+    const fs::path project = folder / (name + ".ktp");
+    ASSERT_TRUE(fs::is_regular_file(project));
+    CCourseSession session(project, &kit.AppInfo(), &prompt);
+    EXPECT_TRUE(session.Open());
+}
+
 TEST_F(CreateProjectWizardUiTest, ABrokenSectionsFileEndsTheWizardAndCancelRemovesTheNewFolder)
 {
     WriteInitialNodes("甲,-1,1,,1\n乙,-1,0,,1\n");

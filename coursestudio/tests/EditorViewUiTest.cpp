@@ -169,6 +169,7 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     WriteFile(outside / "clip.wmv", "VIDEO");
     WriteFile(folder / "res/in.png", PngBytes(1, 2, 3));
     WriteFile(folder / "res/Sub/Deep.PNG", PngBytes(3, 2, 1));
+    WriteFile(folder / "res/板书 图.png", PngBytes(9, 9, 9));
     const std::string seven = Tamrovel::PathToFileUrl(
         (course.GetNodeResourceFolder() / ("N" + std::to_string(otherId)) / "Content.htm").string());
     std::string ownUrl;
@@ -177,8 +178,9 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("UnSelect"));
     for (const std::string& snippet :
          {PictureSnippet((outside / "外面 a.png").string()), PictureSnippet((folder / "res/in.png").string()),
-          PictureSnippet((folder / "res/Sub/Deep.PNG").string()), PictureSnippet(server.Url("logo.png")),
-          PictureSnippet(server.Url("missing.png")), "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
+          PictureSnippet((folder / "res/Sub/Deep.PNG").string()), std::string("<img src=\"res/板书%20图.png\">"),
+          PictureSnippet(server.Url("logo.png")), PictureSnippet(server.Url("missing.png")),
+          "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
           "<a name=\"self\" href=\"" + ownUrl + "#part\">本页</a>"})
         ASSERT_TRUE(design.InsertBrowserText(snippet)) << snippet;
     {
@@ -215,6 +217,7 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     }
     EXPECT_NE(saved.find("src=\"res/in.png\""), std::string::npos);
     EXPECT_NE(saved.find("src=\"res/Sub/Deep.PNG\""), std::string::npos);
+    EXPECT_NE(saved.find("src=\"res/板书%20图.png\""), std::string::npos) << "the escaped name keeps its file";
     EXPECT_NE(saved.find(server.Url("missing.png")), std::string::npos);
     EXPECT_EQ(saved.find(server.Url("logo.png")), std::string::npos);
     EXPECT_EQ(saved.find(outside.string()), std::string::npos);
@@ -224,6 +227,7 @@ TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
     const std::string bytes = Tamrovel::File::ReadWholeFile(ContentFile());
     EXPECT_NE(bytes.find(Tamrovel::ToCp936("课程介绍：喆")), std::string::npos);
     EXPECT_EQ(Body(), saved);  // the pane shows the new addresses
+    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorSavedPictures.png"));
     EXPECT_GE(host.changes, 1);
 
     // Without the failing picture the page is saved once more; a second save then copies and

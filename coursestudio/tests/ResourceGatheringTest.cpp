@@ -4,6 +4,7 @@
 
 #include "coursestudio/ResourceGathering.h"
 
+#include "foundation/UrlEncoding.h"
 #include "foundation/tests/support/CourseServer.h"
 #include "foundation/tests/support/RecordingProgress.h"
 #include "foundation/tests/support/TempFolder.h"
@@ -172,6 +173,62 @@ TEST_F(ResourceGatheringTest, RewritesPicturesLinksAndOwnAnchors)
     EXPECT_EQ(again, content);
     ASSERT_EQ(none.size(), 1u);
     EXPECT_FALSE(none[0].bCopy);
+}
+
+// Files of res whose names hold characters a page escapes keep their addresses: each is found
+// from its escaped address, and the address written back names the same file.
+TEST_F(ResourceGatheringTest, NamesThatAreEscapedInThePageKeepTheirFiles)
+{
+    struct Case {
+        const char* name;     // in res
+        const char* written;  // as the page holds it
+        const char* kept;     // as the page holds it after the save
+    } cases[] = {
+        {"my pic.png", "res/my%20pic.png", "res/my%20pic.png"},
+        {"my pic.png", "res/my pic.png", "res/my%20pic.png"},
+        {"板书 图.png", "res/%E6%9D%BF%E4%B9%A6%20%E5%9B%BE.png", "res/板书%20图.png"},
+        {"板书.png", "res/板书.png", "res/板书.png"},
+        {"100%.png", "res/100%25.png", "res/100%25.png"},
+        {"a#b?.png", "res/a%23b%3F.png", "res/a%23b%3F.png"},
+        {"my%20pic.png", "res/my%2520pic.png", "res/my%2520pic.png"},
+    };
+    for (const Case& c : cases) {
+        m_folder.Write(Res(c.name).lexically_relative(m_folder.Path()), "PNG");
+        std::string content = std::string("<p><img src=\"") + c.written + "\"></p>";
+        PageAddresses addresses;
+        addresses.images = {{c.written, Tamrovel::PathToFileUrl(Res(c.name).string())}};
+        std::vector<ResourceCopy> list;
+        Gathering().GatherResources(content, addresses, list);
+        ASSERT_EQ(list.size(), 1u) << c.name;
+        EXPECT_FALSE(list[0].bCopy) << c.name;
+        EXPECT_EQ(list[0].strTarget, Res(c.name).string());
+        EXPECT_EQ(content, std::string("<p><img src=\"") + c.kept + "\"></p>") << c.name;
+        EXPECT_EQ(Tamrovel::DecodeUrl(c.kept, false), "res/" + std::string(c.name));
+        fs::remove(Res(c.name));
+    }
+
+    // A picture from outside with a blank and Chinese in its name is copied in under a new name;
+    // links to files of res and to other sections are written escaped the same way.
+    const fs::path outside = m_folder.Write("pics/上课 图片.png", "PNG");
+    m_folder.Write(Res("讲义 #1.doc").lexically_relative(m_folder.Path()), "DOC");
+    m_folder.Write(NodeResource().lexically_relative(m_folder.Path()) / "N7/第 7 页.htm", "<p>7</p>");
+    const std::string picture = Tamrovel::PathToFileUrl(outside.string());
+    const std::string handout = Tamrovel::PathToFileUrl(Res("讲义 #1.doc").string());
+    const std::string seven = Tamrovel::PathToFileUrl((NodeResource() / "N7/第 7 页.htm").string()) + "#top";
+    std::string content = "<img src=\"" + picture + "\"><a id=\"a\" href=\"" + handout + "\">1</a>" +
+                          "<a id=\"b\" href=\"" + seven + "\">7</a>";
+    PageAddresses addresses;
+    addresses.images = {{picture, picture}};
+    addresses.anchors = {{handout, handout}, {seven, seven}};
+    std::vector<ResourceCopy> list;
+    Gathering().GatherResources(content, addresses, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].bCopy);
+    EXPECT_EQ(list[0].strSource, outside.string());
+    EXPECT_EQ(content, "<img src=\"" + list[0].strNewAddress + "\"><a id=\"a\" href=\"res/讲义%20%231.doc\">1</a>" +
+                           "<a id=\"b\" href=\"../N7/第%207%20页.htm#top\">7</a>");
+    EXPECT_TRUE(CopyResources(list, Tamrovel::DownloadLimits{}).empty());
+    EXPECT_TRUE(fs::is_regular_file(Res(list[0].strName)));
 }
 
 TEST_F(ResourceGatheringTest, CopiesAndReportsFailuresKeepingOldAddresses)

@@ -159,7 +159,7 @@ TEST(ComposedSiteDigestTest, TheSampleCourse)
         {project, site, settings.GetProvince(), settings.GetSchoolName(), settings.GetTemplatesFolder()}, &callback);
     ASSERT_EQ(result.State, 1) << result.ErrorText;
     const std::string listing = ListSite(site);
-    EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "cc53dbbf813ea86998b45c6a9b403b8c") << listing;
+    EXPECT_EQ(Tamrovel::MD5HexOfBytes(listing), "a2dfd7310a73e51b37ce83a3ad09dee6") << listing;
 }
 
 }  // namespace
