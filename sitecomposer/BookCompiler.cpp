@@ -11,8 +11,10 @@
 #include "coursestore/SiteTemplates.h"
 #include "coursestore/TitleCipher.h"
 #include "foundation/Exception.h"
+#include "foundation/FolderOps.h"
 #include "foundation/IniFile.h"
 #include "foundation/PageBound.h"
+#include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
@@ -219,8 +221,12 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
 {
     const bool holdsFiles = row.Type == NodeContentPage || row.Type == NodeContentFile || row.Type == NodeContentSite ||
                             row.Type == NodeContentVideo || row.Type == NodeContentCourseware;
-    if (!holdsFiles || row.PathIsNull || !IsConfinedPath(row.Path))
+    if (!IsConfinedPath(row.Path) && holdsFiles && !row.PathIsNull)
         return true;
+    if (!holdsFiles || row.PathIsNull) {
+        LeaveOutSectionFiles(row, {});
+        return true;
+    }
     const std::filesystem::path nodeResource = NodeResourceFolder();
     std::string relative = ResolveRelativePath(row.Path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -240,10 +246,56 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
         if (const std::optional<uint64_t> bytes = OversizedPage(nodeResource / relative)) {
             ReportLostSection(row.Id, "栏目【" + row.Title + "】没有合成：" +
                                           PageTooLargeText(nodeResource / relative, *bytes) + "。");
+            m_leftOutFiles.emplace_back(relative);
             return false;
         }
     }
+    LeaveOutSectionFiles(row, nodeResource / relative);
     return true;
+}
+
+void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path nodeResource = NodeResourceFolder();
+    for (const char* prefix : {"N", "n"}) {
+        const fs::path folder = nodeResource / (prefix + std::to_string(row.Id));
+        std::error_code ec;
+        // A folder that is itself a link is never walked; the check of the stored path names it.
+        if (!fs::is_directory(fs::symlink_status(folder, ec)))
+            continue;
+        std::vector<std::pair<fs::path, std::string>> leftOut;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& path = it->path();
+            // Hidden entries are never copied.
+            if (File::IsHiddenName(path.filename().string())) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            const fs::file_status status = it->symlink_status(ec);
+            if (fs::is_symlink(status)) {
+                leftOut.emplace_back(path, " " + path.string() + " 是符号链接");
+            } else if (fs::is_regular_file(status) && path != ownFile && IsPageOrTextFile(path)) {
+                if (const std::optional<uint64_t> bytes = OversizedPage(path))
+                    leftOut.emplace_back(path, PageTooLargeText(path, *bytes));
+            }
+        }
+        std::sort(leftOut.begin(), leftOut.end());
+        for (const auto& [path, why] : leftOut) {
+            m_leftOutFiles.push_back(path.lexically_relative(nodeResource));
+            const std::string message = "栏目【" + row.Title + "】的" + why + "，没有合成。";
+            m_problems.LeftOutFiles.emplace_back(row.Id, message);
+            AddMessage(message);
+        }
+    }
+}
+
+void CBookCompiler::RemoveLeftOutFiles(const std::filesystem::path& sectionFolders) const
+{
+    for (const std::filesystem::path& file : m_leftOutFiles) {
+        std::error_code ec;
+        std::filesystem::remove(sectionFolders / file, ec);
+    }
 }
 
 void CBookCompiler::ComposeVideoNode(const std::filesystem::path& projectFile)

@@ -35,10 +35,14 @@ struct ComposeProblems {
     // Sections whose content could not go into the site (a refused path or link, a failed video
     // step): Id and the message.
     std::vector<std::pair<int, std::string>> LostSections;
+    // Files of a section's folder that were left out while the rest of it went in (a symbolic
+    // link, a page beyond the bound of pages): Id and the message naming the file.
+    std::vector<std::pair<int, std::string>> LeftOutFiles;
 
     bool Empty() const
     {
-        return UndecipheredTitles.empty() && Cycles.empty() && Unreachable.empty() && LostSections.empty();
+        return UndecipheredTitles.empty() && Cycles.empty() && Unreachable.empty() && LostSections.empty() &&
+               LeftOutFiles.empty();
     }
 };
 
@@ -105,7 +109,11 @@ protected:
     // either composer takes it: no symbolic link on the way to it (the walks never follow one, so
     // the content would be missing), and a page no larger than the bound of pages (PageBound.h).
     // A refused section is reported as lost, with the message that names the link or the page.
+    // Of an accepted section, every link in its folder and every page there beyond the bound (but
+    // the file a section of a file names, which goes along as a file) is left out and named.
     bool AcceptSectionFiles(const CourseTreeRow& row);
+    // Removes from a copy of the section folders what AcceptSectionFiles left out.
+    void RemoveLeftOutFiles(const std::filesystem::path& sectionFolders) const;
     // The course's section folders (NodeResource).
     std::filesystem::path NodeResourceFolder() const;
 
@@ -123,6 +131,11 @@ protected:
     CComposingFolder m_work;
 
 private:
+    // The files of accepted sections left out, relative to the section folders; a refused own page
+    // among them, which a copy of the whole folder would carry.
+    std::vector<std::filesystem::path> m_leftOutFiles;
+    void LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile);
+
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.
     const Tamrovel::File::FindData* m_pFoundFile = nullptr;
     // The copy's position and total when OnFile last reported: a file reports when either moved.

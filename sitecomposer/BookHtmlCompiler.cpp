@@ -187,6 +187,9 @@ void CBookHtmlCompiler::DoWork()
     File::DeleteOneFile(SiteDatabasePath(), true);
     std::error_code ec;
     fs::remove(SiteDatabasePath().string() + "-journal", ec);
+    // The section folders were copied whole; what the sections left out goes before the site is
+    // the target's.
+    RemoveLeftOutFiles(ContentFolder());
     // A site with problems is still the site as far as it goes; the run reports them as failed.
     // The teacher's own files in the target stay; what an earlier site had and this one has not
     // (the pages of a deleted section) goes.

@@ -603,6 +603,10 @@ void CBookTvkCompiler::DiscardWork()
     CloseCourseDatabase();
     DiscardWorkFolder();
     m_workFolder.clear();
+    // Nothing of a failed run reaches the target: the teacher must not take it for a package.
+    if (!m_strErrorText.empty() && m_strErrorText.back() != '\n')
+        m_strErrorText += "\r\n";
+    AddMessage("数据包没有写入，目标文件夹 " + m_strTarget.string() + " 保持原样。");
 }
 
 ClassroomPackageResult ComposeClassroomPackage(const ClassroomPackageJob& job, Win32::MFC::CThreadCallBackBasic* callback)

@@ -4,6 +4,8 @@
 
 #include "foundation/PathUtil.h"
 
+#include <algorithm>
+
 namespace {
 
 // A remembered target that names a folder wherever the program runs; a relative one would be
@@ -13,7 +15,45 @@ bool IsUsableLastDir(const std::string& last)
     return !last.empty() && std::filesystem::path(last).is_absolute();
 }
 
+// Whether inner is folder or lies below it, component by component.
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& folder)
+{
+    const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), inner.begin(), inner.end());
+    return end == folder.end();
+}
+
+// The path with every link on the way resolved, as far as it exists.
+std::filesystem::path Resolved(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? std::filesystem::absolute(path).lexically_normal() : resolved;
+}
+
 }  // namespace
+
+Tamrovel::Message CSelectDestDirPageLogic::Refusal(const std::string& dir) const
+{
+    if (dir.empty())
+        return {"请您选择导出路径！", "提示", Tamrovel::MessageIcon::Warning};
+    const ComposeCommandLine& line = m_wizard.GetCommandLine();
+    const std::filesystem::path target = Resolved(dir);
+    for (const std::string& project : {line.m_strBookProject, line.m_strApplyProject}) {
+        if (project.empty())
+            continue;
+        const std::filesystem::path folder = std::filesystem::path(project).parent_path();
+        const std::filesystem::path course = Resolved(folder);
+        if (IsWithin(target, course))
+            return {"目标文件夹 " + dir + " 在课程文件夹 " + folder.string() +
+                        " 之内：合成会把课程复制到它自己里面，并替换课程的文件。请您另选目标文件夹！",
+                    "提示", Tamrovel::MessageIcon::Warning};
+        if (IsWithin(course, target))
+            return {"目标文件夹 " + dir + " 包含课程文件夹 " + folder.string() +
+                        "：合成会替换这个文件夹中的文件，课程的文件也在其中。请您另选目标文件夹！",
+                    "提示", Tamrovel::MessageIcon::Warning};
+    }
+    return {};
+}
 
 std::string CSelectDestDirPageLogic::InitialDir() const
 {
@@ -28,7 +68,7 @@ std::string CSelectDestDirPageLogic::ProposalNote() const
 
 Tamrovel::Message CSelectDestDirPageLogic::TargetQuestion(const std::string& dir) const
 {
-    if (dir.empty() || !CComposingFolder::HoldsOthersFiles(dir))
+    if (Refusal(dir) || !CComposingFolder::HoldsOthersFiles(dir))
         return {};
     return {"目标文件夹 " + dir +
                 " 中已有别的文件，它不是以前合成的课程网站或数据包。\n合成会写入这个文件夹："
@@ -54,8 +94,8 @@ unsigned CSelectDestDirPageLogic::BackTarget() const
 Tamrovel::Message CSelectDestDirPageLogic::Next(const std::string& dir)
 {
     m_strDestDir = dir;
-    if (dir.empty())
-        return {"请您选择导出路径！", "提示", Tamrovel::MessageIcon::Warning};
+    if (Tamrovel::Message refusal = Refusal(dir))
+        return refusal;
     m_wizard.SaveLastDir(dir);
     return {};
 }

@@ -15,13 +15,19 @@ public:
     // settings carry it from wherever the course was composed last, maybe a colleague's desktop.
     // Empty for the default folder.
     std::string ProposalNote() const;
+    // Why dir cannot be the target (no text: it can): none given, or a folder that lies in the
+    // folder of a project the run composes or holds it. Composing there would copy the course into
+    // itself and replace its files.
+    Tamrovel::Message Refusal(const std::string& dir) const;
     // The question to ask before the composition writes into dir (no text: none): a folder that
     // holds files of its own, not an earlier composition of this suite, is named and asked about.
+    // A refused folder is not asked about.
     Tamrovel::Message TargetQuestion(const std::string& dir) const;
     // Whether this page is the first of the run (a classroom package): then no Back.
     bool IsFirstPage() const;
     // The page Back leads to (0: the page before).
     unsigned BackTarget() const;
+    // The refusal, or the target accepted and remembered in the course's projects.
     Tamrovel::Message Next(const std::string& dir);
     // A folder chosen in the folder browser, as the edit shows it (no trailing separator).
     static std::string ChosenFolderText(const std::string& folder);

@@ -55,6 +55,17 @@ CMessageBox::CMessageBox(wxWindow* owner, const Message& message, MessageButtons
 {
     if (buttons == MessageButtons::RetryCancel)
         SetOKCancelLabels(wxString::FromUTF8("重试(&R)"), wxString::FromUTF8("取消(&C)"));
+    if (buttons == MessageButtons::YesNo) {
+        // wx takes Escape and the close box of a box without Cancel as its first button, Yes: a
+        // question closed without an answer must never be taken as agreement.
+        Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_ESCAPE)
+                EndModal(wxID_CANCEL);
+            else
+                event.Skip();
+        });
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(wxID_CANCEL); });
+    }
 }
 
 void CMessageBox::SetButtonTexts(const std::vector<std::string>& texts)

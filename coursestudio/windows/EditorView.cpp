@@ -433,9 +433,10 @@ int CEditorView::SaveContent(bool writeBack, bool ask, bool canCancel)
         const auto answer = Tamrovel::Ui::ShowMessage(
             this, {"该文件内容已改变，您需要保存已修改的内容吗？", "提示", Tamrovel::MessageIcon::Question},
             canCancel ? Tamrovel::MessageButtons::YesNoCancel : Tamrovel::MessageButtons::YesNo);
-        if (answer == Tamrovel::MessageAnswer::Cancel)
+        if (answer == Tamrovel::MessageAnswer::Cancel && canCancel)
             return -1;
-        if (answer != Tamrovel::MessageAnswer::Yes) {
+        // A box closed without an answer where the page cannot stay keeps the changes: it saves.
+        if (answer == Tamrovel::MessageAnswer::No) {
             // No drops the changes: the editor holds the page as saved, and is not asked again.
             DropChanges();
             return 0;

@@ -10,12 +10,15 @@
 #include "sitecomposer/SelectDestDirPageLogic.h"
 
 #include "coursestore/CourseProjectFile.h"
+#include "foundation/PageBound.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +62,13 @@ std::vector<std::pair<const char*, Composed>> ComposeBothWays(const fs::path& pr
         runs.emplace_back(way, run);
     }
     return runs;
+}
+
+ComposeCommandLine Line(const std::string& argument)
+{
+    ComposeCommandLine line;
+    EXPECT_TRUE(line.Parse(argument));
+    return line;
 }
 
 // Bytes of the disk below the folder.
@@ -190,13 +200,8 @@ TEST(ForeignCourseTest, TheTargetPageAsksAboutAFolderOfSomeonesOwn)
         project.SetLastDir(dir);
         ASSERT_TRUE(project.Write());
     };
-    CCompilerWizardLogic wizard(
-        [&] {
-            ComposeCommandLine line;
-            EXPECT_TRUE(line.Parse(course.ProjectPath().string() + "|H"));
-            return line;
-        }(),
-        temp / "program", temp / "program" / "Projects");
+    CCompilerWizardLogic wizard(Line(course.ProjectPath().string() + "|H"), temp / "program",
+                                temp / "program" / "Projects");
     CSelectDestDirPageLogic page(wizard);
 
     WriteBytes(temp / "home" / "照片.jpg", "jpg");
@@ -222,4 +227,162 @@ TEST(ForeignCourseTest, TheTargetPageAsksAboutAFolderOfSomeonesOwn)
     lastDir("../../..");
     EXPECT_EQ(page.InitialDir(), (temp / "program" / "Projects" / "目标" / "合成").string());
     EXPECT_EQ(page.ProposalNote(), "");
+}
+
+// Every file below the folder by its relative path, with its bytes; one beyond the bound of pages
+// with its size alone.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), folder).string()] = entry.file_size() > Tamrovel::kMaxPageBytes
+                                                                         ? std::to_string(entry.file_size()) + " 字节"
+                                                                         : ReadBytes(entry.path());
+    return files;
+}
+
+// Each hostile thing a section can hold, in a course beside a plain section, composed both ways:
+// the run does not end as a success, its text names what was left out (a page beyond the bound with
+// its size), nothing of it is in what was composed, and the package is not written: its target
+// keeps the earlier package byte for byte, or stays absent.
+TEST(ForeignCourseTest, WhatASectionLeavesOutIsNamedAndNothingOfItComposed)
+{
+    constexpr std::uint64_t kFortyMegabytes = std::uint64_t{40} << 20;
+    const struct Case {
+        const char* name;
+        int type;
+        // The stored path; "" keeps N<id>\Content.htm.
+        const char* path;
+        // Makes the hostile thing in the section's folder; returns the texts the run must show.
+        std::function<std::vector<std::string>(const fs::path& section, const fs::path& temp)> make;
+    } cases[] = {
+        {"文件链接", 0, "",
+         [](const fs::path& section, const fs::path& temp) {
+             WriteBytes(section / "Content.htm", "<p>页</p><a href=\"res/leak.txt\">附件</a>");
+             fs::create_directories(section / "res");
+             fs::create_symlink(temp / "private" / "secret.txt", section / "res" / "leak.txt");
+             return std::vector<std::string>{(section / "res" / "leak.txt").string(), "符号链接"};
+         }},
+        {"文件夹链接", 0, "",
+         [](const fs::path& section, const fs::path& temp) {
+             WriteBytes(section / "Content.htm", "<p>页</p><img src=\"res/secret.txt\">");
+             fs::create_directory_symlink(temp / "private", section / "res");
+             return std::vector<std::string>{(section / "res").string(), "符号链接"};
+         }},
+        {"课程之外的文件", 1, "..\\..\\..\\private\\secret.txt",
+         [](const fs::path&, const fs::path&) {
+             return std::vector<std::string>{"..\\..\\..\\private\\secret.txt", "不在课程文件夹之内"};
+         }},
+        {"绝对路径的文件", 1, "/etc/passwd",
+         [](const fs::path&, const fs::path&) {
+             return std::vector<std::string>{"/etc/passwd", "不在课程文件夹之内"};
+         }},
+        {"栏目的大页面", 0, "",
+         [=](const fs::path& section, const fs::path&) {
+             Tamrovel::Testing::MakeSparsePage(section / "Content.htm", kFortyMegabytes);
+             return std::vector<std::string>{Tamrovel::PageTooLargeText(section / "Content.htm", kFortyMegabytes)};
+         }},
+        {"页面旁的大页面", 0, "",
+         [=](const fs::path& section, const fs::path&) {
+             WriteBytes(section / "Content.htm", "<p>页</p><a href=\"big.htm\">大</a>");
+             Tamrovel::Testing::MakeSparsePage(section / "big.htm", kFortyMegabytes);
+             return std::vector<std::string>{Tamrovel::PageTooLargeText(section / "big.htm", kFortyMegabytes)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder temp;
+        WriteBytes(temp / "private" / "secret.txt", "secret");
+        CCourseBuilder course(temp.Path(), "Course", {55, "外来", "教师"});
+        course.Add({3, "普通页面", 0, "N4\\Content.htm"});
+        const int id = course.Add({3, c.name, 0, "N5\\Content.htm"});
+        ASSERT_EQ(id, 5);
+        course.Close();
+        course.AddFile("N4/Content.htm", "<p>一页</p>");
+        course.AddFile("N5/Content.htm", "<p>二页</p>");
+        const ClassroomPackageJob packageJob{
+            course.ProjectPath(),   temp / "package",         CCourseBuilder::Province,
+            CCourseBuilder::School, ShippedTemplatesFolder(), SourceFolder() / "sysdata" / "SysData" / "TVKEmptyData"};
+        ASSERT_EQ(ComposeClassroomPackage(packageJob, nullptr).State, 1);
+        const std::map<std::string, std::string> earlier = FilesBelow(temp / "package");
+
+        if (*c.path) {
+            course.Database().Open();
+            ASSERT_TRUE(course.Database().SetNodeContent(id, c.type, c.path, 0, "", ""));
+            course.Close();
+        }
+        const std::vector<std::string> named = c.make(course.NodeResource() / "N5", temp.Path());
+        const auto runs = ComposeBothWays(course.ProjectPath(), temp.Path());
+        for (const auto& [way, run] : runs) {
+            SCOPED_TRACE(way);
+            EXPECT_EQ(run.State, 0);
+            for (const std::string& text : named)
+                EXPECT_NE(run.Error.find(text), std::string::npos) << text << "\n" << run.Error;
+            EXPECT_EQ(run.Error.find("合成成功完成"), std::string::npos);
+            for (const auto& [file, bytes] : FilesBelow(run.Target)) {
+                EXPECT_NE(bytes, "secret") << file;
+                EXPECT_LE(fs::file_size(run.Target / file), Tamrovel::kMaxPageBytes) << file;
+            }
+        }
+        // The package that failed is not written, and says so: its target holds the earlier package
+        // byte for byte, a fresh target stays absent.
+        const auto package = std::find_if(runs.begin(), runs.end(),
+                                          [](const auto& run) { return std::string(run.first) == "package"; });
+        ASSERT_NE(package, runs.end());
+        EXPECT_NE(package->second.Error.find("数据包没有写入"), std::string::npos) << package->second.Error;
+        EXPECT_EQ(FilesBelow(temp / "package"), earlier);
+        ClassroomPackageJob fresh = packageJob;
+        fresh.Target = temp / "fresh" / "package";
+        EXPECT_EQ(ComposeClassroomPackage(fresh, nullptr).State, 0);
+        EXPECT_FALSE(fs::exists(temp / "fresh"));
+    }
+}
+
+// A colleague's course may remember its own folder, or a folder inside it, as its last target:
+// composing there would copy the course into itself and replace its files. The target page refuses
+// such a folder, and one that holds the course, with the reason, before it asks or remembers;
+// reached through a link too.
+TEST(ForeignCourseTest, TheTargetPageRefusesTheCoursesOwnFolder)
+{
+    CTempFolder temp;
+    CCourseBuilder course(temp / "home" / "目标", "课程网站", {56, "目标", "教师"});
+    course.Close();
+    // The folder of the course's files; the default target 合成 lies beside it.
+    const fs::path folder = course.ProjectPath().parent_path();
+    fs::create_directory_symlink(folder / "Data", temp / "link");
+    CCompilerWizardLogic wizard(Line(course.ProjectPath().string() + "|S"), temp / "program",
+                                temp / "program" / "Projects");
+    CSelectDestDirPageLogic page(wizard);
+    const struct {
+        fs::path dir;
+        const char* reason;  // nullptr: taken
+    } cases[] = {
+        {folder, "在课程文件夹"},
+        {folder / "Data" / "Courseware", "在课程文件夹"},
+        {temp / "link" / "合成", "在课程文件夹"},
+        {folder.parent_path(), "包含课程文件夹"},
+        {temp / "home", "包含课程文件夹"},
+        {folder.parent_path() / "合成", nullptr},
+        {folder.parent_path() / "课程网站合成", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const Tamrovel::Message refusal = page.Next(c.dir.string());
+        EXPECT_EQ(page.Refusal(c.dir.string()).text, refusal.text);
+        if (!c.reason) {
+            EXPECT_FALSE(refusal) << refusal.text;
+            continue;
+        }
+        EXPECT_NE(refusal.text.find("目标文件夹 " + c.dir.string()), std::string::npos) << refusal.text;
+        EXPECT_NE(refusal.text.find(c.reason), std::string::npos) << refusal.text;
+        EXPECT_NE(refusal.text.find(folder.string()), std::string::npos) << refusal.text;
+        EXPECT_NE(refusal.text.find("请您另选目标文件夹"), std::string::npos) << refusal.text;
+        EXPECT_FALSE(page.TargetQuestion(c.dir.string())) << "refused before it is asked about";
+        CCourseProjectFile project;
+        project.SetFileName(course.ProjectPath());
+        ASSERT_TRUE(project.Read());
+        EXPECT_NE(project.GetLastDir(), c.dir.string()) << "a refused target is not remembered";
+    }
 }

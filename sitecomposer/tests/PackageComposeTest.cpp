@@ -6,6 +6,7 @@
 #include "support/ComposeCourse.h"
 
 #include "sitecomposer/BookTvkCompiler.h"
+#include "sitecomposer/FinishPageLogic.h"
 #include "sitecomposer/ProgressPageLogic.h"
 
 #include "bookstore/BookNode.h"
@@ -513,28 +514,82 @@ TEST(SamplePackage, TheSampleCourseBecomesAWholePackage)
     EXPECT_EQ(reports.back().second, 100);
 }
 
+// A package run of the wizard's pages over the course, with the test's school and templates.
+struct PackageRun {
+    PackageRun(const fs::path& project, const fs::path& program)
+        : wizard(
+              [&] {
+                  ComposeCommandLine line;
+                  EXPECT_TRUE(line.Parse(project.string() + "|S"));
+                  return line;
+              }(),
+              program, program / "Projects"),
+          apply(wizard),
+          html(wizard),
+          dest(wizard),
+          progress(wizard, nullptr)
+    {
+        progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
+        progress.SetTemplatesFolder(ShippedTemplatesFolder());
+    }
+    // The progress page's job from the other pages, then the composition on this thread.
+    void Compose()
+    {
+        progress.LoadComposeSettings(apply, html, dest);
+        progress.RunCompileThread();
+    }
+
+    const CCompilerWizardLogic wizard;
+    CApplySettingPageLogic apply;
+    CBookHtmlSettingPageLogic html;
+    CSelectDestDirPageLogic dest;
+    CProgressPageLogic progress;
+};
+
 TEST_F(PackageComposeTest, TheProgressPageComposesAPackageRun)
 {
     CCourseBuilder course(temp.Path(), "Course", {35, "向导", "教师"});
     course.Add({3, "第一节", 0, "N4\\Content.htm"});
     course.Close();
     course.AddFile("N4/Content.htm", "<html><body>one</body></html>");
-    ComposeCommandLine line;
-    ASSERT_TRUE(line.Parse(course.ProjectPath().string() + "|S"));
-    const CCompilerWizardLogic wizard(line, temp.Path(), temp / "Projects");
-    CApplySettingPageLogic apply(wizard);
-    CBookHtmlSettingPageLogic html(wizard);
-    CSelectDestDirPageLogic dest(wizard);
-    ASSERT_FALSE(dest.Next((temp / "pkg").string()));
-    CProgressPageLogic progress(wizard, nullptr);
-    progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
-    progress.SetTemplatesFolder(ShippedTemplatesFolder());
-    progress.LoadComposeSettings(apply, html, dest);
-    progress.RunCompileThread();
+    PackageRun run(course.ProjectPath(), temp.Path());
+    ASSERT_FALSE(run.dest.Next((temp / "pkg").string()));
+    run.Compose();
+    const CProgressPageLogic& progress = run.progress;
     EXPECT_TRUE(progress.m_bSuccess) << progress.m_strError;
     EXPECT_EQ(progress.m_strError, "");
     EXPECT_NE(ReadBytes(temp / "pkg/Data/DataBase/Book/NodeList.xml").find(Id(4)), std::string::npos);
     EXPECT_TRUE(fs::exists(temp / "pkg/Data/DataBase/Book" / (Id(4) + ".xml")));
+}
+
+// A package run over a section that leaves a linked file out: the finish page names the file and
+// says that the package was not written, the target stays absent, and the run does not end as a
+// success.
+TEST_F(PackageComposeTest, AFailedPackageRunSaysItsPackageWasNotWritten)
+{
+    WriteBytes(temp / "private" / "secret.txt", "secret");
+    CCourseBuilder course(temp.Path(), "Course", {36, "向导", "教师"});
+    course.Add({3, "第一节", 0, "N4\\Content.htm"});
+    course.Close();
+    course.AddFile("N4/Content.htm", "<html><body><a href=\"leak.txt\">one</a></body></html>");
+    fs::create_symlink(temp / "private" / "secret.txt", course.NodeResource() / "N4" / "leak.txt");
+    PackageRun run(course.ProjectPath(), temp.Path());
+    ASSERT_FALSE(run.dest.Next((temp / "pkg").string()));
+    run.Compose();
+    const CProgressPageLogic& progress = run.progress;
+    EXPECT_FALSE(progress.m_bSuccess);
+    CFinishPageLogic finish(run.wizard, progress, run.html, run.dest);
+    const std::string text = finish.OnSetActive().ResultText;
+    EXPECT_EQ(text.rfind("合成出现如下错误:\n", 0), 0u) << text;
+    EXPECT_NE(text.find("栏目【第一节】的 " + (course.NodeResource() / "N4" / "leak.txt").string() +
+                        " 是符号链接，没有合成。"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("数据包没有写入，目标文件夹 " + (temp / "pkg").string() + " 保持原样。"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("合成成功完成"), std::string::npos) << text;
+    EXPECT_EQ(CCompilerWizardLogic::ExitStatusOf(true, finish.Succeeded()), ExitFailed);
+    EXPECT_FALSE(fs::exists(temp / "pkg"));
 }
 
 TEST_F(PackageComposeTest, SectionsWithoutTheirFiles)

@@ -336,8 +336,9 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder)
 
 // A colleague's course remembers a folder of the teacher's own as its last target: the target page
 // shows it as a proposal from the course's settings, and 开始合成 asks, naming the folder, before
-// anything is written. 否 keeps the page and every file byte for byte; 是 composes, and of the
-// teacher's files only the one the site writes itself (Index.htm) is replaced.
+// anything is written. 否, Escape and the box's close box each keep the page and every file byte for
+// byte; 是 composes, and of the teacher's files only the one the site writes itself (Index.htm) is
+// replaced.
 TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
 {
     const fs::path target = temp / "老师的文件夹";
@@ -356,8 +357,15 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
     std::string proposed, note, result;
-    int pageAfterNo = -1;
-    std::map<std::string, std::string> afterNo;
+    using Tamrovel::Test::CMessageBoxClicker;
+    const struct {
+        int answer;
+        const char* name;
+    } declines[] = {
+        {wxID_NO, "no"}, {CMessageBoxClicker::kEscapeKey, "escape"}, {CMessageBoxClicker::kCloseBox, "close-box"}};
+    std::map<std::string, int> pageAfter;
+    std::map<std::string, std::map<std::string, std::string>> filesAfter;
+    std::map<std::string, bool> answered;
     bool shot = false;
     wizard.CallAfter([&] {
         EXPECT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
@@ -370,14 +378,22 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
                 note = text->GetLabel().utf8_string();
         Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
         EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&wizard, shots / "sitecomposer-proposed-target.png"));
-        {
-            const Tamrovel::Test::CMessageBoxClicker no(wxID_NO, shots / "sitecomposer-target-question.png");
-            Click(&wizard, ID_WIZNEXT);
-            PumpUntil([&] { return no.Answered(); }, std::chrono::seconds(20));
-            shot = no.Shot();
+        for (const auto& decline : declines) {
+            {
+                const CMessageBoxClicker no(
+                    decline.answer, decline.answer == wxID_NO ? shots / "sitecomposer-target-question.png" : fs::path());
+                Click(&wizard, ID_WIZNEXT);
+                answered[decline.name] = PumpUntil([&] { return no.Answered(); }, std::chrono::seconds(20));
+                if (decline.answer == wxID_NO)
+                    shot = no.Shot();
+            }
+            // The box has gone and its answer is in before the page is looked at.
+            Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+            pageAfter[decline.name] = wizard.GetActiveIndex();
+            filesAfter[decline.name] = FilesBelow(target);
+            EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(
+                &wizard, shots / ("sitecomposer-target-declined-" + std::string(decline.name) + ".png")));
         }
-        pageAfterNo = wizard.GetActiveIndex();
-        afterNo = FilesBelow(target);
         {
             const Tamrovel::Test::CMessageBoxClicker yes(wxID_YES);
             Click(&wizard, ID_WIZNEXT);
@@ -392,16 +408,20 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
     EXPECT_EQ(proposed, target.string());
     EXPECT_EQ(note, "这是课程设置中记下的上次合成的文件夹，请您确认。");
     EXPECT_TRUE(shot);
-    ASSERT_EQ(hook.messages.size(), 2u);
+    ASSERT_EQ(hook.messages.size(), 4u);
     EXPECT_EQ(hook.messages[0].text, "目标文件夹 " + target.string() +
                                          " 中已有别的文件，它不是以前合成的课程网站或数据包。\n合成会写入这个文件夹："
                                          "与合成结果同名的文件将被替换，其余文件保留。\n\n您确定要合成到这个文件夹吗？");
     EXPECT_EQ(hook.messages[0].caption, "提示");
     EXPECT_TRUE(hook.messages[0].style & wxYES_NO);
     EXPECT_TRUE(hook.messages[0].style & wxICON_QUESTION);
-    // 否: the page stays, and not a byte of the folder changed.
-    EXPECT_EQ(pageAfterNo, 2);
-    EXPECT_EQ(afterNo, mine);
+    // 否, Escape, the close box: the page stays, and not a byte of the folder changed.
+    for (const auto& decline : declines) {
+        SCOPED_TRACE(decline.name);
+        EXPECT_TRUE(answered[decline.name]);
+        EXPECT_EQ(pageAfter[decline.name], 2);
+        EXPECT_EQ(filesAfter[decline.name], mine);
+    }
     EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
     // 是: the site is there beside the teacher's files.
     EXPECT_EQ(result, "合成成功完成！");

@@ -50,7 +50,13 @@ long CSelectDestDirPropertyPage::OnWizardBack()
 long CSelectDestDirPropertyPage::OnWizardNext()
 {
     const std::string dir = m_pEdit->GetValue().utf8_string();
-    // Asked before anything is written or remembered: No keeps the page and the folder as they are.
+    // A folder refused is not asked about.
+    if (const Tamrovel::Message refusal = m_wizard.DestDirLogic().Refusal(dir)) {
+        Tamrovel::Ui::ShowMessage(GetWindow(), refusal);
+        return -1;
+    }
+    // Asked before anything is written or remembered: No (or the box closed without an answer)
+    // keeps the page and the folder as they are.
     if (const Tamrovel::Message question = m_wizard.DestDirLogic().TargetQuestion(dir);
         question && Tamrovel::Ui::ShowMessage(GetWindow(), question, Tamrovel::MessageButtons::YesNo) !=
                         Tamrovel::MessageAnswer::Yes)

@@ -103,3 +103,20 @@ TEST(MessageBoxUiTest, EveryButtonShowsItsKey)
             EXPECT_EQ(clicker.ButtonText(id), text) << set.name;
     }
 }
+
+// A box left without a button, by Escape or by the window manager's close box, answers Cancel; a
+// question of Yes and No is never taken as Yes.
+TEST(MessageBoxUiTest, ABoxLeftWithoutAButtonAnswersCancel)
+{
+    using Tamrovel::Test::CMessageBoxClicker;
+    for (const int how : {CMessageBoxClicker::kEscapeKey, CMessageBoxClicker::kCloseBox}) {
+        for (const MessageButtons buttons :
+             {MessageButtons::YesNo, MessageButtons::OkCancel, MessageButtons::YesNoCancel}) {
+            SCOPED_TRACE(::testing::Message() << how << " " << static_cast<int>(buttons));
+            CMessageBoxClicker clicker(how);
+            EXPECT_EQ(Ui::ShowMessage(nullptr, {"要删除这些文件吗？", "提示", MessageIcon::Question}, buttons),
+                      MessageAnswer::Cancel);
+            EXPECT_TRUE(clicker.Answered());
+        }
+    }
+}

@@ -358,7 +358,8 @@ int CMessageBoxClicker::Tick(void* data)
 {
     auto* self = static_cast<CMessageBoxClicker*>(data);
     if (wxDialog* generic = ShownGenericBox()) {
-        if (++self->m_ticks < kTicksShown)
+        // A key reaches the box only once the window manager has made it active.
+        if (++self->m_ticks < kTicksShown || (self->m_answer == kEscapeKey && !generic->IsActive()))
             return G_SOURCE_CONTINUE;
         self->AnswerGenericBox(*generic);
         return G_SOURCE_REMOVE;
@@ -420,7 +421,13 @@ void CMessageBoxClicker::AnswerGenericBox(wxDialog& box)
     if (!m_png.empty())
         m_shot = SaveScreenArea(ShownArea(box.GetHandle()), m_png);
     m_answered = true;
-    if (pressed) {
+    if (m_answer == kEscapeKey) {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+    } else if (m_answer == kCloseBox) {
+        // The delete event the window manager's close box brings.
+        gtk_window_close(GTK_WINDOW(box.GetHandle()));
+    } else if (pressed) {
         wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
         click.SetEventObject(pressed);
         pressed->GetEventHandler()->ProcessEvent(click);

@@ -75,9 +75,14 @@ std::vector<std::string> ShownAmpersands(wxWindow* window);
 // Answers the next message box (the suite's, or GTK's own) from the main loop as the user's click
 // does: a few ticks after the box is drawn, notes the texts of its buttons, photographs it when png
 // is given, and presses the button of the answer (wxID_OK, wxID_CANCEL, wxID_YES or wxID_NO). A
-// box reaches the screen past a CDialogHook only when the hook's messageAnswer is wxID_NONE.
+// box reaches the screen past a CDialogHook only when the hook's messageAnswer is wxID_NONE. The
+// suite's box can also be left without a button: kEscapeKey presses Escape on the keyboard once the
+// box is active, kCloseBox closes it as the window manager's close box does.
 class CMessageBoxClicker {
 public:
+    static constexpr int kEscapeKey = -1000;
+    static constexpr int kCloseBox = -1001;
+
     explicit CMessageBoxClicker(int answer, std::filesystem::path png = {});
     ~CMessageBoxClicker();
     CMessageBoxClicker(const CMessageBoxClicker&) = delete;
