@@ -674,7 +674,8 @@ TEST(StudioFrameUiTest, TheContentViewIsDrawnAgainWhereAClosedDialogStood)
     ASSERT_TRUE(PumpUntil([&] { return frame.GetBookTreeView()->GetSelectedNode() != nullptr; }, 5s));
     CBookShowView* view = frame.GetCurrentView();
     ASSERT_EQ(view, frame.Splitter().GetView(frame.GetViewIndex(ViewContent)));
-    PumpUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(Tamrovel::Test::WaitUntilDrawnSteady(view->GetScreenRect(), kShots / "coursestudio-content-drawn.png", 20s))
+        << "the page was never drawn";
     EXPECT_EQ(
         Tamrovel::Test::PixelsChangedByADialog(&frame, view->GetScreenRect(), kShots, "coursestudio-content-dialog"), 0);
 }
@@ -695,7 +696,8 @@ TEST(StudioFrameUiTest, ThePageStaysDrawnBesideADialogAndAChildProgramsWindow)
     auto* pages = dynamic_cast<CHostedView<CShowContentView>*>(frame.GetCurrentView());
     ASSERT_NE(pages, nullptr);
     auto& browser = pages->Inner().GetBrowser();
-    PumpUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(Tamrovel::Test::WaitUntilDrawnSteady(pages->GetScreenRect(), kShots / "coursestudio-content-drawn.png", 20s))
+        << "the page was never drawn";
     const std::string page = browser.GetLocationURL();
     const wxRect pane = pages->GetScreenRect();
     const wxRect strip(pane.x, pane.y, pane.width, 150);

@@ -67,26 +67,17 @@ bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png)
     return SaveScreenArea(top->GetScreenRect(), png);
 }
 
-int PixelsChangedByADialog(wxWindow* owner, const wxRect& area, const std::filesystem::path& folder,
-                           const std::string& name)
+namespace {
+
+wxImage ScreenAreaImage(const wxRect& area, const std::filesystem::path& png)
 {
-    const auto before = folder / (name + "-before.png");
-    const auto after = folder / (name + "-after.png");
-    if (!SaveScreenArea(area, before))
-        return -1;
-    auto* dialog = new wxDialog(owner, wxID_ANY, wxString::FromUTF8("服务器设置"), wxDefaultPosition, wxSize(420, 260));
-    dialog->SetPosition(wxPoint(area.x + area.width / 2 - 210, area.y + area.height / 2 - 130));
-    dialog->Show();
-    PumpEvents(std::chrono::milliseconds(1000));
-    const bool shown = SaveScreenArea(area, folder / (name + "-with-dialog.png"));
-    dialog->Destroy();
-    PumpEvents(std::chrono::milliseconds(1500));
-    if (!shown || !SaveScreenArea(area, after))
-        return -1;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const wxImage first(wxString(before.string()));
-    const wxImage second(wxString(after.string()));
+    return SaveScreenArea(area, png) ? wxImage(wxString(png.string())) : wxImage();
+}
+
+int DifferingPixels(const wxImage& first, const wxImage& second)
+{
     if (!first.IsOk() || !second.IsOk() || first.GetSize() != second.GetSize())
         return -1;
     const unsigned char* a = first.GetData();
@@ -94,6 +85,56 @@ int PixelsChangedByADialog(wxWindow* owner, const wxRect& area, const std::files
     int differing = 0;
     for (int i = 0; i < first.GetWidth() * first.GetHeight(); ++i)
         differing += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
+    return differing;
+}
+
+bool OneColour(const wxImage& image)
+{
+    const unsigned char* data = image.GetData();
+    for (int i = 3; i < 3 * image.GetWidth() * image.GetHeight(); ++i)
+        if (data[i] != data[i % 3])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool WaitUntilDrawnSteady(const wxRect& area, const std::filesystem::path& png, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    wxImage last;
+    while (std::chrono::steady_clock::now() < end) {
+        PumpEvents(std::chrono::milliseconds(300));
+        const wxImage now = ScreenAreaImage(area, png);
+        if (now.IsOk() && !OneColour(now) && DifferingPixels(last, now) == 0)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+int PixelsChangedByADialog(wxWindow* owner, const wxRect& area, const std::filesystem::path& folder,
+                           const std::string& name)
+{
+    const wxImage first = ScreenAreaImage(area, folder / (name + "-before.png"));
+    if (!first.IsOk())
+        return -1;
+    auto* dialog = new wxDialog(owner, wxID_ANY, wxString::FromUTF8("服务器设置"), wxDefaultPosition, wxSize(420, 260));
+    dialog->SetPosition(wxPoint(area.x + area.width / 2 - 210, area.y + area.height / 2 - 130));
+    dialog->Show();
+    PumpEvents(std::chrono::milliseconds(1000));
+    const bool shown = SaveScreenArea(area, folder / (name + "-with-dialog.png"));
+    dialog->Destroy();
+    if (!shown)
+        return -1;
+    // The area is drawn again when the display gets to it, which a loaded machine delays: the
+    // count is the one once the area matches, or after a while.
+    int differing = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        PumpEvents(std::chrono::milliseconds(500));
+        differing = DifferingPixels(first, ScreenAreaImage(area, folder / (name + "-after.png")));
+    } while (differing != 0 && std::chrono::steady_clock::now() < end);
     return differing;
 }
 

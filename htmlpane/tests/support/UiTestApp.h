@@ -10,6 +10,7 @@
 class CWebBrowser2;
 class wxFrame;
 class wxWindow;
+class wxRect;
 
 namespace Tamrovel::Test {
 
@@ -25,6 +26,10 @@ std::string PngBytes(unsigned char red, unsigned char green, unsigned char blue)
 
 // Saves what the screen shows of the window's top-level frame as a PNG file.
 bool SaveWindowScreenshot(wxWindow* window, const std::filesystem::path& png);
+
+// Waits until the screen's area (screen coordinates) shows more than one colour and stays the same
+// between two looks; the last look is saved as the PNG file. False when the limit passed first.
+bool WaitUntilDrawnSteady(const wxRect& area, const std::filesystem::path& png, std::chrono::milliseconds limit);
 
 // Saves the screen's area (screen coordinates) while a dialog stands over its middle, and after the
 // dialog has closed, as "<name>-before.png", "-with-dialog.png" and "-after.png" in the folder;
