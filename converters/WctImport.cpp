@@ -204,13 +204,15 @@ void CWctImport::FindContentFolder(const fs::path& exportFolder)
         const std::string name = entry.path().filename().string();
         if (Tamrovel::File::IsHiddenName(name) || strcasecmp(name.c_str(), "wct_files") == 0)
             continue;
-        if (entry.is_symlink(error)) {
+        // An entry that cannot be looked at is no content folder.
+        std::error_code unread;
+        if (entry.is_symlink(unread)) {
             // A link would bring whatever it points to into the course.
-            if (entry.is_directory(error))
+            if (entry.is_directory(unread))
                 m_problems.push_back("文件夹 " + entry.path().string() + " 是符号链接，为安全起见没有拷贝。");
             continue;
         }
-        if (entry.is_directory(error))
+        if (entry.is_directory(unread))
             folders.push_back(name);
     }
     if (error)

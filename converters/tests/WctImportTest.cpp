@@ -167,6 +167,7 @@ TEST_F(WctImportTest, AContentFolderThatIsALinkIsNamedAndNotCopied)
             fs::create_symlink(root / "private" / "secret.html", exportFolder / folder / "leak.html");
         }
         fs::create_directory_symlink(root / "private", exportFolder / "zz");
+        fs::create_directory_symlink(root / "nowhere", exportFolder / "dangling");
         Import(exportFolder);
         EXPECT_EQ(importer->GetContentFolder(), c.copied);
         const std::string text = importer->ResultText();
