@@ -68,6 +68,8 @@ void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, con
 // whether the text could not be decoded at all. Only its facts are kept (line, names, numbers,
 // bytes): the messages say why in words of their own, never in libxml2's English.
 struct CParseErrors {
+    // The parser of the document itself.
+    xmlParserCtxtPtr parser = nullptr;
     bool any = false;
     int code = 0;
     int line = 0;
@@ -125,7 +127,12 @@ void NoteParseError(void* context, xmlErrorPtr error)
         return;
     errors.any = true;
     errors.code = error->code;
-    errors.line = error->line;
+    // Inside an entity's text libxml2 counts the lines of that text; the line that tells the
+    // reader where is the document's own, where the reference stands. (libxml2 reads an entity's
+    // text with a parser of its own, or as an input above the document's.)
+    const xmlParserCtxtPtr document = errors.parser;
+    const bool inEntity = document && document->inputNr > 0 && (parser != document || document->inputNr > 1);
+    errors.line = inEntity ? document->inputTab[0]->line : error->line;
     errors.number = error->int1;
     errors.first = TextOf(error->str1);
     errors.second = TextOf(error->str2);
@@ -229,6 +236,7 @@ xmlDocPtr ParseDocument(std::string_view bytes, std::string& error, const std::f
     // The handler belongs to this thread: libxml2 keeps one per thread. Errors of the decoder come
     // here too, which libxml2 would otherwise print.
     CParseErrors errors;
+    errors.parser = parser;
     const xmlStructuredErrorFunc previous = xmlStructuredError;
     void* previousContext = xmlStructuredErrorContext;
     xmlSetStructuredErrorFunc(&errors, NoteParseError);

@@ -380,7 +380,11 @@ void CProjectUpgrade::ConvertNode(const TextBookRow& row, int newId)
         Skip(row, "的文件夹 " + oldFolder.string() + " 是符号链接，文件没有拷贝。");
         Tamrovel::File::CreateFolderPath(sectionFolder);
     } else {
-        bytes = CopyFolderContent(oldFolder, kind == LegacyConvert::PageKind ? sectionFolder / "res" : sectionFolder);
+        std::vector<fs::path> links;
+        bytes = CopyFolderContent(oldFolder, kind == LegacyConvert::PageKind ? sectionFolder / "res" : sectionFolder,
+                                  &links);
+        for (const fs::path& link : links)
+            Skip(row, "的文件 " + link.string() + " 是符号链接，没有拷贝。");
     }
 
     std::string path;

@@ -189,8 +189,61 @@ void CWctImport::Import(const fs::path& exportFolder, const fs::path& project)
     m_nTotal = m_nDone = m_nImported = m_nSkipped = 0;
     m_problems.clear();
     m_strContentFolder.clear();
+    m_strImportFolder.clear();
+    FindContentFolder(exportFolder);
+    ChooseImportFolder(project);
     OpenTargetDatabase(exportFolder, project);
     CopyWebContent(exportFolder, project);
+}
+
+void CWctImport::FindContentFolder(const fs::path& exportFolder)
+{
+    std::vector<std::string> folders;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(exportFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (Tamrovel::File::IsHiddenName(name) || strcasecmp(name.c_str(), "wct_files") == 0)
+            continue;
+        // An entry that cannot be looked at is no content folder.
+        std::error_code unread;
+        if (entry.is_symlink(unread)) {
+            // A link would bring whatever it points to into the course.
+            if (entry.is_directory(unread))
+                m_problems.push_back("文件夹 " + entry.path().string() + " 是符号链接，为安全起见没有拷贝。");
+            continue;
+        }
+        if (entry.is_directory(unread))
+            folders.push_back(name);
+    }
+    if (error)
+        throw CRunException("无法读取文件夹 " + exportFolder.string() + " ：" + error.message());
+    if (folders.empty())
+        return;
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    m_strContentFolder = folders.back();
+}
+
+void CWctImport::ChooseImportFolder(const fs::path& project)
+{
+    // Each import's pages go where no earlier import's are, so that sections imported before keep
+    // showing their own pages: beside the earlier ones while the content folder's name is free,
+    // else in a numbered folder of its own.
+    const fs::path web = WebContentFolder(project);
+    std::error_code error;
+    if (m_strContentFolder.empty() || !fs::exists(fs::symlink_status(web / m_strContentFolder, error)))
+        return;
+    for (int n = 2;; ++n)
+        if (!fs::exists(fs::symlink_status(web / std::to_string(n), error))) {
+            m_strImportFolder = std::to_string(n);
+            return;
+        }
+}
+
+fs::path CWctImport::ContentCopy(const fs::path& project) const
+{
+    const fs::path web = WebContentFolder(project);
+    return (m_strImportFolder.empty() ? web : web / m_strImportFolder) / m_strContentFolder;
 }
 
 void CWctImport::OpenTargetDatabase(const fs::path& exportFolder, const fs::path& project)
@@ -281,7 +334,8 @@ void CWctImport::LinkItemResource(CBookDatabase& database, xmlNode* resources, c
             m_problems.push_back("项目“" + title + "”的地址不能使用，栏目没有内容：" + refusal);
             return;
         }
-        if (!database.SetNodeContent(sectionId, 1, "WebCT/" + *path, 0, "", ""))
+        const std::string folder = m_strImportFolder.empty() ? "WebCT/" : "WebCT/" + m_strImportFolder + "/";
+        if (!database.SetNodeContent(sectionId, 1, folder + *path, 0, "", ""))
             m_problems.push_back("项目“" + title + "”的内容未能写入：" + database.GetLastError());
         return;
     }
@@ -289,24 +343,13 @@ void CWctImport::LinkItemResource(CBookDatabase& database, xmlNode* resources, c
 
 void CWctImport::CopyWebContent(const fs::path& exportFolder, const fs::path& project)
 {
-    std::vector<std::string> folders;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(exportFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_directory(error) || entry.is_symlink(error) || Tamrovel::File::IsHiddenName(name) ||
-            strcasecmp(name.c_str(), "wct_files") == 0)
-            continue;
-        folders.push_back(name);
-    }
-    if (error)
-        throw CRunException("无法读取文件夹 " + exportFolder.string() + " ：" + error.message());
-    if (folders.empty())
+    if (m_strContentFolder.empty())
         return;
-    std::sort(folders.begin(), folders.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    m_strContentFolder = folders.back();
-    const fs::path copy = WebContentFolder(project) / m_strContentFolder;
-    CopyFolderContent(exportFolder / m_strContentFolder, copy);
+    const fs::path copy = ContentCopy(project);
+    std::vector<fs::path> links;
+    CopyFolderContent(exportFolder / m_strContentFolder, copy, &links);
+    for (const fs::path& link : links)
+        m_problems.push_back("文件 " + link.string() + " 是符号链接，为安全起见没有拷贝。");
     // The course's copy of the export's pages reads right wherever the course is shown.
     Tamrovel::File::MarkUtf8Text(copy);
 }
@@ -319,7 +362,7 @@ void CWctImport::Step()
 
 std::string CWctImport::ResultText() const
 {
-    std::string text = "ok!\n导入了 " + std::to_string(m_nImported) + " 个栏目";
+    std::string text = "导入完成！\n导入了 " + std::to_string(m_nImported) + " 个栏目";
     text += m_nSkipped > 0 ? "，跳过了 " + std::to_string(m_nSkipped) + " 个项目。" : "。";
     if (m_strContentFolder.empty())
         text += "\n导出文件夹中没有课程内容文件夹，没有拷贝内容。";

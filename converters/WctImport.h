@@ -61,7 +61,8 @@ public:
     std::string ResultText() const;
 
     static std::filesystem::path DatabasePath(const std::filesystem::path& project);
-    // Where the content folder is copied: the course's NodeResource/WebCT.
+    // Where the content folders are copied: the course's NodeResource/WebCT, each import's into a
+    // folder no earlier import used (below a numbered folder when its name is taken).
     static std::filesystem::path WebContentFolder(const std::filesystem::path& project);
 
 private:
@@ -71,6 +72,9 @@ private:
     int ImportItem(CBookDatabase& database, _xmlNode* item, int parentId, _xmlNode* resources);
     void LinkItemResource(CBookDatabase& database, _xmlNode* resources, const std::string& identifierRef, int sectionId,
                           const std::string& title);
+    void FindContentFolder(const std::filesystem::path& exportFolder);
+    void ChooseImportFolder(const std::filesystem::path& project);
+    std::filesystem::path ContentCopy(const std::filesystem::path& project) const;
     void CopyWebContent(const std::filesystem::path& exportFolder, const std::filesystem::path& project);
     void Step();
 
@@ -82,6 +86,8 @@ private:
     int m_nSkipped = 0;
     std::vector<std::string> m_problems;
     std::string m_strContentFolder;
+    // The folder below WebContentFolder that holds this import's copy; empty: the copy is there.
+    std::string m_strImportFolder;
 };
 
 // The named attribute's value as UTF-8 ("" when missing).

@@ -2,12 +2,26 @@
 
 #include "coursestore/StorableText.h"
 
-std::string FormatSkippedImports(const std::vector<SkippedImport>& skipped)
+namespace {
+
+std::string FormatSkipped(const std::vector<SkippedImport>& skipped, const char* what)
 {
-    std::string text = "以下" + std::to_string(skipped.size()) + "项未能导入，其余内容已导入：";
+    std::string text = "以下" + std::to_string(skipped.size()) + "项未能" + what + "，其余内容已" + what + "：";
     for (const auto& entry : skipped)
         text += "\n" + entry.path + "：" + entry.reason;
     return text;
+}
+
+}  // namespace
+
+std::string FormatSkippedImports(const std::vector<SkippedImport>& skipped)
+{
+    return FormatSkipped(skipped, "导入");
+}
+
+std::string FormatSkippedExports(const std::vector<SkippedImport>& skipped)
+{
+    return FormatSkipped(skipped, "导出");
 }
 
 std::string WhyNotAdded(const std::string& title, const std::string& failure)

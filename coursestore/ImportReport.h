@@ -12,6 +12,8 @@ struct SkippedImport {
 
 // "以下N项未能导入，其余内容已导入：" and one line "path：reason" per entry.
 std::string FormatSkippedImports(const std::vector<SkippedImport>& skipped);
+// The same for what an export left out: "以下N项未能导出，其余内容已导出：".
+std::string FormatSkippedExports(const std::vector<SkippedImport>& skipped);
 // Why a section titled so could not be added: the characters that cannot be stored when there
 // are any, else the failure's own text.
 std::string WhyNotAdded(const std::string& title, const std::string& failure);

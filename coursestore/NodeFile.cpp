@@ -980,17 +980,6 @@ CNodeFile::NewContent CNodeFile::SetSiteLink(std::string_view link)
     return {NodeContentInSiteLink, relative, "", ""};
 }
 
-void CNodeFile::CopyFolderTo(const fs::path& target) const
-{
-    try {
-        File::CreateFolderPath(target);
-        if (IsRealFolder(GetFolder()))
-            File::CopyFolder(GetFolder(), target, true, nullptr);
-    } catch (const std::exception&) {
-        throw CRunException("拷贝资源文件失败！");
-    }
-}
-
 namespace {
 
 // Notes the symbolic links a copy meets, which it never copies.
@@ -1009,6 +998,22 @@ private:
 };
 
 }  // namespace
+
+void CNodeFile::CopyFolderTo(const fs::path& target, std::vector<fs::path>* leftOutLinks) const
+{
+    std::error_code ec;
+    const fs::path folder = GetFolder();
+    if (fs::is_symlink(fs::symlink_status(folder, ec)) && leftOutLinks)
+        leftOutLinks->push_back(folder);
+    try {
+        File::CreateFolderPath(target);
+        CLinkNotes links(leftOutLinks);
+        if (IsRealFolder(folder))
+            File::CopyFolder(folder, target, true, &links);
+    } catch (const std::exception&) {
+        throw CRunException("拷贝资源文件失败！");
+    }
+}
 
 bool CNodeFile::ImportExportedContent(const fs::path& resourceFolder, int type, std::string_view path, int openType,
                                       const fs::path& stage, std::vector<fs::path>* leftOutLinks)

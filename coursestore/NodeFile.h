@@ -102,7 +102,9 @@ public:
     static bool UpdateNodeSize(ICourseContext& course, int nodeId);
 
     // Copies the folder's content into target; CRunException "拷贝资源文件失败！" on failure.
-    void CopyFolderTo(const std::filesystem::path& target) const;
+    // Links are not copied: each, and the folder itself when it is one, goes into leftOutLinks.
+    void CopyFolderTo(const std::filesystem::path& target,
+                      std::vector<std::filesystem::path>* leftOutLinks = nullptr) const;
     // Takes over exported content: the resource folder's files copied over the section's own
     // (files of the same name replaced, the others kept), and Type, Path (its first component made
     // this section's folder) and OpenType. With a stage the merged folder is built there, to take

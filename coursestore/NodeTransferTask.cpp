@@ -5,11 +5,14 @@
 #include "coursestore/ImportReport.h"
 #include "coursestore/NodeFile.h"
 #include "coursestore/OperationJournal.h"
+#include "coursestore/PageUtil.h"
 #include "coursestore/UserPrompt.h"
 #include "foundation/Exception.h"
+#include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 
 #include <optional>
+#include <strings.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
@@ -18,6 +21,40 @@ namespace {
 
 // Thrown when the user cancels; ends the task without a message.
 struct CTransferCancelled {};
+
+// A stored path of content in a section's folder split at its first "\": the folder ("N12" of
+// "N12\a\b.htm") and the file in it ("a\b.htm", empty when it names none).
+std::pair<std::string, std::string> SplitStoredPath(const std::string& path)
+{
+    const size_t slash = path.find('\\');
+    if (slash == std::string::npos)
+        return {path, {}};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Why the stored content cannot go into an export as it is, or "" when it can: an export carries
+// only the section's own folder, and its index only paths an import can take and addresses a
+// course may carry.
+std::string WhyNotExported(int id, int type, const std::string& path)
+{
+    if (type == NodeContentNone)
+        return {};
+    if (type == NodeContentLink && !Tamrovel::IsAllowedOutsideLink(path))
+        return "地址 " + path + " 可能运行脚本或打开读者的文件，没有导出";
+    if (type == NodeContentLink && path.find("://") != std::string::npos)
+        return {};
+    try {
+        Tamrovel::CheckRelativePath(path);
+    } catch (const CRunException& error) {
+        return error.Message() + "，没有导出";
+    }
+    if (type == NodeContentLink || type == NodeContentInSiteLink)
+        return {};
+    const auto [folder, file] = SplitStoredPath(path);
+    if (file.empty() || strcasecmp(folder.c_str(), ("N" + std::to_string(id)).c_str()) != 0)
+        return "文件 " + path + " 不在栏目自己的文件夹中，没有导出";
+    return {};
+}
 
 }  // namespace
 
@@ -40,9 +77,13 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
                     Import();
                 if (m_skipped.empty())
                     return true;
-                m_strError = FormatSkippedImports(m_skipped);
+                // An export that left things out is still whole for the rest and stays.
+                const std::string note = m_bExport ? FormatSkippedExports(m_skipped) : FormatSkippedImports(m_skipped);
                 if (prompt)
-                    prompt->ShowMessage(m_strError, "提示", Tamrovel::MessageIcon::Warning);
+                    prompt->ShowMessage(note, "提示", Tamrovel::MessageIcon::Warning);
+                if (m_bExport)
+                    return true;
+                m_strError = note;
             } catch (const CTransferCancelled&) {
                 m_bCancelled = true;
             } catch (const Tamrovel::CException& error) {
@@ -81,11 +122,20 @@ void CNodeTransferTask::ExportNode(CNodeFile& section, std::vector<NodeInfoRecor
     record.Type = section.GetType();
     record.Path = section.GetPath();
     record.OpenType = section.GetDatabase().GetOpenType(section.GetId());
+    const std::string name = "栏目“" + record.Title + "”";
+    if (const std::string why = WhyNotExported(record.Id, record.Type, record.Path); !why.empty()) {
+        m_skipped.push_back({name, why});
+        record.Type = NodeContentNone;
+        record.Path.clear();
+    }
     record.CheckWritable();
     const size_t self = records.size();
     records.push_back(record);
 
-    section.CopyFolderTo(m_folder / std::to_string(record.Index));
+    std::vector<fs::path> links;
+    section.CopyFolderTo(m_folder / std::to_string(record.Index), &links);
+    for (const fs::path& link : links)
+        m_skipped.push_back({link.string() + "（" + name + "）", "是符号链接，为安全起见没有导出"});
 
     CNodeFileList children;
     if (!section.GetChildren(children))
@@ -238,4 +288,13 @@ void CNodeTransferTask::ImportNodeContent(CNodeFile& section, const NodeInfoReco
         ThrowDatabaseFailure(section.GetDatabase());
     for (const fs::path& link : links)
         m_skipped.push_back({link.string(), "是符号链接，为安全起见没有导入"});
+    if (record.Type == NodeContentNone || record.Type == NodeContentLink || record.Type == NodeContentInSiteLink)
+        return;
+    // The file the index names as the section's content must have come with the export.
+    const std::string own = SplitStoredPath(record.Path).second;
+    const fs::path file = resourceFolder / Tamrovel::FromStoredPath(own);
+    const fs::file_status fileStatus = fs::symlink_status(file, ec);
+    if (own.empty() || (!fs::is_regular_file(fileStatus) && !fs::is_symlink(fileStatus)))
+        m_skipped.push_back({own.empty() ? record.Path : file.string(),
+                             "导出文件夹中没有栏目“" + record.Title + "”的这个文件，栏目缺少它"});
 }

@@ -22,7 +22,10 @@ public:
     // is shown through the course's prompt ("错误"); a cancel is no failure and is shown nowhere:
     // it gives false with WasCancelled(). A line whose section cannot be stored (a title too
     // long, content that cannot be copied) is left out with its sub-tree and the import goes on;
-    // at the end every line left out is shown ("提示") and the result is false.
+    // at the end every line left out, and every file the index names that the export lacks, is
+    // shown ("提示") and the result is false. An export leaves out links and content stored
+    // outside the section's folder (or an address no course may carry), writing such a section as
+    // one without content; what it left out is shown ("提示") and the export stays, done.
     bool Execute(bool bExport, CNodeFile& section, const std::filesystem::path& folder,
                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     // An import into the teacher section fills the existing sections of the same titles (level by
@@ -32,7 +35,7 @@ public:
     bool WasCancelled() const { return m_bCancelled; }
     // The text of the failure of the last run ("" when it did not fail).
     const std::string& GetError() const { return m_strError; }
-    // The sections the last import left out.
+    // What the last run left out.
     const std::vector<SkippedImport>& GetSkipped() const { return m_skipped; }
 
 private:

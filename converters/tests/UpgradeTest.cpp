@@ -198,6 +198,40 @@ TEST_F(UpgradeTest, SkipsWhatCannotBeConvertedAndSaysSo)
     EXPECT_FALSE(fs::exists(target / "Data" / "Courseware" / "NodeResource" / "N-1"));
 }
 
+// A file in a section's folder that is a link is not copied; its section is named with it.
+TEST_F(UpgradeTest, LinkedFilesInSectionFoldersAreNamed)
+{
+    WriteBytes(root / "secret" / "id_rsa", "KEY");
+    const fs::path upload = root / "old" / "Data" / "Courseware" / "Upload_Book";
+    std::vector<TextBookRow> rows = FixedRows("学校");
+    const struct {
+        int id, kind;
+        const char* title;
+        const char* savePath;
+    } cases[] = {
+        {20, 1, "链接的文件", "../Courseware/Upload_Book/N20/a.doc"},
+        {21, 0, "网页的链接", ""},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(upload / ("N" + std::to_string(c.id)) / "kept.txt", "kept");
+        fs::create_symlink(root / "secret" / "id_rsa", upload / ("N" + std::to_string(c.id)) / "a.doc");
+        rows.push_back(Row(c.id, 3, c.id, c.title, c.kind, c.savePath, "<p>x</p>"));
+    }
+    Upgrade(rows);
+
+    const auto& skipped = upgrade->GetSkipped();
+    ASSERT_EQ(skipped.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string link = (upload / ("N" + std::to_string(cases[i].id)) / "a.doc").string();
+        EXPECT_NE(skipped[i].find(std::string("“") + cases[i].title + "”"), std::string::npos) << skipped[i];
+        EXPECT_NE(skipped[i].find(link + " 是符号链接"), std::string::npos) << skipped[i];
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+        EXPECT_NE(entry.path().filename(), "a.doc") << entry.path();
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
+    }
+}
+
 // A path that leads out of the course, or an address that would run a script or open a reader's
 // file, is written nowhere: the section is left without content and named, every row once.
 TEST_F(UpgradeTest, PathsAndAddressesOutsideTheCourseAreClearedAndNamed)

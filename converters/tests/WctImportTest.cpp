@@ -104,11 +104,82 @@ TEST_F(WctImportTest, WebCtPackagerExport)
     EXPECT_EQ(importer->GetTotal(), 6);
     EXPECT_EQ(positions.front(), 0);
     EXPECT_EQ(positions.back(), 100);
-    EXPECT_EQ(importer->ResultText(), "ok!\n导入了 6 个栏目。");
+    EXPECT_EQ(importer->ResultText(), "导入完成！\n导入了 6 个栏目。");
 
     // Kept as before: a second import adds every section again.
     Import(Fixtures / "latin1");
     EXPECT_EQ(Tree().size(), 6u);
+}
+
+// Exports whose content folders share a name: each import's sections keep showing the pages of
+// their own export, whichever import came later.
+TEST_F(WctImportTest, EachImportKeepsItsOwnPages)
+{
+    const std::string manifest =
+        "<manifest><organizations><organization><title>t</title><item identifierref=\"r\"><title>首页</title>"
+        "</item></organization></organizations><resources><resource identifier=\"r\" type=\"webcontent\" "
+        "href=\"course1/index.html\"/></resources></manifest>";
+    for (const char* name : {"first", "second"}) {
+        WriteBytes(root / name / "imsmanifest.xml", manifest);
+        WriteBytes(root / name / "course1" / "index.html", std::string("<html>") + name + "</html>");
+    }
+    struct Case {
+        const char* exportName;
+        std::string path;
+    };
+    const std::vector<Case> imports = {
+        {"first", "WebCT/course1/index.html"},
+        {"second", "WebCT/2/course1/index.html"},
+        {"first", "WebCT/3/course1/index.html"},
+    };
+    for (const Case& c : imports)
+        Import(root / c.exportName);
+    const auto tree = Tree();
+    ASSERT_EQ(tree.size(), imports.size());
+    const fs::path nodeResource = CWctImport::WebContentFolder(project).parent_path();
+    for (size_t i = 0; i < imports.size(); ++i) {
+        EXPECT_EQ(tree[i].path, imports[i].path);
+        EXPECT_EQ(ReadBytes(nodeResource / tree[i].path), std::string("<html>") + imports[i].exportName + "</html>")
+            << tree[i].path;
+    }
+}
+
+// A content folder that is a link is named and not copied; nothing it points to enters the course.
+TEST_F(WctImportTest, AContentFolderThatIsALinkIsNamedAndNotCopied)
+{
+    WriteBytes(root / "private" / "secret.html", "secret");
+    struct Case {
+        std::vector<std::string> realFolders;
+        std::string copied;
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"course1"}, "course1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path exportFolder = root / ("export" + std::to_string(++n));
+        WriteBytes(exportFolder / "imsmanifest.xml",
+                   "<manifest><organizations><organization><title>t</title><item><title>一</title></item>"
+                   "</organization></organizations></manifest>");
+        for (const std::string& folder : c.realFolders) {
+            WriteBytes(exportFolder / folder / "page.html", "<html></html>");
+            fs::create_symlink(root / "private" / "secret.html", exportFolder / folder / "leak.html");
+        }
+        fs::create_directory_symlink(root / "private", exportFolder / "zz");
+        fs::create_directory_symlink(root / "nowhere", exportFolder / "dangling");
+        Import(exportFolder);
+        EXPECT_EQ(importer->GetContentFolder(), c.copied);
+        const std::string text = importer->ResultText();
+        EXPECT_NE(text.find((exportFolder / "zz").string() + " 是符号链接"), std::string::npos) << text;
+        for (const std::string& folder : c.realFolders)
+            EXPECT_NE(text.find((exportFolder / folder / "leak.html").string() + " 是符号链接"), std::string::npos)
+                << text;
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(project).parent_path())) {
+            EXPECT_NE(entry.path().filename(), "leak.html") << entry.path();
+            EXPECT_FALSE(entry.is_symlink()) << entry.path();
+        }
+    }
 }
 
 // The escaped href names the file it spells; the course's copy of the UTF-8 page without a
@@ -227,7 +298,7 @@ TEST_F(WctImportTest, AManifestThatDoesNotParseSaysWhyInChinese)
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE manifest [\n<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n]>\n"
          "<manifest><organizations><organization><title>t</title><item><title>&a;</title></item>"
          "</organization></organizations></manifest>",
-         "的实体引用构成循环"},
+         "第6行的实体引用构成循环"},
         {"<manifest><organizations>", "文件不完整"},
         {"<manifest><organizations></manifest>", "不配对"},
         {"<manifest><organizations><organization><title>&nowhere;</title></organization></organizations></manifest>",

@@ -1,6 +1,7 @@
 #include "coursestore/NodeFile.h"
 #include "coursestore/NodeTransferTask.h"
 #include "foundation/FaultPoint.h"
+#include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/PeakMemory.h"
 #include "foundation/tests/support/Sanitizers.h"
@@ -322,8 +323,9 @@ TEST_F(NodeTransferTest, LinksOfAnExportAreNamedAndAPageWithHolesStaysAsSmall)
     ASSERT_TRUE(Tamrovel::Testing::ResetPeakResident());
     CNodeTransferTask task;
     EXPECT_FALSE(task.Execute(false, receiver, exportFolder, nullptr));
-    if (!Tamrovel::Testing::kAddressSanitizer)
+    if (!Tamrovel::Testing::kAddressSanitizer) {
         EXPECT_LT(Tamrovel::Testing::PeakResidentBytes(), std::uint64_t{256} << 20);
+    }
 
     std::vector<std::pair<std::string, std::string>> skipped;
     for (const auto& entry : task.GetSkipped())
@@ -340,6 +342,107 @@ TEST_F(NodeTransferTest, LinksOfAnExportAreNamedAndAPageWithHolesStaysAsSmall)
     EXPECT_FALSE(fs::exists(fs::symlink_status(receiver.GetFolder() / "secret.txt")));
     EXPECT_EQ(fs::file_size(receiver.GetContentPath()), size);
     EXPECT_LT(Tamrovel::Testing::DiskBytes(receiver.GetContentPath()), std::uint64_t{1} << 20);
+}
+
+// An export carries a section's own folder and addresses a course may carry: content stored
+// elsewhere, a path leading out, a script address and links are left out of it and named, and
+// what it writes imports again.
+TEST_F(NodeTransferTest, AnExportLeavesOutWhatLiesOutsideAndNamesIt)
+{
+    struct Case {
+        const char* title;
+        int type;
+        std::string path;  // "%d" stands for the section's Id
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"绝对路径", NodeContentFile, "/etc/passwd", false},
+        {"上级路径", NodeContentFile, "N%d\\..\\..\\secret.doc", false},
+        {"别处的文件", NodeContentFile, "WebCT\\course1\\index.html", false},
+        {"脚本", NodeContentLink, "javascript:alert(1)", false},
+        {"本地文件", NodeContentLink, "file:///etc/passwd", false},
+        {"站内越界", NodeContentInSiteLink, "..\\..\\x.htm", false},
+        {"网址", NodeContentLink, "https://example.com/a", true},
+        {"自己的文件", NodeContentFile, "N%d\\a.doc", true},
+    };
+    CBookDatabase& db = source.GetDatabase();
+    std::vector<std::string> leftOut;
+    for (const Case& c : cases) {
+        CNodeFile child = top.AddChild(c.title);
+        MakeFile(child.GetFolder() / "a.doc", "doc");
+        ASSERT_TRUE(
+            db.SetNodeContent(child.GetId(), c.type, Tamrovel::FormatText(c.path.c_str(), child.GetId()), 0, "", ""));
+        if (!c.kept)
+            leftOut.push_back(std::string("栏目“") + c.title + "”");
+    }
+    const fs::path secret = MakeFile(source / "private" / "secret.txt", "secret");
+    CNodeFile linked = top.AddChild("链接文件");
+    fs::create_directories(linked.GetFolder());
+    fs::create_symlink(secret, linked.GetFolder() / "secret.txt");
+    CNodeFile linkedFolder = top.AddChild("链接文件夹");
+    fs::remove_all(linkedFolder.GetFolder());
+    fs::create_directory_symlink(secret.parent_path(), linkedFolder.GetFolder());
+
+    ASSERT_TRUE(Transfer(true, top));
+    std::vector<std::string> named;
+    for (const auto& [text, caption] : source.messages)
+        for (const std::string& line : Tamrovel::SplitLines(text))
+            if (line.find("：") != std::string::npos && line.rfind("以下", 0) != 0)
+                named.push_back(line);
+    ASSERT_EQ(source.messages.size(), 1u);
+    EXPECT_EQ(source.messages[0].second, "提示");
+    EXPECT_EQ(
+        source.messages[0].first.rfind("以下" + std::to_string(leftOut.size() + 2) + "项未能导出，其余内容已导出：", 0),
+        0u)
+        << source.messages[0].first;
+    ASSERT_EQ(named.size(), leftOut.size() + 2) << source.messages[0].first;
+    for (size_t i = 0; i < leftOut.size(); ++i)
+        EXPECT_EQ(named[i].rfind(leftOut[i] + "：", 0), 0u) << named[i];
+    EXPECT_EQ(named[leftOut.size()].rfind((linked.GetFolder() / "secret.txt").string() + "（栏目“链接文件”）：", 0), 0u);
+    EXPECT_EQ(named[leftOut.size() + 1].rfind(linkedFolder.GetFolder().string() + "（栏目“链接文件夹”）：", 0), 0u);
+
+    const std::string index = Tamrovel::FromCp936(ReadBytes(exportFolder / "NodeInfo.tni"));
+    for (const char* foreign : {"/etc", "..", "javascript", "file:", "WebCT"})
+        EXPECT_EQ(index.find(foreign), std::string::npos) << foreign << "\n" << index;
+    for (const auto& entry : fs::recursive_directory_iterator(exportFolder))
+        EXPECT_FALSE(entry.is_symlink() || entry.path().filename() == "secret.txt") << entry.path();
+
+    CNodeFile receiver = target.Root().AddChild("接收");
+    ASSERT_TRUE(Transfer(false, receiver));
+    CNodeFileList children;
+    receiver.GetChildren(children);
+    ASSERT_EQ(children.size(), cases.size() + 4);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(children[i + 2]->GetType(), cases[i].kept ? cases[i].type : NodeContentNone) << cases[i].title;
+}
+
+// The files an export's index names as sections' content and the export lacks are named by the
+// import; the sections come in without them.
+TEST_F(NodeTransferTest, FilesTheIndexNamesAndTheExportLacksAreNamed)
+{
+    ASSERT_TRUE(Transfer(true, top));
+    const auto first = ChildAt(top, 0);
+    const std::string file = fs::path(first->GetContentPath()).filename().string();
+    fs::remove(exportFolder / "1" / file);
+    fs::remove(exportFolder / "0" / "Content.htm");
+
+    CNodeFile receiver = target.Root().AddChild("接收");
+    CNodeTransferTask task;
+    EXPECT_FALSE(task.Execute(false, receiver, exportFolder, nullptr));
+    std::vector<std::pair<std::string, std::string>> skipped;
+    for (const auto& entry : task.GetSkipped())
+        skipped.emplace_back(entry.path, entry.reason);
+    EXPECT_EQ(skipped,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {(exportFolder / "0" / "Content.htm").string(), "导出文件夹中没有栏目“导出”的这个文件，栏目缺少它"},
+                  {(exportFolder / "1" / file).string(), "导出文件夹中没有栏目“第一节”的这个文件，栏目缺少它"},
+              }));
+    ASSERT_EQ(target.messages.size(), 1u);
+    EXPECT_EQ(target.messages[0].first.rfind("以下2项未能导入，其余内容已导入：", 0), 0u);
+    EXPECT_EQ(Shape(receiver),
+              (Tree{"接收",
+                    NodeContentPage,
+                    {{"第一节", NodeContentFile, {{"链接", NodeContentLink, {}}}}, {"第二节", NodeContentNone, {}}}}));
 }
 
 TEST_F(NodeTransferTest, EmptyIndexImportsNothing)
