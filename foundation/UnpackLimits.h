@@ -1,7 +1,7 @@
 #pragma once
 // How much an archive from outside may unpack to, whatever it claims: a small archive must not
 // unpack to gigabytes, nor to more entries than a reader of it can hold. Each reader of archives
-// gives its own limits (kZipLimits, kTemplateLimits).
+// gives the limits of what it reads (the zip reader's kZipLimits, for one).
 
 #include <cstdint>
 
