@@ -35,14 +35,6 @@ std::vector<std::string> ListNames(const fs::path& folder, bool folders)
     return names;
 }
 
-fs::path WithoutTrailingSlash(fs::path folder)
-{
-    std::string text = folder.string();
-    if (text.size() > 1 && text.back() == '/')
-        return text.substr(0, text.size() - 1);
-    return folder;
-}
-
 int HexTextToInt(std::string_view text)
 {
     int value = 0;
@@ -61,8 +53,8 @@ int HexTextToInt(std::string_view text)
 CSiteTemplates::CSiteTemplates(fs::path root) : CSiteTemplates(std::move(root), {}) {}
 
 CSiteTemplates::CSiteTemplates(fs::path root, fs::path userRoot)
-    : m_root(WithoutTrailingSlash(std::move(root))),
-      m_userRoot(WithoutTrailingSlash(std::move(userRoot)))
+    : m_root(Tamrovel::File::WithoutTrailingSlash(root)),
+      m_userRoot(Tamrovel::File::WithoutTrailingSlash(userRoot))
 {
 }
 

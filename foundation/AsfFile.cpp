@@ -241,6 +241,17 @@ void CopyRange(int in, const std::filesystem::path& inPath, uint64_t offset, uin
     }
 }
 
+// The size of the padding object that puts the packets of a header this size (unpadded) where
+// they stood (dataOffset) modulo kPacketAlignment; 0 for none.
+uint64_t HeaderPadding(uint64_t unpadded, uint64_t dataOffset)
+{
+    uint64_t padding = (dataOffset % kPacketAlignment + kPacketAlignment - unpadded % kPacketAlignment) %
+                       kPacketAlignment;
+    if (padding != 0 && padding < kObjectHead)
+        padding += kPacketAlignment;
+    return padding;
+}
+
 }  // namespace
 
 Guid Guid::Parse(const char* text)
@@ -876,11 +887,7 @@ std::string CAsfFile::BuildHeader() const
     for (Replacement& r : replacements)
         if (r.changed && !r.written)
             add(r);
-    const uint64_t unpadded = kHeaderHead + children.size();
-    uint64_t padding = (m_dataOffset % kPacketAlignment + kPacketAlignment - unpadded % kPacketAlignment) %
-                       kPacketAlignment;
-    if (padding != 0 && padding < kObjectHead)
-        padding += kPacketAlignment;
+    const uint64_t padding = HeaderPadding(kHeaderHead + children.size(), m_dataOffset);
     if (padding != 0) {
         children += MakeObject(Guids::PaddingObject, std::string(padding - kObjectHead, '\0'));
         ++count;

@@ -14,22 +14,10 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
-std::string LibraryText(archive* reader)
+// The library's own (English) words are not shown: the sentence says what failed.
+CRunException Damaged()
 {
-    const char* text = archive_error_string(reader);
-    return text ? text : "";
-}
-
-// Our sentence with the library's own words after it in brackets.
-CRunException WithDetail(const std::string& sentence, archive* reader)
-{
-    const std::string detail = LibraryText(reader);
-    return CRunException(sentence + (detail.empty() ? std::string() : "（" + detail + "）") + "！");
-}
-
-CRunException Damaged(archive* reader)
-{
-    return WithDetail("压缩文件已损坏", reader);
+    return CRunException("压缩文件已损坏！");
 }
 
 // A reader of the bytes as a zip archive whose entries are those of its central directory, as
@@ -42,7 +30,7 @@ ArchivePtr OpenReader(std::string_view bytes)
     archive_read_support_format_zip_seekable(reader.get());
     static const char kNothing = 0;
     if (archive_read_open_memory(reader.get(), bytes.empty() ? &kNothing : bytes.data(), bytes.size()) != ARCHIVE_OK)
-        throw WithDetail("文件不是可以读取的ZIP压缩文件", reader.get());
+        throw CRunException("文件不是可以读取的ZIP压缩文件！");
     return reader;
 }
 
@@ -53,7 +41,7 @@ bool NextEntry(archive* reader, archive_entry*& entry)
     if (result == ARCHIVE_EOF)
         return false;
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN)
-        throw Damaged(reader);
+        throw Damaged();
     return true;
 }
 
@@ -67,7 +55,7 @@ std::string EntryName(archive_entry* entry)
 
 }  // namespace
 
-CZipArchive::CZipArchive(std::string_view bytes, const ZipLimits& limits) : m_bytes(bytes), m_limits(limits)
+CZipArchive::CZipArchive(std::string_view bytes, const UnpackLimits& limits) : m_bytes(bytes), m_limits(limits)
 {
     const ArchivePtr reader = OpenReader(m_bytes);
     archive_entry* entry = nullptr;
@@ -108,7 +96,7 @@ std::map<std::string, std::string> CZipArchive::Read(const std::set<std::string>
             if (got == 0)
                 break;
             if (got < 0)
-                throw Damaged(reader.get());
+                throw Damaged();
             if (data.size() + static_cast<std::uint64_t>(got) > room)
                 throw CRunException(tooBig);
             data.append(block, static_cast<size_t>(got));

@@ -7,7 +7,8 @@
 //     const CZipArchive zip(bytes);                        // throws when no zip archive
 //     std::map<std::string, std::string> parts = zip.Read({"ppt/presentation.xml"});
 
-#include <cstddef>
+#include "foundation/UnpackLimits.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -17,18 +18,14 @@
 
 namespace Tamrovel::File {
 
-struct ZipLimits {
-    size_t maxEntries = 20000;
-    std::uint64_t maxEntryBytes = std::uint64_t{32} << 20;
-    // Over all reads of one CZipArchive.
-    std::uint64_t maxTotalBytes = std::uint64_t{128} << 20;
-};
+// An Office document's parts: the total is over all reads of one CZipArchive.
+inline constexpr UnpackLimits kZipLimits{20000, std::uint64_t{32} << 20, std::uint64_t{128} << 20};
 
 class CZipArchive {
 public:
     // Reads the archive's list of entries. Throws CRunException when the bytes are no zip archive
     // this reader can read, or list more entries than the limit. The bytes must outlive the object.
-    explicit CZipArchive(std::string_view bytes, const ZipLimits& limits = {});
+    explicit CZipArchive(std::string_view bytes, const UnpackLimits& limits = kZipLimits);
 
     // The names of the file entries as the archive stores them (UTF-8), in the archive's order.
     const std::vector<std::string>& Names() const { return m_names; }
@@ -39,7 +36,7 @@ public:
 
 private:
     std::string_view m_bytes;
-    ZipLimits m_limits;
+    UnpackLimits m_limits;
     std::vector<std::string> m_names;
     mutable std::uint64_t m_nRead = 0;
 };

@@ -11,6 +11,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/Progress.h"
+#include "foundation/tests/support/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,15 @@ std::map<std::string, uintmax_t> Listing(const fs::path& folder)
         listing[relative] = entry.is_regular_file() && !database ? entry.file_size() : 0;
     }
     return listing;
+}
+
+// The names in the folder.
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 // Stops the upgrade at the first report at or past the position: tells the parent through the
@@ -279,12 +289,6 @@ TEST_F(UpgradeCrashTest, AKilledUpgradesScratchGoesAtTheNextStartWhateverTheTarg
 TEST_F(UpgradeCrashTest, TheScratchListKeepsTheFolderOfEveryRunningUpgrade)
 {
     UseProgramFolderOfItsOwn();
-    const auto entries = [](const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        return names;
-    };
     // An upgrade held at each step until it reports its progress, beside a start or an upgrade.
     bool reachedProgress = false;
     for (std::int64_t step = 1; !reachedProgress && step < 400; ++step) {
@@ -316,16 +320,22 @@ TEST_F(UpgradeCrashTest, TheScratchListKeepsTheFolderOfEveryRunningUpgrade)
                 }
             }
             const CUpgradeDlgLogic next(programFolder);
-            EXPECT_EQ(entries(running), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
-            EXPECT_EQ(entries(other), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+            EXPECT_EQ(Entries(running), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+            EXPECT_EQ(Entries(other), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
             if (reachedProgress)
                 break;
         }
     }
     EXPECT_TRUE(reachedProgress) << "the upgrade never reached its first progress report";
+}
 
-    // A start held at each step while it rewrites the list (one folder of it is done with, the
-    // other holds a scratch still running), beside an upgrade.
+// A start held at each step of its clean-up, beside an upgrade that notes its folder meanwhile: one
+// folder of the list holds a killed upgrade's scratch, which the start removes between its reading
+// of the list and its taking of the list's lock, the other a scratch still running. Killed then,
+// the upgrade's folder is in the list for the next start all the same.
+TEST_F(UpgradeCrashTest, AStartKeepsTheFolderAnUpgradeNotedWhileItCleared)
+{
+    UseProgramFolderOfItsOwn();
     const fs::path done = root / "done";
     const fs::path busy = root / "busy";
     fs::create_directories(done);
@@ -337,6 +347,7 @@ TEST_F(UpgradeCrashTest, TheScratchListKeepsTheFolderOfEveryRunningUpgrade)
         const fs::path listFolder = CProjectUpgrade::ScratchListFolder(programFolder);
         fs::create_directories(listFolder);
         WriteBytes(listFolder / CProjectUpgrade::ScratchFolderList, done.string() + "\n" + busy.string() + "\n");
+        ASSERT_TRUE(Tamrovel::Testing::LeaveScratchOfKilledMaker(done / "课程"));
         const fs::path running = root / ("beside" + std::to_string(step));
         fs::create_directories(running);
         {
@@ -353,8 +364,9 @@ TEST_F(UpgradeCrashTest, TheScratchListKeepsTheFolderOfEveryRunningUpgrade)
             ASSERT_EQ(upgradeAt, 's');
         }
         const CUpgradeDlgLogic next(programFolder);
-        EXPECT_EQ(entries(running), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
-        EXPECT_EQ(entries(busy), std::vector<std::string>{runningHere.Path().filename().string()});
+        EXPECT_EQ(Entries(running), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+        EXPECT_EQ(Entries(done), std::vector<std::string>{}) << "a killed upgrade's scratch stays";
+        EXPECT_EQ(Entries(busy), std::vector<std::string>{runningHere.Path().filename().string()});
     }
     EXPECT_TRUE(startEnded) << "the start never ended";
 }

@@ -4,11 +4,14 @@
 #include "desktop/DocBridge.h"
 #include "support/TestFiles.h"
 
+#include "foundation/tests/support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -25,15 +28,13 @@ public:
     {
         const fs::path script = MakeFile(m_folder / "soffice", "#!/bin/sh\n" + body);
         fs::permissions(script, fs::perms::owner_all);
-        m_oldPath = std::getenv("PATH");
-        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath).c_str(), 1);
+        m_path.emplace("PATH", m_folder.Path().string() + ":" + std::getenv("PATH"));
     }
-    ~CFakeOffice() { setenv("PATH", m_oldPath.c_str(), 1); }
     fs::path operator/(const std::string& name) const { return m_folder / name; }
 
 private:
     CTempFolder m_folder;
-    std::string m_oldPath;
+    std::optional<Testing::CScopedVariable> m_path;
 };
 
 // Gone, or a zombie waiting for whoever adopted it.
@@ -122,14 +123,14 @@ TEST(DocBridge, EachFailureOfAConversionHasItsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<CFakeOffice> office;
-        const std::string oldPath = std::getenv("PATH");
+        std::optional<Testing::CScopedVariable> noOffice;
         if (c.office)
             office = std::make_unique<CFakeOffice>(c.office);
         else
-            setenv("PATH", temp.Path().c_str(), 1);
+            noOffice.emplace("PATH", temp.Path().string());
         OfficeFailure failure = OfficeFailure::None;
         EXPECT_FALSE(SaveOfficeFileAsHtm(source, temp / "out/page.htm", 0, &failure));
-        setenv("PATH", oldPath.c_str(), 1);
+        noOffice.reset();
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(OfficeFailureReason(failure), c.reason);
         EXPECT_FALSE(fs::exists(temp / "out/page.htm"));

@@ -38,10 +38,10 @@ TEST(ZipArchive, RefusesWhatIsNoZipArchiveOrIsDamaged)
         const char* expected;
     };
     const Case cases[] = {
-        {"empty", "", "文件不是可以读取的ZIP压缩文件"},
-        {"text", "这不是压缩文件", "文件不是可以读取的ZIP压缩文件"},
-        {"cut short", zip.substr(0, zip.size() - 10), "文件不是可以读取的ZIP压缩文件"},
-        {"data scrambled", scrambled, "压缩文件已损坏"},
+        {"empty", "", "文件不是可以读取的ZIP压缩文件！"},
+        {"text", "这不是压缩文件", "文件不是可以读取的ZIP压缩文件！"},
+        {"cut short", zip.substr(0, zip.size() - 10), "文件不是可以读取的ZIP压缩文件！"},
+        {"data scrambled", scrambled, "压缩文件已损坏！"},
     };
     for (const Case& c : cases) {
         try {
@@ -49,7 +49,8 @@ TEST(ZipArchive, RefusesWhatIsNoZipArchiveOrIsDamaged)
             archive.Read({"a.xml", "b.xml"});
             ADD_FAILURE() << c.name << " was read";
         } catch (const CRunException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << c.name << ": " << e.what();
+            // What failed, in our words alone: the archive library's English is not shown.
+            EXPECT_STREQ(e.what(), c.expected) << c.name;
         }
     }
 }
@@ -59,21 +60,29 @@ TEST(ZipArchive, AnEntryOrAllEntriesBeyondTheLimitsAreNotUnpacked)
     // 40 MB of zeros deflate to some 40 kB: a zip bomb in small.
     const std::string zip = Testing::MakeZip({{"bomb.xml", std::string(40 << 20, '\0')}, {"small.xml", "<x/>"}});
     ASSERT_LT(zip.size(), 1u << 20);
-    const CZipArchive archive(zip);
-    EXPECT_EQ(archive.Read({"small.xml"}).at("small.xml"), "<x/>");
-    try {
-        archive.Read({"bomb.xml"});
-        ADD_FAILURE() << "the bomb was unpacked";
-    } catch (const CRunException& e) {
-        EXPECT_STREQ(e.what(), "压缩文件中的 bomb.xml 解压后太大！");
+    // Whether the directory gives the size or claims one well within the limit: the bytes count.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } bombs[] = {{"the size given", zip}, {"a small size claimed", Testing::WithClaimedSize(zip, "bomb.xml", 100)}};
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        const CZipArchive archive(bomb.bytes);
+        EXPECT_EQ(archive.Read({"small.xml"}).at("small.xml"), "<x/>");
+        try {
+            archive.Read({"bomb.xml"});
+            ADD_FAILURE() << "the bomb was unpacked";
+        } catch (const CRunException& e) {
+            EXPECT_STREQ(e.what(), "压缩文件中的 bomb.xml 解压后太大！");
+        }
     }
 
     // Entries each within the limit, together beyond it; and more entries than allowed.
     const std::string three = Testing::MakeZip(
         {{"1.xml", std::string(600, '1')}, {"2.xml", std::string(600, '2')}, {"3.xml", "3"}});
-    const CZipArchive limited(three, ZipLimits{10, 1000, 1000});
+    const CZipArchive limited(three, UnpackLimits{10, 1000, 1000});
     EXPECT_EQ(limited.Read({"1.xml"}).size(), 1u);
     EXPECT_THROW(limited.Read({"2.xml"}), CRunException);
     EXPECT_EQ(limited.Read({"3.xml"}).at("3.xml"), "3");
-    EXPECT_THROW(CZipArchive(three, ZipLimits{2, 1000, 1000}), CRunException);
+    EXPECT_THROW(CZipArchive(three, UnpackLimits{2, 1000, 1000}), CRunException);
 }

@@ -62,6 +62,38 @@ std::string RemoteChild(const std::string& remotePath, const std::string& name)
     return AppendSeparator(remotePath, '\\') + name;
 }
 
+// The entries of the folder in name order ignoring case.
+std::vector<fs::directory_entry> SortedEntries(const fs::path& folder)
+{
+    std::vector<fs::directory_entry> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        found.push_back(*it);
+    if (error)
+        throw CRunException("无法读取文件夹 " + folder.string() + " ！");
+    std::sort(found.begin(), found.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return LessNoCase(a.path().filename().string(), b.path().filename().string());
+    });
+    return found;
+}
+
+// The task that deletes the server's entry in the folder at remotePath, which the local folder lacks.
+MirrorFileTask* DeleteTask(CCourseMgrSession& session, const std::string& remotePath, const MirrorFileEntry& other)
+{
+    auto* work = new MirrorFileTask(session);
+    work->remotePath = RemoteChild(remotePath, other.Name);
+    // A name that is no CP936 text goes back as the server listed it, so that the delete names
+    // that very file.
+    if (!IsCp936Text(other.ListedName))
+        work->listedRemotePath = ToCp936(AppendSeparator(remotePath, '\\')) + other.ListedName;
+    work->isDirectory = other.IsDirectory ? 1 : 0;
+    work->size = static_cast<long>(other.Size);
+    work->lastWriteTime = other.LastWriteTime;
+    work->kind = MirrorFileTask::KindDelete;
+    work->refusal = ServerNameRefusal(other, work->remotePath);
+    return work;
+}
+
 }  // namespace
 
 FolderMirrorJob::FolderMirrorJob(Sync::IJobView* jobView, Sync::ITaskListener* taskListener, long value,
@@ -108,18 +140,8 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
 {
     if (PlanStopped())
         return;
-    std::vector<fs::directory_entry> found;
-    std::error_code error;
-    for (fs::directory_iterator it(localFolder, error), end; !error && it != end; it.increment(error))
-        found.push_back(*it);
-    if (error)
-        throw CRunException("无法读取文件夹 " + localFolder.string() + " ！");
-    std::sort(found.begin(), found.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return LessNoCase(a.path().filename().string(), b.path().filename().string());
-    });
-
     std::vector<LocalEntry> local;
-    for (const fs::directory_entry& item : found) {
+    for (const fs::directory_entry& item : SortedEntries(localFolder)) {
         const std::string name = item.path().filename().string();
         struct stat info {};
         if (File::IsHiddenName(name) || ::lstat(item.path().c_str(), &info) != 0)
@@ -180,18 +202,7 @@ void FolderMirrorJob::Walk(CCourseMgrSession& walkSession, const fs::path& local
     for (const MirrorFileEntry& other : server) {
         if (localNames.contains(ToLowerAscii(other.Name)))
             continue;
-        auto* work = new MirrorFileTask(*session);
-        work->remotePath = RemoteChild(remotePath, other.Name);
-        // A name that is no CP936 text goes back as the server listed it, so that the delete
-        // names that very file.
-        if (!IsCp936Text(other.ListedName))
-            work->listedRemotePath = ToCp936(AppendSeparator(remotePath, '\\')) + other.ListedName;
-        work->isDirectory = other.IsDirectory ? 1 : 0;
-        work->size = static_cast<long>(other.Size);
-        work->lastWriteTime = other.LastWriteTime;
-        work->kind = MirrorFileTask::KindDelete;
-        work->refusal = ServerNameRefusal(other, work->remotePath);
-        AddTask(work, -1, 0);
+        AddTask(DeleteTask(*session, remotePath, other), -1, 0);
     }
 }
 

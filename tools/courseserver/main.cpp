@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -39,36 +40,50 @@ int Usage()
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    using namespace Tamrovel::CourseServer;
+struct Options {
     int port = -1;
     std::string dataDir;
     bool testPages = false;
     std::size_t maxBody = std::size_t{1} << 30;
     pid_t parent = 0;
     std::string requestLog;
+};
+
+// The options of the command line; none when it is not as Usage says.
+std::optional<Options> ParseArguments(int argc, char** argv)
+{
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc)
-            port = std::atoi(argv[++i]);
+            options.port = std::atoi(argv[++i]);
         else if (arg == "--data" && i + 1 < argc)
-            dataDir = argv[++i];
+            options.dataDir = argv[++i];
         else if (arg == "--test-pages")
-            testPages = true;
+            options.testPages = true;
         else if (arg == "--max-body" && i + 1 < argc)
-            maxBody = static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10));
+            options.maxBody = static_cast<std::size_t>(std::strtoull(argv[++i], nullptr, 10));
         else if (arg == "--parent" && i + 1 < argc)
-            parent = static_cast<pid_t>(std::atol(argv[++i]));
+            options.parent = static_cast<pid_t>(std::atol(argv[++i]));
         else if (arg == "--request-log" && i + 1 < argc)
-            requestLog = argv[++i];
+            options.requestLog = argv[++i];
         else
-            return Usage();
+            return std::nullopt;
     }
-    if (port < 0 || port > 65535 || dataDir.empty())
+    if (options.port < 0 || options.port > 65535 || options.dataDir.empty())
+        return std::nullopt;
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace Tamrovel::CourseServer;
+    const std::optional<Options> options = ParseArguments(argc, argv);
+    if (!options)
         return Usage();
+    const auto& [port, dataDir, testPages, maxBody, parent, requestLog] = *options;
     if (parent > 0) {
         // A test that crashes runs no clean-up: its server must not outlive it and keep the
         // test's output open. A parent that ended before the signal was asked for is seen here.

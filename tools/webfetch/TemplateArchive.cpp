@@ -56,7 +56,7 @@ void WriteEntryData(archive* reader, const fs::path& path, std::uint64_t claimed
     }
     if (result != ARCHIVE_EOF) {
         ::close(fd);
-        throw UnpackError(std::string("模板压缩包已损坏：") + archive_error_string(reader));
+        throw UnpackError("模板压缩包已损坏");
     }
     if (written != claimed && ::ftruncate(fd, static_cast<off_t>(claimed)) != 0) {
         ::close(fd);
@@ -138,7 +138,7 @@ File::CTemporaryFolder MakeSiblingFolder(const fs::path& target, const char* tag
 
 namespace {
 
-void UnpackInto(archive* reader, const fs::path& scratch, const UnpackLimits& limits,
+void UnpackInto(archive* reader, const fs::path& scratch, const File::UnpackLimits& limits,
                 const std::function<bool()>& cancelled)
 {
     std::uint64_t entries = 0;
@@ -164,7 +164,7 @@ void UnpackInto(archive* reader, const fs::path& scratch, const UnpackLimits& li
         if (type != AE_IFREG)
             throw UnpackError("模板压缩包中有不允许的条目：" + name);
         const la_int64_t size = archive_entry_size(entry);
-        if (size < 0 || static_cast<std::uint64_t>(size) > limits.maxFileBytes ||
+        if (size < 0 || static_cast<std::uint64_t>(size) > limits.maxEntryBytes ||
             static_cast<std::uint64_t>(size) > limits.maxTotalBytes - total)
             throw UnpackError("模板压缩包中的文件太大：" + name);
         total += static_cast<std::uint64_t>(size);
@@ -173,18 +173,19 @@ void UnpackInto(archive* reader, const fs::path& scratch, const UnpackLimits& li
         WriteEntryData(reader, scratch / relative, static_cast<std::uint64_t>(size), cancelled);
     }
     if (result != ARCHIVE_EOF)
-        throw UnpackError(std::string("模板压缩包已损坏：") + archive_error_string(reader));
+        throw UnpackError("模板压缩包已损坏");
 }
 
 }  // namespace
 
-void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const UnpackLimits& limits,
+void UnpackTemplate(const fs::path& archivePath, const fs::path& target, const File::UnpackLimits& limits,
                     const std::function<bool()>& cancelled)
 {
     ArchivePtr reader(archive_read_new(), archive_read_free);
     archive_read_support_format_tar(reader.get());
+    // The library's own (English) words are not shown: what failed is said in ours.
     if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK)
-        throw UnpackError(std::string("无法读取模板压缩包：") + archive_error_string(reader.get()));
+        throw UnpackError("无法读取模板压缩包");
 
     // Removed with what it holds unless it became the target.
     const File::CTemporaryFolder scratch = MakeSiblingFolder(target, "webfetch");

@@ -6,6 +6,7 @@
 // was written, so a refused, failed or cancelled unpack leaves the target as it was.
 
 #include "foundation/AtomicFile.h"
+#include "foundation/UnpackLimits.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,11 +16,8 @@
 
 namespace Tamrovel::WebFetch {
 
-struct UnpackLimits {
-    std::uint64_t maxEntries = 100000;
-    std::uint64_t maxFileBytes = std::uint64_t{2} << 30;
-    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
-};
+// A site template: many files, some of them videos.
+inline constexpr File::UnpackLimits kTemplateLimits{100000, std::uint64_t{2} << 30, std::uint64_t{4} << 30};
 
 // A refused or failed unpack; the text says why, for the user.
 class UnpackError : public std::runtime_error {
@@ -35,7 +33,7 @@ std::filesystem::path ConfinedEntryPath(const std::string& name);
 // meanwhile, stops the unpack with UnpackError. Throws UnpackError; nothing of the unpack is left
 // behind then.
 void UnpackTemplate(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    const UnpackLimits& limits = {}, const std::function<bool()>& cancelled = {});
+                    const File::UnpackLimits& limits = kTemplateLimits, const std::function<bool()>& cancelled = {});
 
 // A scratch folder beside target for "<name>.<tag>" (CTemporaryFolder), made now; throws
 // UnpackError when it cannot be made.

@@ -43,4 +43,30 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entr
     return zip;
 }
 
+std::string WithClaimedSize(std::string zip, const std::string& name, std::uint32_t size)
+{
+    // A central directory record: its signature, the unpacked size at 24, the name's length at 28,
+    // the offset of the entry's local header at 42 and the name at 46. The local header gives the
+    // unpacked size at 22.
+    const std::string signature("PK\x01\x02", 4);
+    const auto number = [&](size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(zip[at + i]);
+        return value;
+    };
+    const auto claim = [&](size_t at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = static_cast<char>(size >> (8 * i));
+    };
+    for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1)) {
+        if (at + 46 > zip.size() || zip.compare(at + 46, number(at + 28, 2), name) != 0)
+            continue;
+        claim(at + 24);
+        claim(number(at + 42, 4) + 22);
+        return zip;
+    }
+    throw std::runtime_error("no zip entry " + name);
+}
+
 }  // namespace Tamrovel::Testing

@@ -54,6 +54,21 @@ std::vector<std::string> BrokenPageLinks(const std::string& body, const fs::path
     return broken;
 }
 
+// How many nodes carry each Id; Id 0 on other than one node, and any other Id that repeats, are
+// violations.
+std::map<std::string, int> CountIds(const std::vector<xmlNodePtr>& nodes, std::vector<std::string>& violations)
+{
+    std::map<std::string, int> ids;
+    for (xmlNodePtr element : nodes)
+        ++ids[GetAttributeText(element, "Id", "(none)")];
+    if (ids["0"] != 1)
+        violations.push_back("Id 为 0 的节点有 " + std::to_string(ids["0"]) + " 个");
+    for (const auto& [id, count] : ids)
+        if (count > 1 && id != "0")
+            violations.push_back("Id " + id + " 出现了 " + std::to_string(count) + " 次");
+    return ids;
+}
+
 }  // namespace
 
 std::vector<std::string> PackageViolations(const fs::path& package)
@@ -74,14 +89,7 @@ std::vector<std::string> PackageViolations(const fs::path& package)
         return violations;
     }
     const std::vector<xmlNodePtr> nodes = store.SelectNodes([](xmlNodePtr) { return true; });
-    std::map<std::string, int> ids;
-    for (xmlNodePtr element : nodes)
-        ++ids[GetAttributeText(element, "Id", "(none)")];
-    if (ids["0"] != 1)
-        violations.push_back("Id 为 0 的节点有 " + std::to_string(ids["0"]) + " 个");
-    for (const auto& [id, count] : ids)
-        if (count > 1 && id != "0")
-            violations.push_back("Id " + id + " 出现了 " + std::to_string(count) + " 次");
+    const std::map<std::string, int> ids = CountIds(nodes, violations);
 
     for (xmlNodePtr element : nodes) {
         const std::string id = GetAttributeText(element, "Id", "");

@@ -269,15 +269,15 @@ TEST(TemplateArchiveTest, LimitsAndLinksAreRefused)
     struct Case {
         const char* name;
         std::vector<RawEntry> entries;
-        UnpackLimits limits;
+        Tamrovel::File::UnpackLimits limits;
     };
     const Case cases[] = {
-        {"a hard link", {{"a", '0', "x"}, {"b", '1', "", "a"}}, {}},
-        {"a device", {{"dev", '3', ""}}, {}},
+        {"a hard link", {{"a", '0', "x"}, {"b", '1', "", "a"}}, kTemplateLimits},
+        {"a device", {{"dev", '3', ""}}, kTemplateLimits},
         {"too many entries", {{"a", '0', "x"}, {"b", '0', "y"}, {"c", '0', "z"}}, {2, 100, 100}},
         {"too large in all", {{"a", '0', "xxxx"}, {"b", '0', "yyyy"}}, {10, 100, 6}},
-        {"a file over a folder", {{"a/b", '0', "x"}, {"a", '0', "y"}}, {}},
-        {"a size longer than the data", {{"a", '0', "", "", 4096}}, {}},
+        {"a file over a folder", {{"a/b", '0', "x"}, {"a", '0', "y"}}, kTemplateLimits},
+        {"a size longer than the data", {{"a", '0', "", "", 4096}}, kTemplateLimits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +287,14 @@ TEST(TemplateArchiveTest, LimitsAndLinksAreRefused)
         EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"a.tar"}));
     }
     const fs::path archive = folder.Path() / "a.tar";
+    // What failed, in our words alone: the archive library's English is not shown.
+    WriteFile(archive, "this is not an archive");
+    try {
+        UnpackTemplate(archive, folder.Path() / "target");
+        ADD_FAILURE() << "no archive was unpacked";
+    } catch (const UnpackError& e) {
+        EXPECT_STREQ(e.what(), "无法读取模板压缩包");
+    }
     WriteFile(archive, MakeTar({{"dir/", '5', ""}, {"dir/a.txt", '0', "hello"}}));
     UnpackTemplate(archive, folder.Path() / "target");
     EXPECT_EQ(ReadFile(folder.Path() / "target" / "dir" / "a.txt"), "hello");
