@@ -362,7 +362,7 @@ void CWctImport::Step()
 
 std::string CWctImport::ResultText() const
 {
-    std::string text = "导入完成！\n导入了 " + std::to_string(m_nImported) + " 个栏目";
+    std::string text = "ok!\n导入了 " + std::to_string(m_nImported) + " 个栏目";
     text += m_nSkipped > 0 ? "，跳过了 " + std::to_string(m_nSkipped) + " 个项目。" : "。";
     if (m_strContentFolder.empty())
         text += "\n导出文件夹中没有课程内容文件夹，没有拷贝内容。";

@@ -53,7 +53,7 @@ TEST(PackLoaderUiTest, PackLoaderImportsAWebCtExport)
         const auto messages = ClickFor(hook, &dialog, CWctImportDlg::IDC_START);
         hook.onMessage = nullptr;
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, "导入完成！\n导入了 6 个栏目。");
+        EXPECT_EQ(messages[0].text, "ok!\n导入了 6 个栏目。");
         EXPECT_EQ(messages[0].caption, "完成");
         auto* gauge = static_cast<wxGauge*>(dialog.FindWindow(CWctImportDlg::IDC_PROGRESS));
         // The bar shows the percentage of the six items: full once all are in.

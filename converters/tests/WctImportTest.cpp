@@ -104,7 +104,7 @@ TEST_F(WctImportTest, WebCtPackagerExport)
     EXPECT_EQ(importer->GetTotal(), 6);
     EXPECT_EQ(positions.front(), 0);
     EXPECT_EQ(positions.back(), 100);
-    EXPECT_EQ(importer->ResultText(), "导入完成！\n导入了 6 个栏目。");
+    EXPECT_EQ(importer->ResultText(), "ok!\n导入了 6 个栏目。");
 
     // Kept as before: a second import adds every section again.
     Import(Fixtures / "latin1");
