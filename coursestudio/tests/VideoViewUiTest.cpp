@@ -277,8 +277,9 @@ TEST_F(VideoViewUiTest, FullScreenPlaysOnFromThePositionAndTheViewFromWhereItClo
     ASSERT_NE(view, nullptr);
     CMediaPlayer& player = *view->GetPlayer();
     ASSERT_TRUE(PumpUntil([&] { return player.Tell() > 1000; }, 20s)) << view->GetStatusText();
-    view->OnFullScreen();
+    // Read before the command: the view's player moves on a little until its pause has taken.
     const long long pausedAt = player.Tell();
+    view->OnFullScreen();
     EXPECT_TRUE(PumpUntil([&] { return player.GetState() == CMediaPlayer::State::paused; }, 5s));
     wxWindow* full = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
