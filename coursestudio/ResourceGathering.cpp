@@ -1,5 +1,6 @@
 #include "coursestudio/ResourceGathering.h"
 
+#include "coursestore/CourseFolder.h"
 #include "coursestore/PageUtil.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -223,6 +224,12 @@ void CResourceGathering::GatherResources(std::string& content, const PageAddress
 
 bool CResourceGathering::ClearUnusedResources(std::string_view content) const
 {
+    // Only a "res" folder of the course's own is cleared: not one outside the section folders, nor
+    // one reached through a link, whose files are someone else's.
+    if (!IsPathUnderFolder(m_strNodeResourceFolder, m_strResFolder, '/') ||
+        !CCourseFolder::RefuseSectionPath(m_strNodeResourceFolder, m_strResFolder.substr(m_strNodeResourceFolder.size()))
+             .empty())
+        return false;
     std::error_code ec;
     fs::directory_iterator it(m_strResFolder, ec);
     if (ec)

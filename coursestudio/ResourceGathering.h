@@ -70,7 +70,8 @@ public:
     void GatherResources(std::string& content, const PageAddresses& addresses, std::vector<ResourceCopy>& list) const;
 
     // Deletes the files directly in "res" whose names the content mentions neither as written nor
-    // percent-escaped; sub-folders are never touched. False when the folder cannot be read.
+    // percent-escaped; sub-folders and links are never touched. False when the folder cannot be
+    // read, or lies outside the section folders' folder or behind a link.
     bool ClearUnusedResources(std::string_view content) const;
 
 private:
