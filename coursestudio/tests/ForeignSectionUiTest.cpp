@@ -76,7 +76,7 @@ TEST(ForeignSectionUiTest, PathsOutOfTheCourseAreNamedNeverReadAndNeverWritten)
         EXPECT_NE(shown.find(notice), std::string::npos) << shown;
         EXPECT_EQ(shown.find("SECRET"), std::string::npos);
         EXPECT_EQ(shown.find("COLLEAGUE"), std::string::npos);
-        Tamrovel::Test::PumpEvents(500ms);
+        Tamrovel::Test::PumpEvents(1500ms);
         EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / c.shot));
 
         const size_t before = hook.messages.size();
@@ -91,8 +91,8 @@ TEST(ForeignSectionUiTest, PathsOutOfTheCourseAreNamedNeverReadAndNeverWritten)
 
     // The section's own page again, its "res" folder a link to the home's: cleaning leaves the
     // files there, and a page that became a link meanwhile is not written through.
-    ASSERT_TRUE(database.SetNodeContent(outside, NodeContentPage, "N" + std::to_string(outside) + "\\Content.htm", 0,
-                                        "", ""));
+    ASSERT_TRUE(
+        database.SetNodeContent(outside, NodeContentPage, "N" + std::to_string(outside) + "\\Content.htm", 0, "", ""));
     const fs::path ownFolder = nodes / ("N" + std::to_string(outside));
     fs::remove_all(ownFolder / "res");
     fs::create_directory_symlink(home / "res", ownFolder / "res");
@@ -116,6 +116,8 @@ TEST(ForeignSectionUiTest, PathsOutOfTheCourseAreNamedNeverReadAndNeverWritten)
     const fs::path page = ownFolder / "Content.htm";
     fs::remove(page);
     fs::create_symlink(home / "Content.htm", page);
+    std::string original;
+    ASSERT_TRUE(editor.GetEditorContent(original));
     ASSERT_TRUE(editor.SetEditorContent("<p>我的修改</p>"));
     before = hook.messages.size();
     command(CEditorView::ID_SAVE);
@@ -123,14 +125,16 @@ TEST(ForeignSectionUiTest, PathsOutOfTheCourseAreNamedNeverReadAndNeverWritten)
     EXPECT_EQ(hook.messages.back().text,
               "保存文件失败！\n页面 " + page.string() + " 没有保存：" + page.string() + " 是符号链接，已拒绝写入。");
     EXPECT_EQ(hook.messages.back().caption, "错误");
-    Tamrovel::Test::PumpEvents(300ms);
+    Tamrovel::Test::PumpEvents(1500ms);
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-save-through-link.png"));
     EXPECT_TRUE(fs::is_symlink(page));
     EXPECT_EQ(Read(home / "Content.htm"), "<p>COLLEAGUE</p>");
     EXPECT_EQ(Read(home / "secret.htm"), "<p>SECRET</p>");
-    // Leaving without the question: the page stays refused, the colleague's file as it was.
-    editor.DropChanges();
+    // The page as it was opened: leaving asks nothing, and the colleague's file stays as it was.
+    ASSERT_TRUE(editor.SetEditorContent(original));
+    before = hook.messages.size();
     kit.App().CloseCourse();
+    EXPECT_EQ(hook.messages.size(), before);
     EXPECT_EQ(Read(home / "Content.htm"), "<p>COLLEAGUE</p>");
 }
 
