@@ -144,6 +144,13 @@ CResourceGathering::CResourceGathering(const fs::path& pagePath, const fs::path&
 {
 }
 
+std::string CResourceGathering::ResFolderRefusal() const
+{
+    const fs::path res = File::WithoutTrailingSlash(m_strResFolder);
+    return CCourseFolder::RefuseSectionPath(
+        m_strNodeResourceFolder, res.lexically_relative(File::WithoutTrailingSlash(m_strNodeResourceFolder)).string());
+}
+
 bool CResourceGathering::ResolveResource(std::string_view address, ResourceCopy& record,
                                          const std::vector<std::string>* takenNames) const
 {
@@ -224,11 +231,8 @@ void CResourceGathering::GatherResources(std::string& content, const PageAddress
 
 bool CResourceGathering::ClearUnusedResources(std::string_view content) const
 {
-    // Only a "res" folder of the course's own is cleared: not one outside the section folders, nor
-    // one reached through a link, whose files are someone else's.
-    if (!IsPathUnderFolder(m_strNodeResourceFolder, m_strResFolder, '/') ||
-        !CCourseFolder::RefuseSectionPath(m_strNodeResourceFolder, m_strResFolder.substr(m_strNodeResourceFolder.size()))
-             .empty())
+    // Only a "res" folder of the course's own is cleared: the files of one elsewhere are someone else's.
+    if (!ResFolderRefusal().empty())
         return false;
     std::error_code ec;
     fs::directory_iterator it(m_strResFolder, ec);

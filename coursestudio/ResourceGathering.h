@@ -60,6 +60,10 @@ public:
     // The "res" folder beside the page, with a final "/".
     const std::string& GetResFolder() const { return m_strResFolder; }
 
+    // Why the "res" folder is not the course's own to write into or clear: it lies out of the
+    // section folders or behind a link (CCourseFolder::RefuseSectionPath); empty when it is.
+    std::string ResFolderRefusal() const;
+
     // Decides one resource from its resolved address. False when nothing is to be done: an
     // address of another scheme, a local file that is missing or not gatherable, or no free name.
     bool ResolveResource(std::string_view address, ResourceCopy& record,
