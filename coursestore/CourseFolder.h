@@ -49,6 +49,12 @@ public:
     // when it cannot be made.
     static std::filesystem::path MakeTimeNamedFolder(const std::filesystem::path& parent);
 
+    // Why a stored path below the section folders' folder (a Book.Path, a section's "N5\res") is
+    // neither read nor written: it is absolute or leads out by "..", or a folder or the file on its
+    // way (a ".." after it too) is a link, which could lead anywhere. The reason names the path:
+    // "路径 <stored> 不在课程文件夹之内" or "<place> 是符号链接"; empty when the path stays inside.
+    static std::string RefuseSectionPath(const std::filesystem::path& nodeResource, std::string_view stored);
+
     // The Id of a section folder's name, "N<Id>" (or "n<Id>"); -1 for any other name.
     static int SectionIdOfFolderName(std::string_view name);
 

@@ -3,6 +3,7 @@
 #include "coursestore/AppInfo.h"
 #include "coursestore/BookDatabase.h"
 #include "coursestore/CourseContext.h"
+#include "coursestore/CourseFolder.h"
 #include "desktop/DocBridge.h"
 #include "desktop/FileType.h"
 #include "coursestore/FileUtil.h"
@@ -319,6 +320,14 @@ std::string CNodeFile::GetContentPath() const
     return (m_pCourse->GetNodeResourceFolder() / Tamrovel::FromStoredPath(path)).string();
 }
 
+std::string CNodeFile::ContentRefusal() const
+{
+    const std::string path = GetPath();
+    if (m_nType == NodeContentNone || path.find("://") != std::string::npos)
+        return {};
+    return CCourseFolder::RefuseSectionPath(m_pCourse->GetNodeResourceFolder(), path);
+}
+
 ViewKind CNodeFile::GetViewKind() const
 {
     switch (m_nType) {
@@ -595,6 +604,11 @@ bool CNodeFile::CreatePage(std::string_view templateName, std::string_view pageN
 bool CNodeFile::SavePage(std::string_view text)
 {
     const fs::path page = GetFolder() / kPageName;
+    // A section folder or page that is a link would carry the write out of the course.
+    const std::string stored = "N" + std::to_string(m_nId) + "/" + kPageName;
+    if (const std::string why = CCourseFolder::RefuseSectionPath(m_pCourse->GetNodeResourceFolder(), stored);
+        !why.empty())
+        throw CRunException("页面 " + page.string() + " 没有保存：" + why + "，已拒绝写入。");
     // The old page keeps a second name (in the Data folder, out of the section's size) until the
     // new page's size is stored: a save whose size cannot be stored is undone whole, and its
     // journal entry finds the old page in place.
@@ -1071,6 +1085,8 @@ bool CNodeFile::ImportFolder(const fs::path& folder, std::string_view filter, in
 
 void CNodeFile::EditWithOutsideProgram()
 {
+    if (const std::string why = ContentRefusal(); !why.empty())
+        throw CRunException(why + "，无法编辑。");
     if (!m_pWatch) {
         ICourseContext* course = m_pCourse;
         const int id = m_nId;

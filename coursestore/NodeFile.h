@@ -51,6 +51,9 @@ public:
     // section has no content or the path is an address ("://").
     std::string GetContentPath() const;
     ViewKind GetViewKind() const;
+    // Why the section's content is neither shown nor edited nor written (CCourseFolder::
+    // RefuseSectionPath of Book.Path); empty for a section without content or with an address.
+    std::string ContentRefusal() const;
     // NodeResource/N<Id>.
     std::filesystem::path GetFolder() const;
 
@@ -122,7 +125,8 @@ public:
     bool ImportFolder(const std::filesystem::path& folder, std::string_view filter, int openType,
                       Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
     // Opens the content file in its own program and watches the folder, so that Book.Size follows
-    // what that program writes. One watch per object.
+    // what that program writes. One watch per object. CRunException with ContentRefusal's reason
+    // for a file out of the course or through a link.
     void EditWithOutsideProgram();
     bool IsWatching() const;
 

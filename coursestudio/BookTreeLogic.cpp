@@ -657,6 +657,12 @@ void CBookTreeLogic::EditNodeFile(int selected)
     CNodeFile* node = GetNode(selected);
     if (IsFixedItem(selected) || !node)
         return;
+    // A page or file reached out of the course or through a link is neither read nor written.
+    if (const std::string why = node->ContentRefusal();
+        !why.empty() && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile)) {
+        m_ui.ShowMessage(why + "，无法编辑。", kError, Tamrovel::MessageIcon::Error);
+        return;
+    }
     // Nothing is edited unless the right view let go of what it shows.
     if (node->GetType() == NodeContentPage) {
         if (Show(selected, ViewEditor))

@@ -99,6 +99,10 @@ void CEditorSave::BeginEntry(std::vector<fs::path> files, std::vector<fs::path> 
 void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress)
 {
     SettleCopies();
+    // Copies never go through a link or out of the course: the page is then not saved at all.
+    m_strRefusal = m_gathering.ResFolderRefusal();
+    if (!m_strRefusal.empty())
+        return;
     // A save a kill cut short goes first; a journal that cannot be written copies nothing.
     COperationJournal::OfNodeResource(m_nodeResourceFolder).Recover({});
     std::vector<fs::path> files;
@@ -136,6 +140,11 @@ void CEditorSave::CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel
 bool CEditorSave::Write(const std::function<bool(std::string_view)>& savePage)
 {
     m_strWriteFailure.clear();
+    if (!m_strRefusal.empty()) {
+        m_strWriteFailure = "保存文件失败！\n页面 " + m_pagePath.string() + " 没有保存：" + m_strRefusal +
+                            "，已拒绝写入。";
+        return false;
+    }
     // A page whose pictures the disk had no room for is not saved with them missing: nothing is
     // written, the copies made go, and the teacher's text stays in the editor.
     if (m_bNoSpace) {

@@ -39,11 +39,12 @@ public:
     // Copies and downloads the resources; those that fail get their old address back in Content().
     // The course's operation journal names the copies first, and the resource folder when the
     // save makes it: they stay only once the page that uses them is written (Write), also after a
-    // kill; a save that is not leaves the section's folder as it was.
+    // kill; a save that is not leaves the section's folder as it was. Nothing is copied into a
+    // resource folder out of the course or behind a link, and Write then refuses the page.
     void CopyResources(const Tamrovel::DownloadLimits& limits, Tamrovel::IProgress* progress = nullptr);
     // Hands the encoded text to the writer (CNodeFile::SavePage) once the copies are on the disk;
     // its answer, false also when it throws. Nothing is written when a copy failed for lack of
-    // space. The copies go again when the page was not written.
+    // space or the resource folder was refused. The copies go again when the page was not written.
     bool Write(const std::function<bool(std::string_view encoded)>& savePage);
     // Why the last Write failed, for the teacher: a full disk with its folder, else "保存文件失败！"
     // with the reason on a line of its own when one is known.
@@ -74,5 +75,6 @@ private:
     std::vector<ResourceCopy> m_resources;
     std::vector<std::string> m_failed;
     bool m_bNoSpace = false;
+    std::string m_strRefusal;  // why the resource folder takes no copies
     std::string m_strWriteFailure;
 };

@@ -1,5 +1,6 @@
 #include "coursestudio/ResourceGathering.h"
 
+#include "coursestore/CourseFolder.h"
 #include "coursestore/PageUtil.h"
 #include "foundation/Exception.h"
 #include "foundation/FolderOps.h"
@@ -152,6 +153,13 @@ CResourceGathering::CResourceGathering(const fs::path& pagePath, const fs::path&
 {
 }
 
+std::string CResourceGathering::ResFolderRefusal() const
+{
+    const fs::path res = File::WithoutTrailingSlash(m_strResFolder);
+    return CCourseFolder::RefuseSectionPath(
+        m_strNodeResourceFolder, res.lexically_relative(File::WithoutTrailingSlash(m_strNodeResourceFolder)).string());
+}
+
 bool CResourceGathering::ResolveResource(std::string_view address, ResourceCopy& record,
                                          const std::vector<std::string>* takenNames) const
 {
@@ -233,6 +241,9 @@ void CResourceGathering::GatherResources(std::string& content, const PageAddress
 
 bool CResourceGathering::ClearUnusedResources(std::string_view content) const
 {
+    // Only a "res" folder of the course's own is cleared: the files of one elsewhere are someone else's.
+    if (!ResFolderRefusal().empty())
+        return false;
     std::error_code ec;
     fs::directory_iterator it(m_strResFolder, ec);
     if (ec)

@@ -60,6 +60,10 @@ public:
     // The "res" folder beside the page, with a final "/".
     const std::string& GetResFolder() const { return m_strResFolder; }
 
+    // Why the "res" folder is not the course's own to write into or clear: it lies out of the
+    // section folders or behind a link (CCourseFolder::RefuseSectionPath); empty when it is.
+    std::string ResFolderRefusal() const;
+
     // Decides one resource from its resolved address. False when nothing is to be done: an
     // address of another scheme, a local file that is missing or not gatherable, or no free name.
     bool ResolveResource(std::string_view address, ResourceCopy& record,
@@ -70,7 +74,8 @@ public:
     void GatherResources(std::string& content, const PageAddresses& addresses, std::vector<ResourceCopy>& list) const;
 
     // Deletes the files directly in "res" whose names the content mentions neither as written nor
-    // percent-escaped; sub-folders are never touched. False when the folder cannot be read.
+    // percent-escaped; sub-folders and links are never touched. False when the folder cannot be
+    // read, or lies outside the section folders' folder or behind a link.
     bool ClearUnusedResources(std::string_view content) const;
 
 private:

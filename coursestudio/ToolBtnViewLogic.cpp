@@ -66,6 +66,9 @@ std::string CToolBtnViewLogic::CopyName(CNodeFile& node)
 std::string CToolBtnViewLogic::SaveCopy(CNodeFile& node, const std::filesystem::path& target,
                                         Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
+    // A file out of the course or through a link is not copied out.
+    if (std::string why = node.ContentRefusal(); !why.empty())
+        return why + "，已拒绝。";
     const std::filesystem::path source = node.GetContentPath();
     std::string failure;
     Tamrovel::RunStatusJob(
@@ -93,7 +96,10 @@ std::string CToolBtnViewLogic::RecordRefusal(bool hasEncoder, bool hasPlayer)
 
 std::string CToolBtnViewLogic::SaveAsHtml(CNodeFile& node, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack)
 {
-    // The page goes into the section under a plain name, whatever the document's.
+    // The page goes into the section under a plain name, whatever the document's; a document out
+    // of the course or through a link is not brought in.
+    if (std::string why = node.ContentRefusal(); !why.empty())
+        return why + "，已拒绝。";
     COfficePreview converted;
     const std::filesystem::path source = node.GetContentPath();
     const std::filesystem::path page = converted.Make(source, callBack, "a.htm");

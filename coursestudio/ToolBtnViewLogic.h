@@ -50,7 +50,8 @@ public:
     // brought it, else that of the file it holds.
     static std::string CopyName(CNodeFile& node);
     // Copies the section's file to the target (replaced only once the copy is whole), as a job of
-    // the callback (a status box) when one is given. "" on success, else the message to show.
+    // the callback (a status box) when one is given. "" on success, else the message to show (a
+    // file out of the course or through a link is refused by its path).
     static std::string SaveCopy(CNodeFile& node, const std::filesystem::path& target,
                                 Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
     // The folder the last copy went to (empty before the first), where the next is offered.
@@ -64,7 +65,8 @@ public:
     // Converts the section's Office file into a web page in a scratch folder of the user
     // (COfficePreview) and makes the page the section's content; the scratch folder goes with
     // everything the conversion wrote, success or not. "" on success or cancel, else the message
-    // to show, naming the file and the reason. The conversion runs as a job of the callback (a
+    // to show, naming the file and the reason (a file out of the course or through a link is
+    // refused by its path). The conversion runs as a job of the callback (a
     // status box with Cancel) when one is given.
     static std::string SaveAsHtml(CNodeFile& node, Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack = nullptr);
 

@@ -98,12 +98,17 @@ struct CWebBrowser2::CEngineEvents final : CWebEngineClient {
     CWebBrowser2& m_pane;
 };
 
-std::string PageTooLargeNotice(const std::filesystem::path& page, std::uintmax_t bytes)
+std::string PageNotShownNotice(const std::string& why)
 {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法显示网页</title></head>"
            "<body style=\"font-family: sans-serif; margin: 2em; color: #333\"><h3>无法显示网页</h3>"
            "<p style=\"overflow-wrap: anywhere\">" +
-           Tamrovel::EscapeHtml(Tamrovel::PageTooLargeText(page, bytes)) + "，这里不显示它。</p></body></html>";
+           Tamrovel::EscapeHtml(why) + "，这里不显示它。</p></body></html>";
+}
+
+std::string PageTooLargeNotice(const std::filesystem::path& page, std::uintmax_t bytes)
+{
+    return PageNotShownNotice(Tamrovel::PageTooLargeText(page, bytes));
 }
 
 std::string LoadErrorNotice(const std::string& failedAddress)
@@ -342,6 +347,16 @@ void CWebBrowser2::GoHome()
 void CWebBrowser2::GoSearch()
 {
     Navigate("about:blank");
+}
+
+void CWebBrowser2::ShowNotShown(const std::string& url, const std::string& why)
+{
+    if (!m_pView)
+        return;
+    m_strLoading = url;
+    m_strNotShown.clear();
+    m_pEngine->LoadBytes(PageNotShownNotice(why), "text/html", "utf-8", url);
+    AwaitRequest();
 }
 
 void CWebBrowser2::Navigate(const std::string& url)

@@ -27,6 +27,9 @@ inline constexpr const char* kNoScriptsPolicyId = "tamrovel-no-scripts";
 std::string WithScriptsBlocked(std::string html);
 // The page a pane shows in place of one that could not be loaded: a short notice naming the address.
 std::string LoadErrorNotice(const std::string& failedAddress);
+// The page a pane shows in place of one it does not read, with why in a clause ("网页 … 有 2.0 GB，
+// 超过了上限 32 MB"); "，这里不显示它。" ends it.
+std::string PageNotShownNotice(const std::string& why);
 // The page a pane shows in place of a page or text file larger than the bound of pages
 // (PageBound.h), which it never reads: the file's name and size.
 std::string PageTooLargeNotice(const std::filesystem::path& page, std::uintmax_t bytes);
@@ -120,6 +123,8 @@ public:
     void GoSearch();
     void Navigate(const std::string& url);
     void Navigate2(const std::string& url) { Navigate(url); }
+    // Shows PageNotShownNotice(why) under the address, as the load of it; nothing there is read.
+    void ShowNotShown(const std::string& url, const std::string& why);
     void Refresh();
     void Refresh2(int level);
     void Stop();

@@ -224,6 +224,12 @@ bool CWebBrowser2Ex::NavigateAndWait(const std::string& url)
     return _WaitForComplete();
 }
 
+bool CWebBrowser2Ex::ShowNotShownAndWait(const std::string& url, const std::string& why)
+{
+    ShowNotShown(url, why);
+    return _WaitForComplete();
+}
+
 bool CWebBrowser2Ex::GetURL(std::string& url)
 {
     return GetScriptText("return document.URL;", url);

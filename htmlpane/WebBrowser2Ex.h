@@ -41,6 +41,8 @@ public:
     // Navigation and the body.
     // False when the page did not complete within the wait limit (GetWaitExpired says so).
     bool NavigateAndWait(const std::string& url);
+    // ShowNotShown, waited for as NavigateAndWait waits.
+    bool ShowNotShownAndWait(const std::string& url, const std::string& why);
     bool GetURL(std::string& url);
     bool GetTitle(std::string* title);
     bool GetBrowserBodyInnerHTML(std::string& html);

@@ -230,17 +230,9 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
     const std::filesystem::path nodeResource = NodeResourceFolder();
     std::string relative = ResolveRelativePath(row.Path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    std::filesystem::path at = nodeResource;
-    for (const std::filesystem::path& part : std::filesystem::path(relative)) {
-        at /= part;
-        std::error_code ec;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(at, ec);
-        if (std::filesystem::is_symlink(status)) {
-            ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + at.string() + " 是符号链接，内容没有合成。");
-            return false;
-        }
-        if (!std::filesystem::is_directory(status))
-            break;
+    if (const std::string why = CCourseFolder::RefuseSectionPath(nodeResource, row.Path); !why.empty()) {
+        ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + why + "，内容没有合成。");
+        return false;
     }
     if (row.Type == NodeContentPage) {
         if (const std::optional<uint64_t> bytes = OversizedPage(nodeResource / relative)) {

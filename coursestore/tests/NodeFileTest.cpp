@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -616,6 +618,59 @@ TEST_F(NodeFileTest, SavePageStoresTheSize)
     ASSERT_TRUE(section.SavePage("<p>\n</p>\n"));
     EXPECT_EQ(ReadBytes(section.GetFolder() / "Content.htm"), "<p>\r\n</p>\r\n");
     EXPECT_EQ(ReadRow(course, section.GetId()).size, 11.0);
+}
+
+// A colleague's course whose Book paths lead out of the section folders, or whose section folder
+// or page is a link: the content is refused by its path, and a save never writes through a link.
+TEST_F(NodeFileTest, AContentPathOutsideTheCourseOrThroughALinkIsRefusedByName)
+{
+    const fs::path home = course / "home";
+    fs::create_directories(home);
+    std::ofstream(home / "Content.htm") << "HOME";
+    std::ofstream(home / "private.htm") << "PRIVATE";
+    const fs::path nodes = course.GetNodeResourceFolder();
+    CNodeFile linkedFolder = course.Root().AddChild("链接文件夹");
+    fs::remove_all(linkedFolder.GetFolder());
+    fs::create_directory_symlink(home, linkedFolder.GetFolder());
+    CNodeFile linkedPage = course.Root().AddChild("链接页面");
+    fs::create_symlink(home / "private.htm", linkedPage.GetFolder() / "Content.htm");
+    const std::string own = "N" + std::to_string(section.GetId());
+    const std::string other = "N" + std::to_string(linkedFolder.GetId());
+    const std::string page = "N" + std::to_string(linkedPage.GetId());
+    struct Case {
+        int type;
+        std::string path;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {NodeContentPage, own + "\\Content.htm", ""},
+        {NodeContentFile, own + "\\..\\" + own + "\\a.doc", ""},
+        {NodeContentLink, "http://example.com/../a.htm", ""},
+        {NodeContentPage, "..\\..\\..\\home\\private.htm", "路径 ..\\..\\..\\home\\private.htm 不在课程文件夹之内"},
+        {NodeContentFile, "/etc/passwd", "路径 /etc/passwd 不在课程文件夹之内"},
+        {NodeContentPage, other + "\\Content.htm", (nodes / other).string() + " 是符号链接"},
+        {NodeContentPage, other + "\\..\\" + own + "\\Content.htm", (nodes / other).string() + " 是符号链接"},
+        {NodeContentInSiteLink, page + "\\Content.htm", (nodes / page / "Content.htm").string() + " 是符号链接"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(section.GetId(), c.type, c.path, 0, "", ""));
+        EXPECT_EQ(CNodeFile(course, section.GetId(), "第一章", c.type).ContentRefusal(), c.refusal) << c.path;
+    }
+
+    for (CNodeFile* linked : {&linkedFolder, &linkedPage}) {
+        const fs::path target = linked->GetFolder() / "Content.htm";
+        try {
+            linked->SavePage("<p>mine</p>");
+            ADD_FAILURE() << target;
+        } catch (const Tamrovel::CRunException& refusal) {
+            const std::string link = (linked == &linkedFolder ? linked->GetFolder() : target).string();
+            EXPECT_EQ(std::string(refusal.what()),
+                      "页面 " + target.string() + " 没有保存：" + link + " 是符号链接，已拒绝写入。");
+        }
+    }
+    EXPECT_EQ(ReadBytes(home / "Content.htm"), "HOME");
+    EXPECT_EQ(ReadBytes(home / "private.htm"), "PRIVATE");
+    EXPECT_TRUE(fs::is_symlink(linkedPage.GetFolder() / "Content.htm"));
 }
 
 // A teacher's page or text file reads in the section as its bytes say: the section's copy of one in

@@ -431,6 +431,36 @@ TEST_F(BookTreeLogicTest, FrameEditsPagesAndFilesOnly)
     EXPECT_FALSE(tree.CanEditNodeFile(tree.GetCourseItem()));
 }
 
+// A colleague's page or file whose path leaves the course or passes a link is refused by that
+// path before any view changes: neither the editor nor the file's program gets it.
+TEST_F(BookTreeLogicTest, EditingAPathOutOfTheCourseOrThroughALinkIsRefusedByName)
+{
+    const fs::path nodes = course.GetNodeResourceFolder();
+    fs::create_directories(course.Folder() / "home");
+    fs::create_directory_symlink(course.Folder() / "home", nodes / "N90");
+    struct Case {
+        int type;
+        const char* path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {NodeContentPage, "..\\..\\x.htm", "路径 ..\\..\\x.htm 不在课程文件夹之内，无法编辑。"},
+        {NodeContentFile, "/etc/passwd", "路径 /etc/passwd 不在课程文件夹之内，无法编辑。"},
+        {NodeContentPage, "N90\\Content.htm", (nodes / "N90").string() + " 是符号链接，无法编辑。"},
+        {NodeContentFile, "N90\\a.doc", (nodes / "N90").string() + " 是符号链接，无法编辑。"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(chapter3, c.type, c.path, 0, "", ""));
+        tree.FillChildItems(tree.GetRootItem());
+        const size_t views = ui.views.size();
+        ui.messages.clear();
+        tree.EditNodeFile(Item(chapter3));
+        EXPECT_EQ(ui.messages, Titles{c.message}) << c.path;
+        EXPECT_EQ(ui.views.size(), views) << c.path;
+        EXPECT_EQ(ui.changes, 0) << c.path;
+    }
+}
+
 TEST_F(BookTreeLogicTest, BlankPageOpensTheEditorAndFolderImportShowsChildren)
 {
     const int item = Item(chapter3);

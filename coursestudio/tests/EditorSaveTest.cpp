@@ -184,6 +184,30 @@ TEST_F(EditorSaveTest, SecondSaveCopiesAndWritesNothing)
     EXPECT_TRUE(second.FailureMessage().empty());
 }
 
+// A colleague's section whose "res" folder links elsewhere: the pictures are not copied there and
+// the page is refused by the folder, its old text kept.
+TEST_F(EditorSaveTest, NoCopyGoesThroughALinkedResourceFolder)
+{
+    const fs::path picture = m_folder.Write("pics/p.gif", "GIF");
+    const fs::path elsewhere = m_folder.Write("home/res/mine.gif", "MINE").parent_path();
+    fs::create_directory_symlink(elsewhere, NodeResource() / "N3/res");
+    PageAddresses addresses;
+    addresses.images = {{picture.string(), "file://" + picture.string()}};
+    CEditorSave save(Page(), NodeResource());
+    ASSERT_TRUE(save.Prepare("<p>x</p><img src=\"" + picture.string() + "\">", addresses, "<p>old</p>"));
+    ASSERT_EQ(save.CopyCount(), 1u);
+    save.CopyResources({});
+    EXPECT_FALSE(save.Write(Writer()));
+    EXPECT_EQ(save.WriteFailureMessage(), "保存文件失败！\n页面 " + Page().string() + " 没有保存：" +
+                                              (NodeResource() / "N3/res").string() + " 是符号链接，已拒绝写入。");
+    EXPECT_EQ(m_writes, 0);
+    std::vector<fs::path> there;
+    for (const auto& entry : fs::directory_iterator(elsewhere))
+        there.push_back(entry.path().filename());
+    EXPECT_EQ(there, std::vector<fs::path>{"mine.gif"});
+    EXPECT_EQ(m_folder.Read("Data/Courseware/NodeResource/N3/Content.htm"), "<p>old</p>\r\n");
+}
+
 // Copies belong to the page that uses them: a page that could not be written takes its copies
 // along, and nothing of the save's journal stays.
 TEST_F(EditorSaveTest, CopiesOfAPageThatWasNotWrittenGo)

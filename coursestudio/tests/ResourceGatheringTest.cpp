@@ -305,4 +305,37 @@ TEST_F(ResourceGatheringTest, ClearsExactlyTheUnusedFiles)
     EXPECT_FALSE(CResourceGathering(m_folder / "none/N9/Content.htm", NodeResource()).ClearUnusedResources(""));
 }
 
+TEST_F(ResourceGatheringTest, ClearingNeverTouchesAFileOutsideTheCourse)
+{
+    // Someone else's files beside the course, reached by a page path out of the course, by a
+    // section folder or "res" folder that is a link, or by a link inside "res".
+    const fs::path home = m_folder.Write("home/res/stray.gif", "HOME").parent_path().parent_path();
+    const fs::path other = m_folder.Write("other/stray.gif", "OTHER").parent_path();
+    const fs::path secret = m_folder.Write("secret.gif", "SECRET");
+    fs::create_directory_symlink(home, NodeResource() / "N8");
+    m_folder.Write(NodeResource().lexically_relative(m_folder.Path()) / "N9/Content.htm", "<p>nine</p>");
+    fs::create_directory_symlink(other, NodeResource() / "N9/res");
+    m_folder.Write(Res("own.gif").lexically_relative(m_folder.Path()), "OWN");
+    fs::create_symlink(secret, Res("link.gif"));
+    struct Case {
+        const char* what;
+        fs::path page;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a page outside the section folders", home / "Content.htm", false},
+        {"a page path leading out by ..", NodeResource() / "N3/../../../../home/Content.htm", false},
+        {"a section folder that is a link", NodeResource() / "N8/Content.htm", false},
+        {"a res folder that is a link", NodeResource() / "N9/Content.htm", false},
+        {"the section's own res folder", Page(), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CResourceGathering(c.page, NodeResource()).ClearUnusedResources(""), c.cleared) << c.what;
+    EXPECT_EQ(m_folder.Read("home/res/stray.gif"), "HOME");
+    EXPECT_EQ(m_folder.Read("other/stray.gif"), "OTHER");
+    EXPECT_EQ(m_folder.Read("secret.gif"), "SECRET");
+    EXPECT_TRUE(fs::is_symlink(Res("link.gif")));
+    EXPECT_FALSE(fs::exists(Res("own.gif")));
+}
+
 }  // namespace

@@ -85,3 +85,33 @@ TEST(ToolBtnViewLogicTest, EverySectionShowsItsOwnTextsAfterAnother)
     logic.ShowNode(&empty);
     EXPECT_EQ(logic.Shown(), CToolBtnViewLogic::Texts{});
 }
+
+// A colleague's file section whose path leaves the course or passes a link: 下载 and 转化为HTML
+// refuse it by that path and read nothing of it.
+TEST(ToolBtnViewLogicTest, AFileOutOfTheCourseOrThroughALinkIsNeitherCopiedNorConverted)
+{
+    CTreeCourse course;
+    const std::filesystem::path home = course.Folder() / "home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "私人.doc", std::ios::binary) << "PRIVATE";
+    const std::filesystem::path nodes = course.GetNodeResourceFolder();
+    std::filesystem::create_directory_symlink(home, nodes / "N90");
+    const int id = course.Add(3, "资料");
+    const std::filesystem::path copy = course.Folder() / "copy.doc";
+    const struct {
+        std::string path;
+        std::string refusal;
+    } cases[] = {
+        {"..\\..\\..\\home\\私人.doc", "路径 ..\\..\\..\\home\\私人.doc 不在课程文件夹之内，已拒绝。"},
+        {(home / "私人.doc").string(), "路径 " + (home / "私人.doc").string() + " 不在课程文件夹之内，已拒绝。"},
+        {"N90\\私人.doc", (nodes / "N90").string() + " 是符号链接，已拒绝。"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(course.GetDatabase().SetNodeContent(id, NodeContentFile, c.path, 0, "私人.doc", ""));
+        CNodeFile file(course, id, "资料", NodeContentFile);
+        EXPECT_EQ(CToolBtnViewLogic::SaveCopy(file, copy), c.refusal);
+        EXPECT_EQ(CToolBtnViewLogic::SaveAsHtml(file), c.refusal);
+        EXPECT_FALSE(std::filesystem::exists(copy)) << c.path;
+        EXPECT_EQ(course.GetDatabase().GetPath(id), c.path);
+    }
+}

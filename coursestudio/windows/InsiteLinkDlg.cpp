@@ -163,6 +163,12 @@ void CSetSiteLinkDlg::OnSelChanged(wxTreeEvent& event)
         ShowLink("");
         return;
     }
+    // A page out of the course or through a link is neither shown nor offered as a link.
+    if (const std::string why = node->ContentRefusal(); !why.empty()) {
+        m_wndPane.ShowNotShownAndWait(Tamrovel::PathToFileUrl(path), why);
+        ShowLink("");
+        return;
+    }
     const bool address = path.find("://") != std::string::npos;
     if (!address && !Tamrovel::IsHtmlFile(path))
         ShowLink(Tamrovel::PathToFileUrl(path));

@@ -67,6 +67,12 @@ void CShowContentView::ShowNode(CNodeFile* node)
     if (!node)
         return;
     std::string url = GetContentUrl(*node);
+    // A path out of the course or through a link is not read: the pane names it instead, whatever
+    // way the section opens.
+    if (const std::string why = node->ContentRefusal(); !why.empty()) {
+        m_wndBrowser.ShowNotShownAndWait(url, why);
+        return;
+    }
     const int openType = node->GetDatabase().GetOpenType(node->GetId());
     if (node->GetType() == NodeContentFile && Tamrovel::IsOfficeFile(node->GetContentPath())) {
         // An Office document shows as the page LibreOffice makes of it, as it would be brought in.

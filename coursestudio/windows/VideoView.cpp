@@ -131,6 +131,11 @@ void CVideoView::ShowNode(CNodeFile* node)
 {
     if (!node)
         return;
+    // A recording out of the course or through a link is not played.
+    if (const std::string why = node->ContentRefusal(); !why.empty()) {
+        ShowError(why + "，无法播放。");
+        return;
+    }
     const std::filesystem::path folder = node->GetContentPath();
     const CVideoViewLogic::Loaded loaded = m_logic.Load(folder);
     // A recording without its script still plays; the status line says the script is missing.

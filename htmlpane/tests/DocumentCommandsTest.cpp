@@ -104,6 +104,17 @@ TEST(ScriptsBlocked, ThePolicyGoesFirstIntoTheHead)
     }
 }
 
+TEST(PageNotShownNotice, SaysWhyEscaped)
+{
+    const std::string notice = PageNotShownNotice("路径 ..\\同事<b>&家\\a.htm 不在课程文件夹之内");
+    EXPECT_NE(notice.find("<p style=\"overflow-wrap: anywhere\">路径 ..\\同事&lt;b&gt;&amp;家\\a.htm 不在课程文件夹之内，"
+                          "这里不显示它。</p>"),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(notice.find("<b>"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("<h3>无法显示网页</h3>"), std::string::npos);
+}
+
 TEST(LoadErrorNotice, NamesTheAddressReadablyAndEscaped)
 {
     const std::string file = LoadErrorNotice("file:///home/t/%E8%AF%BE%20%3Cb%3E/ppt.htm");
