@@ -70,7 +70,8 @@ TEST(LargePageUiTest, ThePaneShowsANoticeInsteadOfAPageOfTwoGigabytesAndThenTheN
     const std::string notice = "网页 " + page.string() + " 有 2.0 GB，超过了上限 32 MB，这里不显示它。";
     ASSERT_TRUE(SelectSection(frame, IdOf(frame, "课程简介")));
     EXPECT_NE(ContentText(frame, notice, 30s).find(notice), std::string::npos);
-    Tamrovel::Test::PumpEvents(500ms);
+    EXPECT_TRUE(Tamrovel::Test::WaitUntilDrawnSteady(frame.GetCurrentView()->GetScreenRect(),
+                                                     kShots / "coursestudio-pane-drawn.png", 20s));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-large-page.png"));
 
     ASSERT_TRUE(SelectSection(frame, IdOf(frame, "课后练习")));
@@ -78,7 +79,8 @@ TEST(LargePageUiTest, ThePaneShowsANoticeInsteadOfAPageOfTwoGigabytesAndThenTheN
     EXPECT_NE(next.find("习题与测验"), std::string::npos) << next;
     EXPECT_EQ(next.find("2.0 GB"), std::string::npos);
     EXPECT_EQ(PaneSection(frame), IdOf(frame, "课后练习"));
-    Tamrovel::Test::PumpEvents(500ms);
+    EXPECT_TRUE(Tamrovel::Test::WaitUntilDrawnSteady(frame.GetCurrentView()->GetScreenRect(),
+                                                     kShots / "coursestudio-pane-drawn.png", 20s));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-after-large-page.png"));
 
     // 编辑内容 of the large page: the editor says why it opens empty and never reads the page.
