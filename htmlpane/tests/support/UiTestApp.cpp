@@ -76,18 +76,6 @@ wxImage ScreenAreaImage(const wxRect& area, const std::filesystem::path& png)
     return SaveScreenArea(area, png) ? wxImage(wxString(png.string())) : wxImage();
 }
 
-int DifferingPixels(const wxImage& first, const wxImage& second)
-{
-    if (!first.IsOk() || !second.IsOk() || first.GetSize() != second.GetSize())
-        return -1;
-    const unsigned char* a = first.GetData();
-    const unsigned char* b = second.GetData();
-    int differing = 0;
-    for (int i = 0; i < first.GetWidth() * first.GetHeight(); ++i)
-        differing += a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2];
-    return differing;
-}
-
 bool OneColour(const wxImage& image)
 {
     const unsigned char* data = image.GetData();
@@ -106,7 +94,7 @@ bool WaitUntilDrawnSteady(const wxRect& area, const std::filesystem::path& png, 
     while (std::chrono::steady_clock::now() < end) {
         PumpEvents(std::chrono::milliseconds(300));
         const wxImage now = ScreenAreaImage(area, png);
-        if (now.IsOk() && !OneColour(now) && DifferingPixels(last, now) == 0)
+        if (now.IsOk() && !OneColour(now) && last.IsOk() && DifferingPixels(now, last, 1) == 0)
             return true;
         last = now;
     }
@@ -133,7 +121,8 @@ int PixelsChangedByADialog(wxWindow* owner, const wxRect& area, const std::files
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
         PumpEvents(std::chrono::milliseconds(500));
-        differing = DifferingPixels(first, ScreenAreaImage(area, folder / (name + "-after.png")));
+        const wxImage second = ScreenAreaImage(area, folder / (name + "-after.png"));
+        differing = second.IsOk() ? static_cast<int>(DifferingPixels(second, first, 1)) : -1;
     } while (differing != 0 && std::chrono::steady_clock::now() < end);
     return differing;
 }
