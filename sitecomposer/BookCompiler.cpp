@@ -115,19 +115,30 @@ void CBookCompiler::ShowProgress(const std::string& text, int position)
     ShowStatus(text, position);
 }
 
+// A removal's positions shown under one text of the compiler's.
+class CBookCompiler::CRemovalReport : public IProgress {
+public:
+    CRemovalReport(CBookCompiler& compiler, const char* text) : m_compiler(compiler), m_text(text) {}
+    void OnStatus(const std::string&, int position) override { m_compiler.ShowProgress(m_text, position); }
+
+private:
+    CBookCompiler& m_compiler;
+    const char* m_text;
+};
+
 void CBookCompiler::DiscardWorkFolder()
 {
-    class CDiscardReport : public IProgress {
-    public:
-        explicit CDiscardReport(CBookCompiler& compiler) : m_compiler(compiler) {}
-        void OnStatus(const std::string&, int position) override { m_compiler.ShowProgress(DiscardText, position); }
-
-    private:
-        CBookCompiler& m_compiler;
-    } report(*this);
+    CRemovalReport report(*this, DiscardText);
     if (!m_work.Folder().empty())
         report.OnStatus("", 0);
     m_work.Discard(&report);
+}
+
+void CBookCompiler::CommitWork(CComposingFolder::Keep keep)
+{
+    CRemovalReport report(*this, ReplacedText);
+    m_work.Commit(keep, &report);
+    report.OnStatus("", 100);
 }
 
 void CBookCompiler::AddMessage(const std::string& text)
@@ -224,17 +235,9 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
     const std::filesystem::path nodeResource = NodeResourceFolder();
     std::string relative = ResolveRelativePath(row.Path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    std::filesystem::path at = nodeResource;
-    for (const std::filesystem::path& part : std::filesystem::path(relative)) {
-        at /= part;
-        std::error_code ec;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(at, ec);
-        if (std::filesystem::is_symlink(status)) {
-            ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + at.string() + " 是符号链接，内容没有合成。");
-            return false;
-        }
-        if (!std::filesystem::is_directory(status))
-            break;
+    if (const std::filesystem::path link = FirstLinkOnTheWay(nodeResource, relative); !link.empty()) {
+        ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + link.string() + " 是符号链接，内容没有合成。");
+        return false;
     }
     if (row.Type == NodeContentPage) {
         if (const std::optional<uint64_t> bytes = OversizedPage(nodeResource / relative)) {

@@ -593,7 +593,7 @@ void CBookTvkCompiler::CommitPackage()
     if (IsCancelled())
         return;
     // A package keeps what earlier compositions (and the classroom) put into it.
-    m_work.Commit(CComposingFolder::Keep::Everything);
+    CommitWork(CComposingFolder::Keep::Everything);
     m_workFolder.clear();
 }
 

@@ -138,8 +138,9 @@ void CProgressPageLogic::OnStatus(const std::string& text, int position)
 {
     if (!m_pView)
         return;
-    // Once cancelled, what the run still reports of its work would read as if it went on.
-    if (m_bCancel && position != -1) {
+    // Once cancelled, what the run still reports of its work would read as if it went on; the
+    // removal of what a completed run replaced goes on whatever the cancel, and says so.
+    if (m_bCancel && position != -1 && text != CBookCompiler::ReplacedText) {
         m_pView->OnStatus(text == CBookCompiler::DiscardText ? CancelDiscardingText : CancellingText, position);
         return;
     }
