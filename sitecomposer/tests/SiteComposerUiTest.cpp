@@ -89,6 +89,51 @@ protected:
     ComposeCommandLine line;
 };
 
+// The progress page's status line as it shows while a wait runs: each text in turn, and how far the
+// bar went under one text, photographed once it moved (the photograph's own wait lets the watch run
+// on meanwhile).
+class CStatusWatch {
+public:
+    CStatusWatch(CCompilerWizard& wizard, std::string text, fs::path png)
+        : m_wizard(wizard),
+          m_text(std::move(text)),
+          m_png(std::move(png))
+    {
+    }
+    // Once the progress page is there.
+    void Start()
+    {
+        wxWindow* page = m_wizard.ProgressPage().GetWindow();
+        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
+        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
+        ASSERT_TRUE(status && bar);
+        m_timer.Bind(wxEVT_TIMER, [this, status, bar](wxTimerEvent&) {
+            const std::string text = status->GetLabel().utf8_string();
+            if (texts.empty() || texts.back() != text)
+                texts.push_back(text);
+            if (text != m_text)
+                return;
+            position = std::max(position, bar->GetValue());
+            if (!shot && position > 0) {
+                shot = true;
+                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&m_wizard, m_png));
+            }
+        });
+        m_timer.Start(2);
+    }
+    void Stop() { m_timer.Stop(); }
+
+    std::vector<std::string> texts;
+    int position = 0;
+    bool shot = false;
+
+private:
+    CCompilerWizard& m_wizard;
+    std::string m_text;
+    fs::path m_png;
+    wxTimer m_timer;
+};
+
 TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
 {
     CDialogHook hook(wxID_OK);
@@ -246,46 +291,29 @@ TEST_F(SiteComposerUiTest, ACancelSaysSoWhileTheUnfinishedWorkIsRemoved)
     const fs::path target = temp / "取消的合成";
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
-    std::vector<std::string> texts;
-    int discardPosition = 0;
-    bool shot = false;
-    wxTimer watch;
+    CStatusWatch watch(wizard, "正在取消合成，删除未完成的合成结果...",
+                       fs::path(SUITE_BINARY_DIR) / "screenshots" / "sitecomposer-cancel-removing.png");
     wizard.CallAfter([&] {
         StartComposing(wizard, target);
-        wxWindow* page = wizard.ProgressPage().GetWindow();
-        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
-        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
-        ASSERT_TRUE(status && bar);
+        auto* status = dynamic_cast<wxStaticText*>(wizard.ProgressPage().GetWindow()->FindWindow(1006));
+        ASSERT_TRUE(status);
         EXPECT_TRUE(PumpUntil([&] { return status->GetLabel().Contains("big.bin"); }, std::chrono::seconds(60)));
         // The status line as the page shows it while the cancel waits for the compose thread.
-        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            const std::string text = status->GetLabel().utf8_string();
-            if (texts.empty() || texts.back() != text)
-                texts.push_back(text);
-            if (text != "正在取消合成，删除未完成的合成结果...")
-                return;
-            discardPosition = std::max(discardPosition, bar->GetValue());
-            // Once the bar moves: the photograph's own wait lets this handler run on meanwhile.
-            if (!shot && discardPosition > 0) {
-                shot = true;
-                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
-                                                                              "sitecomposer-cancel-removing.png"));
-            }
-        });
-        watch.Start(2);
+        watch.Start();
         Click(&wizard, wxID_CANCEL);
         watch.Stop();
     });
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+    const std::vector<std::string>& texts = watch.texts;
     const auto cancelling = std::find(texts.begin(), texts.end(), "正在取消合成，请稍候...");
     const auto removing = std::find(texts.begin(), texts.end(), "正在取消合成，删除未完成的合成结果...");
     EXPECT_NE(cancelling, texts.end()) << ::testing::PrintToString(texts);
     EXPECT_NE(removing, texts.end()) << ::testing::PrintToString(texts);
     EXPECT_LT(cancelling, removing);
-    EXPECT_GT(discardPosition, 0);
-    EXPECT_TRUE(shot);
+    EXPECT_GT(watch.position, 0);
+    EXPECT_TRUE(watch.shot);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
 }
@@ -303,33 +331,16 @@ TEST_F(SiteComposerUiTest, ACancelWhileTheReplacedSiteIsRemovedEndsAsTheSuccessI
     CDialogHook hook(wxID_OK);
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
-    std::vector<std::string> texts;
-    int removalPosition = 0;
-    bool shot = false;
     std::string result;
-    wxTimer watch;
+    CStatusWatch watch(wizard, CBookCompiler::ReplacedText,
+                       fs::path(SUITE_BINARY_DIR) / "screenshots" / "sitecomposer-replaced-removing.png");
     wizard.CallAfter([&] {
         StartComposing(wizard, target);
-        wxWindow* page = wizard.ProgressPage().GetWindow();
-        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
-        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
-        ASSERT_TRUE(status && bar);
+        auto* status = dynamic_cast<wxStaticText*>(wizard.ProgressPage().GetWindow()->FindWindow(1006));
+        ASSERT_TRUE(status);
         const wxString removing = wxString::FromUTF8(CBookCompiler::ReplacedText);
         EXPECT_TRUE(PumpUntil([&] { return status->GetLabel() == removing; }, std::chrono::seconds(120)));
-        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            const std::string text = status->GetLabel().utf8_string();
-            if (texts.empty() || texts.back() != text)
-                texts.push_back(text);
-            if (text != CBookCompiler::ReplacedText)
-                return;
-            removalPosition = std::max(removalPosition, bar->GetValue());
-            if (!shot && removalPosition > 0) {
-                shot = true;
-                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
-                                                                              "sitecomposer-replaced-removing.png"));
-            }
-        });
-        watch.Start(2);
+        watch.Start();
         Click(&wizard, wxID_CANCEL);
         EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
         watch.Stop();
@@ -343,12 +354,13 @@ TEST_F(SiteComposerUiTest, ACancelWhileTheReplacedSiteIsRemovedEndsAsTheSuccessI
     EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
     EXPECT_EQ(result, "合成成功完成！\n取消的请求到达时合成已经完成，新的内容已经放入目标文件夹。");
     // After the cancel the page speaks of the removal, its bar moving, never of a cancel's work.
+    const std::vector<std::string>& texts = watch.texts;
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "正在取消合成，删除未完成的合成结果..."), 0)
         << ::testing::PrintToString(texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), CBookCompiler::ReplacedText), texts.end())
         << ::testing::PrintToString(texts);
-    EXPECT_GT(removalPosition, 0);
-    EXPECT_TRUE(shot);
+    EXPECT_GT(watch.position, 0);
+    EXPECT_TRUE(watch.shot);
     EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
     EXPECT_FALSE(fs::exists(target / "Content" / "N1000"));
     EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
