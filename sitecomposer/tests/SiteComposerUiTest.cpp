@@ -355,8 +355,9 @@ TEST_F(SiteComposerUiTest, ACancelWhileTheReplacedSiteIsRemovedEndsAsTheSuccessI
     EXPECT_EQ(result, "合成成功完成！\n取消的请求到达时合成已经完成，新的内容已经放入目标文件夹。");
     // After the cancel the page speaks of the removal, its bar moving, never of a cancel's work.
     const std::vector<std::string>& texts = watch.texts;
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "正在取消合成，删除未完成的合成结果..."), 0)
-        << ::testing::PrintToString(texts);
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("正在取消合成", 0) == 0;
+    })) << ::testing::PrintToString(texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), CBookCompiler::ReplacedText), texts.end())
         << ::testing::PrintToString(texts);
     EXPECT_GT(watch.position, 0);

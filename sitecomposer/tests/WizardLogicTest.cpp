@@ -422,9 +422,8 @@ TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessI
     ASSERT_TRUE(view.WaitForThreadEnd());
     run.progress.CancelAndWait();
     EXPECT_TRUE(run.progress.CancelCameTooLate());
-    ASSERT_GE(afterCancel.size(), 3u);
-    // The cancel's own word at once, as the button was pressed; then the removal's.
-    EXPECT_EQ(afterCancel.front().first, CProgressPageLogic::CancellingText);
+    ASSERT_GE(afterCancel.size(), 2u);
+    EXPECT_EQ(afterCancel.front().first, CBookCompiler::ReplacedText);
     for (size_t i = 1; i < afterCancel.size(); ++i) {
         EXPECT_EQ(afterCancel[i].first, CBookCompiler::ReplacedText);
         EXPECT_GE(afterCancel[i].second, afterCancel[i - 1].second);
