@@ -11,8 +11,6 @@
 #include "foundation/PageBound.h"
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
-#include "foundation/Text.h"
-#include "foundation/UrlEncoding.h"
 
 #include <libxml/tree.h>
 
@@ -80,32 +78,6 @@ int CountItems(xmlNode* parent)
     for (xmlNode* item : ChildElements(parent, "item"))
         count += 1 + CountItems(item);
     return count;
-}
-
-// The file an href names inside the copied content: its path (what comes before a "?" or "#") with
-// its escapes undone, as manifests write addresses. Nothing, with the reason in refusal, when it
-// names none there.
-std::optional<std::string> HrefPath(const std::string& href, std::string& refusal)
-{
-    const size_t scheme = href.find_first_of(":/?#");
-    if (scheme != std::string::npos && href[scheme] == ':') {
-        refusal = "地址 " + href + " 不是相对路径";
-        return std::nullopt;
-    }
-    const std::optional<std::string> path = Tamrovel::DecodeUrlStrict(href.substr(0, href.find_first_of("?#")));
-    if (!path)
-        refusal = "地址 " + href + " 中的“%”之后不是两位十六进制数字";
-    else if (path->empty())
-        refusal = "地址为空";
-    else if (!Tamrovel::IsValidUtf8(*path))
-        refusal = "地址 " + href + " 解码后不是 UTF-8 文字";
-    else
-        try {
-            return Tamrovel::ResolveRelativePath(*path);
-        } catch (const CRunException& e) {
-            refusal = e.Message();
-        }
-    return std::nullopt;
 }
 
 // The organization whose items become sections: the first one with items in the last
@@ -329,7 +301,8 @@ void CWctImport::LinkItemResource(CBookDatabase& database, xmlNode* resources, c
         if (GetNodeAttribute(resource, "type") != "webcontent")
             return;
         std::string refusal;
-        const std::optional<std::string> path = HrefPath(GetNodeAttribute(resource, "href"), refusal);
+        // The file inside the copied content, as manifests write addresses.
+        const std::optional<std::string> path = Tamrovel::AddressPath(GetNodeAttribute(resource, "href"), "", refusal);
         if (!path) {
             m_problems.push_back("项目“" + title + "”的地址不能使用，栏目没有内容：" + refusal);
             return;

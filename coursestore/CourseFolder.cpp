@@ -100,24 +100,8 @@ std::string CCourseFolder::RefuseSectionPath(const fs::path& nodeResource, std::
     } catch (const CRunException&) {
         return "路径 " + std::string(stored) + " 不在课程文件夹之内";
     }
-    // The components as the system resolves them, ".." after a link included: the walk ends where
-    // the system's would (a component missing or no folder).
-    fs::path at = nodeResource;
-    for (const fs::path& part : FromStoredPath(stored)) {
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            at = at.parent_path();
-            continue;
-        }
-        at /= part;
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(at, ec);
-        if (fs::is_symlink(status))
-            return at.string() + " 是符号链接";
-        if (!fs::is_directory(status))
-            break;
-    }
+    if (const fs::path link = FirstLinkOnTheWay(nodeResource, FromStoredPath(stored).generic_string()); !link.empty())
+        return link.string() + " 是符号链接";
     return {};
 }
 

@@ -1046,20 +1046,24 @@ void ResetAttributes(const fs::path& path)
 
 void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
 {
+    if (const fs::path replaced = MoveFolderKeepingReplaced(src, dst, overwrite); !replaced.empty())
+        DeleteFolderNoThrow(replaced);
+}
+
+fs::path MoveFolderKeepingReplaced(const fs::path& src, const fs::path& dst, bool overwrite)
+{
     const fs::path from = WithoutTrailingSlash(src);
     const fs::path to = WithoutTrailingSlash(dst);
     fs::path aside;
     // Mostly the target is not there yet: one rename that refuses to replace anything does.
     if (TryRename(from, to, RENAME_NOREPLACE))
-        return;
+        return {};
     if (IsFolder(to)) {
         if (!overwrite)
             throw CFileException(Errno(0), "移动目录出错 -- 目录 %s 已存在%s ！", to.c_str(), "");
         // Where the file system can swap the two in one step, no moment shows neither folder.
-        if (TryRename(from, to, RENAME_EXCHANGE)) {
-            DeleteFolderNoThrow(from);
-            return;
-        }
+        if (TryRename(from, to, RENAME_EXCHANGE))
+            return from;
         aside = AsideName(to, "old");
         if (!TryRename(to, aside))
             throw CFileException("无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
@@ -1090,13 +1094,15 @@ void MoveFolder(const fs::path& src, const fs::path& dst, bool overwrite)
             restore();
             throw CFileException(Errno(renameError), "无法移动目录 %s 到 %s！", from.c_str(), to.c_str());
         }
-        if (!aside.empty())
-            DeleteFolderNoThrow(aside);
-        DeleteFolder(from, true);
-        return;
+        try {
+            DeleteFolder(from, true);
+        } catch (...) {
+            if (!aside.empty())
+                DeleteFolderNoThrow(aside);
+            throw;
+        }
     }
-    if (!aside.empty())
-        DeleteFolderNoThrow(aside);
+    return aside;
 }
 
 void MoveOneFile(const fs::path& src, const fs::path& dst, bool overwrite)

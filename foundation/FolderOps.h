@@ -267,6 +267,10 @@ void ResetAttributes(const std::filesystem::path& path);
 // replaced: in one step where the file system can swap two folders, else it is renamed aside
 // and stays whole until the moved folder is in place.
 void MoveFolder(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
+// The same, but the replaced content is left whole at the returned path (empty: dst was not
+// there) for the caller to remove, which may take long for a large tree.
+std::filesystem::path MoveFolderKeepingReplaced(const std::filesystem::path& src, const std::filesystem::path& dst,
+                                                bool overwrite);
 // Moves a file; an existing target is replaced in one step with overwrite.
 void MoveOneFile(const std::filesystem::path& src, const std::filesystem::path& dst, bool overwrite);
 int RenameFile(const std::filesystem::path& oldPath, const std::filesystem::path& newPath, bool overwrite);

@@ -16,6 +16,9 @@ struct Message {
     std::string text;
     std::string caption;
     MessageIcon icon = MessageIcon::None;
+    // In a box with Yes and No, No is the button Enter presses: for a question whose Yes writes
+    // over or removes what is the user's.
+    bool noByDefault = false;
     // An empty text asks for no box.
     explicit operator bool() const { return !text.empty(); }
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+#include "foundation/Text.h"
+#include "foundation/UrlEncoding.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -203,12 +205,62 @@ void CheckRelativePath(std::string_view relative)
     ResolveRelativePath(relative);
 }
 
+std::optional<std::string> AddressPath(std::string_view address, std::string_view folder, std::string& refusal)
+{
+    const std::string written = Trim(address);
+    const size_t scheme = written.find_first_of(":/?#");
+    if (scheme != std::string::npos && written[scheme] == ':') {
+        refusal = "地址 " + written + " 不是相对路径";
+        return std::nullopt;
+    }
+    std::optional<std::string> path = DecodeUrlStrict(written.substr(0, written.find_first_of("?#")));
+    if (!path) {
+        refusal = "地址 " + written + " 中的“%”之后不是两位十六进制数字";
+    } else if (path->empty()) {
+        refusal = "地址为空";
+    } else if (!IsValidUtf8(*path)) {
+        refusal = "地址 " + written + " 解码后不是 UTF-8 文字";
+    } else {
+        std::replace(path->begin(), path->end(), '\\', '/');
+        try {
+            return ResolveRelativePath(std::string(folder) + *path);
+        } catch (const CRunException& e) {
+            refusal = e.Message();
+        }
+    }
+    return std::nullopt;
+}
+
 fs::path ConfinePath(const fs::path& base, std::string_view relative)
 {
     const std::string resolved = ResolveRelativePath(relative);
     if (resolved.empty())
         return base;
     return base / FromStoredPath(resolved);
+}
+
+fs::path FirstLinkOnTheWay(const fs::path& base, std::string_view relative)
+{
+    // The components as the system resolves them, ".." after a link included: the walk ends where
+    // the system's would (a component missing or no folder).
+    fs::path at = base;
+    for (const fs::path& part : fs::path(relative)) {
+        if (part.empty() || part == "." || part == "/")
+            continue;
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0)
+            return {};
+        if (S_ISLNK(st.st_mode))
+            return at;
+        if (!S_ISDIR(st.st_mode))
+            return {};
+    }
+    return {};
 }
 
 fs::path FindPathIgnoringCase(const fs::path& path)

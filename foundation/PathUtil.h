@@ -5,6 +5,7 @@
 // FromStoredPath.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,21 @@ std::string ToStoredPath(const std::filesystem::path& path);
 std::string ResolveRelativePath(std::string_view relative);
 // ResolveRelativePath for its refusal alone.
 void CheckRelativePath(std::string_view relative);
+// The one reading of a relative address written in a file (a page's src or href, a manifest's
+// href) as the file it names: folder (where the address was written, "" or ending in "/") and the
+// address's path (before "?" or "#", blanks around it dropped) with its escapes undone and "\"
+// read as "/", resolved as ResolveRelativePath does. Nothing, with the reason in refusal, when it
+// names none: an address with a scheme, a "%" that starts no escape, an empty path, a path that
+// is no UTF-8 once decoded, or one that leaves the base.
+std::optional<std::string> AddressPath(std::string_view address, std::string_view folder, std::string& refusal);
 // base / the resolved relative path (ResolveRelativePath).
 std::filesystem::path ConfinePath(const std::filesystem::path& base, std::string_view relative);
+
+// The first symbolic link on the way from base to base / relative ("/" between the components of a
+// confined path; base itself is not looked at): the link's path, empty when the way holds none.
+// Walks over a folder's link never follow it, so whatever lies behind one is missing to them. The
+// way ends at the first component that is missing or no folder.
+std::filesystem::path FirstLinkOnTheWay(const std::filesystem::path& base, std::string_view relative);
 
 // The path as it exists: exactly as given when it does, else each component matched ignoring
 // ASCII case (the first such entry in name order). Empty when nothing matches.

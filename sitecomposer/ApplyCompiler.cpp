@@ -157,11 +157,10 @@ void CApplyCompiler::CheckTarget()
     const fs::path& target = m_param.TargetFolder;
     if (target.empty())
         throw CRunException("请您选择申报网站的目标文件夹！");
-    std::error_code ec;
-    if (File::IsFolder(target) && !File::IsFolderEmpty(target) && !fs::exists(target / MarkerName, ec)) {
+    // The target page refuses such a folder already; this holds for any other caller.
+    if (const std::string refusal = CComposingFolder::ApplicationSiteRefusal(target); !refusal.empty()) {
         m_bTargetRefused = true;
-        throw CRunException("目标文件夹 " + target.string() +
-                            " 中已有其他文件，合成申报网站会删除它们。请您另选一个空文件夹或新文件夹！");
+        throw CRunException(refusal);
     }
     File::CreateFolderPath(target);
     File::WriteWholeFile(target / MarkerName, "This folder holds an application website composed by SiteComposer.\n");

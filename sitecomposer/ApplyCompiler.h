@@ -11,6 +11,7 @@
 
 #include "sitecomposer/BookCompileParam.h"
 #include "sitecomposer/BookCompiler.h"
+#include "sitecomposer/ComposingFolder.h"
 
 #include "coursestore/BookNodeInfo.h"
 #include "foundation/FolderOps.h"
@@ -33,8 +34,7 @@ std::string GetCustomTitle(const std::filesystem::path& iniFile, std::string_vie
 
 class CApplyCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFolderWalkCallBack {
 public:
-    // Our marker in a composed target (hidden, so the mirror neither copies nor deletes it).
-    static constexpr const char* MarkerName = ".applysite";
+    static constexpr const char* MarkerName = CComposingFolder::ApplicationSiteMark;
     // Where a section's files go in the site: res/<Id>/res for a page's resources, res/<Id>/content
     // for the folder of any other section's file.
     static constexpr const char* ResourceFolder = "res";

@@ -117,19 +117,30 @@ void CBookCompiler::ShowProgress(const std::string& text, int position)
     ShowStatus(text, position);
 }
 
+// A removal's positions shown under one text of the compiler's.
+class CBookCompiler::CRemovalReport : public IProgress {
+public:
+    CRemovalReport(CBookCompiler& compiler, const char* text) : m_compiler(compiler), m_text(text) {}
+    void OnStatus(const std::string&, int position) override { m_compiler.ShowProgress(m_text, position); }
+
+private:
+    CBookCompiler& m_compiler;
+    const char* m_text;
+};
+
 void CBookCompiler::DiscardWorkFolder()
 {
-    class CDiscardReport : public IProgress {
-    public:
-        explicit CDiscardReport(CBookCompiler& compiler) : m_compiler(compiler) {}
-        void OnStatus(const std::string&, int position) override { m_compiler.ShowProgress(DiscardText, position); }
-
-    private:
-        CBookCompiler& m_compiler;
-    } report(*this);
+    CRemovalReport report(*this, DiscardText);
     if (!m_work.Folder().empty())
         report.OnStatus("", 0);
     m_work.Discard(&report);
+}
+
+void CBookCompiler::CommitWork(CComposingFolder::Keep keep)
+{
+    CRemovalReport report(*this, ReplacedText);
+    m_work.Commit(keep, &report);
+    report.OnStatus("", 100);
 }
 
 void CBookCompiler::AddMessage(const std::string& text)

@@ -50,6 +50,9 @@ class CBookCompiler : public Tamrovel::CThreadTask, public Tamrovel::File::CFold
 public:
     // The report while a failed or cancelled run removes its unfinished work, with the share removed.
     static constexpr const char* DiscardText = "正在删除未完成的合成结果...";
+    // The report once the new content is in the target, while the content it replaced is removed,
+    // with the share removed, up to 100. The run has completed: a cancel no longer changes that.
+    static constexpr const char* ReplacedText = "合成结果已放入目标文件夹，正在清理旧内容...";
 
     CBookCompiler();
     ~CBookCompiler() override;
@@ -90,6 +93,9 @@ protected:
     virtual void DiscardWork() {}
     // Removes the work folder, reported as DiscardText with the share removed.
     void DiscardWorkFolder();
+    // The work takes the target's place (CComposingFolder::Commit); the removal of what it
+    // replaced is reported as ReplacedText with the share removed, ending at 100.
+    void CommitWork(CComposingFolder::Keep keep);
 
     void ShowProgress(const std::string& text, int position);
     void AddMessage(const std::string& text);
@@ -135,6 +141,7 @@ private:
     // among them, which a copy of the whole folder would carry.
     std::vector<std::filesystem::path> m_leftOutFiles;
     void LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile);
+    class CRemovalReport;
 
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.
     const Tamrovel::File::FindData* m_pFoundFile = nullptr;

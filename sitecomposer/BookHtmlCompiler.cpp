@@ -193,8 +193,7 @@ void CBookHtmlCompiler::DoWork()
     // A site with problems is still the site as far as it goes; the run reports them as failed.
     // The teacher's own files in the target stay; what an earlier site had and this one has not
     // (the pages of a deleted section) goes.
-    m_work.Commit(CComposingFolder::Keep::OthersFiles);
-    ShowProgress("", 100);
+    CommitWork(CComposingFolder::Keep::OthersFiles);
 }
 
 void CBookHtmlCompiler::DiscardWork()

@@ -594,7 +594,7 @@ void CBookTvkCompiler::CommitPackage()
         return;
     // A package keeps what earlier compositions (and the classroom) put into it, but no link and
     // no stray file a sync would send.
-    m_work.Commit(CComposingFolder::Keep::PackageFiles);
+    CommitWork(CComposingFolder::Keep::PackageFiles);
     m_workFolder.clear();
 }
 

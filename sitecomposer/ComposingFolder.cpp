@@ -52,6 +52,21 @@ private:
     int m_nReported = -1;
 };
 
+// Removes a folder that nobody reads any more, each share of its files removed reported to progress
+// (when given); what stays is passed over.
+void RemoveReporting(const fs::path& folder, IProgress* progress) noexcept
+{
+    CRemovalProgress removal(progress);
+    try {
+        // Counted first, so that the removal can tell how far it is.
+        if (progress)
+            File::WalkFolder(folder, nullptr, nullptr, nullptr, true, &removal, false);
+        removal.StartRemoval();
+        File::DeleteFolder(folder, true, &removal);
+    } catch (...) {
+    }
+}
+
 [[noreturn]] void CannotKeep(const fs::path& entry, const char* why)
 {
     throw CRunException("目标文件夹中的 " + entry.string() + " " + why + "，无法保留，请您另选目标文件夹！");
@@ -156,7 +171,7 @@ fs::path CComposingFolder::FolderFor(const fs::path& target)
 
 bool CComposingFolder::HoldsComposition(const fs::path& folder)
 {
-    for (const char* made : {"Content/ViewContent3.htm", "Data/DataBase/Book/NodeList.xml", ".applysite"}) {
+    for (const char* made : {"Content/ViewContent3.htm", "Data/DataBase/Book/NodeList.xml", ApplicationSiteMark}) {
         std::error_code ec;
         if (fs::is_regular_file(fs::symlink_status(folder / made, ec)))
             return true;
@@ -170,6 +185,15 @@ bool CComposingFolder::HoldsOthersFiles(const fs::path& folder)
     if (!fs::is_directory(folder, ec) || fs::is_empty(folder, ec))
         return false;
     return !HoldsComposition(folder);
+}
+
+std::string CComposingFolder::ApplicationSiteRefusal(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || fs::is_empty(folder, ec) ||
+        fs::is_regular_file(fs::symlink_status(folder / ApplicationSiteMark, ec)))
+        return "";
+    return "目标文件夹 " + folder.string() + " 中已有其他文件，合成申报网站会删除它们。请您另选一个空文件夹或新文件夹！";
 }
 
 bool CComposingFolder::IsSitePageMade(std::string_view relative)
@@ -214,8 +238,9 @@ void CComposingFolder::Prepare(const fs::path& target)
     File::CreateFolderPath(m_folder);
 }
 
-void CComposingFolder::Commit(Keep keep)
+void CComposingFolder::Commit(Keep keep, IProgress* progress)
 {
+    fs::path replaced;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(m_target, ec))) {
         fs::rename(m_folder, m_target, ec);
@@ -223,11 +248,15 @@ void CComposingFolder::Commit(Keep keep)
             throw File::CFileException(ec, "无法移动 %s 到 %s！", m_folder.c_str(), m_target.c_str());
     } else {
         KeepEarlier(m_target, m_folder, keep != Keep::TopLevel, DeviceOf(m_target), DropRuleOf(keep, m_target));
-        File::MoveFolder(m_folder, m_target, true);
+        replaced = File::MoveFolderKeepingReplaced(m_folder, m_target, true);
     }
     m_folder.clear();
     m_createdFolder.clear();
     m_bCommitted = true;
+    // Readers see the new content already; a kill here leaves the earlier one where the next
+    // run's Prepare removes it (the work folder's name), or aside.
+    if (!replaced.empty())
+        RemoveReporting(replaced, progress);
 }
 
 std::string CComposingFolder::NameAsTarget(std::string_view text) const
@@ -241,16 +270,8 @@ void CComposingFolder::Discard(IProgress* progress) noexcept
 {
     if (m_folder.empty())
         return;
-    CRemovalProgress removal(progress);
-    try {
-        // Counted first, so that the removal can tell how far it is.
-        if (progress)
-            File::WalkFolder(m_folder, nullptr, nullptr, nullptr, true, &removal, false);
-        removal.StartRemoval();
-        File::DeleteFolder(m_folder, true, &removal);
-    } catch (...) {
-        // What stays is removed by the next run's Prepare.
-    }
+    // What stays is removed by the next run's Prepare.
+    RemoveReporting(m_folder, progress);
     // Folders this run made for the target go again when nothing else came into them.
     std::error_code ec;
     if (!m_createdFolder.empty()) {

@@ -28,6 +28,10 @@ public:
         PackageFiles,
     };
 
+    // The mark an application website's composition leaves in its target (hidden, so that the
+    // mirror of the template neither copies nor deletes it).
+    static constexpr const char* ApplicationSiteMark = ".applysite";
+
     // The work folder of a target.
     static std::filesystem::path FolderFor(const std::filesystem::path& target);
     // Whether the folder holds what only a composition of this suite writes there: a course site's
@@ -37,6 +41,10 @@ public:
     // and HoldsComposition is false. A composition asks before it writes there, and keeps every
     // file of those it does not itself write.
     static bool HoldsOthersFiles(const std::filesystem::path& folder);
+    // Why an application website cannot be composed into the folder ("": it can): it holds
+    // entries and no application website made them. That composition mirrors its template into
+    // the folder, which removes every file the template lacks, so no question can keep them.
+    static std::string ApplicationSiteRefusal(const std::filesystem::path& folder);
     // Whether the path below a target ("/" between components) is what only a course site writes
     // there: a section's pages (Content/ViewContent<Id>.htm, Content/LoadNode<Id>.htm), its folder
     // (Content/N<Id>) and the working copy of the database.
@@ -48,9 +56,11 @@ public:
     // The work folder; empty before Prepare and after Commit or Discard.
     const std::filesystem::path& Folder() const { return m_folder; }
     // The work, with what is kept of the earlier content linked (or copied) into it, takes the
-    // target's place in one step where the file system allows it; the earlier content is then
-    // removed. Throws when it cannot: the target then stays as it was.
-    void Commit(Keep keep);
+    // target's place in one step where the file system allows it. Throws when it cannot: the
+    // target then stays as it was. Else IsCommitted is true, and the earlier content is removed,
+    // which for a large site takes as long as the disk needs: progress (when given) gets the share
+    // of its files removed so far as positions, without a text.
+    void Commit(Keep keep, Tamrovel::IProgress* progress = nullptr);
     bool IsCommitted() const { return m_bCommitted; }
     // Removes the work folder, and the folders Prepare made for the target that stayed empty. A
     // removal of many files takes as long as the disk needs: progress (when given) gets the share

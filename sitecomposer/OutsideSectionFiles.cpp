@@ -6,7 +6,6 @@
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
-#include "foundation/UrlEncoding.h"
 
 #include <libxml/HTMLparser.h>
 
@@ -15,7 +14,6 @@
 #include <deque>
 #include <map>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace Tamrovel;
@@ -74,38 +72,18 @@ void CollectReferences(xmlNodePtr node, PageReferences& references)
 // The regular file at relative below root, reached through no symbolic link.
 bool IsPlainFileBelow(const fs::path& root, std::string_view relative)
 {
-    struct stat st {};
-    if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    fs::path at = root;
-    for (size_t start = 0; start <= relative.size();) {
-        size_t end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        at /= std::string(relative.substr(start, end - start));
-        if (::lstat(at.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-            return false;
-        if (end == relative.size())
-            return S_ISREG(st.st_mode);
-        if (!S_ISDIR(st.st_mode))
-            return false;
-        start = end + 1;
-    }
-    return false;
+    std::error_code ec;
+    return !relative.empty() && fs::is_directory(fs::symlink_status(root, ec)) &&
+           FirstLinkOnTheWay(root, relative).empty() &&
+           fs::is_regular_file(fs::symlink_status(root / std::string(relative), ec));
 }
 
 // The reference of a page in folder (below the root, "" or ending in "/") as a path below the
-// root; empty when it leaves the root.
+// root; empty when it names none there (the page then goes without it).
 std::string ResolveReference(const std::string& folder, std::string_view reference)
 {
-    std::string address = Trim(std::string(reference.substr(0, reference.find_first_of("?#"))));
-    address = DecodeUrlStrict(address).value_or(address);
-    std::replace(address.begin(), address.end(), '\\', '/');
-    try {
-        return ResolveRelativePath(folder + address);
-    } catch (const CRunException&) {
-        return {};
-    }
+    std::string refusal;
+    return AddressPath(reference, folder, refusal).value_or("");
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ void CProgressPageLogic::RunCompileThread()
 {
     m_bCancelTooLate = false;
     m_bEnded = false;
+    m_bReplacing = false;
     const int planned = m_nResults + (m_strApplyProject.empty() ? 0 : 1) + (m_strBookProject.empty() ? 0 : 1);
     if (!m_strApplyProject.empty())
         ComposeApplySite();
@@ -115,7 +116,7 @@ void CProgressPageLogic::RunCompileThread()
 void CProgressPageLogic::CancelComposing()
 {
     Cancel();
-    if (m_pView && m_bComposing)
+    if (m_pView && m_bComposing && !m_bReplacing)
         m_pView->OnStatus(CancellingText, -1);
 }
 
@@ -138,8 +139,11 @@ void CProgressPageLogic::OnStatus(const std::string& text, int position)
 {
     if (!m_pView)
         return;
-    // Once cancelled, what the run still reports of its work would read as if it went on.
-    if (m_bCancel && position != -1) {
+    // Once cancelled, what the run still reports of its work would read as if it went on; the
+    // removal of what a completed run replaced goes on whatever the cancel, and says so.
+    if (text == CBookCompiler::ReplacedText)
+        m_bReplacing = true;
+    if (m_bCancel && position != -1 && !m_bReplacing) {
         m_pView->OnStatus(text == CBookCompiler::DiscardText ? CancelDiscardingText : CancellingText, position);
         return;
     }

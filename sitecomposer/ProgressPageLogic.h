@@ -60,7 +60,9 @@ public:
     // Clears the cancel flag and starts the compose worker.
     void Start();
     // The teacher's confirmed cancel: the run stops at its next check and removes its work; the
-    // view shows CancellingText at once and, from then on, what the cancel is doing.
+    // view shows CancellingText at once and, from then on, what the cancel is doing. Once the last
+    // composer's work is in place nothing is cancelled: the view goes on with its removal of what
+    // that work replaced.
     void CancelComposing();
     // Runs the composition on the calling thread (the compose thread's body).
     void RunCompileThread();
@@ -110,6 +112,8 @@ private:
     int m_nResults = 0;
     std::atomic<bool> m_bCancelTooLate{false};
     std::atomic<bool> m_bEnded{false};
+    // The last composer's work is in place and it removes what that replaced (CBookCompiler::ReplacedText).
+    std::atomic<bool> m_bReplacing{false};
     // The application composer refused a target of someone else's files: the course site stays out of it too.
     bool m_bTargetRefused = false;
 };

@@ -68,12 +68,13 @@ std::string CSelectDestDirPageLogic::ProposalNote() const
 
 Tamrovel::Message CSelectDestDirPageLogic::TargetQuestion(const std::string& dir) const
 {
-    if (Refusal(dir) || !CComposingFolder::HoldsOthersFiles(dir))
+    if (Refusal(dir) || ComposesApplicationSite() || !CComposingFolder::HoldsOthersFiles(dir))
         return {};
+    // Enter must not write into someone's folder.
     return {"目标文件夹 " + dir +
                 " 中已有别的文件，它不是以前合成的课程网站或数据包。\n合成会写入这个文件夹："
                 "与合成结果同名的文件将被替换，其余文件保留。\n\n您确定要合成到这个文件夹吗？",
-            "提示", Tamrovel::MessageIcon::Question};
+            "提示", Tamrovel::MessageIcon::Question, true};
 }
 
 bool CSelectDestDirPageLogic::IsFirstPage() const
@@ -96,8 +97,21 @@ Tamrovel::Message CSelectDestDirPageLogic::Next(const std::string& dir)
     m_strDestDir = dir;
     if (Tamrovel::Message refusal = Refusal(dir))
         return refusal;
+    if (ComposesApplicationSite()) {
+        if (std::string refusal = CComposingFolder::ApplicationSiteRefusal(dir); !refusal.empty())
+            return {std::move(refusal), "提示", Tamrovel::MessageIcon::Warning};
+    }
     m_wizard.SaveLastDir(dir);
     return {};
+}
+
+bool CSelectDestDirPageLogic::ComposesApplicationSite() const
+{
+    // As the progress page reads the run from the pages.
+    const ComposeCommandLine& line = m_wizard.GetCommandLine();
+    if (!line.m_strApplyProject.empty())
+        return true;
+    return line.m_nMode == ComposeCommandLine::ModeHtmlSite && m_pBookHtml && !m_pBookHtml->m_strApplyProject.empty();
 }
 
 std::string CSelectDestDirPageLogic::ChosenFolderText(const std::string& folder)

@@ -1,13 +1,20 @@
 #pragma once
 // The target page: the folder the composition writes into.
 
+#include "sitecomposer/BookHtmlSettingPageLogic.h"
 #include "sitecomposer/CompilerWizardLogic.h"
 
 #include <string>
 
 class CSelectDestDirPageLogic {
 public:
-    explicit CSelectDestDirPageLogic(const CCompilerWizardLogic& wizard) : m_wizard(wizard) {}
+    // bookHtml: the course-site settings page, whose choice may add an application website.
+    explicit CSelectDestDirPageLogic(const CCompilerWizardLogic& wizard,
+                                     const CBookHtmlSettingPageLogic* bookHtml = nullptr)
+        : m_wizard(wizard),
+          m_pBookHtml(bookHtml)
+    {
+    }
 
     // LastDir of the project when it is an absolute path, else <program folder>/Projects/<course>/合成.
     std::string InitialDir() const;
@@ -21,14 +28,18 @@ public:
     Tamrovel::Message Refusal(const std::string& dir) const;
     // The question to ask before the composition writes into dir (no text: none): a folder that
     // holds files of its own, not an earlier composition of this suite, is named and asked about.
-    // A refused folder is not asked about.
+    // A refused folder is not asked about, and a run with an application website asks nothing:
+    // Next refuses such a folder.
     Tamrovel::Message TargetQuestion(const std::string& dir) const;
     // Whether this page is the first of the run (a classroom package): then no Back.
     bool IsFirstPage() const;
     // The page Back leads to (0: the page before).
     unsigned BackTarget() const;
-    // The refusal, or the target accepted and remembered in the course's projects.
+    // The refusal (Refusal's, or a folder an application website of this run cannot go into), or
+    // the target accepted and remembered in the course's projects.
     Tamrovel::Message Next(const std::string& dir);
+    // Whether the run composes an application website into the target.
+    bool ComposesApplicationSite() const;
     // A folder chosen in the folder browser, as the edit shows it (no trailing separator).
     static std::string ChosenFolderText(const std::string& folder);
 
@@ -36,4 +47,5 @@ public:
 
 private:
     const CCompilerWizardLogic& m_wizard;
+    const CBookHtmlSettingPageLogic* m_pBookHtml;
 };

@@ -12,6 +12,12 @@ wxWindow* OwnerWindow(wxWindow* owner)
     return owner ? wxGetTopLevelParent(owner) : nullptr;
 }
 
+long BoxStyle(const Message& message, MessageButtons buttons)
+{
+    const long style = MessageStyle(message.icon, buttons) | wxCENTRE;
+    return message.noByDefault && (style & wxNO) ? style | wxNO_DEFAULT : style;
+}
+
 }  // namespace
 
 long MessageStyle(MessageIcon icon, MessageButtons buttons)
@@ -50,7 +56,7 @@ long MessageStyle(MessageIcon icon, MessageButtons buttons)
 
 CMessageBox::CMessageBox(wxWindow* owner, const Message& message, MessageButtons buttons)
     : wxGenericMessageDialog(OwnerWindow(owner), wxString::FromUTF8(message.text), wxString::FromUTF8(message.caption),
-                             MessageStyle(message.icon, buttons) | wxCENTRE),
+                             BoxStyle(message, buttons)),
       m_buttons(buttons)
 {
     if (buttons == MessageButtons::RetryCancel)

@@ -171,6 +171,66 @@ TEST(PathUtil, LookupTriesExactNameThenIgnoresCase)
     EXPECT_THROW(FindPathIgnoringCase(temp.Path(), "..\\x"), CRunException);
 }
 
+// An address written in a file names a file below its base, or is refused with the reason.
+TEST(PathUtil, AnAddressNamesAFileBelowItsBaseOrSaysWhyNot)
+{
+    const struct {
+        const char* address;
+        const char* folder;
+        const char* path;  // the file, or a word of the refusal
+        bool named;
+    } cases[] = {
+        {"pics/a%20b.png?v=2#top", "course/", "course/pics/a b.png", true},
+        {" ..\\pics\\a.png ", "course/sub/", "course/pics/a.png", true},
+        {"%E5%86%85%E5%AE%B9.html", "", "内容.html", true},
+        {"../../x.html", "course/", "之外", false},
+        {"%2E%2E/x.html", "", "之外", false},
+        {"100%.html", "course/", "十六进制", false},
+        {"%C4%DA.html", "", "UTF-8", false},
+        {"http://example.com/a.html", "", "相对路径", false},
+        {"#top", "course/", "地址为空", false},
+    };
+    for (const auto& c : cases) {
+        std::string refusal;
+        const std::optional<std::string> path = AddressPath(c.address, c.folder, refusal);
+        ASSERT_EQ(path.has_value(), c.named) << c.address;
+        if (path)
+            EXPECT_EQ(*path, c.path) << c.address;
+        else
+            EXPECT_NE(refusal.find(c.path), std::string::npos) << c.address << ": " << refusal;
+    }
+}
+
+// A link to a folder or a file anywhere on the way is found, the first one; a missing or plain way
+// holds none.
+TEST(PathUtil, TheFirstLinkOnTheWayIsFound)
+{
+    Testing::CTempFolder temp;
+    temp.Write("N1/pics/a.jpg", "x");
+    temp.Write("N1/page.htm", "y");
+    fs::create_directory_symlink(temp / "N1", temp / "N2");
+    fs::create_symlink(temp / "N1" / "page.htm", temp / "N1" / "linked.htm");
+    fs::create_directory_symlink(temp / "N1" / "pics", temp / "N1" / "pics" / "again");
+    const struct {
+        const char* relative;
+        const char* link;
+    } cases[] = {
+        {"N1/pics/a.jpg", ""},
+        {"N1/page.htm", ""},
+        {"N1/missing/a.jpg", ""},
+        {"", ""},
+        {"N2/page.htm", "N2"},
+        {"N2", "N2"},
+        {"N1/linked.htm", "N1/linked.htm"},
+        {"N1/pics/again/again/a.jpg", "N1/pics/again"},
+        {"N1/page.htm/x", ""},
+    };
+    for (const auto& c : cases) {
+        const fs::path link = FirstLinkOnTheWay(temp.Path(), c.relative);
+        EXPECT_EQ(link, *c.link ? temp / c.link : fs::path()) << c.relative;
+    }
+}
+
 TEST(PathUtil, ProgramFolderIsTheFolderOfTheRunningProgram)
 {
     const fs::path folder = GetProgramFolder();

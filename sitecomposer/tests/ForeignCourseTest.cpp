@@ -217,6 +217,7 @@ TEST(ForeignCourseTest, TheTargetPageAsksAboutAFolderOfSomeonesOwn)
         if (question) {
             EXPECT_NE(question.text.find("目标文件夹 " + c.dir.string() + " 中已有别的文件"), std::string::npos);
             EXPECT_EQ(question.icon, Tamrovel::MessageIcon::Question);
+            EXPECT_TRUE(question.noByDefault);
         }
     }
 
@@ -385,4 +386,52 @@ TEST(ForeignCourseTest, TheTargetPageRefusesTheCoursesOwnFolder)
         ASSERT_TRUE(project.Read());
         EXPECT_NE(project.GetLastDir(), c.dir.string()) << "a refused target is not remembered";
     }
+}
+
+// A run with an application website, whose composition mirrors its template over the target, is
+// never asked about a folder of someone's own: the target page refuses it with the reason before
+// anything is written, and takes an empty, new or earlier application-website folder.
+TEST(ForeignCourseTest, AnApplicationWebsiteRunRefusesAFolderOfSomeonesOwnOnTheTargetPage)
+{
+    CTempFolder temp;
+    WriteBytes(temp / "home" / "notes.txt", "notes");
+    WriteBytes(temp / "earlier" / CComposingFolder::ApplicationSiteMark, "");
+    WriteBytes(temp / "earlier" / "index.htm", "the earlier application website");
+    WriteBytes(temp / "courseSite" / "Content" / "ViewContent3.htm", "a course site");
+    fs::create_directories(temp / "empty");
+    const auto line = [](const std::string& arg) {
+        ComposeCommandLine parsed;
+        EXPECT_TRUE(parsed.Parse(arg));
+        return parsed;
+    };
+    CCompilerWizardLogic withApply(line((temp / "申报网站" / "A.dcp").string()), temp / "program",
+                                   temp / "program" / "Projects");
+    CCompilerWizardLogic htmlOnly(line((temp / "课程网站" / "A.ktp").string() + "|H"), temp / "program",
+                                  temp / "program" / "Projects");
+    CBookHtmlSettingPageLogic html(htmlOnly);
+    CSelectDestDirPageLogic applyPage(withApply);
+    CSelectDestDirPageLogic htmlPage(htmlOnly, &html);
+    struct Case {
+        const char* dir;
+        bool refused;
+    } cases[] = {{"home", true}, {"courseSite", true}, {"earlier", false}, {"empty", false}, {"none", false}};
+    for (const bool htmlWithApply : {false, true}) {
+        html.m_strApplyProject = htmlWithApply ? (temp / "申报网站" / "A.dcp").string() : "";
+        for (const Case& c : cases) {
+            const std::string dir = (temp / c.dir).string();
+            EXPECT_FALSE(applyPage.TargetQuestion(dir)) << c.dir;
+            const Tamrovel::Message refusal = applyPage.Next(dir);
+            EXPECT_EQ(static_cast<bool>(refusal), c.refused) << c.dir;
+            if (refusal) {
+                EXPECT_EQ(refusal.text, "目标文件夹 " + dir +
+                                            " 中已有其他文件，合成申报网站会删除它们。请您另选一个空文件夹或新文件夹！");
+                EXPECT_EQ(refusal.icon, Tamrovel::MessageIcon::Warning);
+            }
+            // The same course site alone asks about someone's folder, and refuses none.
+            EXPECT_EQ(static_cast<bool>(htmlPage.Next(dir)), htmlWithApply && c.refused) << c.dir;
+            EXPECT_EQ(static_cast<bool>(htmlPage.TargetQuestion(dir)), !htmlWithApply && std::string(c.dir) == "home")
+                << c.dir;
+        }
+    }
+    EXPECT_EQ(ReadBytes(temp / "home" / "notes.txt"), "notes");
 }

@@ -38,22 +38,24 @@ std::set<std::string> AsSet(const std::vector<std::string>& list)
 }  // namespace
 
 // A page takes along what it shows, and the pages it links to with what they show; nothing outside
-// the folder its path names first, nothing behind a link, no address of another site.
+// the folder its path names first, nothing behind a link, no address of another site, no address
+// whose "%" starts no escape.
 TEST(ImportedCourseTest, APageTakesAlongWhatItShowsAndThePagesItLinksTo)
 {
     CTempFolder temp;
     const fs::path web = temp / "NodeResource" / "WebCT";
-    WriteBytes(web / "course" / "index.html",
-               "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body background=\"pics/bg.gif\">"
-               "<img src=\"pics/a.png\"><img SRC='sub/../pics/b.png?v=2'><a href=\"next.html#top\">下一页</a>"
-               "<a href=\"http://example.com/x.html\">外部</a><a href=\"../../../etc/passwd\">越界</a>"
-               "<a href=\"/etc/hosts\">根</a><a href=\"#here\">本页</a><img src=\"linked.png\">"
-               "<iframe src=\"frame.htm\"></iframe><a href=\"%E8%AF%B4%E6%98%8E.html\">说明</a></body></html>");
+    WriteBytes(
+        web / "course" / "index.html",
+        "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body background=\"pics/bg.gif\">"
+        "<img src=\"pics/a.png\"><img SRC='sub/../pics/b.png?v=2'><a href=\"next.html#top\">下一页</a>"
+        "<a href=\"http://example.com/x.html\">外部</a><a href=\"../../../etc/passwd\">越界</a>"
+        "<a href=\"/etc/hosts\">根</a><a href=\"#here\">本页</a><img src=\"linked.png\">"
+        "<iframe src=\"frame.htm\"></iframe><a href=\"%E8%AF%B4%E6%98%8E.html\">说明</a><img src=\"100%.png\"></body></html>");
     WriteBytes(web / "course" / "next.html", "<img src=\"pics/n.png\"><a href=\"third.html\">第三页</a>");
     WriteBytes(web / "course" / "frame.htm", "<img src=\"pics/f.png\"><a href=\"fourth.html\">第四页</a>");
     WriteBytes(web / "course" / "说明.html", "<p>说明</p>");
     for (const char* file : {"style.css", "pics/bg.gif", "pics/a.png", "pics/b.png", "pics/n.png", "pics/f.png",
-                             "third.html", "fourth.html"})
+                             "third.html", "fourth.html", "100%.png"})
         WriteBytes(web / "course" / file, file);
     WriteBytes(temp / "private.png", "private");
     fs::create_symlink(temp / "private.png", web / "course" / "linked.png");

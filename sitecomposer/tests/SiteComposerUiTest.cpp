@@ -3,6 +3,7 @@
 // database.
 #include "support/ComposeCourse.h"
 
+#include "sitecomposer/BookCompiler.h"
 #include "sitecomposer/ComposingFolder.h"
 #include "sitecomposer/windows/CompilerWizard.h"
 #include "sitecomposer/windows/FinishPropertyPage.h"
@@ -26,6 +27,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -85,6 +87,51 @@ protected:
     CTempFolder temp;
     fs::path project;
     ComposeCommandLine line;
+};
+
+// The progress page's status line as it shows while a wait runs: each text in turn, and how far the
+// bar went under one text, photographed once it moved (the photograph's own wait lets the watch run
+// on meanwhile).
+class CStatusWatch {
+public:
+    CStatusWatch(CCompilerWizard& wizard, std::string text, fs::path png)
+        : m_wizard(wizard),
+          m_text(std::move(text)),
+          m_png(std::move(png))
+    {
+    }
+    // Once the progress page is there.
+    void Start()
+    {
+        wxWindow* page = m_wizard.ProgressPage().GetWindow();
+        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
+        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
+        ASSERT_TRUE(status && bar);
+        m_timer.Bind(wxEVT_TIMER, [this, status, bar](wxTimerEvent&) {
+            const std::string text = status->GetLabel().utf8_string();
+            if (texts.empty() || texts.back() != text)
+                texts.push_back(text);
+            if (text != m_text)
+                return;
+            position = std::max(position, bar->GetValue());
+            if (!shot && position > 0) {
+                shot = true;
+                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&m_wizard, m_png));
+            }
+        });
+        m_timer.Start(2);
+    }
+    void Stop() { m_timer.Stop(); }
+
+    std::vector<std::string> texts;
+    int position = 0;
+    bool shot = false;
+
+private:
+    CCompilerWizard& m_wizard;
+    std::string m_text;
+    fs::path m_png;
+    wxTimer m_timer;
 };
 
 TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
@@ -244,47 +291,79 @@ TEST_F(SiteComposerUiTest, ACancelSaysSoWhileTheUnfinishedWorkIsRemoved)
     const fs::path target = temp / "取消的合成";
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
     Prepare(wizard);
-    std::vector<std::string> texts;
-    int discardPosition = 0;
-    bool shot = false;
-    wxTimer watch;
+    CStatusWatch watch(wizard, "正在取消合成，删除未完成的合成结果...",
+                       fs::path(SUITE_BINARY_DIR) / "screenshots" / "sitecomposer-cancel-removing.png");
     wizard.CallAfter([&] {
         StartComposing(wizard, target);
-        wxWindow* page = wizard.ProgressPage().GetWindow();
-        auto* status = dynamic_cast<wxStaticText*>(page->FindWindow(1006));
-        auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(1002));
-        ASSERT_TRUE(status && bar);
+        auto* status = dynamic_cast<wxStaticText*>(wizard.ProgressPage().GetWindow()->FindWindow(1006));
+        ASSERT_TRUE(status);
         EXPECT_TRUE(PumpUntil([&] { return status->GetLabel().Contains("big.bin"); }, std::chrono::seconds(60)));
         // The status line as the page shows it while the cancel waits for the compose thread.
-        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            const std::string text = status->GetLabel().utf8_string();
-            if (texts.empty() || texts.back() != text)
-                texts.push_back(text);
-            if (text != "正在取消合成，删除未完成的合成结果...")
-                return;
-            discardPosition = std::max(discardPosition, bar->GetValue());
-            // Once the bar moves: the photograph's own wait lets this handler run on meanwhile.
-            if (!shot && discardPosition > 0) {
-                shot = true;
-                EXPECT_TRUE(Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" /
-                                                                              "sitecomposer-cancel-removing.png"));
-            }
-        });
-        watch.Start(2);
+        watch.Start();
         Click(&wizard, wxID_CANCEL);
         watch.Stop();
     });
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     ASSERT_EQ(hook.messages.size(), 1u);
     EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+    const std::vector<std::string>& texts = watch.texts;
     const auto cancelling = std::find(texts.begin(), texts.end(), "正在取消合成，请稍候...");
     const auto removing = std::find(texts.begin(), texts.end(), "正在取消合成，删除未完成的合成结果...");
     EXPECT_NE(cancelling, texts.end()) << ::testing::PrintToString(texts);
     EXPECT_NE(removing, texts.end()) << ::testing::PrintToString(texts);
     EXPECT_LT(cancelling, removing);
-    EXPECT_GT(discardPosition, 0);
-    EXPECT_TRUE(shot);
+    EXPECT_GT(watch.position, 0);
+    EXPECT_TRUE(watch.shot);
     EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+}
+
+// A recompose over a large earlier site: the new site takes the old one's place, then the old one
+// is removed with the page's bar moving; a cancel that comes meanwhile is too late, and the page
+// says what goes on rather than that it cancels, then ends on the finish page as a success.
+TEST_F(SiteComposerUiTest, ACancelWhileTheReplacedSiteIsRemovedEndsAsTheSuccessItIs)
+{
+    const fs::path target = temp / "重新合成";
+    WriteBytes(target / "Content" / "ViewContent3.htm", "the earlier site");
+    for (int folder = 0; folder < 300; ++folder)
+        for (int i = 0; i < 100; ++i)
+            WriteBytes(target / "Content" / ("N" + std::to_string(1000 + folder)) / (std::to_string(i) + ".htm"), "旧");
+    CDialogHook hook(wxID_OK);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
+    Prepare(wizard);
+    std::string result;
+    CStatusWatch watch(wizard, CBookCompiler::ReplacedText,
+                       fs::path(SUITE_BINARY_DIR) / "screenshots" / "sitecomposer-replaced-removing.png");
+    wizard.CallAfter([&] {
+        StartComposing(wizard, target);
+        auto* status = dynamic_cast<wxStaticText*>(wizard.ProgressPage().GetWindow()->FindWindow(1006));
+        ASSERT_TRUE(status);
+        const wxString removing = wxString::FromUTF8(CBookCompiler::ReplacedText);
+        EXPECT_TRUE(PumpUntil([&] { return status->GetLabel() == removing; }, std::chrono::seconds(120)));
+        watch.Start();
+        Click(&wizard, wxID_CANCEL);
+        EXPECT_TRUE(PumpUntil([&] { return wizard.GetActiveIndex() == 4; }, std::chrono::seconds(120)));
+        watch.Stop();
+        result = wizard.FinishPage().ResultText()->GetValue().utf8_string();
+        Click(&wizard, ID_WIZFINISH);
+    });
+    const int ended = wizard.DoModal();
+    EXPECT_EQ(ended, ID_WIZFINISH);
+    EXPECT_EQ(wizard.ExitStatus(ended), ExitSucceeded);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "您确定取消操作吗？");
+    EXPECT_EQ(result, "合成成功完成！\n取消的请求到达时合成已经完成，新的内容已经放入目标文件夹。");
+    // After the cancel the page speaks of the removal, its bar moving, never of a cancel's work.
+    const std::vector<std::string>& texts = watch.texts;
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("正在取消合成", 0) == 0;
+    })) << ::testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), CBookCompiler::ReplacedText), texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_GT(watch.position, 0);
+    EXPECT_TRUE(watch.shot);
+    EXPECT_TRUE(fs::exists(target / "Content" / "LoadNode5.htm"));
+    EXPECT_FALSE(fs::exists(target / "Content" / "N1000"));
     EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
 }
 
@@ -415,6 +494,7 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
     EXPECT_EQ(hook.messages[0].caption, "提示");
     EXPECT_TRUE(hook.messages[0].style & wxYES_NO);
     EXPECT_TRUE(hook.messages[0].style & wxICON_QUESTION);
+    EXPECT_TRUE(hook.messages[0].style & wxNO_DEFAULT) << "Enter would write into the teacher's folder";
     // 否, Escape, the close box: the page stays, and not a byte of the folder changed.
     for (const auto& decline : declines) {
         SCOPED_TRACE(decline.name);
@@ -429,6 +509,53 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
     EXPECT_EQ(ReadBytes(target / "Css" / "my.css"), mine.at("Css/my.css"));
     EXPECT_EQ(ReadBytes(target / "Content" / "notes.txt"), mine.at("Content/notes.txt"));
     EXPECT_NE(ReadBytes(target / "Index.htm"), mine.at("Index.htm"));
+}
+
+// A run with the application website, whose composition would remove a folder's other files, is
+// refused such a folder on the target page with the reason and no question; the page stays, with
+// Back, and the folder is untouched.
+TEST_F(SiteComposerUiTest, AnApplicationWebsiteRunRefusesAFolderOfSomeonesOwnOnTheTargetPage)
+{
+    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
+    fs::create_directories(dcp.parent_path());
+    fs::copy_file(project, dcp);
+    const fs::path target = temp / "我的文件夹";
+    WriteBytes(target / "notes.txt", "notes");
+    const fs::path shots = fs::path(SUITE_BINARY_DIR) / "screenshots";
+    CDialogHook hook(wxID_NONE);
+    CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
+    Prepare(wizard);
+    int pageAfter = -1;
+    bool backAfter = false, shot = false;
+    wizard.CallAfter([&] {
+        EXPECT_TRUE(PumpUntil([&] { return wizard.IsShown() && wizard.GetActiveIndex() == 1; }, std::chrono::seconds(20)));
+        dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(1023, &wizard))->SetValue(true);
+        auto* edit = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(1000, &wizard));
+        edit->Enable();
+        edit->SetValue(wxString::FromUTF8(dcp.string()));
+        Click(&wizard, ID_WIZNEXT);
+        wizard.DestDirPage().DirEdit()->SetValue(wxString::FromUTF8(target.string()));
+        {
+            const Tamrovel::Test::CMessageBoxClicker ok(wxID_OK, shots / "sitecomposer-application-target-refused.png");
+            Click(&wizard, ID_WIZNEXT);
+            PumpUntil([&] { return ok.Answered(); }, std::chrono::seconds(20));
+            shot = ok.Shot();
+        }
+        pageAfter = wizard.GetActiveIndex();
+        backAfter = wxWindow::FindWindowById(ID_WIZBACK, &wizard)->IsEnabled();
+        wizard.EndModal(IDCANCEL);
+    });
+    wizard.DoModal();
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "目标文件夹 " + target.string() +
+                                         " 中已有其他文件，合成申报网站会删除它们。请您另选一个空文件夹或新文件夹！");
+    EXPECT_TRUE(hook.messages[0].style & wxICON_EXCLAMATION);
+    EXPECT_FALSE(hook.messages[0].style & wxYES_NO);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(pageAfter, 2);
+    EXPECT_TRUE(backAfter);
+    EXPECT_EQ(FilesBelow(target), (std::map<std::string, std::string>{{"notes.txt", "notes"}}));
+    EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
 }
 
 TEST_F(SiteComposerUiTest, CancelBeforeTheProgressPageClosesWithoutAQuestion)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
@@ -103,6 +104,42 @@ TEST(SiteExchange, TheEarlierSiteIsExchangedNeverTakenAway)
     std::ifstream index(target / "index.htm");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(index), {}), "run 30");
     EXPECT_FALSE(fs::exists(CComposingFolder::FolderFor(target)));
+}
+
+// The earlier site's removal, which takes long for a large one, comes after the new site is in
+// place (the commit stands) and tells how far it is, up to the whole; nothing of it stays.
+TEST(SiteExchange, TheReplacedSiteIsRemovedWithItsProgressOnceTheNewOneIsInPlace)
+{
+    const Tamrovel::Testing::CTempFolder temp;
+    const fs::path target = temp.Path() / "site";
+    for (int i = 0; i < 300; ++i)
+        WriteFile(target / "Content" / ("N" + std::to_string(i)) / "Content.htm", "earlier");
+    CComposingFolder composing;
+    composing.Prepare(target);
+    WriteFile(composing.Folder() / "Content" / "ViewContent1.htm", "new");
+    struct CReports : Tamrovel::IProgress {
+        const CComposingFolder* composing = nullptr;
+        fs::path target;
+        std::vector<int> positions;
+        bool beforeInPlace = false;
+        void OnStatus(const std::string& text, int position) override
+        {
+            EXPECT_EQ(text, "");
+            beforeInPlace |= !composing->IsCommitted() || !fs::exists(target / "Content" / "ViewContent1.htm");
+            positions.push_back(position);
+        }
+    } reports;
+    reports.composing = &composing;
+    reports.target = target;
+    composing.Commit(CComposingFolder::Keep::OthersFiles, &reports);
+
+    EXPECT_FALSE(reports.beforeInPlace);
+    ASSERT_GE(reports.positions.size(), 10u) << "the bar would stand still";
+    EXPECT_TRUE(std::is_sorted(reports.positions.begin(), reports.positions.end()));
+    EXPECT_EQ(reports.positions.back(), 100);
+    EXPECT_TRUE(fs::exists(target / "Content" / "ViewContent1.htm"));
+    EXPECT_FALSE(fs::exists(target / "Content" / "N0"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/ComposeCourse.h"
 
 #include "sitecomposer/ApplySettingPageLogic.h"
+#include "sitecomposer/BookCompiler.h"
 #include "sitecomposer/BookHtmlSettingPageLogic.h"
 #include "sitecomposer/CompilerWizardLogic.h"
 #include "sitecomposer/ComposingFolder.h"
@@ -225,7 +226,7 @@ struct WizardRun {
         : wizard(Line(arg), program, program / "Projects"),
           apply(wizard),
           html(wizard),
-          dest(wizard),
+          dest(wizard, &html),
           progress(wizard, view)
     {
         progress.SetSchoolInfo(CCourseBuilder::Province, CCourseBuilder::School);
@@ -400,18 +401,34 @@ TEST_F(WizardRunTest, ACancelAfterTheNewSiteTookTheOldOnesPlaceEndsAsTheSuccessI
 {
     // The page of a section the earlier site had and the course no longer has.
     WriteBytes(temp / "out" / "Content" / "ViewContent99.htm", "the earlier site");
+    for (int i = 100; i < 150; ++i)
+        WriteBytes(temp / "out" / "Content" / ("N" + std::to_string(i)) / "Content.htm", "the earlier site");
     WizardRun run(project.string() + "|H", temp.Path(), &view);
     ASSERT_FALSE(run.dest.Next((temp / "out").string()));
     run.progress.LoadComposeSettings(run.apply, run.html, run.dest);
-    // The teacher's cancel comes with the first report after the new site took the old one's place.
-    view.onStatus = [&](const std::string&, int) {
-        if (fs::exists(temp / "out" / "Content" / "ViewContent4.htm"))
-            run.progress.Cancel();
+    // The teacher's cancel comes with the first report after the new site took the old one's place;
+    // the page then shows the earlier site's removal going on, never a cancel.
+    bool cancelled = false;
+    std::vector<std::pair<std::string, int>> afterCancel;
+    view.onStatus = [&](const std::string& text, int position) {
+        if (cancelled) {
+            afterCancel.emplace_back(text, position);
+        } else if (fs::exists(temp / "out" / "Content" / "ViewContent4.htm")) {
+            cancelled = true;
+            run.progress.CancelComposing();
+        }
     };
     run.progress.Start();
     ASSERT_TRUE(view.WaitForThreadEnd());
     run.progress.CancelAndWait();
     EXPECT_TRUE(run.progress.CancelCameTooLate());
+    ASSERT_GE(afterCancel.size(), 2u);
+    EXPECT_EQ(afterCancel.front().first, CBookCompiler::ReplacedText);
+    for (size_t i = 1; i < afterCancel.size(); ++i) {
+        EXPECT_EQ(afterCancel[i].first, CBookCompiler::ReplacedText);
+        EXPECT_GE(afterCancel[i].second, afterCancel[i - 1].second);
+    }
+    EXPECT_EQ(afterCancel.back().second, 100);
     EXPECT_TRUE(view.ended) << "the wizard would close as cancelled";
     EXPECT_TRUE(run.progress.m_bSuccess);
     EXPECT_TRUE(fs::exists(temp / "out" / "Content" / "ViewContent4.htm"));

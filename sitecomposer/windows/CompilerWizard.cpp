@@ -31,7 +31,7 @@ CCompilerWizard::CCompilerWizard(const char* caption, wxWindow* parent, const Co
       m_logic(commandLine, programFolder, projectsFolder),
       m_applyLogic(m_logic),
       m_bookHtmlLogic(m_logic),
-      m_destDirLogic(m_logic)
+      m_destDirLogic(m_logic, &m_bookHtmlLogic)
 {
     m_pApply = std::make_unique<CApplySettingPropPage>(*this);
     m_pBookHtml = std::make_unique<CBookHtmlSettingPropPage>(*this);

@@ -120,3 +120,17 @@ TEST(MessageBoxUiTest, ABoxLeftWithoutAButtonAnswersCancel)
         }
     }
 }
+
+// Enter presses Yes unless the question asks for No as its default, where Yes would write over what
+// is the user's.
+TEST(MessageBoxUiTest, AQuestionCanMakeNoItsDefault)
+{
+    for (const bool noByDefault : {false, true}) {
+        Tamrovel::Test::CMessageBoxClicker clicker(wxID_NO);
+        Message question{"您确定要合成到这个文件夹吗？", "提示", MessageIcon::Question};
+        question.noByDefault = noByDefault;
+        EXPECT_EQ(Ui::ShowMessage(nullptr, question, MessageButtons::YesNo), MessageAnswer::No);
+        ASSERT_TRUE(clicker.Answered());
+        EXPECT_EQ(clicker.DefaultButton(), noByDefault ? wxID_NO : wxID_YES) << noByDefault;
+    }
+}

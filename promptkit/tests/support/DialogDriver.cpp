@@ -418,6 +418,8 @@ void CMessageBoxClicker::AnswerGenericBox(wxDialog& box)
         if (auto* picture = dynamic_cast<wxStaticBitmap*>(child); picture && picture->IsShown())
             m_iconSize = picture->GetBitmap().IsOk() ? picture->GetBitmap().GetSize() : wxSize();
     m_boxWidth = box.GetClientSize().x;
+    if (const wxWindow* button = box.GetDefaultItem())
+        m_defaultButton = button->GetId();
     if (!m_png.empty())
         m_shot = SaveScreenArea(ShownArea(box.GetHandle()), m_png);
     m_answered = true;

@@ -97,6 +97,8 @@ public:
     wxSize IconSize() const { return m_iconSize; }
     int ButtonWidth(int id) const;
     int BoxWidth() const { return m_boxWidth; }
+    // The wx id of the button Enter presses in a generic box (0: none).
+    int DefaultButton() const { return m_defaultButton; }
 
 private:
     static int Tick(void* self);
@@ -112,6 +114,7 @@ private:
     std::vector<std::pair<int, int>> m_buttonWidths;
     wxSize m_iconSize;
     int m_boxWidth = 0;
+    int m_defaultButton = 0;
 };
 
 // Presses a key once a pop-up menu is drawn, as the user picks an item by its underlined letter
