@@ -27,8 +27,8 @@ bool SetServerBackground(GdkWindow* gdk, const wxBitmap& picture)
     GdkDisplay* gdkDisplay = gdk_window_get_display(gdk);
     gdk_x11_display_error_trap_push(gdkDisplay);
     const Pixmap pixmap = XCreatePixmap(display, window, width, height, gdk_visual_get_depth(visual));
-    cairo_surface_t* surface =
-        cairo_xlib_surface_create(display, pixmap, gdk_x11_visual_get_xvisual(visual), width, height);
+    cairo_surface_t* surface = cairo_xlib_surface_create(display, pixmap, gdk_x11_visual_get_xvisual(visual), width,
+                                                         height);
     cairo_t* drawing = cairo_create(surface);
     cairo_set_operator(drawing, CAIRO_OPERATOR_SOURCE);
     gdk_cairo_set_source_pixbuf(drawing, pixels, 0, 0);

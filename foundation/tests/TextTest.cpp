@@ -86,7 +86,8 @@ TEST(Text, ScriptStringsCannotEndTheirStringNorTheirScript)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EscapeScriptString(c.text, ScriptStringIn::InPage), c.inPage) << c.text;
-        if (c.inCp936File)
+        if (c.inCp936File) {
             EXPECT_EQ(EscapeScriptString(c.text, ScriptStringIn::Cp936File), c.inCp936File) << c.text;
+        }
     }
 }

@@ -63,7 +63,8 @@ TEST(PictureWindow, TheDisplayDrawsThePictureWithoutAnEventOfTheProgram)
     ASSERT_TRUE(Ui::ShowPictureWindow(frame, wxBitmap(picture)));
     // From here the UI thread dispatches nothing, as while the program makes its main frame: the
     // window manager maps the window and the display fills it on their own.
-    ASSERT_TRUE(Tamrovel::Test::WaitViewableWithoutEvents(*frame, 10s)) << "the window was not mapped without the event loop";
+    ASSERT_TRUE(Tamrovel::Test::WaitViewableWithoutEvents(*frame, 10s))
+        << "the window was not mapped without the event loop";
     const std::filesystem::path png = std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" / "PictureWindow.png";
     ASSERT_TRUE(Tamrovel::Test::SaveScreenArea(Ui::FrameOnScreen(*frame), png));
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
