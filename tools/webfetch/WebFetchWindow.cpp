@@ -67,7 +67,7 @@ bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, co
         // The archive is the one file the child writes.
         std::error_code ec;
         const auto bytes = fs::file_size(archive, ec);
-        task.ShowStatus(fetching + "\n已下载 " + ByteSizeText(ec ? 0 : bytes));
+        task.ShowStatus(fetching + "\n已下载 " + Tamrovel::ByteSizeText(ec ? 0 : bytes));
     });
     if (task.IsCancelled())
         return false;
