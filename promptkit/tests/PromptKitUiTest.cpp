@@ -701,6 +701,12 @@ private:
     Kind m_kind;
 };
 
+void AddPages(CReusePropertySheet& sheet, std::initializer_list<CFocusPage*> pages)
+{
+    for (CFocusPage* page : pages)
+        sheet.AddPage(page);
+}
+
 }  // namespace
 
 // The title bar shows the page's caption, or the sheet's for a page without one. A page change
@@ -727,9 +733,7 @@ TEST_F(PromptWindow, WizardShowsEachPagesCaptionAndEscCancelsItFromEveryPage)
         CFocusPage p0(100, "甲页－开始", CFocusPage::ButtonThenEntry);
         CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
         CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
-        for (CReusePropertyPage* page : {static_cast<CReusePropertyPage*>(&p0), static_cast<CReusePropertyPage*>(&p1),
-                                         static_cast<CReusePropertyPage*>(&p2)})
-            sheet.AddPage(page);
+        AddPages(sheet, {&p0, &p1, &p2});
         std::vector<std::string> titles;
         bool focused = false;
         bool escaped = false;
@@ -780,9 +784,7 @@ TEST_F(PromptWindow, WizardOpensWithTheFocusInTheFirstPagesBox)
     CFocusPage p0(100, "甲页－开始", CFocusPage::CheckBoxThenEntry);
     CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
     CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
-    for (CReusePropertyPage* page : {static_cast<CReusePropertyPage*>(&p0), static_cast<CReusePropertyPage*>(&p1),
-                                     static_cast<CReusePropertyPage*>(&p2)})
-        sheet.AddPage(page);
+    AddPages(sheet, {&p0, &p1, &p2});
     bool focused = false;
     sheet.CallAfter([&] {
         focused = PumpUntil([&] { return sheet.IsActive() && HasKeyboardFocus(p0.entry); }, 10s);
