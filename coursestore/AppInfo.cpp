@@ -159,6 +159,14 @@ void CAppInfo::SetShowStartupDlg(bool show)
     Write("启动时的选择", "ShowStartupDlg", Flag(show));
 }
 
+void CAppInfo::SetOptions(bool showStartupDlg, bool queryOfficeAsHtml)
+{
+    m_bShowStartupDlg = showStartupDlg;
+    m_bQueryUserSaveOfficeAsHtml = queryOfficeAsHtml;
+    m_settings.Write("选项", {{SysInfo, "ShowStartupDlg", Flag(showStartupDlg)},
+                              {SysInfo, "QueryUserSaveOfficeAsHtml", Flag(queryOfficeAsHtml)}});
+}
+
 void CAppInfo::SetQueryUserSaveOfficeAsHtml(bool query)
 {
     m_bQueryUserSaveOfficeAsHtml = query;

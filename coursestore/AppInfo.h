@@ -94,6 +94,8 @@ public:
     void SetQueryUserSaveOfficeAsHtml(bool query);
     void SetSaveOfficeAsHtml(bool save);
     void SetServerURL(const std::string& url);
+    // The choices of the options dialog, both kept for this run and written at once (all or none).
+    void SetOptions(bool showStartupDlg, bool queryOfficeAsHtml);
 
     // Recent0 as the files hold it now ("" when missing).
     std::filesystem::path GetLastProject() const;

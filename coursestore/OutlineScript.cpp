@@ -1,6 +1,7 @@
 #include "coursestore/OutlineScript.h"
 
-#include "foundation/StringUtil.h"
+#include "foundation/Hex.h"
+#include "foundation/ScriptString.h"
 #include "foundation/Text.h"
 
 #include <optional>
@@ -9,11 +10,6 @@ namespace Tamrovel {
 
 namespace {
 
-void AppendUnit(std::string& out, char32_t unit)
-{
-    out += FormatText("\\u%04X", static_cast<unsigned>(unit));
-}
-
 // The four hexadecimal digits at text[at], as a number.
 std::optional<char32_t> HexUnit(std::string_view text, size_t at)
 {
@@ -21,11 +17,7 @@ std::optional<char32_t> HexUnit(std::string_view text, size_t at)
         return std::nullopt;
     char32_t unit = 0;
     for (size_t i = at; i < at + 4; ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return std::nullopt;
         unit = unit * 16 + static_cast<char32_t>(digit);
@@ -47,28 +39,7 @@ bool IsLowHalf(char32_t unit)
 
 std::string OutlineScriptString(std::string_view title)
 {
-    std::string out;
-    out.reserve(title.size());
-    for (size_t i = 0; i < title.size();) {
-        char32_t cp = 0;
-        const size_t length = DecodeUtf8At(title, i, cp);
-        const std::string_view one = title.substr(i, length);
-        i += length;
-        if (cp == '\\' || cp == '"') {
-            out += '\\';
-            out += static_cast<char>(cp);
-        } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && !FitsCp936(one))) {
-            if (cp >= 0x10000) {
-                AppendUnit(out, 0xD800 + ((cp - 0x10000) >> 10));
-                AppendUnit(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
-            } else {
-                AppendUnit(out, cp);
-            }
-        } else {
-            out += one;
-        }
-    }
-    return out;
+    return EscapeScriptString(title, ScriptStringIn::Cp936File);
 }
 
 std::string OutlineTitleOf(std::string_view scriptString)

@@ -5,11 +5,13 @@
 
 #include "uikit/ProgramMain.h"
 
-wxIMPLEMENT_APP_NO_MAIN(CStudioWxApp);
+namespace {
 
-int main(int argc, char** argv)
+std::optional<int> RegisterCommand(int argc, char** argv)
 {
-    if (const auto status = CCourseFileType::RunRegisterCommand(argc, argv, CAuthoringVariant::CourseStudio()))
-        return *status;
-    return Tamrovel::Ui::RunWxProgram(argc, argv);
+    return CCourseFileType::RunRegisterCommand(argc, argv, CAuthoringVariant::CourseStudio());
 }
+
+}  // namespace
+
+SUITE_IMPLEMENT_APP_WITH_COMMAND(CStudioWxApp, RegisterCommand);

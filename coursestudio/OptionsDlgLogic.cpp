@@ -1,7 +1,6 @@
 #include "coursestudio/OptionsDlgLogic.h"
 
 #include "coursestore/AppInfo.h"
-#include "foundation/Exception.h"
 
 void COptionsDlgLogic::Preset(const CAppInfo& settings)
 {
@@ -11,12 +10,5 @@ void COptionsDlgLogic::Preset(const CAppInfo& settings)
 
 void COptionsDlgLogic::Store(CAppInfo& settings) const
 {
-    // Both values hold for this run even when the first cannot be written.
-    try {
-        settings.SetShowStartupDlg(m_nStartup == StartupShowDialog);
-    } catch (const Tamrovel::CRunException&) {
-        settings.SetQueryUserSaveOfficeAsHtml(m_bQueryOfficeAsHtml);
-        throw;
-    }
-    settings.SetQueryUserSaveOfficeAsHtml(m_bQueryOfficeAsHtml);
+    settings.SetOptions(m_nStartup == StartupShowDialog, m_bQueryOfficeAsHtml);
 }

@@ -10,7 +10,8 @@ public:
 
     // The members as the menu command presets them from the settings.
     void Preset(const CAppInfo& settings);
-    // After OK: ShowStartupDlg and QueryUserSaveOfficeAsHtml written.
+    // After OK: ShowStartupDlg and QueryUserSaveOfficeAsHtml written together; both hold for this
+    // run when they cannot be kept (CRunException).
     void Store(CAppInfo& settings) const;
 
     // -1 when constructed: no button selected.

@@ -2,7 +2,6 @@
 
 #include "coursestore/AppInfo.h"
 #include "coursestudio/StartupDlgLogic.h"
-#include "foundation/Exception.h"
 
 StudioCommandLine StudioCommandLine::Parse(const std::vector<std::string>& args)
 {
@@ -33,18 +32,17 @@ StartupChoice StartupChoice::First(const StudioCommandLine& line, const CAppInfo
     return {Action::OpenCourse, std::move(last)};
 }
 
-StartupChoice StartupChoice::AfterStartDialog(bool ok, const CStartupDlgLogic& dialog, CAppInfo& settings,
-                                              std::string& notKept)
+StartupChoice StartupChoice::AfterStartDialog(bool ok, const CStartupDlgLogic& dialog)
 {
     if (!ok)
         return {};
-    try {
-        if (dialog.m_bHideAtStartup)
-            settings.SetShowStartupDlg(false);
-    } catch (const Tamrovel::CRunException& failure) {
-        notKept = failure.what();
-    }
     if (dialog.m_bNewCourse)
         return {Action::NewCourse, {}};
     return {Action::OpenCourse, dialog.m_strCoursePath};
+}
+
+void StartupChoice::KeepStartDialogChoice(bool ok, const CStartupDlgLogic& dialog, CAppInfo& settings)
+{
+    if (ok && dialog.m_bHideAtStartup)
+        settings.SetShowStartupDlg(false);
 }

@@ -25,9 +25,10 @@ struct StartupChoice {
 
     // The choice before any dialog runs.
     static StartupChoice First(const StudioCommandLine& line, const CAppInfo& settings);
-    // The choice after the start dialog closed (ok false: cancelled). With its box ticked the
-    // dialog is not shown at the next start (ShowStartupDlg is written 0); when that cannot be
-    // kept, notKept gets the settings' text saying so, and the choice holds all the same.
-    static StartupChoice AfterStartDialog(bool ok, const CStartupDlgLogic& dialog, CAppInfo& settings,
-                                          std::string& notKept);
+    // The choice after the start dialog closed (ok false: cancelled).
+    static StartupChoice AfterStartDialog(bool ok, const CStartupDlgLogic& dialog);
+    // With its box ticked the dialog is not shown at the next start (ShowStartupDlg is written 0).
+    // Throws CRunException with the settings' text when that cannot be kept; the choice holds all
+    // the same.
+    static void KeepStartDialogChoice(bool ok, const CStartupDlgLogic& dialog, CAppInfo& settings);
 };

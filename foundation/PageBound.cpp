@@ -2,6 +2,7 @@
 
 #include "foundation/PageText.h"
 #include "foundation/StringUtil.h"
+#include "foundation/TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,33 +77,18 @@ std::optional<std::string> ReadPageIfAny(const fs::path& path)
         throw CPageTooLargeException(path, static_cast<std::uint64_t>(st.st_size));
     }
     // One byte more than the bound shows a file that grew past it.
-    std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
-    size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (bytes.size() > kMaxPageBytes)
-                break;
-            bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxPageBytes + 1));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw CFileException(Errno(error), "无法打开文件 %s ！", path.c_str());
-        }
-        if (n == 0)
-            break;
-        used += static_cast<size_t>(n);
-    }
-    if (used > kMaxPageBytes) {
-        const std::uint64_t grown = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : used;
+    std::string bytes;
+    if (!ReadToEnd(fd, bytes, kMaxPageBytes)) {
+        const int error = errno;
         ::close(fd);
-        throw CPageTooLargeException(path, std::max<std::uint64_t>(grown, used));
+        throw CFileException(Errno(error), "无法打开文件 %s ！", path.c_str());
+    }
+    if (bytes.size() > kMaxPageBytes) {
+        const std::uint64_t grown = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : bytes.size();
+        ::close(fd);
+        throw CPageTooLargeException(path, std::max<std::uint64_t>(grown, bytes.size()));
     }
     ::close(fd);
-    bytes.resize(used);
     return bytes;
 }
 

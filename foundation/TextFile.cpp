@@ -5,6 +5,7 @@
 #include "foundation/FolderOps.h"
 #include "foundation/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ bool ReadAll(const fs::path& path, std::string& out)
 
 }  // namespace
 
-bool ReadToEnd(int fd, std::string& out)
+bool ReadToEnd(int fd, std::string& out, size_t limit)
 {
     // The bytes go straight into the text, sized by the file, so that they are copied once; one byte
     // more than the file holds lets the end show without growing the text.
@@ -40,11 +41,16 @@ bool ReadToEnd(int fd, std::string& out)
     const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && position >= 0 && st.st_size >= position
                                 ? static_cast<size_t>(st.st_size - position)
                                 : 0;
-    size_t used = out.size();
-    out.resize(used + (expected > 0 ? expected + 1 : 65536));
+    const size_t start = out.size();
+    const size_t most = limit + 1;
+    size_t used = start;
+    out.resize(start + std::min(expected > 0 ? expected + 1 : 65536, most));
     for (;;) {
-        if (used == out.size())
-            out.resize(out.size() * 2);
+        if (used == out.size()) {
+            if (used - start == most)
+                break;
+            out.resize(start + std::min((used - start) * 2, most));
+        }
         const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0) {
             if (errno == EINTR)

@@ -3,6 +3,7 @@
 // reading drops a CR before LF, writing turns LF into CR LF. Writes replace the file only when
 // the new content is complete.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,9 +19,9 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 std::optional<std::string> ReadWholeFileIfAny(const std::filesystem::path& path);
 // Every byte of the file; throws CFileException "无法打开文件 %s ！" when it cannot be read whole.
 std::string ReadWholeFileOrThrow(const std::filesystem::path& path);
-// Appends the bytes of an open file from its position to its end; false, with errno set and what was
-// read kept, when a read fails.
-bool ReadToEnd(int fd, std::string& out);
+// Appends the bytes of an open file from its position to its end, or to one byte past `limit` when
+// the file holds more; false, with errno set and what was read kept, when a read fails.
+bool ReadToEnd(int fd, std::string& out, size_t limit = SIZE_MAX - 1);
 
 // Text-mode read of the bytes as they stand (no encoding change). Throws CFileException
 // "无法打开文件 %s ！" when the file cannot be read.

@@ -4,32 +4,13 @@
 #include "uikit/OpenDialogs.h"
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/radiobut.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
-#include <wx/statbox.h>
 #include <wx/statline.h>
-#include <wx/textctrl.h>
 
 #include <algorithm>
 
 namespace Tamrovel::Dialog::MFC {
-
-namespace {
-
-// A control the teacher types into or picks from. A button, check box or radio is passed over:
-// Enter there would act on it instead of going on; so is text that cannot be edited, which shows
-// no caret.
-bool IsEntry(const wxWindow& window)
-{
-    const auto* text = dynamic_cast<const wxTextCtrl*>(&window);
-    return dynamic_cast<const wxControl*>(&window) && !dynamic_cast<const wxAnyButton*>(&window) &&
-           !dynamic_cast<const wxCheckBox*>(&window) && !dynamic_cast<const wxRadioButton*>(&window) &&
-           !dynamic_cast<const wxStaticBox*>(&window) && !(text && !text->IsEditable());
-}
-
-}  // namespace
 
 CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, unsigned selectPage)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption ? caption : "")),
@@ -152,7 +133,8 @@ void CReusePropertySheet::ShowWizardButtons(const CWizardLogic::ButtonState& sta
 
 void CReusePropertySheet::KeepFocusInSight()
 {
-    // Before the sheet shows, the dialog gives its first control the focus itself.
+    // Before the sheet shows, the open dialog's hook gives the page's first entry control the focus
+    // by the same rule.
     if (!IsShown())
         return;
     const wxWindow* focus = FindFocus();
@@ -161,7 +143,7 @@ void CReusePropertySheet::KeepFocusInSight()
         return;
     // The control that had it went with the page, or the button hid or greyed: GTK then leaves the
     // window without a focus, where no key reaches the wizard.
-    wxWindow* target = GetActivePage() ? Ui::FirstFocusableControl(GetActivePage()->GetWindow(), IsEntry) : nullptr;
+    wxWindow* target = GetActivePage() ? Ui::FirstEntryControl(GetActivePage()->GetWindow()) : nullptr;
     for (wxWindow* button : {static_cast<wxWindow*>(m_pFinish->IsShown() ? m_pFinish : m_pNext),
                              static_cast<wxWindow*>(m_pCancel), static_cast<wxWindow*>(m_pBack)}) {
         if (!target && button->IsShown() && button->IsEnabled())

@@ -8,36 +8,31 @@ as_user=()
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
 type_text() { xdotool type --delay 5 "$1"; sleep 0.3; }
 
-# find_window <seconds> <xdotool search options...>: prints the first visible window that matches,
-# waiting for it. xdotool's own --sync gives up with an X error when a window it looks at goes
-# away meanwhile (a splash, a passing box), so the search is simply asked again.
+# find_window <seconds> [--title <pattern>] <xdotool search options...>: prints the first visible
+# window that matches, waiting for it; with --title, the first whose whole title matches the shell
+# pattern, read window by window, as xdotool's own --name does not match Chinese titles here. With
+# --pid, the wait ends when that process does. xdotool's own --sync gives up with an X error when a
+# window it looks at goes away meanwhile (a splash, a passing box), so the search is simply asked again.
 find_window() {
-  local seconds=$1 found=""
+  local seconds=$1 title="" pid="" window
   shift
+  if [ "${1-}" = --title ]; then
+    title=$2
+    shift 2
+  fi
+  local options=("$@") i
+  for ((i = 0; i + 1 < ${#options[@]}; i++)); do
+    [ "${options[i]}" = --pid ] && pid=${options[i + 1]}
+  done
   for _ in $(seq $((seconds * 5))); do
-    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1 || true)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
-# named <pid> <title>: prints the visible window of the process with exactly that title. xdotool's
-# own --name does not match Chinese titles here, so each window's title is read and compared.
-named() {
-  local window
-  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$2" ] && { echo "$window"; return 0; }
-  done
-  return 1
-}
-
-# wait_named <seconds> <pid> <title>: the window, once it shows.
-wait_named() {
-  local window
-  for _ in $(seq $(($1 * 5))); do
-    window=$(named "$2" "$3") && { echo "$window"; return 0; }
-    kill -0 "$2" 2>/dev/null || return 1
+    for window in $(xdotool search --onlyvisible "$@" 2>/dev/null || true); do
+      # shellcheck disable=SC2053 # the title is a pattern
+      if [ -z "$title" ] || [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == $title ]]; then
+        echo "$window"
+        return 0
+      fi
+    done
+    [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.2
   done
   return 1
@@ -160,7 +155,7 @@ studio_compose() {
   "${as_user[@]}" "$work/program/CourseStudio" -nologo "$project" &
   pid=$!
   composer=""
-  studio=$(find_window 120 --pid "$pid" --name "数据结构 - ") || { echo "the course did not open"; return 1; }
+  studio=$(find_window 120 --title "*数据结构 - *" --pid "$pid") || { echo "the course did not open"; return 1; }
   # The keys go to the window that has the focus, given by hand in case the window manager is slow.
   xdotool windowfocus --sync "$studio" || true
   sleep 1
@@ -217,7 +212,7 @@ pane_holds() {
 edit_first_page() {
   "${as_user[@]}" "$work/program/CourseStudio" -nologo "$project" &
   pid=$!
-  window=$(find_window 60 --pid "$pid" --name "数据结构 - ") || fail "the course did not open for editing"
+  window=$(find_window 60 --title "*数据结构 - *" --pid "$pid") || fail "the course did not open for editing"
   xdotool windowfocus --sync "$window" || true
   key Down
   key alt+e

@@ -16,7 +16,10 @@ start_sample_server "$bin" "$run/courseserver"
 trap 'kill $server 2>/dev/null || true' EXIT
 point_settings_at_server "$bin/AppInfo.ini"
 # A server address the user set before (服务器设置) stands over the installation's: it follows too.
-user_settings="${XDG_CONFIG_HOME:-$HOME/.config}/yanhu/AppInfo.ini"
+# The programs take XDG_CONFIG_HOME only when it is an absolute path.
+config_home=${XDG_CONFIG_HOME-}
+[[ $config_home == /* ]] || config_home=$HOME/.config
+user_settings="$config_home/yanhu/AppInfo.ini"
 if [ -f "$user_settings" ] && grep -qi '^ServerURL=' "$user_settings"; then
   point_settings_at_server "$user_settings"
 fi

@@ -12,6 +12,7 @@
 #include "foundation/Exception.h"
 #include "foundation/PageText.h"
 #include "foundation/PathUtil.h"
+#include "foundation/ScriptString.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 #include "foundation/TextFile.h"
@@ -467,7 +468,7 @@ std::string CBookHtmlCompiler::WrapPage(std::string_view body)
 
 std::string CBookHtmlCompiler::MakeNewWindowPage(int openType, std::string_view link)
 {
-    const std::string script = EscapeScriptString(link);
+    const std::string script = EscapeScriptString(link, ScriptStringIn::InPage);
     std::string call;
     if (openType == OpenInScreenSizeWindow)
         call = "window.open('" + script +
@@ -612,33 +613,6 @@ std::string CBookHtmlCompiler::EncodeCharRefs(std::string_view text)
         } else {
             AppendUtf16Ref(out, cp);
         }
-    }
-    return out;
-}
-
-std::string CBookHtmlCompiler::EscapeScriptString(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            char32_t cp = 0;
-            const size_t len = DecodeUtf8At(text, i, cp);
-            if (cp == 0xFFFD || cp == 0x2028 || cp == 0x2029)
-                out += FormatText("\\u%04X", static_cast<unsigned>(cp));
-            else
-                out.append(text.substr(i, len));
-            i += len;
-            continue;
-        }
-        ++i;
-        if (c == '\\' || c == '\'' || c == '"')
-            out += {'\\', static_cast<char>(c)};
-        else if (c == '<' || c == '>' || c < 0x20 || c == 0x7F)
-            out += FormatText("\\x%02X", c);  // "</script>" cannot close the script
-        else
-            out += static_cast<char>(c);
     }
     return out;
 }

@@ -35,10 +35,6 @@ public:
     // Every UTF-16 unit of the text as "&#N;" (what is not UTF-8 as U+FFFD): safe inside a
     // script string as well as in HTML text.
     static std::string EncodeCharRefs(std::string_view text);
-    // Text for a quoted string of a script inside a page: quotes and backslashes escaped, and
-    // "<", ">", control characters and line separators as escapes, so the text can end neither
-    // the string nor the script.
-    static std::string EscapeScriptString(std::string_view text);
     // The local time of a TimeLastModified value in the suite's fixed format "yyyy-M-d H:mm:ss";
     // the value as it stands when it holds no time.
     static std::string FormatFileTime(const std::string& value);

@@ -2,8 +2,12 @@
 
 #include <gtk/gtk.h>
 #include <wx/anybutton.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
@@ -40,9 +44,9 @@ void PlaceAsItShows(wxDialog* dialog)
 }
 
 // wx's standard buttons put the focus on the default button, 确定, and what the user types first
-// is lost. As on the desktop's dialogs, the focus starts in the first control instead: an edit
-// box, a list, a choice. A dialog that put the focus elsewhere itself keeps it; one whose first
-// control is a button (a message box) keeps it on the default button.
+// is lost. As on the desktop's dialogs, the focus starts in the first entry control instead. A
+// dialog that put the focus elsewhere itself keeps it; one without an entry control (a message
+// box) keeps it on the default button.
 void FocusFirstControl(wxDialog* dialog)
 {
     GtkWidget* widget = dialog->GetHandle();
@@ -52,21 +56,28 @@ void FocusFirstControl(wxDialog* dialog)
     const wxWindow* defaultButton = dialog->GetDefaultItem();
     if (focus && !(defaultButton && defaultButton->GetHandle() == focus))
         return;
-    wxWindow* first = FirstFocusableControl(dialog);
-    if (first && !dynamic_cast<wxAnyButton*>(first))
+    if (wxWindow* first = FirstEntryControl(dialog))
         first->SetFocus();
+}
+
+bool IsEntry(const wxWindow& window)
+{
+    const auto* text = dynamic_cast<const wxTextCtrl*>(&window);
+    return dynamic_cast<const wxControl*>(&window) && !dynamic_cast<const wxAnyButton*>(&window) &&
+           !dynamic_cast<const wxCheckBox*>(&window) && !dynamic_cast<const wxRadioButton*>(&window) &&
+           !dynamic_cast<const wxStaticBox*>(&window) && !(text && !text->IsEditable());
 }
 
 }  // namespace
 
-wxWindow* FirstFocusableControl(wxWindow* window, const std::function<bool(const wxWindow&)>& accepts)
+wxWindow* FirstEntryControl(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
             continue;
-        if (child->CanAcceptFocusFromKeyboard() && (!accepts || accepts(*child)))
+        if (child->CanAcceptFocusFromKeyboard() && IsEntry(*child))
             return child;
-        if (wxWindow* inner = FirstFocusableControl(child, accepts))
+        if (wxWindow* inner = FirstEntryControl(child))
             return inner;
     }
     return nullptr;

@@ -8,14 +8,16 @@
 #include <wx/modalhook.h>
 #include <wx/window.h>
 
-#include <functional>
 #include <vector>
 
 namespace Tamrovel::Ui {
 
-// The first control of the window, in the keyboard's order, that can take the focus now and that
-// accepts takes (any such control without it); null for none.
-wxWindow* FirstFocusableControl(wxWindow* window, const std::function<bool(const wxWindow&)>& accepts = {});
+// The control a window or page starts with the focus in: the first, in the keyboard's order, that
+// can take the focus now and that the teacher types into or picks from (an edit box, a list, a
+// choice); null for none. A button, check box or radio is passed over, as Enter there would act on
+// it instead of going on and GTK shows no focus on it before a key is pressed; so is text that
+// cannot be edited, which shows no caret.
+wxWindow* FirstEntryControl(wxWindow* window);
 
 class COpenDialogs : public wxModalDialogHook {
 public:

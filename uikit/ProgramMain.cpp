@@ -14,8 +14,11 @@ std::vector<std::string>& KeptArguments()
 
 }  // namespace
 
-int RunWxProgram(int argc, char** argv)
+int RunWxProgram(int argc, char** argv, CommandWithoutWindows command)
 {
+    if (command)
+        if (const std::optional<int> status = command(argc, argv))
+            return *status;
     // As wx's own main: its checks and debug output stay out of a release build.
     wxDISABLE_DEBUG_SUPPORT();
     SetTextLocale();

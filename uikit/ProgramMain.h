@@ -7,23 +7,29 @@
 
 #include <wx/app.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Tamrovel::Ui {
 
-// SetTextLocale, the arguments kept, then wxEntry.
-int RunWxProgram(int argc, char** argv);
+// A command a program answers without windows: its exit status when the command line asks for it,
+// nothing when the windows are to run.
+using CommandWithoutWindows = std::optional<int> (*)(int argc, char** argv);
+
+// The command's answer when it has one; else SetTextLocale, the arguments kept, then wxEntry.
+int RunWxProgram(int argc, char** argv, CommandWithoutWindows command = nullptr);
 // The program's arguments after its name, as their bytes; empty when it did not start through
 // RunWxProgram.
 const std::vector<std::string>& ProgramArguments();
 
 }  // namespace Tamrovel::Ui
 
-// wxIMPLEMENT_APP with the suite's main.
-#define SUITE_IMPLEMENT_APP(appClass)                  \
-    wxIMPLEMENT_APP_NO_MAIN(appClass);                 \
-    int main(int argc, char** argv)                    \
-    {                                                  \
-        return Tamrovel::Ui::RunWxProgram(argc, argv); \
+// wxIMPLEMENT_APP with the suite's main; the second form answers a command without windows first.
+#define SUITE_IMPLEMENT_APP_WITH_COMMAND(appClass, command)     \
+    wxIMPLEMENT_APP_NO_MAIN(appClass);                          \
+    int main(int argc, char** argv)                             \
+    {                                                           \
+        return Tamrovel::Ui::RunWxProgram(argc, argv, command); \
     }
+#define SUITE_IMPLEMENT_APP(appClass) SUITE_IMPLEMENT_APP_WITH_COMMAND(appClass, nullptr)

@@ -72,6 +72,8 @@ gboolean NoteFocusTaken(GSignalInvocationHint*, guint count, const GValue* value
     return TRUE;
 }
 
+}  // namespace
+
 void KeepFocusAcrossInsensitivity()
 {
     static const bool hooked = [] {
@@ -81,8 +83,6 @@ void KeepFocusAcrossInsensitivity()
     }();
     (void)hooked;
 }
-
-}  // namespace
 
 void KeepOutOfModalGrab(wxTopLevelWindow* window)
 {

@@ -21,6 +21,11 @@ void OfferWindowToStartedPrograms(wxWindow* window);
 // window.
 void SetUpProgramWindows();
 
+// A widget's keyboard focus, taken while it is greyed (disabled), comes back to it when it is
+// enabled again, unless its window's focus went elsewhere meanwhile. SetUpProgramWindows does this
+// for a whole program; a dialog that greys its own controls asks for it here as well.
+void KeepFocusAcrossInsensitivity();
+
 // The window in a window group of its own, before it shows: a modal dialog's grab holds every
 // window of its group (their keys, clicks and the desktop's close go to the dialog or nowhere), so
 // that a window shown beside or over a modal dialog stays usable.

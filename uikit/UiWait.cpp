@@ -20,22 +20,13 @@ namespace {
 // Enough rounds for everything waiting; a source that keeps itself ready cannot hold the caller.
 constexpr int kMaxDispatchRounds = 1000;
 
-// Asks the X server itself: GDK takes a window as shown once it is mapped, while the window
-// manager may not have mapped the frame it put the window in yet.
+// GDK takes a window as shown once it is mapped, while the window manager may not have mapped the
+// frame it put the window in yet: the server is asked too.
 bool ShownByServer(wxWindow* window)
 {
     GtkWidget* widget = window->GetHandle();
     GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
-    if (!gdk || !gdk_window_is_viewable(gdk))
-        return false;
-    if (!GDK_IS_X11_WINDOW(gdk))
-        return true;
-    GdkDisplay* display = gdk_window_get_display(gdk);
-    XWindowAttributes attributes{};
-    gdk_x11_display_error_trap_push(display);
-    const Status got = XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    return got != 0 && attributes.map_state == IsViewable;
+    return gdk && gdk_window_is_viewable(gdk) && ViewableOnServer(window);
 }
 
 }  // namespace
@@ -110,6 +101,22 @@ bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds lim
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+bool ViewableOnServer(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdk)
+        return false;
+    if (!GDK_IS_X11_WINDOW(gdk))
+        return gdk_window_is_viewable(gdk);
+    GdkDisplay* display = gdk_window_get_display(gdk);
+    XWindowAttributes attributes{};
+    gdk_x11_display_error_trap_push(display);
+    const Status got = XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return got != 0 && attributes.map_state == IsViewable;
 }
 
 bool WaitShownByServer(wxWindow* window, std::chrono::milliseconds limit)

@@ -35,6 +35,10 @@ void DispatchPaintEvents();
 // passes; a box shown before synchronous work is drawn before the work starts.
 bool PaintUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// Whether the X server has the window viewable (on X, the window manager's frame around a
+// top-level window mapped too), asked of the server alone: it answers without the event loop.
+bool ViewableOnServer(wxWindow* window);
+
 // Lets paint events through until the display shows the window (on X, the window manager's frame
 // around a top-level window mapped too). False when the limit passed first or the window went.
 bool WaitShownByServer(wxWindow* window, std::chrono::milliseconds limit);

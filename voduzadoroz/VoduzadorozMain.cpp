@@ -19,11 +19,13 @@ private:
     CVoduzadorozWindows m_windows;
 };
 
-wxIMPLEMENT_APP_NO_MAIN(CVoduzadorozWxApp);
+namespace {
 
-int main(int argc, char** argv)
+std::optional<int> RegisterCommand(int argc, char** argv)
 {
-    if (const auto status = CCourseFileType::RunRegisterCommand(argc, argv, VoduzadorozVariant()))
-        return *status;
-    return Tamrovel::Ui::RunWxProgram(argc, argv);
+    return CCourseFileType::RunRegisterCommand(argc, argv, VoduzadorozVariant());
 }
+
+}  // namespace
+
+SUITE_IMPLEMENT_APP_WITH_COMMAND(CVoduzadorozWxApp, RegisterCommand);

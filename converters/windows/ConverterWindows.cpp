@@ -1,5 +1,7 @@
 #include "converters/windows/ConverterWindows.h"
 
+#include "uikit/ProgramWindows.h"
+
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
@@ -7,22 +9,19 @@ CConverterDialog::CConverterDialog(wxWindow* parent, int id, const wxString& tit
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     Bind(wxEVT_CLOSE_WINDOW, &CConverterDialog::OnClose, this);
+    // Disabling the focused button takes the focus away; the keyboard gets it back afterwards.
+    Tamrovel::Ui::KeepFocusAcrossInsensitivity();
 }
 
 void CConverterDialog::SetBusy(bool busy)
 {
     m_bBusy = busy;
-    // Disabling the focused button takes the focus away; the keyboard gets it back afterwards.
-    if (busy)
-        m_focused = FindFocus();
     for (wxWindow* child : GetChildren()) {
         if (auto* button = dynamic_cast<wxButton*>(child))
             button->Enable(!busy);
         else if (auto* edit = dynamic_cast<wxTextCtrl*>(child))
             edit->SetEditable(!busy);
     }
-    if (!busy && m_focused && m_focused->GetParent() == this)
-        m_focused->SetFocus();
 }
 
 void CConverterDialog::OnClose(wxCloseEvent& event)

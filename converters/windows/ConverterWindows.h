@@ -17,5 +17,4 @@ private:
     void OnClose(wxCloseEvent& event);
 
     bool m_bBusy = false;
-    wxWindow* m_focused = nullptr;
 };

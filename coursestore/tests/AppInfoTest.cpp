@@ -216,6 +216,9 @@ TEST_F(AppInfoTest, AFailedWriteSaysWhatWasNotKeptAndWhy)
         } catch (const CRunException& failure) {
             EXPECT_EQ(std::string(failure.what()).rfind("无法保存最近课程列表：", 0), 0u) << failure.what();
         }
+        EXPECT_THROW(blocked.SetOptions(false, false), CRunException) << c.name;
+        EXPECT_FALSE(blocked.GetShowStartupDlg()) << c.name << ": both options stay for this run";
+        EXPECT_FALSE(blocked.GetQueryUserSaveOfficeAsHtml()) << c.name;
     }
 
     // No home known: nothing can be kept, and the reason says so.

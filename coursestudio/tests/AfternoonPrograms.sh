@@ -87,7 +87,7 @@ packloader() {
 # location box.
 choose_file() {
   local chooser
-  chooser=$(wait_named 30 "$1" "$2") || fail "no dialog $2"
+  chooser=$(find_window 30 --title "$2" --pid "$1") || fail "no dialog $2"
   focus "$chooser"
   key ctrl+l
   type_text "$3"
@@ -125,7 +125,7 @@ find_recorder() {
     sleep 0.2
   done
   [ -n "$pid" ] || fail "the recorder did not show its window"
-  settings=$(wait_named 120 "$pid" "工程属性") || fail "the recorder asked for no project settings"
+  settings=$(find_window 120 --title "工程属性" --pid "$pid") || fail "the recorder asked for no project settings"
 }
 
 record() {
@@ -172,7 +172,7 @@ record() {
     click_slide "$main" 3
     key Down
     key Return
-    question=$(wait_named 15 "$pid" "$title") && break
+    question=$(find_window 15 --title "$title" --pid "$pid") && break
     key Escape
   done
   [ -n "$question" ] || fail "the recorder asked nothing before recording"
@@ -183,7 +183,7 @@ record() {
   # 下一步: a click on the slide.
   click_slide "$main" 1
   # The end of the clip ends the recording; the box says so.
-  finished=$(wait_named 120 "$pid" "$title") || fail "the recording did not end with the clip"
+  finished=$(find_window 120 --title "$title" --pid "$pid") || fail "the recording did not end with the clip"
   # The first two slides were shown: the outline (CP936) names them by their titles. It is read
   # while the box shows: once the recorder ends, CourseStudio takes the project folder away.
   local number=1 name outline
@@ -204,7 +204,7 @@ close_recorder() {
   focus "$settings"
   key Escape
   wait_gone 30 "$pid" "$settings" || fail "the project settings stayed"
-  main=$(wait_named 30 "$pid" "$title") || fail "the recorder's window did not stay"
+  main=$(find_window 30 --title "$title" --pid "$pid") || fail "the recorder's window did not stay"
   focus "$main"
   key alt+F4
   wait_end 60 || fail "the recorder did not end"

@@ -130,6 +130,190 @@ protected:
         ASSERT_TRUE(PressKeys("Return"));
     }
 
+    // The steps of an editing session, in order.
+    void ShowsThePageAndSavesItUnchanged()
+    {
+        view->ShowNode(page.get());
+        PumpEvents(std::chrono::milliseconds(300));
+        EXPECT_NE(Body().find("第一节 课程介绍：喆"), std::string::npos);
+        EXPECT_EQ(view->GetCurPane(), 0);
+        EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorChinesePage.png"));
+
+        // An unchanged page (written as the pane serialises it): saving asks nothing.
+        {
+            CDialogHook hook(wxID_CANCEL);
+            EXPECT_EQ(view->SaveContent(true, true, true), 1);
+            EXPECT_TRUE(hook.messages.empty());
+        }
+    }
+    void MakesBold()
+    {
+        // Typing and bold.
+        ASSERT_TRUE(view->GetDesignPane().SelectElement("p"));
+        Command(CEditorView::ID_BOLD);
+        EXPECT_NE(Body().find("<b>"), std::string::npos);
+    }
+    void InsertsPicturesMediaTableAndLinks(Tamrovel::Testing::CourseServer& server, const fs::path& outside)
+    {
+        auto& design = view->GetDesignPane();
+        // Pictures outside res, in res, in a res sub-folder, remote ones and a video, a table and links.
+        server.WriteWwwFile("logo.png", PngBytes(200, 60, 60));
+        WriteFile(outside / "外面 a.png", PngBytes(60, 200, 60));
+        WriteFile(outside / "clip.wmv", "VIDEO");
+        WriteFile(folder / "res/in.png", PngBytes(1, 2, 3));
+        WriteFile(folder / "res/Sub/Deep.PNG", PngBytes(3, 2, 1));
+        WriteFile(folder / "res/板书 图.png", PngBytes(9, 9, 9));
+        const std::string seven = Tamrovel::PathToFileUrl(
+            (course.GetNodeResourceFolder() / ("N" + std::to_string(otherId)) / "Content.htm").string());
+        std::string ownUrl;
+        ASSERT_TRUE(design.GetURL(ownUrl));
+        ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("SelectAll"));
+        ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("UnSelect"));
+        for (const std::string& snippet :
+             {PictureSnippet((outside / "外面 a.png").string()), PictureSnippet((folder / "res/in.png").string()),
+              PictureSnippet((folder / "res/Sub/Deep.PNG").string()), std::string("<img src=\"res/板书%20图.png\">"),
+              PictureSnippet(server.Url("logo.png")), PictureSnippet(server.Url("missing.png")),
+              "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
+              "<a name=\"self\" href=\"" + ownUrl + "#part\">本页</a>"})
+            ASSERT_TRUE(design.InsertBrowserText(snippet)) << snippet;
+        {
+            CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
+                if (auto* video = dynamic_cast<CInsertVideoDlg*>(dialog)) {
+                    video->m_strPath = (outside / "clip.wmv").string();
+                    video->m_bAutoPlay = false;
+                    video->m_bShowControls = true;
+                    return wxID_OK;
+                }
+                return dynamic_cast<CTablePropertyDlg*>(dialog) ? wxID_OK : wxID_CANCEL;
+            });
+            Command(CEditorView::ID_INSERT_MEDIA);
+            Command(CEditorView::ID_INSERT_TABLE);
+        }
+        EXPECT_NE(Body().find("clip.wmv"), std::string::npos);
+        EXPECT_NE(Body().find("<td>&nbsp;</td><td>&nbsp;</td></tr>"), std::string::npos);
+    }
+    void SaveCopiesResourcesAndRewritesAddresses(const Tamrovel::Testing::CourseServer& server, const fs::path& outside,
+                                                 std::set<std::string>& after)
+    {
+        const std::set<std::string> before = ResNames(folder / "res");
+        {
+            CDialogHook hook(wxID_OK);
+            Command(CEditorView::ID_SAVE);
+            ASSERT_EQ(hook.messages.size(), 1u);
+            EXPECT_NE(hook.messages[0].text.find("missing.png"), std::string::npos);
+            EXPECT_EQ(hook.messages[0].text.find("logo.png"), std::string::npos);
+        }
+        after = ResNames(folder / "res");
+        EXPECT_EQ(after.size(), before.size() + 3);  // the outside picture, the remote one, the video
+        const std::string saved = ReadPageText(ContentFile());
+        for (const std::string& name : after) {
+            if (!before.count(name)) {
+                EXPECT_NE(saved.find("src=\"res/" + name + "\""), std::string::npos) << name;
+            }
+        }
+        EXPECT_NE(saved.find("src=\"res/in.png\""), std::string::npos);
+        EXPECT_NE(saved.find("src=\"res/Sub/Deep.PNG\""), std::string::npos);
+        EXPECT_NE(saved.find("src=\"res/板书%20图.png\""), std::string::npos) << "the escaped name keeps its file";
+        EXPECT_NE(saved.find(server.Url("missing.png")), std::string::npos);
+        EXPECT_EQ(saved.find(server.Url("logo.png")), std::string::npos);
+        EXPECT_EQ(saved.find(outside.string()), std::string::npos);
+        EXPECT_NE(saved.find("href=\"../N" + std::to_string(otherId) + "/Content.htm#top\""), std::string::npos);
+        EXPECT_NE(saved.find("href=\"#part\""), std::string::npos);
+        EXPECT_NE(saved.find("<b>"), std::string::npos);
+        const std::string bytes = Tamrovel::File::ReadWholeFile(ContentFile());
+        EXPECT_NE(bytes.find(Tamrovel::ToCp936("课程介绍：喆")), std::string::npos);
+        EXPECT_EQ(Body(), saved);  // the pane shows the new addresses
+        EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorSavedPictures.png"));
+        EXPECT_GE(host.changes, 1);
+    }
+    void SavesWithoutTheFailingPictureThenWritesNothing(const Tamrovel::Testing::CourseServer& server,
+                                                        const std::set<std::string>& after)
+    {
+        // Without the failing picture the page is saved once more; a second save then copies and
+        // writes nothing.
+        {
+            CDialogHook hook(wxID_OK);
+            const std::string missing = "<img src=\"" + server.Url("missing.png") + "\">";
+            ASSERT_TRUE(view->SetEditorContent(Tamrovel::ReplaceAll(Body(), missing, "")));
+            Command(CEditorView::ID_SAVE);
+            const std::set<std::string> names = ResNames(folder / "res");
+            EXPECT_EQ(names, after);
+            const auto written = fs::last_write_time(ContentFile());
+            const std::string text = ReadPageText(ContentFile());
+            Command(CEditorView::ID_SAVE);
+            EXPECT_EQ(view->SaveContent(true, true, true), 1);
+            EXPECT_EQ(ResNames(folder / "res"), names);
+            EXPECT_EQ(fs::last_write_time(ContentFile()), written);
+            EXPECT_EQ(ReadPageText(ContentFile()), text);
+            EXPECT_TRUE(hook.messages.empty());
+        }
+    }
+    void ClearsUnusedResources()
+    {
+        // Clearing unused resources removes exactly the file the page does not mention.
+        WriteFile(folder / "res/unused.png", "X");
+        WriteFile(folder / "res/photo.png.bak", "X");
+        {
+            CDialogHook hook(wxID_OK);
+            Command(CEditorView::ID_CLEAR_GARBAGE);
+            ASSERT_EQ(hook.messages.size(), 1u);
+            EXPECT_EQ(hook.messages[0].text, "清除垃圾资源文件成功");
+        }
+        EXPECT_FALSE(fs::exists(folder / "res/unused.png"));
+        EXPECT_FALSE(fs::exists(folder / "res/photo.png.bak"));
+        EXPECT_TRUE(fs::exists(folder / "res/photo.png"));
+        EXPECT_TRUE(fs::exists(folder / "res/Sub/Deep.PNG"));
+    }
+    void PanesKeepTheText(std::string& current)
+    {
+        // Panes: source, preview and back keep the text.
+        current = Body();
+        view->SelectPane(1);
+        PumpEvents(std::chrono::milliseconds(50));
+        EXPECT_EQ(view->GetSourcePane()->GetValue().utf8_string(), current);
+        EXPECT_FALSE(view->GetToolBar(0)->GetToolEnabled(CEditorView::ID_BOLD));
+        EXPECT_TRUE(view->GetToolBar(2)->GetToolEnabled(CEditorView::ID_SAVE));
+        view->SelectPane(2);
+        PumpEvents(std::chrono::milliseconds(50));
+        view->SelectPane(0);
+        PumpEvents(std::chrono::milliseconds(50));
+        EXPECT_EQ(Body(), current);
+    }
+    void LeavingAChangedPageAsks(const std::string& current)
+    {
+        auto& design = view->GetDesignPane();
+        // Leaving a changed page: Cancel keeps the editor, No drops the change without saving, and the
+        // editor then holds the page as saved, asked nothing more, until the pane leaves it.
+        ASSERT_TRUE(view->SetEditorContent(current + "<p>改动</p>"));
+        {
+            CDialogHook hook(wxID_CANCEL);
+            EXPECT_FALSE(view->CanLeave(true));
+            ASSERT_EQ(hook.messages.size(), 1u);
+            EXPECT_EQ(hook.messages[0].text, "该文件内容已改变，您需要保存已修改的内容吗？");
+            EXPECT_TRUE(hook.messages[0].style & wxCANCEL);
+        }
+        std::string url;
+        ASSERT_TRUE(design.GetURL(url));
+        EXPECT_NE(url, "about:blank");
+        {
+            CDialogHook hook(wxID_NO);
+            EXPECT_TRUE(view->CanLeave(true));
+            EXPECT_EQ(hook.messages.size(), 1u);
+        }
+        EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
+        EXPECT_EQ(Body(), current);
+        ASSERT_TRUE(design.GetURL(url));
+        EXPECT_NE(url, "about:blank");
+        {
+            CDialogHook hook(wxID_YES);
+            EXPECT_TRUE(view->CanLeave(true));
+            EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text;
+        }
+        view->Leave();
+        ASSERT_TRUE(design.GetURL(url));
+        EXPECT_EQ(url, "about:blank");
+    }
+
     CTreeCourse course;
     int pageId = 0;
     int otherId = 0;
@@ -142,170 +326,18 @@ protected:
 
 TEST_F(EditorViewUiTest, EditsSavesWithResourcesAndLeaves)
 {
-    view->ShowNode(page.get());
-    PumpEvents(std::chrono::milliseconds(300));
-    EXPECT_NE(Body().find("第一节 课程介绍：喆"), std::string::npos);
-    EXPECT_EQ(view->GetCurPane(), 0);
-    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorChinesePage.png"));
-
-    // An unchanged page (written as the pane serialises it): saving asks nothing.
-    {
-        CDialogHook hook(wxID_CANCEL);
-        EXPECT_EQ(view->SaveContent(true, true, true), 1);
-        EXPECT_TRUE(hook.messages.empty());
-    }
-
-    // Typing and bold.
-    auto& design = view->GetDesignPane();
-    ASSERT_TRUE(design.SelectElement("p"));
-    Command(CEditorView::ID_BOLD);
-    EXPECT_NE(Body().find("<b>"), std::string::npos);
-
-    // Pictures outside res, in res, in a res sub-folder, remote ones and a video, a table and links.
+    ASSERT_NO_FATAL_FAILURE(ShowsThePageAndSavesItUnchanged());
+    ASSERT_NO_FATAL_FAILURE(MakesBold());
     Tamrovel::Testing::CourseServer server;
-    server.WriteWwwFile("logo.png", PngBytes(200, 60, 60));
     const fs::path outside = MakeTempFolder("editor-pictures");
-    WriteFile(outside / "外面 a.png", PngBytes(60, 200, 60));
-    WriteFile(outside / "clip.wmv", "VIDEO");
-    WriteFile(folder / "res/in.png", PngBytes(1, 2, 3));
-    WriteFile(folder / "res/Sub/Deep.PNG", PngBytes(3, 2, 1));
-    WriteFile(folder / "res/板书 图.png", PngBytes(9, 9, 9));
-    const std::string seven = Tamrovel::PathToFileUrl(
-        (course.GetNodeResourceFolder() / ("N" + std::to_string(otherId)) / "Content.htm").string());
-    std::string ownUrl;
-    ASSERT_TRUE(design.GetURL(ownUrl));
-    ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("SelectAll"));
-    ASSERT_TRUE(design.ExecuteIHTMLDocumentCmd("UnSelect"));
-    for (const std::string& snippet :
-         {PictureSnippet((outside / "外面 a.png").string()), PictureSnippet((folder / "res/in.png").string()),
-          PictureSnippet((folder / "res/Sub/Deep.PNG").string()), std::string("<img src=\"res/板书%20图.png\">"),
-          PictureSnippet(server.Url("logo.png")), PictureSnippet(server.Url("missing.png")),
-          "<a id=\"innerlink\" href=\"" + seven + "#top\">第七节</a>",
-          "<a name=\"self\" href=\"" + ownUrl + "#part\">本页</a>"})
-        ASSERT_TRUE(design.InsertBrowserText(snippet)) << snippet;
-    {
-        CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
-            if (auto* video = dynamic_cast<CInsertVideoDlg*>(dialog)) {
-                video->m_strPath = (outside / "clip.wmv").string();
-                video->m_bAutoPlay = false;
-                video->m_bShowControls = true;
-                return wxID_OK;
-            }
-            return dynamic_cast<CTablePropertyDlg*>(dialog) ? wxID_OK : wxID_CANCEL;
-        });
-        Command(CEditorView::ID_INSERT_MEDIA);
-        Command(CEditorView::ID_INSERT_TABLE);
-    }
-    EXPECT_NE(Body().find("clip.wmv"), std::string::npos);
-    EXPECT_NE(Body().find("<td>&nbsp;</td><td>&nbsp;</td></tr>"), std::string::npos);
-
-    const std::set<std::string> before = ResNames(folder / "res");
-    {
-        CDialogHook hook(wxID_OK);
-        Command(CEditorView::ID_SAVE);
-        ASSERT_EQ(hook.messages.size(), 1u);
-        EXPECT_NE(hook.messages[0].text.find("missing.png"), std::string::npos);
-        EXPECT_EQ(hook.messages[0].text.find("logo.png"), std::string::npos);
-    }
-    const std::set<std::string> after = ResNames(folder / "res");
-    EXPECT_EQ(after.size(), before.size() + 3);  // the outside picture, the remote one, the video
-    const std::string saved = ReadPageText(ContentFile());
-    for (const std::string& name : after) {
-        if (!before.count(name)) {
-            EXPECT_NE(saved.find("src=\"res/" + name + "\""), std::string::npos) << name;
-        }
-    }
-    EXPECT_NE(saved.find("src=\"res/in.png\""), std::string::npos);
-    EXPECT_NE(saved.find("src=\"res/Sub/Deep.PNG\""), std::string::npos);
-    EXPECT_NE(saved.find("src=\"res/板书%20图.png\""), std::string::npos) << "the escaped name keeps its file";
-    EXPECT_NE(saved.find(server.Url("missing.png")), std::string::npos);
-    EXPECT_EQ(saved.find(server.Url("logo.png")), std::string::npos);
-    EXPECT_EQ(saved.find(outside.string()), std::string::npos);
-    EXPECT_NE(saved.find("href=\"../N" + std::to_string(otherId) + "/Content.htm#top\""), std::string::npos);
-    EXPECT_NE(saved.find("href=\"#part\""), std::string::npos);
-    EXPECT_NE(saved.find("<b>"), std::string::npos);
-    const std::string bytes = Tamrovel::File::ReadWholeFile(ContentFile());
-    EXPECT_NE(bytes.find(Tamrovel::ToCp936("课程介绍：喆")), std::string::npos);
-    EXPECT_EQ(Body(), saved);  // the pane shows the new addresses
-    EXPECT_TRUE(SaveWindowScreenshot(view, kScreenshots / "EditorSavedPictures.png"));
-    EXPECT_GE(host.changes, 1);
-
-    // Without the failing picture the page is saved once more; a second save then copies and
-    // writes nothing.
-    {
-        CDialogHook hook(wxID_OK);
-        const std::string missing = "<img src=\"" + server.Url("missing.png") + "\">";
-        ASSERT_TRUE(view->SetEditorContent(Tamrovel::ReplaceAll(Body(), missing, "")));
-        Command(CEditorView::ID_SAVE);
-        const std::set<std::string> names = ResNames(folder / "res");
-        EXPECT_EQ(names, after);
-        const auto written = fs::last_write_time(ContentFile());
-        const std::string text = ReadPageText(ContentFile());
-        Command(CEditorView::ID_SAVE);
-        EXPECT_EQ(view->SaveContent(true, true, true), 1);
-        EXPECT_EQ(ResNames(folder / "res"), names);
-        EXPECT_EQ(fs::last_write_time(ContentFile()), written);
-        EXPECT_EQ(ReadPageText(ContentFile()), text);
-        EXPECT_TRUE(hook.messages.empty());
-    }
-
-    // Clearing unused resources removes exactly the file the page does not mention.
-    WriteFile(folder / "res/unused.png", "X");
-    WriteFile(folder / "res/photo.png.bak", "X");
-    {
-        CDialogHook hook(wxID_OK);
-        Command(CEditorView::ID_CLEAR_GARBAGE);
-        ASSERT_EQ(hook.messages.size(), 1u);
-        EXPECT_EQ(hook.messages[0].text, "清除垃圾资源文件成功");
-    }
-    EXPECT_FALSE(fs::exists(folder / "res/unused.png"));
-    EXPECT_FALSE(fs::exists(folder / "res/photo.png.bak"));
-    EXPECT_TRUE(fs::exists(folder / "res/photo.png"));
-    EXPECT_TRUE(fs::exists(folder / "res/Sub/Deep.PNG"));
-
-    // Panes: source, preview and back keep the text.
-    const std::string current = Body();
-    view->SelectPane(1);
-    PumpEvents(std::chrono::milliseconds(50));
-    EXPECT_EQ(view->GetSourcePane()->GetValue().utf8_string(), current);
-    EXPECT_FALSE(view->GetToolBar(0)->GetToolEnabled(CEditorView::ID_BOLD));
-    EXPECT_TRUE(view->GetToolBar(2)->GetToolEnabled(CEditorView::ID_SAVE));
-    view->SelectPane(2);
-    PumpEvents(std::chrono::milliseconds(50));
-    view->SelectPane(0);
-    PumpEvents(std::chrono::milliseconds(50));
-    EXPECT_EQ(Body(), current);
-
-    // Leaving a changed page: Cancel keeps the editor, No drops the change without saving, and the
-    // editor then holds the page as saved, asked nothing more, until the pane leaves it.
-    ASSERT_TRUE(view->SetEditorContent(current + "<p>改动</p>"));
-    {
-        CDialogHook hook(wxID_CANCEL);
-        EXPECT_FALSE(view->CanLeave(true));
-        ASSERT_EQ(hook.messages.size(), 1u);
-        EXPECT_EQ(hook.messages[0].text, "该文件内容已改变，您需要保存已修改的内容吗？");
-        EXPECT_TRUE(hook.messages[0].style & wxCANCEL);
-    }
-    std::string url;
-    ASSERT_TRUE(design.GetURL(url));
-    EXPECT_NE(url, "about:blank");
-    {
-        CDialogHook hook(wxID_NO);
-        EXPECT_TRUE(view->CanLeave(true));
-        EXPECT_EQ(hook.messages.size(), 1u);
-    }
-    EXPECT_EQ(ReadPageText(ContentFile()).find("改动"), std::string::npos);
-    EXPECT_EQ(Body(), current);
-    ASSERT_TRUE(design.GetURL(url));
-    EXPECT_NE(url, "about:blank");
-    {
-        CDialogHook hook(wxID_YES);
-        EXPECT_TRUE(view->CanLeave(true));
-        EXPECT_TRUE(hook.messages.empty()) << hook.messages.front().text;
-    }
-    view->Leave();
-    ASSERT_TRUE(design.GetURL(url));
-    EXPECT_EQ(url, "about:blank");
+    ASSERT_NO_FATAL_FAILURE(InsertsPicturesMediaTableAndLinks(server, outside));
+    std::set<std::string> after;
+    ASSERT_NO_FATAL_FAILURE(SaveCopiesResourcesAndRewritesAddresses(server, outside, after));
+    ASSERT_NO_FATAL_FAILURE(SavesWithoutTheFailingPictureThenWritesNothing(server, after));
+    ASSERT_NO_FATAL_FAILURE(ClearsUnusedResources());
+    std::string current;
+    ASSERT_NO_FATAL_FAILURE(PanesKeepTheText(current));
+    LeavingAChangedPageAsks(current);
 }
 
 // What another program copied pastes at the caret with Ctrl+V and with the tool bar's 粘贴: a

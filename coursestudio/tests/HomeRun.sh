@@ -44,7 +44,7 @@ studio() {
 for home in /nonexistent "$readonly_home"; do
   studio "$home" -nologo "$work/courses/A/课程网站/数据结构.ktp" &
   first=$!
-  window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
+  window=$(find_window 60 --title "*数据结构 - *" --pid "$first" || true)
   [ -n "$window" ] || { echo "FAIL with HOME=$home the first copy did not open course A"; exit 1; }
   opened A || { echo "FAIL with HOME=$home Recent0 is not course A: $(recent0)"; exit 1; }
   # A box would come over the frame at once or with the first idle time: none may come.
@@ -74,16 +74,16 @@ mkdir -p "$program/../screenshots"
 shot="$(cd "$program/../screenshots" && pwd)/coursestudio-settings-not-kept.png"
 (unset XDG_CONFIG_HOME; studio "$readonly_home" -nologo "$work/courses/A/课程网站/数据结构.ktp") &
 first=$!
-window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
+window=$(find_window 60 --title "*数据结构 - *" --pid "$first" || true)
 [ -n "$window" ] || { echo "FAIL with no writable settings folder the course did not open"; exit 1; }
-box=$(wait_named 30 "$first" 提示) || { echo "FAIL no box says that the recent list was not kept"; exit 1; }
+box=$(find_window 30 --title 提示 --pid "$first") || { echo "FAIL no box says that the recent list was not kept"; exit 1; }
 sleep 1
 import -window root "$shot" || true
 focus "$box"
 key Return
 sleep 2
 kill -0 "$first" || { echo "FAIL CourseStudio ended after the box"; exit 1; }
-[ -n "$(xdotool search --onlyvisible --pid "$first" --name "数据结构 - " 2>/dev/null || true)" ] ||
+find_window 1 --title "*数据结构 - *" --pid "$first" > /dev/null ||
   { echo "FAIL the course is no longer open after the box"; exit 1; }
 echo "ok   with no writable settings folder a box said so and the course stayed open ($shot)"
 kill "$first"

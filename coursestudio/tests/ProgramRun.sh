@@ -32,7 +32,7 @@ cp -r "$program/SampleCourse/数据结构" "$work/courses/B"
 
 "$work/program/CourseStudio" -nologo "$work/courses/A/课程网站/数据结构.ktp" &
 first=$!
-window=$(find_window 60 --pid "$first" --name "数据结构 - " || true)
+window=$(find_window 60 --title "*数据结构 - *" --pid "$first" || true)
 [ -n "$window" ] || { echo "FAIL the first copy did not open course A"; exit 1; }
 opened A || { echo "FAIL Recent0 is not course A: $(recent0)"; exit 1; }
 echo "ok   the first copy opened course A"

@@ -1,5 +1,6 @@
 #include "coursestudio/StartupChoice.h"
 #include "coursestudio/StartupDlgLogic.h"
+#include "foundation/Exception.h"
 #include "support/StudioFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,33 +61,42 @@ TEST(StartupChoiceTest, StartDialogResult)
     CStudioFolder folder;
     const auto a = folder.Course("A/A.ktp");
     CAppInfo settings = folder.Settings();
-    std::string notKept;
+    const auto closed = [&settings](bool ok, const CStartupDlgLogic& dialog) {
+        StartupChoice::KeepStartDialogChoice(ok, dialog, settings);
+        return StartupChoice::AfterStartDialog(ok, dialog);
+    };
 
     CStartupDlgLogic cancelled({a});
     cancelled.m_bHideAtStartup = true;
-    EXPECT_EQ(StartupChoice::AfterStartDialog(false, cancelled, settings, notKept).m_action, Action::Nothing);
+    EXPECT_EQ(closed(false, cancelled).m_action, Action::Nothing);
     EXPECT_TRUE(folder.Settings().GetShowStartupDlg()) << "a cancelled dialog stores nothing";
 
     CStartupDlgLogic fresh({a});
     ASSERT_FALSE(fresh.OnOK());
-    EXPECT_EQ(StartupChoice::AfterStartDialog(true, fresh, settings, notKept).m_action, Action::NewCourse);
+    EXPECT_EQ(closed(true, fresh).m_action, Action::NewCourse);
     EXPECT_TRUE(folder.Settings().GetShowStartupDlg());
 
     CStartupDlgLogic open({a});
     open.ShowTab(CStartupDlgLogic::TabOpen);
     open.m_bHideAtStartup = true;
     ASSERT_FALSE(open.OnOK());
-    const StartupChoice choice = StartupChoice::AfterStartDialog(true, open, settings, notKept);
+    StartupChoice choice;
+    EXPECT_NO_THROW(choice = closed(true, open));
     EXPECT_EQ(choice.m_action, Action::OpenCourse);
     EXPECT_EQ(choice.m_strCoursePath, a);
     EXPECT_FALSE(folder.Settings().GetShowStartupDlg()) << "the ticked box is kept for the next start";
-    EXPECT_EQ(notKept, "");
 
     // A user whose settings cannot be written still opens the course chosen, and is told.
     Tamrovel::Testing::CTempFolder blocked;
     blocked.Write("settings", "a file where the settings folder goes");
     CAppInfo unwritable(folder.Program(), CAppInfo::UserFolders::Within(blocked.Path()));
-    const StartupChoice still = StartupChoice::AfterStartDialog(true, open, unwritable, notKept);
+    std::string notKept;
+    try {
+        StartupChoice::KeepStartDialogChoice(true, open, unwritable);
+    } catch (const Tamrovel::CRunException& failure) {
+        notKept = failure.what();
+    }
+    const StartupChoice still = StartupChoice::AfterStartDialog(true, open);
     EXPECT_EQ(still.m_action, Action::OpenCourse);
     EXPECT_EQ(still.m_strCoursePath, a);
     EXPECT_EQ(notKept.rfind("无法保存启动时的选择：", 0), 0u) << notKept;

@@ -67,7 +67,7 @@ done
 # With the course open.
 "$work/program/CourseStudio" -nologo "$project" &
 pid=$!
-find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open"
+find_window 60 --title "*数据结构 - *" --pid "$pid" > /dev/null || fail "the course did not open"
 terminated "SIGTERM with the course open"
 
 # With a page edited and not saved (as at logout): nobody can answer whether to save it, so the
@@ -79,7 +79,7 @@ terminated "SIGTERM with a page edited"
 grep -q 'TerminateKeepsThis' "$page" || fail "the edit was lost on SIGTERM"
 "$work/program/CourseStudio" -nologo "$project" &
 pid=$!
-find_window 60 --pid "$pid" --name "数据结构 - " > /dev/null || fail "the course did not open again"
+find_window 60 --title "*数据结构 - *" --pid "$pid" > /dev/null || fail "the course did not open again"
 terminated "SIGTERM after the start that follows"
 grep -q 'TerminateKeepsThis' "$page" || fail "the kept edit is gone after the next start"
 echo "ok   the page edited at SIGTERM holds the edit"

@@ -247,10 +247,12 @@ void CCourseStudioApp::RunStartChoice(const std::filesystem::path& fileName)
         m_settings.GetRecentProjects(recent);
         CStartupDlg dialog(m_pMainFrame, recent, m_settings.GetProjectsFolder());
         const bool ok = RunModal([&] { return dialog.ShowModal(); }) == wxID_OK;
-        std::string notKept;
-        choice = StartupChoice::AfterStartDialog(ok, dialog.Logic(), m_settings, notKept);
-        if (!notKept.empty())
-            Tamrovel::Ui::ShowMessage(m_pMainFrame, {notKept, "提示", Tamrovel::MessageIcon::Warning});
+        choice = StartupChoice::AfterStartDialog(ok, dialog.Logic());
+        try {
+            StartupChoice::KeepStartDialogChoice(ok, dialog.Logic(), m_settings);
+        } catch (const CRunException& failure) {
+            Tamrovel::Ui::ShowMessage(m_pMainFrame, {failure.what(), "提示", Tamrovel::MessageIcon::Warning});
+        }
     }
     if (choice.m_action == StartupChoice::Action::NewCourse)
         OnNewCourse();

@@ -76,8 +76,9 @@ TEST(PageBound, APageBeyondTheBoundIsRefusedByNameAndSizeAndNeverReadWhole)
         EXPECT_EQ(e.Message(), "网页 " + large.string() + " 有 2.0 GB，超过了上限 32 MB。");
         EXPECT_EQ(e.Bytes(), kTwoGigabytes);
     }
-    if (!Testing::kAddressSanitizer)
+    if (!Testing::kAddressSanitizer) {
         EXPECT_LT(Testing::PeakResidentBytes(), kMemoryBound);
+    }
     EXPECT_EQ(PageTooLargeText(temp / "a.txt", kTwoGigabytes).rfind("文本文件 ", 0), 0u);
 
     // A pipe where a page should be fails at once instead of waiting for a writer.
@@ -109,8 +110,9 @@ TEST(PageBound, CopiesKeepTheHolesOfAFileAndNeverHoldALargePage)
     File::CopyOneFile(page, temp / "over.htm", true);
     File::CopyFolder(File::CListedFolder(temp / "src"), temp / "marked", false, nullptr, &File::Utf8MarkPrefix());
     EXPECT_EQ(File::MarkUtf8Text(temp / "one.htm"), 0u);
-    if (!Testing::kAddressSanitizer)
+    if (!Testing::kAddressSanitizer) {
         EXPECT_LT(Testing::PeakResidentBytes(), kMemoryBound);
+    }
 
     for (const char* copy : {"one.htm", "over.htm", "marked/Content.htm"}) {
         SCOPED_TRACE(copy);

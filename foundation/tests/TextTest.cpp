@@ -1,4 +1,5 @@
 #include "foundation/Exception.h"
+#include "foundation/ScriptString.h"
 #include "foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -68,4 +69,25 @@ TEST(Text, Utf8Validity)
     for (const char* bad : {"\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF"})
         EXPECT_FALSE(IsValidUtf8(bad)) << "overlong, surrogate or beyond U+10FFFF";
     EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
+}
+
+TEST(Text, ScriptStringsCannotEndTheirStringNorTheirScript)
+{
+    struct Case {
+        const char* text;
+        const char* inPage;
+        const char* inCp936File;
+    };
+    const Case cases[] = {
+        {"a'b\"c\\d", "a\\'b\\\"c\\\\d", "a'b\\\"c\\\\d"},          {"</script>", "\\x3C/script\\x3E", "</script>"},
+        {"\n\t\x7F", "\\x0A\\x09\\x7F", "\\u000A\\u0009\\u007F"},   {"中文", "中文", "中文"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"}, {"\xFF", "\\uFFFD", "\\uFFFD"},
+        {"\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeScriptString(c.text, ScriptStringIn::InPage), c.inPage) << c.text;
+        if (c.inCp936File) {
+            EXPECT_EQ(EscapeScriptString(c.text, ScriptStringIn::Cp936File), c.inCp936File) << c.text;
+        }
+    }
 }

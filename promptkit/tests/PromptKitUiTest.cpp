@@ -675,7 +675,7 @@ namespace {
 // may give the focus to.
 class CFocusPage : public CReusePropertyPage {
 public:
-    enum Kind { ButtonThenEntry, CheckBoxOnly, ReadOnlyThenEntry };
+    enum Kind { ButtonThenEntry, CheckBoxOnly, ReadOnlyThenEntry, CheckBoxThenEntry };
     CFocusPage(unsigned id, const char* caption, Kind kind) : CReusePropertyPage(id, caption), m_kind(kind) {}
     bool OnInitDialog() override
     {
@@ -683,7 +683,7 @@ public:
         auto* column = new wxBoxSizer(wxVERTICAL);
         if (m_kind == ButtonThenEntry)
             column->Add(new wxButton(page, wxID_ANY, "浏览(&W)..."));
-        if (m_kind == CheckBoxOnly)
+        if (m_kind == CheckBoxOnly || m_kind == CheckBoxThenEntry)
             column->Add(new wxCheckBox(page, wxID_ANY, "同步到服务器(&S)"));
         if (m_kind == ReadOnlyThenEntry)
             column->Add(new wxTextCtrl(page, wxID_ANY, "摘要", wxDefaultPosition, wxDefaultSize,
@@ -700,6 +700,12 @@ public:
 private:
     Kind m_kind;
 };
+
+void AddPages(CReusePropertySheet& sheet, std::initializer_list<CFocusPage*> pages)
+{
+    for (CFocusPage* page : pages)
+        sheet.AddPage(page);
+}
 
 }  // namespace
 
@@ -727,9 +733,7 @@ TEST_F(PromptWindow, WizardShowsEachPagesCaptionAndEscCancelsItFromEveryPage)
         CFocusPage p0(100, "甲页－开始", CFocusPage::ButtonThenEntry);
         CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
         CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
-        for (CReusePropertyPage* page : {static_cast<CReusePropertyPage*>(&p0), static_cast<CReusePropertyPage*>(&p1),
-                                         static_cast<CReusePropertyPage*>(&p2)})
-            sheet.AddPage(page);
+        AddPages(sheet, {&p0, &p1, &p2});
         std::vector<std::string> titles;
         bool focused = false;
         bool escaped = false;
@@ -770,4 +774,24 @@ TEST_F(PromptWindow, WizardShowsEachPagesCaptionAndEscCancelsItFromEveryPage)
         EXPECT_EQ(titles[0], "甲页－开始");
         EXPECT_EQ(titles[1], "向导");
     }
+}
+
+// A wizard opens as every dialog does, with the focus in its first page's first box: a check box
+// before it shows no focus until a key is pressed, and Enter there would not go on.
+TEST_F(PromptWindow, WizardOpensWithTheFocusInTheFirstPagesBox)
+{
+    CThreePageSheet sheet;
+    CFocusPage p0(100, "甲页－开始", CFocusPage::CheckBoxThenEntry);
+    CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
+    CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
+    AddPages(sheet, {&p0, &p1, &p2});
+    bool focused = false;
+    sheet.CallAfter([&] {
+        focused = PumpUntil([&] { return sheet.IsActive() && HasKeyboardFocus(p0.entry); }, 10s);
+        EXPECT_TRUE(SaveFramedScreenshot(&sheet, std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                     "WizardFirstFocus.png"));
+        sheet.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(focused);
 }

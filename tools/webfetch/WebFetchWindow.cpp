@@ -6,6 +6,7 @@
 #include "TemplateFetch.h"
 
 #include "desktop/ChildProcess.h"
+#include "foundation/PageBound.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/TextLocale.h"
 #include "promptkit/ThreadStatusDlg.h"
@@ -66,7 +67,7 @@ bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, co
         // The archive is the one file the child writes.
         std::error_code ec;
         const auto bytes = fs::file_size(archive, ec);
-        task.ShowStatus(fetching + "\n已下载 " + std::to_string(ec ? 0 : bytes / 1024) + " KB");
+        task.ShowStatus(fetching + "\n已下载 " + Tamrovel::ByteSizeText(ec ? 0 : bytes));
     });
     if (task.IsCancelled())
         return false;

@@ -27,7 +27,7 @@ printf '[SysInfo]\r\nServerURL=http://127.0.0.1:9/\r\nShowStartupDlg=0\r\n' > "$
 
 "$work/program/Voduzadoroz" -nologo &
 first=$!
-window=$(find_window 60 --pid "$first" --name "申报网站开发工具" || true)
+window=$(find_window 60 --title "*申报网站开发工具*" --pid "$first" || true)
 [ -n "$window" ] || { echo "FAIL Voduzadoroz showed no window"; exit 1; }
 title=$(xdotool getwindowname "$window")
 [ "$title" = "砚湖课程开发系统2006申报网站开发工具" ] || { echo "FAIL the title is $title"; exit 1; }

@@ -132,6 +132,22 @@ std::string TitleOnScreen(wxWindow* window)
     return title;
 }
 
+namespace {
+
+// Whether the window manager stacks the top-level window above every other one; true when it does
+// not tell its stacking.
+bool IsTopmost(GdkWindow* top)
+{
+    GList* stack = gdk_screen_get_window_stack(gdk_window_get_screen(top));
+    if (!stack)
+        return true;
+    const bool topmost = g_list_last(stack)->data == top;
+    g_list_free_full(stack, g_object_unref);
+    return topmost;
+}
+
+}  // namespace
+
 bool SaveFramedScreenshot(wxWindow* window, const std::filesystem::path& png)
 {
     wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
@@ -139,7 +155,17 @@ bool SaveFramedScreenshot(wxWindow* window, const std::filesystem::path& png)
     if (!gdk)
         return false;
     top->Raise();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    // Photographed once the window manager put it on top and it painted itself after that.
+    PumpUntil([&] { return IsTopmost(gdk) && Ui::ViewableOnServer(top); }, std::chrono::seconds(2));
+    bool painted = false;
+    GdkFrameClock* clock = gdk_window_get_frame_clock(gdk);
+    const gulong note = clock ? g_signal_connect_swapped(clock, "after-paint",
+                                                         G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted)
+                              : 0;
+    gtk_widget_queue_draw(top->GetHandle());
+    PumpUntil([&] { return painted || !clock; }, std::chrono::seconds(2));
+    if (note)
+        g_signal_handler_disconnect(clock, note);
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gdk, &frame);
     return SaveScreenArea(wxRect(frame.x, frame.y, frame.width, frame.height), png);

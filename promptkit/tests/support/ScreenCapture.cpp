@@ -1,13 +1,13 @@
 #include "ScreenCapture.h"
 
+#include "uikit/UiWait.h"
+
 #include <wx/image.h>
 #include <wx/window.h>
 
 #include <cstdlib>
 #include <thread>
 
-// Last: Xlib's macros (None, Status) would rename what the headers above declare.
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace Tamrovel::Test {
@@ -61,15 +61,11 @@ long DifferingPixels(const wxImage& shown, const wxImage& picture, int tolerance
 
 bool WaitViewableWithoutEvents(wxWindow& window, std::chrono::milliseconds limit)
 {
-    GdkWindow* gdk = window.GetHandle() ? gtk_widget_get_window(window.GetHandle()) : nullptr;
-    if (!gdk || !GDK_IS_X11_WINDOW(gdk))
-        return false;
-    XWindowAttributes attributes{};
+    // No event may be read meanwhile, so the server is asked again after a short sleep.
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &attributes) &&
-           attributes.map_state != IsViewable && std::chrono::steady_clock::now() < deadline)
+    while (!Ui::ViewableOnServer(&window) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return attributes.map_state == IsViewable;
+    return Ui::ViewableOnServer(&window);
 }
 
 }  // namespace Tamrovel::Test

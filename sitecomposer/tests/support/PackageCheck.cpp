@@ -54,99 +54,132 @@ std::vector<std::string> BrokenPageLinks(const std::string& body, const fs::path
     return broken;
 }
 
-// How many nodes carry each Id; Id 0 on other than one node, and any other Id that repeats, are
-// violations.
-std::map<std::string, int> CountIds(const std::vector<xmlNodePtr>& nodes, std::vector<std::string>& violations)
-{
-    std::map<std::string, int> ids;
-    for (xmlNodePtr element : nodes)
-        ++ids[GetAttributeText(element, "Id", "(none)")];
-    if (ids["0"] != 1)
-        violations.push_back("Id 为 0 的节点有 " + std::to_string(ids["0"]) + " 个");
-    for (const auto& [id, count] : ids)
-        if (count > 1 && id != "0")
-            violations.push_back("Id " + id + " 出现了 " + std::to_string(count) + " 次");
-    return ids;
-}
+// What a package breaks, gathered as its parts are looked at.
+class CPackageChecker {
+public:
+    explicit CPackageChecker(const fs::path& package)
+        : m_data(package / "Data" / "DataBase" / "Book"),
+          m_resources(package / "Data" / "Courseware" / "Book")
+    {
+    }
+
+    std::vector<std::string> Check(const fs::path& package)
+    {
+        CheckNoLinks(package);
+        try {
+            m_store.Open(m_data, m_resources);
+        } catch (const std::exception& e) {
+            m_violations.push_back(std::string("节点列表无法读取：") + e.what());
+            return m_violations;
+        }
+        const std::vector<xmlNodePtr> nodes = m_store.SelectNodes([](xmlNodePtr) { return true; });
+        CheckIds(nodes);
+        for (xmlNodePtr element : nodes)
+            CheckNode(element);
+        return m_violations;
+    }
+
+private:
+    void CheckNoLinks(const fs::path& package)
+    {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(package, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_symlink())
+                m_violations.push_back("符号链接 " + it->path().string());
+    }
+
+    // One root (Id 0), every other Id once.
+    void CheckIds(const std::vector<xmlNodePtr>& nodes)
+    {
+        for (xmlNodePtr element : nodes)
+            ++m_ids[GetAttributeText(element, "Id", "(none)")];
+        if (m_ids["0"] != 1)
+            m_violations.push_back("Id 为 0 的节点有 " + std::to_string(m_ids["0"]) + " 个");
+        for (const auto& [id, count] : m_ids)
+            if (count > 1 && id != "0")
+                m_violations.push_back("Id " + id + " 出现了 " + std::to_string(count) + " 次");
+    }
+
+    void CheckNode(xmlNodePtr element)
+    {
+        const std::string id = GetAttributeText(element, "Id", "");
+        const std::string where = "节点 " + id + "（" + GetAttributeText(element, "Title", "") + "）";
+        if (!IsNumber(id, true)) {
+            m_violations.push_back(where + " 的 Id 不是数字");
+            return;
+        }
+        if (id == "0" || GetAttributeText(element, "SystemNode", "0") != "0")
+            return;
+        if (!AttributeText(element, "Title"))
+            m_violations.push_back(where + " 没有 Title");
+        if (!IsNumber(GetAttributeText(element, "TimeLastModified", "")))
+            m_violations.push_back(where + " 的 TimeLastModified 不是时间");
+        const char* type = AttributeText(element, "ContentType");
+        if (!type) {
+            if (AttributeText(element, "Content") || AttributeText(element, "ContentSize"))
+                m_violations.push_back(where + " 没有 ContentType，却有 Content 或 ContentSize");
+            return;
+        }
+        const std::string kind = type;
+        const std::string size = GetAttributeText(element, "ContentSize", "");
+        if (kind != "3" && kind != "6" &&
+            (size.empty() || size[0] == '-' || !std::isdigit(static_cast<unsigned char>(size[0]))))
+            m_violations.push_back(where + " 的 ContentSize 是 " + size);
+        CheckContent(element, id, where, kind);
+    }
+
+    // What the node's Content names, by its ContentType.
+    void CheckContent(xmlNodePtr element, const std::string& id, const std::string& where, const std::string& kind)
+    {
+        const std::string content = GetAttributeText(element, "Content", "");
+        if (kind == "0") {
+            if (AttributeText(element, "Content"))
+                m_violations.push_back(where + " 是网页，却有 Content");
+            CheckPage(id, where);
+        } else if (kind == "1" || kind == "4") {
+            if (!NamesFileInside(m_resources / id, content))
+                m_violations.push_back(where + " 的 Content “" + content + "” 不是它的资源文件夹中的文件");
+        } else if (kind == "3") {
+            if (content.empty() || !Tamrovel::IsAllowedOutsideLink(content))
+                m_violations.push_back(where + " 的地址 “" + content + "” 不是网页地址");
+        } else if (kind == "6") {
+            const std::string target = GetAttributeText(element, "ContentNodeId", "");
+            if (!IsNumber(target) || target == "0" || m_ids.count(target) == 0)
+                m_violations.push_back(where + " 的 ContentNodeId “" + target + "” 不是包中的节点");
+            else if (!content.empty() && !NamesFileInside(m_resources / target, content))
+                m_violations.push_back(where + " 的 Content “" + content + "” 不在目标节点的资源文件夹中");
+        } else {
+            m_violations.push_back(where + " 的 ContentType 是 " + kind);
+        }
+    }
+
+    // The page document reads, and its links into the resource folders name files of the package.
+    void CheckPage(const std::string& id, const std::string& where)
+    {
+        const long number = std::stol(id);
+        CBookNode node;
+        std::string body;
+        try {
+            if (!node.Open(&m_store, &number))
+                throw Tamrovel::CRunException("打不开");
+            body = node.GetContent();
+        } catch (const std::exception& e) {
+            m_violations.push_back(where + " 的网页文档 " + id + ".xml 无法读取：" + e.what());
+        }
+        for (const std::string& link : BrokenPageLinks(body, m_data))
+            m_violations.push_back(where + " 的网页链接 " + link + " 指向的文件不存在");
+    }
+
+    const fs::path m_data;
+    const fs::path m_resources;
+    CXmlBookStore m_store;
+    std::map<std::string, int> m_ids;
+    std::vector<std::string> m_violations;
+};
 
 }  // namespace
 
 std::vector<std::string> PackageViolations(const fs::path& package)
 {
-    std::vector<std::string> violations;
-    const fs::path data = package / "Data" / "DataBase" / "Book";
-    const fs::path resources = package / "Data" / "Courseware" / "Book";
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(package, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_symlink())
-            violations.push_back("符号链接 " + it->path().string());
-
-    CXmlBookStore store;
-    try {
-        store.Open(data, resources);
-    } catch (const std::exception& e) {
-        violations.push_back(std::string("节点列表无法读取：") + e.what());
-        return violations;
-    }
-    const std::vector<xmlNodePtr> nodes = store.SelectNodes([](xmlNodePtr) { return true; });
-    const std::map<std::string, int> ids = CountIds(nodes, violations);
-
-    for (xmlNodePtr element : nodes) {
-        const std::string id = GetAttributeText(element, "Id", "");
-        const std::string where = "节点 " + id + "（" + GetAttributeText(element, "Title", "") + "）";
-        if (!IsNumber(id, true)) {
-            violations.push_back(where + " 的 Id 不是数字");
-            continue;
-        }
-        if (id == "0" || GetAttributeText(element, "SystemNode", "0") != "0")
-            continue;
-        if (!AttributeText(element, "Title"))
-            violations.push_back(where + " 没有 Title");
-        if (!IsNumber(GetAttributeText(element, "TimeLastModified", "")))
-            violations.push_back(where + " 的 TimeLastModified 不是时间");
-        const char* type = AttributeText(element, "ContentType");
-        const std::string content = GetAttributeText(element, "Content", "");
-        const std::string size = GetAttributeText(element, "ContentSize", "");
-        const fs::path folder = resources / id;
-        if (!type) {
-            if (AttributeText(element, "Content") || AttributeText(element, "ContentSize"))
-                violations.push_back(where + " 没有 ContentType，却有 Content 或 ContentSize");
-            continue;
-        }
-        const std::string kind = type;
-        if (kind != "3" && kind != "6" &&
-            (size.empty() || size[0] == '-' || !std::isdigit(static_cast<unsigned char>(size[0]))))
-            violations.push_back(where + " 的 ContentSize 是 " + size);
-        if (kind == "0") {
-            if (AttributeText(element, "Content"))
-                violations.push_back(where + " 是网页，却有 Content");
-            const long number = std::stol(id);
-            CBookNode node;
-            std::string body;
-            try {
-                if (!node.Open(&store, &number))
-                    throw Tamrovel::CRunException("打不开");
-                body = node.GetContent();
-            } catch (const std::exception& e) {
-                violations.push_back(where + " 的网页文档 " + id + ".xml 无法读取：" + e.what());
-            }
-            for (const std::string& link : BrokenPageLinks(body, data))
-                violations.push_back(where + " 的网页链接 " + link + " 指向的文件不存在");
-        } else if (kind == "1" || kind == "4") {
-            if (!NamesFileInside(folder, content))
-                violations.push_back(where + " 的 Content “" + content + "” 不是它的资源文件夹中的文件");
-        } else if (kind == "3") {
-            if (content.empty() || !Tamrovel::IsAllowedOutsideLink(content))
-                violations.push_back(where + " 的地址 “" + content + "” 不是网页地址");
-        } else if (kind == "6") {
-            const std::string target = GetAttributeText(element, "ContentNodeId", "");
-            if (!IsNumber(target) || target == "0" || ids.count(target) == 0)
-                violations.push_back(where + " 的 ContentNodeId “" + target + "” 不是包中的节点");
-            else if (!content.empty() && !NamesFileInside(resources / target, content))
-                violations.push_back(where + " 的 Content “" + content + "” 不在目标节点的资源文件夹中");
-        } else {
-            violations.push_back(where + " 的 ContentType 是 " + kind);
-        }
-    }
-    return violations;
+    return CPackageChecker(package).Check(package);
 }
