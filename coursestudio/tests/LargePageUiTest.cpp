@@ -5,6 +5,7 @@
 #include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
 
+#include "coursestudio/windows/BookShowView.h"
 #include "coursestudio/windows/BookTreeView.h"
 #include "coursestudio/windows/MainFrame.h"
 #include "foundation/tests/support/PeakMemory.h"
