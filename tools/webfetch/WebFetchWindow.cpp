@@ -77,7 +77,7 @@ bool FetchAndUnpack(Tamrovel::CThreadTask& task, const FetchCommand& command, co
     }
     task.ShowStatus("正在解压模板...");
     try {
-        UnpackTemplate(archive, command.target, {}, [&task] { return task.IsCancelled(); });
+        UnpackTemplate(archive, command.target, kTemplateLimits, [&task] { return task.IsCancelled(); });
     } catch (const std::exception& error) {
         if (!task.IsCancelled())
             failure = scratch.NameAsTarget(error.what());
