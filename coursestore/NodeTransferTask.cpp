@@ -46,7 +46,11 @@ std::string WhyNotExported(int id, int type, const std::string& path)
     try {
         Tamrovel::CheckRelativePath(path);
     } catch (const CRunException& error) {
-        return error.Message() + "，没有导出";
+        // The refusal is a sentence of its own; the export's words follow it.
+        std::string why = error.Message();
+        if (why.ends_with("。"))
+            why.resize(why.size() - std::string_view("。").size());
+        return why + "，没有导出";
     }
     if (type == NodeContentLink || type == NodeContentInSiteLink)
         return {};

@@ -10,6 +10,7 @@
 #include "coursestudio/AuthoringVariant.h"
 #include "coursestudio/TemplateSkinCopy.h"
 #include "foundation/Exception.h"
+#include "foundation/PageBound.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Text.h"
 
@@ -662,6 +663,15 @@ void CBookTreeLogic::EditNodeFile(int selected)
         !why.empty() && (node->GetType() == NodeContentPage || node->GetType() == NodeContentFile)) {
         m_ui.ShowMessage(why + "，无法编辑。", kError, Tamrovel::MessageIcon::Error);
         return;
+    }
+    // A page beyond the bound is never read, so the editor would hold nothing a save could keep:
+    // it is not opened at all, and the page stays as it is.
+    if (node->GetType() == NodeContentPage) {
+        if (const std::optional<std::uint64_t> bytes = Tamrovel::OversizedPage(node->GetContentPath())) {
+            m_ui.ShowMessage(Tamrovel::PageTooLargeText(node->GetContentPath(), *bytes) + "，无法编辑。", kError,
+                             Tamrovel::MessageIcon::Error);
+            return;
+        }
     }
     // Nothing is edited unless the right view let go of what it shows.
     if (node->GetType() == NodeContentPage) {

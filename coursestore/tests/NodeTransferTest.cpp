@@ -395,6 +395,7 @@ TEST_F(NodeTransferTest, AnExportLeavesOutWhatLiesOutsideAndNamesIt)
         source.messages[0].first.rfind("以下" + std::to_string(leftOut.size() + 2) + "项未能导出，其余内容已导出：", 0),
         0u)
         << source.messages[0].first;
+    EXPECT_EQ(source.messages[0].first.find("。，"), std::string::npos) << source.messages[0].first;
     ASSERT_EQ(named.size(), leftOut.size() + 2) << source.messages[0].first;
     for (size_t i = 0; i < leftOut.size(); ++i)
         EXPECT_EQ(named[i].rfind(leftOut[i] + "：", 0), 0u) << named[i];

@@ -84,7 +84,7 @@ TEST(LargePageUiTest, ThePaneShowsANoticeInsteadOfAPageOfTwoGigabytesAndThenTheN
                                                      kShots / "coursestudio-pane-drawn.png", 20s));
     EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "coursestudio-after-large-page.png"));
 
-    // 编辑内容 of the large page: the editor says why it opens empty and never reads the page.
+    // 编辑内容 of the large page: it is refused, saying why, and the page is never read.
     ASSERT_TRUE(SelectSection(frame, IdOf(frame, "课程简介")));
     CBookTreeView& tree = *frame.GetBookTreeView();
     ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return tree.GetSelectedNode() != nullptr; }, 5s));
@@ -94,6 +94,8 @@ TEST(LargePageUiTest, ThePaneShowsANoticeInsteadOfAPageOfTwoGigabytesAndThenTheN
     ASSERT_EQ(none.messages.size(), shown + 1);
     EXPECT_EQ(none.messages.back().text, "网页 " + page.string() + " 有 2.0 GB，超过了上限 32 MB，无法编辑。");
     EXPECT_EQ(none.messages.back().caption, "错误");
+    // The editor is not opened over a page it could not read, so no save can write over the page.
+    EXPECT_FALSE(PaneShows(frame, ViewEditor));
     EXPECT_EQ(fs::file_size(page), std::uint64_t{2} << 30);
 
     EXPECT_LT(Tamrovel::Testing::PeakResidentBytes(), kMemoryBound) << "CourseStudio itself";
