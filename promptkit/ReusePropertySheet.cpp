@@ -41,18 +41,6 @@ CReusePropertySheet::CReusePropertySheet(const char* caption, wxWindow* parent, 
     m_pBack->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MovePage(false); });
     m_pNext->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MovePage(true); });
     m_pFinish->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FinishWizard(); });
-    // The toolkit gives a window's first focusable control the focus when the window first becomes
-    // active, a check box as readily as a box: once that is done, the first page's entry takes it.
-    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        event.Skip();
-        if (!event.GetActive() || m_bFirstFocusGiven)
-            return;
-        m_bFirstFocusGiven = true;
-        CallAfter([this] {
-            if (wxWindow* first = GetActivePage() ? Ui::FirstEntryControl(GetActivePage()->GetWindow()) : nullptr)
-                first->SetFocus();
-        });
-    });
 }
 
 CReusePropertySheet::~CReusePropertySheet()

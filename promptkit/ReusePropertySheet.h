@@ -56,7 +56,6 @@ private:
     std::string m_strCaption;
     std::vector<CReusePropertyPage*> m_pages;
     int m_nActive = -1;
-    bool m_bFirstFocusGiven = false;
     unsigned m_nSelectPage;
     wxSimplebook* m_pBook = nullptr;
     wxButton* m_pBack = nullptr;
