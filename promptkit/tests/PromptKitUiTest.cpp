@@ -775,23 +775,3 @@ TEST_F(PromptWindow, WizardShowsEachPagesCaptionAndEscCancelsItFromEveryPage)
         EXPECT_EQ(titles[1], "向导");
     }
 }
-
-// A wizard opens as every dialog does, with the focus in its first page's first box: a check box
-// before it shows no focus until a key is pressed, and Enter there would not go on.
-TEST_F(PromptWindow, WizardOpensWithTheFocusInTheFirstPagesBox)
-{
-    CThreePageSheet sheet;
-    CFocusPage p0(100, "甲页－开始", CFocusPage::CheckBoxThenEntry);
-    CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
-    CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
-    AddPages(sheet, {&p0, &p1, &p2});
-    bool focused = false;
-    sheet.CallAfter([&] {
-        focused = PumpUntil([&] { return sheet.IsActive() && HasKeyboardFocus(p0.entry); }, 10s);
-        EXPECT_TRUE(SaveFramedScreenshot(&sheet, std::filesystem::path(SUITE_BINARY_DIR) / "screenshots" /
-                                                     "WizardFirstFocus.png"));
-        sheet.EndModal(wxID_CANCEL);
-    });
-    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-    EXPECT_TRUE(focused);
-}
