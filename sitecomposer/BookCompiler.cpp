@@ -234,15 +234,15 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
                             row.Type == NodeContentVideo || row.Type == NodeContentCourseware;
     if (!IsConfinedPath(row.Path) && holdsFiles && !row.PathIsNull)
         return true;
+    const std::filesystem::path nodeResource = NodeResourceFolder();
     if (!holdsFiles || row.PathIsNull) {
-        LeaveOutSectionFiles(row, {});
+        LeaveOutSectionFiles(row, nodeResource, {});
         return true;
     }
-    const std::filesystem::path nodeResource = NodeResourceFolder();
     std::string relative = ResolveRelativePath(row.Path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
     if (const std::string why = CCourseFolder::RefuseSectionPath(nodeResource, row.Path,
-                                                                 ListedLinkOnTheWay(row.Path, relative));
+                                                                 ListedLinkOnTheWay(nodeResource, row.Path, relative));
         !why.empty()) {
         ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + why + "，内容没有合成。");
         return false;
@@ -261,7 +261,7 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
             return false;
         }
     }
-    LeaveOutSectionFiles(row, nodeResource / relative);
+    LeaveOutSectionFiles(row, nodeResource, nodeResource / relative);
     return true;
 }
 
@@ -275,7 +275,8 @@ std::optional<File::FindData> CBookCompiler::FindListed(std::string_view relativ
     return listed == listings->end() ? std::nullopt : listed->second.Find(relative.substr(slash + 1));
 }
 
-std::optional<std::filesystem::path> CBookCompiler::ListedLinkOnTheWay(std::string_view stored,
+std::optional<std::filesystem::path> CBookCompiler::ListedLinkOnTheWay(const std::filesystem::path& nodeResource,
+                                                                       std::string_view stored,
                                                                        std::string_view relative) const
 {
     const SectionListings* listings = ListedSectionFolders();
@@ -293,7 +294,7 @@ std::optional<std::filesystem::path> CBookCompiler::ListedLinkOnTheWay(std::stri
         if (!entry)
             return std::nullopt;
         if (entry->isSymlink)
-            return NodeResourceFolder() / std::string(way);
+            return nodeResource / std::string(way);
         if (!entry->isDirectory)
             break;
         slash = next;
@@ -301,20 +302,20 @@ std::optional<std::filesystem::path> CBookCompiler::ListedLinkOnTheWay(std::stri
     return std::filesystem::path();
 }
 
-void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile)
+void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
+                                         const std::filesystem::path& ownFile)
 {
     namespace fs = std::filesystem;
-    const fs::path nodeResource = NodeResourceFolder();
     const SectionListings* listings = ListedSectionFolders();
     for (const char* prefix : {"N", "n"}) {
         const std::string name = prefix + std::to_string(row.Id);
+        // What the copy takes is named from its listing (hidden entries are in none).
+        const auto listed = listings ? listings->find(name) : SectionListings::const_iterator();
+        if (listings && listed == listings->end())
+            continue;
         const fs::path folder = nodeResource / name;
         std::vector<std::pair<fs::path, std::string>> leftOut;
-        // What the copy takes is named from its listing (hidden entries are in none).
         if (listings) {
-            const auto listed = listings->find(name);
-            if (listed == listings->end())
-                continue;
             listed->second.VisitEntries([&](std::string_view relative, const File::FindData& data) {
                 if (!data.isSymlink && !(data.isRegular && data.size > kMaxPageBytes))
                     return;

@@ -149,7 +149,8 @@ private:
     // The files of accepted sections left out, relative to the section folders; a refused own page
     // among them, which a copy of the whole folder would carry.
     std::vector<std::filesystem::path> m_leftOutFiles;
-    void LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile);
+    void LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
+                              const std::filesystem::path& ownFile);
     // The files of one of the section's folders left out (path and why), named in path order.
     void ReportLeftOut(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
                        std::vector<std::pair<std::filesystem::path, std::string>>& leftOut);
@@ -158,7 +159,8 @@ private:
     std::optional<Tamrovel::File::FindData> FindListed(std::string_view relative) const;
     // The first link on the way to the stored path's file (resolved: relative) as the listings
     // saw it (an empty path: none); nothing when they do not hold the way, which is then looked at.
-    std::optional<std::filesystem::path> ListedLinkOnTheWay(std::string_view stored, std::string_view relative) const;
+    std::optional<std::filesystem::path> ListedLinkOnTheWay(const std::filesystem::path& nodeResource,
+                                                            std::string_view stored, std::string_view relative) const;
     class CRemovalReport;
 
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.
