@@ -280,12 +280,13 @@ bool CopyRange(int in, int out, off_t offset, off_t length)
 
 // The copy of a file with holes (fewer blocks on the disk than its size needs): only its data is
 // copied, each piece to its own offset, and the holes stay holes, so a copy never takes more of the
-// disk than its source. 1 when copied, 0 when the file has no holes or its file system cannot tell
-// where they are (the caller copies it whole), -1 with errno set on failure.
-int CopyDataKeepingHoles(int in, int out, off_t size)
+// disk than its source. st is in's status as it was opened: a file whose blocks hold its size has
+// no holes and is not searched for them. 1 when copied, 0 when the file has no holes or its file
+// system cannot tell where they are (the caller copies it whole), -1 with errno set on failure.
+int CopyDataKeepingHoles(int in, int out, const struct stat& st)
 {
-    struct stat st {};
-    if (size <= 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || st.st_blocks * 512 >= st.st_size)
+    const off_t size = st.st_size;
+    if (size <= 0 || !S_ISREG(st.st_mode) || st.st_blocks * 512 >= size)
         return 0;
     for (off_t at = 0; at < size;) {
         const off_t data = ::lseek(in, at, SEEK_DATA);
@@ -307,25 +308,27 @@ int CopyDataKeepingHoles(int in, int out, off_t size)
 }
 
 // Copies the whole content of in to out; false with errno set on failure. The size the file had
-// when opened is copied (a file without a size, as in /proc, is read to its end from where it
-// stands). A file with holes keeps them.
-bool CopyData(int in, int out, off_t size)
+// when opened (st, its status then) is copied (a file without a size, as in /proc, is read to its
+// end from where it stands). A file with holes keeps them.
+bool CopyData(int in, int out, const struct stat& st)
 {
-    if (const int sparse = CopyDataKeepingHoles(in, out, size); sparse != 0)
+    if (const int sparse = CopyDataKeepingHoles(in, out, st); sparse != 0)
         return sparse > 0;
-    if (size > 0)
-        return CopyRange(in, out, 0, size);
+    if (st.st_size > 0)
+        return CopyRange(in, out, 0, st.st_size);
     return CopyThroughBuffer(in, out, nullptr, nullptr, 0);
 }
 
 // CopyData with the prefix's bytes in front: the file is read whole into the thread's buffer, which
 // serves the next file too unless a large one grew it. As CopyData, the copy ends once the size
 // the file had when opened is read. A file beyond the bound of pages is never held whole: it is
-// copied as CopyData copies, without the prefix.
-bool CopyPrefixed(int in, int out, off_t size, std::string_view name, const CCopyPrefix& prefix)
+// copied as CopyData copies, without the prefix. relative is the file's path below the copied
+// folder, its name last.
+bool CopyPrefixed(int in, int out, const struct stat& st, std::string_view relative, const CCopyPrefix& prefix)
 {
+    const off_t size = st.st_size;
     if (static_cast<uint64_t>(size) > kMaxPageBytes)
-        return CopyData(in, out, size);
+        return CopyData(in, out, st);
     constexpr size_t kKept = 1 << 20;
     thread_local std::string buffer;
     size_t length = 0;
@@ -334,7 +337,8 @@ bool CopyPrefixed(int in, int out, off_t size, std::string_view name, const CCop
             break;
         if (length > kMaxPageBytes) {
             // A file without a size, or one that grew since it was opened, past the bound.
-            const bool ok = WriteAll(out, {buffer.data(), length}) && CopyData(in, out, 0);
+            // The rest read to its end, as a file without a size is.
+            const bool ok = WriteAll(out, {buffer.data(), length}) && CopyData(in, out, {});
             const int error = errno;
             std::string().swap(buffer);
             errno = error;
@@ -353,7 +357,11 @@ bool CopyPrefixed(int in, int out, off_t size, std::string_view name, const CCop
         length += static_cast<size_t>(n);
     }
     const std::string_view bytes(buffer.data(), length);
-    const bool ok = WriteAll(out, prefix.Prefix(name, bytes)) && WriteAll(out, bytes);
+    const std::string_view name = relative.substr(relative.rfind('/') + 1);
+    const std::string_view prefixBytes = prefix.Prefix(name, bytes);
+    const bool ok = WriteAll(out, prefixBytes) && WriteAll(out, bytes);
+    if (ok)
+        prefix.Written(relative, prefixBytes, bytes);
     const int error = errno;
     if (buffer.size() > kKept)
         std::string().swap(buffer);
@@ -361,10 +369,10 @@ bool CopyPrefixed(int in, int out, off_t size, std::string_view name, const CCop
     return ok;
 }
 
-// The content of in into out, through the prefix when one is given.
-bool CopyContent(int in, int out, off_t size, std::string_view name, const CCopyPrefix* prefix)
+// The content of in (st: its status as opened) into out, through the prefix when one is given.
+bool CopyContent(int in, int out, const struct stat& st, std::string_view relative, const CCopyPrefix* prefix)
 {
-    return prefix ? CopyPrefixed(in, out, size, name, *prefix) : CopyData(in, out, size);
+    return prefix ? CopyPrefixed(in, out, st, relative, *prefix) : CopyData(in, out, st);
 }
 
 [[noreturn]] void ThrowCopyFailed(const std::string& src, const std::string& dst, int error)
@@ -661,10 +669,10 @@ bool CreatedModeNeedsSetting(mode_t mode)
 }
 
 // The source of a copy, opened (the caller owns the descriptor), with its status; a folder or
-// another special file fails.
-int OpenCopySource(const std::string& src, const std::string& dst, struct stat& st)
+// another special file fails, and so does a link unless followLink.
+int OpenCopySource(const std::string& src, const std::string& dst, struct stat& st, bool followLink = true)
 {
-    CFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    CFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
     if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
         ThrowCopyFailed(src, dst, errno);
     if (!S_ISREG(st.st_mode))
@@ -675,23 +683,24 @@ int OpenCopySource(const std::string& src, const std::string& dst, struct stat& 
 // The source's content, times and permissions into a temporary beside the target, which takes
 // the target's name when whole: over the file there (replace) or only where none is.
 void CopyThroughTemporary(int in, const struct stat& st, const std::string& src, const std::string& dst, bool replace,
-                          CAtomicFile::Flush flush, std::string_view name = {}, const CCopyPrefix* prefix = nullptr)
+                          CAtomicFile::Flush flush, std::string_view relative = {}, const CCopyPrefix* prefix = nullptr)
 {
     CAtomicFile file(fs::path(dst), flush);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!CopyContent(in, file.Fd(), st.st_size, name, prefix) || ::futimens(file.Fd(), times) != 0)
+    if (!CopyContent(in, file.Fd(), st, relative, prefix) || ::futimens(file.Fd(), times) != 0)
         ThrowCopyFailed(src, dst, errno);
     file.KeepMode(st.st_mode & 07777);
     file.Commit(replace);
 }
 
 // CopyOneFile of paths given as text, as a copy of a listing builds them; the prefix (if any) is
-// one that takes the file of that name.
-void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite, std::string_view name = {},
-                   const CCopyPrefix* prefix = nullptr)
+// one that takes the file at relative (its path below the copied folder, its name last). A file
+// of a listing (listed) was listed as a regular file: a link put in its place since fails the copy.
+void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrite, std::string_view relative = {},
+                   const CCopyPrefix* prefix = nullptr, bool listed = false)
 {
     struct stat st;
-    const CFd in(OpenCopySource(src, dst, st));
+    const CFd in(OpenCopySource(src, dst, st, !listed));
     const timespec times[2] = {st.st_atim, st.st_mtim};
     const mode_t mode = st.st_mode & 07777;
 
@@ -706,7 +715,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
         fd = createNew();
     CFd out(fd);
     if (out.Get() >= 0) {
-        const bool ok = CopyContent(in.Get(), out.Get(), st.st_size, name, prefix) && ::futimens(out.Get(), times) == 0 &&
+        const bool ok = CopyContent(in.Get(), out.Get(), st, relative, prefix) && ::futimens(out.Get(), times) == 0 &&
                         (!CreatedModeNeedsSetting(mode) || ::fchmod(out.Get(), mode) == 0);
         const int error = errno;
         if (!ok || ::close(out.Release()) != 0) {
@@ -717,7 +726,7 @@ void CopyNamedFile(const std::string& src, const std::string& dst, bool overwrit
     }
     if (errno != EEXIST || !overwrite)
         ThrowCopyFailed(src, dst, errno);
-    CopyThroughTemporary(in.Get(), st, src, dst, true, CAtomicFile::Flush::Yes, name, prefix);
+    CopyThroughTemporary(in.Get(), st, src, dst, true, CAtomicFile::Flush::Yes, relative, prefix);
 }
 
 // A folder of a copy's target, with every missing level.
@@ -868,6 +877,53 @@ bool CListedFolder::CopiesNothing() const
                         [](const Entry& entry) { return S_ISDIR(entry.mode) || S_ISREG(entry.mode); });
 }
 
+std::string_view CListedFolder::RelativeOf(std::string_view path) const
+{
+    return path.substr(std::min(path.size(), m_root.size() + (m_root == "/" ? 0 : 1)));
+}
+
+void CListedFolder::VisitEntries(const std::function<void(std::string_view, const FindData&)>& visit) const
+{
+    // The folders entered: the index past each one's entries and the length of its path.
+    std::vector<std::pair<size_t, size_t>> levels{{m_entries.size(), 0}};
+    std::string relative;
+    for (size_t i = 1; i < m_entries.size(); ++i) {
+        while (i >= levels.back().first)
+            levels.pop_back();
+        const Entry& entry = m_entries[i];
+        relative.resize(levels.back().second);
+        if (!relative.empty())
+            relative += '/';
+        relative += NameOf(entry);
+        visit(relative, DataOf(entry));
+        if (S_ISDIR(entry.mode))
+            levels.emplace_back(entry.end, relative.size());
+    }
+}
+
+std::optional<FindData> CListedFolder::Find(std::string_view relative) const
+{
+    // Each name is looked for among the entries of the folder before it, skipping its sub-folders.
+    size_t first = 1, end = m_entries.size();
+    while (!relative.empty()) {
+        const size_t slash = relative.find('/');
+        const std::string_view name = relative.substr(0, slash);
+        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+        size_t i = first;
+        while (i < end && NameOf(m_entries[i]) != name)
+            i = S_ISDIR(m_entries[i].mode) ? m_entries[i].end : i + 1;
+        if (i >= end)
+            return std::nullopt;
+        if (relative.empty())
+            return DataOf(m_entries[i]);
+        if (!S_ISDIR(m_entries[i].mode))
+            return std::nullopt;
+        first = i + 1;
+        end = m_entries[i].end;
+    }
+    return std::nullopt;
+}
+
 FindData CListedFolder::DataOf(const Entry& entry) const
 {
     FindData data;
@@ -915,7 +971,9 @@ void CopyListing(const CListedFolder& tree, const fs::path& dst, bool overwrite,
             } else {
                 if ((!cb || cb->OnFileFound(fs::path(source), tree.DataOf(entry))) && S_ISREG(entry.mode)) {
                     const std::string_view name = tree.NameOf(entry);
-                    CopyNamedFile(source, target, overwrite, name, prefix && prefix->Takes(name) ? prefix : nullptr);
+                    const std::string_view relative = tree.RelativeOf(source);
+                    CopyNamedFile(source, target, overwrite, relative, prefix && prefix->Takes(name) ? prefix : nullptr,
+                                  true);
                 }
                 ++i;
             }

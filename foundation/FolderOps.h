@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,6 +177,10 @@ public:
     virtual bool Takes(std::string_view name) const = 0;
     // The bytes the copy writes before the file's (empty: none).
     virtual std::string_view Prefix(std::string_view name, std::string_view bytes) const = 0;
+    // Told of each file the copy wrote through Prefix, once written: its path below the copied
+    // folder ("/" between names), the prefix and the file's bytes, so that a caller that needs the
+    // copy's bytes need not read them again. Nothing by default.
+    virtual void Written(std::string_view relative, std::string_view prefix, std::string_view bytes) const {}
 };
 
 // The content of src into dst (created when missing); hidden entries and links are not copied.
@@ -193,6 +199,12 @@ public:
     uint64_t Bytes() const { return m_bytes; }
     // No folder or regular file below the root: a copy of the tree is an empty folder.
     bool CopiesNothing() const;
+    // Every entry below the root in walk order, with its path below the root ("/" between names):
+    // what a copy of the listing takes, and the links and other files it passes over.
+    void VisitEntries(const std::function<void(std::string_view relative, const FindData& data)>& visit) const;
+    // The entry at that path below the root ("/" between names, no "." or ".."); nothing when the
+    // listing has none there, also below a link or a file.
+    std::optional<FindData> Find(std::string_view relative) const;
 
 private:
     friend struct ListingBuilder;
@@ -210,6 +222,8 @@ private:
         uint32_t end = 0;  // a folder's: the index past its last entry
     };
     FindData DataOf(const Entry& entry) const;
+    // The path of an entry (a path below the root as the copy builds it) below the root.
+    std::string_view RelativeOf(std::string_view path) const;
     std::string_view NameOf(const Entry& entry) const { return {m_names.data() + entry.nameStart, entry.nameLength}; }
 
     std::string m_root;
@@ -219,7 +233,8 @@ private:
 };
 
 // CopyFolder of the tree as it was listed: the same checks, callbacks and copies; files gone
-// since the listing fail the copy as they would in a walk. The files prefix takes get its bytes in
+// since the listing fail the copy as they would in a walk, and so does a link put in a listed
+// file's place (its target is never read). The files prefix takes get its bytes in
 // front of theirs.
 void CopyFolder(const CListedFolder& tree, const std::filesystem::path& dst, bool overwrite,
                 CFolderWalkCallBack* cb = nullptr, const CCopyPrefix* prefix = nullptr);

@@ -234,40 +234,104 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
                             row.Type == NodeContentVideo || row.Type == NodeContentCourseware;
     if (!IsConfinedPath(row.Path) && holdsFiles && !row.PathIsNull)
         return true;
+    const std::filesystem::path nodeResource = NodeResourceFolder();
     if (!holdsFiles || row.PathIsNull) {
-        LeaveOutSectionFiles(row, {});
+        LeaveOutSectionFiles(row, nodeResource, {});
         return true;
     }
-    const std::filesystem::path nodeResource = NodeResourceFolder();
     std::string relative = ResolveRelativePath(row.Path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    if (const std::string why = CCourseFolder::RefuseSectionPath(nodeResource, row.Path); !why.empty()) {
+    if (const std::string why = CCourseFolder::RefuseSectionPath(nodeResource, row.Path,
+                                                                 ListedLinkOnTheWay(nodeResource, row.Path, relative));
+        !why.empty()) {
         ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + why + "，内容没有合成。");
         return false;
     }
     if (row.Type == NodeContentPage) {
-        if (const std::optional<uint64_t> bytes = OversizedPage(nodeResource / relative)) {
+        // The page the copy takes is as large as its listing says.
+        const std::optional<File::FindData> listed = FindListed(relative);
+        const std::optional<uint64_t> bytes = listed && listed->isRegular
+                                                  ? (listed->size > kMaxPageBytes ? std::optional<uint64_t>(listed->size)
+                                                                                  : std::nullopt)
+                                                  : OversizedPage(nodeResource / relative);
+        if (bytes) {
             ReportLostSection(row.Id, "栏目【" + row.Title + "】没有合成：" +
                                           PageTooLargeText(nodeResource / relative, *bytes) + "。");
             m_leftOutFiles.emplace_back(relative);
             return false;
         }
     }
-    LeaveOutSectionFiles(row, nodeResource / relative);
+    LeaveOutSectionFiles(row, nodeResource, nodeResource / relative);
     return true;
 }
 
-void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile)
+std::optional<File::FindData> CBookCompiler::FindListed(std::string_view relative) const
+{
+    const SectionListings* listings = ListedSectionFolders();
+    const size_t slash = relative.find('/');
+    if (!listings || slash == std::string_view::npos)
+        return std::nullopt;
+    const auto listed = listings->find(relative.substr(0, slash));
+    return listed == listings->end() ? std::nullopt : listed->second.Find(relative.substr(slash + 1));
+}
+
+std::optional<std::filesystem::path> CBookCompiler::ListedLinkOnTheWay(const std::filesystem::path& nodeResource,
+                                                                       std::string_view stored,
+                                                                       std::string_view relative) const
+{
+    const SectionListings* listings = ListedSectionFolders();
+    // A stored path with "." or ".." in it goes as the system resolves it, through a link before a
+    // ".." too: only one that is its own resolved path is answered here.
+    if (!listings || FromStoredPath(stored).generic_string() != relative ||
+        !listings->count(relative.substr(0, relative.find('/'))))
+        return std::nullopt;
+    // The listed section folder is no link; the way ends at the first name that is no folder. A
+    // name the listing lacks (a hidden one, one made since) is looked at.
+    for (size_t slash = relative.find('/'); slash != std::string_view::npos;) {
+        const size_t next = relative.find('/', slash + 1);
+        const std::string_view way = relative.substr(0, next);
+        const std::optional<File::FindData> entry = FindListed(way);
+        if (!entry)
+            return std::nullopt;
+        if (entry->isSymlink)
+            return nodeResource / std::string(way);
+        if (!entry->isDirectory)
+            break;
+        slash = next;
+    }
+    return std::filesystem::path();
+}
+
+void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
+                                         const std::filesystem::path& ownFile)
 {
     namespace fs = std::filesystem;
-    const fs::path nodeResource = NodeResourceFolder();
+    const SectionListings* listings = ListedSectionFolders();
     for (const char* prefix : {"N", "n"}) {
-        const fs::path folder = nodeResource / (prefix + std::to_string(row.Id));
+        const std::string name = prefix + std::to_string(row.Id);
+        // What the copy takes is named from its listing (hidden entries are in none).
+        const auto listed = listings ? listings->find(name) : SectionListings::const_iterator();
+        if (listings && listed == listings->end())
+            continue;
+        const fs::path folder = nodeResource / name;
+        std::vector<std::pair<fs::path, std::string>> leftOut;
+        if (listings) {
+            listed->second.VisitEntries([&](std::string_view relative, const File::FindData& data) {
+                if (!data.isSymlink && !(data.isRegular && data.size > kMaxPageBytes))
+                    return;
+                const fs::path path = folder / std::string(relative);
+                if (data.isSymlink)
+                    leftOut.emplace_back(path, " " + path.string() + " 是符号链接");
+                else if (path != ownFile && IsPageOrTextFile(path))
+                    leftOut.emplace_back(path, PageTooLargeText(path, data.size));
+            });
+            ReportLeftOut(row, nodeResource, leftOut);
+            continue;
+        }
         std::error_code ec;
         // A folder that is itself a link is never walked; the check of the stored path names it.
         if (!fs::is_directory(fs::symlink_status(folder, ec)))
             continue;
-        std::vector<std::pair<fs::path, std::string>> leftOut;
         for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path& path = it->path();
             // Hidden entries are never copied.
@@ -283,13 +347,19 @@ void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::fi
                     leftOut.emplace_back(path, PageTooLargeText(path, *bytes));
             }
         }
-        std::sort(leftOut.begin(), leftOut.end());
-        for (const auto& [path, why] : leftOut) {
-            m_leftOutFiles.push_back(path.lexically_relative(nodeResource));
-            const std::string message = "栏目【" + row.Title + "】的" + why + "，没有合成。";
-            m_problems.LeftOutFiles.emplace_back(row.Id, message);
-            AddMessage(message);
-        }
+        ReportLeftOut(row, nodeResource, leftOut);
+    }
+}
+
+void CBookCompiler::ReportLeftOut(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
+                                  std::vector<std::pair<std::filesystem::path, std::string>>& leftOut)
+{
+    std::sort(leftOut.begin(), leftOut.end());
+    for (const auto& [path, why] : leftOut) {
+        m_leftOutFiles.push_back(path.lexically_relative(nodeResource));
+        const std::string message = "栏目【" + row.Title + "】的" + why + "，没有合成。";
+        m_problems.LeftOutFiles.emplace_back(row.Id, message);
+        AddMessage(message);
     }
 }
 

@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CSiteTemplates;
@@ -122,6 +125,12 @@ protected:
     void RemoveLeftOutFiles(const std::filesystem::path& sectionFolders) const;
     // The course's section folders (NodeResource).
     std::filesystem::path NodeResourceFolder() const;
+    // Section folders N<Id> (named in either case) as listed for a copy, by folder name.
+    using SectionListings = std::map<std::string, Tamrovel::File::CListedFolder, std::less<>>;
+    // The listings a composer copies the section folders from, or null when it has none. With them
+    // AcceptSectionFiles looks at what the copy takes instead of at the folders once more: a folder
+    // they lack (none was there, or it is a link) gives the copy nothing.
+    virtual const SectionListings* ListedSectionFolders() const { return nullptr; }
 
     BookCompileParam* m_pParam = nullptr;
     std::filesystem::path m_strTarget;
@@ -140,7 +149,18 @@ private:
     // The files of accepted sections left out, relative to the section folders; a refused own page
     // among them, which a copy of the whole folder would carry.
     std::vector<std::filesystem::path> m_leftOutFiles;
-    void LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& ownFile);
+    void LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
+                              const std::filesystem::path& ownFile);
+    // The files of one of the section's folders left out (path and why), named in path order.
+    void ReportLeftOut(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
+                       std::vector<std::pair<std::filesystem::path, std::string>>& leftOut);
+    // The listed entry at the resolved path below the section folders ("/" between names); nothing
+    // when no listing holds the path's first folder or the path has no entry there.
+    std::optional<Tamrovel::File::FindData> FindListed(std::string_view relative) const;
+    // The first link on the way to the stored path's file (resolved: relative) as the listings
+    // saw it (an empty path: none); nothing when they do not hold the way, which is then looked at.
+    std::optional<std::filesystem::path> ListedLinkOnTheWay(const std::filesystem::path& nodeResource,
+                                                            std::string_view stored, std::string_view relative) const;
     class CRemovalReport;
 
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.

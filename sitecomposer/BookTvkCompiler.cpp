@@ -27,6 +27,7 @@
 #include <cctype>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 using namespace Tamrovel;
@@ -34,8 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A page section's own page in its folder.
+constexpr std::string_view kPageName = "Content.htm";
+
 // The copy's mark for pages and text files, counting the files it marks: a mark is part of its
-// section's size.
+// section's size. The section's page is kept as copied, mark and all, as the node's content is
+// made from it.
 class CCountedMarks : public File::CCopyPrefix {
 public:
     bool Takes(std::string_view name) const override { return File::Utf8MarkPrefix().Takes(name); }
@@ -46,10 +51,19 @@ public:
             ++m_marked;
         return mark;
     }
+    void Written(std::string_view relative, std::string_view prefix, std::string_view bytes) const override
+    {
+        if (relative != kPageName)
+            return;
+        m_page.emplace(prefix);
+        m_page->append(bytes);
+    }
     size_t Marked() const { return m_marked; }
+    std::optional<std::string> TakePage() { return std::exchange(m_page, std::nullopt); }
 
 private:
     mutable std::atomic<size_t> m_marked{0};
+    mutable std::optional<std::string> m_page;
 };
 
 constexpr const char* kNodeLinkPrefix = "../../Courseware/Book/";
@@ -249,8 +263,12 @@ size_t CBookTvkCompiler::CopySection(const File::CListedFolder& tree, const fs::
     // files get their mark as they are copied.
     CCountedMarks marks;
     File::CopyFolderIntoNew(tree, resource, true, this, &marks, File::ExistingTarget::Replace);
-    if (page)
-        pageBytes = File::ReadPageIfAny(resource / "Content.htm");
+    if (page) {
+        pageBytes = marks.TakePage();
+        // A page the copy did not read (none listed, or one beyond the bound) is read as it lies there.
+        if (!pageBytes)
+            pageBytes = File::ReadPageIfAny(resource / std::string(kPageName));
+    }
     return marks.Marked();
 }
 

@@ -54,6 +54,7 @@ public:
 protected:
     void DoWork() override;
     void DiscardWork() override;
+    const SectionListings* ListedSectionFolders() const override { return &m_sectionTrees; }
 
 private:
     void CopyEmptyPackage();
@@ -108,7 +109,7 @@ private:
     // it for every section.
     std::string m_resourceFolderText;
     // The course's section folders N<Id> as listed, by folder name, and their bytes.
-    std::map<std::string, Tamrovel::File::CListedFolder, std::less<>> m_sectionTrees;
+    SectionListings m_sectionTrees;
     uint64_t m_sectionTreeBytes = 0;
     // The in-site links of each page section, as the walk collected them.
     std::map<int, InnerLinkMap> m_pageLinks;

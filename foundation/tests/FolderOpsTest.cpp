@@ -315,6 +315,55 @@ TEST(FolderOps, ListedCopyIsTheCopyOfAWalk)
     EXPECT_THROW(CListedFolder(temp / "none"), CFileException);
 }
 
+// A listing tells its entries below the root as a copy walks them, finds one by its path, and a
+// copy of it takes no link that took a listed file's place since: the bytes it names stay out.
+TEST(FolderOps, AListingTellsAndFindsItsEntriesAndItsCopyFollowsNoLinkPutInAFilesPlace)
+{
+    CTempFolder temp;
+    CTempFolder outside;
+    outside.Write("secret.txt", "secret");
+    temp.Write("a/x.txt", "x");
+    temp.Write("a/B/y.txt", "yy");
+    temp.Write("a/B/C/z.htm", "zzz");
+    temp.Write("a/.h/hidden.txt", "h");
+    fs::create_symlink(outside / "secret.txt", temp / "a/link");
+    const CListedFolder tree(temp / "a");
+
+    Strings visited;
+    tree.VisitEntries([&](std::string_view relative, const FindData& data) {
+        visited.push_back(std::string(relative) +
+                          (data.isDirectory ? "/"
+                           : data.isSymlink ? "@"
+                                            : "") +
+                          (data.isRegular ? " " + std::to_string(data.size) : ""));
+    });
+    EXPECT_EQ(visited, (Strings{"B/", "B/C/", "B/C/z.htm 3", "B/y.txt 2", "link@", "x.txt 1"}));
+
+    const struct {
+        const char* relative;
+        const char* found;  // "" for none; "/" a folder, "@" a link, else the file's size
+    } cases[] = {
+        {"x.txt", "1"},  {"B/C/z.htm", "3"}, {"B/C", "/"},    {"link", "@"},         {"link/secret.txt", ""},
+        {"x.txt/y", ""}, {"B/none", ""},     {"b/y.txt", ""}, {".h/hidden.txt", ""}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        const std::optional<FindData> data = tree.Find(c.relative);
+        const std::string found = !data               ? ""
+                                  : data->isDirectory ? "/"
+                                  : data->isSymlink   ? "@"
+                                                      : std::to_string(data->size);
+        EXPECT_EQ(found, c.found);
+    }
+
+    fs::remove(temp / "a/B/y.txt");
+    fs::create_symlink(outside / "secret.txt", temp / "a/B/y.txt");
+    EXPECT_THAT(MessageOf([&] { CopyFolder(tree, temp / "copy", false); }), HasSubstr("无法拷贝文件"));
+    for (const auto& entry : fs::recursive_directory_iterator(temp / "copy"))
+        EXPECT_FALSE(entry.is_regular_file() && temp.Read(entry.path().lexically_relative(temp.Path())) == "secret")
+            << entry.path();
+}
+
 // Copies made with the mode given at creation and those that set it afterwards (the umask takes
 // bits, the owner cannot write, set-id bits) both end with the source's permissions exactly.
 TEST(FolderOps, CopiesKeepEveryFilesPermissions)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,4 +124,40 @@ TEST(PageBound, CopiesKeepTheHolesOfAFileAndNeverHoldALargePage)
         EXPECT_EQ(BytesAt(temp / copy, kTwoGigabytes - 3, 3), "end");
     }
     EXPECT_EQ(temp.Read("marked/small.htm"), std::string(kUtf8Mark) + "<p>小页面</p>");
+}
+
+// A copy tells its prefix of each file it wrote through it, by its path below the copied folder and
+// with the bytes the copy holds, so that a caller needs no second reading; a page beyond the bound,
+// copied as it is, is not told.
+TEST(PageBound, ACopyTellsItsPrefixOfEachFileItWroteThroughIt)
+{
+    class CRecordedPrefix : public File::CCopyPrefix {
+    public:
+        bool Takes(std::string_view name) const override { return File::Utf8MarkPrefix().Takes(name); }
+        std::string_view Prefix(std::string_view name, std::string_view bytes) const override
+        {
+            return File::Utf8MarkPrefix().Prefix(name, bytes);
+        }
+        void Written(std::string_view relative, std::string_view prefix, std::string_view bytes) const override
+        {
+            written[std::string(relative)] = std::string(prefix) + std::string(bytes);
+        }
+        mutable std::map<std::string, std::string> written;
+    };
+    CTempFolder temp;
+    temp.Write("src/Content.htm", "<p>页面</p>");
+    temp.Write("src/res/Content.htm", "<p>ascii</p>");
+    temp.Write("src/res/deep/notes.txt", "笔记");
+    temp.Write("src/res/picture.bin", "bytes");
+    Testing::MakeSparsePage(temp / "src" / "big.htm", kTwoGigabytes);
+
+    const CRecordedPrefix prefix;
+    File::CopyFolderIntoNew(File::CListedFolder(temp / "src"), temp / "copy", false, nullptr, &prefix);
+    EXPECT_EQ(prefix.written, (std::map<std::string, std::string>{
+                                  {"Content.htm", std::string(kUtf8Mark) + "<p>页面</p>"},
+                                  {"res/Content.htm", "<p>ascii</p>"},
+                                  {"res/deep/notes.txt", std::string(kUtf8Mark) + "笔记"},
+                              }));
+    for (const auto& [relative, bytes] : prefix.written)
+        EXPECT_EQ(temp.Read(fs::path("copy") / relative), bytes) << relative;
 }

@@ -272,6 +272,18 @@ TEST(ForeignCourseTest, WhatASectionLeavesOutIsNamedAndNothingOfItComposed)
              fs::create_directory_symlink(temp / "private", section / "res");
              return std::vector<std::string>{(section / "res").string(), "符号链接"};
          }},
+        {"路径上的文件夹链接", 1, "N5\\res\\secret.txt",
+         [](const fs::path& section, const fs::path& temp) {
+             fs::create_directory_symlink(temp / "private", section / "res");
+             return std::vector<std::string>{(section / "res").string() + " 是符号链接，内容没有合成"};
+         }},
+        {"链接后的上一级", 0, "N5\\res\\..\\Content.htm",
+         [](const fs::path& section, const fs::path& temp) {
+             fs::create_directories(temp / "private" / "inner");
+             WriteBytes(temp / "private" / "Content.htm", "secret");
+             fs::create_directory_symlink(temp / "private" / "inner", section / "res");
+             return std::vector<std::string>{(section / "res").string() + " 是符号链接，内容没有合成"};
+         }},
         {"课程之外的文件", 1, "..\\..\\..\\private\\secret.txt",
          [](const fs::path&, const fs::path&) {
              return std::vector<std::string>{"..\\..\\..\\private\\secret.txt", "不在课程文件夹之内"};
