@@ -81,8 +81,11 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
                     Import();
                 if (m_skipped.empty())
                     return true;
-                // An export that left things out is still whole for the rest and stays.
-                const std::string note = m_bExport ? FormatSkippedExports(m_skipped) : FormatSkippedImports(m_skipped);
+                // An export that left things out is still whole for the rest and stays; its end is
+                // told here in one box, where it went and what it lacks.
+                const std::string note = m_bExport ? FormatSkippedExports(m_skipped, m_pSection->GetTitle(),
+                                                                          m_folder.string())
+                                                   : FormatSkippedImports(m_skipped);
                 if (prompt)
                     prompt->ShowMessage(note, "提示", Tamrovel::MessageIcon::Warning);
                 if (m_bExport)
