@@ -83,9 +83,9 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
                     return true;
                 // An export that left things out is still whole for the rest and stays; its end is
                 // told here in one box, where it went and what it lacks.
-                const std::string note = m_bExport ? FormatSkippedExports(m_skipped, m_pSection->GetTitle(),
-                                                                          m_folder.string())
-                                                   : FormatSkippedImports(m_skipped);
+                const std::string note = m_bExport
+                                             ? FormatSkippedExports(m_skipped, m_pSection->GetTitle(), m_folder.string())
+                                             : FormatSkippedImports(m_skipped);
                 if (prompt)
                     prompt->ShowMessage(note, "提示", Tamrovel::MessageIcon::Warning);
                 if (m_bExport)

@@ -395,8 +395,8 @@ TEST_F(NodeTransferTest, AnExportLeavesOutWhatLiesOutsideAndNamesIt)
     ASSERT_EQ(source.messages.size(), 1u);
     EXPECT_EQ(source.messages[0].second, "提示");
     EXPECT_EQ(source.messages[0].first.rfind("\"导出\"及其所有子栏目已导出至" + exportFolder.string() + "，但以下" +
-                                                  std::to_string(leftOut.size() + 2) + "项未能导出：\n",
-                                              0),
+                                                 std::to_string(leftOut.size() + 2) + "项未能导出：\n",
+                                             0),
               0u)
         << source.messages[0].first;
     EXPECT_EQ(source.messages[0].first.find("成功"), std::string::npos) << source.messages[0].first;

@@ -850,8 +850,8 @@ TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
     fs::remove(sectionFolder / "别处.txt");
     EXPECT_EQ(ui.messages.size(), 1u);
     ASSERT_EQ(course.messages.size(), 1u);
-    EXPECT_EQ(course.messages[0].first, "\"第二节\"及其所有子栏目已导出至" + withLink.string() + "，但以下1项未能导出：\n" +
-                                            (sectionFolder / "别处.txt").string() +
+    EXPECT_EQ(course.messages[0].first, "\"第二节\"及其所有子栏目已导出至" + withLink.string() +
+                                            "，但以下1项未能导出：\n" + (sectionFolder / "别处.txt").string() +
                                             "（栏目“第二节”）：是符号链接，为安全起见没有导出");
     EXPECT_EQ(course.messages[0].second, "提示");
     EXPECT_TRUE(fs::exists(withLink / "NodeInfo.tni"));
