@@ -14,7 +14,7 @@ if(SUITE_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 # A program keeps only the code it reaches and names only the shared libraries that code calls:
-# one that links the course store for its files does not load libcurl, GStreamer and the rest at
+# one that links the course store for its files does not load GStreamer and the rest at
 # every start. A batch of sources is one object, so the linker drops per function, not per object.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(LINKER:--gc-sections LINKER:--as-needed)

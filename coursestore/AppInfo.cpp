@@ -77,16 +77,6 @@ CSettingsFile CAppInfo::GetSettingsFile(const std::string& name) const
     return CSettingsFile(GetAppFolder() / name, InFolder(m_user.Settings, name.c_str()));
 }
 
-std::filesystem::path CAppInfo::GetScratchFolder() const
-{
-    if (!m_user.Cache.empty())
-        return m_user.Cache / "Temporary";
-    // Without a home, the system's temporary folder serves this run.
-    std::error_code error;
-    const std::filesystem::path system = std::filesystem::temp_directory_path(error);
-    return (error ? std::filesystem::path("/tmp") : system) / UserSubFolder;
-}
-
 std::filesystem::path CAppInfo::Folder(const std::filesystem::path& folder, bool trailingSlash) const
 {
     std::string text = folder.string();

@@ -7,6 +7,7 @@
 // recent-course list is read from the files on every call.
 
 #include "coursestore/SettingsFile.h"
+#include "foundation/ProgramFolder.h"
 
 #include <filesystem>
 #include <string>
@@ -22,8 +23,9 @@ public:
 
     // The user's own folders, each the suite's sub-folder of a base folder of the desktop: the
     // settings (the user's AppInfo.ini and the other programs' settings files), the cache (scratch
-    // space of the programs) and the data (downloaded site templates, the courses' default place).
-    // Empty when no home is known. Made when something is first written there.
+    // space of the programs: GetScratchFolder in foundation/AtomicFile.h) and the data (downloaded
+    // site templates, the courses' default place). Empty when no home is known. Made when
+    // something is first written there.
     struct UserFolders {
         std::filesystem::path Settings;
         std::filesystem::path Cache;
@@ -35,7 +37,7 @@ public:
         static UserFolders Within(const std::filesystem::path& folder);
     };
     // The suite's sub-folder of each base folder.
-    static constexpr const char* UserSubFolder = "yanhu";
+    static constexpr const char* UserSubFolder = Tamrovel::SuiteUserFolder;
 
     // The settings of the running program, loaded on the first call.
     static CAppInfo& GetInstance();
@@ -58,9 +60,6 @@ public:
     // Another settings file of the installation (e.g. the recorder's Config.ini) under the user's
     // copy of the same name in the user's settings folder.
     CSettingsFile GetSettingsFile(const std::string& name) const;
-    // The scratch folder of the programs in the user's cache folder (not made here); without a
-    // home, one in the system's temporary folder.
-    std::filesystem::path GetScratchFolder() const;
 
     // Each folder getter ends in exactly one "/" when asked, else in none.
     std::filesystem::path GetAppFolder(bool trailingSlash = false) const;

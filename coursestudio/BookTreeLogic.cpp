@@ -664,17 +664,15 @@ void CBookTreeLogic::EditNodeFile(int selected)
         m_ui.ShowMessage(why + "，无法编辑。", kError, Tamrovel::MessageIcon::Error);
         return;
     }
-    // A page beyond the bound is never read, so the editor would hold nothing a save could keep:
-    // it is not opened at all, and the page stays as it is.
+    // Nothing is edited unless the right view let go of what it shows.
     if (node->GetType() == NodeContentPage) {
+        // A page beyond the bound is never read, so the editor would hold nothing a save could
+        // keep: it is not opened at all, and the page stays as it is.
         if (const std::optional<std::uint64_t> bytes = Tamrovel::OversizedPage(node->GetContentPath())) {
             m_ui.ShowMessage(Tamrovel::PageTooLargeText(node->GetContentPath(), *bytes) + "，无法编辑。", kError,
                              Tamrovel::MessageIcon::Error);
             return;
         }
-    }
-    // Nothing is edited unless the right view let go of what it shows.
-    if (node->GetType() == NodeContentPage) {
         if (Show(selected, ViewEditor))
             m_ui.MarkCourseChanged();
     } else if (node->GetType() == NodeContentFile) {

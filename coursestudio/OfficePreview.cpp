@@ -11,7 +11,7 @@ std::filesystem::path COfficePreview::Make(const std::filesystem::path& document
     Clear();
     m_nState = Tamrovel::CThreadTask::stateFailed;
     m_failure = Tamrovel::OfficeFailure::CannotWrite;
-    auto folder = std::make_unique<Tamrovel::File::CTemporaryFolder>(Tamrovel::File::SystemTempTarget("office-preview"),
+    auto folder = std::make_unique<Tamrovel::File::CTemporaryFolder>(Tamrovel::File::ScratchTargetFor("office-preview"),
                                                                      std::nothrow);
     if (!folder->IsValid())
         return {};

@@ -214,7 +214,7 @@ OfficeFailure ConvertDocument(const fs::path& work, const fs::path& input, const
 // The conversion of a file that is an Office document, into target.
 OfficeFailure Convert(const fs::path& source, OfficeDocumentKind kind, const fs::path& target)
 {
-    const File::CTemporaryFolder work(File::SystemTempTarget("docbridge"), std::nothrow);
+    const File::CTemporaryFolder work(File::ScratchTargetFor("docbridge"), std::nothrow);
     if (!work.IsValid())
         return OfficeFailure::CannotWrite;
     std::error_code ec;

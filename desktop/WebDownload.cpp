@@ -1,10 +1,10 @@
 #include "desktop/WebDownload.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/CurlLibrary.h"
 #include "foundation/Exception.h"
 
 #include <climits>
-#include <curl/curl.h>
 
 namespace fs = std::filesystem;
 
@@ -50,27 +50,28 @@ bool DownloadUrlToFile(const std::string& url, const fs::path& target, const Dow
         *writeError = 0;
     try {
         File::CAtomicFile file(target);
-        CURL* curl = curl_easy_init();
+        const Net::CurlFunctions& library = Net::Curl();
+        CURL* curl = library.easy_init();
         if (!curl)
             return false;
         DownloadState state{&file, 0, limits.maxBytes};
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
+        Net::SetCurlOption(curl, CURLOPT_URL, url.c_str());
+        Net::SetCurlOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        Net::SetCurlOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Net::SetCurlOption(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        Net::SetCurlOption(curl, CURLOPT_MAXREDIRS, 5L);
+        Net::SetCurlOption(curl, CURLOPT_FAILONERROR, 1L);
+        Net::SetCurlOption(curl, CURLOPT_NOSIGNAL, 1L);
+        Net::SetCurlOption(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
+        Net::SetCurlOption(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
         if (limits.maxBytes < static_cast<std::uint64_t>(LLONG_MAX))
-            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-        const CURLcode rc = curl_easy_perform(curl);
+            Net::SetCurlOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+        Net::SetCurlOption(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+        Net::SetCurlOption(curl, CURLOPT_WRITEDATA, &state);
+        const CURLcode rc = library.easy_perform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
+        Net::GetCurlInfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        library.easy_cleanup(curl);
         if (writeError)
             *writeError = state.writeError;
         if (rc != CURLE_OK || state.failed || status >= 400)

@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FaultPoint.h"
 #include "foundation/FolderOps.h"
+#include "foundation/ProgramFolder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -372,12 +373,24 @@ fs::path MakeTempFile(const fs::path& target)
     return {};
 }
 
-ScratchTarget SystemTempTarget(std::string_view purpose)
+fs::path GetScratchFolder()
 {
-    // A TMPDIR that names no folder makes the temporary fail rather than land elsewhere.
-    const char* chosen = std::getenv("TMPDIR");
-    const fs::path folder = chosen && *chosen ? chosen : "/tmp";
-    return ScratchTarget(folder / ("suite-" + std::string(purpose)));
+    // A TMPDIR that names no folder makes the temporaries fail rather than land elsewhere.
+    if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen)
+        return chosen;
+    if (const fs::path cache = GetUserCacheHome(); !cache.empty()) {
+        const fs::path folder = cache / SuiteUserFolder / "Temporary";
+        std::error_code error;
+        fs::create_directories(folder.parent_path(), error);
+        if (::mkdir(folder.c_str(), kScratchMode) == 0 || fs::is_directory(folder, error))
+            return folder;
+    }
+    return "/tmp";
+}
+
+ScratchTarget ScratchTargetFor(std::string_view purpose)
+{
+    return ScratchTarget(GetScratchFolder() / ("suite-" + std::string(purpose)));
 }
 
 void WriteWholeFile(const fs::path& path, std::string_view bytes, CAtomicFile::Flush flush)

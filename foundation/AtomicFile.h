@@ -85,8 +85,8 @@ private:
     bool m_bReady = false;
 };
 
-// A target in the system's temporary folder, which every user shares (SystemTempTarget): a path
-// that says so, for the temporaries made there.
+// A target in the scratch folder (ScratchTargetFor), which may be the system's temporary folder that
+// every user shares: a path that says so, for the temporaries made there.
 class ScratchTarget : public std::filesystem::path {
 public:
     explicit ScratchTarget(std::filesystem::path path) : std::filesystem::path(std::move(path)) {}
@@ -128,10 +128,14 @@ private:
 // process runs. Empty when it cannot be made (errno says why).
 std::filesystem::path MakeTempFile(const std::filesystem::path& target);
 
-// The target for temporaries of work that belongs to no file of the user's: "suite-" + purpose in
-// the system's temporary folder ($TMPDIR, else /tmp; a TMPDIR that names no folder is no
-// fallback to /tmp, the temporary then cannot be made).
-ScratchTarget SystemTempTarget(std::string_view purpose);
+// The one folder of temporaries of work that belongs to no file of the user's, for every program:
+// $TMPDIR when set (one that names no folder is no fallback: the temporaries then cannot be made);
+// else "Temporary" in the suite's folder of the user's cache, made (0700) when missing; else, with
+// no home known or that folder not to be made, /tmp. Never below the program folder, which an
+// installation shared by the users of a machine keeps unwritten.
+std::filesystem::path GetScratchFolder();
+// The target for such temporaries: "suite-" + purpose in GetScratchFolder().
+ScratchTarget ScratchTargetFor(std::string_view purpose);
 
 // The bytes as the whole new content of the file, through a CAtomicFile.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,

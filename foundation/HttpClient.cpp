@@ -1,11 +1,10 @@
 #include "foundation/HttpClient.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/CurlLibrary.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEncoding.h"
 #include "foundation/WorkQueue.h"
-
-#include <curl/curl.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -48,14 +47,14 @@ constexpr curl_off_t RoundUp(curl_off_t value, curl_off_t step)
 // Never destroyed: handles of threads that end after the program's static objects still use it.
 class CurlShare {
 public:
-    CurlShare() : m_share(curl_share_init())
+    CurlShare() : m_share(Curl().share_init())
     {
         if (!m_share)
             return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CurlShare::Lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CurlShare::Unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        Curl().share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CurlShare::Lock);
+        Curl().share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CurlShare::Unlock);
+        Curl().share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        Curl().share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     }
     CURLSH* Get() const { return m_share; }
 
@@ -79,41 +78,31 @@ CURLSH* SharedConnections()
     return share->Get();
 }
 
-// libcurl's global set-up (mostly the TLS library's), once a process.
-void SetUpLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // One curl handle per thread, reset before every request; the connections it opens stay in the
 // shared pool, so the next request to the same server reuses one the server kept alive.
 class CurlHandle {
 public:
-    CurlHandle()
-    {
-        SetUpLibrary();
-        m_handle = curl_easy_init();
-    }
+    CurlHandle() : m_curl(&Curl()), m_handle(m_curl->easy_init()) {}
     ~CurlHandle()
     {
         if (m_handle)
-            curl_easy_cleanup(m_handle);
+            m_curl->easy_cleanup(m_handle);
     }
     CURL* Get()
     {
         if (!m_handle)
             throw CHttpClientException("无法初始化网络连接");
-        curl_easy_reset(m_handle);
+        m_curl->easy_reset(m_handle);
         if (CURLSH* share = SharedConnections())
-            curl_easy_setopt(m_handle, CURLOPT_SHARE, share);
+            SetCurlOption(m_handle, CURLOPT_SHARE, share);
         // Room for the parallel transfers of several threads.
-        curl_easy_setopt(m_handle, CURLOPT_MAXCONNECTS, 32L);
+        SetCurlOption(m_handle, CURLOPT_MAXCONNECTS, 32L);
         return m_handle;
     }
 
 private:
-    CURL* m_handle = nullptr;
+    const CurlFunctions* m_curl;
+    CURL* m_handle;
 };
 
 CURL* ThreadHandle()
@@ -124,8 +113,12 @@ CURL* ThreadHandle()
 
 class CurlList {
 public:
-    ~CurlList() { curl_slist_free_all(m_list); }
-    void Add(const std::string& line) { m_list = curl_slist_append(m_list, line.c_str()); }
+    ~CurlList()
+    {
+        if (m_list)
+            Curl().slist_free_all(m_list);
+    }
+    void Add(const std::string& line) { m_list = Curl().slist_append(m_list, line.c_str()); }
     curl_slist* Get() const { return m_list; }
 
 private:
@@ -134,16 +127,16 @@ private:
 
 class CurlUrl {
 public:
-    CurlUrl() : m_url(curl_url()) {}
-    ~CurlUrl() { curl_url_cleanup(m_url); }
+    CurlUrl() : m_url(Curl().url()) {}
+    ~CurlUrl() { Curl().url_cleanup(m_url); }
     CURLU* Get() const { return m_url; }
     std::string Part(CURLUPart part, unsigned flags = 0) const
     {
         char* text = nullptr;
-        if (curl_url_get(m_url, part, &text, flags) != CURLUE_OK || !text)
+        if (Curl().url_get(m_url, part, &text, flags) != CURLUE_OK || !text)
             return {};
         std::string result(text);
-        curl_free(text);
+        Curl().free(text);
         return result;
     }
 
@@ -217,7 +210,7 @@ void CheckFieldText(const std::string& text)
 std::string Endpoint(const std::string& url)
 {
     CurlUrl parsed;
-    if (curl_url_set(parsed.Get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if (Curl().url_set(parsed.Get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return url;
     return parsed.Part(CURLUPART_HOST) + ":" + parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
 }
@@ -271,11 +264,11 @@ std::string RequestTarget(const std::string& given)
     // percent-escaped and the server reads the same bytes.
     const std::string escaped = EscapeRequestUrl(given);
     CurlUrl parsed;
-    const CURLUcode parseError = curl_url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(),
-                                              CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    const CURLUcode parseError = Curl().url_set(parsed.Get(), CURLUPART_URL, escaped.c_str(),
+                                                CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
     const std::string host = parseError == CURLUE_OK ? parsed.Part(CURLUPART_HOST) : std::string();
     if (parseError != CURLUE_OK || host.empty()) {
-        const char* reason = parseError != CURLUE_OK ? curl_url_strerror(parseError) : "No host part in the URL";
+        const char* reason = parseError != CURLUE_OK ? Curl().url_strerror(parseError) : "No host part in the URL";
         char message[2300];
         std::snprintf(message, sizeof message, "对不起，无效的Url（%s）：\n%s", reason, given.c_str());
         throw CRunException(message);
@@ -303,7 +296,15 @@ void CHttpClient::BeginSetUp()
     // Ended, or waited for, when the program ends.
     static CWorkQueue setUp(1);
     static std::once_flag started;
-    std::call_once(started, [] { setUp.Add(SetUpLibrary); });
+    // A library that cannot be loaded fails the first request, in the suite's words.
+    std::call_once(started, [] {
+        setUp.Add([] {
+            try {
+                Curl();
+            } catch (const CHttpClientException&) {
+            }
+        });
+    });
 }
 
 // What one transfer reads and writes while curl runs, and the steps of sending it.
@@ -383,8 +384,8 @@ struct CHttpClient::Transfer {
         // The connect time limit covers connecting; a reused connection has no connect time, but
         // its request goes out at once, which the pretransfer time shows.
         curl_off_t connected = 0, started = 0;
-        curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
-        curl_easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &started);
+        GetCurlInfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
+        GetCurlInfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &started);
         if ((connected == 0 && started == 0) || down != t->lastDown || up != t->lastUp) {
             t->lastDown = down;
             t->lastUp = up;
@@ -553,26 +554,26 @@ void CHttpClient::Transfer::SetCommonOptions(const char* userAgent, const ProxyC
     // As the original client library did: the server may keep the connection for the next
     // request of this thread, which libcurl then reuses.
     headers.Add("Connection: Keep-Alive");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(client->m_connectSeconds));
+    SetCurlOption(curl, CURLOPT_URL, url.c_str());
+    SetCurlOption(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    SetCurlOption(curl, CURLOPT_PATH_AS_IS, 1L);
+    SetCurlOption(curl, CURLOPT_NOSIGNAL, 1L);
+    SetCurlOption(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    SetCurlOption(curl, CURLOPT_ERRORBUFFER, errorText);
+    SetCurlOption(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
+    SetCurlOption(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(client->m_connectSeconds));
     stallLimit = std::chrono::seconds(client->m_stallSeconds);
     allowedSeconds = client->m_totalSeconds;
     deadline = Clock::now() + std::chrono::seconds(allowedSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    SetCurlOption(curl, CURLOPT_NOPROGRESS, 0L);
+    SetCurlOption(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    SetCurlOption(curl, CURLOPT_XFERINFODATA, this);
+    SetCurlOption(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    SetCurlOption(curl, CURLOPT_HEADERDATA, this);
+    SetCurlOption(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    SetCurlOption(curl, CURLOPT_WRITEDATA, this);
     if (userAgent)
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
+        SetCurlOption(curl, CURLOPT_USERAGENT, userAgent);
     // The system's proxy settings apply, but never to the loopback address.
     std::string noProxy = "localhost,127.0.0.1,::1";
     for (const char* name : {"no_proxy", "NO_PROXY"})
@@ -580,10 +581,10 @@ void CHttpClient::Transfer::SetCommonOptions(const char* userAgent, const ProxyC
             noProxy = noProxy + "," + value;
             break;
         }
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+    SetCurlOption(curl, CURLOPT_NOPROXY, noProxy.c_str());
     if (proxy) {
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
+        SetCurlOption(curl, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
+        SetCurlOption(curl, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
     }
 }
 
@@ -594,14 +595,14 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         if (rangeStart >= 0 && rangeLength > 0)
             headers.Add("Range: bytes=" + std::to_string(rangeStart) + "-" +
                         std::to_string(static_cast<long long>(rangeStart) + rangeLength - 1));
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        SetCurlOption(curl, CURLOPT_HTTPGET, 1L);
         break;
     case requestPostForm:
         formBody = client->MakeFormBody();
         headers.Add("Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody.c_str());
+        SetCurlOption(curl, CURLOPT_POST, 1L);
+        SetCurlOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
+        SetCurlOption(curl, CURLOPT_POSTFIELDS, formBody.c_str());
         AllowForBody(formBody.size());
         break;
     case requestPostMultipart: {
@@ -611,29 +612,29 @@ void CHttpClient::Transfer::SetRequestKind(RequestType type, int rangeStart, int
         for (const auto& part : upload)
             length += static_cast<curl_off_t>(part.file ? part.size : part.bytes.size());
         headers.Add("Content-Type: multipart/form-data; boundary=--" + boundary);
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
+        SetCurlOption(curl, CURLOPT_POST, 1L);
+        SetCurlOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
         // libcurl allocates the buffer afresh for every request that sets it, so a large one
         // only for a large body. A body a little over the default 64 KiB (a transfer piece with
         // its fields) gets one of its own size and leaves in one send instead of two.
         if (length > kLargeBody)
-            curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
+            SetCurlOption(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
         else if (length > kDefaultUploadBuffer)
-            curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(RoundUp(length, 16 * 1024)));
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
-        curl_easy_setopt(curl, CURLOPT_READDATA, this);
-        curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
-        curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
+            SetCurlOption(curl, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(RoundUp(length, 16 * 1024)));
+        SetCurlOption(curl, CURLOPT_READFUNCTION, &Transfer::OnUpload);
+        SetCurlOption(curl, CURLOPT_READDATA, this);
+        SetCurlOption(curl, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
+        SetCurlOption(curl, CURLOPT_SEEKDATA, this);
         AllowForBody(static_cast<std::uint64_t>(length));
         break;
     }
     case requestHead:
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        SetCurlOption(curl, CURLOPT_NOBODY, 1L);
         break;
     default:
         throw CRunException("未知的请求类型：" + std::to_string(static_cast<int>(type)));
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
+    SetCurlOption(curl, CURLOPT_HTTPHEADER, headers.Get());
 }
 
 void CHttpClient::Transfer::AllowForBody(std::uint64_t bodyBytes)
@@ -675,7 +676,7 @@ void CHttpClient::Transfer::ThrowOnFailure(CURLcode result) const
         // words of its own for the failure (a reply cut short, a TLS refusal), libcurl's follow, for
         // whoever the teacher asks for help. Not on standard error: a child program hands its
         // reason to its parent there.
-        const std::string library = errorText[0] ? errorText : curl_easy_strerror(result);
+        const std::string library = errorText[0] ? errorText : Curl().easy_strerror(result);
         std::string message;
         switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -929,7 +930,7 @@ std::uint64_t CHttpClient::Send(const std::string& url, RequestType type, const 
     Transfer transfer(*this, url, file);
     transfer.SetCommonOptions(userAgent, proxy);
     transfer.SetRequestKind(type, rangeStart, rangeLength);
-    transfer.ThrowOnFailure(curl_easy_perform(transfer.curl));
+    transfer.ThrowOnFailure(Curl().easy_perform(transfer.curl));
     return transfer.ResultLength(type);
 }
 

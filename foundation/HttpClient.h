@@ -43,8 +43,8 @@ public:
     // The raw response headers are held in 1024 bytes: longer headers fail the request.
     static constexpr std::size_t kMaxHeaderBytes = 1023;
 
-    // Starts libcurl's global set-up (mostly the TLS library's) on a thread of its own, so that a
-    // program's first request finds it done; that request waits for it if it is still running.
+    // Loads libcurl and runs its global set-up (mostly the TLS library's) on a thread of its own, so
+    // that a program's first request finds it done; that request waits for it if it is still running.
     static void BeginSetUp();
 
     CHttpClient() = default;

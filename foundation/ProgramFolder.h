@@ -12,6 +12,9 @@ std::filesystem::path GetModuleFilePath();
 // Its folder; throws CRunException when the program's path cannot be had.
 std::filesystem::path GetProgramFolder();
 
+// The suite's sub-folder of each of the user's base folders below.
+inline constexpr const char* SuiteUserFolder = "yanhu";
+
 // The user's home: $HOME, else the home the password database gives; empty when neither is known.
 std::filesystem::path GetUserHome();
 // The desktop's per-user base folders: $XDG_CONFIG_HOME, $XDG_CACHE_HOME and $XDG_DATA_HOME when

@@ -50,7 +50,7 @@ void CreateFolderTree(const fs::path& path)
 
 fs::path GetTempFile()
 {
-    return File::MakeTempFile(File::SystemTempTarget("recorder"));
+    return File::MakeTempFile(File::ScratchTargetFor("recorder"));
 }
 
 }  // namespace Tamrovel::Recorder::FileLib

@@ -21,7 +21,7 @@ std::string GetParentFolder(std::string_view path, char sep = '/');
 std::string GetBaseName(std::string_view path, char sep = '/');
 // Creates the folder and every missing folder above it; throws CFileException when it cannot.
 void CreateFolderTree(const std::filesystem::path& path);
-// A new empty temporary file in the system's temporary folder (MakeTempFile in
+// A new empty temporary file in the scratch folder (MakeTempFile and GetScratchFolder in
 // foundation/AtomicFile.h); empty when it cannot be made.
 std::filesystem::path GetTempFile();
 

@@ -199,7 +199,7 @@ namespace {
 bool ConvertPresentation(const fs::path& source, const fs::path& target, std::string* error,
                          const std::function<void()>& pump)
 {
-    const File::CTemporaryFolder work(File::SystemTempTarget("slides"), std::nothrow);
+    const File::CTemporaryFolder work(File::ScratchTargetFor("slides"), std::nothrow);
     std::error_code ec;
     const fs::path input = work.Path() / ("deck" + Lower(source));
     if (!work.IsValid() || !fs::copy_file(source, input, ec)) {

@@ -69,6 +69,11 @@ first_window() {
   sleep 0.5
 }
 
+# without_application_site: on SiteComposer's course-site settings page, which opens with the focus
+# in the application-website project's box, "合申报网站一起合成" (the check box before that box)
+# cleared: the site is composed alone.
+without_application_site() { key shift+Tab space; }
+
 # reason_in_chinese <file> <text...>: true when the file holds each text and no "?" stands in for
 # a character (a C library without a UTF-8 character locale writes its reasons that way).
 reason_in_chinese() {

@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
+#include <wx/simplebook.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
@@ -60,12 +61,15 @@ void FocusFirstControl(wxDialog* dialog)
         first->SetFocus();
 }
 
+// A book without tabs only holds pages: given the focus, it hands it to its page's first control
+// that takes one, a check box as readily as a box. Its shown page is searched instead.
 bool IsEntry(const wxWindow& window)
 {
     const auto* text = dynamic_cast<const wxTextCtrl*>(&window);
     return dynamic_cast<const wxControl*>(&window) && !dynamic_cast<const wxAnyButton*>(&window) &&
            !dynamic_cast<const wxCheckBox*>(&window) && !dynamic_cast<const wxRadioButton*>(&window) &&
-           !dynamic_cast<const wxStaticBox*>(&window) && !(text && !text->IsEditable());
+           !dynamic_cast<const wxStaticBox*>(&window) && !dynamic_cast<const wxSimplebook*>(&window) &&
+           !(text && !text->IsEditable());
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace Tamrovel::Ui {
 // can take the focus now and that the teacher types into or picks from (an edit box, a list, a
 // choice); null for none. A button, check box or radio is passed over, as Enter there would act on
 // it instead of going on and GTK shows no focus on it before a key is pressed; so is text that
-// cannot be edited, which shows no caret.
+// cannot be edited, which shows no caret. The pages of a book without tabs (a wizard's) are searched
+// as the controls they are, the shown one alone.
 wxWindow* FirstEntryControl(wxWindow* window);
 
 class COpenDialogs : public wxModalDialogHook {

@@ -40,7 +40,7 @@ bool ExportCourseToWord(const fs::path& programFolder, const fs::path& projectFi
 {
     error.clear();
     const fs::path program = programFolder / WordExporterName;
-    const File::CTemporaryFolder scratch(File::SystemTempTarget("wordexport"), std::nothrow);
+    const File::CTemporaryFolder scratch(File::ScratchTargetFor("wordexport"), std::nothrow);
     const fs::path output = scratch.IsValid() ? scratch.Path() / "output.txt" : fs::path();
     CChildProcess exporter;
     if (!exporter.Start({program.string(), projectFile.string(), target.string()}, output)) {

@@ -120,7 +120,6 @@ TEST_F(AppInfoTest, FoldersEndInExactlyOneSlashWhenAsked)
     EXPECT_EQ(settings.GetIniPath(), Ini());
     EXPECT_EQ(settings.GetUserIniPath(), UserIni());
     EXPECT_EQ(settings.GetModulePath(), Program());
-    EXPECT_EQ(settings.GetScratchFolder(), m_user / "cache" / "Temporary");
     EXPECT_TRUE(std::filesystem::is_directory(settings.GetProjectsFolder())) << "made for the dialogs that start there";
 }
 

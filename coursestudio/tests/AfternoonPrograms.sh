@@ -241,7 +241,7 @@ compose_failing() {
   composer=$(find_window 120 --class SiteComposer) || fail "SiteComposer did not show its wizard"
   pid=$(xdotool getwindowpid "$composer")
   focus "$composer"
-  key space
+  without_application_site
   key alt+n
   key alt+s
   sleep 3
@@ -261,8 +261,9 @@ case "${1:-}" in
 packloader) packloader "$2" "$3" "$4" ;;
 record) record "${@:2}" ;;
 close-recorder) close_recorder ;;
-# The application website box has the focus; Next; 开始合成(S); then Finish.
-compose-html) compose "$2" Index.htm space alt+n alt+s wait Return ;;
+# The application website's box has the focus: the check box before it cleared (as
+# without_application_site does); Next; 开始合成(S); then Finish.
+compose-html) compose "$2" Index.htm shift+Tab space alt+n alt+s wait Return ;;
 # The target page first; 开始合成(S); the synchronisation box (S) cleared; Finish.
 compose-package) compose "$2" Data/DataBase/Book/NodeList.xml alt+s wait alt+s Return ;;
 compose-cancel) compose "" "" Escape ;;

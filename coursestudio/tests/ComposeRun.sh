@@ -28,7 +28,7 @@ sleep 1
 echo "ok   合成HTML格式 started SiteComposer"
 
 # The wizard as a teacher takes it: the application-website box cleared, Next, 开始合成(&S), Finish.
-key space
+without_application_site
 key alt+n
 key alt+s
 for _ in $(seq 1 120); do

@@ -27,6 +27,54 @@ namespace {
 using namespace TreeWindowTest;
 using CreateNodeFileWizardUiTest = CTreeWindowTest;
 
+// The first page opens with the editor's blank page chosen, as the screenshot shows it.
+void ExpectTheFirstPageChoosesTheEditor(CCreateNodeFileWizard* wizard, bool& shot)
+{
+    EXPECT_EQ(wizard->GetActiveIndex(), 0);
+    auto* editor = dynamic_cast<wxRadioButton*>(wizard->FindWindow(1054));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetValue());
+    PumpEvents(std::chrono::milliseconds(100));
+    shot = SaveWindowScreenshot(wizard, kScreenshots / "CreateNodeFileWizard.png");
+}
+
+// An outside link typed without its scheme: Finish is refused and the wizard stays on page 2.
+void RefuseAnOutsideLinkWithoutItsScheme(CCreateNodeFileWizard* wizard)
+{
+    wizard->TypePage().CheckType(CreateOutsideLink);
+    Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+    EXPECT_EQ(wizard->GetActiveIndex(), 1);
+    auto* link = dynamic_cast<wxTextCtrl*>(wizard->FindWindow(1083));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->IsShown());
+    EXPECT_EQ(link->GetValue().utf8_string(), "http://");
+    EXPECT_FALSE(wizard->FindWindow(1228)->IsEnabled());
+    PumpEvents(std::chrono::milliseconds(100));
+    link->SetValue("www.example.cn");
+    Tamrovel::Test::Click(wizard, ID_WIZFINISH);
+    EXPECT_EQ(wizard->GetActiveIndex(), 1);
+}
+
+// The new-window box enables its radios; back to page 1 and on with a blank page, page 2 shows the
+// page's controls instead of the link's and the box is clear again.
+void ExpectABlankPageClearsTheNewWindowBox(CCreateNodeFileWizard* wizard)
+{
+    auto* newWindow = dynamic_cast<wxCheckBox*>(wizard->FindWindow(1227));
+    ASSERT_NE(newWindow, nullptr);
+    newWindow->SetValue(true);
+    wxCommandEvent clicked(wxEVT_CHECKBOX, 1227);
+    clicked.SetEventObject(newWindow);
+    newWindow->GetEventHandler()->ProcessEvent(clicked);
+    EXPECT_TRUE(wizard->FindWindow(1230)->IsEnabled());
+    Tamrovel::Test::Click(wizard, ID_WIZBACK);
+    wizard->TypePage().CheckType(CreateBlankPage);
+    Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+    EXPECT_FALSE(wizard->FindWindow(1083)->IsShown());
+    EXPECT_TRUE(wizard->FindWindow(1247)->IsShown());
+    EXPECT_FALSE(newWindow->GetValue());
+    EXPECT_FALSE(wizard->FindWindow(1230)->IsEnabled());
+}
+
 TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
 {
     CTreeCourse course;
@@ -40,40 +88,9 @@ TEST_F(CreateNodeFileWizardUiTest, TheWizardMakesANewPage)
         if (!wizard)
             return static_cast<int>(wxID_OK);
         wizard->CallAfter([&, wizard] {
-            EXPECT_EQ(wizard->GetActiveIndex(), 0);
-            auto* editor = dynamic_cast<wxRadioButton*>(wizard->FindWindow(1054));
-            ASSERT_NE(editor, nullptr);
-            EXPECT_TRUE(editor->GetValue());
-            PumpEvents(std::chrono::milliseconds(100));
-            shot = SaveWindowScreenshot(wizard, kScreenshots / "CreateNodeFileWizard.png");
-            // An outside link first, refused without its scheme; then back to the page.
-            wizard->TypePage().CheckType(CreateOutsideLink);
-            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
-            EXPECT_EQ(wizard->GetActiveIndex(), 1);
-            auto* link = dynamic_cast<wxTextCtrl*>(wizard->FindWindow(1083));
-            ASSERT_NE(link, nullptr);
-            EXPECT_TRUE(link->IsShown());
-            EXPECT_EQ(link->GetValue().utf8_string(), "http://");
-            EXPECT_FALSE(wizard->FindWindow(1228)->IsEnabled());
-            PumpEvents(std::chrono::milliseconds(100));
-            link->SetValue("www.example.cn");
-            Tamrovel::Test::Click(wizard, ID_WIZFINISH);
-            EXPECT_EQ(wizard->GetActiveIndex(), 1);
-            // The new-window box enables its radios; coming back to the page clears it again.
-            auto* newWindow = dynamic_cast<wxCheckBox*>(wizard->FindWindow(1227));
-            ASSERT_NE(newWindow, nullptr);
-            newWindow->SetValue(true);
-            wxCommandEvent clicked(wxEVT_CHECKBOX, 1227);
-            clicked.SetEventObject(newWindow);
-            newWindow->GetEventHandler()->ProcessEvent(clicked);
-            EXPECT_TRUE(wizard->FindWindow(1230)->IsEnabled());
-            Tamrovel::Test::Click(wizard, ID_WIZBACK);
-            wizard->TypePage().CheckType(CreateBlankPage);
-            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
-            EXPECT_FALSE(link->IsShown());
-            EXPECT_TRUE(wizard->FindWindow(1247)->IsShown());
-            EXPECT_FALSE(newWindow->GetValue());
-            EXPECT_FALSE(wizard->FindWindow(1230)->IsEnabled());
+            ASSERT_NO_FATAL_FAILURE(ExpectTheFirstPageChoosesTheEditor(wizard, shot));
+            ASSERT_NO_FATAL_FAILURE(RefuseAnOutsideLinkWithoutItsScheme(wizard));
+            ASSERT_NO_FATAL_FAILURE(ExpectABlankPageClearsTheNewWindowBox(wizard));
             Tamrovel::Test::Click(wizard, ID_WIZFINISH);
         });
         return static_cast<int>(wxID_NONE);

@@ -68,7 +68,7 @@ void CDownloadTemplateDlg::OnSelectTemplate()
     if (line == wxNOT_FOUND || static_cast<size_t>(line) >= m_names.size())
         return;
     if (!m_preview || !m_preview->IsValid())
-        m_preview.emplace(Tamrovel::File::SystemTempTarget("TemplatePreview"), std::nothrow);
+        m_preview.emplace(Tamrovel::File::ScratchTargetFor("TemplatePreview"), std::nothrow);
     const fs::path file = *m_preview / "TemplatePreview.jpg";
     if (!m_preview->IsValid() ||
         !FetchTemplatePreview(m_appInfo.GetServerURL(), m_strType, m_names[static_cast<size_t>(line)], file) ||

@@ -14,7 +14,6 @@
 #include "coursestudio/windows/StudioVariantWindows.h"
 #include "coursestudio/windows/TablePropertyDlg.h"
 #include "uikit/WxText.h"
-#include "foundation/PageBound.h"
 #include "foundation/UrlEncoding.h"
 #include "promptkit/ThreadStatusDlg.h"
 #include "uikit/MessageBox.h"
@@ -291,10 +290,6 @@ void CEditorView::ShowNode(CNodeFile* node)
     m_strNodeResourceFolder = node->GetCourse().GetNodeResourceFolder().string() + "/";
     m_bSourceCurrent = false;
     SelectPane(0);
-    // A page beyond the bound is never read: the editor opens empty, and says why.
-    if (const std::optional<std::uint64_t> bytes = Tamrovel::OversizedPage(m_strPagePath))
-        Tamrovel::Ui::ShowMessage(this, {Tamrovel::PageTooLargeText(m_strPagePath, *bytes) + "，无法编辑。", "错误",
-                                         Tamrovel::MessageIcon::Error});
     const std::string text = ReadPageText(m_strPagePath);
     m_wndDesign.SetBrowserDesignMode(false);
     LoadPane(m_wndDesign, text);

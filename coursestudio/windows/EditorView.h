@@ -88,7 +88,9 @@ public:
     CEditorView(wxWindow* parent, IViewHost& host);
     ~CEditorView() override;
 
-    // Starts editing the section's page on the design pane (a page edited before is let go).
+    // Starts editing the section's page on the design pane (a page edited before is let go). The
+    // page is within the bound of pages: the tree refuses a larger one before it shows the editor
+    // (CBookTreeLogic::EditNodeFile).
     void ShowNode(CNodeFile* node);
     // True when the view may be left; a changed page is offered for saving (Yes/No, and Cancel
     // when canCancel, which keeps the editor). No drops the changes. The page stays in the editor.

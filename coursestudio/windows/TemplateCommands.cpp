@@ -59,7 +59,7 @@ bool RunDownloadTemplateCommand(wxWindow* parent, CAppInfo& appInfo)
     fs::create_directories(appInfo.GetUserTemplatesFolder(), error);
 
     // WebFetch's reason for a failure is what it writes; it goes to a file of our own.
-    const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::SystemTempTarget("WebFetch"), std::nothrow);
+    const Tamrovel::File::CTemporaryFolder scratch(Tamrovel::File::ScratchTargetFor("WebFetch"), std::nothrow);
     const fs::path log = scratch.IsValid() ? scratch / "WebFetch.log" : fs::path();
     Tamrovel::CChildProcess webFetch;
     int exitCode = 1;

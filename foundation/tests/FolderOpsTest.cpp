@@ -7,6 +7,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/KilledWriter.h"
 #include "support/ScopedUmask.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -722,6 +723,45 @@ TEST(FolderOps, AScratchFolderGoesWithWhatItHolds)
     EXPECT_THROW(CTemporaryFolder(temp / "missing/unpack"), CFileException) << "unless the caller goes on without it";
 }
 
+// Every program's temporaries go to one folder: $TMPDIR when set, and no other when it names no
+// folder; without it Temporary in the suite's folder of the user's cache, made for the user alone;
+// /tmp when that cannot be made.
+TEST(FolderOps, TheScratchFolderIsTmpdirElseTheUsersCache)
+{
+    CTempFolder temp;
+    const fs::path file = temp.Write("a-file", "x");
+    fs::create_directories(temp / "tmp");
+    const fs::path cache = temp / "cache";
+    const fs::path cacheScratch = cache / "yanhu" / "Temporary";
+    const struct {
+        const char* name;
+        std::optional<std::string> tmpdir;  // none: unset
+        fs::path cacheHome;
+        fs::path expected;
+        bool made;  // whether a scratch folder can be made there
+    } cases[] = {
+        {"TMPDIR first", (temp / "tmp").string(), cache, temp / "tmp", true},
+        {"a TMPDIR that names no folder", (temp / "none").string(), cache, temp / "none", false},
+        {"no TMPDIR: the user's cache", std::nullopt, cache, cacheScratch, true},
+        {"an empty TMPDIR counts as none", "", cache, cacheScratch, true},
+        {"a cache that cannot be made", std::nullopt, file / "cache", "/tmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Testing::CScopedVariable tmpdir("TMPDIR", c.tmpdir ? c.tmpdir->c_str() : nullptr),
+            home("XDG_CACHE_HOME", c.cacheHome.string());
+        EXPECT_EQ(GetScratchFolder(), c.expected);
+        const CTemporaryFolder scratch(ScratchTargetFor("folder-test"), std::nothrow);
+        EXPECT_EQ(scratch.IsValid(), c.made);
+        if (scratch.IsValid())
+            EXPECT_EQ(scratch.Path().parent_path(), c.expected);
+    }
+    EXPECT_EQ(Testing::PermissionsOf(cacheScratch), 0700);
+    EXPECT_FALSE(fs::exists(temp / "none")) << "no folder is made where TMPDIR points";
+    EXPECT_TRUE(fs::is_empty(temp / "tmp"));
+    EXPECT_TRUE(fs::is_empty(cacheScratch));
+}
+
 // A file a write replaced takes its name back from its kept second name, which lies in another
 // folder, is one of our temporaries and goes with its keeper; a name that had no file loses what
 // took it; behind a link, the file it names is kept and given back, and the link stays.
@@ -774,7 +814,8 @@ TEST(FolderOps, AKeptNameGivesAReplacedFileItsNameBack)
 }
 
 // A stage beside a place of the user's takes the place with the mode a plain mkdir gives there;
-// in the system's temporary folder, which every user shares, a scratch folder is the user's alone.
+// in the scratch folder, which may be the system's that every user shares, a scratch folder is the
+// user's alone.
 TEST(FolderOps, AStageHasThePlainFolderModeAndSystemScratchIsPrivate)
 {
     CTempFolder temp;
@@ -797,11 +838,11 @@ TEST(FolderOps, AStageHasThePlainFolderModeAndSystemScratchIsPrivate)
         EXPECT_EQ(Testing::PermissionsOf(place), c.mode) << "once it took its place";
         fs::remove_all(place);
 
-        const CTemporaryFolder scratch(SystemTempTarget("mode-test"));
+        const CTemporaryFolder scratch(ScratchTargetFor("mode-test"));
         ASSERT_TRUE(scratch.IsValid());
         EXPECT_EQ(Testing::PermissionsOf(scratch.Path()), 0700);
         // What the folder is for decides, not where it lies: a stage beside a place straight in
-        // the system's temporary folder is a stage.
+        // the scratch folder is a stage.
         const CTemporaryFolder besideTemporary(scratch.Path().parent_path() / ("place-" + std::to_string(::getpid())));
         ASSERT_TRUE(besideTemporary.IsValid());
         EXPECT_EQ(Testing::PermissionsOf(besideTemporary.Path()), c.mode);

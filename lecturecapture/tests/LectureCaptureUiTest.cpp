@@ -58,6 +58,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <utility>
 
 using namespace Tamrovel;
@@ -343,6 +344,94 @@ wxListCtrl* SlideList(frmProject* project)
     return nullptr;
 }
 
+// The camera shows in the preview before the recording starts. The preview follows its window's
+// size while the camera runs: a new size reaches the scaler while pictures of the old one are
+// still on their way, and the camera goes on.
+void ExpectThePreviewLiveAsItsWindowResizes(frmMain* main, frmProject* project)
+{
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewBeforeRecording.png"));
+    auto* encoder = dynamic_cast<CGstEncoder*>(&main->Encoder());
+    ASSERT_NE(encoder, nullptr);
+    const uintptr_t previewWindow = project->PreviewPane()->GetPreviewWindowId();
+    for (int i = 0; i < 500 && project->Logic().EncoderPrepared(); ++i) {
+        encoder->SetPreviewSize(100 + i * 37 % 300, 80 + i * 53 % 200);
+        EXPECT_TRUE(encoder->StartPreview(previewWindow));
+        PumpEvents(5ms);
+    }
+    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
+    project->Logic().StartPreview();
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewResized.png"));
+}
+
+// The recording started from the toolbar (the start question answered Yes), with pointer moves
+// in the slide frame, a pause, and slides 2 and 3 chosen by the toolbar and by the slide list.
+void RecordPointerMovesAPauseAndSlideChanges(Answers& answers, frmMain* main, frmProject* project)
+{
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+    PumpEvents(1500ms);
+
+    // Pointer moves in the slide frame, reported by the frame's script.
+    for (int i = 0; i < 6; ++i) {
+        SlideFrame(project,
+                   "w.document.dispatchEvent(new w.MouseEvent('mousemove', {clientX: " + std::to_string(40 + 20 * i) +
+                       ", clientY: " + std::to_string(30 + 10 * i) + ", bubbles: true}))");
+        PumpEvents(200ms);
+    }
+    // A pause: while its question is open the camera still shows; the recording goes on. The
+    // answers stay with the test's later boxes, so they hold nothing of this step's own.
+    const auto pausedLive = std::make_shared<bool>(false);
+    answers.hook.onMessage = [&answers, main, project, pausedLive] {
+        const bool paused = answers.hook.messages.back().text == kPausedQuestion;
+        if (paused)
+            *pausedLive = PreviewIsLive(main, project, "LectureCapturePreviewPaused.png");
+        answers.hook.messageAnswer = (answers.hook.messages.back().style & wxYES_NO) ? wxID_YES : wxID_OK;
+    };
+    project->PauseRecord();
+    EXPECT_TRUE(*pausedLive);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+    // The next step from the toolbar brings slide 2; the slide list chooses slide 3.
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnNext);
+    ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 1; }, 30s));
+    PumpEvents(1000ms);
+    project->NavigateToSlide(2);
+    ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 2; }, 30s));
+    PumpEvents(1000ms);
+}
+
+// The stamped stream: the markers of the three slides and commands whose entries in s.esf are
+// the slide changes; the raw stream gone; the stream whole and with the display information.
+void ExpectTheStampedStream(const CProjectSetting& setting)
+{
+    const Asf::CAsfFile stream(setting.GetOutputStreamFile());
+    ASSERT_EQ(stream.GetMarkers().size(), 3u);
+    EXPECT_LT(stream.GetMarkers()[0].time, stream.GetMarkers()[1].time);
+    const std::string esf = File::ReadWholeFile(setting.GetEncodedScriptFile());
+    ASSERT_GT(esf.size(), 2u);
+    const size_t mainLength = static_cast<uint8_t>(esf[esf.size() - 2]) | (static_cast<uint8_t>(esf.back()) << 8);
+    const std::vector<std::string> mainList = SplitString(esf.substr(esf.size() - 2 - mainLength, mainLength), ';');
+    int navigations = 0, moves = 0;
+    for (const Asf::ScriptCommand& command : stream.GetScriptCommands()) {
+        const int index = std::stoi(command.type);
+        if (index >= 0) {
+            ++moves;
+            continue;
+        }
+        ASSERT_LE(static_cast<size_t>(-index), mainList.size());
+        if (mainList[static_cast<size_t>(-index - 1)].rfind("NavigateSlide(", 0) == 0)
+            ++navigations;
+    }
+    EXPECT_EQ(navigations, 2);
+    EXPECT_GT(moves, 0);
+    EXPECT_FALSE(fs::exists(setting.GetPreviewStreamFile()));
+    // Every packet of the final stream, the last one too, is one another demuxer reads.
+    EXPECT_EQ(Testing::AsfFixtures::FfmpegErrors(setting.GetOutputStreamFile()), "");
+    // The display information is in the stream as players read it.
+    const std::string tags = Testing::AsfFixtures::ProbeTags(setting.GetOutputStreamFile());
+    EXPECT_NE(tags.find("\"" + kDisplayTitle + "\""), std::string::npos) << tags;
+    EXPECT_NE(tags.find("计算机网络的组成\\r\\n网络的分类"), std::string::npos) << tags;
+}
+
 }  // namespace
 
 TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
@@ -380,52 +469,8 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     EXPECT_EQ(main->Config().RecentFiles.Slots()[0], fs::absolute(projectFile).string());
     ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
-    // The camera shows in the preview before the recording starts.
-    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewBeforeRecording.png"));
-    // The preview follows its window's size while the camera runs: a new size reaches the scaler
-    // while pictures of the old one are still on their way, and the camera goes on.
-    auto* encoder = dynamic_cast<CGstEncoder*>(&main->Encoder());
-    ASSERT_NE(encoder, nullptr);
-    const uintptr_t previewWindow = project->PreviewPane()->GetPreviewWindowId();
-    for (int i = 0; i < 500 && project->Logic().EncoderPrepared(); ++i) {
-        encoder->SetPreviewSize(100 + i * 37 % 300, 80 + i * 53 % 200);
-        EXPECT_TRUE(encoder->StartPreview(previewWindow));
-        PumpEvents(5ms);
-    }
-    ASSERT_TRUE(project->Logic().EncoderPrepared()) << project->Logic().SetupError();
-    project->Logic().StartPreview();
-    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCapturePreviewResized.png"));
-
-    // Start from the toolbar; the start question is answered Yes.
-    project->ToolbarPane()->RunButton(CControlPaneLogic::btnRecord);
-    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
-    PumpEvents(1500ms);
-
-    // Pointer moves in the slide frame, reported by the frame's script.
-    for (int i = 0; i < 6; ++i) {
-        SlideFrame(project,
-                   "w.document.dispatchEvent(new w.MouseEvent('mousemove', {clientX: " + std::to_string(40 + 20 * i) +
-                       ", clientY: " + std::to_string(30 + 10 * i) + ", bubbles: true}))");
-        PumpEvents(200ms);
-    }
-    // A pause: while its question is open the camera still shows; the recording goes on.
-    bool pausedLive = false;
-    answers.hook.onMessage = [&] {
-        const bool paused = answers.hook.messages.back().text == kPausedQuestion;
-        if (paused)
-            pausedLive = PreviewIsLive(main, project, "LectureCapturePreviewPaused.png");
-        answers.hook.messageAnswer = (answers.hook.messages.back().style & wxYES_NO) ? wxID_YES : wxID_OK;
-    };
-    project->PauseRecord();
-    EXPECT_TRUE(pausedLive);
-    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
-    // The next step from the toolbar brings slide 2; the slide list chooses slide 3.
-    project->ToolbarPane()->RunButton(CControlPaneLogic::btnNext);
-    ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 1; }, 30s));
-    PumpEvents(1000ms);
-    project->NavigateToSlide(2);
-    ASSERT_TRUE(PumpUntil([&] { return project->Logic().CurrentSlide() == 2; }, 30s));
-    PumpEvents(1000ms);
+    ASSERT_NO_FATAL_FAILURE(ExpectThePreviewLiveAsItsWindowResizes(main, project));
+    ASSERT_NO_FATAL_FAILURE(RecordPointerMovesAPauseAndSlideChanges(answers, main, project));
 
     const fs::path png = kShots / "LectureCaptureRecording.png";
     ASSERT_TRUE(SaveWindowScreenshot(project, png));
@@ -440,35 +485,7 @@ TEST(LectureCapture, RecordsALectureFromATemplateProjectAndEnds)
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), kRecordingDoneMessage);
 
-    // The stamped stream: the markers of the three slides and commands whose entries in s.esf
-    // are the slide changes.
-    const Asf::CAsfFile stream(setting.GetOutputStreamFile());
-    ASSERT_EQ(stream.GetMarkers().size(), 3u);
-    EXPECT_LT(stream.GetMarkers()[0].time, stream.GetMarkers()[1].time);
-    const std::string esf = File::ReadWholeFile(setting.GetEncodedScriptFile());
-    ASSERT_GT(esf.size(), 2u);
-    const size_t mainLength = static_cast<uint8_t>(esf[esf.size() - 2]) | (static_cast<uint8_t>(esf.back()) << 8);
-    const std::vector<std::string> mainList = SplitString(esf.substr(esf.size() - 2 - mainLength, mainLength), ';');
-    int navigations = 0, moves = 0;
-    for (const Asf::ScriptCommand& command : stream.GetScriptCommands()) {
-        const int index = std::stoi(command.type);
-        if (index >= 0) {
-            ++moves;
-            continue;
-        }
-        ASSERT_LE(static_cast<size_t>(-index), mainList.size());
-        if (mainList[static_cast<size_t>(-index - 1)].rfind("NavigateSlide(", 0) == 0)
-            ++navigations;
-    }
-    EXPECT_EQ(navigations, 2);
-    EXPECT_GT(moves, 0);
-    EXPECT_FALSE(fs::exists(setting.GetPreviewStreamFile()));
-    // Every packet of the final stream, the last one too, is one another demuxer reads.
-    EXPECT_EQ(Testing::AsfFixtures::FfmpegErrors(setting.GetOutputStreamFile()), "");
-    // The display information is in the stream as players read it.
-    const std::string tags = Testing::AsfFixtures::ProbeTags(setting.GetOutputStreamFile());
-    EXPECT_NE(tags.find("\"" + kDisplayTitle + "\""), std::string::npos) << tags;
-    EXPECT_NE(tags.find("计算机网络的组成\\r\\n网络的分类"), std::string::npos) << tags;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStampedStream(setting));
 }
 
 TEST(LectureCapture, BadInputGivesItsMessage)
@@ -607,6 +624,100 @@ TEST(LectureCapture, AProjectOpenedAtTheStartShowsItsSlidesAndEachLoadEndsTheWai
     ASSERT_TRUE(PumpUntil([&] { return program.watch.window == nullptr; }, 30s));
 }
 
+namespace {
+
+// Once the picker shows above the toolbar at the pointer button (the window manager places it in
+// its own time), where it stands and what the screen shows; its third pointer is chosen with the
+// list's own activation.
+void PickTheThirdPointer(dlgChooseCursor* picker, frmProject* project, wxRect& pickerRect)
+{
+    wControl* toolbar = project->ToolbarPane();
+    PumpUntil(
+        [&] {
+            pickerRect = picker->GetScreenRect();
+            return pickerRect.x == toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x &&
+                   pickerRect.GetBottom() + 1 == toolbar->GetScreenPosition().y;
+        },
+        10s);
+    EXPECT_EQ(picker->lvCursors->GetItemCount(), static_cast<int>(FeruleLib::GetFerules().size()));
+    EXPECT_TRUE(
+        SaveScreenShot(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(), "LectureCapturePointerPicker.png"));
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
+    activate.m_itemIndex = 2;
+    picker->lvCursors->GetEventHandler()->ProcessEvent(activate);
+}
+
+// The picker opens above the toolbar at the pointer button (pickerRect: where it stood); the
+// choice is the pointer, and where the picker stood the window shows again what it showed before.
+void PickAPointerAboveTheToolbar(frmMain* main, frmProject* project, const wxRect& pickerRect)
+{
+    wControl* toolbar = project->ToolbarPane();
+    // The slide painted over the whole slide pane, the layout settled, before the picker opens over it.
+    wxRect window;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureBeforePicker.png", window); }, 60s));
+    toolbar->RunButton(CControlPaneLogic::btnFerule);
+    const auto pickerArea = [&](const char* png) {
+        const wxImage image(wxString((kShots / png).string()), wxBITMAP_TYPE_PNG);
+        const wxRect inWindow = wxRect(pickerRect.GetPosition() - window.GetPosition(), pickerRect.GetSize());
+        return image.IsOk() ? image.GetSubImage(inWindow.Intersect(wxRect(image.GetSize()))) : wxImage();
+    };
+    const wxImage before = pickerArea("LectureCaptureBeforePicker.png");
+    ASSERT_TRUE(before.IsOk());
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const wxImage after = SaveScreenShot(window, "LectureCaptureAfterPicker.png")
+                                      ? pickerArea("LectureCaptureAfterPicker.png")
+                                      : wxImage();
+            return after.IsOk() && after.GetSize() == before.GetSize() &&
+                   std::equal(after.GetData(), after.GetData() + after.GetWidth() * after.GetHeight() * 3,
+                              before.GetData());
+        },
+        20s))
+        << "the picker's place was not painted again";
+    EXPECT_EQ(pickerRect.x, toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x);
+    EXPECT_EQ(pickerRect.GetBottom() + 1, toolbar->GetScreenPosition().y);
+    EXPECT_EQ(project->Logic().FeruleIndex(), 2);
+    EXPECT_EQ(toolbar->GetLogic().GetFeruleIndex(), 2);
+}
+
+// After No to full screen's start question the slides are back in the main window, nothing
+// records, and the window system shows the window again before the teacher's next click.
+void ExpectTheWindowBackAfterFullScreenWasRefused(frmMain* main, frmProject* project)
+{
+    EXPECT_FALSE(project->Logic().FullScreen());
+    EXPECT_TRUE(main->IsShown());
+    EXPECT_EQ(wxGetTopLevelParent(project->SlidePane()), main);
+    EXPECT_EQ(project->EncoderStatus(), esStopped);
+    ASSERT_TRUE(PumpUntil([&] { return main->IsShownOnScreen() && project->SlidePane()->IsShownOnScreen(); }, 60s));
+    PumpEvents(300ms);
+}
+
+// Full screen with Yes to the start question records with the slides alone over the whole screen.
+void RecordInFullScreen(frmMain* main, frmProject* project, const wxRect& screen)
+{
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnFullScreen);
+    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
+    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
+    wxWindow* slides = wxGetTopLevelParent(project->SlidePane());
+    // The window system places the full-screen window in its own time on a busy machine.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            slides = wxGetTopLevelParent(project->SlidePane());
+            return !main->IsShown() && slides != main && slides->GetScreenRect() == screen &&
+                   project->SlidePane()->GetScreenRect() == screen;
+        },
+        60s));
+    EXPECT_TRUE(project->Logic().FullScreen());
+    EXPECT_FALSE(main->IsShown());
+    EXPECT_NE(slides, main);
+    EXPECT_EQ(slides->GetScreenRect(), screen);
+    EXPECT_EQ(project->SlidePane()->GetScreenRect(), screen);
+    EXPECT_TRUE(SaveScreenShot(screen, "LectureCaptureFullScreen.png"));
+}
+
+}  // namespace
+
 TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
 {
     Testing::UseBuildProgramFolder();
@@ -621,23 +732,7 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
         auto* picker = dynamic_cast<dlgChooseCursor*>(dialog);
         if (!picker)
             return wxID_CANCEL;
-        picker->CallAfter([&, picker] {
-            // Above the toolbar at the pointer button, once the window manager has shown it.
-            wControl* toolbar = project->ToolbarPane();
-            PumpUntil(
-                [&] {
-                    pickerRect = picker->GetScreenRect();
-                    return pickerRect.x == toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x &&
-                           pickerRect.GetBottom() + 1 == toolbar->GetScreenPosition().y;
-                },
-                10s);
-            EXPECT_EQ(picker->lvCursors->GetItemCount(), static_cast<int>(FeruleLib::GetFerules().size()));
-            EXPECT_TRUE(SaveScreenShot(wxGetTopLevelParent(picker->GetParent())->GetScreenRect(),
-                                       "LectureCapturePointerPicker.png"));
-            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, picker->lvCursors->GetId());
-            activate.m_itemIndex = 2;
-            picker->lvCursors->GetEventHandler()->ProcessEvent(activate);
-        });
+        picker->CallAfter([&, picker] { PickTheThirdPointer(picker, project, pickerRect); });
         return wxID_NONE;
     });
     // The start question is answered No first, then Yes; what the screen held when it was asked.
@@ -662,72 +757,20 @@ TEST(LectureCapture, TheToolbarPicksAPointerAndRecordsInFullScreen)
     ASSERT_GE(FeruleLib::GetFerules().size(), 3u);
     ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
 
-    // The picker opens above the toolbar at the pointer button; the choice is the pointer.
-    wControl* toolbar = project->ToolbarPane();
-    // The slide painted over the whole slide pane, the layout settled, before the picker opens over it.
-    wxRect window;
-    ASSERT_TRUE(PumpUntil(
-        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureBeforePicker.png", window); }, 60s));
-    toolbar->RunButton(CControlPaneLogic::btnFerule);
-    // Where the picker stood the window shows again what it showed before.
-    const auto pickerArea = [&](const char* png) {
-        const wxImage image(wxString((kShots / png).string()), wxBITMAP_TYPE_PNG);
-        const wxRect inWindow = wxRect(pickerRect.GetPosition() - window.GetPosition(), pickerRect.GetSize());
-        return image.IsOk() ? image.GetSubImage(inWindow.Intersect(wxRect(image.GetSize()))) : wxImage();
-    };
-    const wxImage before = pickerArea("LectureCaptureBeforePicker.png");
-    ASSERT_TRUE(before.IsOk());
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            const wxImage after = SaveScreenShot(window, "LectureCaptureAfterPicker.png")
-                                      ? pickerArea("LectureCaptureAfterPicker.png")
-                                      : wxImage();
-            return after.IsOk() && after.GetSize() == before.GetSize() &&
-                   std::equal(after.GetData(), after.GetData() + after.GetWidth() * after.GetHeight() * 3,
-                              before.GetData());
-        },
-        20s))
-        << "the picker's place was not painted again";
-    EXPECT_EQ(pickerRect.x, toolbar->GetButton(CControlPaneLogic::btnFerule)->GetScreenPosition().x);
-    EXPECT_EQ(pickerRect.GetBottom() + 1, toolbar->GetScreenPosition().y);
-    EXPECT_EQ(project->Logic().FeruleIndex(), 2);
-    EXPECT_EQ(toolbar->GetLogic().GetFeruleIndex(), 2);
+    ASSERT_NO_FATAL_FAILURE(PickAPointerAboveTheToolbar(main, project, pickerRect));
 
     // Full screen with No to the start question: the slides were alone on the screen, and the
     // window is back as it was.
     const wxRect screen = wxDisplay(0u).GetGeometry();
-    toolbar->RunButton(CControlPaneLogic::btnFullScreen);
+    project->ToolbarPane()->RunButton(CControlPaneLogic::btnFullScreen);
     ASSERT_EQ(slidesAtQuestion.size(), 1u);
     EXPECT_EQ(slidesAtQuestion[0], screen);
     EXPECT_FALSE(mainShownAtQuestion[0]);
-    EXPECT_FALSE(project->Logic().FullScreen());
-    EXPECT_TRUE(main->IsShown());
-    EXPECT_EQ(wxGetTopLevelParent(project->SlidePane()), main);
-    EXPECT_EQ(project->EncoderStatus(), esStopped);
-    // The window system shows the window again before the teacher's next click.
-    ASSERT_TRUE(PumpUntil([&] { return main->IsShownOnScreen() && project->SlidePane()->IsShownOnScreen(); }, 60s));
-    PumpEvents(300ms);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWindowBackAfterFullScreenWasRefused(main, project));
 
     // Full screen with Yes records over the whole screen.
     startYes = true;
-    toolbar->RunButton(CControlPaneLogic::btnFullScreen);
-    ASSERT_TRUE(PumpUntil([&] { return project->EncoderStatus() == esRunning; }, 30s));
-    ASSERT_TRUE(PumpUntil([&] { return SlideFrame(project, "!!w.document.getElementById('mouseDiv')") == "true"; }, 30s));
-    wxWindow* slides = wxGetTopLevelParent(project->SlidePane());
-    // The window system places the full-screen window in its own time on a busy machine.
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            slides = wxGetTopLevelParent(project->SlidePane());
-            return !main->IsShown() && slides != main && slides->GetScreenRect() == screen &&
-                   project->SlidePane()->GetScreenRect() == screen;
-        },
-        60s));
-    EXPECT_TRUE(project->Logic().FullScreen());
-    EXPECT_FALSE(main->IsShown());
-    EXPECT_NE(slides, main);
-    EXPECT_EQ(slides->GetScreenRect(), screen);
-    EXPECT_EQ(project->SlidePane()->GetScreenRect(), screen);
-    EXPECT_TRUE(SaveScreenShot(screen, "LectureCaptureFullScreen.png"));
+    ASSERT_NO_FATAL_FAILURE(RecordInFullScreen(main, project, screen));
 
     const CProjectSetting setting = project->ProjectSetting();
     project->StopRecord();
@@ -877,6 +920,67 @@ void ExpectTheHintBelowTheRowsAndA4By3SlideShow(frmProject* project, wxListCtrl*
     EXPECT_EQ(project->ToolbarPane()->GetScreenPosition().y, project->SlidePane()->GetScreenRect().GetBottom() + 1);
 }
 
+// Whether every title is whole in the list.
+bool TitlesFit(wxListCtrl* list)
+{
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetTextExtent(list->GetItemText(i)).x + 8 > std::min(list->GetColumnWidth(0), list->GetClientSize().x))
+            return false;
+    return true;
+}
+
+// Every title is whole in the list, and the preview's picture area is a usable 4:3; the hint
+// below the rows; the slide fills the slide show's area.
+void ExpectWholeTitlesAUsablePreviewAndTheSlideFillingItsArea(frmMain* main, frmProject* project, wxListCtrl* list)
+{
+    EXPECT_TRUE(TitlesFit(list));
+    const wxSize preview = project->PreviewPane()->GetPreviewWindow()->GetSize();
+    EXPECT_GE(preview.x, 300);
+    EXPECT_NEAR(preview.x * 3.0 / 4.0, preview.y, 2.0) << preview.x << "x" << preview.y;
+    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCaptureColumnsPreview.png"));
+    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
+    wxRect window;
+    EXPECT_TRUE(
+        PumpUntil([&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumns.png", window); }, 60s));
+}
+
+// The bar between the columns, dragged with the pointer, widens the left column and leaves the
+// slide chosen as it was.
+void DragTheSashToWidenTheLeftColumn(frmMain* main, frmProject* project, wxListCtrl* list)
+{
+    const int selected = project->SlideListPane()->GetSelectedSlide();
+    const int left = project->PreviewPane()->GetSize().x;
+    const wxRect sash = project->Sash()->GetScreenRect();
+    ASSERT_GE(sash.width, 4);
+    EXPECT_EQ(project->SlidePane()->GetScreenPosition().x, sash.GetRight() + 1);
+    wxUIActionSimulator pointer;
+    const wxPoint grab(sash.x + sash.width / 2, sash.y + sash.height / 2);
+    pointer.MouseMove(grab);
+    PumpEvents(200ms);
+    pointer.MouseDown();
+    PumpEvents(200ms);
+    for (int step = 1; step <= 4; ++step) {
+        pointer.MouseMove(grab + wxPoint(40 * step, 0));
+        PumpEvents(100ms);
+    }
+    pointer.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return project->PreviewPane()->GetSize().x == left + 160; }, 10s))
+        << project->PreviewPane()->GetSize().x << " after " << left;
+    EXPECT_EQ(project->SlideListPane()->GetSize().x, left + 160);
+    EXPECT_EQ(project->Sash()->GetScreenRect().x, sash.x + 160);
+    EXPECT_EQ(project->SlidePane()->GetScreenPosition().x, sash.GetRight() + 1 + 160);
+    EXPECT_EQ(project->SlidePane()->GetSize().x + project->SlidePane()->GetScreenPosition().x,
+              project->GetScreenRect().GetRight() + 1);
+    const wxSize wider = project->PreviewPane()->GetPreviewWindow()->GetSize();
+    EXPECT_NEAR(wider.x * 3.0 / 4.0, wider.y, 2.0) << wider.x << "x" << wider.y;
+    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
+    EXPECT_EQ(project->SlideListPane()->GetSelectedSlide(), selected);
+    EXPECT_TRUE(TitlesFit(list));
+    wxRect window;
+    EXPECT_TRUE(PumpUntil(
+        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumnsWidened.png", window); }, 60s));
+}
+
 }  // namespace
 
 // On a screen of 1280 x 1024 (taller than 4:3, where the slide show's height leaves the left
@@ -921,60 +1025,11 @@ TEST(LectureCapture, TheLeftColumnShowsTitlesAndPreviewAndItsSashMoves)
     for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING"})
         EXPECT_EQ(printed.find(complaint), std::string::npos) << printed;
 
-    // Every title is whole in the list, and the preview's picture area is a usable 4:3.
     wxListCtrl* list = SlideList(project);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 30);
-    const auto titlesFit = [&] {
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            if (list->GetTextExtent(list->GetItemText(i)).x + 8 >
-                std::min(list->GetColumnWidth(0), list->GetClientSize().x))
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(titlesFit());
-    const wxSize preview = project->PreviewPane()->GetPreviewWindow()->GetSize();
-    EXPECT_GE(preview.x, 300);
-    EXPECT_NEAR(preview.x * 3.0 / 4.0, preview.y, 2.0) << preview.x << "x" << preview.y;
-    EXPECT_TRUE(PreviewIsLive(main, project, "LectureCaptureColumnsPreview.png"));
-    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
-    // The slide fills the slide show's area.
-    wxRect window;
-    EXPECT_TRUE(
-        PumpUntil([&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumns.png", window); }, 60s));
-
-    // The bar between the columns, dragged with the pointer, widens the left column and leaves
-    // the slide chosen as it was.
-    const int selected = project->SlideListPane()->GetSelectedSlide();
-    const int left = project->PreviewPane()->GetSize().x;
-    const wxRect sash = project->Sash()->GetScreenRect();
-    ASSERT_GE(sash.width, 4);
-    EXPECT_EQ(project->SlidePane()->GetScreenPosition().x, sash.GetRight() + 1);
-    wxUIActionSimulator pointer;
-    const wxPoint grab(sash.x + sash.width / 2, sash.y + sash.height / 2);
-    pointer.MouseMove(grab);
-    PumpEvents(200ms);
-    pointer.MouseDown();
-    PumpEvents(200ms);
-    for (int step = 1; step <= 4; ++step) {
-        pointer.MouseMove(grab + wxPoint(40 * step, 0));
-        PumpEvents(100ms);
-    }
-    pointer.MouseUp();
-    ASSERT_TRUE(PumpUntil([&] { return project->PreviewPane()->GetSize().x == left + 160; }, 10s))
-        << project->PreviewPane()->GetSize().x << " after " << left;
-    EXPECT_EQ(project->SlideListPane()->GetSize().x, left + 160);
-    EXPECT_EQ(project->Sash()->GetScreenRect().x, sash.x + 160);
-    EXPECT_EQ(project->SlidePane()->GetScreenPosition().x, sash.GetRight() + 1 + 160);
-    EXPECT_EQ(project->SlidePane()->GetSize().x + project->SlidePane()->GetScreenPosition().x,
-              project->GetScreenRect().GetRight() + 1);
-    const wxSize wider = project->PreviewPane()->GetPreviewWindow()->GetSize();
-    EXPECT_NEAR(wider.x * 3.0 / 4.0, wider.y, 2.0) << wider.x << "x" << wider.y;
-    ExpectTheHintBelowTheRowsAndA4By3SlideShow(project, list);
-    EXPECT_EQ(project->SlideListPane()->GetSelectedSlide(), selected);
-    EXPECT_TRUE(titlesFit());
-    EXPECT_TRUE(PumpUntil(
-        [&] { return SaveSlideFillingThePane(main, project, "LectureCaptureColumnsWidened.png", window); }, 60s));
+    ExpectWholeTitlesAUsablePreviewAndTheSlideFillingItsArea(main, project, list);
+    ASSERT_NO_FATAL_FAILURE(DragTheSashToWidenTheLeftColumn(main, project, list));
 
     main->Close();
     ASSERT_TRUE(PumpUntil([&] { return watch.window == nullptr; }, 30s));

@@ -10,6 +10,7 @@
 
 #include "support/DialogDriver.h"
 #include "support/ScreenCapture.h"
+#include "uikit/OpenDialogs.h"
 #include "uikit/UiWait.h"
 
 #include <gtest/gtest.h>
@@ -774,4 +775,28 @@ TEST_F(PromptWindow, WizardShowsEachPagesCaptionAndEscCancelsItFromEveryPage)
         EXPECT_EQ(titles[0], "甲页－开始");
         EXPECT_EQ(titles[1], "向导");
     }
+}
+
+// A wizard opens as every dialog of a program does, with the focus in its first page's first box,
+// and keeps it there once the window manager has made it active: a check box before the box shows
+// no focus until a key is pressed, and Enter there would not go on.
+TEST_F(PromptWindow, WizardOpensWithTheFocusInTheFirstPagesBox)
+{
+    Ui::COpenDialogs::Get();
+    CThreePageSheet sheet;
+    CFocusPage p0(100, "甲页－开始", CFocusPage::CheckBoxThenEntry);
+    CFocusPage p1(200, nullptr, CFocusPage::CheckBoxOnly);
+    CFocusPage p2(300, "丙页－完成", CFocusPage::ReadOnlyThenEntry);
+    AddPages(sheet, {&p0, &p1, &p2});
+    bool active = false, focused = false, shot = false;
+    sheet.CallAfter([&] {
+        active = PumpUntil([&] { return sheet.IsActive(); }, 10s);
+        shot = SaveFramedScreenshot(&sheet, fs::path(SUITE_BINARY_DIR) / "screenshots" / "WizardFirstFocus.png");
+        focused = HasKeyboardFocus(p0.entry);
+        sheet.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(focused);
 }

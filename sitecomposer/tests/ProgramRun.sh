@@ -30,7 +30,7 @@ case_composed() {
   local target="$work/site out"
   course "$target"
   start "$project|H" || return 1
-  key space      # clears "合申报网站一起合成", which has the focus
+  without_application_site
   key alt+n      # to the target page
   key alt+s      # 开始合成(&S): the progress page, then the finish page
   for _ in $(seq 1 60); do
@@ -99,7 +99,7 @@ case_below_a_file() {
   local target="$work/afile/sub"
   course "$target"
   start_without_locale "$program/SiteComposer" SiteComposer "$work/reason" "$project|H" || return 1
-  key space
+  without_application_site
   key alt+n
   key alt+s
   sleep 3
@@ -125,7 +125,7 @@ large_page() {
   pid=$!
   first_window SiteComposer || return 1
   if [ "$mode" = H ]; then
-    key space
+    without_application_site
     key alt+n
   fi
   key alt+s

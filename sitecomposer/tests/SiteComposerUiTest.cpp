@@ -52,6 +52,16 @@ protected:
         ASSERT_TRUE(line.Parse(project.string() + "|H"));
     }
 
+    // The course's application-website project: a copy of its course project, which names the
+    // same course.
+    fs::path ApplicationProject()
+    {
+        const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
+        fs::create_directories(dcp.parent_path());
+        fs::copy_file(project, dcp, fs::copy_options::overwrite_existing);
+        return dcp;
+    }
+
     // The wizard with the program folder's templates and settings.
     void Prepare(CCompilerWizard& wizard)
     {
@@ -198,9 +208,7 @@ TEST_F(SiteComposerUiTest, GoesThroughItsPagesToTheFinishPage)
 TEST_F(SiteComposerUiTest, AFailingApplicationWebsiteEndsTheRunOnItsFailure)
 {
     // The application-website project of the course; its composer cannot build it.
-    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
-    fs::create_directories(dcp.parent_path());
-    fs::copy_file(project, dcp);
+    const fs::path dcp = ApplicationProject();
     CDialogHook hook;
     const fs::path target = temp / "两个网站";
     CCompilerWizard wizard("合成向导", nullptr, line, kProgram, kProgram / "Projects");
@@ -371,9 +379,7 @@ TEST_F(SiteComposerUiTest, ACancelWhileTheReplacedSiteIsRemovedEndsAsTheSuccessI
 // title bar, as the X server holds it for the window manager.
 TEST_F(SiteComposerUiTest, TheSettingsPagesShowTheirCaptions)
 {
-    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
-    fs::create_directories(dcp.parent_path());
-    fs::copy_file(project, dcp);
+    const fs::path dcp = ApplicationProject();
     const struct {
         std::string argument;
         int page;
@@ -400,6 +406,59 @@ TEST_F(SiteComposerUiTest, TheSettingsPagesShowTheirCaptions)
         });
         EXPECT_EQ(wizard.DoModal(), IDCANCEL);
         EXPECT_EQ(title, run.caption);
+    }
+}
+
+// Each settings page opens with the caret in its box, the box the teacher types into, and keeps it
+// once the window manager has made the wizard active: not on the check box "合申报网站一起合成" or
+// the radio "HTML格式(&H)" before it, on which GTK draws no focus. The application-website page,
+// reached again by Back from the target page, has it there again.
+TEST_F(SiteComposerUiTest, EachSettingsPageOpensWithTheCaretInItsBox)
+{
+    const fs::path dcp = ApplicationProject();
+    const struct {
+        std::string argument;
+        int page;
+        int box;
+        bool byBack;
+        const char* shot;
+    } runs[] = {
+        {project.string() + "|H", 1, 1000, false, "sitecomposer-course-site-first-focus.png"},
+        {dcp.string(), 0, 1002, false, "sitecomposer-application-site-first-focus.png"},
+        {dcp.string(), 0, 1002, true, "sitecomposer-application-site-focus-after-back.png"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.shot);
+        ComposeCommandLine argument;
+        ASSERT_TRUE(argument.Parse(run.argument));
+        CDialogHook hook(wxID_OK);
+        CCompilerWizard wizard("合成向导", nullptr, argument, kProgram, kProgram / "Projects");
+        wxWindow* box = nullptr;
+        bool active = false, shot = false, focused = false;
+        wizard.CallAfter([&] {
+            active = PumpUntil([&] { return wizard.IsActive() && wizard.GetActiveIndex() == run.page; },
+                               std::chrono::seconds(20));
+            box = wxWindow::FindWindowById(run.box, wizard.GetActivePage()->GetWindow());
+            if (run.byBack) {
+                // The course site of the same course to link to; on the target page the teacher
+                // types into its box, then goes back.
+                dynamic_cast<wxTextCtrl*>(box)->SetValue(wxString::FromUTF8(project.string()));
+                Click(&wizard, ID_WIZNEXT);
+                EXPECT_EQ(wizard.GetActiveIndex(), 2);
+                wizard.DestDirPage().DirEdit()->SetFocus();
+                Click(&wizard, ID_WIZBACK);
+                EXPECT_EQ(wizard.GetActiveIndex(), run.page);
+            }
+            shot = Tamrovel::Test::SaveFramedScreenshot(&wizard, fs::path(SUITE_BINARY_DIR) / "screenshots" / run.shot);
+            focused = Tamrovel::Test::HasKeyboardFocus(box);
+            Click(&wizard, wxID_CANCEL);
+        });
+        EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+        EXPECT_TRUE(active);
+        EXPECT_TRUE(shot);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(focused);
+        EXPECT_TRUE(hook.messages.empty());
     }
 }
 
@@ -516,9 +575,7 @@ TEST_F(SiteComposerUiTest, AFolderOfTheTeachersOwnIsAskedAboutFirst)
 // Back, and the folder is untouched.
 TEST_F(SiteComposerUiTest, AnApplicationWebsiteRunRefusesAFolderOfSomeonesOwnOnTheTargetPage)
 {
-    const fs::path dcp = temp / "数据结构" / "申报网站" / "数据结构.dcp";
-    fs::create_directories(dcp.parent_path());
-    fs::copy_file(project, dcp);
+    const fs::path dcp = ApplicationProject();
     const fs::path target = temp / "我的文件夹";
     WriteBytes(target / "notes.txt", "notes");
     const fs::path shots = fs::path(SUITE_BINARY_DIR) / "screenshots";

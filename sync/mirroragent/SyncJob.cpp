@@ -135,7 +135,7 @@ void SyncJob::Plan()
     try {
         // A program folder without its temporary folder still works.
         File::CreateFolderPath(m_temporary);
-        m_serverList.emplace(m_temporary / "NodeList");
+        m_serverList.emplace(File::ScratchTarget(m_temporary / "NodeList"));
         // The list is made again by every run: no flush before the rename.
         File::WriteWholeFile(m_serverList->Path() / "NodeList.xml", nodeList, File::CAtomicFile::Flush::No);
         File::CreateFolderPath(m_serverList->Path() / "res");

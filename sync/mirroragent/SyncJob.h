@@ -1,8 +1,8 @@
 #pragma once
 // MirrorAgent's job: compares the local package's node tree with the server's and queues one
 // NodeTask per node of the source tree, parents first. Direction 0 uploads, any other downloads.
-// The server's node list goes into a temporary folder of its own under the temporary folder (made
-// when missing) for each run, removed when the job ends, so two agents at once never read each
+// The server's node list goes into a temporary folder of its own (the user's alone) under the
+// temporary folder (made when missing) for each run, removed when the job ends, so two agents at once never read each
 // other's list. Planning first clears what killed runs left there and in the package, folds into
 // the package's node list what a run that was killed or cut by a crash recorded in its log
 // (NodeList.log), and reads the package's transfer record (Progress.txt), which the tasks keep up

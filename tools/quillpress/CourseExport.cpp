@@ -42,7 +42,7 @@ bool ExportCourse(const fs::path& projectFile, const fs::path& target, const Exp
         error = failed.what();
         return false;
     }
-    const File::CTemporaryFolder work(File::SystemTempTarget("quillpress-page"), std::nothrow);
+    const File::CTemporaryFolder work(File::ScratchTargetFor("quillpress-page"), std::nothrow);
     if (!work.IsValid()) {
         error = "无法创建临时文件夹，无法导出 Word 文件。";
         return false;

@@ -11,7 +11,7 @@ namespace Tamrovel::Quillpress {
 bool ConvertHtmlToWord(const fs::path& html, const fs::path& target, const std::string& officeProgram,
                        std::chrono::seconds limit, std::string& error)
 {
-    const File::CTemporaryFolder work(File::SystemTempTarget("quillpress"), std::nothrow);
+    const File::CTemporaryFolder work(File::ScratchTargetFor("quillpress"), std::nothrow);
     OfficeConvertJob job(html, "doc:MS Word 97", work.IsValid() ? work.Path() : fs::path());
     // The HTML is read as a text document (not a web page, which has no Word filter).
     job.InFilter = "HTML (StarWriter)";

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/simplebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -94,6 +97,25 @@ TEST(OpenDialogsUiTest, ADialogShowsAtItsSizersSizeCentredOverItsParent)
     }
 }
 
+namespace {
+
+// Where the keyboard focus is once the dialog shows on the screen and has settled.
+wxWindow* FocusOnceShown(wxDialog& dialog)
+{
+    wxWindow* focus = nullptr;
+    dialog.CallAfter([&] {
+        Tamrovel::Test::PumpUntil([&] { return dialog.IsShownOnScreen() && wxWindow::FindFocus(); },
+                                  std::chrono::seconds(10));
+        Tamrovel::Test::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        focus = wxWindow::FindFocus();
+        dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+    return focus;
+}
+
+}  // namespace
+
 // A dialog opens with the keyboard in its first control that takes typing, not on its default
 // button, so that what the user types first lands in the first box; a dialog that put the focus
 // somewhere itself keeps it there.
@@ -112,16 +134,41 @@ TEST(OpenDialogsUiTest, ADialogOpensWithTheFocusInItsFirstBoxUnlessItChoseAnothe
         dialog.SetSizerAndFit(column);
         if (chosen)
             second->SetFocus();
-        wxWindow* focus = nullptr;
-        dialog.CallAfter([&] {
-            Tamrovel::Test::PumpUntil([&] { return dialog.IsShownOnScreen() && wxWindow::FindFocus(); },
-                                      std::chrono::seconds(10));
-            Tamrovel::Test::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-            focus = wxWindow::FindFocus();
-            dialog.EndModal(wxID_CANCEL);
-        });
-        dialog.ShowModal();
+        wxWindow* focus = FocusOnceShown(dialog);
         SCOPED_TRACE(chosen);
         EXPECT_EQ(focus, chosen ? second : first);
+    }
+}
+
+// A book of pages without tabs, as a wizard holds its pages, is no box of its own: the dialog opens
+// in the first box of the page shown, past the check box before it and not in a hidden page's box,
+// or in the first box after the book when the page shown has none.
+TEST(OpenDialogsUiTest, ADialogOpensInTheFirstBoxOfTheShownPageOfItsBook)
+{
+    COpenDialogs::Get();
+    for (const bool pageHasBox : {true, false}) {
+        SCOPED_TRACE(pageHasBox ? "the page shown has a box" : "the page shown has none");
+        wxDialog dialog(nullptr, wxID_ANY, "book");
+        auto* book = new wxSimplebook(&dialog);
+        auto* hidden = new wxPanel(book);
+        auto* hiddenColumn = new wxBoxSizer(wxVERTICAL);
+        hiddenColumn->Add(new wxTextCtrl(hidden, wxID_ANY), 0, wxEXPAND);
+        hidden->SetSizer(hiddenColumn);
+        auto* shown = new wxPanel(book);
+        auto* shownColumn = new wxBoxSizer(wxVERTICAL);
+        shownColumn->Add(new wxCheckBox(shown, wxID_ANY, wxString::FromUTF8("合申报网站一起合成")));
+        wxTextCtrl* pageBox = pageHasBox ? new wxTextCtrl(shown, wxID_ANY) : nullptr;
+        if (pageBox)
+            shownColumn->Add(pageBox, 0, wxEXPAND);
+        shown->SetSizer(shownColumn);
+        book->AddPage(hidden, wxString());
+        book->AddPage(shown, wxString(), true);
+        auto* after = new wxTextCtrl(&dialog, wxID_ANY);
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(book, 1, wxEXPAND | wxALL, 8);
+        column->Add(after, 0, wxEXPAND | wxALL, 8);
+        column->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+        dialog.SetSizerAndFit(column);
+        EXPECT_EQ(FocusOnceShown(dialog), pageHasBox ? static_cast<wxWindow*>(pageBox) : after);
     }
 }

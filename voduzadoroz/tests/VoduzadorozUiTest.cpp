@@ -134,6 +134,143 @@ protected:
         return *app;
     }
 
+    // Menu 128 and tool bar 128 of the application website.
+    static void ExpectTheApplicationSitesMenusAndTools(CMainFrame& frame)
+    {
+        wxMenuBar* menus = frame.GetMenuBar();
+        ASSERT_EQ(menus->GetMenuCount(), 5u);
+        EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_EXPORT_WORD), nullptr);
+        EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE), nullptr);
+        const int absent[] = {CBookTreeView::ID_ADD_NODES, CBookTreeView::ID_DELETE_NODE, CMainFrame::ID_COMPOSE_HTML,
+                              CBookTreeView::ID_MOVE_UP, CBookTreeView::ID_CREATE_NODE_FILE};
+        for (int id : absent)
+            EXPECT_EQ(menus->FindItem(id), nullptr) << id;
+        EXPECT_EQ(menus->FindItem(CMainFrame::ID_APP_ABOUT)->GetItemLabel().utf8_string(), "关于申报网站开发工具(&A)...");
+        wxToolBar* tools = frame.GetToolBar();
+        ASSERT_EQ(tools->GetToolsCount(), 6u);
+        EXPECT_EQ(tools->GetToolByPos(5)->GetLabel().utf8_string(), "自定义名称");
+        EXPECT_EQ(tools->GetToolByPos(2)->GetKind(), wxITEM_NORMAL);
+    }
+
+    // The wizard without the initial-sections page, each page's caption in the title bar, makes
+    // the course at project and opens it.
+    void MakeTheCourseWithTheWizard(CMainFrame& frame, const fs::path& project)
+    {
+        std::string summary;
+        std::vector<std::string> captions;
+        const auto caption = [&captions](wxWindow* wizard) { captions.push_back(Tamrovel::Test::TitleOnScreen(wizard)); };
+        auto hook = std::make_unique<Tamrovel::Test::CDialogHook>(wxID_OK, [&](wxDialog* dialog) {
+            auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
+            if (!wizard)
+                return static_cast<int>(wxID_CANCEL);
+            wizard->CallAfter([&, wizard] {
+                Tamrovel::Test::PumpUntil([wizard] { return wizard->IsShown(); }, std::chrono::seconds(10));
+                caption(wizard);
+                Type(wizard, CGetCourseInfoPropertyPage::IDC_FIND, "大学");
+                Type(wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret1");
+                Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+                ASSERT_EQ(wizard->GetActiveIndex(), 1);
+                caption(wizard);
+                EXPECT_EQ(TextOf(wizard->FolderPage().GetWindow(), CSelectCourseFolderPropertyPage::IDC_FOLDER),
+                          (kit.ProjectsFolder() / "大学物理" / "申报网站").string());
+                Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+                ASSERT_EQ(wizard->GetActiveIndex(), 2);
+                caption(wizard);
+                Tamrovel::Test::Click(wizard, ID_WIZNEXT);
+                ASSERT_EQ(wizard->GetActiveIndex(), 3);
+                caption(wizard);
+                summary = wizard->SummaryPage().GetSummary();
+                Tamrovel::Test::Click(wizard, ID_WIZFINISH);
+            });
+            return static_cast<int>(wxID_NONE);
+        });
+        frame.RunCommand(CMainFrame::ID_NEW_COURSE);
+        ASSERT_TRUE(App().IsCourseOpen()) << (hook->messages.empty() ? "" : hook->messages.back().text);
+        hook.reset();
+        EXPECT_EQ(captions, (std::vector<std::string>{"新建课程向导－选择课程", "新建课程向导－设置课程目录",
+                                                      "新建课程向导－选择课程模板", "新建课程向导－显示用户选择"}));
+        EXPECT_EQ(App().GetCourse()->GetProjectPath(), project);
+        EXPECT_EQ(summary, "课 程 名：大学物理\r\n教 师 名：王老师\r\n工 程 名：大学物理\r\n路    径：" +
+                               (kit.ProjectsFolder() / "大学物理" / "申报网站").string() + "\r\n\r\n模    板：精品课程");
+        EXPECT_EQ(frame.GetTitle().utf8_string(), "大学物理 - 砚湖课程开发系统2006申报网站开发工具");
+        Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
+        // The recent entry is written once the course shows.
+        EXPECT_EQ(Tamrovel::CIniFile(kit.AppInfo().GetUserIniPath()).GetIniValue("VoduzadorozRecentProject", "Recent0"),
+                  project.string());
+        EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
+    }
+
+    // Dialog 368: the second lead teacher gets a title of the teacher's own; Enter in its box
+    // presses 确定. The database, the titles file and the tree take the title.
+    void GiveTheSecondTeacherATitleOfTheirOwn(CMainFrame& frame)
+    {
+        bool shot = false;
+        bool introEnabled = false;
+        bool closedByEnter = false;
+        Tamrovel::Test::CDialogHook titles(wxID_OK, [&](wxDialog* dialog) {
+            auto* titleDialog = dynamic_cast<CSelfDefineTitleDlg*>(dialog);
+            if (!titleDialog)
+                return static_cast<int>(wxID_CANCEL);
+            titleDialog->CallAfter([&, titleDialog] {
+                introEnabled = titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_INTRO)->IsEnabled();
+                Type(titleDialog, CSelfDefineTitleDlgLogic::IDC_TEACHER2, "李副教授");
+                Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsShownOnScreen(); },
+                                          std::chrono::milliseconds(5000));
+                Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
+                shot = ScreenShot(titleDialog, kShots / "voduzadoroz-dialog368.png");
+                Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsActive(); }, std::chrono::seconds(10));
+                titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_TEACHER2)->SetFocus();
+                wxUIActionSimulator keys;
+                keys.Char(WXK_RETURN);
+                closedByEnter = Tamrovel::Test::PumpUntil([titleDialog] { return !titleDialog->IsShown(); },
+                                                          std::chrono::seconds(5));
+                if (!closedByEnter)
+                    Tamrovel::Test::Click(titleDialog, wxID_OK);
+            });
+            return static_cast<int>(wxID_NONE);
+        });
+        frame.RunCommand(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE);
+        EXPECT_TRUE(shot);
+        EXPECT_TRUE(introEnabled);
+        EXPECT_TRUE(closedByEnter);
+        const fs::path titleFile = App().GetCourse()->GetDataFolder() / SelfDefineTitleFileName;
+        const int second = GetSelfDefineTitleId(titleFile, "主讲教师二");
+        EXPECT_EQ(App().GetCourse()->GetDatabase().GetNode(second).Title, "李副教授");
+        EXPECT_EQ(GetSelfDefineTitle(titleFile, "主讲教师二"), "李副教授");
+        CBookTreeLogic& tree = frame.GetBookTreeView()->GetLogic();
+        EXPECT_EQ(tree.GetText(tree.FindItemById(second)), "李副教授");
+    }
+
+    // 合成: the course check, then SiteComposer with the project path alone. 导出Word文件: the
+    // document proposed in the course folder, Quillpress given the project and it.
+    void ComposeAndExportWordWithTheProject(CMainFrame& frame, const fs::path& project)
+    {
+        frame.RunCommand(CMainFrame::ID_COMPOSE);
+        EXPECT_EQ(Lines(kit.ProgramFolder() / "SiteComposer.txt"), (std::vector<std::string>{project.string()}));
+
+        Tamrovel::Test::CDialogHook save(wxID_OK);
+        fs::path proposed;
+        windows.m_chooseWordFile = [&proposed](wxWindow*, const fs::path& file, fs::path& chosen) {
+            proposed = chosen = file;
+            return true;
+        };
+        frame.RunCommand(CVoduzadorozWindows::ID_EXPORT_WORD);
+        EXPECT_EQ(Lines(kit.ProgramFolder() / "Quillpress.txt"),
+                  (std::vector<std::string>{project.string(), (project.parent_path() / "大学物理.doc").string()}));
+        EXPECT_EQ(proposed, project.parent_path() / "大学物理.doc");
+        ASSERT_FALSE(save.messages.empty());
+        EXPECT_EQ(save.messages.back().text, "课程已导出至" + (project.parent_path() / "大学物理.doc").string());
+    }
+
+    // The editor offers no in-site link button.
+    static void ExpectTheEditorWithoutAnInSiteLinkButton(CMainFrame& frame)
+    {
+        auto* editor = dynamic_cast<CHostedView<CEditorView>*>(frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSITE_LINK), nullptr);
+        EXPECT_NE(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSERT_PICTURE), nullptr);
+    }
+
     CSessionKit kit;
     CVoduzadorozWindows windows;
     std::unique_ptr<CCourseStudioApp> app;
@@ -156,128 +293,12 @@ TEST_F(VoduzadorozUiTest, ANewCourseACustomTitleAndCompose)
     ASSERT_TRUE(App().InitInstance({"-nologo"}));
     CMainFrame& frame = *App().GetMainFrame();
     EXPECT_EQ(frame.GetTitle().utf8_string(), "砚湖课程开发系统2006申报网站开发工具");
-
-    // Menu 128 and tool bar 128 of the application website.
-    wxMenuBar* menus = frame.GetMenuBar();
-    ASSERT_EQ(menus->GetMenuCount(), 5u);
-    EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_EXPORT_WORD), nullptr);
-    EXPECT_NE(menus->FindItem(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE), nullptr);
-    const int absent[] = {CBookTreeView::ID_ADD_NODES, CBookTreeView::ID_DELETE_NODE, CMainFrame::ID_COMPOSE_HTML,
-                          CBookTreeView::ID_MOVE_UP, CBookTreeView::ID_CREATE_NODE_FILE};
-    for (int id : absent)
-        EXPECT_EQ(menus->FindItem(id), nullptr) << id;
-    EXPECT_EQ(menus->FindItem(CMainFrame::ID_APP_ABOUT)->GetItemLabel().utf8_string(), "关于申报网站开发工具(&A)...");
-    wxToolBar* tools = frame.GetToolBar();
-    ASSERT_EQ(tools->GetToolsCount(), 6u);
-    EXPECT_EQ(tools->GetToolByPos(5)->GetLabel().utf8_string(), "自定义名称");
-    EXPECT_EQ(tools->GetToolByPos(2)->GetKind(), wxITEM_NORMAL);
-
-    // The wizard without the initial-sections page, each page's caption in the title bar.
-    std::string summary;
-    std::vector<std::string> captions;
-    const auto caption = [&captions](wxWindow* wizard) { captions.push_back(Tamrovel::Test::TitleOnScreen(wizard)); };
-    auto hook = std::make_unique<Tamrovel::Test::CDialogHook>(wxID_OK, [&](wxDialog* dialog) {
-        auto* wizard = dynamic_cast<CCreateProjectWizard*>(dialog);
-        if (!wizard)
-            return static_cast<int>(wxID_CANCEL);
-        wizard->CallAfter([&, wizard] {
-            Tamrovel::Test::PumpUntil([wizard] { return wizard->IsShown(); }, std::chrono::seconds(10));
-            caption(wizard);
-            Type(wizard, CGetCourseInfoPropertyPage::IDC_FIND, "大学");
-            Type(wizard, CGetCourseInfoPropertyPage::IDC_PASSWORD, "secret1");
-            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
-            ASSERT_EQ(wizard->GetActiveIndex(), 1);
-            caption(wizard);
-            EXPECT_EQ(TextOf(wizard->FolderPage().GetWindow(), CSelectCourseFolderPropertyPage::IDC_FOLDER),
-                      (kit.ProjectsFolder() / "大学物理" / "申报网站").string());
-            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
-            ASSERT_EQ(wizard->GetActiveIndex(), 2);
-            caption(wizard);
-            Tamrovel::Test::Click(wizard, ID_WIZNEXT);
-            ASSERT_EQ(wizard->GetActiveIndex(), 3);
-            caption(wizard);
-            summary = wizard->SummaryPage().GetSummary();
-            Tamrovel::Test::Click(wizard, ID_WIZFINISH);
-        });
-        return static_cast<int>(wxID_NONE);
-    });
-    frame.RunCommand(CMainFrame::ID_NEW_COURSE);
-    ASSERT_TRUE(App().IsCourseOpen()) << (hook->messages.empty() ? "" : hook->messages.back().text);
-    hook.reset();
-    EXPECT_EQ(captions, (std::vector<std::string>{"新建课程向导－选择课程", "新建课程向导－设置课程目录",
-                                                  "新建课程向导－选择课程模板", "新建课程向导－显示用户选择"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheApplicationSitesMenusAndTools(frame));
     const fs::path project = kit.ProjectsFolder() / "大学物理" / "申报网站" / "大学物理.dcp";
-    EXPECT_EQ(App().GetCourse()->GetProjectPath(), project);
-    EXPECT_EQ(summary, "课 程 名：大学物理\r\n教 师 名：王老师\r\n工 程 名：大学物理\r\n路    径：" +
-                           (kit.ProjectsFolder() / "大学物理" / "申报网站").string() + "\r\n\r\n模    板：精品课程");
-    EXPECT_EQ(frame.GetTitle().utf8_string(), "大学物理 - 砚湖课程开发系统2006申报网站开发工具");
-    Tamrovel::Test::PumpEvents(std::chrono::milliseconds(300));
-    // The recent entry is written once the course shows.
-    EXPECT_EQ(Tamrovel::CIniFile(kit.AppInfo().GetUserIniPath()).GetIniValue("VoduzadorozRecentProject", "Recent0"),
-              project.string());
-    EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(&frame, kShots / "voduzadoroz-main.png"));
-
-    // Dialog 368: the second lead teacher gets a title of the teacher's own; Enter in its box
-    // presses 确定.
-    bool shot = false;
-    bool introEnabled = false;
-    bool closedByEnter = false;
-    Tamrovel::Test::CDialogHook titles(wxID_OK, [&](wxDialog* dialog) {
-        auto* titleDialog = dynamic_cast<CSelfDefineTitleDlg*>(dialog);
-        if (!titleDialog)
-            return static_cast<int>(wxID_CANCEL);
-        titleDialog->CallAfter([&, titleDialog] {
-            introEnabled = titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_INTRO)->IsEnabled();
-            Type(titleDialog, CSelfDefineTitleDlgLogic::IDC_TEACHER2, "李副教授");
-            Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsShownOnScreen(); },
-                                      std::chrono::milliseconds(5000));
-            Tamrovel::Test::PumpEvents(std::chrono::milliseconds(500));
-            shot = ScreenShot(titleDialog, kShots / "voduzadoroz-dialog368.png");
-            Tamrovel::Test::PumpUntil([titleDialog] { return titleDialog->IsActive(); }, std::chrono::seconds(10));
-            titleDialog->Edit(CSelfDefineTitleDlgLogic::IDC_TEACHER2)->SetFocus();
-            wxUIActionSimulator keys;
-            keys.Char(WXK_RETURN);
-            closedByEnter = Tamrovel::Test::PumpUntil([titleDialog] { return !titleDialog->IsShown(); },
-                                                      std::chrono::seconds(5));
-            if (!closedByEnter)
-                Tamrovel::Test::Click(titleDialog, wxID_OK);
-        });
-        return static_cast<int>(wxID_NONE);
-    });
-    frame.RunCommand(CVoduzadorozWindows::ID_SET_SELF_DEFINE_TITLE);
-    EXPECT_TRUE(shot);
-    EXPECT_TRUE(introEnabled);
-    EXPECT_TRUE(closedByEnter);
-    const fs::path titleFile = App().GetCourse()->GetDataFolder() / SelfDefineTitleFileName;
-    const int second = GetSelfDefineTitleId(titleFile, "主讲教师二");
-    EXPECT_EQ(App().GetCourse()->GetDatabase().GetNode(second).Title, "李副教授");
-    EXPECT_EQ(GetSelfDefineTitle(titleFile, "主讲教师二"), "李副教授");
-    CBookTreeLogic& tree = frame.GetBookTreeView()->GetLogic();
-    EXPECT_EQ(tree.GetText(tree.FindItemById(second)), "李副教授");
-
-    // 合成: the course check, then SiteComposer with the project path alone.
-    frame.RunCommand(CMainFrame::ID_COMPOSE);
-    EXPECT_EQ(Lines(kit.ProgramFolder() / "SiteComposer.txt"), (std::vector<std::string>{project.string()}));
-
-    // 导出Word文件: the document proposed in the course folder, Quillpress given the project and it.
-    Tamrovel::Test::CDialogHook save(wxID_OK);
-    fs::path proposed;
-    windows.m_chooseWordFile = [&proposed](wxWindow*, const fs::path& file, fs::path& chosen) {
-        proposed = chosen = file;
-        return true;
-    };
-    frame.RunCommand(CVoduzadorozWindows::ID_EXPORT_WORD);
-    EXPECT_EQ(Lines(kit.ProgramFolder() / "Quillpress.txt"),
-              (std::vector<std::string>{project.string(), (project.parent_path() / "大学物理.doc").string()}));
-    EXPECT_EQ(proposed, project.parent_path() / "大学物理.doc");
-    ASSERT_FALSE(save.messages.empty());
-    EXPECT_EQ(save.messages.back().text, "课程已导出至" + (project.parent_path() / "大学物理.doc").string());
-
-    // The editor offers no in-site link button.
-    auto* editor = dynamic_cast<CHostedView<CEditorView>*>(frame.Splitter().GetView(frame.GetViewIndex(ViewEditor)));
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSITE_LINK), nullptr);
-    EXPECT_NE(editor->Inner().GetToolBar(1)->FindById(CEditorView::ID_INSERT_PICTURE), nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeTheCourseWithTheWizard(frame, project));
+    ASSERT_NO_FATAL_FAILURE(GiveTheSecondTeacherATitleOfTheirOwn(frame));
+    ASSERT_NO_FATAL_FAILURE(ComposeAndExportWordWithTheProject(frame, project));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheEditorWithoutAnInSiteLinkButton(frame));
 }
 
 // The editor alone in a frame of its own, for the editor's commands.

@@ -5,6 +5,7 @@
 #include "sync/mirroragent/windows/SyncDlg.h"
 
 #include "coursestore/AppInfo.h"
+#include "foundation/AtomicFile.h"
 #include "uikit/ProgramMain.h"
 #include "uikit/ProgramWindows.h"
 #include "uikit/WxLocale.h"
@@ -49,8 +50,8 @@ public:
         if (!m_commandLine)
             return 1;
         const CAppInfo& settings = CAppInfo::GetInstance();
-        Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, settings.GetSchoolName(), settings.GetScratchFolder(),
-                                        settings.GetAppFolder() / "Port.txt");
+        Tamrovel::Sync::CSyncDlg dialog(nullptr, *m_commandLine, settings.GetSchoolName(),
+                                        Tamrovel::File::GetScratchFolder(), settings.GetAppFolder() / "Port.txt");
         SetTopWindow(&dialog);
         dialog.CallAfter([&dialog] { dialog.Connect(); });
         dialog.ShowModal();

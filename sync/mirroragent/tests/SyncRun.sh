@@ -44,12 +44,13 @@ first_line() {
 
 # agent_folder: a program folder of its own for MirrorAgent in $work/program (its Port.txt concerns
 # this test only), laid out as the build lays out its own, and a user of its own, whose cache holds
-# MirrorAgent's scratch folder ($scratch).
+# MirrorAgent's scratch folder ($scratch): no TMPDIR, which would take its place.
 agent_folder() {
   mkdir -p "$work/program"
   ln "$program/MirrorAgent" "$work/program/MirrorAgent" 2>/dev/null || cp "$program/MirrorAgent" "$work/program/"
   ln -s "$program/MirrorAgentRes" "$work/program/MirrorAgentRes"
   own_user "$work/user"
+  unset TMPDIR
   scratch="$XDG_CACHE_HOME/yanhu/Temporary"
 }
 

@@ -6,6 +6,7 @@
 #include "TemplatePages.h"
 
 #include "desktop/ChildProcess.h"
+#include "foundation/CurlLibrary.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Text.h"
 #include "foundation/tests/support/CourseServer.h"
@@ -14,6 +15,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -253,6 +255,36 @@ TEST_F(WebFetchTest, FailuresLeaveNothingBehind)
     }
     EXPECT_EQ(ReadFile(templates / "old" / "kept.txt"), "kept");
     EXPECT_EQ(RunWebFetch("no comma"), 1);
+}
+
+// On a system whose libcurl cannot be loaded (the loader finds a broken file, or a library without
+// libcurl's functions, under that name first) the download fails in the suite's words, without the
+// loader's English, and leaves the template as it was.
+TEST_F(WebFetchTest, AnUnloadableHttpLibraryFailsTheDownloadInChinese)
+{
+    Dl_info archiveLibrary{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::archive_version_number), &archiveLibrary), 0);
+    const fs::path templates = folder.Path() / "Templates";
+    WriteFile(templates / "简约蓝" / "kept.txt", "kept");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"an empty file", ""},
+        {"another library", ReadFile(archiveLibrary.dli_fname)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path libraries = folder.Path() / "lib";
+        WriteFile(libraries / Tamrovel::Net::kCurlLibraryName, c.bytes);
+        const std::vector<std::string> broken = {"/usr/bin/env", "LD_LIBRARY_PATH=" + libraries.string()};
+        std::string output;
+        EXPECT_EQ(RunWebFetch(TemplateUrl("简约蓝") + "," + (templates / "简约蓝").string(), &output, broken), 1);
+        EXPECT_NE(output.find("WebFetch: 下载失败：无法载入网络通讯库libcurl.so.4，"), std::string::npos) << output;
+        for (const char* english : {"cannot", "short", "symbol", "ELF"})
+            EXPECT_EQ(output.find(english), std::string::npos) << output;
+        EXPECT_EQ(Listing(templates), (std::set<std::string>{"简约蓝", "简约蓝/kept.txt"}));
+    }
 }
 
 TEST(TemplateArchiveTest, EntryNamesStayInsideTheTarget)
