@@ -3,6 +3,7 @@
 // the folder dialog, then the question the import asks: 否 leaves the page and its picture as they
 // were; 是 copies the export over the section's folder, the picture staying beside the new page.
 // 导出 of a section with a link in it tells its end once, under the export's own box title.
+#include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestore/tests/support/TempCourse.h"
@@ -178,17 +179,7 @@ TEST_F(SectionImportUiTest, AnExportThatLeftALinkOutTellsItsEndOnceUnderItsOwnTi
         PumpUntil([&] { return tree->GetSelectedNode() && tree->GetSelectedNode()->GetId() == kPageSection; }, 5s));
     const fs::path exported = kit.Project().parent_path().parent_path() / "课程简介的导出";
     bool underExportBox = false;
-    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) {
-        auto* chooser = dynamic_cast<Tamrovel::Dialog::MFC::CSelectFolderDlg*>(dialog);
-        if (!chooser)
-            return int(wxID_NONE);
-        chooser->CallAfter([chooser, exported] {
-            static_cast<wxTextCtrl*>(chooser->FindWindow(Tamrovel::Dialog::MFC::CSelectFolderDlg::IDC_PATH))
-                ->ChangeValue(wxString::FromUTF8(exported.string()));
-            Click(chooser, wxID_OK);
-        });
-        return int(wxID_NONE);
-    });
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) { return StudioSteps::ChooseFolder(dialog, exported); });
     hook.onMessage = [&] {
         if (wxDialog* box = ShownJobBox("导出栏目"); box && !underExportBox) {
             underExportBox = true;
