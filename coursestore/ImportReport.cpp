@@ -4,24 +4,26 @@
 
 namespace {
 
-std::string FormatSkipped(const std::vector<SkippedImport>& skipped, const char* what)
+std::string EntryLines(const std::vector<SkippedImport>& skipped)
 {
-    std::string text = "以下" + std::to_string(skipped.size()) + "项未能" + what + "，其余内容已" + what + "：";
+    std::string lines;
     for (const auto& entry : skipped)
-        text += "\n" + entry.path + "：" + entry.reason;
-    return text;
+        lines += "\n" + entry.path + "：" + entry.reason;
+    return lines;
 }
 
 }  // namespace
 
 std::string FormatSkippedImports(const std::vector<SkippedImport>& skipped)
 {
-    return FormatSkipped(skipped, "导入");
+    return "以下" + std::to_string(skipped.size()) + "项未能导入，其余内容已导入：" + EntryLines(skipped);
 }
 
-std::string FormatSkippedExports(const std::vector<SkippedImport>& skipped)
+std::string FormatSkippedExports(const std::vector<SkippedImport>& skipped, const std::string& title,
+                                 const std::string& folder)
 {
-    return FormatSkipped(skipped, "导出");
+    return "\"" + title + "\"及其所有子栏目已导出至" + folder + "，但以下" + std::to_string(skipped.size()) +
+           "项未能导出：" + EntryLines(skipped);
 }
 
 std::string WhyNotAdded(const std::string& title, const std::string& failure)

@@ -12,8 +12,10 @@ struct SkippedImport {
 
 // "以下N项未能导入，其余内容已导入：" and one line "path：reason" per entry.
 std::string FormatSkippedImports(const std::vector<SkippedImport>& skipped);
-// The same for what an export left out: "以下N项未能导出，其余内容已导出：".
-std::string FormatSkippedExports(const std::vector<SkippedImport>& skipped);
+// The end of an export that left entries out, in one text: "\"title\"及其所有子栏目已导出至folder，
+// 但以下N项未能导出：" and the entries' lines.
+std::string FormatSkippedExports(const std::vector<SkippedImport>& skipped, const std::string& title,
+                                 const std::string& folder);
 // Why a section titled so could not be added: the characters that cannot be stored when there
 // are any, else the failure's own text.
 std::string WhyNotAdded(const std::string& title, const std::string& failure);

@@ -12,7 +12,6 @@
 #include "foundation/StringUtil.h"
 
 #include <optional>
-#include <strings.h>
 
 namespace fs = std::filesystem;
 using Tamrovel::CRunException;
@@ -43,19 +42,12 @@ std::string WhyNotExported(int id, int type, const std::string& path)
         return "地址 " + path + " 可能运行脚本或打开读者的文件，没有导出";
     if (type == NodeContentLink && path.find("://") != std::string::npos)
         return {};
-    try {
-        Tamrovel::CheckRelativePath(path);
-    } catch (const CRunException& error) {
-        // The refusal is a sentence of its own; the export's words follow it.
-        std::string why = error.Message();
-        if (why.ends_with("。"))
-            why.resize(why.size() - std::string_view("。").size());
-        return why + "，没有导出";
-    }
+    if (const std::string refusal = Tamrovel::RelativePathRefusal(path); !refusal.empty())
+        return refusal + "，没有导出";
     if (type == NodeContentLink || type == NodeContentInSiteLink)
         return {};
     const auto [folder, file] = SplitStoredPath(path);
-    if (file.empty() || strcasecmp(folder.c_str(), ("N" + std::to_string(id)).c_str()) != 0)
+    if (file.empty() || !Tamrovel::EqualsNoCase(folder, "N" + std::to_string(id)))
         return "文件 " + path + " 不在栏目自己的文件夹中，没有导出";
     return {};
 }
@@ -81,8 +73,11 @@ bool CNodeTransferTask::Execute(bool bExport, CNodeFile& section, const fs::path
                     Import();
                 if (m_skipped.empty())
                     return true;
-                // An export that left things out is still whole for the rest and stays.
-                const std::string note = m_bExport ? FormatSkippedExports(m_skipped) : FormatSkippedImports(m_skipped);
+                // An export that left things out is still whole for the rest and stays; its end is
+                // told here in one box, where it went and what it lacks.
+                const std::string note = m_bExport
+                                             ? FormatSkippedExports(m_skipped, m_pSection->GetTitle(), m_folder.string())
+                                             : FormatSkippedImports(m_skipped);
                 if (prompt)
                     prompt->ShowMessage(note, "提示", Tamrovel::MessageIcon::Warning);
                 if (m_bExport)

@@ -2,7 +2,7 @@
 // Section export and import: a section with all its descendants goes into a folder (NodeInfo.tni
 // and one resource folder per section, named by its line) and comes back below a section of the
 // same or another course. Runs as a worker task under the callback (the thread status box
-// "导入目录" in both directions). The worker uses the course database while the calling thread
+// "导出栏目" or "导入目录"). The worker uses the course database while the calling thread
 // only dispatches its events.
 
 #include "coursestore/ImportReport.h"
@@ -25,7 +25,8 @@ public:
     // at the end every line left out, and every file the index names that the export lacks, is
     // shown ("提示") and the result is false. An export leaves out links and content stored
     // outside the section's folder (or an address no course may carry), writing such a section as
-    // one without content; what it left out is shown ("提示") and the export stays, done.
+    // one without content; where it went and what it left out is shown in one box ("提示") and the
+    // export stays, done: the caller tells the end of an export only when nothing was left out.
     bool Execute(bool bExport, CNodeFile& section, const std::filesystem::path& folder,
                  Tamrovel::Win32::MFC::CThreadCallBackBasic* callBack);
     // An import into the teacher section fills the existing sections of the same titles (level by

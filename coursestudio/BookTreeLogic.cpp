@@ -889,6 +889,9 @@ void CBookTreeLogic::ExportImportNode(int selected, bool bExport)
             std::filesystem::remove_all(folder, error);
             return;
         }
+        // An export that left items out has told its end with them.
+        if (!task.GetSkipped().empty())
+            return;
         m_ui.ShowMessage(Tamrovel::FormatText("\"%s\"及其所有子栏目已成功导出至%s", node->GetTitle().c_str(),
                                               folder.string().c_str()),
                          kPrompt, Tamrovel::MessageIcon::Information);

@@ -8,6 +8,7 @@
 #include "foundation/UrlEncoding.h"
 #include "coursestore/FileUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -239,7 +240,7 @@ void CResourceGathering::GatherResources(std::string& content, const PageAddress
         content = ReplaceAll(content, addresses.pageUrl + "#", "#");
 }
 
-bool CResourceGathering::ClearUnusedResources(std::string_view content) const
+bool CResourceGathering::ClearUnusedResources(std::string_view content, std::vector<std::string>* linksLeft) const
 {
     // Only a "res" folder of the course's own is cleared: the files of one elsewhere are someone else's.
     if (!ResFolderRefusal().empty())
@@ -253,17 +254,25 @@ bool CResourceGathering::ClearUnusedResources(std::string_view content) const
         if (ec)
             return false;
         std::error_code kindError;
-        if (!it->is_regular_file(kindError) || it->is_symlink(kindError))
+        const bool link = it->is_symlink(kindError);
+        if (!link && !it->is_regular_file(kindError))
             continue;
         const std::string name = it->path().filename().string();
         const std::string inAttribute = AttributeText(name);
         const bool used = MentionsFileName(content, name) || MentionsFileName(content, inAttribute) ||
                           MentionsFileName(decoded, name) || MentionsFileName(decoded, inAttribute);
-        if (!used) {
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
+        if (used)
+            continue;
+        if (link) {
+            if (linksLeft)
+                linksLeft->push_back(name);
+            continue;
         }
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
     }
+    if (linksLeft)
+        std::sort(linksLeft->begin(), linksLeft->end());
     return true;
 }
 

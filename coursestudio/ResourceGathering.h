@@ -74,9 +74,10 @@ public:
     void GatherResources(std::string& content, const PageAddresses& addresses, std::vector<ResourceCopy>& list) const;
 
     // Deletes the files directly in "res" whose names the content mentions neither as written nor
-    // percent-escaped; sub-folders and links are never touched. False when the folder cannot be
-    // read, or lies outside the section folders' folder or behind a link.
-    bool ClearUnusedResources(std::string_view content) const;
+    // percent-escaped; sub-folders and links are never touched, and the names of the links it
+    // would have deleted go to linksLeft, in name order. False when the folder cannot be read, or
+    // lies outside the section folders' folder or behind a link.
+    bool ClearUnusedResources(std::string_view content, std::vector<std::string>* linksLeft = nullptr) const;
 
 private:
     std::string LinkAddress(const std::string& resolved) const;

@@ -161,14 +161,21 @@ std::string ToStoredPath(const fs::path& path)
     return stored;
 }
 
-std::string ResolveRelativePath(std::string_view relative)
+namespace {
+
+// ResolveRelativePath's work: the resolved path, or nothing with the reason in refusal.
+std::optional<std::string> Resolve(std::string_view relative, std::string& refusal)
 {
-    if (relative.find('\0') != std::string_view::npos)
-        throw CRunException("路径“" + Printable(relative) + "”含有空字符，已拒绝。");
+    if (relative.find('\0') != std::string_view::npos) {
+        refusal = "路径“" + Printable(relative) + "”含有空字符";
+        return std::nullopt;
+    }
     const bool drive = relative.size() >= 2 && relative[1] == ':' &&
                        ((relative[0] >= 'A' && relative[0] <= 'Z') || (relative[0] >= 'a' && relative[0] <= 'z'));
-    if ((!relative.empty() && (relative[0] == '/' || relative[0] == '\\')) || drive)
-        throw CRunException("路径“" + std::string(relative) + "”不是相对路径，已拒绝。");
+    if ((!relative.empty() && (relative[0] == '/' || relative[0] == '\\')) || drive) {
+        refusal = "路径“" + std::string(relative) + "”不是相对路径";
+        return std::nullopt;
+    }
     // The components by their names alone: what a ".." undoes is never looked up, so a link on
     // the way cannot carry the path elsewhere once it is resolved.
     std::vector<std::string_view> kept;
@@ -179,8 +186,10 @@ std::string ResolveRelativePath(std::string_view relative)
             end = relative.size();
         const std::string_view part = relative.substr(start, end - start);
         if (part == "..") {
-            if (kept.empty())
-                throw CRunException("路径“" + std::string(relative) + "”指向所在文件夹之外，已拒绝。");
+            if (kept.empty()) {
+                refusal = "路径“" + std::string(relative) + "”指向所在文件夹之外";
+                return std::nullopt;
+            }
             kept.pop_back();
         } else if (!part.empty() && part != ".") {
             kept.push_back(part);
@@ -200,9 +209,27 @@ std::string ResolveRelativePath(std::string_view relative)
     return resolved;
 }
 
+}  // namespace
+
+std::string ResolveRelativePath(std::string_view relative)
+{
+    std::string refusal;
+    std::optional<std::string> resolved = Resolve(relative, refusal);
+    if (!resolved)
+        throw CRunException(refusal + "，已拒绝。");
+    return std::move(*resolved);
+}
+
 void CheckRelativePath(std::string_view relative)
 {
     ResolveRelativePath(relative);
+}
+
+std::string RelativePathRefusal(std::string_view relative)
+{
+    std::string refusal;
+    Resolve(relative, refusal);
+    return refusal;
 }
 
 std::optional<std::string> AddressPath(std::string_view address, std::string_view folder, std::string& refusal)

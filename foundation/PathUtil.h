@@ -37,6 +37,9 @@ std::string ToStoredPath(const std::filesystem::path& path);
 std::string ResolveRelativePath(std::string_view relative);
 // ResolveRelativePath for its refusal alone.
 void CheckRelativePath(std::string_view relative);
+// The reason ResolveRelativePath refuses the path, as a clause ("路径“…”指向所在文件夹之外"), for
+// a caller that words its own sentence; empty when the path is taken.
+std::string RelativePathRefusal(std::string_view relative);
 // The one reading of a relative address written in a file (a page's src or href, a manifest's
 // href) as the file it names: folder (where the address was written, "" or ending in "/") and the
 // address's path (before "?" or "#", blanks around it dropped) with its escapes undone and "\"

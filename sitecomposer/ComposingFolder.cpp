@@ -130,12 +130,17 @@ void KeepEarlier(const fs::path& earlier, const fs::path& work, bool deep, dev_t
         }
         if (!deep)
             continue;
-        const bool folder = fs::is_directory(it->symlink_status());
+        const fs::file_status earlierStatus = it->symlink_status();
+        const bool folder = fs::is_directory(earlierStatus);
+        // Named by its place in the target alone: the work folder beside it is no place the user knows.
+        if (fs::is_symlink(earlierStatus) && fs::is_directory(status))
+            throw CRunException("目标文件夹中的 " + it->path().string() +
+                                " 是一个链接，合成的结果不会放进链接所指的地方，请您删除这个链接或另选目标文件夹！");
         if (folder && fs::is_directory(status))
             KeepEarlier(it->path(), there, deep, device, dropped, name + "/");
         else if (folder != fs::is_directory(status))
-            throw CRunException("无法把 " + there.string() + " 放到 " + it->path().string() + "：那里已有同名的" +
-                                (folder ? "文件夹" : "文件") + "。");
+            throw CRunException(std::string("无法把合成的") + (folder ? "文件" : "文件夹") + "放到 " +
+                                it->path().string() + "：那里已有同名的" + (folder ? "文件夹" : "文件") + "。");
     }
     if (ec)
         throw File::CFileException(ec, "无法读取文件夹 %s ！", earlier.c_str());

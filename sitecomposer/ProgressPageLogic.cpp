@@ -14,6 +14,7 @@ namespace {
 // Each composer's text in the result stands under the name of its group of steps.
 constexpr const char* kApplyComposer = "申报网站合成：";
 constexpr const char* kBookComposer = "课程网站合成：";
+constexpr const char* kPackageComposer = "翠岭课堂格式合成：";
 constexpr const char* kCancelTooLate = "取消的请求到达时合成已经完成，新的内容已经放入目标文件夹。";
 }  // namespace
 
@@ -187,7 +188,7 @@ void CProgressPageLogic::ComposeBookSite()
         if (!m_templatesFolder.empty())
             job.EmptyPackageFolder = m_templatesFolder.parent_path() / "TVKEmptyData";
         const ClassroomPackageResult result = ComposeClassroomPackage(job, this);
-        SetResult(kBookComposer, result.State, result.ErrorText);
+        SetResult(kPackageComposer, result.State, result.ErrorText);
         return;
     }
     HtmlSiteJob job;

@@ -385,16 +385,21 @@ TEST_F(NodeTransferTest, AnExportLeavesOutWhatLiesOutsideAndNamesIt)
 
     ASSERT_TRUE(Transfer(true, top));
     std::vector<std::string> named;
-    for (const auto& [text, caption] : source.messages)
-        for (const std::string& line : Tamrovel::SplitLines(text))
-            if (line.find("：") != std::string::npos && line.rfind("以下", 0) != 0)
-                named.push_back(line);
+    for (const auto& [text, caption] : source.messages) {
+        const std::vector<std::string> lines = Tamrovel::SplitLines(text);
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].find("：") != std::string::npos)
+                named.push_back(lines[i]);
+    }
+    // One box tells where the export went and what it lacks; no word of a success without them.
     ASSERT_EQ(source.messages.size(), 1u);
     EXPECT_EQ(source.messages[0].second, "提示");
-    EXPECT_EQ(
-        source.messages[0].first.rfind("以下" + std::to_string(leftOut.size() + 2) + "项未能导出，其余内容已导出：", 0),
-        0u)
+    EXPECT_EQ(source.messages[0].first.rfind("\"导出\"及其所有子栏目已导出至" + exportFolder.string() + "，但以下" +
+                                                 std::to_string(leftOut.size() + 2) + "项未能导出：\n",
+                                             0),
+              0u)
         << source.messages[0].first;
+    EXPECT_EQ(source.messages[0].first.find("成功"), std::string::npos) << source.messages[0].first;
     EXPECT_EQ(source.messages[0].first.find("。，"), std::string::npos) << source.messages[0].first;
     ASSERT_EQ(named.size(), leftOut.size() + 2) << source.messages[0].first;
     for (size_t i = 0; i < leftOut.size(); ++i)

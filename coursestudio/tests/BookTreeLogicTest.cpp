@@ -841,6 +841,22 @@ TEST_F(BookTreeLogicTest, ExportedBranchImportsIntoASecondCourse)
     EXPECT_EQ(ui.messages[0], "\"第一章\"及其所有子栏目已成功导出至" + folder.string());
     EXPECT_TRUE(fs::exists(folder / "NodeInfo.tni"));
 
+    // An export that left a link out tells its end once, with the link, and no success.
+    const fs::path withLink = course.Folder() / "导出" / "第一节";
+    fs::create_symlink(course.Folder() / "elsewhere.txt", sectionFolder / "别处.txt");
+    ui.transferFolder = withLink;
+    course.messages.clear();
+    tree.ExportImportNode(Item(section2), true);
+    fs::remove(sectionFolder / "别处.txt");
+    EXPECT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(course.messages.size(), 1u);
+    EXPECT_EQ(course.messages[0].first, "\"第二节\"及其所有子栏目已导出至" + withLink.string() +
+                                            "，但以下1项未能导出：\n" + (sectionFolder / "别处.txt").string() +
+                                            "（栏目“第二节”）：是符号链接，为安全起见没有导出");
+    EXPECT_EQ(course.messages[0].second, "提示");
+    EXPECT_TRUE(fs::exists(withLink / "NodeInfo.tni"));
+    ui.transferFolder = folder;
+
     // A folder that exists already is not written into.
     tree.ExportImportNode(Item(chapter2), true);
     EXPECT_EQ(ui.captions.back(), "错误");

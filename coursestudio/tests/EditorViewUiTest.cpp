@@ -263,6 +263,25 @@ protected:
         EXPECT_FALSE(fs::exists(folder / "res/photo.png.bak"));
         EXPECT_TRUE(fs::exists(folder / "res/photo.png"));
         EXPECT_TRUE(fs::exists(folder / "res/Sub/Deep.PNG"));
+        // Links the page does not use stay where they are, and the result names them.
+        WriteFile(folder / "elsewhere.png", "X");
+        fs::create_symlink(folder / "elsewhere.png", folder / "res/linked.png");
+        fs::create_directory_symlink(folder / "res/Sub", folder / "res/linked folder");
+        {
+            CDialogHook hook(wxID_OK);
+            Command(CEditorView::ID_CLEAR_GARBAGE);
+            ASSERT_EQ(hook.messages.size(), 1u);
+            EXPECT_EQ(hook.messages[0].text,
+                      "清除垃圾资源文件成功。\n以下2项是链接，已留在原处：\nlinked folder\nlinked.png");
+            EXPECT_EQ(hook.messages[0].caption, "成功");
+        }
+        EXPECT_TRUE(fs::is_symlink(folder / "res/linked.png"));
+        EXPECT_TRUE(fs::is_symlink(folder / "res/linked folder"));
+        EXPECT_TRUE(fs::exists(folder / "elsewhere.png"));
+        fs::remove(folder / "res/linked.png");
+        fs::remove(folder / "res/linked folder");
+        fs::remove(folder / "elsewhere.png");
+        EXPECT_TRUE(fs::exists(folder / "res/photo.png"));
     }
     void PanesKeepTheText(std::string& current)
     {

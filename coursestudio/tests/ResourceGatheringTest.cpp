@@ -331,6 +331,12 @@ TEST_F(ResourceGatheringTest, ClearingNeverTouchesAFileOutsideTheCourse)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CResourceGathering(c.page, NodeResource()).ClearUnusedResources(""), c.cleared) << c.what;
+    // The link kept in the section's own "res" is named as left in place; one the page uses is not.
+    std::vector<std::string> linksLeft;
+    fs::create_symlink(secret, Res("used.gif"));
+    EXPECT_TRUE(Gathering().ClearUnusedResources("<img src=\"res/used.gif\">", &linksLeft));
+    EXPECT_EQ(linksLeft, std::vector<std::string>{"link.gif"});
+    EXPECT_TRUE(fs::is_symlink(Res("used.gif")));
     EXPECT_EQ(m_folder.Read("home/res/stray.gif"), "HOME");
     EXPECT_EQ(m_folder.Read("other/stray.gif"), "OTHER");
     EXPECT_EQ(m_folder.Read("secret.gif"), "SECRET");

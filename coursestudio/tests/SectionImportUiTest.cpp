@@ -2,6 +2,8 @@
 // a right click on the section, 导入(I) from its menu with the key, the export folder typed into
 // the folder dialog, then the question the import asks: 否 leaves the page and its picture as they
 // were; 是 copies the export over the section's folder, the picture staying beside the new page.
+// 导出 of a section with a link in it tells its end once, under the export's own box title.
+#include "support/StudioSteps.h"
 #include "support/StudioUiKit.h"
 
 #include "coursestore/tests/support/TempCourse.h"
@@ -165,6 +167,37 @@ TEST_F(SectionImportUiTest, ImportIntoAPageAsksAndNoKeepsThePageWhileYesCopiesTh
     EXPECT_EQ(shown->m_pNode->GetType(), NodeContentPage);
     PumpUntil([] { return false; }, 1s);
     EXPECT_TRUE(SaveWindowScreenshot(frame, kShots / "SectionImportMerged.png"));
+}
+
+// 导出 of the page section holding a link: the job's box is titled as the export, and the end is
+// told once, with the link left out, and without a word of success.
+TEST_F(SectionImportUiTest, AnExportThatLeftALinkOutTellsItsEndOnceUnderItsOwnTitle)
+{
+    fs::create_symlink(kit.Project(), section / "res" / "别处.txt");
+    tree->SelectItem(PageItem());
+    ASSERT_TRUE(
+        PumpUntil([&] { return tree->GetSelectedNode() && tree->GetSelectedNode()->GetId() == kPageSection; }, 5s));
+    const fs::path exported = kit.Project().parent_path().parent_path() / "课程简介的导出";
+    bool underExportBox = false;
+    CDialogHook hook(wxID_OK, [&](wxDialog* dialog) { return StudioSteps::ChooseFolder(dialog, exported); });
+    hook.onMessage = [&] {
+        if (wxDialog* box = ShownJobBox("导出栏目"); box && !underExportBox) {
+            underExportBox = true;
+            EXPECT_TRUE(SaveWindowScreenshot(box, kShots / "SectionExportBox.png"));
+        }
+    };
+    wxCommandEvent command(wxEVT_MENU, CBookTreeView::ID_MENU_EXPORT);
+    tree->GetEventHandler()->ProcessEvent(command);
+    PumpUntil([&] { return !hook.messages.empty() && !ShownJobBox("导出栏目"); }, 60s);
+    EXPECT_TRUE(underExportBox);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.messages[0].text, "\"课程简介\"及其所有子栏目已导出至" + exported.string() +
+                                         "，但以下1项未能导出：\n" + (section / "res" / "别处.txt").string() +
+                                         "（栏目“课程简介”）：是符号链接，为安全起见没有导出");
+    EXPECT_EQ(hook.messages[0].caption, "提示");
+    EXPECT_TRUE(fs::exists(exported / "NodeInfo.tni"));
+    EXPECT_TRUE(fs::exists(exported / "0" / "res" / "校徽.png"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(exported / "0" / "res" / "别处.txt")));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ public:
     bool RunTransfer(CNodeTransferTask& task, bool bExport, CNodeFile& node, const std::filesystem::path& folder) override
     {
         Tamrovel::Dialog::MFC::CThreadStatusDlg status(Owner());
-        status.SetTitle("导入目录");
+        status.SetTitle(bExport ? "导出栏目" : "导入目录");
         return task.Execute(bExport, node, folder, &status);
     }
     void RunCreateContent(CNodeFile& node, const NodeFileParam& param) override

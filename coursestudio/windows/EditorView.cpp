@@ -514,12 +514,12 @@ void CEditorView::DropChanges()
         ShowPreview();
 }
 
-bool CEditorView::ClearUnusedResources()
+bool CEditorView::ClearUnusedResources(std::vector<std::string>* linksLeft)
 {
     std::string content;
     if (!m_pNode || !GetEditorContent(content))
         return false;
-    return CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ClearUnusedResources(content);
+    return CResourceGathering(m_strPagePath, m_strNodeResourceFolder).ClearUnusedResources(content, linksLeft);
 }
 
 void CEditorView::RunDocumentCommand(const std::string& name)
@@ -758,12 +758,22 @@ void CEditorView::OnCommand(wxCommandEvent& event)
     case ID_CLEAR_CONTENT:
         ClearContent();
         break;
-    case ID_CLEAR_GARBAGE:
-        if (ClearUnusedResources())
-            Tamrovel::Ui::ShowMessage(this, {"清除垃圾资源文件成功", "成功", Tamrovel::MessageIcon::Information});
-        else
+    case ID_CLEAR_GARBAGE: {
+        std::vector<std::string> links;
+        if (!ClearUnusedResources(&links)) {
             Tamrovel::Ui::ShowMessage(this, {"清除垃圾资源文件失败", "失败", Tamrovel::MessageIcon::Information});
+            break;
+        }
+        // A link is never followed nor removed: the teacher learns which ones stay and why.
+        std::string text = "清除垃圾资源文件成功";
+        if (!links.empty()) {
+            text += "。\n以下" + std::to_string(links.size()) + "项是链接，已留在原处：";
+            for (const std::string& link : links)
+                text += "\n" + link;
+        }
+        Tamrovel::Ui::ShowMessage(this, {text, "成功", Tamrovel::MessageIcon::Information});
         break;
+    }
     case ID_SAVE:
         SaveContent(true, false, true);
         break;

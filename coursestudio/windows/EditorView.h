@@ -99,7 +99,8 @@ public:
     void Leave();
     // 1 saved or nothing to save, 0 not saved (failure or No), -1 cancelled.
     int SaveContent(bool writeBack, bool ask, bool canCancel);
-    bool ClearUnusedResources();
+    // The names of the links in "res" the page does not use, left in place, go to linksLeft.
+    bool ClearUnusedResources(std::vector<std::string>* linksLeft = nullptr);
 
     bool GetEditorContent(std::string& html);
     bool SetEditorContent(const std::string& html);

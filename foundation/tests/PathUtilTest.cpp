@@ -100,8 +100,10 @@ TEST(PathUtil, StoredPathsRoundTrip)
 TEST(PathUtil, UntrustedRelativePathsStayInside)
 {
     const char* good[] = {"a.htm", "res\\pic.jpg", "res/pic.jpg", "a\\.\\b", "..x\\y..", ""};
-    for (const char* rel : good)
+    for (const char* rel : good) {
         EXPECT_NO_THROW(CheckRelativePath(rel)) << rel;
+        EXPECT_EQ(RelativePathRefusal(rel), "") << rel;
+    }
 
     struct Bad {
         std::string rel;
@@ -122,6 +124,8 @@ TEST(PathUtil, UntrustedRelativePathsStayInside)
             ADD_FAILURE() << "accepted " << b.rel;
         } catch (const CRunException& e) {
             EXPECT_NE(std::string(e.what()).find(b.reason), std::string::npos) << e.what();
+            // The reason alone is the sentence without its end, for a caller's own words.
+            EXPECT_EQ(RelativePathRefusal(b.rel) + "，已拒绝。", e.Message());
         }
     }
     EXPECT_EQ(ConfinePath("/srv/course", "res\\a.jpg"), fs::path("/srv/course/res/a.jpg"));

@@ -4,6 +4,7 @@
 // that takes the earlier site away or puts a folder where none stood.
 #include "sitecomposer/ComposingFolder.h"
 
+#include "foundation/Exception.h"
 #include "foundation/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,34 @@ TEST(SiteExchange, TheReplacedSiteIsRemovedWithItsProgressOnceTheNewOneIsInPlace
     EXPECT_TRUE(fs::exists(target / "Content" / "ViewContent1.htm"));
     EXPECT_FALSE(fs::exists(target / "Content" / "N0"));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+}
+
+// An earlier site whose Content is a link: the commit is refused, naming the link once as a link,
+// and nothing reaches the folder it points to; the earlier site stays as it was.
+TEST(SiteExchange, AContentFolderThatIsALinkIsRefusedNamingItOnce)
+{
+    const Tamrovel::Testing::CTempFolder temp;
+    const fs::path target = temp.Path() / "site";
+    WriteFile(target / "index.htm", "earlier");
+    WriteFile(temp.Path() / "elsewhere" / "own.txt", "own");
+    fs::create_directory_symlink(temp.Path() / "elsewhere", target / "Content");
+    CComposingFolder composing;
+    composing.Prepare(target);
+    WriteFile(composing.Folder() / "Content" / "ViewContent3.htm", "new");
+    std::string refusal;
+    try {
+        composing.Commit(CComposingFolder::Keep::OthersFiles);
+    } catch (const Tamrovel::CRunException& e) {
+        refusal = e.Message();
+    }
+    const std::string link = (target / "Content").string();
+    EXPECT_EQ(refusal, "目标文件夹中的 " + link +
+                           " 是一个链接，合成的结果不会放进链接所指的地方，请您删除这个链接或另选目标文件夹！");
+    EXPECT_EQ(refusal.find(link), refusal.rfind(link)) << refusal;
+    EXPECT_TRUE(fs::is_symlink(target / "Content"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path() / "elsewhere"), fs::directory_iterator()), 1);
+    std::ifstream index(target / "index.htm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(index), {}), "earlier");
 }
 
 }  // namespace

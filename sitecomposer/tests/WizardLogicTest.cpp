@@ -309,6 +309,19 @@ TEST(WizardLogicTest, EveryComposerFailureIsListed)
     ASSERT_EQ(lines.size(), 2u) << progress.m_strError;
     EXPECT_EQ(lines[0].rfind("申报网站合成：", 0), 0u);
     EXPECT_EQ(lines[1].rfind("课程网站合成：", 0), 0u);
+
+    // A classroom package's failure stands under the package's own name.
+    CCompilerWizardLogic packageWizard(Line("/nowhere/课程网站/a.ktp|S"), "/opt", "/opt/Projects");
+    CProgressPageLogic packageProgress(packageWizard, nullptr);
+    CApplySettingPageLogic packageApply(packageWizard);
+    CBookHtmlSettingPageLogic packageHtml(packageWizard);
+    CSelectDestDirPageLogic packageDest(packageWizard);
+    packageDest.m_strDestDir = "/nowhere/合成";
+    packageProgress.LoadComposeSettings(packageApply, packageHtml, packageDest);
+    packageProgress.RunCompileThread();
+    EXPECT_FALSE(packageProgress.m_bSuccess);
+    EXPECT_EQ(packageProgress.m_strError.rfind("翠岭课堂格式合成：", 0), 0u) << packageProgress.m_strError;
+    EXPECT_EQ(packageProgress.m_strError.find("课程网站合成："), std::string::npos) << packageProgress.m_strError;
 }
 
 TEST_F(WizardRunTest, HtmlSiteWithAnApplicationWebsiteWritesUploadIniAndStartsCourseMirror)

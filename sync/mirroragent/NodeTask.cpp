@@ -6,6 +6,7 @@
 
 #include "coursestore/StorableText.h"
 #include "foundation/Exception.h"
+#include "foundation/PathUtil.h"
 #include "foundation/Text.h"
 #include "sync/mirroragent/ElementNode.h"
 #include "sync/mirroragent/TreeDiff.h"
@@ -40,6 +41,11 @@ std::string ShownName(const FileListEntry& entry)
     return entry.listedName.empty() ? ShowableText(entry.name) : FromCp936Shown(entry.listedName);
 }
 
+std::string LinkRefusal(const std::string& shownName)
+{
+    return "本地的 " + shownName + " 是一个链接，同步不跟随链接，没有同步它！";
+}
+
 // Why the entry cannot travel between the sides ("" when it can): a server's name that is no CP936
 // text has no local form, nor a name the server listed with a character it cannot hold; a local
 // name that CP936 cannot hold has no form on the server; a local link is never followed nor
@@ -47,7 +53,7 @@ std::string ShownName(const FileListEntry& entry)
 std::string NameRefusal(const FileListEntry& entry, long direction)
 {
     if (entry.isLink)
-        return "本地的 " + ShownName(entry) + " 是一个链接，同步不跟随链接，没有同步它！";
+        return LinkRefusal(ShownName(entry));
     if (direction != 0 && (!entry.listedName.empty() || !IsServableName(entry.name)))
         return "服务器上的文件名 " + ShownName(entry) + " 含有 GB2312 以外的字符，无法下载，请您在服务器上改名后再同步！";
     if (direction == 0 && !FitsCp936(entry.name))
@@ -63,6 +69,26 @@ const FileListEntry* LinkAbove(const FileList& local, const std::string& name)
             SameFileName(std::string_view(name).substr(0, entry.name.size()), entry.name))
             return &entry;
     return nullptr;
+}
+
+// Why the transfer's local place cannot be written or read ("" when it can): a link on the way to
+// it from the package's folder (the node's folder, the resource folder, a folder above it), which a
+// download would write through. The list names the entries below the node's folder; this sees the
+// place as it is when the transfer runs. The link is named as the list names its entries, or by
+// its whole path when it lies above the list's base.
+std::string WayRefusal(const fs::path& package, const std::string& base, const std::string& localPath)
+{
+    if (package.empty())
+        return {};
+    const fs::path link = FirstLinkOnTheWay(package, fs::path(localPath).lexically_relative(package).string());
+    if (link.empty())
+        return {};
+    const fs::path below = link.lexically_relative(base);
+    if (below.empty() || below == "." || *below.begin() == "..")
+        return LinkRefusal(ShowableText(link.string()));
+    std::string name = below.generic_string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return LinkRefusal(ShowableText(name));
 }
 
 fs::path LocalPathOf(const std::string& base, const std::string& name)
@@ -119,9 +145,13 @@ bool NodeTask::Run()
             case Transfers::Failed:
                 // Reported by the transfer that failed; the node's time stays as it was.
                 return false;
-            case Transfers::Refused:
-                NotifyRefused(m_refusal);
+            case Transfers::Refused: {
+                std::string text;
+                for (const std::string& refusal : m_refusals)
+                    text += (text.empty() ? "" : "；") + refusal;
+                NotifyRefused(text);
                 return false;
+            }
             case Transfers::Done:
                 break;
             }
@@ -240,7 +270,9 @@ std::vector<FileTransferTask> NodeTask::PlanTransfers(const FileList& local, con
             make(entry, TransferCopy);
     }
     for (const auto& entry : targetList) {
-        if (FindByName(sourceList, entry) || LinkAbove(local, entry.name))
+        // A local link where the server lists a folder is named here: the walk above passes folders.
+        const FileListEntry* source = FindByName(sourceList, entry);
+        if ((source && !(entry.isLink && source->isDirectory)) || LinkAbove(local, entry.name))
             continue;
         if (entry.isLink || (direction == 0 && !IsServableName(entry.name)))
             refuse(entry, entry.isLink ? NameRefusal(entry, direction)
@@ -282,9 +314,12 @@ NodeTask::Transfers NodeTask::TransferFiles()
     // one is not tried again; the node fails for good once the others went.
     Transfers outcome = Transfers::Done;
     for (auto* transfers : {&documentTransfers, &resourceTransfers}) {
+        const std::string& base = transfers == &documentTransfers ? dataFolder : resourceFolder;
         for (auto& transfer : *transfers) {
             if (transfer.done || transfer.refused)
                 continue;
+            if (transfer.refusal.empty())
+                transfer.refusal = WayRefusal(lists->package, base, transfer.localPath);
             transfer.data = data.get();
             transfer.record = direction == 0 ? record : nullptr;
             transfer.fetchHelpers = fetchHelpers;
@@ -298,14 +333,22 @@ NodeTask::Transfers NodeTask::TransferFiles()
             }
         }
     }
-    return outcome == Transfers::Done && !m_refusal.empty() ? Transfers::Refused : outcome;
+    return outcome == Transfers::Done && !m_refusals.empty() ? Transfers::Refused : outcome;
+}
+
+void NodeTask::OnRefused(const char* text)
+{
+    if (std::find(m_refusals.begin(), m_refusals.end(), text) == m_refusals.end())
+        m_refusals.emplace_back(text);
 }
 
 void NodeTask::OnProgress(long percent, long amount)
 {
     transferred += percent;
-    const long whole = contentSize > 0 ? static_cast<long>(std::min(100.0, std::floor(transferred * 100 / contentSize)))
-                                       : 100;
+    // 100 is the node's completion alone: a node whose bytes all went may still fail (a file
+    // refused) or have its attributes to copy. Without a size there is nothing to measure by.
+    const long whole = contentSize > 0 ? static_cast<long>(std::min(99.0, std::floor(transferred * 100 / contentSize)))
+                                       : 0;
     NotifyProgress(whole, amount);
 }
 

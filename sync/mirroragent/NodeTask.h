@@ -5,6 +5,7 @@
 // attributes (with the node's time) are copied only once every file is confirmed whole, and the
 // package's transfer record names the node as unfinished until then.
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,8 +25,9 @@ namespace Tamrovel::Sync {
 // node whose files all arrived and each Id change.
 struct NodeLists {
     std::mutex lock;
-    // "<data folder>;<resource folder>" of the package.
+    // "<data folder>;<resource folder>" of the package, and the package's folder they lie in.
     std::string localSource;
+    std::filesystem::path package;
     CXmlBookStore local, server;
     std::unique_ptr<CNodeListLog> log;
 
@@ -77,8 +79,8 @@ private:
     void OnCancel() override { NotifyCancel(); }
     void OnRetrying(const char* text) override { NotifyRetrying(text); }
     // A file no retry can send fails the node for good, once its other files went; the node's text
-    // names every such file.
-    void OnRefused(const char* text) override { m_refusal += (m_refusal.empty() ? "" : "；") + std::string(text); }
+    // names every such file, and a link that refused several of them once.
+    void OnRefused(const char* text) override;
     bool IsCancelled() const override { return TaskWork::IsCancelled(); }
     bool PauseUnlessCancelled(std::chrono::milliseconds pause) override
     {
@@ -98,7 +100,7 @@ private:
 
     const CLoginSession& m_login;
     long m_courseId;
-    std::string m_refusal;
+    std::vector<std::string> m_refusals;
 };
 
 }  // namespace Tamrovel::Sync

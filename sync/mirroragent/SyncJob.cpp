@@ -59,6 +59,7 @@ void SyncJob::OpenLists(const std::string& localSource, const std::string& serve
 {
     m_lists = std::make_unique<NodeLists>();
     m_lists->localSource = localSource;
+    m_lists->package = m_package;
     CXmlBookStore& local = m_lists->local;
     local.SetDeferredSave(true);
     // A stop (the user's Esc) ends a long list's load.

@@ -2,7 +2,8 @@
 // MirrorAgent's dialog on a virtual display against tools/courseserver answering badly: a
 // download whose answers the client or the page refuses ends failed with the reason in its row,
 // and the program with status 1, where a cut connection is asked again and says so in the row; a
-// server's name the package cannot hold fails its section alone, and the run ends naming it;
+// server's name the package cannot hold, or a link on the way to a file, fails its section alone,
+// nothing is written through the link, and the run ends naming the section;
 // Esc while the link has stalled an upload and the session's keep-alive ends the run at once, and so
 // does Esc while the server holds the login or the template upload, the window painted meanwhile.
 #include "sync/mirroragent/windows/SyncDlg.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 using namespace Tamrovel;
 using namespace Tamrovel::Sync;
@@ -177,28 +179,96 @@ TEST_F(SyncDlgFaultTest, ADownloadRefusedForItsAnswerFailsWithTheReasonWhereACut
     dialog->Destroy();
 }
 
-// A server's name the package cannot hold is refused alone: the section's other file arrives, the
-// row says why, and the run ends naming the section instead of "同步完成！", with status 1.
-TEST_F(SyncDlgFaultTest, ADownloadWithANameThePackageCannotHoldEndsNamingTheSection)
+// What the package cannot take is refused alone: a server's name it cannot hold, and a place on the
+// way to a file that is a link (the section's folder, a folder in it, the file itself, the content
+// document, the package's resource folder). The section's other file arrives, nothing is written
+// through the link, the row says why without showing the section's progress as complete, and the
+// run ends naming the section instead of "同步完成！", with status 1.
+TEST_F(SyncDlgFaultTest, ADownloadThePackageCannotTakeEndsNamingTheSection)
 {
     const std::string file = Bytes(1000);
-    WritePackage(ServerPackage(), file);
-    WriteAll(ServerPackage() / "Data" / "Courseware" / "Book" / "5" /
-                 "\xFF\xFE\x80\xA1"
-                 "bad.bin",
-             "on the server");
-    WritePackage(work / "pkg", "");
-    Tamrovel::Test::CDialogHook hook;
-    CSyncDlg* dialog = Start(1);
-    ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(60)))
-        << Status(dialog);
-    EXPECT_EQ(hook.messages[0].text, "同步结束，有 1 个栏目未能同步：\n第一章");
-    EXPECT_EQ(Status(dialog).rfind("错误:服务器上的文件名 5\\\\xFF\\xFE€\\xA1bad.bin", 0), 0u) << Status(dialog);
-    EXPECT_TRUE(File::ReadWholeFile(work / "pkg" / "Data" / "Courseware" / "Book" / "5" / "讲义.bin") == file);
-    EXPECT_FALSE(dialog->IsComplete());
-    dialog->Closing(wxID_OK);
-    EXPECT_EQ(dialog->ExitStatus(), 1);
-    dialog->Destroy();
+    const fs::path outside = work / "outside";
+    const fs::path book = work / "pkg" / "Data" / "Courseware" / "Book";
+    const fs::path serverBook = ServerPackage() / "Data" / "Courseware" / "Book";
+    const auto folderLink = [&](const fs::path& place) {
+        fs::create_directories(place.parent_path());
+        fs::create_directory_symlink(outside, place);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;  // after both packages are written
+        std::string status;          // how the row begins
+        bool fileArrives;            // 讲义.bin of section 5 arrives in the package
+    } cases[] = {
+        {"a name the package cannot hold",
+         [&] {
+             WriteAll(serverBook / "5" /
+                          "\xFF\xFE\x80\xA1"
+                          "bad.bin",
+                      "on the server");
+         },
+         "错误:服务器上的文件名 5\\\\xFF\\xFE€\\xA1bad.bin", true},
+        {"the section's folder is a link", [&] { folderLink(book / "5"); },
+         "错误:本地的 5 是一个链接，同步不跟随链接，没有同步它！", false},
+        {"a folder in the section's folder is a link",
+         [&] {
+             WriteAll(serverBook / "5" / "res" / "图.png", "png");
+             folderLink(book / "5" / "res");
+         },
+         "错误:本地的 5\\res 是一个链接，同步不跟随链接，没有同步它！", true},
+        {"the file is a link",
+         [&] {
+             fs::create_directories(book / "5");
+             fs::create_symlink(outside / "mine.txt", book / "5" / "讲义.bin");
+         },
+         "错误:本地的 5\\讲义.bin 是一个链接，同步不跟随链接，没有同步它！", false},
+        {"the content document is a link",
+         [&] {
+             WriteAll(ServerPackage() / "Data" / "DataBase" / "Book" / "5.xml", "<Content/>");
+             fs::create_symlink(outside / "mine.txt", work / "pkg" / "Data" / "DataBase" / "Book" / "5.xml");
+         },
+         "错误:本地的 5.xml 是一个链接，同步不跟随链接，没有同步它！", true},
+        {"the package's resource folder is a link",
+         [&] {
+             fs::remove_all(book);
+             folderLink(book);
+         },
+         "错误:本地的 " + book.string() + " 是一个链接，同步不跟随链接，没有同步它！", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(ServerPackage());
+        fs::remove_all(work / "pkg");
+        fs::remove_all(outside);
+        WritePackage(ServerPackage(), file);
+        WritePackage(work / "pkg", "");
+        WriteAll(outside / "mine.txt", "mine");
+        c.make();
+        Tamrovel::Test::CDialogHook hook;
+        CSyncDlg* dialog = Start(1);
+        ASSERT_TRUE(Tamrovel::Test::PumpUntil([&] { return !hook.messages.empty(); }, std::chrono::seconds(60)))
+            << Status(dialog);
+        EXPECT_EQ(hook.messages[0].text, "同步结束，有 1 个栏目未能同步：\n第一章");
+        EXPECT_EQ(hook.messages[0].caption, "提示");
+        EXPECT_EQ(Status(dialog).rfind(c.status, 0), 0u) << Status(dialog);
+        EXPECT_NE(dialog->List()->GetItemText(0, 3).utf8_string(), "100%");
+        if (c.fileArrives) {
+            EXPECT_TRUE(File::ReadWholeFile(book / "5" / "讲义.bin") == file);
+        }
+        std::vector<std::string> outsideNow;
+        for (const auto& entry : fs::recursive_directory_iterator(outside))
+            outsideNow.push_back(entry.path().lexically_relative(outside).string());
+        EXPECT_EQ(outsideNow, std::vector<std::string>{"mine.txt"});
+        EXPECT_EQ(File::ReadWholeFile(outside / "mine.txt"), "mine");
+        EXPECT_FALSE(dialog->IsComplete());
+        if (std::string(c.name) == "a folder in the section's folder is a link") {
+            EXPECT_TRUE(Tamrovel::Test::SaveWindowScreenshot(dialog, fs::path(SUITE_BINARY_DIR) / "screenshots" /
+                                                                         "mirroragent-download-link.png"));
+        }
+        dialog->Closing(wxID_OK);
+        EXPECT_EQ(dialog->ExitStatus(), 1);
+        dialog->Destroy();
+    }
 }
 
 TEST_F(SyncDlgFaultTest, EscWhileTheLinkHasStalledAnUploadEndsTheRunAtOnce)
