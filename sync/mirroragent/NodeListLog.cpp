@@ -118,6 +118,10 @@ fs::path CNodeListLog::PathIn(const fs::path& packageFolder)
 
 long CNodeListLog::FoldInto(const fs::path& file, CXmlBookStore& store)
 {
+    // A link is no log this suite wrote: what it points to is not read into the list.
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(file, linkError)))
+        return 0;
     const std::string text = File::ReadWholeFile(file);
     const std::string listLine = ListLine(store.GetNodeListPath());
     long applied = 0;
@@ -189,7 +193,12 @@ void CNodeListLog::Flush()
         WriteFailed(m_file);
     };
     if (m_fd < 0) {
-        m_fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        // A link at the log's name, come with a package copied from elsewhere, is replaced by the
+        // log rather than written through.
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+        m_fd = ::open(m_file.c_str(), kFlags, 0644);
+        if (m_fd < 0 && errno == ELOOP && ::unlink(m_file.c_str()) == 0)
+            m_fd = ::open(m_file.c_str(), kFlags, 0644);
         if (m_fd < 0)
             fail();
         bytes.insert(0, m_listLine + "\n");

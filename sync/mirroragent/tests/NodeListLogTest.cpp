@@ -6,6 +6,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/Text.h"
+#include "foundation/TextFile.h"
 #include "foundation/tests/support/FlushOrderRecorder.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,26 @@ TEST_F(NodeListLogTest, ALogOfAListWrittenSinceIsLeftOut)
     EXPECT_EQ(CNodeListLog::FoldInto(Log(), target), 0);
     // No log at all folds nothing.
     EXPECT_EQ(CNodeListLog::FoldInto(work / "none.log", target), 0);
+}
+
+// A package copied from elsewhere may hold a link at the log's name: the teacher's file it points
+// to is neither folded into the list nor overwritten, and the log takes the link's place.
+TEST_F(NodeListLogTest, ALinkAtTheLogsNameIsNeitherReadNorWrittenThrough)
+{
+    {
+        CNodeListLog log(work / "elsewhere.log", target.GetNodeListPath());
+        log.NodeFinished(Node(source, 6));
+    }
+    const std::string outside = File::ReadWholeFile(work / "elsewhere.log");
+    fs::create_symlink(work / "elsewhere.log", Log());
+    EXPECT_EQ(CNodeListLog::FoldInto(Log(), target), 0);
+    {
+        CNodeListLog log(Log(), target.GetNodeListPath());
+        log.NodeFinished(Node(source, 5));
+    }
+    EXPECT_EQ(File::ReadWholeFile(work / "elsewhere.log"), outside);
+    EXPECT_FALSE(fs::is_symlink(Log()));
+    EXPECT_EQ(CNodeListLog::FoldInto(Log(), target), 1);
 }
 
 }  // namespace
