@@ -93,16 +93,14 @@ fs::path CCourseFolder::MakeTimeNamedFolder(const fs::path& parent)
     }
 }
 
-std::string CCourseFolder::RefuseSectionPath(const fs::path& nodeResource, std::string_view stored,
-                                             const std::optional<fs::path>& linkOnTheWay)
+std::string CCourseFolder::RefuseSectionPath(const fs::path& nodeResource, std::string_view stored, const WayLook& look)
 {
     try {
         CheckRelativePath(stored);
     } catch (const CRunException&) {
         return "路径 " + std::string(stored) + " 不在课程文件夹之内";
     }
-    if (const fs::path link = linkOnTheWay ? *linkOnTheWay
-                                           : FirstLinkOnTheWay(nodeResource, FromStoredPath(stored).generic_string());
+    if (const fs::path link = FirstLinkOnTheWay(nodeResource, FromStoredPath(stored).generic_string(), look);
         !link.empty())
         return link.string() + " 是符号链接";
     return {};

@@ -7,6 +7,8 @@
 //   <course folder>/Data/Courseware/UnownedSections/<time>/N<Id>, ...
 // A new course's folder sits in a course root beside "申报网站" and "合成".
 
+#include "foundation/PathUtil.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -54,10 +56,10 @@ public:
     // neither read nor written: it is absolute or leads out by "..", or a folder or the file on its
     // way (a ".." after it too) is a link, which could lead anywhere. The reason names the path:
     // "路径 <stored> 不在课程文件夹之内" or "<place> 是符号链接"; empty when the path stays inside.
-    // A caller that knows the way already (a listing of the folders it takes the files from) gives
-    // its first link as linkOnTheWay (an empty path: none), and the way is not looked at again.
+    // A caller that read the folders already (a listing of those it takes the files from) gives
+    // look, which answers from it, and the disk is looked at only where it knows nothing.
     static std::string RefuseSectionPath(const std::filesystem::path& nodeResource, std::string_view stored,
-                                         const std::optional<std::filesystem::path>& linkOnTheWay = std::nullopt);
+                                         const Tamrovel::WayLook& look = {});
 
     // The Id of a section folder's name, "N<Id>" (or "n<Id>"); -1 for any other name.
     static int SectionIdOfFolderName(std::string_view name);

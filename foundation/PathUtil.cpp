@@ -266,7 +266,19 @@ fs::path ConfinePath(const fs::path& base, std::string_view relative)
     return base / FromStoredPath(resolved);
 }
 
-fs::path FirstLinkOnTheWay(const fs::path& base, std::string_view relative)
+namespace {
+
+WayEntry EntryOnDisk(const fs::path& at)
+{
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0)
+        return WayEntry::Missing;
+    return S_ISLNK(st.st_mode) ? WayEntry::Link : S_ISDIR(st.st_mode) ? WayEntry::Folder : WayEntry::Other;
+}
+
+}  // namespace
+
+fs::path FirstLinkOnTheWay(const fs::path& base, std::string_view relative, const WayLook& look)
 {
     // The components as the system resolves them, ".." after a link included: the walk ends where
     // the system's would (a component missing or no folder).
@@ -279,12 +291,12 @@ fs::path FirstLinkOnTheWay(const fs::path& base, std::string_view relative)
             continue;
         }
         at /= part;
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0)
-            return {};
-        if (S_ISLNK(st.st_mode))
+        std::optional<WayEntry> entry = look ? look(at) : std::nullopt;
+        if (!entry)
+            entry = EntryOnDisk(at);
+        if (*entry == WayEntry::Link)
             return at;
-        if (!S_ISDIR(st.st_mode))
+        if (*entry != WayEntry::Folder)
             return {};
     }
     return {};

@@ -5,6 +5,7 @@
 // FromStoredPath.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,12 @@ std::filesystem::path ConfinePath(const std::filesystem::path& base, std::string
 // confined path; base itself is not looked at): the link's path, empty when the way holds none.
 // Walks over a folder's link never follow it, so whatever lies behind one is missing to them. The
 // way ends at the first component that is missing or no folder.
-std::filesystem::path FirstLinkOnTheWay(const std::filesystem::path& base, std::string_view relative);
+// look, when given, tells what is at a path from something read earlier (a listing); where it
+// knows nothing the entry is looked at on the disk.
+enum class WayEntry { Missing, Link, Folder, Other };
+using WayLook = std::function<std::optional<WayEntry>(const std::filesystem::path& at)>;
+std::filesystem::path FirstLinkOnTheWay(const std::filesystem::path& base, std::string_view relative,
+                                        const WayLook& look = {});
 
 // The path as it exists: exactly as given when it does, else each component matched ignoring
 // ASCII case (the first such entry in name order). Empty when nothing matches.

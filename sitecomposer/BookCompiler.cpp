@@ -241,8 +241,7 @@ bool CBookCompiler::AcceptSectionFiles(const CourseTreeRow& row)
     }
     std::string relative = ResolveRelativePath(row.Path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    if (const std::string why = CCourseFolder::RefuseSectionPath(nodeResource, row.Path,
-                                                                 ListedLinkOnTheWay(nodeResource, row.Path, relative));
+    if (const std::string why = CCourseFolder::RefuseSectionPath(nodeResource, row.Path, ListedWay(nodeResource));
         !why.empty()) {
         ReportLostSection(row.Id, "栏目【" + row.Title + "】的 " + why + "，内容没有合成。");
         return false;
@@ -275,31 +274,21 @@ std::optional<File::FindData> CBookCompiler::FindListed(std::string_view relativ
     return listed == listings->end() ? std::nullopt : listed->second.Find(relative.substr(slash + 1));
 }
 
-std::optional<std::filesystem::path> CBookCompiler::ListedLinkOnTheWay(const std::filesystem::path& nodeResource,
-                                                                       std::string_view stored,
-                                                                       std::string_view relative) const
+Tamrovel::WayLook CBookCompiler::ListedWay(const std::filesystem::path& nodeResource) const
 {
     const SectionListings* listings = ListedSectionFolders();
-    // A stored path with "." or ".." in it goes as the system resolves it, through a link before a
-    // ".." too: only one that is its own resolved path is answered here.
-    if (!listings || FromStoredPath(stored).generic_string() != relative ||
-        !listings->count(relative.substr(0, relative.find('/'))))
-        return std::nullopt;
-    // The listed section folder is no link; the way ends at the first name that is no folder. A
-    // name the listing lacks (a hidden one, one made since) is looked at.
-    for (size_t slash = relative.find('/'); slash != std::string_view::npos;) {
-        const size_t next = relative.find('/', slash + 1);
-        const std::string_view way = relative.substr(0, next);
-        const std::optional<File::FindData> entry = FindListed(way);
+    if (!listings)
+        return {};
+    return [this, listings, nodeResource](const std::filesystem::path& at) -> std::optional<WayEntry> {
+        const std::string relative = at.lexically_relative(nodeResource).generic_string();
+        // A listed section folder was listed as the folder it is, no link.
+        if (listings->count(relative))
+            return WayEntry::Folder;
+        const std::optional<File::FindData> entry = FindListed(relative);
         if (!entry)
             return std::nullopt;
-        if (entry->isSymlink)
-            return nodeResource / std::string(way);
-        if (!entry->isDirectory)
-            break;
-        slash = next;
-    }
-    return std::filesystem::path();
+        return entry->isSymlink ? WayEntry::Link : entry->isDirectory ? WayEntry::Folder : WayEntry::Other;
+    };
 }
 
 void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::filesystem::path& nodeResource,
@@ -314,39 +303,29 @@ void CBookCompiler::LeaveOutSectionFiles(const CourseTreeRow& row, const std::fi
         if (listings && listed == listings->end())
             continue;
         const fs::path folder = nodeResource / name;
-        std::vector<std::pair<fs::path, std::string>> leftOut;
-        if (listings) {
-            listed->second.VisitEntries([&](std::string_view relative, const File::FindData& data) {
-                if (!data.isSymlink && !(data.isRegular && data.size > kMaxPageBytes))
-                    return;
-                const fs::path path = folder / std::string(relative);
-                if (data.isSymlink)
-                    leftOut.emplace_back(path, " " + path.string() + " 是符号链接");
-                else if (path != ownFile && IsPageOrTextFile(path))
-                    leftOut.emplace_back(path, PageTooLargeText(path, data.size));
-            });
-            ReportLeftOut(row, nodeResource, leftOut);
-            continue;
-        }
-        std::error_code ec;
-        // A folder that is itself a link is never walked; the check of the stored path names it.
-        if (!fs::is_directory(fs::symlink_status(folder, ec)))
-            continue;
-        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path& path = it->path();
-            // Hidden entries are never copied.
-            if (File::IsHiddenName(path.filename().string())) {
-                it.disable_recursion_pending();
+        // Without the copy's listings (the site's compose) the folder is listed here, as a copy would.
+        std::optional<File::CListedFolder> own;
+        if (!listings) {
+            std::error_code ec;
+            // A folder that is itself a link is never walked; the check of the stored path names it.
+            if (!fs::is_directory(fs::symlink_status(folder, ec)))
+                continue;
+            try {
+                own.emplace(folder);
+            } catch (const File::CFileException&) {
                 continue;
             }
-            const fs::file_status status = it->symlink_status(ec);
-            if (fs::is_symlink(status)) {
-                leftOut.emplace_back(path, " " + path.string() + " 是符号链接");
-            } else if (fs::is_regular_file(status) && path != ownFile && IsPageOrTextFile(path)) {
-                if (const std::optional<uint64_t> bytes = OversizedPage(path))
-                    leftOut.emplace_back(path, PageTooLargeText(path, *bytes));
-            }
         }
+        std::vector<std::pair<fs::path, std::string>> leftOut;
+        (own ? *own : listed->second).VisitEntries([&](std::string_view relative, const File::FindData& data) {
+            if (!data.isSymlink && !(data.isRegular && data.size > kMaxPageBytes))
+                return;
+            const fs::path path = folder / std::string(relative);
+            if (data.isSymlink)
+                leftOut.emplace_back(path, " " + path.string() + " 是符号链接");
+            else if (path != ownFile && IsPageOrTextFile(path))
+                leftOut.emplace_back(path, PageTooLargeText(path, data.size));
+        });
         ReportLeftOut(row, nodeResource, leftOut);
     }
 }

@@ -8,6 +8,7 @@
 #include "sitecomposer/ComposingFolder.h"
 
 #include "foundation/FolderOps.h"
+#include "foundation/PathUtil.h"
 #include "foundation/ThreadTask.h"
 
 #include <cstdint>
@@ -157,10 +158,9 @@ private:
     // The listed entry at the resolved path below the section folders ("/" between names); nothing
     // when no listing holds the path's first folder or the path has no entry there.
     std::optional<Tamrovel::File::FindData> FindListed(std::string_view relative) const;
-    // The first link on the way to the stored path's file (resolved: relative) as the listings
-    // saw it (an empty path: none); nothing when they do not hold the way, which is then looked at.
-    std::optional<std::filesystem::path> ListedLinkOnTheWay(const std::filesystem::path& nodeResource,
-                                                            std::string_view stored, std::string_view relative) const;
+    // What the listings saw at a path on the way to a section's file below nodeResource; nothing
+    // where they hold no entry (the section folder itself, a hidden name), which is then looked at.
+    Tamrovel::WayLook ListedWay(const std::filesystem::path& nodeResource) const;
     class CRemovalReport;
 
     // The size of the file OnFileFound hands to OnFile; OnFile called otherwise reads it.
